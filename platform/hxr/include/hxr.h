@@ -173,7 +173,7 @@ struct HXR_BODY_hollow_o_s {
   int n_offset_in_faces;
   int* offset_in_faces;
   double* offset_in_values;
-  int local_face_type;  // HXR_LOCAL_FACES_none, _exclude or _add
+  int local_face_type;  // HXR_LOCAL_FACES_none (or 0), _exclude or _add: see HXR_BODY_hollow
   int n_local_faces;
   int* local_faces;
 };
@@ -354,6 +354,21 @@ int HXR_FACE_replace_with_sheet(int n_faces, const int* faces, int sheet,
 int HXR_BODY_paste(int target, int tool, int transform, const HXR_BODY_paste_o_s* options,
                    HXR_ENTITY_track_r_s* tracking);
 // Hollows the body into walls `outward` + `inward` thick, opening the pierce faces.
+// - Without pierce faces the body becomes a closed hollow: its faces stay as they are and an
+//   inner shell, one wall inside them, bounds a void.
+// - Local faces (planar faces of the body). The region of a listed face is the part of the
+//   body behind it, from the face back to the plane halfway through the body along the
+//   face's normal; several faces give the union of their regions.
+//   HXR_LOCAL_FACES_exclude: the listed faces take no wall. The hollow keeps clear of their
+//   region, which stays solid behind them.
+//   HXR_LOCAL_FACES_add: a local hollow. Only the region of the listed faces is hollowed; the
+//   rest of the body stays solid.
+//   Either way the hollow opens at the pierce faces it reaches, or is a void without them.
+// The outer faces keep their tags (a pierce face keeps its rim); the faces of the hollow are
+// created, and each outer face is recorded as the shell partner of the faces one wall inside
+// it. Errors: a local face that is not planar (HXR_ERROR_unsupported); local faces that leave
+// nothing to hollow (HXR_ERROR_no_change); a local-face type with no faces, or an unknown
+// type (HXR_ERROR_bad_argument).
 int HXR_BODY_hollow(int body, double outward, double inward, double tolerance,
                     const HXR_BODY_hollow_o_s* options, HXR_ENTITY_track_r_s* tracking);
 // Joins bodies of one partition whose lumps do not overlap into one body.

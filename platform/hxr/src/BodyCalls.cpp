@@ -115,7 +115,16 @@ int HXR_BODY_hollow(int body, double outward, double inward, double tolerance,
       if (int code = ResolveFaceValues(body, options->n_offset_in_faces, options->offset_in_faces,
                                        options->offset_in_values, hollow.faceThicknesses))
         return code;
-      if (options->local_face_type != HXR_LOCAL_FACES_none && options->n_local_faces > 0) {
+      // A record left zero-filled asks for no local faces, as HXR_LOCAL_FACES_none does.
+      if (options->local_face_type == HXR_LOCAL_FACES_add) {
+        hollow.localType = hxr::engine::LocalFaces::Add;
+      } else if (options->local_face_type == HXR_LOCAL_FACES_exclude) {
+        hollow.localType = hxr::engine::LocalFaces::Exclude;
+      } else if (options->local_face_type != HXR_LOCAL_FACES_none && options->local_face_type != 0) {
+        return HXR_ERROR_bad_argument;
+      }
+      if (hollow.localType != hxr::engine::LocalFaces::None) {
+        if (options->n_local_faces <= 0) return HXR_ERROR_bad_argument;
         if (int code = hxr::wired::ResolveFacesOfBody(body, options->n_local_faces,
                                                       options->local_faces, hollow.localFaces))
           return code;

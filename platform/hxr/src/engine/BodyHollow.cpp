@@ -1,17 +1,29 @@
 #include "engine/BodyHollow.h"
 
+#include "engine/BooleanStep.h"
 #include "engine/HistoryRecorder.h"
 #include "engine/ShapeChecks.h"
 
+#include <BRepAdaptor_Surface.hxx>
+#include <BRepAlgoAPI_Common.hxx>
+#include <BRepAlgoAPI_Cut.hxx>
+#include <BRepAlgoAPI_Fuse.hxx>
 #include <BRepAlgo_Image.hxx>
+#include <BRepBndLib.hxx>
 #include <BRepBuilderAPI_Copy.hxx>
+#include <BRepBuilderAPI_MakeFace.hxx>
+#include <BRepBuilderAPI_MakeSolid.hxx>
+#include <BRepExtrema_DistShapeShape.hxx>
 #include <BRepOffset_MakeOffset.hxx>
+#include <BRepPrimAPI_MakeBox.hxx>
+#include <Bnd_Box.hxx>
 #include <TopExp.hxx>
 #include <TopExp_Explorer.hxx>
 #include <TopTools_IndexedMapOfShape.hxx>
 #include <TopTools_ListOfShape.hxx>
 #include <TopoDS.hxx>
 
+#include <cmath>
 #include <memory>
 
 namespace hxr::engine {
@@ -78,10 +90,178 @@ BRepTools_History StepHistory(const TopoDS_Shape& shape, BRepOffset_MakeOffset& 
   return history;
 }
 
-int CountShells(const TopoDS_Shape& shape) {
-  int count = 0;
-  for (TopExp_Explorer it(shape, TopAbs_SHELL); it.More(); it.Next()) ++count;
-  return count;
+// The entities `sources` became through `history`, those of `shape` only.
+std::vector<TopoDS_Shape> ImagesIn(const BRepTools_History& history, const TopoDS_Shape& shape,
+                                   const std::vector<TopoDS_Shape>& sources) {
+  std::vector<TopoDS_Shape> images;
+  for (const TopoDS_Shape& source : sources) {
+    for (const TopoDS_Shape& image : ImagesOf(history, source)) {
+      if (ContainsSubShape(shape, image)) images.push_back(image);
+    }
+  }
+  return images;
+}
+
+// The size of the shape's bounding box, the scale of the helper solids a cavity is cut with.
+double Diagonal(const TopoDS_Shape& shape) {
+  Bnd_Box box;
+  BRepBndLib::Add(shape, box);
+  return box.IsVoid() ? 0.0 : std::sqrt(box.SquareExtent());
+}
+
+// The region of a planar face of `shape`: a slab from halfway through the body behind the
+// face (measured along its normal) out past the face, wider than the body. False when the
+// face is not planar.
+bool FaceRegion(const TopoDS_Shape& shape, const TopoDS_Face& face, TopoDS_Shape& region) {
+  BRepAdaptor_Surface surface(face, false);
+  if (surface.GetType() != GeomAbs_Plane) return false;
+  const gp_Ax3 position = surface.Plane().Position();
+  gp_Dir outward = position.XDirection().Crossed(position.YDirection());
+  if (face.Orientation() == TopAbs_REVERSED) outward.Reverse();
+  const gp_Dir across = position.XDirection();
+  const gp_Dir along = outward.Crossed(across);
+  const gp_Pnt origin = position.Location();
+  const double reach = 2.0 * Diagonal(shape) + 1.0;
+  // How deep the body reaches behind the face: a plane far behind it, less its distance
+  // from the body.
+  const gp_Pnt far = origin.Translated(-reach * gp_Vec(outward));
+  const gp_Pln farPlane(far, outward);
+  BRepExtrema_DistShapeShape distance(BRepBuilderAPI_MakeFace(farPlane, -reach, reach, -reach, reach).Face(), shape);
+  if (!distance.IsDone() || distance.NbSolution() == 0) return false;
+  const double half = 0.5 * (reach - distance.Value());
+  const gp_Pnt corner = origin.Translated(-half * gp_Vec(outward) - reach * gp_Vec(across) -
+                                          reach * gp_Vec(along));
+  region = BRepPrimAPI_MakeBox(gp_Ax2(corner, outward, across), 2.0 * reach, 2.0 * reach, half + reach).Shape();
+  return true;
+}
+
+// Keeps the cavity to the region (add) or clear of it (exclude); `history` runs from the
+// cavity to `out`. False when the Boolean fails.
+bool LimitToRegion(const TopoDS_Shape& cavity, const TopoDS_Shape& region, bool keepInside,
+                   TopoDS_Shape& out, BRepTools_History& history) {
+  TopTools_ListOfShape arguments, tools;
+  arguments.Append(cavity);
+  tools.Append(region);
+  std::unique_ptr<BRepAlgoAPI_BooleanOperation> boolean;
+  if (keepInside) {
+    boolean = std::make_unique<BRepAlgoAPI_Common>();
+  } else {
+    boolean = std::make_unique<BRepAlgoAPI_Cut>();
+  }
+  boolean->SetArguments(arguments);
+  boolean->SetTools(tools);
+  boolean->SetRunParallel(false);
+  boolean->SetNonDestructive(true);
+  boolean->SetToFillHistory(true);
+  boolean->Build();
+  if (!boolean->IsDone() || boolean->HasErrors()) return false;
+  history = *boolean->History();
+  out = boolean->Shape();
+  return true;
+}
+
+// The union of the regions of the local faces (their images in `shape`).
+Result LocalRegion(const TopoDS_Shape& shape, const std::vector<TopoDS_Shape>& faces,
+                   TopoDS_Shape& region) {
+  for (const TopoDS_Shape& face : faces) {
+    TopoDS_Shape own;
+    if (!FaceRegion(shape, TopoDS::Face(face), own)) {
+      return Result::Failure(ErrorUnsupported, "a local hollow takes planar faces only");
+    }
+    if (region.IsNull()) {
+      region = own;
+      continue;
+    }
+    BRepAlgoAPI_Fuse fuse(region, own);
+    if (!fuse.IsDone() || fuse.HasErrors()) {
+      return Result::Failure(ErrorAlgorithmFailed, "the local faces' regions could not be joined");
+    }
+    region = fuse.Shape();
+  }
+  return Result();
+}
+
+// The solid the offset algorithm made (it may hand back the solid's shell alone).
+TopoDS_Shape AsSolid(const TopoDS_Shape& shape) {
+  if (shape.ShapeType() != TopAbs_SHELL) return shape;
+  BRepBuilderAPI_MakeSolid solid(TopoDS::Shell(shape));
+  return solid.IsDone() ? solid.Shape() : TopoDS_Shape();
+}
+
+// Each face of the outer side and its partner across the wall: the face its image in the
+// walled shape became in the result, when that is one face other than itself.
+template <typename Partner>
+void PairAcrossWalls(Result& result, const Partner& partnerOf) {
+  TopTools_IndexedMapOfShape resultFaces;
+  TopExp::MapShapes(result.shape, TopAbs_FACE, resultFaces);
+  for (const EntityOutcome& outcome : result.history.faces) {
+    if (outcome.products.size() != 1) continue;
+    const TopoDS_Shape& side = outcome.products[0];
+    for (const TopoDS_Shape& partner : partnerOf(outcome.source, side)) {
+      const int index = resultFaces.FindIndex(partner);
+      if (index > 0 && !partner.IsSame(side)) result.shellPartners.emplace_back(side, resultFaces(index));
+    }
+  }
+}
+
+// Cuts the cavity out of `shape` (the body, grown when the wall grows outwards): the shape
+// shrunk by the wall, through the pierce faces, limited by the local faces' region.
+// `history` runs from `body` to `shape`.
+Result CutCavity(const TopoDS_Shape& body, const BRepTools_History& history, const TopoDS_Shape& shape,
+                 const std::vector<TopoDS_Shape>& pierce, const std::vector<FaceOffset>& own,
+                 double total, const HollowOptions& options) {
+  BRepOffset_MakeOffset maker;
+  maker.Initialize(shape, -total, options.tolerance, BRepOffset_Skin, false, false,
+                   GeomAbs_Intersection, false, false);
+  for (const FaceOffset& face : own) maker.SetOffsetOnFace(TopoDS::Face(face.face), face.offset);
+  // The cavity reaches as far beyond a pierce face as it stays inside the others.
+  for (const TopoDS_Shape& face : pierce) maker.SetOffsetOnFace(TopoDS::Face(face), total);
+  maker.MakeOffsetShape();
+  if (!maker.IsDone()) return Result::Failure(ErrorAlgorithmFailed, "the cavity could not be made");
+  TopoDS_Shape cavity = AsSolid(maker.Shape());
+  if (cavity.IsNull() || VolumeOf(cavity) <= 0.0) {
+    return Result::Failure(ErrorAlgorithmFailed, "the cavity could not be made");
+  }
+  const BRepAlgo_Image& offsetImages = maker.OffsetFacesFromShapes();
+
+  BRepTools_History regionHistory;
+  if (options.localType != LocalFaces::None) {
+    TopoDS_Shape region;
+    Result failed = LocalRegion(shape, ImagesIn(history, shape, options.localFaces), region);
+    if (failed.error != ErrorNone) return failed;
+    TopoDS_Shape limited;
+    if (!LimitToRegion(cavity, region, options.localType == LocalFaces::Add, limited, regionHistory)) {
+      return Result::Failure(ErrorAlgorithmFailed, "the cavity could not be limited to the local faces");
+    }
+    if (CountOf(limited, TopAbs_SOLID) == 0 || VolumeOf(limited) <= options.tolerance) {
+      return Result::Failure(ErrorNoChange, "the local faces leave nothing to hollow");
+    }
+    cavity = limited;
+  }
+
+  TopTools_ListOfShape tools;
+  tools.Append(cavity);
+  TopoDS_Shape out;
+  BRepTools_History cutHistory;
+  if (!UniteOrCut(shape, tools, false, out, cutHistory)) {
+    return Result::Failure(ErrorAlgorithmFailed, "the cavity could not be cut from the body");
+  }
+  Result result = FinishOperation(body, out, ComposeHistories(body, history, cutHistory));
+  if (!result.ok) return result;
+
+  // A face's partner: its offset in the cavity as the region and the cut left it.
+  PairAcrossWalls(result, [&](const TopoDS_Shape& source, const TopoDS_Shape&) {
+    std::vector<TopoDS_Shape> partners;
+    TopoDS_Shape walled;
+    if (!ImageFace(history, shape, source, walled) || !offsetImages.HasImage(walled)) return partners;
+    for (TopTools_ListOfShape::Iterator it(offsetImages.Image(walled)); it.More(); it.Next()) {
+      std::vector<TopoDS_Shape> limited{it.Value()};
+      if (options.localType != LocalFaces::None) limited = ImagesIn(regionHistory, cavity, limited);
+      for (const TopoDS_Shape& face : ImagesIn(cutHistory, out, limited)) partners.push_back(face);
+    }
+    return partners;
+  });
+  return result;
 }
 
 }  // namespace
@@ -91,11 +271,15 @@ Result HollowBody(const TopoDS_Shape& body, const HollowOptions& options) {
   if (outward < 0.0 || inward < 0.0 || outward + inward <= 0.0) {
     return Result::Failure(ErrorBadArgument, "the wall thickness must be above zero");
   }
-  if (!options.localFaces.empty()) {
-    return Result::Failure(ErrorUnsupported, "local hollows are not supported");
+  const bool local = options.localType != LocalFaces::None;
+  if (local && options.localFaces.empty()) {
+    return Result::Failure(ErrorBadArgument, "a local hollow needs its faces");
   }
   std::string detail;
   if (!options.pierceFaces.empty() && !AllFacesOfBody(body, options.pierceFaces, detail)) {
+    return Result::Failure(ErrorBadArgument, detail);
+  }
+  if (local && !AllFacesOfBody(body, options.localFaces, detail)) {
     return Result::Failure(ErrorBadArgument, detail);
   }
   for (const auto& [face, thickness] : options.faceThicknesses) {
@@ -103,6 +287,9 @@ Result HollowBody(const TopoDS_Shape& body, const HollowOptions& options) {
       return Result::Failure(ErrorBadArgument, "a face thickness is not for a face of the body");
     }
   }
+  // Walls opened at pierce faces are made directly; a void or a local hollow is a cavity cut
+  // from the body.
+  const bool cavity = local || options.pierceFaces.empty();
   return GuardOperation([&]() -> Result {
     const double total = outward + inward;
     std::string why;
@@ -116,8 +303,9 @@ Result HollowBody(const TopoDS_Shape& body, const HollowOptions& options) {
     std::unique_ptr<BRepOffset_MakeOffset> maker;
 
     // A wall that grows outwards as well: grow the body first (each face by its share of
-    // its wall), then hollow the grown body by the whole thickness.
-    if (outward > 0.0 && inward > 0.0) {
+    // its wall), then hollow the grown body by the whole thickness. A cavity is cut from
+    // the grown body whenever the wall grows outwards.
+    if (outward > 0.0 && (inward > 0.0 || cavity)) {
       std::vector<FaceOffset> own;
       for (const auto& [face, thickness] : options.faceThicknesses) {
         own.push_back({face, thickness * outward / total});
@@ -144,7 +332,7 @@ Result HollowBody(const TopoDS_Shape& body, const HollowOptions& options) {
       pierce.push_back(image);
     }
     std::vector<FaceOffset> own;
-    const double sign = inward > 0.0 ? -1.0 : 1.0;
+    const double sign = inward > 0.0 || cavity ? -1.0 : 1.0;
     for (const auto& [face, thickness] : options.faceThicknesses) {
       TopoDS_Shape image;
       if (!ImageFace(history, shape, face, image)) {
@@ -152,35 +340,26 @@ Result HollowBody(const TopoDS_Shape& body, const HollowOptions& options) {
       }
       own.push_back({image, sign * thickness});
     }
+    if (cavity) return CutCavity(body, history, shape, pierce, own, total, options);
+
     const TopoDS_Shape walled = shape;
     const int error = OffsetStep(walled, sign * total, true, pierce, own, options.tolerance, maker, why);
     if (error != ErrorNone) return Result::Failure(error, why);
     history = ComposeHistories(body, history, StepHistory(walled, *maker));
-
-    // With nothing opened the walls enclose a void: the offset algorithm then gives the
-    // inner wall alone, which is no hollow of the body.
-    if (pierce.empty() && CountShells(maker->Shape()) < 2) {
-      return Result::Failure(ErrorUnsupported, "a closed body cannot be hollowed without an opening");
-    }
     Result result = FinishOperation(body, maker->Shape(), history);
     if (!result.ok) return result;
 
     // Each face of the original side and its offset across the wall, as the result
     // holds them (with their orientation in the wall).
-    TopTools_IndexedMapOfShape resultFaces;
-    TopExp::MapShapes(result.shape, TopAbs_FACE, resultFaces);
     const BRepAlgo_Image& offsetImages = maker->OffsetFacesFromShapes();
-    for (const EntityOutcome& outcome : result.history.faces) {
-      if (outcome.products.size() != 1) continue;
-      const TopoDS_Shape& side = outcome.products[0];
-      if (!offsetImages.HasImage(side)) continue;
+    PairAcrossWalls(result, [&](const TopoDS_Shape&, const TopoDS_Shape& side) {
+      std::vector<TopoDS_Shape> partners;
+      if (!offsetImages.HasImage(side)) return partners;
       for (TopTools_ListOfShape::Iterator it(offsetImages.Image(side)); it.More(); it.Next()) {
-        const int index = resultFaces.FindIndex(it.Value());
-        if (index > 0 && !it.Value().IsSame(side)) {
-          result.shellPartners.emplace_back(side, resultFaces(index));
-        }
+        partners.push_back(it.Value());
       }
-    }
+      return partners;
+    });
     return result;
   });
 }

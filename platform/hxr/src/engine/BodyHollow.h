@@ -10,14 +10,24 @@
 
 namespace hxr::engine {
 
+// What the local faces of a hollow mean. The region of a listed (planar) face is the part of
+// the body behind it, from the face back to the plane halfway through the body along the
+// face's normal; the region of several faces is the union of theirs.
+enum class LocalFaces {
+  None,     // the hollow runs behind every face
+  Exclude,  // the listed faces take no wall: the hollow keeps clear of their region,
+            // which stays solid
+  Add,      // a local hollow: only the region of the listed faces is hollowed
+};
+
 struct HollowOptions {
   double outward = 0.0;  // wall thickness added outside the body
   double inward = 0.0;   // wall thickness taken from inside the body
   std::vector<TopoDS_Shape> pierceFaces;  // faces removed so that the hollow opens there
   // Faces whose wall differs from the common thickness: (face, its own thickness).
   std::vector<std::pair<TopoDS_Shape, double>> faceThicknesses;
-  // Faces that bound a local hollow (hollow only there, or everywhere but there). Not
-  // supported yet: a hollow given local faces is refused rather than made whole.
+  // The faces of a local hollow and what they mean; ignored when `localType` is None.
+  LocalFaces localType = LocalFaces::None;
   std::vector<TopoDS_Shape> localFaces;
   double tolerance = 1e-6;
 };
@@ -26,6 +36,14 @@ struct HollowOptions {
 // faces are one side of the wall and their offsets the other; with both, the body is first
 // grown by the outward part and its grown faces are the outer side. `shellPartners` pairs
 // each face of that side with its partner across the wall.
+//
+// With pierce faces and no local faces the walls are made directly and open at the pierce
+// faces. Otherwise a cavity is cut from the (grown) body: the body shrunk by the wall
+// thickness, poking out through the pierce faces, and kept to (Add) or kept clear of
+// (Exclude) the region of the local faces. Without pierce faces the cavity is a void: the
+// result is one solid with an inner shell. The cavity's faces are created faces of the
+// result. Refused: local faces that are not planar (ErrorUnsupported), a cavity that the
+// local faces reduce to nothing (ErrorNoChange).
 Result HollowBody(const TopoDS_Shape& body, const HollowOptions& options);
 
 }  // namespace hxr::engine

@@ -5,11 +5,19 @@
 #include "engine/BodyPaste.h"
 #include "engine/ShapeChecks.h"
 
+#include <BRepBndLib.hxx>
+#include <BRepCheck_Analyzer.hxx>
+#include <BRepClass3d_SolidClassifier.hxx>
+#include <BRepExtrema_DistShapeShape.hxx>
 #include <BRep_Builder.hxx>
+#include <Bnd_Box.hxx>
 #include <TopoDS.hxx>
 #include <TopoDS_Compound.hxx>
 
 #include <gtest/gtest.h>
+
+#include <cmath>
+#include <functional>
 
 namespace hxr::engine {
 namespace {
@@ -116,13 +124,132 @@ TEST(HollowBody, WallAcrossTheOldFacesGrowsOutAndIn) {
   EXPECT_NEAR(PlaneOffset(ProductFace(result.history, bottom)), 0.5, 1e-9);
 }
 
-TEST(HollowBody, NoThicknessIsABadArgumentAndALocalHollowUnsupported) {
+TEST(HollowBody, NoThicknessOrNoLocalFacesIsABadArgument) {
   const TopoDS_Shape block = Box(10, 10, 10);
   EXPECT_EQ(HollowBody(block, HollowOptions()).error, ErrorBadArgument);
   HollowOptions local;
   local.inward = 1.0;
-  local.localFaces = {PlanarFace(block, gp_Dir(0, 0, 1), gp_Pnt(0, 0, 10))};
-  EXPECT_EQ(HollowBody(block, local).error, ErrorUnsupported);
+  local.localType = LocalFaces::Add;
+  EXPECT_EQ(HollowBody(block, local).error, ErrorBadArgument);
+}
+
+// A hollow cut as a cavity: closed (a void), or local (the region of the listed faces, or
+// everything else), on a block, a block with a hole through it and a blended block.
+struct CavityCase {
+  const char* name;
+  std::function<TopoDS_Shape()> body;
+  LocalFaces type;
+  bool pierceTop;   // the face facing +Z at the body's top is opened
+  double volume;    // by hand
+  int faces;
+  int shells;
+  int partners;     // outer faces with a partner across the wall
+  bool plusXWalled; // the +X face has a partner: the hollow reaches it
+  gp_Pnt solidPoint;  // a point the result must hold
+  gp_Pnt voidPoint;   // a point the hollow must have taken
+};
+
+void PrintTo(const CavityCase& c, std::ostream* os) { *os << c.name; }
+
+class CavityHollow : public testing::TestWithParam<CavityCase> {};
+
+TopoDS_Shape Block102030() { return Box(10, 20, 30); }
+// A 20 x 20 x 10 plate with a hole of radius 3 through it along Z at (10, 10).
+TopoDS_Shape HoledBlock() { return HolePlate(1, 20.0, 10.0, 3.0); }
+// A 10 x 10 x 10 block with its X edge at y = 0, z = 10 blended with radius 3.
+TopoDS_Shape Blended() { return BlendedBlock(3.0); }
+
+TEST_P(CavityHollow, CutsTheCavityAndPairsTheWalls) {
+  const CavityCase& c = GetParam();
+  const TopoDS_Shape body = c.body();
+  Bnd_Box box;
+  BRepBndLib::Add(body, box);
+  double x0, y0, z0, x1, y1, z1;
+  box.Get(x0, y0, z0, x1, y1, z1);
+  const TopoDS_Face plusX = PlanarFace(body, gp_Dir(1, 0, 0), gp_Pnt(std::round(x1), 0, 0));
+  HollowOptions options;
+  options.inward = 1.0;
+  options.localType = c.type;
+  if (c.type != LocalFaces::None) options.localFaces = {plusX};
+  if (c.pierceTop) options.pierceFaces = {PlanarFace(body, gp_Dir(0, 0, 1), gp_Pnt(0, 0, std::round(z1)))};
+  const Result result = HollowBody(body, options);
+  ASSERT_TRUE(result.ok) << result.detail;
+  EXPECT_TRUE(BRepCheck_Analyzer(result.shape).IsValid());
+  EXPECT_NEAR(VolumeOf(result.shape), c.volume, 1e-5);
+  EXPECT_EQ(CountOf(result.shape, TopAbs_SOLID), 1);
+  EXPECT_EQ(CountOf(result.shape, TopAbs_SHELL), c.shells);
+  EXPECT_EQ(CountOf(result.shape, TopAbs_FACE), c.faces);
+  EXPECT_EQ(BRepClass3d_SolidClassifier(result.shape, c.solidPoint, 1e-7).State(), TopAbs_IN);
+  EXPECT_EQ(BRepClass3d_SolidClassifier(result.shape, c.voidPoint, 1e-7).State(), TopAbs_OUT);
+
+  // The outer faces stay as they were, but a pierced one, which keeps its rim; every face
+  // of the cavity is new.
+  int unchanged = 0;
+  for (const EntityOutcome& outcome : result.history.faces) unchanged += outcome.fate == Fate::FateUnchanged;
+  EXPECT_EQ(unchanged, CountOf(body, TopAbs_FACE) - (c.pierceTop ? 1 : 0));
+  int created = 0;
+  for (const TopoDS_Shape& s : result.history.created) created += s.ShapeType() == TopAbs_FACE;
+  EXPECT_EQ(created, c.faces - CountOf(body, TopAbs_FACE));
+
+  // Each partner lies one wall thickness inside its outer face.
+  EXPECT_EQ(static_cast<int>(result.shellPartners.size()), c.partners);
+  bool plusXWalled = false;
+  for (const auto& [outer, inner] : result.shellPartners) {
+    EXPECT_TRUE(ContainsSubShape(result.shape, outer) && ContainsSubShape(result.shape, inner));
+    BRepExtrema_DistShapeShape gap(outer, inner);
+    EXPECT_NEAR(gap.Value(), 1.0, 1e-7);
+    plusXWalled = plusXWalled || outer.IsSame(ProductFace(result.history, plusX));
+  }
+  EXPECT_EQ(plusXWalled, c.plusXWalled);
+}
+
+constexpr double kPi = 3.14159265358979323846;
+
+INSTANTIATE_TEST_SUITE_P(
+    Table, CavityHollow,
+    testing::Values(
+        // 6000 less the 8 x 18 x 28 void.
+        CavityCase{"ClosedBlock", Block102030, LocalFaces::None, false, 6000.0 - 8 * 18 * 28, 12, 2, 6,
+                   true, gp_Pnt(0.5, 10, 15), gp_Pnt(5, 10, 15)},
+        // The +X half (x > 5) of the void stays solid.
+        CavityCase{"ClosedBlockExcludingPlusX", Block102030, LocalFaces::Exclude, false,
+                   6000.0 - 4 * 18 * 28, 12, 2, 5, false, gp_Pnt(7, 10, 15), gp_Pnt(3, 10, 15)},
+        // Opened at the top: the cavity runs from z = 1 to the top, 29 high.
+        CavityCase{"PiercedBlockExcludingPlusX", Block102030, LocalFaces::Exclude, true,
+                   6000.0 - 4 * 18 * 29, 11, 1, 4, false, gp_Pnt(7, 10, 29.9), gp_Pnt(3, 10, 29.9)},
+        CavityCase{"PiercedBlockAddingPlusX", Block102030, LocalFaces::Add, true,
+                   6000.0 - 4 * 18 * 29, 11, 1, 4, true, gp_Pnt(3, 10, 29.9), gp_Pnt(7, 10, 29.9)},
+        // The hole widens by the wall in the void: 18 x 18 x 8 less a cylinder of radius 4.
+        CavityCase{"ClosedHoledBlock", HoledBlock, LocalFaces::None, false,
+                   (4000.0 - 90.0 * kPi) - (18 * 18 * 8 - 16.0 * kPi * 8), 14, 2, 7, true,
+                   gp_Pnt(10, 13.5, 5), gp_Pnt(10, 14.5, 5)},
+        // Half of the void opened at the top, 9 high: the half x > 10, its plane face in two
+        // beside the hole and its half cylinder in two at the cylinder's seam.
+        CavityCase{"PiercedHoledBlockAddingPlusX", HoledBlock, LocalFaces::Add, true,
+                   (4000.0 - 90.0 * kPi) - (18 * 18 - 16.0 * kPi) * 9 / 2, 14, 1, 6, true,
+                   gp_Pnt(5, 5, 9.9), gp_Pnt(15, 5, 9.9)},
+        // The void keeps the blend, radius 3 - 1 about the same axis.
+        CavityCase{"ClosedBlendedBlock", Blended, LocalFaces::None, false,
+                   (910.0 + 22.5 * kPi) - (480.0 + 8.0 * kPi), 14, 2, 7, true, gp_Pnt(0.5, 5, 5),
+                   gp_Pnt(5, 5, 5)},
+        CavityCase{"ClosedBlendedBlockExcludingPlusX", Blended, LocalFaces::Exclude, false,
+                   (910.0 + 22.5 * kPi) - (240.0 + 4.0 * kPi), 14, 2, 6, false, gp_Pnt(7, 5, 5),
+                   gp_Pnt(3, 5, 5)}),
+    [](const testing::TestParamInfo<CavityCase>& info) { return info.param.name; });
+
+TEST(HollowBody, ALocalHollowOnACurvedFaceIsUnsupportedAndOneThatLeavesNothingNoChange) {
+  const TopoDS_Shape blended = BlendedBlock(3.0);
+  HollowOptions options;
+  options.inward = 1.0;
+  options.localType = LocalFaces::Add;
+  options.localFaces = {CurvedFaces(blended).front()};
+  EXPECT_EQ(HollowBody(blended, options).error, ErrorUnsupported);
+  // Two opposite faces exclude both halves of the void.
+  const TopoDS_Shape block = Box(10, 20, 30);
+  options.localType = LocalFaces::Exclude;
+  options.localFaces = {PlanarFace(block, gp_Dir(1, 0, 0), gp_Pnt(10, 0, 0)),
+                        PlanarFace(block, gp_Dir(-1, 0, 0), gp_Pnt(0, 0, 0))};
+  EXPECT_EQ(HollowBody(block, options).error, ErrorNoChange);
 }
 
 TEST(BodyLumps, TwoLumpsDisjoinAndRejoin) {

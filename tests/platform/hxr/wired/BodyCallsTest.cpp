@@ -161,18 +161,9 @@ TEST_F(BodyCallsTest, HollowWithTheTopPiercedMakesWallsAndKeepsTheOuterFaces) {
 
 TEST_F(BodyCallsTest, RefusedHollowsLeaveTheBody) {
   const int body = brennik::build::Block(10, 10, 10);
-  int top = FaceAt(body, gp_Dir(0, 0, 1), gp_Pnt(0, 0, 10));
-  HXR_BODY_hollow_o_s local{};
-  local.version = 1;
-  local.local_face_type = HXR_LOCAL_FACES_add;
-  local.n_local_faces = 1;
-  local.local_faces = &top;
   const Snapshot before = Snap(body);
   EXPECT_EQ(HXR_BODY_hollow(body, 0.0, 0.0, 1e-6, nullptr, &m_tracking), HXR_ERROR_bad_argument);
   EXPECT_EQ(HXR_BODY_hollow(body, 0.0, -1.0, 1e-6, nullptr, &m_tracking), HXR_ERROR_bad_argument);
-  EXPECT_EQ(HXR_BODY_hollow(body, 0.0, 1.0, 1e-6, &local, &m_tracking), HXR_ERROR_unsupported);
-  // Nothing opened: the walls would enclose a void, which is not made.
-  EXPECT_EQ(HXR_BODY_hollow(body, 0.0, 1.0, 1e-6, nullptr, &m_tracking), HXR_ERROR_unsupported);
   ExpectUnchanged(body, before);
 }
 

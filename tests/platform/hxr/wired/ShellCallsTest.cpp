@@ -120,4 +120,96 @@ TEST_F(ShellCallsTest, AReceivedHollowKnowsItsPartnersOnItsOwnFaces) {
   EXPECT_EQ(PartnersOf(FaceAt(plain, gp_Dir(0, 0, -1), gp_Pnt(0, 0, 0))).kind, HXR_SHELL_KIND_none);
 }
 
+TEST_F(ShellCallsTest, ClosedAndLocalHollowsKeepTheOuterFacesAndPairTheWalls) {
+  struct Case {
+    const char* name;
+    int type;
+    bool pierceTop;
+    double volume;  // the 10 x 20 x 30 block less its cavity
+    size_t faces;
+    bool plusXWalled;   // the +X face has a partner across a wall
+    bool minusXWalled;
+  };
+  const Case cases[] = {
+      {"closed", HXR_LOCAL_FACES_none, false, 6000.0 - 8 * 18 * 28, 12, true, true},
+      {"excluding +X", HXR_LOCAL_FACES_exclude, true, 6000.0 - 4 * 18 * 29, 11, false, true},
+      {"adding +X", HXR_LOCAL_FACES_add, true, 6000.0 - 4 * 18 * 29, 11, true, false},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    const int body = brennik::build::Block(10, 20, 30);
+    const std::vector<int> outer = Faces(body);
+    int top = FaceAt(body, gp_Dir(0, 0, 1), gp_Pnt(0, 0, 30));
+    int plusX = FaceAt(body, gp_Dir(1, 0, 0), gp_Pnt(10, 0, 0));
+    const int minusX = FaceAt(body, gp_Dir(-1, 0, 0), gp_Pnt(0, 0, 0));
+    Tag(plusX);
+    HXR_BODY_hollow_o_s options{};
+    options.version = 1;
+    options.n_pierce_faces = c.pierceTop ? 1 : 0;
+    options.pierce_faces = &top;
+    options.local_face_type = c.type;
+    options.n_local_faces = c.type == HXR_LOCAL_FACES_none ? 0 : 1;
+    options.local_faces = &plusX;
+    s_callbacks.clear();
+    ASSERT_EQ(HXR_BODY_hollow(body, 0.0, 1.0, 1e-6, &options, &m_tracking), HXR_ERROR_none);
+    EXPECT_NEAR(Volume(body), c.volume, 1e-6);
+    const std::vector<int> faces = Faces(body);
+    EXPECT_EQ(faces.size(), c.faces);
+    for (int face : outer) EXPECT_TRUE(Has(faces, face)) << "outer face " << face << " keeps its tag";
+    EXPECT_TRUE(s_callbacks.empty()) << "an unchanged face keeps its attribute";
+    // Every face of the cavity is reported created.
+    std::vector<int> created;
+    for (const Track& t : Tracks()) {
+      if (t.track != HXR_TRACK_create) continue;
+      for (int product : t.products) {
+        if (Has(faces, product)) created.push_back(product);
+      }
+    }
+    EXPECT_EQ(created.size(), c.faces - outer.size());
+    for (int face : created) EXPECT_FALSE(Has(outer, face));
+    // The walls pair with the outer faces they follow, one thickness in.
+    const Partners plus = PartnersOf(plusX), minus = PartnersOf(minusX);
+    EXPECT_EQ(plus.faces.size(), c.plusXWalled ? 1u : 0u);
+    EXPECT_EQ(minus.faces.size(), c.minusXWalled ? 1u : 0u);
+    if (c.plusXWalled) {
+      EXPECT_NEAR(plus.thickness, 1.0, 1e-9);
+    }
+    // The kernel takes the body back from its own transmit data only when it checks valid.
+    EXPECT_TRUE(RoundTrips(body));
+  }
+}
+
+TEST_F(ShellCallsTest, RefusedLocalHollowsLeaveTheBody) {
+  const int blended = brennik::build::BlockWithBlend(3.0);
+  int curved = CurvedFaces(blended).front();
+  const int block = brennik::build::Block(10, 20, 30);
+  int sides[] = {FaceAt(block, gp_Dir(1, 0, 0), gp_Pnt(10, 0, 0)), FaceAt(block, gp_Dir(-1, 0, 0), gp_Pnt(0, 0, 0))};
+  struct Case {
+    const char* name;
+    int body;
+    int type;
+    int n;
+    int* faces;
+    int error;
+  };
+  const Case cases[] = {
+      {"a curved local face", blended, HXR_LOCAL_FACES_add, 1, &curved, HXR_ERROR_unsupported},
+      {"both halves excluded", block, HXR_LOCAL_FACES_exclude, 2, sides, HXR_ERROR_no_change},
+      {"a type with no faces", block, HXR_LOCAL_FACES_add, 0, sides, HXR_ERROR_bad_argument},
+      {"an unknown type", block, HXR_LOCAL_FACES_none + 1, 1, sides, HXR_ERROR_bad_argument},
+      {"a face of another body", block, HXR_LOCAL_FACES_add, 1, &curved, HXR_ERROR_bad_argument},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    HXR_BODY_hollow_o_s options{};
+    options.version = 1;
+    options.local_face_type = c.type;
+    options.n_local_faces = c.n;
+    options.local_faces = c.faces;
+    const Snapshot before = Snap(c.body);
+    EXPECT_EQ(HXR_BODY_hollow(c.body, 0.0, 1.0, 1e-6, &options, &m_tracking), c.error);
+    ExpectUnchanged(c.body, before);
+  }
+}
+
 }  // namespace
