@@ -9,6 +9,7 @@
 #include "api/operations/QelModellingApi.h"
 #include "api/operations/QelOptionObjectsApi.h"
 #include "api/operations/QelOptionSettersApi.h"
+#include "api/operations/QelShellApi.h"
 #include "api/model/QelSectionApi.h"
 #include "core/frame/TagCasts.h"
 #include "model/operations/BlockOptions.h"
@@ -244,6 +245,55 @@ TEST_F(ModellingApiTest, ShellSplitsTheThicknessByItsType)
         ASSERT_EQ(result, ResultTypeOk) << c.type;
         EXPECT_NEAR(brennik::build::Volume(body), c.volume, 1e-3) << c.type;
         EXPECT_GT(CountTrackingData(), 0u);
+    }
+}
+
+// With no opening the shell hollows the block into a void; local faces keep the hollow to the
+// half of the block behind them (add) or clear of it (exclude). The +X face has a wall
+// partner exactly when the hollow reaches it.
+TEST_F(ModellingApiTest, ShellWithoutAnOpeningOrWithLocalFaces)
+{
+    struct Case {
+        const char* name;
+        ShellType type;
+        bool pierceTop;
+        ShellLocalFaceType local;
+        double volume;
+        int faces;
+        bool plusXWalled;
+    };
+    const std::vector<Case> cases = {
+        {"closed inwards", ShellTypeInwards, false, ShellLocalFaceTypeNone, 6000.0 - 8.0 * 18.0 * 28.0, 12, true},
+        {"closed outwards", ShellTypeOutwards, false, ShellLocalFaceTypeNone, 12.0 * 22.0 * 32.0 - 6000.0, 12, true},
+        {"excluding +X", ShellTypeInwards, true, ShellLocalFaceTypeExclude, 6000.0 - 4.0 * 18.0 * 29.0, 11, false},
+        {"adding +X", ShellTypeInwards, true, ShellLocalFaceTypeAdd, 6000.0 - 4.0 * 18.0 * 29.0, 11, true},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        const int body = brennik::build::Block();
+        const int plusX = FaceAt(body, 1, 0, 0, 10);
+        const int options = Create(CreateShellOptions);
+        ResultType result = ResultTypeFail;
+        ShellOptionsSetType(m_tag, options, c.type, &result);
+        if (c.pierceTop)
+            ShellOptionsSetPierceFaces(m_tag, options, Tags({FaceAt(body, 0, 0, 1, 30)}), &result);
+        if (c.local != ShellLocalFaceTypeNone)
+            ShellOptionsSetLocalFaces(m_tag, options, Tags({plusX}), c.local, &result);
+        ASSERT_EQ(result, ResultTypeOk);
+
+        Shell(m_tag, 1.0, body, options, &result);
+
+        ASSERT_EQ(result, ResultTypeOk);
+        EXPECT_NEAR(brennik::build::Volume(body), c.volume, 1e-6);
+        EXPECT_EQ(FaceCount(body), c.faces);
+        EXPECT_GT(CountTrackingData(), 0u);
+        EXPECT_TRUE(SurvivesTransmit(body));
+        Array<int> same, other;
+        double thickness = 0.0;
+        EXPECT_EQ(FindClusterOfShell(m_tag, plusX, same, other, &thickness, &result), c.plusXWalled);
+        if (c.plusXWalled) {
+            EXPECT_NEAR(thickness, 1.0, 1e-9);
+        }
     }
 }
 
