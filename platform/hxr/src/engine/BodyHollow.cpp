@@ -5,9 +5,6 @@
 #include "engine/ShapeChecks.h"
 
 #include <BRepAdaptor_Surface.hxx>
-#include <BRepAlgoAPI_Common.hxx>
-#include <BRepAlgoAPI_Cut.hxx>
-#include <BRepAlgoAPI_Fuse.hxx>
 #include <BRepAlgo_Image.hxx>
 #include <BRepBndLib.hxx>
 #include <BRepBuilderAPI_Copy.hxx>
@@ -135,31 +132,6 @@ bool FaceRegion(const TopoDS_Shape& shape, const TopoDS_Face& face, TopoDS_Shape
   return true;
 }
 
-// Keeps the cavity to the region (add) or clear of it (exclude); `history` runs from the
-// cavity to `out`. False when the Boolean fails.
-bool LimitToRegion(const TopoDS_Shape& cavity, const TopoDS_Shape& region, bool keepInside,
-                   TopoDS_Shape& out, BRepTools_History& history) {
-  TopTools_ListOfShape arguments, tools;
-  arguments.Append(cavity);
-  tools.Append(region);
-  std::unique_ptr<BRepAlgoAPI_BooleanOperation> boolean;
-  if (keepInside) {
-    boolean = std::make_unique<BRepAlgoAPI_Common>();
-  } else {
-    boolean = std::make_unique<BRepAlgoAPI_Cut>();
-  }
-  boolean->SetArguments(arguments);
-  boolean->SetTools(tools);
-  boolean->SetRunParallel(false);
-  boolean->SetNonDestructive(true);
-  boolean->SetToFillHistory(true);
-  boolean->Build();
-  if (!boolean->IsDone() || boolean->HasErrors()) return false;
-  history = *boolean->History();
-  out = boolean->Shape();
-  return true;
-}
-
 // The union of the regions of the local faces (their images in `shape`).
 Result LocalRegion(const TopoDS_Shape& shape, const std::vector<TopoDS_Shape>& faces,
                    TopoDS_Shape& region) {
@@ -172,11 +144,14 @@ Result LocalRegion(const TopoDS_Shape& shape, const std::vector<TopoDS_Shape>& f
       region = own;
       continue;
     }
-    BRepAlgoAPI_Fuse fuse(region, own);
-    if (!fuse.IsDone() || fuse.HasErrors()) {
+    TopTools_ListOfShape tools;
+    tools.Append(own);
+    TopoDS_Shape joined;
+    BRepTools_History unused;
+    if (!RunBoolean(BooleanKind::Unite, region, tools, joined, unused)) {
       return Result::Failure(ErrorAlgorithmFailed, "the local faces' regions could not be joined");
     }
-    region = fuse.Shape();
+    region = joined;
   }
   return Result();
 }
@@ -229,8 +204,12 @@ Result CutCavity(const TopoDS_Shape& body, const BRepTools_History& history, con
     TopoDS_Shape region;
     Result failed = LocalRegion(shape, ImagesIn(history, shape, options.localFaces), region);
     if (failed.error != ErrorNone) return failed;
+    // Kept to the region (add) or clear of it (exclude).
+    TopTools_ListOfShape regionTool;
+    regionTool.Append(region);
     TopoDS_Shape limited;
-    if (!LimitToRegion(cavity, region, options.localType == LocalFaces::Add, limited, regionHistory)) {
+    const BooleanKind kind = options.localType == LocalFaces::Add ? BooleanKind::Common : BooleanKind::Cut;
+    if (!RunBoolean(kind, cavity, regionTool, limited, regionHistory)) {
       return Result::Failure(ErrorAlgorithmFailed, "the cavity could not be limited to the local faces");
     }
     if (CountOf(limited, TopAbs_SOLID) == 0 || VolumeOf(limited) <= options.tolerance) {

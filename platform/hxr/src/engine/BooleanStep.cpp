@@ -1,5 +1,6 @@
 #include "engine/BooleanStep.h"
 
+#include <BRepAlgoAPI_Common.hxx>
 #include <BRepAlgoAPI_Cut.hxx>
 #include <BRepAlgoAPI_Fuse.hxx>
 #include <ShapeUpgrade_UnifySameDomain.hxx>
@@ -8,15 +9,17 @@
 
 namespace hxr::engine {
 
-bool UniteOrCut(const TopoDS_Shape& shape, const TopTools_ListOfShape& tools, bool unite,
+bool RunBoolean(BooleanKind kind, const TopoDS_Shape& shape, const TopTools_ListOfShape& tools,
                 TopoDS_Shape& out, BRepTools_History& history) {
   TopTools_ListOfShape arguments;
   arguments.Append(shape);
   std::unique_ptr<BRepAlgoAPI_BooleanOperation> boolean;
-  if (unite) {
+  if (kind == BooleanKind::Unite) {
     boolean = std::make_unique<BRepAlgoAPI_Fuse>();
-  } else {
+  } else if (kind == BooleanKind::Cut) {
     boolean = std::make_unique<BRepAlgoAPI_Cut>();
+  } else {
+    boolean = std::make_unique<BRepAlgoAPI_Common>();
   }
   boolean->SetArguments(arguments);
   boolean->SetTools(tools);
@@ -25,10 +28,17 @@ bool UniteOrCut(const TopoDS_Shape& shape, const TopTools_ListOfShape& tools, bo
   boolean->SetToFillHistory(true);
   boolean->Build();
   if (!boolean->IsDone() || boolean->HasErrors()) return false;
-
-  ShapeUpgrade_UnifySameDomain unify(boolean->Shape(), true, true, false);
-  unify.Build();
   history = *boolean->History();
+  out = boolean->Shape();
+  return true;
+}
+
+bool UniteOrCut(const TopoDS_Shape& shape, const TopTools_ListOfShape& tools, bool unite,
+                TopoDS_Shape& out, BRepTools_History& history) {
+  TopoDS_Shape made;
+  if (!RunBoolean(unite ? BooleanKind::Unite : BooleanKind::Cut, shape, tools, made, history)) return false;
+  ShapeUpgrade_UnifySameDomain unify(made, true, true, false);
+  unify.Build();
   history.Merge(unify.History());
   out = unify.Shape();
   return true;
