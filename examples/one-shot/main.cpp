@@ -1,7 +1,8 @@
 // Takes a block with two blended edges, cuts one blend face into a sheet, pastes a small block
 // onto the body where its instance places it, shells the body open at its bottom, and finds the
-// blends left; then, on fresh blocks with two blends that meet at a corner, makes the blends
-// again in each order. After each step writes the body's face count and volume (and the blends
+// blends left; shells a fresh block closed (a void inside it) and another open at its top behind
+// its +x face only (a local hollow); then, on fresh blocks with two blends that meet at a corner,
+// makes the blends again in each order. After each step writes the body's face count and volume (and the blends
 // found) to <output folder>/one_shot_operations.txt.
 #include "api/model/QelInstanceApi.h"
 #include "api/operations/QelModellingApi.h"
@@ -35,11 +36,12 @@ std::vector<int> Faces(int body)
     return list;
 }
 
-// The planar face whose outward normal is -z, lowest of them.
-int BottomFace(int body)
+// The planar face whose outward normal points along `sign` times the axis (0 x, 1 y, 2 z),
+// the farthest of them that way.
+int OuterPlanarFace(int body, int axis, double sign)
 {
-    int bottom = 0;
-    double depth = 1e300;
+    int found = 0;
+    double reach = -1e300;
     for (int face : Faces(body)) {
         int surface = 0;
         int cls = 0;
@@ -49,13 +51,14 @@ int BottomFace(int body)
         BQ_PLANE_sf_t plane;
         if (cls != BQ_CLASS_plane || BQ_PLANE_ask(surface, &plane) != BQ_ERROR_no_errors)
             continue;
-        const double nz = sense ? plane.basis_set.axis.coord[2] : -plane.basis_set.axis.coord[2];
-        if (nz < -0.5 && plane.basis_set.location.coord[2] < depth) {
-            depth = plane.basis_set.location.coord[2];
-            bottom = face;
+        const double along = (sense ? 1.0 : -1.0) * sign * plane.basis_set.axis.coord[axis];
+        const double at = sign * plane.basis_set.location.coord[axis];
+        if (along > 0.5 && at > reach) {
+            reach = at;
+            found = face;
         }
     }
-    return bottom;
+    return found;
 }
 
 }  // namespace
@@ -71,10 +74,11 @@ int main(int argc, char** argv)
     ResultType result = ResultTypeOk;
     const int tag = CreateInteraction(&result);
     const int body = brennik::build::BlockWithTwoBlends(2.0, 3.0);
-    auto report = [&](const char* step) {
-        out << step << ": " << ResultTypeToString(result) << ", " << Faces(body).size() << " faces, volume "
-            << brennik::build::Volume(body) << "\n";
+    auto reportOn = [&](const char* step, int changed) {
+        out << step << ": " << ResultTypeToString(result) << ", " << Faces(changed).size() << " faces, volume "
+            << brennik::build::Volume(changed) << "\n";
     };
+    auto report = [&](const char* step) { reportOn(step, body); };
     report("loaded");
 
     // Cut the blend of radius 3 into a sheet of its own.
@@ -104,7 +108,7 @@ int main(int argc, char** argv)
     // opened on a face a blend meets tangentially would end in a knife edge).
     const int shell = CreateShellOptions(tag, &result);
     Array<int> pierce;
-    pierce.Add(BottomFace(body));
+    pierce.Add(OuterPlanarFace(body, 2, -1.0));
     ShellOptionsSetPierceFaces(tag, shell, pierce, &result);
     Shell(tag, 1.0, body, shell, &result);
     report("shelled open at the bottom");
@@ -114,6 +118,23 @@ int main(int argc, char** argv)
     const bool found = FindBlends(tag, Faces(body).front(), BlendIdentifyTypeAllWithinBody, blends, radius, &result);
     out << "blends found: " << (found ? blends.GetSize() : 0) << ", common radius " << radius << " ("
         << ResultTypeToString(result) << ")\n";
+
+    // A 10 x 20 x 30 block shelled with no opening: a void one wall inside its faces.
+    const int closed = brennik::build::Block();
+    Shell(tag, 1.0, closed, CreateShellOptions(tag, &result), &result);
+    reportOn("block shelled closed", closed);
+
+    // A block shelled open at its top with its +x face added as a local face: only the half of
+    // the block behind that face is hollowed.
+    const int local = brennik::build::Block();
+    const int localShell = CreateShellOptions(tag, &result);
+    Array<int> top, plusX;
+    top.Add(OuterPlanarFace(local, 2, 1.0));
+    plusX.Add(OuterPlanarFace(local, 0, 1.0));
+    ShellOptionsSetPierceFaces(tag, localShell, top, &result);
+    ShellOptionsSetLocalFaces(tag, localShell, plusX, ShellLocalFaceTypeAdd, &result);
+    Shell(tag, 1.0, local, localShell, &result);
+    reportOn("block shelled open at the top behind its +x face only", local);
 
     // Two blends that meet, made again in each order: where they meet, the later rolls over
     // the earlier, so the two bodies differ there.
