@@ -297,6 +297,40 @@ TEST_F(ModellingApiTest, ShellWithoutAnOpeningOrWithLocalFaces)
     }
 }
 
+// Local faces the add-on cannot hollow by: a blend face, or the two ends of a block, which
+// between them exclude all of the hollow. The shell fails and the body stays as it was.
+TEST_F(ModellingApiTest, ShellWithLocalFacesTheAddOnRefusesLeavesTheBody)
+{
+    const int blended = brennik::build::BlockWithBlend(2.0);
+    const int block = brennik::build::Block();
+    struct Case {
+        const char* name;
+        int body;
+        Array<int> faces;
+        ShellLocalFaceType type;
+    };
+    const std::vector<Case> cases = {
+        {"a blend face added", blended, Tags({FaceOfClass(blended, KernelClassCylinder)}), ShellLocalFaceTypeAdd},
+        {"both ends excluded", block, Tags({FaceAt(block, 1, 0, 0, 10), FaceAt(block, -1, 0, 0, 0)}),
+         ShellLocalFaceTypeExclude},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        int witness = 0;
+        ASSERT_EQ(BQ_ENTITY_copy(c.body, &witness), BQ_ERROR_no_errors);
+        const int options = Create(CreateShellOptions);
+        ResultType result = ResultTypeFail;
+        ShellOptionsSetLocalFaces(m_tag, options, c.faces, c.type, &result);
+        ASSERT_EQ(result, ResultTypeOk);
+
+        Shell(m_tag, 1.0, c.body, options, &result);
+
+        EXPECT_EQ(result, ResultTypeFail);
+        EXPECT_TRUE(BodiesEqual(c.body, witness));
+        EXPECT_EQ(CountTrackingData(), 0u);
+    }
+}
+
 // A number that names no shell type never becomes one: the setter refuses it with checks off
 // too, so the options keep their type and a shell is not asked to read it.
 TEST_F(ModellingApiTest, ShellTypeOutsideTheTypesIsRefusedAndChangesNothing)
