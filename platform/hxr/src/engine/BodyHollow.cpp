@@ -163,8 +163,8 @@ TopoDS_Shape AsSolid(const TopoDS_Shape& shape) {
   return solid.IsDone() ? solid.Shape() : TopoDS_Shape();
 }
 
-// Each face of the outer side and its partner across the wall: the face its image in the
-// walled shape became in the result, when that is one face other than itself.
+// Each face of the outer side (one that stays one face) and its partners across the wall:
+// the result faces `partnerOf` names for it, other than itself.
 template <typename Partner>
 void PairAcrossWalls(Result& result, const Partner& partnerOf) {
   TopTools_IndexedMapOfShape resultFaces;
@@ -202,8 +202,8 @@ Result CutCavity(const TopoDS_Shape& body, const BRepTools_History& history, con
   BRepTools_History regionHistory;
   if (options.localType != LocalFaces::None) {
     TopoDS_Shape region;
-    Result failed = LocalRegion(shape, ImagesIn(history, shape, options.localFaces), region);
-    if (failed.error != ErrorNone) return failed;
+    const Result joined = LocalRegion(shape, ImagesIn(history, shape, options.localFaces), region);
+    if (joined.error != ErrorNone) return joined;
     // Kept to the region (add) or clear of it (exclude).
     TopTools_ListOfShape regionTool;
     regionTool.Append(region);
