@@ -4,314 +4,323 @@
 
 namespace QEL {
 
-enum ResultType {
-    ResultTypeOk = 0,
-    ResultTypeBadArgument = 1,
-    ResultTypeUnknown = 2,
-    ResultTypeUnhandledException = 3,
-    ResultTypeNotSupported = 4,
-    ResultTypeFail = 5,
-    ResultTypeDragActive = 6,
-    ResultTypeDragInactive = 7,
-    ResultTypeBadReference = 8,
-    ResultTypeNoBrennikSession = 9,
-    ResultTypeNoBrennikRollback = 10,
-    ResultTypeBrennikBBOn = 11,
-    ResultTypeInteractionAlreadyCreated = 12,
-    ResultTypeMultipleInteractions = 13,
-    ResultTypeBadReferenceCombination = 14,
-    ResultTypeNoSelection = 15,
-    ResultTypeFaceToOffsetHasFixedRelation = 16,
-    ResultTypeFaceToOffsetHasRadiusRelation = 17,
-    ResultTypeOffsetFaceCausedSelfIntersection = 18,
-    ResultTypeCouldNotOpenFile = 19,
-    ResultTypeFaceToOffsetHasConflictNeighborPartnerFace = 20,
-    ResultTypeInvalidReferenceBehaviour = 21,
-    ResultTypeFaceToOffsetReferencedByFeature = 22,
-    ResultTypeFoundBlendFaceShellPartnerFace = 23,
-    ResultTypeReplayActive = 24,
-    ResultTypeReplayInactive = 25,
-    ResultTypeObjectDiffers = 26,
-    ResultTypeBodyDiffers = 27,
-    ResultTypeInvalidShellTypeInput = 28,
-    ResultTypeOperationNotSet = 29,
-    ResultTypeOperationStarted = 30,
-    ResultTypeOperationNotStarted = 31,
-    ResultTypeOperationNotConfigured = 32,
-    ResultTypeOperationCombinationNotSupported = 33,
-    ResultTypeSheetBodyReferenced = 34,
-    ResultTypeReplaceWithSheetFailed = 35,
-    ResultTypeReplaceWithSurfaceFailed = 36,
-};
+// Each enumeration is written once, as a list of its values and their numbers; the enumeration
+// and its table of names (EnumNames.cpp) are both made from that list, so neither can gain a
+// value the other lacks.
+#define QEL_ENUMERATOR(name, number) name = number,
 
-enum ShellType {
-    ShellTypeInwards = 1,
-    ShellTypeOutwards = 2,
-    ShellTypeSymmetric = 3,
-};
+#define QEL_ENUM_LIST_ResultType(X)                             \
+    X(ResultTypeOk, 0)                                          \
+    X(ResultTypeBadArgument, 1)                                 \
+    X(ResultTypeUnknown, 2)                                     \
+    X(ResultTypeUnhandledException, 3)                          \
+    X(ResultTypeNotSupported, 4)                                \
+    X(ResultTypeFail, 5)                                        \
+    X(ResultTypeDragActive, 6)                                  \
+    X(ResultTypeDragInactive, 7)                                \
+    X(ResultTypeBadReference, 8)                                \
+    X(ResultTypeNoBrennikSession, 9)                            \
+    X(ResultTypeNoBrennikRollback, 10)                          \
+    X(ResultTypeBrennikBBOn, 11)                                \
+    X(ResultTypeInteractionAlreadyCreated, 12)                  \
+    X(ResultTypeMultipleInteractions, 13)                       \
+    X(ResultTypeBadReferenceCombination, 14)                    \
+    X(ResultTypeNoSelection, 15)                                \
+    X(ResultTypeFaceToOffsetHasFixedRelation, 16)               \
+    X(ResultTypeFaceToOffsetHasRadiusRelation, 17)              \
+    X(ResultTypeOffsetFaceCausedSelfIntersection, 18)           \
+    X(ResultTypeCouldNotOpenFile, 19)                           \
+    X(ResultTypeFaceToOffsetHasConflictNeighborPartnerFace, 20) \
+    X(ResultTypeInvalidReferenceBehaviour, 21)                  \
+    X(ResultTypeFaceToOffsetReferencedByFeature, 22)            \
+    X(ResultTypeFoundBlendFaceShellPartnerFace, 23)             \
+    X(ResultTypeReplayActive, 24)                               \
+    X(ResultTypeReplayInactive, 25)                             \
+    X(ResultTypeObjectDiffers, 26)                              \
+    X(ResultTypeBodyDiffers, 27)                                \
+    X(ResultTypeInvalidShellTypeInput, 28)                      \
+    X(ResultTypeOperationNotSet, 29)                            \
+    X(ResultTypeOperationStarted, 30)                           \
+    X(ResultTypeOperationNotStarted, 31)                        \
+    X(ResultTypeOperationNotConfigured, 32)                     \
+    X(ResultTypeOperationCombinationNotSupported, 33)           \
+    X(ResultTypeSheetBodyReferenced, 34)                        \
+    X(ResultTypeReplaceWithSheetFailed, 35)                     \
+    X(ResultTypeReplaceWithSurfaceFailed, 36)
+enum ResultType { QEL_ENUM_LIST_ResultType(QEL_ENUMERATOR) };
 
-enum ShellLocalFaceType {
-    ShellLocalFaceTypeNone = 0,
-    ShellLocalFaceTypeExclude = 1,
-    ShellLocalFaceTypeAdd = 2,
-};
+#define QEL_ENUM_LIST_ShellType(X) \
+    X(ShellTypeInwards, 1)         \
+    X(ShellTypeOutwards, 2)        \
+    X(ShellTypeSymmetric, 3)
+enum ShellType { QEL_ENUM_LIST_ShellType(QEL_ENUMERATOR) };
 
-enum BlendIdentifyType {
-    BlendIdentifyTypeAllWithinBody = 0,
-    BlendIdentifyTypeExcMinChain = 1,
-    BlendIdentifyTypeIncMinChain = 2,
-    BlendIdentifyTypeMaxChain = 3,
-    BlendIdentifyTypeEqualRadiusWithinBody = 4,
-};
+#define QEL_ENUM_LIST_ShellLocalFaceType(X) \
+    X(ShellLocalFaceTypeNone, 0)            \
+    X(ShellLocalFaceTypeExclude, 1)         \
+    X(ShellLocalFaceTypeAdd, 2)
+enum ShellLocalFaceType { QEL_ENUM_LIST_ShellLocalFaceType(QEL_ENUMERATOR) };
 
-enum StepFaceType {
-    StepFaceOff = 0,
-    StepFaceOnAllEdges = 1,
-    StepFaceOnSmoothEdges = 2,
-    StepFaceOnIfNotCoincident = 3,
-};
+#define QEL_ENUM_LIST_BlendIdentifyType(X) \
+    X(BlendIdentifyTypeAllWithinBody, 0)   \
+    X(BlendIdentifyTypeExcMinChain, 1)     \
+    X(BlendIdentifyTypeIncMinChain, 2)     \
+    X(BlendIdentifyTypeMaxChain, 3)        \
+    X(BlendIdentifyTypeEqualRadiusWithinBody, 4)
+enum BlendIdentifyType { QEL_ENUM_LIST_BlendIdentifyType(QEL_ENUMERATOR) };
 
-enum TaperMethodType {
-    TaperMethodTypeCurve = 1,
-    TaperMethodTypeSurface = 2,
-    TaperMethodTypeIsocline = 3,
-    TaperMethodTypeOffset = 4,
-    TaperMethodTypeNormal = 5,
-};
+#define QEL_ENUM_LIST_StepFaceType(X) \
+    X(StepFaceOff, 0)                 \
+    X(StepFaceOnAllEdges, 1)          \
+    X(StepFaceOnSmoothEdges, 2)       \
+    X(StepFaceOnIfNotCoincident, 3)
+enum StepFaceType { QEL_ENUM_LIST_StepFaceType(QEL_ENUMERATOR) };
 
-enum TaperLaminarEdgeType {
-    TaperLaminarEdgeTypeNormal = 1,
-    TaperLaminarEdgeTypeDraw = 2,
-};
+#define QEL_ENUM_LIST_TaperMethodType(X) \
+    X(TaperMethodTypeCurve, 1)           \
+    X(TaperMethodTypeSurface, 2)         \
+    X(TaperMethodTypeIsocline, 3)        \
+    X(TaperMethodTypeOffset, 4)          \
+    X(TaperMethodTypeNormal, 5)
+enum TaperMethodType { QEL_ENUM_LIST_TaperMethodType(QEL_ENUMERATOR) };
 
-enum ReplaceEdgesUseType {
-    ReplaceEdgesUseTypeAttempt = 1,
-    ReplaceEdgesUseTypeYes = 2,
-    ReplaceEdgesUseTypeExisting = 3,
-};
+#define QEL_ENUM_LIST_TaperLaminarEdgeType(X) \
+    X(TaperLaminarEdgeTypeNormal, 1)          \
+    X(TaperLaminarEdgeTypeDraw, 2)
+enum TaperLaminarEdgeType { QEL_ENUM_LIST_TaperLaminarEdgeType(QEL_ENUMERATOR) };
 
-enum ReplaceMergeType {
-    ReplaceMergeTypeNo = 1,
-    ReplaceMergeTypeIn = 2,
-    ReplaceMergeTypeOut = 3,
-};
+#define QEL_ENUM_LIST_ReplaceEdgesUseType(X) \
+    X(ReplaceEdgesUseTypeAttempt, 1)         \
+    X(ReplaceEdgesUseTypeYes, 2)             \
+    X(ReplaceEdgesUseTypeExisting, 3)
+enum ReplaceEdgesUseType { QEL_ENUM_LIST_ReplaceEdgesUseType(QEL_ENUMERATOR) };
 
-enum UpdateStatus {
-    UpdateUnknown = 0,
-    UpdateSolveFailed = 1,
-    UpdateChangeFailed = 2,
-    UpdateApplied = 3,
-};
+#define QEL_ENUM_LIST_ReplaceMergeType(X) \
+    X(ReplaceMergeTypeNo, 1)              \
+    X(ReplaceMergeTypeIn, 2)              \
+    X(ReplaceMergeTypeOut, 3)
+enum ReplaceMergeType { QEL_ENUM_LIST_ReplaceMergeType(QEL_ENUMERATOR) };
 
+#define QEL_ENUM_LIST_UpdateStatus(X) \
+    X(UpdateUnknown, 0)               \
+    X(UpdateSolveFailed, 1)           \
+    X(UpdateChangeFailed, 2)          \
+    X(UpdateApplied, 3)
+enum UpdateStatus { QEL_ENUM_LIST_UpdateStatus(QEL_ENUMERATOR) };
+
+#define QEL_ENUM_LIST_ExtractBodyPersistentDataStatus(X) \
+    X(ExtractBodyPersistentDataStored, 1)                \
+    X(ExtractBodyPersistentDataRemoved, 2)               \
+    X(ExtractBodyPersistentDataAlreadyStored, 3)
 enum ExtractBodyPersistentDataStatus {
-    ExtractBodyPersistentDataStored = 1,
-    ExtractBodyPersistentDataRemoved = 2,
-    ExtractBodyPersistentDataAlreadyStored = 3,
+    QEL_ENUM_LIST_ExtractBodyPersistentDataStatus(QEL_ENUMERATOR)
 };
 
+#define QEL_ENUM_LIST_RestoreBodyPersistentDataStatus(X) \
+    X(RestoreBodyPersistentDataRestored, 1)              \
+    X(RestoreBodyPersistentDataNothingToRestore, 2)
 enum RestoreBodyPersistentDataStatus {
-    RestoreBodyPersistentDataRestored = 1,
-    RestoreBodyPersistentDataNothingToRestore = 2,
+    QEL_ENUM_LIST_RestoreBodyPersistentDataStatus(QEL_ENUMERATOR)
 };
 
-enum TrackingDataType {
-    TrackingDataTypeNone = 0,
-    TrackingDataTypeDelete = 1,
-    TrackingDataTypeMerge = 2,
-    TrackingDataTypeCreate = 3,
-    TrackingDataTypeSplit = 4,
-    TrackingDataTypeDerive = 5,
-    TrackingDataTypeModify = 6,
-};
+#define QEL_ENUM_LIST_TrackingDataType(X) \
+    X(TrackingDataTypeNone, 0)            \
+    X(TrackingDataTypeDelete, 1)          \
+    X(TrackingDataTypeMerge, 2)           \
+    X(TrackingDataTypeCreate, 3)          \
+    X(TrackingDataTypeSplit, 4)           \
+    X(TrackingDataTypeDerive, 5)          \
+    X(TrackingDataTypeModify, 6)
+enum TrackingDataType { QEL_ENUM_LIST_TrackingDataType(QEL_ENUMERATOR) };
 
-enum PasteType {
-    PasteTypeDefault = 0,
-    PasteTypeAdd = 1,
-    PasteTypeSubtract = 2,
-};
+#define QEL_ENUM_LIST_PasteType(X) \
+    X(PasteTypeDefault, 0)         \
+    X(PasteTypeAdd, 1)             \
+    X(PasteTypeSubtract, 2)
+enum PasteType { QEL_ENUM_LIST_PasteType(QEL_ENUMERATOR) };
 
-enum InvalidityType {
-    InvalidityTypeBadPointer = 1,
-    InvalidityTypeBadObject = 2,
-    InvalidityTypeBadAttribute = 3,
-    InvalidityTypeBadGroup = 4,
-    InvalidityTypeBadBrennikEntity = 5,
-    InvalidityTypeDuplicateObject = 6,
-};
+#define QEL_ENUM_LIST_InvalidityType(X)  \
+    X(InvalidityTypeBadPointer, 1)       \
+    X(InvalidityTypeBadObject, 2)        \
+    X(InvalidityTypeBadAttribute, 3)     \
+    X(InvalidityTypeBadGroup, 4)         \
+    X(InvalidityTypeBadBrennikEntity, 5) \
+    X(InvalidityTypeDuplicateObject, 6)
+enum InvalidityType { QEL_ENUM_LIST_InvalidityType(QEL_ENUMERATOR) };
 
-enum ObjectType {
-    ObjectTypeUnknown = 0,
-    ObjectTypeInteraction = 1,
-    ObjectTypeInstance = 2,
-    ObjectTypeReference = 3,
-    ObjectTypeRelation = 4,
-    ObjectTypeFeature = 5,
-    ObjectTypeMappingData = 6,
-    ObjectTypeReorderBlendsOptions = 7,
-    ObjectTypeCutOptions = 8,
-    ObjectTypeCopyOptions = 9,
-    ObjectTypeDeleteFacesOptions = 10,
-    ObjectTypeShellOptions = 11,
-    ObjectTypePasteOptions = 12,
-    ObjectTypeOffsetFacesOptions = 13,
-    ObjectTypeUserDefinedFacePattern = 14,
-    ObjectTypeSection = 15,
-    ObjectTypeRectangularFacePattern = 16,
-    ObjectTypeCircularFacePattern = 17,
-    ObjectTypeFeatureProcedureData = 18,
-    ObjectTypeVirtualVertex = 19,
-    ObjectTypeRule = 20,
-    ObjectTypeFoundData = 21,
-    ObjectTypeTaperOptions = 22,
-    ObjectTypeReplaceOptions = 23,
-    ObjectTypeMakeFeatureOptions = 24,
-    ObjectTypeReplaceFacesWithSheetOptions = 25,
-    ObjectTypeExtractBodyPersistentDataOptions = 26,
-    ObjectTypeRestoreBodyPersistentDataOptions = 27,
-    ObjectTypeRemoveFaceShellPersistentDataOptions = 28,
-    ObjectTypeBodyIsPasteToolOptions = 29,
-};
+#define QEL_ENUM_LIST_ObjectType(X)                       \
+    X(ObjectTypeUnknown, 0)                               \
+    X(ObjectTypeInteraction, 1)                           \
+    X(ObjectTypeInstance, 2)                              \
+    X(ObjectTypeReference, 3)                             \
+    X(ObjectTypeRelation, 4)                              \
+    X(ObjectTypeFeature, 5)                               \
+    X(ObjectTypeMappingData, 6)                           \
+    X(ObjectTypeReorderBlendsOptions, 7)                  \
+    X(ObjectTypeCutOptions, 8)                            \
+    X(ObjectTypeCopyOptions, 9)                           \
+    X(ObjectTypeDeleteFacesOptions, 10)                   \
+    X(ObjectTypeShellOptions, 11)                         \
+    X(ObjectTypePasteOptions, 12)                         \
+    X(ObjectTypeOffsetFacesOptions, 13)                   \
+    X(ObjectTypeUserDefinedFacePattern, 14)               \
+    X(ObjectTypeSection, 15)                              \
+    X(ObjectTypeRectangularFacePattern, 16)               \
+    X(ObjectTypeCircularFacePattern, 17)                  \
+    X(ObjectTypeFeatureProcedureData, 18)                 \
+    X(ObjectTypeVirtualVertex, 19)                        \
+    X(ObjectTypeRule, 20)                                 \
+    X(ObjectTypeFoundData, 21)                            \
+    X(ObjectTypeTaperOptions, 22)                         \
+    X(ObjectTypeReplaceOptions, 23)                       \
+    X(ObjectTypeMakeFeatureOptions, 24)                   \
+    X(ObjectTypeReplaceFacesWithSheetOptions, 25)         \
+    X(ObjectTypeExtractBodyPersistentDataOptions, 26)     \
+    X(ObjectTypeRestoreBodyPersistentDataOptions, 27)     \
+    X(ObjectTypeRemoveFaceShellPersistentDataOptions, 28) \
+    X(ObjectTypeBodyIsPasteToolOptions, 29)
+enum ObjectType { QEL_ENUM_LIST_ObjectType(QEL_ENUMERATOR) };
 
-enum FeatureType {
-    FeatureTypeNone = 0,
-    FeatureTypeSimple = 1,
-    FeatureTypeSimpleRecreate = 2,
-    FeatureTypeComplexRecreate = 3,
-};
+#define QEL_ENUM_LIST_FeatureType(X) \
+    X(FeatureTypeNone, 0)            \
+    X(FeatureTypeSimple, 1)          \
+    X(FeatureTypeSimpleRecreate, 2)  \
+    X(FeatureTypeComplexRecreate, 3)
+enum FeatureType { QEL_ENUM_LIST_FeatureType(QEL_ENUMERATOR) };
 
-enum ReferenceBehaviour {
-    ReferenceBehaviourModelling = 1,
-    ReferenceBehaviourPositioning = 2,
-};
+#define QEL_ENUM_LIST_ReferenceBehaviour(X) \
+    X(ReferenceBehaviourModelling, 1)       \
+    X(ReferenceBehaviourPositioning, 2)
+enum ReferenceBehaviour { QEL_ENUM_LIST_ReferenceBehaviour(QEL_ENUMERATOR) };
 
-enum RelationType {
-    RelationTypeDistance = 0,
-    RelationTypeDirectedDistance = 1,
-    RelationTypeAngle = 2,
-    RelationTypePlanarAngle = 3,
-    RelationTypeHalfAngle = 4,
-    RelationTypeRadius = 5,
-    RelationTypeMinorRadius = 6,
-    RelationTypeEqualRadius = 7,
-    RelationTypeSimilar = 8,
-    RelationTypeParallel = 9,
-    RelationTypePerpendicular = 10,
-    RelationTypeCoincident = 11,
-    RelationTypeConcentric = 12,
-    RelationTypeTangent = 13,
-    RelationTypeSymmetric = 14,
-    RelationTypeCoPlanar = 15,
-    RelationTypeCoPlaxis = 16,
-    RelationTypeFixed = 17,
-    RelationTypeRigid = 18,
-};
+#define QEL_ENUM_LIST_RelationType(X)  \
+    X(RelationTypeDistance, 0)         \
+    X(RelationTypeDirectedDistance, 1) \
+    X(RelationTypeAngle, 2)            \
+    X(RelationTypePlanarAngle, 3)      \
+    X(RelationTypeHalfAngle, 4)        \
+    X(RelationTypeRadius, 5)           \
+    X(RelationTypeMinorRadius, 6)      \
+    X(RelationTypeEqualRadius, 7)      \
+    X(RelationTypeSimilar, 8)          \
+    X(RelationTypeParallel, 9)         \
+    X(RelationTypePerpendicular, 10)   \
+    X(RelationTypeCoincident, 11)      \
+    X(RelationTypeConcentric, 12)      \
+    X(RelationTypeTangent, 13)         \
+    X(RelationTypeSymmetric, 14)       \
+    X(RelationTypeCoPlanar, 15)        \
+    X(RelationTypeCoPlaxis, 16)        \
+    X(RelationTypeFixed, 17)           \
+    X(RelationTypeRigid, 18)
+enum RelationType { QEL_ENUM_LIST_RelationType(QEL_ENUMERATOR) };
 
-enum RelationSubtype {
-    RelationSubtypeBoundary = 0,
-    RelationSubtypeCentre = 1,
-    RelationSubtypeAxis = 2,
-};
+#define QEL_ENUM_LIST_RelationSubtype(X) \
+    X(RelationSubtypeBoundary, 0)        \
+    X(RelationSubtypeCentre, 1)          \
+    X(RelationSubtypeAxis, 2)
+enum RelationSubtype { QEL_ENUM_LIST_RelationSubtype(QEL_ENUMERATOR) };
 
-enum FeatureProcedureType {
-    FeatureProcedureTypeNone = 0,
-    FeatureProcedureTypeCreateToolBody = 1,
-    FeatureProcedureTypeModifySolid = 2,
-};
+#define QEL_ENUM_LIST_FeatureProcedureType(X) \
+    X(FeatureProcedureTypeNone, 0)            \
+    X(FeatureProcedureTypeCreateToolBody, 1)  \
+    X(FeatureProcedureTypeModifySolid, 2)
+enum FeatureProcedureType { QEL_ENUM_LIST_FeatureProcedureType(QEL_ENUMERATOR) };
 
-enum FindGeometryType {
-    FindGeometryTypePlane = 0,
-    FindGeometryTypeCylinderFull = 1,
-    FindGeometryTypeCylinderPartial = 2,
-    FindGeometryTypeConeFull = 3,
-    FindGeometryTypeConePartial = 4,
-    FindGeometryTypeTorusMajorFull = 5,
-    FindGeometryTypeTorusMajorPartial = 6,
-    FindGeometryTypeTorusMinorFull = 7,
-    FindGeometryTypeTorusMinorPartial = 8,
-    FindGeometryTypeLinearEdge = 9,
-    FindGeometryTypeCircularEdge = 10,
-    FindGeometryTypeSphereFull = 11,
-    FindGeometryTypeSpherePartial = 12,
-    FindGeometryTypeMax = 13,
-};
+#define QEL_ENUM_LIST_FindGeometryType(X)   \
+    X(FindGeometryTypePlane, 0)             \
+    X(FindGeometryTypeCylinderFull, 1)      \
+    X(FindGeometryTypeCylinderPartial, 2)   \
+    X(FindGeometryTypeConeFull, 3)          \
+    X(FindGeometryTypeConePartial, 4)       \
+    X(FindGeometryTypeTorusMajorFull, 5)    \
+    X(FindGeometryTypeTorusMajorPartial, 6) \
+    X(FindGeometryTypeTorusMinorFull, 7)    \
+    X(FindGeometryTypeTorusMinorPartial, 8) \
+    X(FindGeometryTypeLinearEdge, 9)        \
+    X(FindGeometryTypeCircularEdge, 10)     \
+    X(FindGeometryTypeSphereFull, 11)       \
+    X(FindGeometryTypeSpherePartial, 12)    \
+    X(FindGeometryTypeMax, 13)
+enum FindGeometryType { QEL_ENUM_LIST_FindGeometryType(QEL_ENUMERATOR) };
 
-enum FindRelationType {
-    FindRelationTypeCoPlanar = 0,
-    FindRelationTypeConcentric = 1,
-    FindRelationTypeParallel = 2,
-    FindRelationTypePerpendicular = 3,
-    FindRelationTypeCoPlaxis = 4,
-    FindRelationTypeTangent = 5,
-    FindRelationTypeTangentAtEdge = 6,
-    FindRelationTypeSymmetric = 7,
-    FindRelationTypeSimilar = 8,
-    FindRelationTypeMax = 9,
-};
+#define QEL_ENUM_LIST_FindRelationType(X) \
+    X(FindRelationTypeCoPlanar, 0)        \
+    X(FindRelationTypeConcentric, 1)      \
+    X(FindRelationTypeParallel, 2)        \
+    X(FindRelationTypePerpendicular, 3)   \
+    X(FindRelationTypeCoPlaxis, 4)        \
+    X(FindRelationTypeTangent, 5)         \
+    X(FindRelationTypeTangentAtEdge, 6)   \
+    X(FindRelationTypeSymmetric, 7)       \
+    X(FindRelationTypeSimilar, 8)         \
+    X(FindRelationTypeMax, 9)
+enum FindRelationType { QEL_ENUM_LIST_FindRelationType(QEL_ENUMERATOR) };
 
-enum PreviewMode {
-    PreviewModeOff = 0,
-    PreviewModeFailureOnly = 1,
-    PreviewModeAlways = 2,
-};
+#define QEL_ENUM_LIST_PreviewMode(X) \
+    X(PreviewModeOff, 0)             \
+    X(PreviewModeFailureOnly, 1)     \
+    X(PreviewModeAlways, 2)
+enum PreviewMode { QEL_ENUM_LIST_PreviewMode(QEL_ENUMERATOR) };
 
-enum SolutionDataMode {
-    SolutionDataModeOff = 0,
-    SolutionDataModeOn = 1,
-};
+#define QEL_ENUM_LIST_SolutionDataMode(X) \
+    X(SolutionDataModeOff, 0)             \
+    X(SolutionDataModeOn, 1)
+enum SolutionDataMode { QEL_ENUM_LIST_SolutionDataMode(QEL_ENUMERATOR) };
 
-enum ReplayStatus {
-    ReplaySuccess = 0,
-    ReplayIgnored = 1,
-    ReplayEndOfJournal = 2,
-    ReplayFailure = 3,
-    ReplayCheckpointDiffers = 4,
-    ReplayArgumentDiffers = 5,
-    ReplayResultDiffers = 6,
-    ReplayReturnValueDiffers = 7,
-    ReplayProcessingFailure = 8,
-    ReplayNotSupported = 9,
-};
+#define QEL_ENUM_LIST_ReplayStatus(X) \
+    X(ReplaySuccess, 0)               \
+    X(ReplayIgnored, 1)               \
+    X(ReplayEndOfJournal, 2)          \
+    X(ReplayFailure, 3)               \
+    X(ReplayCheckpointDiffers, 4)     \
+    X(ReplayArgumentDiffers, 5)       \
+    X(ReplayResultDiffers, 6)         \
+    X(ReplayReturnValueDiffers, 7)    \
+    X(ReplayProcessingFailure, 8)     \
+    X(ReplayNotSupported, 9)
+enum ReplayStatus { QEL_ENUM_LIST_ReplayStatus(QEL_ENUMERATOR) };
 
-enum RuleState {
-    RuleStateApply = 0,
-    RuleStateRelax = 1,
-};
+#define QEL_ENUM_LIST_RuleState(X) \
+    X(RuleStateApply, 0)           \
+    X(RuleStateRelax, 1)
+enum RuleState { QEL_ENUM_LIST_RuleState(QEL_ENUMERATOR) };
 
-enum RuleType {
-    RuleTypeDoNotMove = 0,
-    RuleTypeDoNotRotate = 1,
-    RuleTypeRelativeAngle = 2,
-    RuleTypeTranslateInDir = 3,
-    RuleTypeMinimiseTranslation = 4,
-    RuleTypeKeepRadius = 5,
-    RuleTypeKeepMinorRadius = 6,
-    RuleTypeKeepHalfAngle = 7,
-    RuleTypeTreatAsBlend = 8,
-};
+#define QEL_ENUM_LIST_RuleType(X)     \
+    X(RuleTypeDoNotMove, 0)           \
+    X(RuleTypeDoNotRotate, 1)         \
+    X(RuleTypeRelativeAngle, 2)       \
+    X(RuleTypeTranslateInDir, 3)      \
+    X(RuleTypeMinimiseTranslation, 4) \
+    X(RuleTypeKeepRadius, 5)          \
+    X(RuleTypeKeepMinorRadius, 6)     \
+    X(RuleTypeKeepHalfAngle, 7)       \
+    X(RuleTypeTreatAsBlend, 8)
+enum RuleType { QEL_ENUM_LIST_RuleType(QEL_ENUMERATOR) };
 
-enum FoundDataType {
-    FoundDataTypeRelation = 0,
-    FoundDataTypeShell = 1,
-};
+#define QEL_ENUM_LIST_FoundDataType(X) \
+    X(FoundDataTypeRelation, 0)        \
+    X(FoundDataTypeShell, 1)
+enum FoundDataType { QEL_ENUM_LIST_FoundDataType(QEL_ENUMERATOR) };
 
-enum FoundDataState {
-    FoundDataStateApply = 0,
-    FoundDataStateRelax = 1,
-};
+#define QEL_ENUM_LIST_FoundDataState(X) \
+    X(FoundDataStateApply, 0)           \
+    X(FoundDataStateRelax, 1)
+enum FoundDataState { QEL_ENUM_LIST_FoundDataState(QEL_ENUMERATOR) };
 
-enum OperationType {
-    OperationTypeNone = 0,
-    OperationTypeDragLinear = 1,
-    OperationTypeDragByTransform = 2,
-    OperationTypeDragPlanar = 3,
-    OperationTypeDragRotate = 4,
-    OperationTypeEvaluate = 5,
-    OperationTypeDragCircularFacePatternSpacing = 6,
-    OperationTypeDragRectangularFacePatternXSpacing = 7,
-    OperationTypeDragRectangularFacePatternYSpacing = 8,
-    OperationTypeDragBlendRadius = 9,
-    OperationTypeDragOffsetFaces = 10,
-    OperationTypeDragShellThickness = 11,
-};
+#define QEL_ENUM_LIST_OperationType(X)                    \
+    X(OperationTypeNone, 0)                               \
+    X(OperationTypeDragLinear, 1)                         \
+    X(OperationTypeDragByTransform, 2)                    \
+    X(OperationTypeDragPlanar, 3)                         \
+    X(OperationTypeDragRotate, 4)                         \
+    X(OperationTypeEvaluate, 5)                           \
+    X(OperationTypeDragCircularFacePatternSpacing, 6)     \
+    X(OperationTypeDragRectangularFacePatternXSpacing, 7) \
+    X(OperationTypeDragRectangularFacePatternYSpacing, 8) \
+    X(OperationTypeDragBlendRadius, 9)                    \
+    X(OperationTypeDragOffsetFaces, 10)                   \
+    X(OperationTypeDragShellThickness, 11)
+enum OperationType { QEL_ENUM_LIST_OperationType(QEL_ENUMERATOR) };
 
 }  // namespace QEL
