@@ -4,6 +4,7 @@
 #include "api/ApiTagLists.h"
 #include "core/frame/ApiArguments.h"
 #include "core/frame/ArgumentChecks.h"
+#include "core/frame/ModellingOptionClasses.h"
 #include "core/frame/TagCasts.h"
 #include "core/objects/Interaction.h"
 #include "core/objects/TagManager.h"
@@ -38,7 +39,11 @@ void DestroyObject(int interaction, int object, ResultType* result)
             // References leave with their instance, never on their own.
             if (!found || found->GetType() == ObjectTypeReference)
                 status = ResultTypeBadArgument;
-            else
+            else if (!IsOptionObjectType(found->GetType()))
+                // The model's objects stay while an edit may hold them; an option object is
+                // only read by the one-shot call it is handed to.
+                status = target->CheckObjectsReleasable();
+            if (status == ResultTypeOk)
                 found->Destroy();
         });
 }
