@@ -42,7 +42,7 @@ Value QueryCall(const ApiCallProperties& call, int interaction, ResultType* resu
 void VectorQuery(const ApiCallProperties& call, int interaction, double out[3], ResultType* result,
                  ResultType (OperationControl::*method)(double*) const)
 {
-    Call(call, interaction, result, DoublesAt(out, 3, "out"))
+    Call(call, interaction, result, FilledDoublesAt(out, 3, "out"))
         .Run([method](Interaction* target, ResultType& status, const double* buffer) {
             status = (OperationControl(target).*method)(const_cast<double*>(buffer));
         });

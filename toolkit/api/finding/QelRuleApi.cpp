@@ -32,6 +32,10 @@ struct OptionalDirectionArg : ApiArgument {
     {
         journal.WriteJournalArgDoubleBuffer(values, 3, name);
     }
+    ResultType Require(Interaction*) const
+    {
+        return values ? RefusedUnlessFinite(values, 3) : ResultTypeOk;
+    }
     const double* Get(Interaction*) const { return values; }
 };
 

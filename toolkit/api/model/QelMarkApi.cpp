@@ -10,13 +10,13 @@ namespace QEL {
 
 namespace {
 
-// Marks stand still while an operation runs: it rolls back to its own mark at every step.
+// Marks stand still while an operation runs, as it rolls back to its own mark at every step,
+// and while a callback of a running call reaches here: rolling back would take away objects
+// that call still holds.
 bool RefuseDuringOperation(Interaction* interaction, ResultType& status)
 {
-    if (!interaction->GetCurrentSolverOperation())
-        return false;
-    status = ResultTypeDragActive;
-    return true;
+    status = interaction->CheckObjectsReleasable();
+    return status != ResultTypeOk;
 }
 
 // RollToMark and DeleteMark: the same shape, their journal names differ in case.

@@ -4,9 +4,13 @@
 #include "api/ApiTagLists.h"
 #include "core/frame/ApiArguments.h"
 #include "core/frame/ArgumentChecks.h"
+#include "core/frame/ModellingOptionClasses.h"
 #include "core/frame/TagCasts.h"
 #include "core/objects/Interaction.h"
+#include "core/objects/Instance.h"
 #include "core/objects/TagManager.h"
+#include "model/features/Feature.h"
+#include "model/patterns/Section.h"
 
 #include <vector>
 
@@ -27,6 +31,16 @@ TaggedEntity* FindTaggedArg(Interaction* interaction, int tag)
 
 int TagOf(TaggedEntity* entity) { return entity->GetTag(); }
 
+// Sections and features name an instance without a reference of their own on it: they let go
+// of it before it goes. References, and what depends on them, leave with it.
+void ForgetInstance(Interaction* interaction, Instance* instance)
+{
+    for (Section* section : interaction->GetSections())
+        section->ForgetInstance(instance);
+    for (Feature* feature : interaction->GetFeatures())
+        feature->ForgetInstance(instance);
+}
+
 }  // namespace
 
 QEL_API_REPLAYABLE_CALL(DestroyObject, 0);
@@ -38,8 +52,16 @@ void DestroyObject(int interaction, int object, ResultType* result)
             // References leave with their instance, never on their own.
             if (!found || found->GetType() == ObjectTypeReference)
                 status = ResultTypeBadArgument;
-            else
-                found->Destroy();
+            else if (!IsOptionObjectType(found->GetType()) || target->IsInNestedCall())
+                // The model's objects stay while an edit may hold them; an option object is
+                // held only by the one-shot call it is handed to, which may be the call whose
+                // callback reached here.
+                status = target->CheckObjectsReleasable();
+            if (status != ResultTypeOk)
+                return;
+            if (Instance* instance = dynamic_cast<Instance*>(found))
+                ForgetInstance(target, instance);
+            found->Destroy();
         });
 }
 

@@ -47,9 +47,14 @@ int CreateInteraction(ResultType* result)
 QEL_API_REPLAYABLE_CALL(DestroyInteraction, 0);
 void DestroyInteraction(int interaction, ResultType* result)
 {
-    Call(s_DestroyInteraction, interaction, result).Run([](Interaction* target, ResultType&) {
-        target->Destroy();
-    });
+    Call(s_DestroyInteraction, interaction, result)
+        .Run([](Interaction* target, ResultType& status) {
+            // From inside a callback of a call on the interaction, that call still runs in it.
+            if (target->IsInNestedCall())
+                status = ResultTypeDragActive;
+            else
+                target->Destroy();
+        });
 }
 
 QEL_API_REPLAYABLE_CALL(OptionSetModellingTolerance, 0);

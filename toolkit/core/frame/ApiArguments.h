@@ -18,7 +18,11 @@
 #include "core/frame/ApiCall.h"
 #include "core/frame/ArgumentChecks.h"
 #include "core/frame/TagCasts.h"
+#include "core/maths/Double4x4.h"
+#include "core/maths/Position.h"
 
+#include <algorithm>
+#include <cmath>
 #include <cstring>
 #include <tuple>
 #include <type_traits>
@@ -47,6 +51,31 @@ inline ResultType RefusedUnless(bool acceptable)
     return acceptable ? ResultTypeOk : ResultTypeBadArgument;
 }
 
+// A length, angle, radius, position or any other number the model would take in must be a
+// number: a NaN or an infinity is refused whether checks are on or not, as once stored it
+// corrupts every later solve and comparison. Values of other types pass.
+template <typename T>
+bool IsFiniteValue(const T&)
+{
+    return true;
+}
+inline bool IsFiniteValue(double value) { return std::isfinite(value); }
+inline bool IsFiniteValue(const Position& value)
+{
+    return std::isfinite(value.x) && std::isfinite(value.y) && std::isfinite(value.z);
+}
+inline bool IsFiniteValue(const Double4x4& value)
+{
+    return std::all_of(&value.m[0][0], &value.m[0][0] + 16,
+                       [](double entry) { return std::isfinite(entry); });
+}
+template <typename T>
+ResultType RefusedUnlessFinite(const T* values, int count)
+{
+    return RefusedUnless(std::all_of(values, values + count,
+                                     [](const T& value) { return IsFiniteValue(value); }));
+}
+
 // A plain value: journalled by write, judged by check when checks are on.
 template <typename T>
 struct ValueArg : ApiArgument {
@@ -55,6 +84,7 @@ struct ValueArg : ApiArgument {
     ResultType (*check)(T);
 
     void Journal(JournalArguments& journal) const { (journal.*write)(value, name); }
+    ResultType Require(Interaction*) const { return RefusedUnless(IsFiniteValue(value)); }
     ResultType Check(Interaction*) const { return check ? check(value) : ResultTypeOk; }
     T Get(Interaction*) const { return value; }
 };
@@ -365,6 +395,11 @@ struct ListArg : ApiArgument {
     {
         (journal.*write)(GetArrayVector(*values), name);
     }
+    ResultType Require(Interaction*) const
+    {
+        const std::vector<T>& all = GetArrayVector(*values);
+        return RefusedUnlessFinite(all.data(), static_cast<int>(all.size()));
+    }
     ResultType Check(Interaction*) const { return check ? check(*values) : ResultTypeOk; }
     const std::vector<T>& Get(Interaction*) const { return GetArrayVector(*values); }
 };
@@ -410,21 +445,32 @@ inline TagListsArg TagListsOf(const Array<Array<int>>& lists, const char* name)
 }
 
 // count doubles the effect reads through a pointer: a null pointer is refused whether checks
-// are on or not, as the effect would read through it.
+// are on or not, as the effect would read through it, and so are values that are not finite.
+// A buffer the effect only fills (Filled) may hold anything before the call.
 struct DoubleBufferArg : ApiArgument {
     const double* values;
     int count;
+    bool read = true;
 
     void Journal(JournalArguments& journal) const
     {
         journal.WriteJournalArgDoubleBuffer(values, values ? count : 0, name);
     }
-    ResultType Require(Interaction*) const { return RefusedUnless(values != nullptr); }
+    ResultType Require(Interaction*) const
+    {
+        if (!values)
+            return ResultTypeBadArgument;
+        return read ? RefusedUnlessFinite(values, count) : ResultTypeOk;
+    }
     const double* Get(Interaction*) const { return values; }
 };
 inline DoubleBufferArg DoublesAt(const double* values, int count, const char* name)
 {
     return {{name}, values, count};
+}
+inline DoubleBufferArg FilledDoublesAt(double* values, int count, const char* name)
+{
+    return {{name}, values, count, false};
 }
 
 // An output the effect fills: journalled after the effect by write. The effect is handed the
@@ -532,7 +578,12 @@ struct MatrixArg : ApiArgument {
         if (output && matrix)
             journal.WriteJournalArgTransform(matrix, name);
     }
-    ResultType Require(Interaction*) const { return RefusedUnless(!required || matrix); }
+    ResultType Require(Interaction*) const
+    {
+        if (!matrix)
+            return RefusedUnless(!required);
+        return output ? ResultTypeOk : RefusedUnlessFinite(&matrix[0][0], 16);
+    }
     double (*Get(Interaction*) const)[4] { return matrix; }
     MatrixArg Optional() const
     {

@@ -83,9 +83,15 @@ ResultType RunApiCallFrame(const ApiCallProperties& call, const int* interaction
             Interaction* interaction = call.NeedsInteraction() && interactionTag
                                            ? FindInteraction(*interactionTag)
                                            : nullptr;
+            // Counted outside the recovery point, which a fault jumps past; the interaction is
+            // found again afterwards, as the call may have destroyed it.
+            if (interaction)
+                interaction->EnterCall();
             ProtectedSteps steps{call, parts, guard, interaction, local};
             if (!RunWithFaultRecovery(steps))
                 local = ResultTypeUnhandledException;
+            if (interaction && FindInteraction(*interactionTag) == interaction)
+                interaction->LeaveCall();
         }
         if (local == ResultTypeUnhandledException)
             TagManager::ClearInteractions();

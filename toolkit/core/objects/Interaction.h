@@ -264,6 +264,18 @@ public:
     {
         m_currentSolverOperation = operation;
     }
+    // Exported calls running on the interaction, counted by the call frame: more than one means
+    // the running call was made from inside a callback of another, which still holds pointers
+    // into the interaction's objects.
+    void EnterCall() { ++m_callDepth; }
+    void LeaveCall() { --m_callDepth; }
+    bool IsInNestedCall() const { return m_callDepth > 1; }
+    // ResultTypeDragActive while an edit may hold the interaction's objects (its operation is
+    // set, or a call on it runs a callback that reached here); Ok when they may go.
+    ResultType CheckObjectsReleasable() const
+    {
+        return m_currentSolverOperation || IsInNestedCall() ? ResultTypeDragActive : ResultTypeOk;
+    }
     // Null while no layer that finds relations is installed.
     RelationFinderState* GetRelationFinder() const { return m_relationFinder.get(); }
 
@@ -298,6 +310,7 @@ private:
     int m_partition = 0;
     UpdateManager* m_updateManager = nullptr;
     SolverOperation* m_currentSolverOperation = nullptr;
+    int m_callDepth = 0;
     RollbackManager* m_rollbackManager = nullptr;
     bool m_rollbackEnabled = false;
     TagManager* m_tagManager = nullptr;

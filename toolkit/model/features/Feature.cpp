@@ -222,6 +222,14 @@ bool Feature::SetInstance(Instance* instance)
     return true;
 }
 
+void Feature::ForgetInstance(Instance* instance)
+{
+    if (!instance || m_Instance != instance)
+        return;
+    RecordModified();
+    m_Instance = nullptr;
+}
+
 bool Feature::IsTreatedAsSimple() const
 {
     return m_FeatureType == FeatureTypeSimple ||

@@ -65,6 +65,8 @@ public:
     // False for a simple feature, and for another instance once one is set.
     bool SetInstance(Instance* instance);
     Instance* GetInstance() const { return m_Instance; }
+    // Lets go of the instance before it goes (recorded for rollback).
+    void ForgetInstance(Instance* instance);
     // Simple, or simple-recreate while the new procedural-feature algorithm is on.
     bool IsTreatedAsSimple() const;
     bool IsPristine() const { return (m_Flags & s_pristineFlag) != 0; }

@@ -178,6 +178,18 @@ void Section::GetSrcSectionEntityMap(Instance* cut, SectionEntityMap& out) const
         out = found->second.second;
 }
 
+void Section::ForgetInstance(Instance* instance)
+{
+    for (auto mapping = m_mappings.begin(); mapping != m_mappings.end();) {
+        if (mapping->first != instance && mapping->second.first != instance) {
+            ++mapping;
+            continue;
+        }
+        RecordModified();
+        mapping = m_mappings.erase(mapping);
+    }
+}
+
 bool Section::IsInstanceCut(Instance* instance) const { return m_mappings.count(instance) != 0; }
 
 Instance* Section::GetSectionInstance(Instance* cut) const

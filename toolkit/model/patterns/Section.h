@@ -60,6 +60,9 @@ public:
     Instance* GetCutInstance(int entity) const;
     bool DoesReferToSections(const std::pair<int, Instance*>& key) const;
     void GetCutInstances(std::set<Instance*, TaggedEntityPtrLessThan>& out) const;
+    // Drops every mapping that names the instance, as its cut or its section instance (recorded
+    // for rollback): called before the instance goes, as the map orders by the instance's tag.
+    void ForgetInstance(Instance* instance);
     void GetSectionInstances(std::vector<Instance*>& out) const;
     // Appends the cut-body faces behind a section edge or vertex.
     void GetSourceEntities(Instance* cut, int entity, std::vector<int>& out) const;

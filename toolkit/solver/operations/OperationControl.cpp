@@ -68,6 +68,8 @@ void OperationControl::DeleteCurrent()
 {
     SolverOperation* operation = Current();
     m_interaction->SetCurrentSolverOperation(nullptr);
+    if (auto* spacing = dynamic_cast<SolverEditPatternSpacing*>(operation))
+        spacing->ReleaseOccurrences();
     delete operation;
 }
 
@@ -203,6 +205,10 @@ UpdateStatus OperationControl::DragRelationValue(double value, ResultType& resul
 
 ResultType OperationControl::SetNew(SolverOperation* operation)
 {
+    // Held from the set on, so that the start mark, which every update rolls back to, has the
+    // occurrences held as the one-shot spacing edit has them.
+    if (auto* spacing = dynamic_cast<SolverEditPatternSpacing*>(operation))
+        spacing->HoldOccurrences();
     m_interaction->SetCurrentSolverOperation(operation);
     return ResultTypeOk;
 }

@@ -13,6 +13,23 @@ SolverEditPatternSpacing::SolverEditPatternSpacing(Interaction* interaction, Fac
 {
 }
 
+void SolverEditPatternSpacing::HoldOccurrences()
+{
+    if (m_holding || !m_pattern)
+        return;
+    m_holding = true;
+    m_patternRigid = m_pattern->GetRigidOccurrences();
+    m_pattern->SetRigidOccurrences(true);
+}
+
+void SolverEditPatternSpacing::ReleaseOccurrences()
+{
+    if (!m_holding)
+        return;
+    m_holding = false;
+    m_pattern->SetRigidOccurrences(m_patternRigid);
+}
+
 SolverEditPatternSpacing* SolverEditPatternSpacing::CreateXSpacingEdit(Interaction* interaction,
                                                                        FacePattern* pattern,
                                                                        double spacing)

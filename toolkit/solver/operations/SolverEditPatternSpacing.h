@@ -35,6 +35,12 @@ public:
     // The pattern's present spacing; the dimension belonged to the last Solver.
     void ResetDragValues() override;
 
+    // The occurrences move as whole groups while the edit is configured and solved, whatever
+    // the pattern says: Hold makes them rigid for the edit, Release gives the pattern back the
+    // setting it had. Each is recorded for rollback, so Hold comes before the edit's start mark.
+    void HoldOccurrences();
+    void ReleaseOccurrences();
+
     FacePattern* GetPattern() const { return m_pattern; }
     int GetKind() const { return m_kind; }
     double GetSpacing() const { return m_spacing; }
@@ -49,6 +55,8 @@ private:
     int m_kind;
     double m_spacing;
     PatternSpacing* m_spacingBond = nullptr;
+    bool m_holding = false;
+    bool m_patternRigid = false;
 };
 
 }  // namespace QEL

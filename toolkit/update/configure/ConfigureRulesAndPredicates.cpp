@@ -22,6 +22,9 @@ void ConfigureManager::AddLockRules(const ConfigureKeyList& keys)
         return;
     for (const ConfigureKey& key : keys) {
         const int entity = key.first;
+        // A seed's size is the edit's own: a drag moves it whole with its group, and an offset
+        // or a new radius changes it on purpose, which a keep rule would contradict. The rules
+        // are made on the entity's key without an Instance, so only such keys are taken.
         if (key.second || m_lockFacesDone.count(entity) || IsSeedEntity(entity) ||
             GetEntityClass(entity) != KernelClassFace ||
             HasRelationOfType(entity, RelationTypeFixed) ||

@@ -101,10 +101,9 @@ UpdateStatus RunPatternSpacingEdit(Interaction* interaction, SolverEditPatternSp
     FacePattern* pattern = edit->GetPattern();
     if (interaction->GetCurrentSolverOperation() || !pattern)
         return UpdateSolveFailed;
-    const bool rigid = pattern->GetRigidOccurrences();
-    pattern->SetRigidOccurrences(true);
+    edit->HoldOccurrences();
     const UpdateStatus status = interaction->Update(edit);
-    pattern->SetRigidOccurrences(rigid);
+    edit->ReleaseOccurrences();
     return status;
 }
 

@@ -138,6 +138,49 @@ TEST_F(DragApiTest, NullArraysAndUnknownTagsAreRefusedWithChecksOff)
     }
 }
 
+// A value that is not a number is refused with checks off, in each kind of argument that
+// carries one, and the relation, the drag and the model keep what they had.
+TEST_F(DragApiTest, NonFiniteValuesAreRefusedAndNothingChanges)
+{
+    OptionSetCheckArguments(m_tag, false, nullptr);
+    for (double bad : {std::nan(""), HUGE_VAL, -HUGE_VAL}) {
+        SCOPED_TRACE(bad);
+        double position[3] = {5, 10, bad};
+        double transform[4][4] = {{1, 0, 0, 0}, {0, 1, 0, 0}, {0, 0, 1, bad}, {0, 0, 0, 1}};
+        const struct {
+            const char* name;
+            std::function<void()> call;
+        } cases[] = {
+            {"relation value", [&] { RelationSetValue(m_tag, m_distance, bad, &m_result); }},
+            {"relation drag", [&] { DragRelationValue(m_tag, bad, &m_result); }},
+            {"operation relation step",
+             [&] { OperationStepDragRelationValue(m_tag, m_distance, bad, &m_result); }},
+            {"position", [&] { DragLinearStep(m_tag, position, &m_result); }},
+            {"transform", [&] { DragByTransformStep(m_tag, transform, &m_result); }},
+            {"values", [&] {
+                 const double values[2] = {1.0, bad};
+                 OperationStepDragOffsetValues(m_tag, Array<double>(2, values), &m_result);
+             }},
+            {"tolerance", [&] { OptionSetModellingTolerance(m_tag, bad, &m_result); }},
+        };
+        for (const auto& each : cases) {
+            SCOPED_TRACE(each.name);
+            DragRelationValueStart(m_tag, m_distance, &m_result);
+            m_result = ResultTypeOk;
+            each.call();
+            EXPECT_EQ(m_result, ResultTypeBadArgument);
+            DragRelationValueEnd(m_tag, &m_result);
+            EXPECT_NEAR(RelationGetValue(m_tag, m_distance, &m_result), 30, 1e-9);
+            EXPECT_NEAR(Height(), 30, 1e-9);
+            EXPECT_EQ(OptionGetModellingTolerance(m_tag, &m_result), 1e-6);
+        }
+    }
+    DragRelationValueStart(m_tag, m_distance, &m_result);
+    EXPECT_EQ(DragRelationValue(m_tag, 35, &m_result), UpdateApplied);
+    DragRelationValueEnd(m_tag, &m_result);
+    EXPECT_NEAR(Height(), 35, 1e-6);
+}
+
 // Every step is in the journal with the update status it gave.
 TEST_F(DragApiTest, TheJournalHoldsEveryStepWithItsStatus)
 {

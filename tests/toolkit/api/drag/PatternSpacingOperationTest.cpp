@@ -135,6 +135,27 @@ TEST_F(PatternSpacingOperationTest, XSpacingIsSetSteppedAndUpdated)
     EXPECT_EQ(OperationGetType(m_tag, &m_result), OperationTypeNone);
 }
 
+// Without rigid occurrences of its own, the pattern is held as the one-shot edit holds it for as
+// long as the operation is set, and given back its setting when the operation is cleared.
+TEST_F(PatternSpacingOperationTest, TheOperationHoldsTheOccurrencesAsTheOneShotEditDoes)
+{
+    const int grid = Grid(m_xLine);
+    ASSERT_FALSE(FacePatternGetRigidOccurrences(m_tag, grid, &m_result));
+    OperationSetDragRectangularFacePatternXSpacing(m_tag, grid, &m_result);
+    ASSERT_TRUE(OperationConfigure(m_tag, &m_result));
+    OperationStart(m_tag, &m_result);
+    for (double spacing : {16.0, 14.0}) {
+        OperationStepDragRectangularFacePatternXSpacing(m_tag, grid, spacing, &m_result);
+        EXPECT_EQ(OperationUpdate(m_tag, &m_result), UpdateApplied) << spacing;
+        EXPECT_EQ(m_result, ResultTypeOk);
+        EXPECT_NEAR(RectangularFacePatternGetXSpacing(m_tag, grid, &m_result), spacing, 1e-9);
+    }
+    OperationEnd(m_tag, &m_result);
+    OperationClear(m_tag, &m_result);
+    EXPECT_FALSE(FacePatternGetRigidOccurrences(m_tag, grid, &m_result));
+    EXPECT_NEAR(RectangularFacePatternGetXSpacing(m_tag, grid, &m_result), 14.0, 1e-9);
+}
+
 }  // namespace
 }  // namespace testing
 }  // namespace QEL

@@ -8,7 +8,9 @@
 #include "api/features/QelFeaturePropertiesApi.h"
 #include "api/features/QelFeatureReferencesApi.h"
 #include "api/model/QelMappingDataApi.h"
+#include "api/model/QelObjectApi.h"
 #include "api/model/QelTrackingApi.h"
+#include "core/calls/QelInteractionApi.h"
 #include "core/support/AlgorithmSwitches.h"
 #include "core/tracking/TrackingData.h"
 #include "core/tracking/TrackingManager.h"
@@ -31,6 +33,10 @@ struct ProcedureRun {
     bool profileHeld = false;
     double profile[16] = {};
     ResultType setterResult = ResultTypeUnknown;
+    // Destroyed from inside the procedure when set: the interaction, and an object of it.
+    bool destroyInteraction = false;
+    int destroyObject = 0;
+    ResultType destroyResults[2] = {ResultTypeUnknown, ResultTypeUnknown};
 };
 ProcedureRun s_run;
 
@@ -41,6 +47,10 @@ void RegrowBoss(int interaction, int data)
 {
     ++s_run.calls;
     ResultType result;
+    if (s_run.destroyInteraction)
+        DestroyInteraction(interaction, &s_run.destroyResults[0]);
+    if (s_run.destroyObject)
+        DestroyObject(interaction, s_run.destroyObject, &s_run.destroyResults[1]);
     s_run.mainBody = FeatureProcedureDataGetMainBodyTag(interaction, data, &result);
     s_run.type = FeatureProcedureDataGetFeatureProcedureType(interaction, data, &result);
     s_run.appData = FeatureProcedureDataGetAppData(interaction, data, &result);
@@ -151,6 +161,24 @@ TEST_F(FeatureEditApiTest, TheProcedureRemakesTheBossTallerWithItsReferencesOnTh
     EXPECT_EQ(s_run.setterResult, ResultTypeOk);
     Array<int> updateData;
     EXPECT_EQ(TrackingGetQELUpdateData(m_tag, &updateData, &result), 1);
+}
+
+// The edit holds its interaction and the feature while the procedure runs: destroying either
+// from inside is refused, the edit completes, and no other interaction is touched.
+TEST_F(FeatureEditApiTest, WhatTheEditHoldsIsNotDestroyedFromInsideTheProcedure)
+{
+    const int other = NewInteraction();
+    s_run.destroyInteraction = true;
+    s_run.destroyObject = m_feature;
+    ResultType result = ResultTypeUnknown;
+    FeatureEdit(m_tag, m_feature, nullptr, &result);
+    EXPECT_EQ(result, ResultTypeOk);
+    EXPECT_EQ(s_run.destroyResults[0], ResultTypeDragActive);
+    EXPECT_EQ(s_run.destroyResults[1], ResultTypeDragActive);
+    EXPECT_NEAR(VolumeOf(m_plate), m_volume + 10 * 10 * 5, 1e-6);
+    EXPECT_EQ(GetObjectType(m_tag, m_feature, &result), ObjectTypeFeature);
+    EXPECT_EQ(GetObjectType(other, other, &result), ObjectTypeInteraction);
+    EXPECT_EQ(result, ResultTypeOk);
 }
 
 // A failing procedure's result is the edit's, and the plate stays as it was; with the new

@@ -5,6 +5,9 @@
 #include "api/debug/QelDebugApi.h"
 #include "api/model/QelFacePatternApi.h"
 #include "api/model/QelInstanceApi.h"
+#include "api/model/QelObjectApi.h"
+#include "api/features/QelFeatureReferencesApi.h"
+#include "api/features/QelFeaturePropertiesApi.h"
 #include "api/model/QelReferenceApi.h"
 #include "api/model/QelSectionApi.h"
 #include "api/model/QelVirtualVertexApi.h"
@@ -300,6 +303,32 @@ TEST_F(PatternApiTest, SectionCallsMakeReadAndRecordSectionGeometry)
     cutInstances.RemoveAll();
     SectionGetCutInstances(m_tag, section, cutInstances, &m_result);
     EXPECT_EQ(GetArrayVector(cutInstances), (std::vector<int>{std::min(cut, uncut), std::max(cut, uncut)}));
+}
+
+// A section and a feature name an instance without a reference on it: destroying the instance
+// takes it out of both, so that their queries read only live objects.
+TEST_F(PatternApiTest, ADestroyedInstanceLeavesTheSectionsAndFeaturesThatNamedIt)
+{
+    const int block = brennik::build::Block();
+    const int section = CreateSection(m_tag, Ref(brennik::build::FreePlane(0, 0, 15, 0, 0, 1)), &m_result);
+    const int cut = CreateInstance(m_tag, block, nullptr, &m_result);
+    const int kept = CreateInstance(m_tag, brennik::build::Block(), nullptr, &m_result);
+    int sectionInstance = 0;
+    Array<int> sources;
+    Array<int> sectionEntities;
+    for (int instance : {cut, kept})
+        SectionGenerateGeometry(m_tag, section, instance, sectionInstance, sources, sectionEntities, &m_result);
+    const int feature = CreateFeature(m_tag, FeatureTypeComplexRecreate, &m_result);
+    FeatureSetInstance(m_tag, feature, cut, &m_result);
+    ASSERT_EQ(m_result, ResultTypeOk);
+
+    DestroyObject(m_tag, cut, &m_result);
+    ASSERT_EQ(m_result, ResultTypeOk);
+    Array<int> cutInstances;
+    SectionGetCutInstances(m_tag, section, cutInstances, &m_result);
+    EXPECT_EQ(GetArrayVector(cutInstances), std::vector<int>{kept});
+    EXPECT_EQ(FeatureGetInstance(m_tag, feature, &m_result), 0);
+    EXPECT_EQ(m_result, ResultTypeOk);
 }
 
 TEST_F(PatternApiTest, VirtualVertexCallsMakeAndReadBackTheCorner)

@@ -102,6 +102,9 @@ TEST_F(TurnedPartConfigureTest, TheCylinderLockKeepsTheRadiusOfAReachedCylinder)
     ASSERT_EQ(S()->GetSolveStatus(), SolveStatusSolved);
     EXPECT_LT(Distance(Moved(inner), Vec(1, 0, 0)), 1e-9);
     EXPECT_LT(std::abs(RadiusChange(inner)), 1e-9);
+    // The dragged cylinder has no rule of its own, being a seed, and keeps its radius all the
+    // same: the drag moves it whole.
+    EXPECT_LT(std::abs(RadiusChange(outer)), 1e-9);
 }
 
 // Principal planes on the block's +x and +y faces: a face in whose plane both directions lie
