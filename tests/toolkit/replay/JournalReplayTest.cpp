@@ -1,7 +1,7 @@
 // The journal replay engine on journals written by hand and on a journal of a real session:
 // what each kind of record gives, and a session that replays clean after the toolkit is reset,
 // with one changed record found at exactly its index.
-#include "../core/frame/ApiTestFixture.h"
+#include "tests/toolkit/core/frame/ApiTestFixture.h"
 
 #include "api/debug/QelDebugApi.h"
 #include "api/model/QelInstanceApi.h"

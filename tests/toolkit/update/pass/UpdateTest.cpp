@@ -1,6 +1,6 @@
 // An update through the interaction: the relations are configured once, solved and applied to
 // the kernel bodies, or the model is rolled back.
-#include "../../solver/SolverFixture.h"
+#include "tests/toolkit/solver/SolverFixture.h"
 
 #include "api/edits/QelUpdateApi.h"
 #include "core/journal/DebugJournalSwitches.h"
