@@ -4,6 +4,8 @@
 // link. It reads each once in a kernel session and checks what a session without any update
 // answers. The first step that fails is printed and ends the program with status 1.
 
+#include "ApplicationSteps.h"
+
 #include <brennik.h>
 
 #include <cstdio>
@@ -26,12 +28,6 @@ void ClearReblendedFaces();
 
 namespace {
 
-int Fail(const char* step)
-{
-    std::fprintf(stderr, "failed: %s\n", step);
-    return 1;
-}
-
 void Status() {}
 
 }  // namespace
@@ -39,8 +35,7 @@ void Status() {}
 int main()
 {
     using namespace QEL;
-    const BQ_SESSION_start_o_t options{1, true, true};
-    if (BQ_SESSION_start(&options) != BQ_ERROR_no_errors)
+    if (!StartKernelSession())
         return Fail("start the kernel session");
     // No update has run: every step's time reads -1.0.
     for (double (*time)() : {&GetBuildTime, &GetSolveTime, &GetApplyTime, &GetFaceChangeTime})
