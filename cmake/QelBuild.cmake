@@ -99,6 +99,8 @@ function(qel_add_test name)
   add_executable(${name} ${ARG_SOURCES})
   qel_warnings(${name})
   target_link_libraries(${name} PRIVATE ${ARG_LIBS} GTest::gtest GTest::gmock GTest::gtest_main)
+  # Shared fixtures are included by their path from the project's root ("tests/...").
+  target_include_directories(${name} PRIVATE ${PROJECT_SOURCE_DIR})
   # Where the sources and the build are, for suites that read files or built libraries.
   target_compile_definitions(${name} PRIVATE
     QEL_SOURCE_DIR="${PROJECT_SOURCE_DIR}" QEL_BINARY_DIR="${PROJECT_BINARY_DIR}")
@@ -198,6 +200,8 @@ function(qel_add_example name)
   add_executable(${name} ${ARG_SOURCES})
   qel_warnings(${name})
   target_link_libraries(${name} PRIVATE ${ARG_LIBS})
+  # The helpers every example shares.
+  target_include_directories(${name} PRIVATE ${PROJECT_SOURCE_DIR}/examples)
   set_property(GLOBAL APPEND PROPERTY QEL_EXAMPLES $<TARGET_FILE:${name}>)
 endfunction()
 

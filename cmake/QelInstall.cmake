@@ -28,11 +28,41 @@ if(TARGET qel_plot_plugin)
   install(TARGETS qel_plot_plugin LIBRARY DESTINATION ${CMAKE_INSTALL_LIBDIR}/qel/plugins COMPONENT Qel)
 endif()
 
-# Headers: the toolkit's tree as applications include it ("core/...", "api/..."), the
-# platform libraries' own headers (test-control headers left out), the mesh library's with
-# the platform headers it includes, and the plug-in's entry points.
-install(DIRECTORY ${PROJECT_SOURCE_DIR}/toolkit/ DESTINATION ${QEL_INSTALL_INCLUDEDIR}/toolkit
-  COMPONENT Qel FILES_MATCHING PATTERN "*.h")
+# Headers: of the toolkit, what an application includes (the headers of the exported calls,
+# the enumerations' names) and the headers those include, each at its place in the toolkit's
+# tree ("core/...", "api/..."), and none of the layers' internals; the platform libraries' own
+# headers (test-control headers left out), the mesh library's with the platform headers it
+# includes, and the plug-in's entry points.
+function(qel_toolkit_application_headers out)
+  set(_root ${PROJECT_SOURCE_DIR}/toolkit)
+  file(GLOB_RECURSE _pending RELATIVE ${_root} CONFIGURE_DEPENDS
+    ${_root}/api/Qel*Api.h ${_root}/core/calls/Qel*Api.h)
+  list(APPEND _pending core/enums/EnumNames.h)
+  set(_headers "")
+  while(_pending)
+    list(POP_FRONT _pending _header)
+    if(_header IN_LIST _headers)
+      continue()
+    endif()
+    list(APPEND _headers ${_header})
+    file(STRINGS ${_root}/${_header} _includes REGEX "^[ \t]*#[ \t]*include[ \t]*\"")
+    foreach(_include IN LISTS _includes)
+      string(REGEX REPLACE "^[^\"]*\"([^\"]+)\".*$" "\\1" _included "${_include}")
+      if(NOT EXISTS ${_root}/${_included})
+        message(FATAL_ERROR "${_header} includes ${_included}, which is not in the toolkit's tree")
+      endif()
+      list(APPEND _pending ${_included})
+    endforeach()
+  endwhile()
+  list(SORT _headers)
+  set(${out} ${_headers} PARENT_SCOPE)
+endfunction()
+qel_toolkit_application_headers(_qel_application_headers)
+foreach(_header IN LISTS _qel_application_headers)
+  get_filename_component(_folder ${_header} DIRECTORY)
+  install(FILES ${PROJECT_SOURCE_DIR}/toolkit/${_header}
+    DESTINATION ${QEL_INSTALL_INCLUDEDIR}/toolkit/${_folder} COMPONENT Qel)
+endforeach()
 install(FILES
   ${PROJECT_SOURCE_DIR}/platform/brennik/include/brennik.h
   ${PROJECT_SOURCE_DIR}/platform/brennik/include/brennik_build.h

@@ -114,11 +114,19 @@ public:
     if (!Keyword(word) || word != "dataset" || !Keyword(word) || word != "polydata")
       return false;
 
-    // Sections of the data set, then of its point and cell data.
+    // Sections of the data set, then of its point and cell data. Each is given once: the
+    // toolkit's reader keeps the last of a section given twice, and another reader the first.
     uint64_t attributeCount = 0;
     bool inAttributes = false;
+    std::vector<std::string> sections;
     while (Keyword(word))
     {
+      const bool section = word == "points" || word == "vertices" || word == "lines" || word == "polygons" ||
+                           word == "triangle_strips" || word == "point_data" || word == "cell_data";
+      if (section && std::find(sections.begin(), sections.end(), word) != sections.end())
+        return false;
+      if (section)
+        sections.push_back(word);
       if (word == "point_data" || word == "cell_data")
       {
         uint64_t n = 0;
@@ -500,7 +508,8 @@ private:
         --idsLeft;
         return Id(value);
       }
-      if (value < 0 || ++cellsSeen > cells)
+      // A cell lists at least one point.
+      if (value < 1 || ++cellsSeen > cells)
         return false;
       idsLeft = value;
       return true;
@@ -514,7 +523,8 @@ private:
     return true;
   }
 
-  // Version 5: offsets into the connectivity, from 0 rising to its size, then the ids.
+  // Version 5: offsets into the connectivity, from 0 rising to its size, then the ids. Each
+  // cell lists at least one point, so the offsets rise strictly.
   bool Cells()
   {
     uint64_t offsetCount = 0;
@@ -528,7 +538,7 @@ private:
     std::vector<double> offsets;
     offsets.reserve(static_cast<size_t>(offsetCount));
     const Visit offset = [&](double value) {
-      if (offsets.empty() ? value != 0 : value < offsets.back())
+      if (offsets.empty() ? value != 0 : value <= offsets.back())
         return false;
       offsets.push_back(value);
       return true;

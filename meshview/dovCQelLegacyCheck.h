@@ -9,9 +9,10 @@ class vtkPolyData;
 
 // True when the file is a poly-data file (ASCII or binary, versions before 5 and 5.x)
 // whose every section can be read as it claims: each count fits in the bytes that remain,
-// each value parses as its type, every cell lists point ids below the number of points,
-// and the 5.x offsets rise from 0 to the size of the connectivity. Files with sections
-// this check does not know are refused as well.
+// each value parses as its type, every cell lists at least one point id and only ids below
+// the number of points, the 5.x offsets rise strictly from 0 to the size of the connectivity,
+// and no section is given twice. Files with sections this check does not know are refused as
+// well.
 bool dovQelLegacyFileIsSound(const std::string& content);
 
 // True when every cell of the poly data lists existing points and its point and cell data

@@ -13,8 +13,8 @@
 #include "core/calls/QelSystemApi.h"
 #include "core/enums/EnumNames.h"
 
-#include "../ExampleJournal.h"
-#include "../ExampleReport.h"
+#include "ExampleJournal.h"
+#include "ExampleReport.h"
 
 #include <brennik.h>
 #include <brennik_build.h>

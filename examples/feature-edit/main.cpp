@@ -26,9 +26,9 @@
 #include "core/calls/QelSystemApi.h"
 #include "core/enums/EnumNames.h"
 
-#include "../ExampleJournal.h"
-#include "../ExampleReport.h"
-#include "../FeatureEditProcedures.h"
+#include "ExampleJournal.h"
+#include "ExampleReport.h"
+#include "FeatureEditProcedures.h"
 
 #include <brennik.h>
 #include <brennik_build.h>

@@ -10,7 +10,7 @@
 #include "core/calls/QelSystemApi.h"
 #include "core/enums/EnumNames.h"
 
-#include "../ExampleReport.h"
+#include "ExampleReport.h"
 #include "InteractionSession.h"
 
 #include <brennik.h>

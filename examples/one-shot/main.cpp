@@ -12,8 +12,8 @@
 #include "core/enums/EnumNames.h"
 #include "core/calls/QelInteractionApi.h"
 
-#include "../ExampleJournal.h"
-#include "../ExampleReport.h"
+#include "ExampleJournal.h"
+#include "ExampleReport.h"
 
 #include <brennik.h>
 #include <brennik_build.h>

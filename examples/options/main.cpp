@@ -17,8 +17,8 @@
 #include "model/operations/ReplaceOptions.h"
 #include "model/operations/ShellOptions.h"
 
-#include "../ExampleJournal.h"
-#include "../ExampleReport.h"
+#include "ExampleJournal.h"
+#include "ExampleReport.h"
 
 #include <brennik.h>
 #include <brennik_build.h>

@@ -5,8 +5,8 @@
 // the same to <output folder>/relation-finding.txt, journalling its run.
 #include "core/enums/EnumNames.h"
 
-#include "../ExampleJournal.h"
-#include "../ExampleReport.h"
+#include "ExampleJournal.h"
+#include "ExampleReport.h"
 #include "RelationFindingSession.h"
 
 #include <brennik.h>

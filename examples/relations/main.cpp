@@ -13,8 +13,8 @@
 #include "core/objects/TagManager.h"
 #include "model/relations/Relation.h"
 
-#include "../ExampleJournal.h"
-#include "../ExampleReport.h"
+#include "ExampleJournal.h"
+#include "ExampleReport.h"
 
 #include <brennik.h>
 #include <brennik_build.h>

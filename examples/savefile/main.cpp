@@ -12,8 +12,8 @@
 #include "core/calls/QelInteractionApi.h"
 #include "core/calls/QelSystemApi.h"
 
-#include "../ExampleJournal.h"
-#include "../ExampleReport.h"
+#include "ExampleJournal.h"
+#include "ExampleReport.h"
 
 #include <brennik.h>
 #include <brennik_build.h>

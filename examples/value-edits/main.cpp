@@ -14,8 +14,8 @@
 #include "core/calls/QelInteractionApi.h"
 #include "core/enums/EnumNames.h"
 
-#include "../ExampleJournal.h"
-#include "../ExampleReport.h"
+#include "ExampleJournal.h"
+#include "ExampleReport.h"
 
 #include <brennik.h>
 #include <brennik_build.h>

@@ -97,6 +97,14 @@ bool ReadEnumValue(const std::string& type, const std::string& text, int& number
     return EnumFromString(type, text, number);
 }
 
+// The writer gives a result by its full name.
+bool IsNamedResult(const std::string& text)
+{
+    int number = 0;
+    return EnumFromString("ResultType", text, number) &&
+           text == NameOfNumber(static_cast<const ResultType*>(nullptr), number);
+}
+
 const char* ResultName(int result)
 {
     const char* name = ResultTypeToString(static_cast<ResultType>(result));
@@ -227,9 +235,14 @@ ResultType JournalReplay::Start(const char* path, int* functionCount)
                 m_tagMap[recordedTag] = interaction->GetTag();
             }
         }
+        // A snapshot that cannot be rebuilt refuses the journal: every record after it would
+        // name an interaction that is not there.
+        if (!rebuilt)
+            result = ResultTypeCouldNotOpenFile;
         if (rebuilt && functionCount)
             *functionCount = GetChildElementCount(s_function);
-        ReadBodiesOfRecords();
+        if (rebuilt)
+            ReadBodiesOfRecords();
     }
     m_atStart = true;
     return result;
@@ -476,6 +489,12 @@ bool JournalReplay::ReadArgument(ReplayValue& value, bool& isResultType, int ind
         int number = 0;
         ReadEnumValue(type, text, number);
         value.SetInt(number);
+        // Every result the toolkit gives has a name; a number in its place names none and is
+        // not made into one.
+        if (isResultType && !IsNamedResult(text)) {
+            m_errorText << "recorded result [" << text << "] names no result";
+            ok = false;
+        }
     } else if (type == "double") {
         double number = 0.0;
         DoIO("value", number);

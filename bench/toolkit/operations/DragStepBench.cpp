@@ -127,7 +127,7 @@ void DragStepThroughTheExportedCall(benchmark::State& state)
             double last[3] = {0, 0, Height(7)};
             DragLinearStep(tag, last, &result);
             std::printf("last step: solve %.3f ms, apply %.3f ms, of which face changes %.3f ms\n",
-                        1e3 * GetSolveTime(&result), 1e3 * GetApplyTime(&result), 1e3 * GetFaceChangeTime(&result));
+                        1e3 * GetSolveTime(), 1e3 * GetApplyTime(), 1e3 * GetFaceChangeTime());
             const double exportedMs = Median(exported), directMs = Median(direct), solveMs = Median(solve);
             state.counters["exported_ms"] = exportedMs;
             state.counters["direct_ms"] = directMs;

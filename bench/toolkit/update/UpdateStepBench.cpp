@@ -3,7 +3,7 @@
 // solve alone on the same configured Solver. Each round runs a batch of steps both ways; the
 // medians of the rounds (milliseconds per step) and their ratio are printed, with the median
 // apply and kernel face-change times of the update steps.
-#include "../../BenchTiming.h"
+#include "BenchTiming.h"
 
 #include "core/kernel/KernelFacade.h"
 #include "core/objects/Interaction.h"

@@ -8,18 +8,14 @@
 #include "core/calls/QelInteractionApi.h"
 #include "core/objects/TagManager.h"
 
+#include "ApplicationSteps.h"
+
 #include <brennik.h>
 #include <brennik_build.h>
 
 #include <cstdio>
 
 namespace {
-
-int Fail(const char* step)
-{
-    std::fprintf(stderr, "failed: %s\n", step);
-    return 1;
-}
 
 int ClassOf(int tag)
 {
@@ -33,8 +29,7 @@ int ClassOf(int tag)
 int main()
 {
     using namespace QEL;
-    const BQ_SESSION_start_o_t options{1, true, true};
-    if (BQ_SESSION_start(&options) != BQ_ERROR_no_errors)
+    if (!StartKernelSession())
         return Fail("start the kernel session");
     const int block = brennik::build::Block(10.0, 20.0, 30.0);
     if (block == 0 || ClassOf(block) != BQ_CLASS_body)

@@ -186,13 +186,13 @@ void LocksAndSelection(SessionContext& s)
     }
     RelationSetValue(s.tag, block.distance, 32, &s.result);
     Update(s.tag, &s.result);
-    ClearReblendedFaces(&s.result);
+    ClearReblendedFaces();
     // Times are read only after a reset: a replay takes its own time.
-    ResetUpdateTimes(&s.result);
-    GetBuildTime(&s.result);
-    GetSolveTime(&s.result);
-    GetApplyTime(&s.result);
-    GetFaceChangeTime(&s.result);
+    ResetUpdateTimes();
+    GetBuildTime();
+    GetSolveTime();
+    GetApplyTime();
+    GetFaceChangeTime();
 
     AddSelection(s.tag, block.bottom, &s.result);
     AddSelection(s.tag, block.side, &s.result);

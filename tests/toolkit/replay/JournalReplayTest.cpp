@@ -1,7 +1,7 @@
 // The journal replay engine on journals written by hand and on a journal of a real session:
 // what each kind of record gives, and a session that replays clean after the toolkit is reset,
 // with one changed record found at exactly its index.
-#include "../core/frame/ApiTestFixture.h"
+#include "tests/toolkit/core/frame/ApiTestFixture.h"
 
 #include "api/debug/QelDebugApi.h"
 #include "api/model/QelInstanceApi.h"
@@ -147,6 +147,16 @@ TEST_F(JournalReplayTest, EachKindOfRecordGivesItsStatus)
          "id=\"3\" bodyId=\"4\"/></Function>",
          ReplayProcessingFailure, ResultTypeOk, ResultTypeFail,
          "GetMark (9)  [arg #0 'f'] failed to find body using body ID: [4]"},
+        {"negative body id",
+         "<Function index=\"10\" name=\"GetMark\"><Argument name=\"f\" type=\"BQ_CLASS_face\" tag=\"9\" "
+         "id=\"3\" bodyId=\"-5\"/></Function>",
+         ReplayProcessingFailure, ResultTypeOk, ResultTypeFail,
+         "GetMark (10)  [arg #0 'f'] failed to find body using body ID: [-5]"},
+        {"result naming no result",
+         "<Function index=\"11\" name=\"CreateMark\"><Argument name=\"result\" type=\"ResultType\" "
+         "argType=\"output\" value=\"1000\"/></Function>",
+         ReplayProcessingFailure, ResultTypeOk, ResultTypeFail,
+         "CreateMark (11)  [arg #0 'result'] recorded result [1000] names no result"},
     };
     for (const Case& each : cases) {
         SCOPED_TRACE(each.what);
@@ -159,6 +169,20 @@ TEST_F(JournalReplayTest, EachKindOfRecordGivesItsStatus)
         EXPECT_EQ(outcome.error, each.error);
         EXPECT_EQ(StepOnce(replay).status, ReplayEndOfJournal);
         DestroyAllInteractions();
+    }
+}
+
+// A snapshot asking for more marks than any session keeps, or for fewer than none, refuses
+// the journal at its start, before a mark or an interaction is made for it.
+TEST_F(JournalReplayTest, AHostileSnapshotRefusesTheStart)
+{
+    for (const char* count : {"1000000000", "-1"}) {
+        SCOPED_TRACE(count);
+        JournalReplay replay;
+        const std::string records = std::string("<Interaction tag=\"3\" lastEntityId=\"0\" markCount=\"") +
+                                    count + "\"><RelationFinder/></Interaction>";
+        EXPECT_EQ(replay.Start(Journal(records).c_str(), nullptr), ResultTypeCouldNotOpenFile);
+        EXPECT_EQ(TagManager::GetInteractionCount(), 0);
     }
 }
 

@@ -3,7 +3,7 @@
 // Together with the examples' round trips, the journals replayed name every registered call.
 #include "ReplayedSession.h"
 
-#include "../core/frame/ApiTestFixture.h"
+#include "tests/toolkit/core/frame/ApiTestFixture.h"
 
 #include "core/frame/ApiCallTable.h"
 

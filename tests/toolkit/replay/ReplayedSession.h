@@ -10,7 +10,7 @@
 #include "core/frame/Array.h"
 #include "core/kernel/KernelFacade.h"
 
-#include "../core/kernel/FaceAtPlane.h"
+#include "tests/toolkit/core/kernel/FaceAtPlane.h"
 
 #include "ReplayDriver.h"
 

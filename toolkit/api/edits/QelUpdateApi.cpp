@@ -7,6 +7,21 @@
 #include "update/pass/ReblendedFaces.h"
 #include "update/pass/UpdateTimes.h"
 
+// The update calls take no ResultType, yet each runs in the frame like every exported call:
+// the exported call makes its framed form (the same parameters ending in ResultType*) with no
+// result of the caller's, and the row, its probe and the replay adapter are the framed form's,
+// under the exported name, so the journal and its replay are those of any other call.
+#define QEL_UPDATE_CALL(Function, flags)                                                      \
+    static constexpr ::QEL::ApiCallProperties s_##Function{#Function, (flags), "interaction"}; \
+    [[maybe_unused]] static const bool s_##Function##Registered = ::QEL::RegisterApiCall(      \
+        s_##Function, &::QEL::ProbeApiCall<&Function##Framed, s_##Function>,                   \
+        &::QEL::ProbeApiCallWithEnumeration<&Function##Framed, s_##Function>)
+
+#define QEL_REPLAYABLE_UPDATE_CALL(Function, flags)                  \
+    QEL_UPDATE_CALL(Function, (flags) | ::QEL::ApiCallReplayable);   \
+    [[maybe_unused]] static const bool s_##Function##ReplayRegistered = \
+        ::QEL::RegisterReplayFunction(#Function, &::QEL::ReplayAdapterFor<&Function##Framed>)
+
 namespace QEL {
 
 namespace {
@@ -30,42 +45,49 @@ double TimeCall(const ApiCallProperties& call, double (*time)(), ResultType* res
     });
 }
 
-}  // namespace
+double GetBuildTimeFramed(ResultType* result);
+double GetSolveTimeFramed(ResultType* result);
+double GetApplyTimeFramed(ResultType* result);
+double GetFaceChangeTimeFramed(ResultType* result);
+void ResetUpdateTimesFramed(ResultType* result);
+void SetStatusCallbackFramed(void (*callback)(), ResultType* result);
+std::vector<int>* GetReblendedFacesFramed(ResultType* result);
+void ClearReblendedFacesFramed(ResultType* result);
 
-QEL_API_REPLAYABLE_CALL(GetBuildTime, ApiCallProcessWide | ApiCallQuery);
-double GetBuildTime(ResultType* result)
+QEL_REPLAYABLE_UPDATE_CALL(GetBuildTime, ApiCallProcessWide | ApiCallQuery);
+double GetBuildTimeFramed(ResultType* result)
 {
     return TimeCall(s_GetBuildTime, &UpdateTimes::GetBuild, result);
 }
 
-QEL_API_REPLAYABLE_CALL(GetSolveTime, ApiCallProcessWide | ApiCallQuery);
-double GetSolveTime(ResultType* result)
+QEL_REPLAYABLE_UPDATE_CALL(GetSolveTime, ApiCallProcessWide | ApiCallQuery);
+double GetSolveTimeFramed(ResultType* result)
 {
     return TimeCall(s_GetSolveTime, &UpdateTimes::GetSolve, result);
 }
 
-QEL_API_REPLAYABLE_CALL(GetApplyTime, ApiCallProcessWide | ApiCallQuery);
-double GetApplyTime(ResultType* result)
+QEL_REPLAYABLE_UPDATE_CALL(GetApplyTime, ApiCallProcessWide | ApiCallQuery);
+double GetApplyTimeFramed(ResultType* result)
 {
     return TimeCall(s_GetApplyTime, &UpdateTimes::GetApply, result);
 }
 
-QEL_API_REPLAYABLE_CALL(GetFaceChangeTime, ApiCallProcessWide | ApiCallQuery);
-double GetFaceChangeTime(ResultType* result)
+QEL_REPLAYABLE_UPDATE_CALL(GetFaceChangeTime, ApiCallProcessWide | ApiCallQuery);
+double GetFaceChangeTimeFramed(ResultType* result)
 {
     return TimeCall(s_GetFaceChangeTime, &GetLastFaceChangeTime, result);
 }
 
-QEL_API_REPLAYABLE_CALL(ResetUpdateTimes, ApiCallProcessWide);
-void ResetUpdateTimes(ResultType* result)
+QEL_REPLAYABLE_UPDATE_CALL(ResetUpdateTimes, ApiCallProcessWide);
+void ResetUpdateTimesFramed(ResultType* result)
 {
     ProcessCall(s_ResetUpdateTimes, result).Run([](Interaction*, ResultType&) {
         UpdateTimes::Reset();
     });
 }
 
-QEL_API_CALL(SetStatusCallback, ApiCallProcessWide);
-void SetStatusCallback(void (*callback)(), ResultType* result)
+QEL_UPDATE_CALL(SetStatusCallback, ApiCallProcessWide);
+void SetStatusCallbackFramed(void (*callback)(), ResultType* result)
 {
     ProcessCall(s_SetStatusCallback, result, StatusCallbackArg{{"callback"}, callback})
         .Run([](Interaction*, ResultType&, StatusCallback set) {
@@ -73,8 +95,8 @@ void SetStatusCallback(void (*callback)(), ResultType* result)
         });
 }
 
-QEL_API_CALL(GetReblendedFaces, ApiCallProcessWide | ApiCallQuery);
-std::vector<int>* GetReblendedFaces(ResultType* result)
+QEL_UPDATE_CALL(GetReblendedFaces, ApiCallProcessWide | ApiCallQuery);
+std::vector<int>* GetReblendedFacesFramed(ResultType* result)
 {
     return ProcessCall<std::vector<int>*>(s_GetReblendedFaces, result)
         .Returns([](JournalArguments& journal, std::vector<int>* faces) {
@@ -83,12 +105,28 @@ std::vector<int>* GetReblendedFaces(ResultType* result)
         .Run([](Interaction*, ResultType&) { return PeekReblendedFaces(); });
 }
 
-QEL_API_REPLAYABLE_CALL(ClearReblendedFaces, ApiCallProcessWide);
-void ClearReblendedFaces(ResultType* result)
+QEL_REPLAYABLE_UPDATE_CALL(ClearReblendedFaces, ApiCallProcessWide);
+void ClearReblendedFacesFramed(ResultType* result)
 {
     ProcessCall(s_ClearReblendedFaces, result).Run([](Interaction*, ResultType&) {
         FreeReblendedFaces();
     });
 }
+
+}  // namespace
+
+double GetBuildTime() { return GetBuildTimeFramed(nullptr); }
+double GetSolveTime() { return GetSolveTimeFramed(nullptr); }
+double GetApplyTime() { return GetApplyTimeFramed(nullptr); }
+double GetFaceChangeTime() { return GetFaceChangeTimeFramed(nullptr); }
+void ResetUpdateTimes() { ResetUpdateTimesFramed(nullptr); }
+void SetStatusCallback(void (*callback)()) { SetStatusCallbackFramed(callback, nullptr); }
+std::vector<int>* GetReblendedFaces() { return GetReblendedFacesFramed(nullptr); }
+void ClearReblendedFaces() { ClearReblendedFacesFramed(nullptr); }
+
+// Plain readings of the process-wide clock, outside the frame: the auto-constraint manager
+// adds to it inside every call into it, and it is not journalled.
+double GetYSKTime() { return UpdateTimes::GetYSK(); }
+double IncrementYSKTime(double seconds) { return UpdateTimes::IncrementYSK(seconds); }
 
 }  // namespace QEL

@@ -34,6 +34,10 @@ const char* const s_interaction = "Interaction";
 const char* const s_part = "Part";
 const char* const s_namedPartPrefix = "qel_part_data:";
 const double s_defaultModellingTolerance = 1e-6;
+// The most marks a journal's snapshot may ask for again: far beyond what a session keeps open
+// (each is an operation the application may roll back to), and few enough that making them
+// takes a fraction of a second and a few megabytes.
+const int s_maxJournalMarks = 100000;
 
 template <typename E>
 bool DoIOEnumOption(XMLIO& xmlio, const char* name, E& value, const char* (*toString)(E),
@@ -447,6 +451,13 @@ Interaction* XMLData::CreateInteractionFromXML(XMLIO& xmlio)
         m_errors[0] = XMLErrorCodeObjectMissing;
         return nullptr;
     }
+    // The journal's later calls name the marks by number: they must exist again. A count no
+    // session reaches is refused before anything is made for it.
+    int markCount = 0;
+    if (journal && xmlio.DoIO("markCount", markCount) && (markCount < 0 || markCount > s_maxJournalMarks)) {
+        m_errors[0] = XMLErrorCodeFileUnreadable;
+        return nullptr;
+    }
     Interaction* interaction = new Interaction(CreateTypeLive);
     std::vector<int> received;
     bool done = ReadParts(interaction, xmlio, received);
@@ -471,13 +482,8 @@ Interaction* XMLData::CreateInteractionFromXML(XMLIO& xmlio)
     int lastEntityId = 0;
     xmlio.DoIO("lastEntityId", lastEntityId);
     interaction->FixEntityIdsAfterLoad(lastEntityId);
-    if (journal) {
-        // The journal's later calls name the marks by number: they must exist again.
-        int markCount = 0;
-        xmlio.DoIO("markCount", markCount);
-        for (int i = 0; i < markCount; ++i)
-            interaction->CreateMark();
-    }
+    for (int i = 0; i < markCount; ++i)
+        interaction->CreateMark();
     DoIOAppFeatureData(interaction, xmlio);
     CopyErrors(xmlio);
     if (entered)

@@ -691,9 +691,13 @@ bool XMLIO::DoIO(Xform& xform, bool wrapped)
 
 namespace {
 
+// Ids and indices are never negative in a file the toolkit wrote; a hostile file's are refused
+// before they reach the key.
+bool IsBodyIdAndIndex(int id, int index) { return id >= 0 && index >= 0; }
+
 long long IdAndIndexKey(int id, int index)
 {
-    return (static_cast<long long>(id) << 32) | static_cast<unsigned>(index);
+    return static_cast<long long>((static_cast<unsigned long long>(id) << 32) | static_cast<unsigned>(index));
 }
 
 }  // namespace
@@ -715,6 +719,8 @@ void XMLIO::EndBodyIdContext()
 
 bool XMLIO::AddToBodyMap(int body, int id, int index, bool isVirtualGeomPart)
 {
+    if (!IsBodyIdAndIndex(id, index))
+        return false;
     XMLBodyMap& map = CurrentBodyMap();
     const auto added = map.byIdAndIndex.emplace(IdAndIndexKey(id, index), map.records.size());
     if (!added.second)
@@ -741,6 +747,8 @@ bool XMLIO::FindBodyIDAndIndex(int body, int& id, int& index)
 
 int XMLIO::FindBodyByIdAndIndex(int id, int index, bool* isVirtualGeomPart)
 {
+    if (!IsBodyIdAndIndex(id, index))
+        return 0;
     const XMLBodyMap& map = CurrentBodyMap();
     const auto found = map.byIdAndIndex.find(IdAndIndexKey(id, index));
     if (found == map.byIdAndIndex.end())

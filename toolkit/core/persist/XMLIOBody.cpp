@@ -118,7 +118,8 @@ bool XMLIO::DoIOBody(int& body, int& id, bool isVirtualGeomPart)
                 done = DoIO("isVirtualGeomPart", "true");
         }
     } else {
-        done = DoIO("id", id);
+        // A negative id names no body: refused before anything is received.
+        done = DoIO("id", id) && id >= 0;
         if (done && id != 0)
             done = DoIO("isVirtualGeomPart", isVirtual, false);
         done = done && ReadBodyData(body, isVirtual);

@@ -116,6 +116,24 @@ namespace {
 
 }  // namespace
 
+namespace {
+
+// The toolkit hands back the reference an entity has through an instance rather than make a
+// second one, so a file holding a second is refused as it is read, before it marks the entity:
+// copies of one reference would each cost a kernel attribute and a load of its own.
+bool IsReferencedAlready(Interaction* interaction, int entity, Instance* instance, XMLIO& xmlio, int id)
+{
+    std::vector<Reference*> same;
+    if (interaction)
+        interaction->FindReferencesOnEntity(entity, instance, same);
+    if (same.empty())
+        return false;
+    xmlio.AddError(id, XMLErrorCodeBadObjectId);
+    return true;
+}
+
+}  // namespace
+
 bool Reference::DoIO(XMLIO& xmlio)
 {
     if (!xmlio.BeginElement("Reference"))
@@ -167,7 +185,7 @@ bool Reference::DoIO(XMLIO& xmlio)
         } else if (IsEntityOfClass(body, KernelClassBody)) {
             if (identifier != 0) {
                 m_entity = FindEntityByIdentifier(body, classCode, identifier);
-                done = m_entity != 0;
+                done = m_entity != 0 && !IsReferencedAlready(interaction, m_entity, m_instance, xmlio, id);
                 if (done)
                     WriteBrennikData();
             }
@@ -179,6 +197,7 @@ bool Reference::DoIO(XMLIO& xmlio)
             }
         } else if (IsEntity(body)) {
             m_entity = body;
+            done = !IsReferencedAlready(interaction, m_entity, m_instance, xmlio, id);
         }
         // A reference names an entity: one whose part, instance or entity identifier led to
         // nothing (id 0, missing or not a number) is corrupt data, not a reference.

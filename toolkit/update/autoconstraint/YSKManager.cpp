@@ -9,6 +9,7 @@
 #include "core/support/Timer.h"
 #include "solver/Solver.h"
 #include "update/pass/UpdateManager.h"
+#include "update/pass/UpdateTimes.h"
 
 #include <brennik.h>
 
@@ -271,7 +272,7 @@ auto YSKManager::Run(const std::string& label, int YSKManagerYSKCallCounter::*co
     ScopedTimer step(s_managerTimerCategory, label);
     const auto result = call(*m_manager);
     step.Stop();
-    IncrementYSKTime(timer.GetElapsedSeconds());
+    UpdateTimes::IncrementYSK(timer.GetElapsedSeconds());
     if (counter)
         ++(s_yskCallCounter.*counter);
     return result;
@@ -424,7 +425,7 @@ bool YSKManager::GetBonds(bool copyHalfSpaces, bool resetChanges)
         CallbackContext context(m_interaction);
         const Timer timer;
         m_manager->get_bonds(this);
-        IncrementYSKTime(timer.GetElapsedSeconds());
+        UpdateTimes::IncrementYSK(timer.GetElapsedSeconds());
         ++s_yskCallCounter.get_bonds;
         if (resetChanges)
             m_manager->reset_changes();
@@ -486,7 +487,7 @@ ResultType YSKManager::FindRelationships(const std::vector<YSK_pointer_s>& from,
     if (checking)
         BQ_SESSION_set_check_arguments(true);
     if (s_yskFindTime > 0.0)
-        IncrementYSKTime(s_yskFindTime);
+        UpdateTimes::IncrementYSK(s_yskFindTime);
     return result == YSK_RESULT_OK ? ResultTypeOk : ResultTypeFail;
 }
 

@@ -16,9 +16,9 @@ void (*s_debugPostUpdateCallback)(void*) = nullptr;
 
 }  // namespace
 
-double GetYSKTime() { return s_yskTime; }
+double UpdateTimes::GetYSK() { return s_yskTime; }
 
-double IncrementYSKTime(double seconds) { return s_yskTime += seconds; }
+double UpdateTimes::IncrementYSK(double seconds) { return s_yskTime += seconds; }
 
 double UpdateTimes::GetBuild() { return s_buildTime; }
 double UpdateTimes::GetSolve() { return s_solveTime; }

@@ -1,6 +1,6 @@
 // The debug calls as an application makes them: saving and loading interactions and bodies,
 // checking validity, journal checkpoints and failure points, and the preview of the last solve.
-#include "../../core/frame/ApiTestFixture.h"
+#include "tests/toolkit/core/frame/ApiTestFixture.h"
 
 #include "api/debug/QelDebugApi.h"
 #include "api/model/QelInstanceApi.h"

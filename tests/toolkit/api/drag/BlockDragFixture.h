@@ -2,7 +2,7 @@
 // and a parallel relation, the top selected; all through the exported calls.
 #pragma once
 
-#include "../../core/frame/ApiTestFixture.h"
+#include "tests/toolkit/core/frame/ApiTestFixture.h"
 
 #include "api/edits/QelDragApi.h"
 #include "api/edits/QelDragOperationApi.h"

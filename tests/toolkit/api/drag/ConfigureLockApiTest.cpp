@@ -1,6 +1,6 @@
 // The configure locks as options: off for a new interaction, set and read each on its own,
 // and every setting recorded for rollback, the unchanged ones too.
-#include "../../core/frame/ApiTestFixture.h"
+#include "tests/toolkit/core/frame/ApiTestFixture.h"
 
 #include "api/edits/QelConfigureLockApi.h"
 #include "api/model/QelMarkApi.h"

@@ -1,6 +1,6 @@
 // A face pattern's spacing driven as the current operation: a grid of holes whose X spacing is
 // set, stepped and updated through the operation calls.
-#include "../../core/frame/ApiTestFixture.h"
+#include "tests/toolkit/core/frame/ApiTestFixture.h"
 
 #include "api/edits/QelDragOperationApi.h"
 #include "api/model/QelFacePatternApi.h"

@@ -1,7 +1,7 @@
 // The exported calls on the add-on's own features: listed from the topology, the body and the
 // entities they rest on, made dormant and back, and every add-on refusal reported as a failure.
 
-#include "../../core/frame/ApiTestFixture.h"
+#include "tests/toolkit/core/frame/ApiTestFixture.h"
 
 #include "api/features/QelAddOnFeatureApi.h"
 #include "api/features/QelFeatureApi.h"

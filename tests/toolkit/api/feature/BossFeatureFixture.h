@@ -2,8 +2,8 @@
 // an instance, and the faces of both found by where they lie.
 #pragma once
 
-#include "../../core/frame/ApiTestFixture.h"
-#include "../../core/kernel/FaceAtPlane.h"
+#include "tests/toolkit/core/frame/ApiTestFixture.h"
+#include "tests/toolkit/core/kernel/FaceAtPlane.h"
 
 #include "api/model/QelInstanceApi.h"
 #include "api/model/QelReferenceApi.h"

@@ -2,8 +2,8 @@
 // application's callbacks with its mapping data, the application's per-feature numbers, and
 // the make-feature options calls.
 
-#include "../../core/frame/ApiTestFixture.h"
-#include "../../core/journal/JournalReading.h"
+#include "tests/toolkit/core/frame/ApiTestFixture.h"
+#include "tests/toolkit/core/journal/JournalReading.h"
 
 #include "api/features/QelFeatureApi.h"
 #include "api/model/QelMappingDataApi.h"

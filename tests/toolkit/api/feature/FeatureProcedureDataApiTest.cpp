@@ -2,7 +2,7 @@
 // of its setters, how the calls are journalled, and the profile transform carried whole through
 // a journal and its replay.
 
-#include "../../core/frame/ApiTestFixture.h"
+#include "tests/toolkit/core/frame/ApiTestFixture.h"
 
 #include "api/features/QelFeatureProcedureDataApi.h"
 #include "api/features/QelFeatureReferencesApi.h"

@@ -1,7 +1,7 @@
 // The exported mapping-data calls: entries added and read by index, a new tag of 0 taken
 // without a check, and indices and tags they refuse whether checks are on or off.
 
-#include "../../core/frame/ApiTestFixture.h"
+#include "tests/toolkit/core/frame/ApiTestFixture.h"
 
 #include "api/model/QelMappingDataApi.h"
 #include "model/transaction/MappingData.h"

@@ -2,8 +2,8 @@
 // moved face), the references it carries and the change records it leaves; and that a call the
 // add-on refuses leaves every body as it was, with no change records.
 
-#include "../../core/frame/ApiTestFixture.h"
-#include "../../model/transaction/ModelFixture.h"
+#include "tests/toolkit/core/frame/ApiTestFixture.h"
+#include "tests/toolkit/model/transaction/ModelFixture.h"
 
 #include "api/model/QelInstanceApi.h"
 #include "api/operations/QelModellingApi.h"

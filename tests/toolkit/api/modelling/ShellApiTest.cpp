@@ -1,8 +1,8 @@
 // The shell and blend queries and the split of a body: the walls and blends they find on real
 // bodies, what they leave alone when there is nothing to find, and their journal records.
 
-#include "../../core/frame/ApiTestFixture.h"
-#include "../../model/transaction/ModelFixture.h"
+#include "tests/toolkit/core/frame/ApiTestFixture.h"
+#include "tests/toolkit/model/transaction/ModelFixture.h"
 
 #include "api/model/QelInstanceApi.h"
 #include "api/operations/QelShellApi.h"

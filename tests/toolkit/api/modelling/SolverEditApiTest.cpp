@@ -1,6 +1,6 @@
 // The solver-driven edits through the exported calls: how they read their values, which faces
 // they refuse before anything runs, and that each one runs one update of the interaction.
-#include "../../core/frame/ApiTestFixture.h"
+#include "tests/toolkit/core/frame/ApiTestFixture.h"
 
 #include "api/operations/QelOptionObjectsApi.h"
 #include "api/edits/QelDragApi.h"

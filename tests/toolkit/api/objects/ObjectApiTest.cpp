@@ -1,6 +1,6 @@
 // The instance, object, reference, mark and change-tracking calls as an application makes
 // them: through the exported functions, with checks on, over a block from the fixture builders.
-#include "../../core/frame/ApiTestFixture.h"
+#include "tests/toolkit/core/frame/ApiTestFixture.h"
 
 #include "api/model/QelInstanceApi.h"
 #include "api/model/QelMarkApi.h"

@@ -2,7 +2,7 @@
 // each class against every other, and the setters with their checks, their refusals and the
 // values they leave in the objects.
 
-#include "../../core/frame/ApiTestFixture.h"
+#include "tests/toolkit/core/frame/ApiTestFixture.h"
 
 #include "api/operations/QelOptionObjectsApi.h"
 #include "api/operations/QelOptionSettersApi.h"

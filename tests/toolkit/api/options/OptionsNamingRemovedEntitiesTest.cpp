@@ -2,8 +2,8 @@
 // still saves and takes its checkpoints, the saved options read back naming only the entities
 // that remain, and the loaded interaction compares equal to the one saved.
 
-#include "../../core/frame/ApiTestFixture.h"
-#include "../../model/transaction/ModelFixture.h"
+#include "tests/toolkit/core/frame/ApiTestFixture.h"
+#include "tests/toolkit/model/transaction/ModelFixture.h"
 
 #include "api/debug/QelDebugApi.h"
 #include "api/features/QelFeatureApi.h"

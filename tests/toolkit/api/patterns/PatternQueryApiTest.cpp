@@ -1,6 +1,6 @@
 // The face-pattern query and edit calls as an application makes them, over a plate with a
 // 3 x 2 grid of holes and six holes about an axis.
-#include "../../core/frame/ApiTestFixture.h"
+#include "tests/toolkit/core/frame/ApiTestFixture.h"
 
 #include "api/model/QelFacePatternApi.h"
 #include "api/model/QelFacePatternQueryApi.h"

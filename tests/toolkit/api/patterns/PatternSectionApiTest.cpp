@@ -1,6 +1,6 @@
 // The face-pattern loading, section and virtual-vertex calls as an application makes them:
 // through the exported functions, over a plate with hole patterns and a block.
-#include "../../core/frame/ApiTestFixture.h"
+#include "tests/toolkit/core/frame/ApiTestFixture.h"
 
 #include "api/debug/QelDebugApi.h"
 #include "api/model/QelFacePatternApi.h"

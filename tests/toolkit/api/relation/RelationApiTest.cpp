@@ -1,6 +1,6 @@
 // The relation calls as an application makes them: through the exported functions, over two
 // placed blocks and a free plane from the fixture builders.
-#include "../../core/frame/ApiTestFixture.h"
+#include "tests/toolkit/core/frame/ApiTestFixture.h"
 
 #include "api/model/QelInstanceApi.h"
 #include "api/model/QelMarkApi.h"

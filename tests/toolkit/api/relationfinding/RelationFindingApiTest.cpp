@@ -1,7 +1,7 @@
 // The relation-finding calls: the option matrix and what they refuse, the callback each
 // interaction keeps and the rejections it journals, the reference lists, the find through
 // its groups, and the point where three faces meet.
-#include "../../core/frame/ApiTestFixture.h"
+#include "tests/toolkit/core/frame/ApiTestFixture.h"
 
 #include "api/model/QelReferenceApi.h"
 #include "api/finding/QelRelationFindingApi.h"

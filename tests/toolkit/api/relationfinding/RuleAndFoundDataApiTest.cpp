@@ -1,6 +1,6 @@
 // The rule calls and the found-data calls: what CreateRule hands back, the states they refuse,
 // null outputs, and the shell data only a shell record has.
-#include "../../core/frame/ApiTestFixture.h"
+#include "tests/toolkit/core/frame/ApiTestFixture.h"
 
 #include "api/finding/QelFoundDataApi.h"
 #include "api/model/QelReferenceApi.h"

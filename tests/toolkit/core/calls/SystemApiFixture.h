@@ -2,7 +2,7 @@
 // for journal files, and every process-wide switch put back to its load value afterwards.
 #pragma once
 
-#include "../frame/ApiTestFixture.h"
+#include "tests/toolkit/core/frame/ApiTestFixture.h"
 
 #include "core/support/AlgorithmSwitches.h"
 #include "core/journal/DebugJournalSwitches.h"

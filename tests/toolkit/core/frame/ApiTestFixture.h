@@ -7,7 +7,7 @@
 #include "core/objects/Interaction.h"
 #include "core/journal/JournalWriter.h"
 #include "core/objects/TagManager.h"
-#include "../journal/JournalReading.h"
+#include "tests/toolkit/core/journal/JournalReading.h"
 
 #include <brennik.h>
 #include <brennik_build.h>

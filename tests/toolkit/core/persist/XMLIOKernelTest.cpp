@@ -99,6 +99,7 @@ TEST_F(XMLIOKernel, UnreadableBodyDataFailsWithoutChangingTheModel)
         "<Test><Body id=\"1\">not*base64!</Body></Test>",
         "<Test><Body id=\"1\"></Body></Test>",
         "<Test><Body id=\"1\">QUJDRA==</Body></Test>",  // valid base64, not transmit data
+        "<Test><Body id=\"-5\">" + good.substr(start, good.find("</Body>") - start) + "</Body></Test>",
         "<Test>" + good.substr(start - 13, 13 + 200) + "</Body></Test>",  // cut short
         "<Test/>",
     };
@@ -108,6 +109,7 @@ TEST_F(XMLIOKernel, UnreadableBodyDataFailsWithoutChangingTheModel)
         int body = 77, bodyId = 0;
         EXPECT_FALSE(reader.DoIOBody(body, bodyId, false)) << text;
         EXPECT_EQ(reader.FindBodyByIdAndIndex(1, 0), 0);
+        EXPECT_EQ(reader.FindBodyByIdAndIndex(-5, 0), 0);
     }
     // A failed write (no entity) writes no data and changes nothing.
     int nothing = 0;
@@ -175,6 +177,12 @@ TEST_F(XMLIOKernel, BodyMapKeepsTheFirstNameOfEachBody)
     EXPECT_TRUE(isVirtual);
     EXPECT_EQ(xmlio.FindBodyByIdAndIndex(9, 2), 101);
     EXPECT_EQ(xmlio.FindBodyByIdAndIndex(4, 2), 0);
+    EXPECT_EQ(xmlio.FindNextBodyId(), 10);
+    // Negative ids and indices name no body in any file the toolkit writes.
+    EXPECT_FALSE(xmlio.AddToBodyMap(104, -5, 0, false));
+    EXPECT_FALSE(xmlio.AddToBodyMap(104, 5, -1, false));
+    EXPECT_EQ(xmlio.FindBodyByIdAndIndex(-4, 0), 0);
+    EXPECT_EQ(xmlio.FindBodyByIdAndIndex(4, -1), 0);
     EXPECT_EQ(xmlio.FindNextBodyId(), 10);
 
     xmlio.BeginBodyIdContext();

@@ -1,6 +1,6 @@
 // Change tracking: what a tracked call reports, how long it is kept, and the records made
 // from kernel and add-on track records.
-#include "../objects/InteractionFixture.h"
+#include "tests/toolkit/core/objects/InteractionFixture.h"
 
 #include "core/tracking/TrackingData.h"
 #include "core/tracking/TrackingManager.h"

@@ -2,7 +2,7 @@
 // instance, references on its faces, and a feature procedure that the tests steer.
 #pragma once
 
-#include "../transaction/ModelFixture.h"
+#include "tests/toolkit/model/transaction/ModelFixture.h"
 
 #include "core/support/AlgorithmSwitches.h"
 #include "model/features/Feature.h"

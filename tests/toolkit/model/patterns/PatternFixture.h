@@ -3,7 +3,7 @@
 // scratch file and loading it back.
 #pragma once
 
-#include "../transaction/ModelFixture.h"
+#include "tests/toolkit/model/transaction/ModelFixture.h"
 
 #include "core/persist/XMLIO.h"
 #include "core/persist/XMLData.h"

@@ -3,7 +3,7 @@
 // cone, a torus and a sphere cap), real references on them, bare or through instances.
 #pragma once
 
-#include "../../solver/SolverFixture.h"
+#include "tests/toolkit/solver/SolverFixture.h"
 
 #include "model/references/Reference.h"
 #include "model/relations/Relation.h"

@@ -1,6 +1,6 @@
 // Relations in the interaction's save file: they load back equal, with their values, subtypes
 // and application identifiers, and a relation whose reference cannot be found fails the load.
-#include "../../core/persist/savefile/SaveFileFixture.h"
+#include "tests/toolkit/core/persist/savefile/SaveFileFixture.h"
 
 #include "model/relations/Relation.h"
 

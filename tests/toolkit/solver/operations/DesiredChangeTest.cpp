@@ -1,7 +1,7 @@
 // A drag states the change it wants of its drag set through what the update installed: the
 // right kind of change with the drag's own direction or axis, and nothing without exact
 // dragging.
-#include "../SolverFixture.h"
+#include "tests/toolkit/solver/SolverFixture.h"
 
 #include "model/references/Reference.h"
 #include "solver/RigidGroup.h"

@@ -1,6 +1,6 @@
 // The drags on real bodies: the selection moves as one body by what the drag asks, an empty
 // selection gives no drag, and a drag put back to its start forgets where it was dragged.
-#include "../SolverFixture.h"
+#include "tests/toolkit/solver/SolverFixture.h"
 
 #include "model/references/Reference.h"
 #include "solver/RigidGroup.h"

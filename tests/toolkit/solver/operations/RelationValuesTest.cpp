@@ -1,6 +1,6 @@
 // The relations an operation drives: their drag values, what a reset puts back, and the seeds
 // and entities their references give.
-#include "../SolverFixture.h"
+#include "tests/toolkit/solver/SolverFixture.h"
 
 #include "model/references/Reference.h"
 #include "model/relations/Relation.h"

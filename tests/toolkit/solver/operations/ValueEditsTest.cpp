@@ -1,6 +1,6 @@
 // The value edits on real bodies: a blend given a new radius, a face pattern given a new
 // spacing, and adaptive lift hinging the neighbours of a dragged face.
-#include "../SolverFixture.h"
+#include "tests/toolkit/solver/SolverFixture.h"
 
 #include "model/patterns/FacePattern.h"
 #include "model/references/Reference.h"

@@ -1,6 +1,6 @@
 // Relations carried through edits on a real block: a relation-value edit moves the free face
 // to the new value, and a drag takes related faces along as their relations demand.
-#include "../SolverFixture.h"
+#include "tests/toolkit/solver/SolverFixture.h"
 
 #include "model/references/Reference.h"
 #include "model/relations/Relation.h"

@@ -1,7 +1,7 @@
 // Relations into the Solver: what each relation type becomes under the two auto-constraint
 // switches (bonds, a pending record for the manager, fixed geometry, a rigid group or nothing),
 // and that adding a relation or a virtual vertex again adds nothing more.
-#include "../SolverFixture.h"
+#include "tests/toolkit/solver/SolverFixture.h"
 
 #include "model/references/Reference.h"
 #include "model/relations/Relation.h"

@@ -3,7 +3,7 @@
 // the relationships and drags it adds hold in every later solve.
 #include "update/autoconstraint/YSKManager.h"
 
-#include "../../solver/SolverFixture.h"
+#include "tests/toolkit/solver/SolverFixture.h"
 #include "core/frame/ApiCallGuard.h"
 #include "core/support/Timer.h"
 #include "update/pass/UpdateManager.h"

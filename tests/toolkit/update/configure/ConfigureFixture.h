@@ -3,7 +3,7 @@
 // read where the solve moved a face.
 #pragma once
 
-#include "../../solver/SolverFixture.h"
+#include "tests/toolkit/solver/SolverFixture.h"
 #include "model/references/Reference.h"
 #include "model/relations/Relation.h"
 #include "solver/RigidGroup.h"

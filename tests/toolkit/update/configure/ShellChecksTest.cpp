@@ -2,8 +2,8 @@
 // on a real thin-walled box: what they answer, and that they leave the interaction's
 // references and relations as they found them.
 
-#include "../../core/frame/ApiTestFixture.h"
-#include "../../model/transaction/ModelFixture.h"
+#include "tests/toolkit/core/frame/ApiTestFixture.h"
+#include "tests/toolkit/model/transaction/ModelFixture.h"
 
 #include "api/debug/QelDebugApi.h"
 #include "core/kernel/AddOnFacade.h"

@@ -1,6 +1,6 @@
 // The one-step value edits run through the real update on real bodies: what moves, by how
 // much, what stays, and that a failed update leaves the bodies as they were.
-#include "../../solver/SolverFixture.h"
+#include "tests/toolkit/solver/SolverFixture.h"
 
 #include "core/kernel/AddOnFacade.h"
 #include "model/patterns/FacePattern.h"

@@ -13,7 +13,7 @@
 #include "update/finding/RelationFinderInputData.h"
 #include "update/pass/UpdateManager.h"
 
-#include "../../solver/SolverFixture.h"
+#include "tests/toolkit/solver/SolverFixture.h"
 
 #include <gtest/gtest.h>
 

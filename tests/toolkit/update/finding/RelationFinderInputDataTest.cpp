@@ -6,7 +6,7 @@
 #include "model/references/Reference.h"
 #include "update/finding/RelationFinderInputData.h"
 
-#include "../../solver/SolverFixture.h"
+#include "tests/toolkit/solver/SolverFixture.h"
 
 #include <gtest/gtest.h>
 

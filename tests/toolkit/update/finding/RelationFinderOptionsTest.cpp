@@ -1,6 +1,6 @@
 // The relation finder's options and state as an interaction holds them: defaults, refused
 // indices and levels, the reference lists' upkeep, save and load, comparison and rollback.
-#include "../../core/persist/savefile/SaveFileFixture.h"
+#include "tests/toolkit/core/persist/savefile/SaveFileFixture.h"
 
 #include "model/references/Reference.h"
 #include "model/relations/Relation.h"

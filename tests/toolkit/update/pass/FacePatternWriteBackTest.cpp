@@ -1,6 +1,6 @@
 // Writing a solved face-pattern spacing back into the pattern: only what the Solver holds a
 // spacing node for is written, and a pattern whose occurrences are not rigid refuses a change.
-#include "../../solver/SolverFixture.h"
+#include "tests/toolkit/solver/SolverFixture.h"
 
 #include "model/patterns/FacePattern.h"
 #include "model/references/Reference.h"

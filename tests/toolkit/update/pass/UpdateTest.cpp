@@ -1,6 +1,6 @@
 // An update through the interaction: the relations are configured once, solved and applied to
 // the kernel bodies, or the model is rolled back.
-#include "../../solver/SolverFixture.h"
+#include "tests/toolkit/solver/SolverFixture.h"
 
 #include "api/edits/QelUpdateApi.h"
 #include "core/journal/DebugJournalSwitches.h"
@@ -246,28 +246,24 @@ void CountStatus() { ++s_statusCalls; }
 // steps; a reset keeps the build time; the re-blended list is null once cleared.
 TEST_F(BlockUpdateTest, TheUpdateTimesAndTheStatusCallbackFollowEachStep)
 {
-    ResultType result = ResultTypeFail;
-    SetStatusCallback(&CountStatus, &result);
-    EXPECT_EQ(result, ResultTypeOk);
+    SetStatusCallback(&CountStatus);
     s_statusCalls = 0;
     ASSERT_EQ(UpdateDistanceTo(35.0), UpdateApplied);
     EXPECT_EQ(s_statusCalls, 3);
-    for (double (*time)(ResultType*) : {&GetBuildTime, &GetSolveTime, &GetApplyTime, &GetFaceChangeTime})
-        EXPECT_GE(time(&result), 0.0);
-    const double build = GetBuildTime(&result);
-    ResetUpdateTimes(&result);
-    EXPECT_EQ(result, ResultTypeOk);
-    EXPECT_EQ(GetBuildTime(&result), build);
-    for (double (*time)(ResultType*) : {&GetSolveTime, &GetApplyTime, &GetFaceChangeTime})
-        EXPECT_EQ(time(&result), -1.0);
-    SetStatusCallback(nullptr, &result);
+    for (double (*time)() : {&GetBuildTime, &GetSolveTime, &GetApplyTime, &GetFaceChangeTime})
+        EXPECT_GE(time(), 0.0);
+    const double build = GetBuildTime();
+    ResetUpdateTimes();
+    EXPECT_EQ(GetBuildTime(), build);
+    for (double (*time)() : {&GetSolveTime, &GetApplyTime, &GetFaceChangeTime})
+        EXPECT_EQ(time(), -1.0);
+    SetStatusCallback(nullptr);
     ASSERT_EQ(UpdateDistanceTo(36.0), UpdateApplied);
     EXPECT_EQ(s_statusCalls, 3);
 
-    ASSERT_NE(GetReblendedFaces(&result), nullptr);
-    ClearReblendedFaces(&result);
-    EXPECT_EQ(GetReblendedFaces(&result), nullptr);
-    EXPECT_EQ(result, ResultTypeOk);
+    ASSERT_NE(GetReblendedFaces(), nullptr);
+    ClearReblendedFaces();
+    EXPECT_EQ(GetReblendedFaces(), nullptr);
 }
 
 // A block placed twice, dragged through its second Instance by a positioning reference: only

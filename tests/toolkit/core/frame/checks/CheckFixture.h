@@ -3,7 +3,7 @@
 // upper layers, a mark and a change record.
 #pragma once
 
-#include "../../objects/InteractionFixture.h"
+#include "tests/toolkit/core/objects/InteractionFixture.h"
 
 #include "core/kernel/KernelFacade.h"
 #include "core/tracking/TrackingData.h"

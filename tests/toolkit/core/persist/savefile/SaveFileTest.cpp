@@ -164,6 +164,7 @@ TEST_F(SaveFileTest, FailedLoadsLeaveNothingBehind)
          "<Reference id=\"" + instanceId, instance->GetEntityId(), XMLErrorCodeBadObjectId},
         {"part with id 0", "<Part id=\"id1\"", "<Part id=\"null\"", 0, XMLErrorCodeBadObjectId},
         {"unreadable body", "<Body>", "<Body>AAAA", 1, XMLErrorCodePartBodyUnreadable},
+        {"body with a negative id", "<Body>", "<Body id=\"-5\">", 1, XMLErrorCodePartBodyUnreadable},
         {"selection naming an instance", "referenceRef=\"" + referenceId,
          "referenceRef=\"" + instanceId, instance->GetEntityId(), XMLErrorCodeBadObjectId},
         {"wrong root", "QELXML", "Other", 0, XMLErrorCodeWrongRoot},
@@ -219,11 +220,26 @@ TEST_F(SaveFileTest, ObjectsTheToolkitCallsInvalidAreRefusedWithTheFile)
         text.replace(found, close + 1 - found, value ? " " + attribute + "=\"" + value + "\"" : "");
         return text;
     };
+    // The file with a copy of that element under a new id beside it.
+    auto copy = [&](const char* element, const TaggedEntity* object) {
+        std::string text = saved;
+        const std::string id = "id" + std::to_string(object->GetEntityId());
+        const size_t at = text.find(std::string("<") + element + " id=\"" + id + "\"");
+        const size_t end = text.find("/>", at);
+        if (at == std::string::npos || end == std::string::npos)
+            return std::string();
+        std::string twin = text.substr(at, end + 2 - at);
+        ReplaceAll(twin, "\"" + id + "\"", "\"id9000\"");
+        return text.insert(end + 2, twin);
+    };
     struct Case {
         const char* what;
         std::string text;
     };
     const Case cases[] = {
+        {"second reference to a placed face", copy("Reference", placed)},
+        {"second reference to a bare face", copy("Reference", bare)},
+        {"second reference to a free plane", copy("Reference", plane)},
         {"reference through an instance of id 0", edit("Reference", placed, "instanceRef", "null")},
         {"reference on a part of id 0", edit("Reference", bare, "partRef", "null")},
         {"entity identifier zero", edit("Reference", placed, "entityID", "0")},
@@ -384,6 +400,21 @@ TEST_F(SaveFileTest, JournalSnapshotRestoresItsMarks)
     ASSERT_NE(m_loaded, nullptr);
     EXPECT_EQ(m_loaded->GetMarkCount(), 2);
     EXPECT_TRUE(m_interaction->Compare(m_loaded, false, nullptr));
+
+    // A count no session reaches, or below none, is refused before anything is made for it.
+    const int entities = CountKernelEntities();
+    for (const char* count : {"1000000000", "-3"}) {
+        std::string hostile = text;
+        ReplaceAll(hostile, "markCount=\"2\"", std::string("markCount=\"") + count + "\"");
+        XMLIO hostileReader("QELJournal", true);
+        ASSERT_TRUE(hostileReader.LoadText(hostile.c_str()));
+        ASSERT_TRUE(hostileReader.BeginElement("Interaction"));
+        XMLData refused;
+        EXPECT_EQ(refused.CreateInteractionFromXML(hostileReader), nullptr) << count;
+        EXPECT_TRUE(refused.ErrorsExist()) << count;
+        EXPECT_EQ(TagManager::GetInteractionCount(), 2) << count;
+        EXPECT_EQ(CountKernelEntities(), entities) << count;
+    }
 }
 
 TEST_F(SaveFileTest, FeatureDataSurvivesAnIdentifierEqualToAnEntityId)

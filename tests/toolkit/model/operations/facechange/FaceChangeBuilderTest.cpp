@@ -2,7 +2,7 @@
 // change, shells bring their partners), how solved changes of curved faces become transforms
 // or new surfaces, and the one add-on call it makes.
 
-#include "../../transaction/ModelFixture.h"
+#include "tests/toolkit/model/transaction/ModelFixture.h"
 
 #include "core/kernel/AddOnFacade.h"
 #include "core/objects/SolutionChangeData.h"

@@ -1,0 +1,20 @@
+# Script mode: fails naming every quoted or angled include of our sources that names a file by
+# a path leaving the including file's folder ("../"). Such an include reaches whatever folder
+# lies above, past the include roots through which the layer checks see what a folder may use;
+# a file is included by its path under an include root instead.
+#   cmake -DQEL_SOURCE_DIR=<root> -DQEL_STAMP=<file> -P QelIncludeCheck.cmake
+include(${CMAKE_CURRENT_LIST_DIR}/QelIncludeCheckSources.cmake)
+qel_include_check_sources(${QEL_SOURCE_DIR} _sources)
+set(_offenders "")
+foreach(_source IN LISTS _sources)
+  file(STRINGS ${_source} _includes REGEX "^[ \t]*#[ \t]*include[ \t]*[\"<][^\">]*\\.\\.[/\\\\]")
+  foreach(_line IN LISTS _includes)
+    file(RELATIVE_PATH _relative ${QEL_SOURCE_DIR} ${_source})
+    string(STRIP "${_line}" _line)
+    string(APPEND _offenders "  ${_relative}: ${_line}\n")
+  endforeach()
+endforeach()
+if(_offenders)
+  message(FATAL_ERROR "includes that leave their folder (name the file under an include root):\n${_offenders}")
+endif()
+file(TOUCH ${QEL_STAMP})

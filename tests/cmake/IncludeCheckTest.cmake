@@ -1,0 +1,22 @@
+# Runs the include check on trees that differ in one line each: it passes the tree whose
+# includes stay below their folders and names the file of each tree where one leaves it.
+function(check_tree name line expect_pass)
+  set(root ${QEL_WORK_DIR}/${name})
+  file(REMOVE_RECURSE ${root})
+  file(WRITE ${root}/toolkit/core/Kept.h "#pragma once\n#include \"core/Other.h\"\n#include <vector>\n")
+  file(WRITE ${root}/tests/toolkit/core/Case.cpp "// ../ in a comment is no include\n${line}\n")
+  execute_process(COMMAND ${CMAKE_COMMAND} -DQEL_SOURCE_DIR=${root} -DQEL_STAMP=${root}/stamp
+    -P ${QEL_CMAKE_DIR}/QelIncludeCheck.cmake RESULT_VARIABLE code ERROR_VARIABLE errors)
+  if(expect_pass AND NOT code EQUAL 0)
+    message(FATAL_ERROR "${name}: refused a tree whose includes stay in their folders:\n${errors}")
+  endif()
+  if(NOT expect_pass AND (code EQUAL 0 OR NOT errors MATCHES "tests/toolkit/core/Case.cpp"))
+    message(FATAL_ERROR "${name}: passed `${line}` or did not name its file:\n${errors}")
+  endif()
+endfunction()
+
+check_tree(kept "#include \"toolkit/core/frame/Fixture.h\"" TRUE)
+check_tree(parent "#include \"../Fixture.h\"" FALSE)
+check_tree(grandparent "  #  include \"../../core/frame/Fixture.h\"" FALSE)
+check_tree(angled "#include <../Fixture.h>" FALSE)
+check_tree(inside "#include \"frame/../../Fixture.h\"" FALSE)
