@@ -5,7 +5,7 @@
 
 #include "core/enums/Enums.h"
 #include "core/support/InstalledSeam.h"
-#include "solver/BondRecords.h"
+#include "solver/bonds/BondRecords.h"
 
 namespace QEL {
 

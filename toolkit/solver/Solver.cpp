@@ -9,10 +9,10 @@
 #include "core/support/Environment.h"
 #include "core/support/TextUtils.h"
 #include "model/transaction/MappingData.h"
-#include "solver/PatternStar.h"
-#include "solver/RigidGroup.h"
-#include "solver/SolverFeature.h"
-#include "solver/Stars.h"
+#include "solver/nodes/PatternStar.h"
+#include "solver/nodes/RigidGroup.h"
+#include "solver/features/SolverFeature.h"
+#include "solver/nodes/Stars.h"
 
 namespace QEL {
 

@@ -8,10 +8,10 @@
 #include "core/objects/ReferenceQueries.h"
 #include "model/patterns/Section.h"
 #include "model/references/Reference.h"
-#include "solver/PatternStar.h"
-#include "solver/RigidGroup.h"
-#include "solver/SolverFeature.h"
-#include "solver/Stars.h"
+#include "solver/nodes/PatternStar.h"
+#include "solver/nodes/RigidGroup.h"
+#include "solver/features/SolverFeature.h"
+#include "solver/nodes/Stars.h"
 #include "solver/operations/OffsetFacesOp.h"
 
 #include <brennik.h>

@@ -1,4 +1,4 @@
-#include "update/autoconstraint/AutoConstraintRecords.h"
+#include "solver/autoconstraint/AutoConstraintRecords.h"
 
 #include "model/references/Reference.h"
 

@@ -5,7 +5,7 @@
 
 #include "core/maths/Dir.h"
 #include "core/maths/Vec.h"
-#include "solver/BondRecords.h"
+#include "solver/bonds/BondRecords.h"
 
 #include <ysk.h>
 

@@ -1,4 +1,4 @@
-#include "update/autoconstraint/YSKManager.h"
+#include "solver/autoconstraint/YSKManager.h"
 
 #include "core/frame/ApiCallGuard.h"
 #include "core/journal/DebugJournalSwitches.h"
@@ -8,7 +8,6 @@
 #include "core/support/TextUtils.h"
 #include "core/support/Timer.h"
 #include "solver/Solver.h"
-#include "update/pass/UpdateManager.h"
 
 #include <brennik.h>
 
@@ -20,9 +19,10 @@ namespace QEL {
 
 namespace {
 
-// The interaction whose manager is being called; the callbacks reach its Solver through it.
-// Set only while a call that may call back runs.
+// The interaction whose manager is being called, and the Solver the manager was made over,
+// which the callbacks fill. Set only while a call that may call back runs.
 Interaction* s_callbackInteraction = nullptr;
+Solver* s_callbackSolver = nullptr;
 // The receiver and level of the find in progress.
 YSKRelationshipSink* s_currentSink = nullptr;
 int s_currentFindLevel = 0;
@@ -32,6 +32,7 @@ bool s_findComparison = false;
 double s_yskFindTime = -1.0;
 double s_bqFindTime = -1.0;
 YSKManagerYSKCallCounter s_yskCallCounter;
+double s_yskTime = 0.0;
 
 // The journal options the manager is started with: calls and their results.
 constexpr int s_journalOptions = YSK_JOURNAL_CALLS | YSK_JOURNAL_RESULTS;
@@ -62,8 +63,16 @@ private:
 // The callback context for the length of one call.
 class CallbackContext {
 public:
-    explicit CallbackContext(Interaction* interaction) { s_callbackInteraction = interaction; }
-    ~CallbackContext() { s_callbackInteraction = nullptr; }
+    CallbackContext(Interaction* interaction, Solver* solver)
+    {
+        s_callbackInteraction = interaction;
+        s_callbackSolver = solver;
+    }
+    ~CallbackContext()
+    {
+        s_callbackInteraction = nullptr;
+        s_callbackSolver = nullptr;
+    }
     CallbackContext(const CallbackContext&) = delete;
     CallbackContext& operator=(const CallbackContext&) = delete;
 };
@@ -108,6 +117,12 @@ void YSKManagerYSKCallCounter::report() const
 YSKManagerYSKCallCounter& GetYSKCallCounter() { return s_yskCallCounter; }
 
 void ClearYSKCallCounter() { s_yskCallCounter = YSKManagerYSKCallCounter(); }
+
+double GetYSKTime() { return s_yskTime; }
+
+double IncrementYSKTime(double seconds) { return s_yskTime += seconds; }
+
+void ResetYSKTime() { s_yskTime = 0.0; }
 
 void YSKManager::SetFindComparison(bool on) { s_findComparison = on; }
 bool YSKManager::GetFindComparison() { return s_findComparison; }
@@ -165,12 +180,13 @@ int YSKManager::GetDTypeEndCount(int type)
 
 // ---- Lifetime ---------------------------------------------------------------------------------
 
-YSKManager::YSKManager(Interaction* interaction, FILE* journal)
-    : m_interaction(interaction), m_journal(journal)
+YSKManager::YSKManager(Interaction* interaction, Solver* solver, FILE* journal)
+    : m_interaction(interaction), m_solver(solver), m_journal(journal)
 {
     s_yskFindTime = -1.0;
     s_bqFindTime = -1.0;
     s_callbackInteraction = nullptr;
+    s_callbackSolver = nullptr;
     s_currentSink = nullptr;
     s_currentFindLevel = 0;
     CreateManager();
@@ -188,19 +204,10 @@ YSKManager::~YSKManager()
     s_currentFindLevel = 0;
 }
 
-Solver* YSKManager::GetSolver() const
-{
-    UpdateManager* update = m_interaction ? m_interaction->GetUpdateManager() : nullptr;
-    return update ? update->GetSolver() : nullptr;
-}
-
 void YSKManager::CreateManager()
 {
-    if (m_interaction)
-        m_interaction->CreateUpdateManager();
-    Solver* solver = GetSolver();
     m_manager = new (std::nothrow) YSK_autoconstrain_manager(
-        nullptr, solver ? solver->GetDimensionSystem() : nullptr, nullptr, 1);
+        nullptr, m_solver ? m_solver->GetDimensionSystem() : nullptr, nullptr, 1);
     if (!m_manager)
         return;
     RegisterCallbacks();
@@ -266,7 +273,7 @@ template <class Call>
 auto YSKManager::Run(const std::string& label, int YSKManagerYSKCallCounter::*counter, Call&& call)
 {
     PrintSwitchesCleared quiet;
-    CallbackContext context(m_interaction);
+    CallbackContext context(m_interaction, m_solver);
     const Timer timer;
     ScopedTimer step(s_managerTimerCategory, label);
     const auto result = call(*m_manager);
@@ -399,7 +406,7 @@ bool YSKManager::Autodefine(YSKRuleSource& rules, UpdateStatus& status)
         if (!rules.IsToApplyInYSK(i))
             continue;
         rules.MarkAppliedInYSK(i);
-        if (!rules.ToYSK(i, GetSolver(), records[next++]))
+        if (!rules.ToYSK(i, m_solver, records[next++]))
             return false;
     }
     if (!m_manager) {
@@ -421,7 +428,7 @@ bool YSKManager::GetBonds(bool copyHalfSpaces, bool resetChanges)
     const bool savedCopy = s_copyHalfSpaces;
     s_copyHalfSpaces = copyHalfSpaces;
     {
-        CallbackContext context(m_interaction);
+        CallbackContext context(m_interaction, m_solver);
         const Timer timer;
         m_manager->get_bonds(this);
         IncrementYSKTime(timer.GetElapsedSeconds());
@@ -457,7 +464,7 @@ ResultType YSKManager::FindRelationships(const std::vector<YSK_pointer_s>& from,
         return list.empty() ? nullptr : list.data();
     };
     {
-        CallbackContext context(m_interaction);
+        CallbackContext context(m_interaction, m_solver);
         const Timer timer;
         ScopedTimer step(s_managerTimerCategory,
                          FormatString("YSK::find_relationships(f:%d t:%d)",
@@ -580,12 +587,7 @@ int YSKManager::SetFindOption(FindRelationType relation, FindGeometryType from, 
 
 // ---- Callbacks --------------------------------------------------------------------------------
 
-Solver* YSKManager::ContextSolver()
-{
-    UpdateManager* update =
-        s_callbackInteraction ? s_callbackInteraction->GetUpdateManager() : nullptr;
-    return update ? update->GetSolver() : nullptr;
-}
+Solver* YSKManager::ContextSolver() { return s_callbackSolver; }
 
 GeometryBase* YSKManager::GeometryFromEnd(Solver* solver, YSK_dimension_end_s& end,
                                           void** geometryOut)

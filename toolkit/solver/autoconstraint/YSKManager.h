@@ -10,7 +10,7 @@
 
 #include "core/enums/Enums.h"
 #include "core/frame/QelExport.h"
-#include "update/autoconstraint/AutoConstraintRecords.h"
+#include "solver/autoconstraint/AutoConstraintRecords.h"
 
 #include <ysk.h>
 
@@ -45,6 +45,13 @@ struct QEL_API YSKManagerYSKCallCounter {
 QEL_API YSKManagerYSKCallCounter& GetYSKCallCounter();
 QEL_API void ClearYSKCallCounter();
 
+// Seconds spent in the auto-constraint manager during the current configure step.
+QEL_API double GetYSKTime();
+// Adds to that time and returns the new total.
+QEL_API double IncrementYSKTime(double seconds);
+// Starts that time at 0.0.
+void ResetYSKTime();
+
 // The rules of one autodefine, as the configure step holds them. The converted records point
 // back into the rules, so the manager's answers land there.
 class YSKRuleSource {
@@ -69,7 +76,8 @@ public:
 
 class YSKManager {
 public:
-    YSKManager(Interaction* interaction, FILE* journal);
+    // The manager works over the Solver's dimension system; the Solver outlives it.
+    YSKManager(Interaction* interaction, Solver* solver, FILE* journal);
     ~YSKManager();
     YSKManager(const YSKManager&) = delete;
     YSKManager& operator=(const YSKManager&) = delete;
@@ -133,7 +141,6 @@ private:
     void CreateManager();
     void RegisterCallbacks();
     void BuildJournalRecord();
-    Solver* GetSolver() const;
     // Runs one timed, counted call into the manager with the callback context set.
     template <class Call>
     auto Run(const std::string& label, int YSKManagerYSKCallCounter::*counter, Call&& call);
@@ -158,6 +165,7 @@ private:
 
     YSK_autoconstrain_manager* m_manager = nullptr;
     Interaction* m_interaction;
+    Solver* m_solver;
     YSK_file m_file = {nullptr, nullptr, nullptr};
     FILE* m_journal;
 };

@@ -1,6 +1,6 @@
-#include "solver/BondRecords.h"
+#include "solver/bonds/BondRecords.h"
 
-#include "solver/SolverNodes.h"
+#include "solver/nodes/SolverNodes.h"
 
 #include <algorithm>
 

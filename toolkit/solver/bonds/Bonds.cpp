@@ -1,4 +1,4 @@
-#include "solver/Bonds.h"
+#include "solver/bonds/Bonds.h"
 
 #include "core/enums/EnumNames.h"
 #include "core/support/TextUtils.h"

@@ -3,7 +3,7 @@
 // counterparts of the dimension system's d-nodes (two or three geometries) and r-nodes (one).
 // A bond does not own its geometries.
 
-#include "solver/SolverNodes.h"
+#include "solver/nodes/SolverNodes.h"
 
 #include <vector>
 

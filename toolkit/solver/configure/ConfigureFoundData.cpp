@@ -1,6 +1,6 @@
 // The records a configure hands to the Solver, and the array that keeps one record per face
 // pattern and maps the faces of relaxed shell clusters to their record.
-#include "solver/ConfigureFoundData.h"
+#include "solver/configure/ConfigureFoundData.h"
 
 #include <cstddef>
 

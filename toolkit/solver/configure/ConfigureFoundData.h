@@ -6,7 +6,7 @@
 
 #include "model/operations/ReblendChain.h"
 #include "model/operations/ShellClusterData.h"
-#include "solver/TippingPointData.h"
+#include "solver/configure/TippingPointData.h"
 
 #include <map>
 #include <set>

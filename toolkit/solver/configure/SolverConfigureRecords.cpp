@@ -12,8 +12,8 @@
 #include "model/references/Reference.h"
 #include "model/references/VirtualVertex.h"
 #include "model/relations/Relation.h"
-#include "solver/ConfigureFoundData.h"
-#include "solver/Stars.h"
+#include "solver/configure/ConfigureFoundData.h"
+#include "solver/nodes/Stars.h"
 #include "solver/TemporaryTestSwitches.h"
 
 #include <algorithm>

@@ -2,7 +2,7 @@
 // when the configure lets them go.
 #include "solver/Solver.h"
 
-#include "solver/TippingPointData.h"
+#include "solver/configure/TippingPointData.h"
 
 #include <algorithm>
 

@@ -3,8 +3,8 @@
 
 #include "core/objects/ReferenceQueries.h"
 #include "solver/Solver.h"
-#include "solver/SolverFeature.h"
-#include "solver/SolverNodes.h"
+#include "solver/features/SolverFeature.h"
+#include "solver/nodes/SolverNodes.h"
 
 namespace QEL {
 

@@ -1,10 +1,10 @@
-#include "solver/SolverFeature.h"
+#include "solver/features/SolverFeature.h"
 
 #include "core/objects/Instance.h"
 #include "model/features/Feature.h"
 #include "model/references/Reference.h"
 #include "solver/Solver.h"
-#include "solver/Stars.h"
+#include "solver/nodes/Stars.h"
 
 namespace QEL {
 

@@ -5,7 +5,7 @@
 // far the profile moved against the feature's own placement.
 
 #include "core/maths/Xform.h"
-#include "solver/SolverObjects.h"
+#include "solver/nodes/SolverObjects.h"
 
 #include <memory>
 #include <set>

@@ -7,7 +7,7 @@
 #include "model/features/Feature.h"
 #include "model/features/InteractionFeatures.h"
 #include "model/references/Reference.h"
-#include "solver/SolverFeature.h"
+#include "solver/features/SolverFeature.h"
 
 namespace QEL {
 

@@ -1,8 +1,8 @@
-#include "solver/PatternStar.h"
+#include "solver/nodes/PatternStar.h"
 
 #include "model/patterns/FacePattern.h"
 #include "model/references/Reference.h"
-#include "solver/RigidGroup.h"
+#include "solver/nodes/RigidGroup.h"
 
 namespace QEL {
 

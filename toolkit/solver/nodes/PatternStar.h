@@ -3,7 +3,7 @@
 // whose frames are kept evenly spaced by pattern constraints on the pattern's nodes; spacing
 // dimensions hold or drive those nodes' values.
 
-#include "solver/Stars.h"
+#include "solver/nodes/Stars.h"
 
 #include <set>
 

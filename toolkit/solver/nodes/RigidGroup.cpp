@@ -1,4 +1,4 @@
-#include "solver/RigidGroup.h"
+#include "solver/nodes/RigidGroup.h"
 
 #include "core/kernel/KernelFacade.h"
 #include "core/objects/Instance.h"
@@ -6,7 +6,7 @@
 #include "model/references/Reference.h"
 #include "model/references/ReferenceCombination.h"
 #include "solver/Solver.h"
-#include "solver/SolverObjects.h"
+#include "solver/nodes/SolverObjects.h"
 
 #include <algorithm>
 

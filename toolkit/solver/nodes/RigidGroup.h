@@ -6,8 +6,8 @@
 // through one member geometry, so it follows the Set wherever that member is united into.
 
 #include "core/enums/Enums.h"
-#include "solver/SolverNodes.h"
-#include "solver/Stars.h"
+#include "solver/nodes/SolverNodes.h"
+#include "solver/nodes/Stars.h"
 
 #include <map>
 #include <set>

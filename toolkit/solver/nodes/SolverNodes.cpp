@@ -1,9 +1,9 @@
-#include "solver/SolverNodes.h"
+#include "solver/nodes/SolverNodes.h"
 
 #include "core/kernel/EntityDescription.h"
 #include "core/kernel/KernelFacade.h"
 #include "core/objects/Instance.h"
-#include "solver/Bonds.h"
+#include "solver/bonds/Bonds.h"
 #include "solver/Solver.h"
 
 #include <brennik.h>

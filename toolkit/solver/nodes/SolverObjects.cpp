@@ -1,4 +1,4 @@
-#include "solver/SolverObjects.h"
+#include "solver/nodes/SolverObjects.h"
 
 #include "core/kernel/KernelFacade.h"
 #include "solver/Solver.h"

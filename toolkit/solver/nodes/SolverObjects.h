@@ -2,7 +2,7 @@
 // The grouping nodes of the dimension system that geometries and bonds refer to: rigid sets,
 // relative-transform nodes, pattern nodes and procedural objects.
 
-#include "solver/SolverNodes.h"
+#include "solver/nodes/SolverNodes.h"
 
 #include <set>
 #include <utility>

@@ -1,4 +1,4 @@
-#include "solver/Stars.h"
+#include "solver/nodes/Stars.h"
 
 #include "core/kernel/KernelFacade.h"
 #include "core/maths/RotationMatrix.h"

@@ -2,7 +2,7 @@
 
 #include "core/kernel/KernelFacade.h"
 #include "core/objects/Interaction.h"
-#include "solver/Bonds.h"
+#include "solver/bonds/Bonds.h"
 #include "solver/Solver.h"
 
 #include <algorithm>

@@ -3,10 +3,10 @@
 #include "solver/operations/SolverOperation.h"
 
 #include "core/objects/Interaction.h"
-#include "solver/Bonds.h"
-#include "solver/RigidGroup.h"
+#include "solver/bonds/Bonds.h"
+#include "solver/nodes/RigidGroup.h"
 #include "solver/Solver.h"
-#include "solver/SolverObjects.h"
+#include "solver/nodes/SolverObjects.h"
 #include "solver/operations/DesiredChangeStating.h"
 
 namespace QEL {

@@ -1,9 +1,9 @@
 // The update states a drag's desired change to its auto-constraint manager.
 #include "solver/operations/DesiredChangeStating.h"
 
-#include "solver/SolverObjects.h"
-#include "update/autoconstraint/AutoConstraintRecords.h"
-#include "update/autoconstraint/YSKManager.h"
+#include "solver/nodes/SolverObjects.h"
+#include "solver/autoconstraint/AutoConstraintRecords.h"
+#include "solver/autoconstraint/YSKManager.h"
 
 namespace QEL {
 

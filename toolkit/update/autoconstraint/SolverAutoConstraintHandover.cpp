@@ -1,7 +1,7 @@
 // The update hands the Solver's pending records to its auto-constraint manager.
 #include "solver/AutoConstraintHandover.h"
 
-#include "update/autoconstraint/YSKManager.h"
+#include "solver/autoconstraint/YSKManager.h"
 
 namespace QEL {
 

@@ -1,4 +1,4 @@
-#include "solver/operations/OperationControl.h"
+#include "update/pass/OperationControl.h"
 
 #include "core/kernel/AddOnFacade.h"
 #include "core/objects/Interaction.h"

@@ -149,9 +149,4 @@ private:
     FILE* m_solverJournal = nullptr;
 };
 
-// Seconds spent in the auto-constraint manager during the current configure step.
-QEL_API double GetYSKTime();
-// Adds to that time and returns the new total.
-QEL_API double IncrementYSKTime(double seconds);
-
 }  // namespace QEL

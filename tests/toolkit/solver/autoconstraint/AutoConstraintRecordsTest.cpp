@@ -1,7 +1,7 @@
 // The records handed to the auto-constraint manager and their conversion into its own.
-#include "update/autoconstraint/AutoConstraintRecords.h"
+#include "solver/autoconstraint/AutoConstraintRecords.h"
 
-#include "../../solver/SolverFixture.h"
+#include "../SolverFixture.h"
 #include "model/references/Reference.h"
 
 #include <gtest/gtest.h>

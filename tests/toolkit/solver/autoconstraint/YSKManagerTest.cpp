@@ -1,9 +1,9 @@
 // The auto-constraint wrapper over an edit's Solver: what the manager reports becomes the
 // Solver's own bonds and construction geometry, still standing for the manager's nodes, so
 // the relationships and drags it adds hold in every later solve.
-#include "update/autoconstraint/YSKManager.h"
+#include "solver/autoconstraint/YSKManager.h"
 
-#include "../../solver/SolverFixture.h"
+#include "../SolverFixture.h"
 #include "core/frame/ApiCallGuard.h"
 #include "core/support/Timer.h"
 #include "update/pass/UpdateManager.h"

@@ -1,12 +1,12 @@
 // Configure records into the Solver, solved for real: each record goes in once, a reblend
 // keeps its radius and its tangencies while a neighbour moves, and the chains of a
 // blend-radius edit share one radius.
-#include "SolverFixture.h"
+#include "../SolverFixture.h"
 
 #include "model/operations/ReblendChain.h"
 #include "model/patterns/Section.h"
 #include "model/references/Reference.h"
-#include "solver/ConfigureFoundData.h"
+#include "solver/configure/ConfigureFoundData.h"
 
 #include <algorithm>
 

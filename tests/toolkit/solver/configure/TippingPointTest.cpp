@@ -1,7 +1,7 @@
 // Tipping points: a vertex held on the faces around it, and taking the point out again.
-#include "SolverFixture.h"
+#include "../SolverFixture.h"
 
-#include "solver/TippingPointData.h"
+#include "solver/configure/TippingPointData.h"
 
 #include <algorithm>
 

@@ -1,7 +1,7 @@
 // Features in the Solver: which entities a feature drives, the profile frame that tells how far
 // a profile moved against its feature, and the solve status of a feature that fails to
 // regenerate.
-#include "SolverFixture.h"
+#include "../SolverFixture.h"
 
 #include "core/frame/TagCasts.h"
 #include "core/objects/TagManager.h"
@@ -10,10 +10,10 @@
 #include "model/features/FeatureSolverServices.h"
 #include "model/features/InteractionFeatures.h"
 #include "model/references/Reference.h"
-#include "solver/RigidGroup.h"
-#include "solver/SolverFeature.h"
+#include "solver/nodes/RigidGroup.h"
+#include "solver/features/SolverFeature.h"
 #include "solver/operations/SolverOperation.h"
-#include "solver/Stars.h"
+#include "solver/nodes/Stars.h"
 
 namespace QEL {
 namespace testing {

@@ -1,4 +1,4 @@
-#include "SolverFixture.h"
+#include "../SolverFixture.h"
 
 namespace QEL {
 namespace testing {

@@ -1,8 +1,8 @@
-#include "SolverFixture.h"
+#include "../SolverFixture.h"
 
 #include "model/patterns/FacePattern.h"
 #include "model/references/Reference.h"
-#include "solver/PatternStar.h"
+#include "solver/nodes/PatternStar.h"
 
 #include <map>
 

@@ -1,12 +1,12 @@
 // Rigid groups: which reference lists are refused, the body-level and global Sets a placed
 // group gets and the link between them, geometry made later joining the group's Set, and
 // groups sharing a face merging into the oldest Set.
-#include "SolverFixture.h"
+#include "../SolverFixture.h"
 
 #include "model/features/Feature.h"
 #include "model/references/Reference.h"
-#include "solver/RigidGroup.h"
-#include "solver/Stars.h"
+#include "solver/nodes/RigidGroup.h"
+#include "solver/nodes/Stars.h"
 
 #include <hxr.h>
 

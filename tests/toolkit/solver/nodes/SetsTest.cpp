@@ -1,6 +1,6 @@
-#include "SolverFixture.h"
+#include "../SolverFixture.h"
 
-#include "solver/SolverObjects.h"
+#include "solver/nodes/SolverObjects.h"
 
 namespace QEL {
 namespace testing {

@@ -1,7 +1,7 @@
-#include "SolverFixture.h"
+#include "../SolverFixture.h"
 
 #include "core/maths/RotationMatrix.h"
-#include "solver/Stars.h"
+#include "solver/nodes/Stars.h"
 
 namespace QEL {
 namespace testing {
