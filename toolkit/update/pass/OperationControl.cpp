@@ -8,51 +8,77 @@
 #include "model/relations/Relation.h"
 #include "solver/operations/BlendRadiusOp.h"
 #include "solver/operations/OffsetFacesOp.h"
-#include "solver/operations/OperationUpdating.h"
 #include "solver/operations/SolverEditPatternSpacing.h"
 #include "solver/operations/SolverOperation.h"
+#include "update/finding/RelationFinder.h"
+#include "update/pass/UpdateManager.h"
+#include "update/records/FoundData.h"
+#include "update/records/Rule.h"
 
 #include <algorithm>
+#include <vector>
 
 namespace QEL {
 
 namespace {
 
-// Without the update pass installed no edit is ever configured or started.
+// An edit is configured while its update manager holds a Solver.
 bool Configured(Interaction* interaction)
 {
-    OperationUpdating* updating = GetOperationUpdating();
-    return updating && updating->IsConfigured(interaction);
+    UpdateManager* manager = interaction->GetUpdateManager();
+    return manager && manager->GetSolver();
 }
 
+// An edit is started while its update manager holds a start mark.
 bool Started(Interaction* interaction)
 {
-    OperationUpdating* updating = GetOperationUpdating();
-    return updating && updating->IsStarted(interaction);
+    UpdateManager* manager = interaction->GetUpdateManager();
+    return manager && manager->GetStartMark() != 0;
 }
 
+// The Solver, the auto-constraint wrapper and the start mark go.
 void ClearUpdate(Interaction* interaction)
 {
-    if (OperationUpdating* updating = GetOperationUpdating())
-        updating->Clear(interaction);
+    if (UpdateManager* manager = interaction->GetUpdateManager())
+        manager->Clear();
+}
+
+// The interaction's update manager, made when it has none.
+UpdateManager* UpdateOf(Interaction* interaction)
+{
+    if (!interaction->GetUpdateManager())
+        interaction->CreateUpdateManager();
+    return interaction->GetUpdateManager();
 }
 
 void ClearOrCreateUpdate(Interaction* interaction)
 {
-    if (OperationUpdating* updating = GetOperationUpdating())
-        updating->ClearOrCreate(interaction);
+    if (UpdateManager* manager = interaction->GetUpdateManager())
+        manager->Clear();
     else
-        interaction->CreateUpdateManager();
+        UpdateOf(interaction);
 }
 
+// One whole update: configure when needed, mark, solve and apply.
 UpdateStatus DoOperation(Interaction* interaction, SolverOperation* operation, ResultType& result)
 {
-    OperationUpdating* updating = GetOperationUpdating();
-    if (!updating) {
-        result = ResultTypeFail;
-        return UpdateUnknown;
-    }
-    return updating->DoOperation(interaction, operation, result);
+    return UpdateOf(interaction)->DoOperation(operation, result);
+}
+
+// Destroys the interaction's found data, then its rules that the application did not define,
+// then the relations and virtual vertices relation finding made; over copies of the lists,
+// because destroying a record takes it out of the interaction's list.
+void DestroyConfigureResults(Interaction* interaction)
+{
+    const std::vector<FoundData*> foundData = interaction->GetFoundData();
+    for (FoundData* found : foundData)
+        found->Destroy();
+    const std::vector<Rule*> rules = interaction->GetRules();
+    for (Rule* rule : rules)
+        if (!rule->GetApplicationDefined())
+            rule->Destroy();
+    if (RelationFinder* finder = RelationFinder::Of(interaction))
+        finder->ClearFoundRelations(true);
 }
 
 ResultType AsResult(int code) { return static_cast<ResultType>(code); }
@@ -358,13 +384,11 @@ ResultType OperationControl::OperationConfigure(bool& solvable)
         return ResultTypeOperationNotSet;
     if (Started(m_interaction))
         return ResultTypeOperationStarted;
-    OperationUpdating* updating = GetOperationUpdating();
-    if (!updating)
-        return ResultTypeFail;
-    updating->ClearOrCreate(m_interaction);
-    if (updating->Initialise(m_interaction, operation, solvable))
+    ClearOrCreateUpdate(m_interaction);
+    UpdateManager* manager = UpdateOf(m_interaction);
+    if (manager && manager->Initialise(operation, solvable))
         return ResultTypeOk;
-    updating->Clear(m_interaction);
+    ClearUpdate(m_interaction);
     return ResultTypeFail;
 }
 
@@ -376,7 +400,7 @@ ResultType OperationControl::OperationStart()
         return ResultTypeOperationNotConfigured;
     if (Started(m_interaction))
         return ResultTypeOperationStarted;
-    GetOperationUpdating()->CreateStartMark(m_interaction);
+    m_interaction->GetUpdateManager()->CreateMark();
     return ResultTypeOk;
 }
 
@@ -401,7 +425,7 @@ UpdateStatus OperationControl::OperationUpdate(ResultType& result)
     if (result != ResultTypeOk)
         return UpdateUnknown;
     const UpdateStatus status =
-        GetOperationUpdating()->DoSolverOperationAndUpdateModel(m_interaction, operation, result);
+        UpdateOf(m_interaction)->DoSolverOperationAndUpdateModel(operation, result);
     operation->WriteBackDragValues();
     return status;
 }
@@ -424,7 +448,7 @@ ResultType OperationControl::OperationAbort()
     if (state != ResultTypeOk)
         return state;
     if (m_interaction->GetRollbackManager())
-        m_interaction->RollToMark(GetOperationUpdating()->GetStartMark(m_interaction));
+        m_interaction->RollToMark(m_interaction->GetUpdateManager()->GetStartMark());
     ClearUpdate(m_interaction);
     operation->ResetDragValues();
     return ResultTypeOk;
@@ -440,8 +464,7 @@ ResultType OperationControl::OperationClear()
     // or update runs on what the deleted operation left.
     ClearUpdate(m_interaction);
     DeleteCurrent();
-    if (OperationUpdating* updating = GetOperationUpdating())
-        updating->DestroyConfigureResults(m_interaction);
+    DestroyConfigureResults(m_interaction);
     return ResultTypeOk;
 }
 
