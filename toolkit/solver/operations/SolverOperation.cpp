@@ -1,5 +1,6 @@
 #include "solver/operations/SolverOperation.h"
 
+#include "model/operations/FaceChangeBuilder.h"
 #include "core/kernel/KernelFacade.h"
 #include "core/maths/LinesAndPlanes.h"
 #include "core/maths/RotationMatrix.h"
@@ -72,6 +73,14 @@ int SolverOperation::GetDirection(double*) { return ResultTypeFail; }
 int SolverOperation::GetStartPosition(double*) { return ResultTypeFail; }
 
 void SolverOperation::GetConfigureSeeds(SeedList&) {}
+
+void SolverOperation::AddOwnFaceChanges(FaceChangeBuilder& builder, int,
+                                        const std::map<int, SolvedFaceChange>& changes)
+{
+    SeedList seeds;
+    GetConfigureSeeds(seeds);
+    builder.AddSeedChanges(seeds, changes);
+}
 
 void SolverOperation::DropSolverPointers()
 {

@@ -263,7 +263,10 @@ bool UpdateManager::ApplyFaceChanges(Interaction* interaction, SolverOperation* 
             found != changes.end() ? found->second : SolvedFaceChangeMap();
         FaceChangeBuilder builder(interaction, record, solutionData, &m_reblendChains,
                                   &m_shellClusters, stepFaceType);
-        ok = builder.AddSolverChanges(bodyChanges, operation, body);
+        // What the operation changes itself goes first, then the solved changes by rule.
+        if (operation)
+            operation->AddOwnFaceChanges(builder, body, bodyChanges);
+        ok = builder.AddSolverChanges(bodyChanges);
         if (!ok)
             continue;
         const int error = preview == PreviewModeAlways ? 0 : builder.Apply(nullptr);
