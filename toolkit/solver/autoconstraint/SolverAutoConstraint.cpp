@@ -2,7 +2,7 @@
 // nodes already, so the Solver's objects take them over rather than adding new ones.
 #include "solver/Solver.h"
 
-#include "solver/AutoConstraintHandover.h"
+#include "solver/autoconstraint/YSKManager.h"
 
 #include <ysk.h>
 
@@ -57,9 +57,11 @@ bool Solver::AddBondsToYSK(YSKManager* manager, UpdateStatus& status)
     AddDelayedBonds();
     if (m_pendingBonds.Empty() && m_pendingRelationships.Empty())
         return true;
-    AutoConstraintHandover* handover = InstalledSeam<AutoConstraintHandover>::Get();
-    const bool ok = manager && handover &&
-                    handover->HandOver(manager, m_pendingRelationships, m_pendingBonds, status);
+    // The manager's bonds for the records become the Solver's and stay for the whole edit; what
+    // it reported is then forgotten so that a later hand-over reports only new bonds.
+    const bool ok = manager &&
+                    manager->AddBonds(m_pendingRelationships, m_pendingBonds, status) &&
+                    status != UpdateSolveFailed && manager->GetBonds(false, true);
     if (!ok)
         status = UpdateSolveFailed;
     // A record goes to the manager once, whether it took it or not.
