@@ -3,7 +3,7 @@
 #include "core/kernel/KernelFacade.h"
 #include "core/maths/RotationMatrix.h"
 #include "core/objects/Instance.h"
-#include "core/objects/ReferenceQueries.h"
+#include "model/references/Reference.h"
 
 namespace QEL {
 
@@ -258,7 +258,7 @@ void BodyStar::MakeStarElement(Instance* instance, RTNode* shared)
         return;
     if (Reference* plane = Solver::GetSectionPlaneOfSectionInstance(instance))
         AddTemporaryConstructionForSectionPlane(
-            GeometryKey(GetReferenceEntityTag(plane), GetReferenceInstance(plane)),
+            GeometryKey(plane->GetEntityTag(), plane->GetInstance()),
             Solver::GetCutInstanceOfSectionInstance(instance));
 }
 

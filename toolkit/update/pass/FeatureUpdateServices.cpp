@@ -1,7 +1,7 @@
 // The update pass's side of a feature's procedure run: the Solver it owns and its own face-change
 // path.
 #include "core/objects/Interaction.h"
-#include "core/objects/ReferenceQueries.h"
+#include "model/references/Reference.h"
 #include "core/objects/SolutionChangeData.h"
 #include "model/features/FeatureSolverServices.h"
 #include "solver/Solver.h"
@@ -39,7 +39,7 @@ public:
             return false;
         Geometry* geometry = solver->FindGeometry(reference);
         if (!geometry)
-            geometry = solver->FindGeometry(GeometryKey(GetReferenceEntityTag(reference), nullptr));
+            geometry = solver->FindGeometry(GeometryKey(reference->GetEntityTag(), nullptr));
         bool moved = false;
         if (!geometry || !geometry->GetZMRChange(moved, matrix, nullptr, nullptr) || !moved)
             return false;
