@@ -5,14 +5,14 @@
 #include "core/kernel/KernelFacade.h"
 #include "core/objects/Instance.h"
 #include "core/objects/Interaction.h"
-#include "core/objects/ReferenceQueries.h"
+#include "model/references/Reference.h"
 #include "core/support/Environment.h"
 #include "core/support/TextUtils.h"
 #include "model/transaction/MappingData.h"
-#include "solver/PatternStar.h"
-#include "solver/RigidGroup.h"
-#include "solver/SolverFeature.h"
-#include "solver/Stars.h"
+#include "solver/nodes/PatternStar.h"
+#include "solver/nodes/RigidGroup.h"
+#include "solver/features/SolverFeature.h"
+#include "solver/nodes/Stars.h"
 
 namespace QEL {
 
@@ -187,7 +187,7 @@ Geometry* Solver::FindGeometry(Reference* reference) const
     if (!reference)
         return nullptr;
     return FindGeometry(
-        GeometryKey(GetReferenceEntityTag(reference), GetReferenceInstance(reference)));
+        GeometryKey(reference->GetEntityTag(), reference->GetInstance()));
 }
 
 bool Solver::FindGeometry(Interaction* interaction, int entity, std::list<Geometry*>& found) const

@@ -5,9 +5,9 @@
 
 #include "core/enums/Enums.h"
 #include "core/maths/Xform.h"
-#include "solver/BondRecords.h"
-#include "solver/Bonds.h"
-#include "solver/SolverObjects.h"
+#include "solver/bonds/BondRecords.h"
+#include "solver/bonds/Bonds.h"
+#include "solver/nodes/SolverObjects.h"
 
 #include <cstdio>
 #include <list>

@@ -5,13 +5,12 @@
 #include "core/kernel/KernelFacade.h"
 #include "core/objects/Instance.h"
 #include "core/objects/Interaction.h"
-#include "core/objects/ReferenceQueries.h"
 #include "model/patterns/Section.h"
 #include "model/references/Reference.h"
-#include "solver/PatternStar.h"
-#include "solver/RigidGroup.h"
-#include "solver/SolverFeature.h"
-#include "solver/Stars.h"
+#include "solver/nodes/PatternStar.h"
+#include "solver/nodes/RigidGroup.h"
+#include "solver/features/SolverFeature.h"
+#include "solver/nodes/Stars.h"
 #include "solver/operations/OffsetFacesOp.h"
 
 #include <brennik.h>
@@ -52,7 +51,7 @@ Geometry* Solver::GetOrMakeGeometry(Reference* reference)
     if (!reference)
         return nullptr;
     return GetOrMakeGeometry(
-        GeometryKey(GetReferenceEntityTag(reference), GetReferenceInstance(reference)));
+        GeometryKey(reference->GetEntityTag(), reference->GetInstance()));
 }
 
 Geometry* Solver::GetOrMakeProceduralGeometry(int entity, Instance* instance)

@@ -8,8 +8,8 @@
 #include "model/references/Reference.h"
 #include "model/references/VirtualVertex.h"
 #include "model/relations/Relation.h"
-#include "solver/RigidGroup.h"
-#include "solver/SolverObjects.h"
+#include "solver/nodes/RigidGroup.h"
+#include "solver/nodes/SolverObjects.h"
 
 namespace QEL {
 

@@ -4,7 +4,7 @@
 
 #include "core/kernel/KernelFacade.h"
 #include "model/operations/ShellClusterData.h"
-#include "solver/SolverNodes.h"
+#include "solver/nodes/SolverNodes.h"
 
 namespace QEL {
 

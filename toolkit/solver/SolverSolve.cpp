@@ -5,7 +5,7 @@
 #include "core/kernel/KernelFacade.h"
 #include "core/support/TextUtils.h"
 #include "core/support/Timer.h"
-#include "solver/Stars.h"
+#include "solver/nodes/Stars.h"
 
 namespace QEL {
 

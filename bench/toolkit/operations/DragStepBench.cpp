@@ -14,7 +14,7 @@
 #include "model/references/Reference.h"
 #include "model/relations/Relation.h"
 #include "solver/Solver.h"
-#include "solver/operations/OperationControl.h"
+#include "update/pass/OperationControl.h"
 #include "solver/operations/SolverOperation.h"
 
 #include <benchmark/benchmark.h>

@@ -4,7 +4,7 @@
 #include "core/frame/ApiArguments.h"
 #include "core/frame/ArgumentChecks.h"
 #include "core/objects/Interaction.h"
-#include "solver/operations/OperationControl.h"
+#include "update/pass/OperationControl.h"
 
 namespace QEL {
 

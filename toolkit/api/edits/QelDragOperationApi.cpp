@@ -6,7 +6,7 @@
 #include "core/frame/ArgumentChecks.h"
 #include "core/objects/Interaction.h"
 #include "model/operations/BlockOptions.h"
-#include "solver/operations/OperationControl.h"
+#include "update/pass/OperationControl.h"
 
 namespace QEL {
 

@@ -5,7 +5,7 @@
 #include "core/objects/Interaction.h"
 #include "core/objects/Object.h"
 #include "core/support/Timer.h"
-#include "solver/operations/OperationControl.h"
+#include "update/pass/OperationControl.h"
 
 namespace QEL {
 

@@ -124,9 +124,4 @@ void SetStatusCallback(void (*callback)()) { SetStatusCallbackFramed(callback, n
 std::vector<int>* GetReblendedFaces() { return GetReblendedFacesFramed(nullptr); }
 void ClearReblendedFaces() { ClearReblendedFacesFramed(nullptr); }
 
-// Plain readings of the process-wide clock, outside the frame: the auto-constraint manager
-// adds to it inside every call into it, and it is not journalled.
-double GetYSKTime() { return UpdateTimes::GetYSK(); }
-double IncrementYSKTime(double seconds) { return UpdateTimes::IncrementYSK(seconds); }
-
 }  // namespace QEL

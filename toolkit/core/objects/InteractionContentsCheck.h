@@ -14,6 +14,7 @@ namespace QEL {
 class Interaction;
 class TaggedEntity;
 
+// Seam: installed by the model; the interaction's own check, a core virtual, covers model objects.
 class InteractionContentsCheck {
 public:
     virtual ~InteractionContentsCheck() = default;

@@ -13,6 +13,7 @@ class Interaction;
 class SolverOperation;
 class UpdateManager;
 
+// Seam: installed by the update; the core interaction owns, and frees, the edit made above it.
 class InteractionEditEngine {
 public:
     virtual ~InteractionEditEngine() = default;

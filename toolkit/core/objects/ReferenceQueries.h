@@ -16,6 +16,7 @@ class Instance;
 class Interaction;
 class Reference;
 
+// Seam: installed by the model; the interaction files references, a model class, in the core.
 class ReferenceQueries {
 public:
     virtual ~ReferenceQueries() = default;

@@ -16,6 +16,7 @@ class Relation;
 class VirtualVertex;
 class XMLIO;
 
+// Seam: its maker is installed by the update; the interaction holds and saves it as a core object.
 class RelationFinderState {
 public:
     virtual ~RelationFinderState() = default;

@@ -1,6 +1,6 @@
 #pragma once
 // What a feature's procedure run asks of the solver and the update pass that sit above it, as
-// interfaces those layers install while the library loads. Each call answers false when the
+// one interface the update installs while the library loads. Each call answers false when the
 // solver cannot give what is asked (or the layer is not installed), and the run then fails
 // cleanly.
 
@@ -19,34 +19,27 @@ class MappingData;
 class Reference;
 class Solver;
 
-class FeatureSolving {
+// Seam: installed by the update, which runs feature procedures in its pass over its own Solver;
+// a procedure is model code and may not include the solver or the pass above it.
+class FeatureEditing {
 public:
-    virtual ~FeatureSolving() = default;
+    virtual ~FeatureEditing() = default;
     virtual bool UpdateSolverGeometriesWithAltTopols(Solver* solver, MappingData* mapping) = 0;
     virtual bool GetSolverFeatureProfileXform(Solver* solver, Feature* feature, Xform& xform) = 0;
     virtual bool GetSolvedReferenceTransform(Solver* solver, Reference* reference,
                                              double (*matrix)[4]) = 0;
     virtual bool MarkSolverFeatureMoved(Solver* solver, Feature* feature) = 0;
-};
-
-class FeatureUpdating {
-public:
-    virtual ~FeatureUpdating() = default;
     virtual bool UpdateInteractionSolverWithAltTopols(Interaction* interaction,
                                                       MappingData* mapping) = 0;
     virtual bool ApplySolvedFaceTransforms(Interaction* interaction,
                                            const std::map<int, std::map<int, Xform>>& changes) = 0;
 };
 
-// Each is installed once by its layer; always true, so that the installation can initialise a
-// static flag. The installed object lives as long as the process.
-inline bool InstallFeatureSolving(FeatureSolving* solving)
+// Installed once; always true, so that the installation can initialise a static flag. The
+// installed object lives as long as the process.
+inline bool InstallFeatureEditing(FeatureEditing* editing)
 {
-    return InstalledSeam<FeatureSolving>::Install(solving);
-}
-inline bool InstallFeatureUpdating(FeatureUpdating* updating)
-{
-    return InstalledSeam<FeatureUpdating>::Install(updating);
+    return InstalledSeam<FeatureEditing>::Install(editing);
 }
 
 // Points the solver's geometries at the entities the mapping gives for theirs.

@@ -7,7 +7,6 @@
 #include "core/objects/Interaction.h"
 #include "core/objects/SolutionChangeData.h"
 #include "core/support/Timer.h"
-#include "model/operations/OperationFaceChanges.h"
 #include "model/operations/ReblendChain.h"
 #include "model/operations/ReplaceOptions.h"
 #include "model/operations/ShellClusterData.h"
@@ -452,8 +451,7 @@ void FaceChangeBuilder::AddSolvedFaceByRule(int face, const SolvedFaceChange& ch
         AddSolvedChange(face, change);
 }
 
-bool FaceChangeBuilder::AddSolverChanges(const SolvedFaceChangeMap& changes,
-                                         SolverOperation* operation, int body)
+bool FaceChangeBuilder::AddSolverChanges(const SolvedFaceChangeMap& changes)
 {
     size_t room = changes.size();
     if (m_shellClusters)
@@ -464,19 +462,9 @@ bool FaceChangeBuilder::AddSolverChanges(const SolvedFaceChangeMap& changes,
     m_changeIndices.reserve(room);
     m_changes.reserve(room);
     m_owned.reserve(room);
-    if (operation)
-        AddOperationChanges(operation, body, changes);
     for (const auto& solved : changes)
         AddSolvedFaceByRule(solved.first, solved.second);
     AddDependentReblends();
-    return true;
-}
-
-bool FaceChangeBuilder::AddOperationChanges(SolverOperation* operation, int body,
-                                            const SolvedFaceChangeMap& changes)
-{
-    if (OperationFaceChanges* installed = InstalledSeam<OperationFaceChanges>::Get())
-        installed->AddOperationChanges(*this, operation, body, changes);
     return true;
 }
 

@@ -22,7 +22,6 @@ class ReblendChainArray;
 class ReplaceOptions;
 class ShellClusterDataArray;
 class SolutionChangeData;
-class SolverOperation;
 class TaperOptions;
 
 // What the solve did to one face: its transform, the change of its radius (or of a cone's half
@@ -88,10 +87,7 @@ public:
     bool AddTaperFacesChanges(const std::vector<int>& faces, const double direction[3],
                               double angle, const std::vector<std::vector<int>>& edgeLists,
                               TaperOptions* options);
-    bool AddSolverChanges(const SolvedFaceChangeMap& changes, SolverOperation* operation, int body);
-    // What the operation itself changes, through what the solver installed.
-    bool AddOperationChanges(SolverOperation* operation, int body,
-                             const SolvedFaceChangeMap& changes);
+    bool AddSolverChanges(const SolvedFaceChangeMap& changes);
     // A blend-radius edit: each of the body's faces re-blended at the radius, its shell
     // partners following.
     bool AddBlendRadiusChanges(const std::vector<int>& faces, double radius, int body);

@@ -92,6 +92,7 @@ public:
 // the point moved onto every entity, each held fixed. Answers the dimension system's transform
 // answer (1 moved, 0 not), or -1 when the system could not be built or solved (or no solver is
 // installed).
+// Seam: installed by the solver; a virtual vertex is a model object made and loaded below it.
 class PivotPointSolving {
 public:
     virtual ~PivotPointSolving() = default;

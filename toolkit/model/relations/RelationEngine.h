@@ -11,6 +11,7 @@ namespace QEL {
 class FoundData;
 class Relation;
 
+// Seam: installed by the solver; relations are model objects the solver itself is built from.
 class RelationSolving {
 public:
     virtual ~RelationSolving() = default;
@@ -20,6 +21,7 @@ public:
                                                   bool& measured) = 0;
 };
 
+// Seam: installed by the update; a relation going away clears the found data the configure made.
 class FoundDataKeeping {
 public:
     virtual ~FoundDataKeeping() = default;

@@ -10,10 +10,10 @@
 #include "core/objects/Interaction.h"
 #include "model/references/Reference.h"
 #include "model/references/ReferenceCombination.h"
-#include "solver/Bonds.h"
-#include "solver/RigidGroup.h"
+#include "solver/bonds/Bonds.h"
+#include "solver/nodes/RigidGroup.h"
 #include "solver/Solver.h"
-#include "solver/SolverObjects.h"
+#include "solver/nodes/SolverObjects.h"
 #include "solver/operations/AdaptiveLiftLists.h"
 
 #include <map>

@@ -1,8 +1,9 @@
 #include "solver/operations/BlendRadiusOp.h"
 
+#include "model/operations/FaceChangeBuilder.h"
 #include "core/kernel/KernelFacade.h"
 #include "core/objects/Interaction.h"
-#include "solver/Bonds.h"
+#include "solver/bonds/Bonds.h"
 #include "solver/Solver.h"
 
 #include <algorithm>
@@ -109,6 +110,12 @@ int BlendRadiusOp::GetDragValue(double& value)
         return ResultTypeFail;
     value = *m_radius;
     return ResultTypeOk;
+}
+
+void BlendRadiusOp::AddOwnFaceChanges(FaceChangeBuilder& builder, int body,
+                                      const std::map<int, SolvedFaceChange>&)
+{
+    builder.AddBlendRadiusChanges(GetFaces(), HasRadius() ? GetRadius() : 0.0, body);
 }
 
 void BlendRadiusOp::GetConfigureSeeds(SeedList& seeds)

@@ -38,6 +38,9 @@ public:
     // ResultTypeFail while no radius is known.
     int GetDragValue(double& value) override;
     void GetConfigureSeeds(SeedList& seeds) override;
+    // The faces are re-blended at the radius (0.0 while none is held).
+    void AddOwnFaceChanges(FaceChangeBuilder& builder, int body,
+                           const std::map<int, SolvedFaceChange>& changes) override;
     void ResetDragValues() override;
 
     const std::vector<int>& GetFaces() const { return m_blendFaces; }

@@ -3,26 +3,32 @@
 #include "solver/operations/SolverOperation.h"
 
 #include "core/objects/Interaction.h"
-#include "solver/Bonds.h"
-#include "solver/RigidGroup.h"
 #include "solver/Solver.h"
-#include "solver/SolverObjects.h"
-#include "solver/operations/DesiredChangeStating.h"
+#include "solver/autoconstraint/AutoConstraintRecords.h"
+#include "solver/autoconstraint/YSKManager.h"
+#include "solver/bonds/Bonds.h"
+#include "solver/nodes/RigidGroup.h"
+#include "solver/nodes/SolverObjects.h"
 
 namespace QEL {
 
 namespace {
 
-// The drag set's change (stated by state) to the manager. stated: false when nothing was
-// asked, without exact dragging, without a drag group or without the update to state it to.
-template <typename State>
-bool AddDesiredOverDragSet(Interaction* interaction, RigidGroup* group, bool& stated, State state)
+// The drag set's change (made by change from the set) to the manager, then the manager's
+// bonds. stated: false when nothing was asked, without exact dragging, without a drag group or
+// without a manager.
+template <typename Change>
+bool AddDesiredOverDragSet(Interaction* interaction, RigidGroup* group, YSKManager* manager,
+                           bool& stated, UpdateStatus& status, Change change)
 {
-    DesiredChangeStating* stating = InstalledSeam<DesiredChangeStating>::Get();
-    stated = interaction->GetExactDragging() && group && stating;
+    stated = interaction->GetExactDragging() && group && manager;
     if (!stated)
         return true;
-    return state(*stating, group->GetDragSet());
+    const auto record = change(group->GetDragSet());
+    bool ok = manager->AddDesired(&record, status);
+    if (ok && status != UpdateSolveFailed)
+        ok = manager->GetBonds(true, true);
+    return ok;
 }
 
 }  // namespace
@@ -36,9 +42,9 @@ Bond* SolverDragOperation::LastManagerBond(Solver* solver)
 bool SolverDragLinear::AddDesiredChange(Solver* solver, YSKManager* manager, UpdateStatus& status)
 {
     bool stated = false;
-    const bool ok = AddDesiredOverDragSet(
-        m_interaction, m_dragGroup, stated, [&](DesiredChangeStating& stating, Set* set) {
-            return stating.StateTranslation(manager, set, m_position.m_direction, status);
+    const bool ok =
+        AddDesiredOverDragSet(m_interaction, m_dragGroup, manager, stated, status, [&](Set* set) {
+            return DesiredChangeTranslateData(set, m_position.m_direction, YSK_COMPLIANCE_EXACT);
         });
     if (stated && ok && m_dimensionAnimation)
         m_animationBond = LastManagerBond(solver);
@@ -48,9 +54,10 @@ bool SolverDragLinear::AddDesiredChange(Solver* solver, YSKManager* manager, Upd
 bool SolverDragPlanar::AddDesiredChange(Solver* solver, YSKManager* manager, UpdateStatus& status)
 {
     bool stated = false;
-    const bool ok = AddDesiredOverDragSet(
-        m_interaction, m_dragGroup, stated, [&](DesiredChangeStating& stating, Set* set) {
-            return stating.StatePlanarTranslation(manager, set, m_position.m_direction, status);
+    const bool ok =
+        AddDesiredOverDragSet(m_interaction, m_dragGroup, manager, stated, status, [&](Set* set) {
+            return DesiredChangePlanarTranslateData(set, m_position.m_direction,
+                                                    YSK_COMPLIANCE_EXACT);
         });
     if (stated && ok && m_dimensionAnimation)
         TakeAnimationBonds(solver);
@@ -60,9 +67,10 @@ bool SolverDragPlanar::AddDesiredChange(Solver* solver, YSKManager* manager, Upd
 bool SolverDragRotate::AddDesiredChange(Solver* solver, YSKManager* manager, UpdateStatus& status)
 {
     bool stated = false;
-    const bool ok = AddDesiredOverDragSet(
-        m_interaction, m_dragGroup, stated, [&](DesiredChangeStating& stating, Set* set) {
-            return stating.StateRotation(manager, set, m_axisDirection, m_axisPoint, status);
+    const bool ok =
+        AddDesiredOverDragSet(m_interaction, m_dragGroup, manager, stated, status, [&](Set* set) {
+            return DesiredChangeRotateData(set, m_axisDirection, m_axisPoint,
+                                           YSK_COMPLIANCE_EXACT);
         });
     if (stated && ok && m_dimensionAnimation)
         m_animationBond = LastManagerBond(solver);
@@ -72,9 +80,10 @@ bool SolverDragRotate::AddDesiredChange(Solver* solver, YSKManager* manager, Upd
 bool SolverDragByTransform::AddDesiredChange(Solver*, YSKManager* manager, UpdateStatus& status)
 {
     bool stated = false;
-    return AddDesiredOverDragSet(m_interaction, m_dragGroup, stated,
-                                 [&](DesiredChangeStating& stating, Set* set) {
-                                     return stating.StateGeneralTransform(manager, set, status);
+    return AddDesiredOverDragSet(m_interaction, m_dragGroup, manager, stated, status,
+                                 [&](Set* set) {
+                                     return DesiredChangeGeneralTransformData(set,
+                                                                              YSK_COMPLIANCE_EXACT);
                                  });
 }
 

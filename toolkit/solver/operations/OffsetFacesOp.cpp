@@ -1,5 +1,6 @@
 #include "solver/operations/OffsetFacesOp.h"
 
+#include "model/operations/FaceChangeBuilder.h"
 #include "core/kernel/AddOnFacade.h"
 #include "core/kernel/KernelFacade.h"
 #include "core/kernel/KernelResources.h"
@@ -103,6 +104,16 @@ void OffsetFacesOp::GetChangedFaces(std::set<int>& forcedBlendFaces, std::set<in
     neverBlendFaces.insert(m_faces.begin(), m_faces.end());
     for (const auto& partner : m_partnerOffsets)
         neverBlendFaces.insert(partner.first);
+}
+
+void OffsetFacesOp::AddOwnFaceChanges(FaceChangeBuilder& builder, int body,
+                                      const std::map<int, SolvedFaceChange>&)
+{
+    // Faces offset by their own values take their shells with them; a shell thickened from
+    // both sides offsets its far side as well.
+    static const std::map<int, double> s_none;
+    builder.AddOffsetOperationChanges(m_faces, m_offsets, m_kind == 1,
+                                      m_kind == 3 ? m_partnerOffsets : s_none, m_block, body);
 }
 
 void OffsetFacesOp::GetConfigureSeeds(SeedList& seeds)

@@ -42,6 +42,10 @@ public:
     void GetChangedFaces(std::set<int>& forcedBlendFaces, std::set<int>& neverBlendFaces) override;
     // The faces, then the partner faces, without Instance, then the relations' references.
     void GetConfigureSeeds(SeedList& seeds) override;
+    // The faces are offset by their values; faces offset by their own values take their shells
+    // with them, and a shell thickened from both sides offsets its far side too.
+    void AddOwnFaceChanges(FaceChangeBuilder& builder, int body,
+                           const std::map<int, SolvedFaceChange>& changes) override;
     // The other side of each face's wall follows it: by the negated offset (kind 1), by the
     // offset itself (kind 3) or not at all (kind 2); a partner of several faces keeps the
     // value of the first.

@@ -4,7 +4,7 @@
 
 #include "core/maths/Xform.h"
 #include "solver/Solver.h"
-#include "solver/SolverNodes.h"
+#include "solver/nodes/SolverNodes.h"
 
 #include <memory>
 

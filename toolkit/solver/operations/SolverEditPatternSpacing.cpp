@@ -2,7 +2,7 @@
 
 #include "model/patterns/FacePattern.h"
 #include "model/references/Reference.h"
-#include "solver/Bonds.h"
+#include "solver/bonds/Bonds.h"
 #include "solver/Solver.h"
 
 namespace QEL {

@@ -1,5 +1,6 @@
 #include "solver/operations/SolverOperation.h"
 
+#include "model/operations/FaceChangeBuilder.h"
 #include "core/kernel/KernelFacade.h"
 #include "core/maths/LinesAndPlanes.h"
 #include "core/maths/RotationMatrix.h"
@@ -7,10 +8,10 @@
 #include "core/objects/Interaction.h"
 #include "model/references/Reference.h"
 #include "model/relations/Relation.h"
-#include "solver/Bonds.h"
-#include "solver/RigidGroup.h"
+#include "solver/bonds/Bonds.h"
+#include "solver/nodes/RigidGroup.h"
 #include "solver/Solver.h"
-#include "solver/SolverObjects.h"
+#include "solver/nodes/SolverObjects.h"
 
 #include <algorithm>
 #include <cmath>
@@ -72,6 +73,14 @@ int SolverOperation::GetDirection(double*) { return ResultTypeFail; }
 int SolverOperation::GetStartPosition(double*) { return ResultTypeFail; }
 
 void SolverOperation::GetConfigureSeeds(SeedList&) {}
+
+void SolverOperation::AddOwnFaceChanges(FaceChangeBuilder& builder, int,
+                                        const std::map<int, SolvedFaceChange>& changes)
+{
+    SeedList seeds;
+    GetConfigureSeeds(seeds);
+    builder.AddSeedChanges(seeds, changes);
+}
 
 void SolverOperation::DropSolverPointers()
 {

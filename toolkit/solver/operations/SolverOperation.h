@@ -19,6 +19,7 @@ struct g_node;
 namespace QEL {
 
 class Bond;
+class FaceChangeBuilder;
 class GeometryBase;
 class Geometry;
 class GLine;
@@ -29,6 +30,7 @@ class Relation;
 class RigidGroup;
 class Solver;
 class YSKManager;
+struct SolvedFaceChange;
 
 // What adaptive lift builds for an operation: the faces it lifts, which configure also starts
 // from, and the construction it adds. The operation owns the construction geometries and the
@@ -73,6 +75,10 @@ public:
     virtual int GetStartPosition(double position[3]);
     // Appends the (entity, instance) pairs the operation moves directly.
     virtual void GetConfigureSeeds(SeedList& seeds);
+    // Adds to the builder what the operation itself changes on the body's faces when the apply
+    // step applies its solution: by default its seeds' solved changes.
+    virtual void AddOwnFaceChanges(FaceChangeBuilder& builder, int body,
+                                   const std::map<int, SolvedFaceChange>& changes);
     virtual void ResetDragValues();
     virtual bool HasAnimationBond() { return false; }
     // Whether the faces the operation moves take the interaction's step-face type while exact

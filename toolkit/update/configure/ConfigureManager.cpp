@@ -12,7 +12,7 @@
 #include "solver/operations/BlendRadiusOp.h"
 #include "solver/operations/OffsetFacesOp.h"
 #include "solver/operations/SolverOperation.h"
-#include "update/autoconstraint/YSKManager.h"
+#include "solver/autoconstraint/YSKManager.h"
 #include "update/records/FoundData.h"
 #include "update/records/Rule.h"
 

@@ -12,7 +12,7 @@
 #include "core/enums/Enums.h"
 #include "model/operations/ReblendChain.h"
 #include "model/operations/ShellClusterData.h"
-#include "solver/ConfigureFoundData.h"
+#include "solver/configure/ConfigureFoundData.h"
 #include "solver/Solver.h"
 #include "update/configure/ConfigureRule.h"
 

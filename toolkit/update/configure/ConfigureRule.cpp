@@ -3,7 +3,7 @@
 #include "update/configure/ConfigureRule.h"
 
 #include "solver/Solver.h"
-#include "solver/SolverNodes.h"
+#include "solver/nodes/SolverNodes.h"
 
 namespace QEL {
 

@@ -6,7 +6,7 @@
 
 #include "core/enums/Enums.h"
 #include "core/maths/Vec.h"
-#include "update/autoconstraint/YSKManager.h"
+#include "solver/autoconstraint/YSKManager.h"
 
 #include <map>
 #include <utility>

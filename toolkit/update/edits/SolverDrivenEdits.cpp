@@ -8,6 +8,7 @@
 #include "solver/operations/BlendRadiusOp.h"
 #include "solver/operations/OffsetFacesOp.h"
 #include "solver/operations/SolverEditPatternSpacing.h"
+#include "update/pass/InteractionUpdate.h"
 
 #include <cmath>
 #include <memory>
@@ -24,7 +25,7 @@ const int s_shellBothSides = 3;
 // One update with the edit; anything but an applied update fails the call.
 UpdateStatus RunUpdate(Interaction* interaction, SolverOperation* edit, ResultType* result)
 {
-    const UpdateStatus status = interaction->Update(edit);
+    const UpdateStatus status = InteractionUpdate(interaction).Update(edit);
     if (status != UpdateApplied)
         *result = ResultTypeFail;
     return status;
@@ -102,7 +103,7 @@ UpdateStatus RunPatternSpacingEdit(Interaction* interaction, SolverEditPatternSp
     if (interaction->GetCurrentSolverOperation() || !pattern)
         return UpdateSolveFailed;
     edit->HoldOccurrences();
-    const UpdateStatus status = interaction->Update(edit);
+    const UpdateStatus status = InteractionUpdate(interaction).Update(edit);
     edit->ReleaseOccurrences();
     return status;
 }

@@ -5,7 +5,7 @@
 
 #include "core/enums/Enums.h"
 #include "core/frame/QelExport.h"
-#include "update/autoconstraint/YSKManager.h"
+#include "solver/autoconstraint/YSKManager.h"
 
 #include <map>
 #include <set>

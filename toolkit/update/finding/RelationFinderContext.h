@@ -3,7 +3,7 @@
 // exported find), the level, the four entity sets, the candidates gathered over the levels,
 // the manager's find options, and the keys and entities the finder has settled or reached.
 
-#include "update/autoconstraint/AutoConstraintRecords.h"
+#include "solver/autoconstraint/AutoConstraintRecords.h"
 #include "update/finding/RelationCandidate.h"
 #include "update/finding/RelationFinderInputData.h"
 

@@ -12,7 +12,7 @@
 #include "core/objects/Instance.h"
 #include "core/objects/Interaction.h"
 #include "core/persist/XMLIO.h"
-#include "update/autoconstraint/YSKManager.h"
+#include "solver/autoconstraint/YSKManager.h"
 #include "update/finding/RelationCandidate.h"
 #include "update/finding/RelationFinderContext.h"
 #include "update/pass/UpdateManager.h"

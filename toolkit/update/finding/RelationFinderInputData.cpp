@@ -5,7 +5,7 @@
 #include "core/kernel/KernelFacade.h"
 #include "core/objects/Instance.h"
 #include "model/references/Reference.h"
-#include "update/autoconstraint/AutoConstraintRecords.h"
+#include "solver/autoconstraint/AutoConstraintRecords.h"
 #include "update/finding/RelationFinder.h"
 
 #include <algorithm>

@@ -17,10 +17,10 @@
 #include "model/references/Reference.h"
 #include "model/transaction/MappingData.h"
 #include "model/transaction/Model.h"
-#include "solver/PatternStar.h"
-#include "solver/RigidGroup.h"
+#include "solver/nodes/PatternStar.h"
+#include "solver/nodes/RigidGroup.h"
 #include "solver/Solver.h"
-#include "solver/SolverFeature.h"
+#include "solver/features/SolverFeature.h"
 #include "solver/operations/SolverOperation.h"
 #include "update/pass/ReblendedFaces.h"
 #include "update/pass/UpdateTimes.h"
@@ -263,7 +263,10 @@ bool UpdateManager::ApplyFaceChanges(Interaction* interaction, SolverOperation* 
             found != changes.end() ? found->second : SolvedFaceChangeMap();
         FaceChangeBuilder builder(interaction, record, solutionData, &m_reblendChains,
                                   &m_shellClusters, stepFaceType);
-        ok = builder.AddSolverChanges(bodyChanges, operation, body);
+        // What the operation changes itself goes first, then the solved changes by rule.
+        if (operation)
+            operation->AddOwnFaceChanges(builder, body, bodyChanges);
+        ok = builder.AddSolverChanges(bodyChanges);
         if (!ok)
             continue;
         const int error = preview == PreviewModeAlways ? 0 : builder.Apply(nullptr);

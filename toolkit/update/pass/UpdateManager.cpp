@@ -12,7 +12,7 @@
 #include "model/transaction/MappingData.h"
 #include "solver/Solver.h"
 #include "solver/operations/SolverOperation.h"
-#include "update/autoconstraint/YSKManager.h"
+#include "solver/autoconstraint/YSKManager.h"
 #include "update/configure/ConfigureManager.h"
 #include "update/pass/UpdateTimes.h"
 
@@ -42,7 +42,7 @@ void UpdateManager::EnsureSolverCreated()
     if (GetSolverJournalSwitch().IsOn())
         OpenSolverJournalFile(&m_solverJournal);
     m_solver = new Solver(m_solverJournal, m_interaction->GetExactDragging(), false);
-    m_ysk = new YSKManager(m_interaction, m_solverJournal);
+    m_ysk = new YSKManager(m_interaction, m_solver, m_solverJournal);
 }
 
 bool UpdateManager::Configure(SolverOperation* operation, UpdateStatus& status, bool initialise)

@@ -1,6 +1,7 @@
 #include "update/pass/UpdateTimes.h"
 
 #include "model/operations/FaceChangeBuilder.h"
+#include "solver/autoconstraint/YSKManager.h"
 #include "update/pass/UpdateManager.h"
 
 namespace QEL {
@@ -10,15 +11,10 @@ namespace {
 double s_buildTime = -1.0;
 double s_solveTime = -1.0;
 double s_applyTime = -1.0;
-double s_yskTime = 0.0;
 void (*s_statusCallback)() = nullptr;
 void (*s_debugPostUpdateCallback)(void*) = nullptr;
 
 }  // namespace
-
-double UpdateTimes::GetYSK() { return s_yskTime; }
-
-double UpdateTimes::IncrementYSK(double seconds) { return s_yskTime += seconds; }
 
 double UpdateTimes::GetBuild() { return s_buildTime; }
 double UpdateTimes::GetSolve() { return s_solveTime; }
@@ -49,6 +45,6 @@ void UpdateTimes::SetDebugPostUpdateCallback(void (*callback)(void*))
 }
 void (*UpdateTimes::GetDebugPostUpdateCallback())(void*) { return s_debugPostUpdateCallback; }
 
-void UpdateTimes::StartYSKTime() { s_yskTime = 0.0; }
+void UpdateTimes::StartYSKTime() { ResetYSKTime(); }
 
 }  // namespace QEL

@@ -26,9 +26,6 @@ public:
     static void (*GetDebugPostUpdateCallback())(void*);
     // Starts the auto-constraint time of a configure step at 0.0.
     static void StartYSKTime();
-    // The time spent in the auto-constraint manager since; adding answers the new total.
-    static double GetYSK();
-    static double IncrementYSK(double seconds);
 };
 
 }  // namespace QEL

@@ -9,7 +9,7 @@
 #include "model/references/Reference.h"
 #include "model/relations/Relation.h"
 #include "model/relations/RelationEngine.h"
-#include "solver/ConfigureFoundData.h"
+#include "solver/configure/ConfigureFoundData.h"
 
 #include <algorithm>
 

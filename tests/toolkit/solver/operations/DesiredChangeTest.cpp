@@ -1,16 +1,20 @@
-// A drag states the change it wants of its drag set through what the update installed: the
-// right kind of change with the drag's own direction or axis, and nothing without exact
-// dragging.
+// A drag states the change it wants of its drag set to the auto-constraint manager: the right
+// kind of change with the drag's own direction or axis, and nothing without exact dragging.
+// The manager journals each call with its arguments, which is read back here.
 #include "tests/toolkit/solver/SolverFixture.h"
 
 #include "model/references/Reference.h"
-#include "solver/RigidGroup.h"
-#include "solver/operations/DesiredChangeStating.h"
+#include "solver/autoconstraint/YSKManager.h"
+#include "solver/nodes/RigidGroup.h"
+#include "solver/nodes/SolverObjects.h"
 #include "solver/operations/SolverOperation.h"
 
+#include <cstdio>
 #include <functional>
 #include <memory>
+#include <sstream>
 #include <string>
+#include <vector>
 
 namespace QEL {
 namespace testing {
@@ -20,103 +24,112 @@ const double kOrigin[3] = {0, 0, 0};
 const double kCorner[3] = {10, 0, 0};
 const double kZ[3] = {0, 0, 1};
 
-// Records each statement instead of reaching a manager.
-class RecordingStating final : public DesiredChangeStating {
-public:
-    bool StateTranslation(YSKManager*, Set* set, const Dir& direction, UpdateStatus&) override
-    {
-        return Record("translation", set, direction, Vec(0, 0, 0));
-    }
-    bool StatePlanarTranslation(YSKManager*, Set* set, const Dir& normal, UpdateStatus&) override
-    {
-        return Record("planar", set, normal, Vec(0, 0, 0));
-    }
-    bool StateRotation(YSKManager*, Set* set, const Dir& axis, const Vec& point, UpdateStatus&) override
-    {
-        return Record("rotation", set, axis, point);
-    }
-    bool StateGeneralTransform(YSKManager*, Set* set, UpdateStatus&) override
-    {
-        return Record("transform", set, Dir(0, 0, 1), Vec(0, 0, 0));
-    }
+// Everything written to the stream so far.
+std::string Contents(FILE* stream)
+{
+    std::fflush(stream);
+    std::rewind(stream);
+    std::string text;
+    char buffer[512];
+    size_t read = 0;
+    while ((read = std::fread(buffer, 1, sizeof buffer, stream)) > 0)
+        text.append(buffer, read);
+    return text;
+}
 
-    std::string m_kind;
-    Set* m_set = nullptr;
-    Vec m_direction;
-    Vec m_point;
-    int m_count = 0;
-
-private:
-    bool Record(const char* kind, Set* set, const Dir& direction, const Vec& point)
-    {
-        m_kind = kind;
-        m_set = set;
-        m_direction = direction;
-        m_point = point;
-        ++m_count;
-        return true;
+// The words of the journal's lines that name the call, in order.
+std::vector<std::vector<std::string>> CallsNamed(const std::string& journal, const std::string& name)
+{
+    std::vector<std::vector<std::string>> calls;
+    std::istringstream lines(journal);
+    std::string line;
+    while (std::getline(lines, line)) {
+        std::istringstream words(line);
+        std::vector<std::string> call;
+        for (std::string word; words >> word;)
+            call.push_back(word);
+        if (!call.empty() && call[0] == name)
+            calls.push_back(call);
     }
-};
+    return calls;
+}
+
+std::string PointerText(const void* pointer)
+{
+    std::ostringstream text;
+    text << pointer;
+    return text.str();
+}
 
 class DesiredChangeTest : public BlockSolverTest {
 protected:
     void SetUp() override
     {
         BlockSolverTest::SetUp();
-        m_previous = InstalledSeam<DesiredChangeStating>::Get();
-        InstallDesiredChangeStating(&m_stating);
+        ClearYSKCallCounter();
         Geom(m_top)->AddToZMR();
         ASSERT_TRUE(m_interaction->AddSelectedReference(Reference::Create(m_interaction, m_top, nullptr)));
     }
-    void TearDown() override
-    {
-        InstallDesiredChangeStating(m_previous);
-        BlockSolverTest::TearDown();
-    }
-
-    RecordingStating m_stating;
-    DesiredChangeStating* m_previous = nullptr;
 };
 
 struct DragCase {
-    const char* kind;
+    const char* call;
     std::function<SolverDragOperation*(Interaction*)> make;
-    Vec direction;
-    Vec point;
+    // The numbers the call is journalled with after the set's node: a point, then a direction
+    // (the direction alone for the translations, nothing for the general transform).
+    std::vector<double> numbers;
 };
 
 TEST_F(DesiredChangeTest, EachDragStatesItsOwnChangeOfItsDragSetOnlyWhenDraggingExactly)
 {
     const DragCase cases[] = {
-        {"translation", [](Interaction* in) { return new SolverDragLinear(in, kOrigin, kZ, kOrigin); },
-         Vec(0, 0, 1), Vec(0, 0, 0)},
-        {"planar", [](Interaction* in) { return new SolverDragPlanar(in, kOrigin, kZ, kOrigin); },
-         Vec(0, 0, 1), Vec(0, 0, 0)},
-        {"rotation", [](Interaction* in) { return new SolverDragRotate(in, kCorner, kZ); },
-         Vec(0, 0, 1), Vec(10, 0, 0)},
-        {"transform", [](Interaction* in) { return new SolverDragByTransform(in, 0, nullptr); },
-         Vec(0, 0, 1), Vec(0, 0, 0)},
+        {"YSK::add_desired_translation",
+         [](Interaction* in) { return new SolverDragLinear(in, kOrigin, kZ, kOrigin); }, {0, 0, 1}},
+        {"YSK::add_desired_planar_translate",
+         [](Interaction* in) { return new SolverDragPlanar(in, kOrigin, kZ, kOrigin); }, {0, 0, 1}},
+        {"YSK::add_desired_rotation", [](Interaction* in) { return new SolverDragRotate(in, kCorner, kZ); },
+         {10, 0, 0, 0, 0, 1}},
+        {"YSK::add_desired_general_transform",
+         [](Interaction* in) { return new SolverDragByTransform(in, 0, nullptr); }, {}},
     };
     for (const DragCase& drag : cases) {
-        SCOPED_TRACE(drag.kind);
+        SCOPED_TRACE(drag.call);
         std::unique_ptr<SolverDragOperation> operation(drag.make(m_interaction));
         operation->AddToSolver(m_solver.get());
         ASSERT_NE(operation->GetDragGroup(), nullptr);
-        UpdateStatus status = UpdateUnknown;
+        FILE* journal = std::tmpfile();
+        ASSERT_NE(journal, nullptr);
+        {
+            YSKManager manager(m_interaction, m_solver.get(), journal);
+            manager.JournallingOn();
+            UpdateStatus status = UpdateUnknown;
 
-        ASSERT_EQ(m_interaction->SetExactDragging(false), ResultTypeOk);
-        m_stating.m_count = 0;
-        EXPECT_TRUE(operation->AddDesiredChange(m_solver.get(), nullptr, status));
-        EXPECT_EQ(m_stating.m_count, 0);
+            ASSERT_EQ(m_interaction->SetExactDragging(false), ResultTypeOk);
+            EXPECT_TRUE(operation->AddDesiredChange(m_solver.get(), &manager, status));
+            EXPECT_TRUE(CallsNamed(Contents(journal), drag.call).empty());
 
-        ASSERT_EQ(m_interaction->SetExactDragging(true), ResultTypeOk);
-        EXPECT_TRUE(operation->AddDesiredChange(m_solver.get(), nullptr, status));
-        EXPECT_EQ(m_stating.m_count, 1);
-        EXPECT_EQ(m_stating.m_kind, drag.kind);
-        EXPECT_EQ(m_stating.m_set, operation->GetDragGroup()->GetDragSet());
-        EXPECT_LT(Distance(m_stating.m_direction, drag.direction), 1e-12);
-        EXPECT_LT(Distance(m_stating.m_point, drag.point), 1e-12);
+            ASSERT_EQ(m_interaction->SetExactDragging(true), ResultTypeOk);
+            EXPECT_TRUE(operation->AddDesiredChange(m_solver.get(), &manager, status));
+            const auto calls = CallsNamed(Contents(journal), drag.call);
+            ASSERT_EQ(calls.size(), 1u);
+            const std::vector<std::string>& call = calls[0];
+            ASSERT_GE(call.size(), 2 + drag.numbers.size());
+            EXPECT_EQ(call[1], PointerText(operation->GetDragGroup()->GetDragSet()->GetGNode()));
+            for (size_t i = 0; i < drag.numbers.size(); ++i)
+                EXPECT_NEAR(std::stod(call[2 + i]), drag.numbers[i], 1e-12) << "number " << i;
+        }
+        std::fclose(journal);
     }
+}
+
+TEST_F(DesiredChangeTest, WithoutAManagerADragStatesNothing)
+{
+    ASSERT_EQ(m_interaction->SetExactDragging(true), ResultTypeOk);
+    SolverDragLinear operation(m_interaction, kOrigin, kZ, kOrigin);
+    operation.AddToSolver(m_solver.get());
+    UpdateStatus status = UpdateUnknown;
+    EXPECT_TRUE(operation.AddDesiredChange(m_solver.get(), nullptr, status));
+    EXPECT_EQ(GetYSKCallCounter().add_desired_translation, 0);
 }
 
 }  // namespace

@@ -3,7 +3,7 @@
 #include "tests/toolkit/solver/SolverFixture.h"
 
 #include "model/references/Reference.h"
-#include "solver/RigidGroup.h"
+#include "solver/nodes/RigidGroup.h"
 #include "solver/operations/SolverOperation.h"
 
 #include <memory>

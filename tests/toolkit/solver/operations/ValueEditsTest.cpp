@@ -4,8 +4,8 @@
 
 #include "model/patterns/FacePattern.h"
 #include "model/references/Reference.h"
-#include "solver/Bonds.h"
-#include "solver/RigidGroup.h"
+#include "solver/bonds/Bonds.h"
+#include "solver/nodes/RigidGroup.h"
 #include "solver/operations/AdaptiveLift.h"
 #include "solver/operations/AdaptiveLiftLists.h"
 #include "solver/operations/BlendRadiusOp.h"

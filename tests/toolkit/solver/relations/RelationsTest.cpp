@@ -6,8 +6,8 @@
 #include "model/references/Reference.h"
 #include "model/relations/Relation.h"
 #include "model/references/VirtualVertex.h"
-#include "solver/RigidGroup.h"
-#include "solver/SolverObjects.h"
+#include "solver/nodes/RigidGroup.h"
+#include "solver/nodes/SolverObjects.h"
 
 #include <hxr.h>
 

@@ -6,7 +6,7 @@
 #include "tests/toolkit/solver/SolverFixture.h"
 #include "model/references/Reference.h"
 #include "model/relations/Relation.h"
-#include "solver/RigidGroup.h"
+#include "solver/nodes/RigidGroup.h"
 #include "solver/operations/SolverOperation.h"
 #include "update/configure/ConfigureManager.h"
 #include "update/pass/UpdateManager.h"

@@ -6,7 +6,7 @@
 #include "core/kernel/KernelFacade.h"
 #include "model/references/Reference.h"
 #include "model/relations/Relation.h"
-#include "update/autoconstraint/YSKManager.h"
+#include "solver/autoconstraint/YSKManager.h"
 #include "update/finding/RelationCandidate.h"
 #include "update/finding/RelationFinder.h"
 #include "update/finding/RelationFinderContext.h"

@@ -4,7 +4,7 @@
 
 #include "model/patterns/FacePattern.h"
 #include "model/references/Reference.h"
-#include "solver/PatternStar.h"
+#include "solver/nodes/PatternStar.h"
 #include "update/pass/UpdateManager.h"
 
 #include <cmath>

@@ -9,7 +9,7 @@
 #include "update/records/FoundData.h"
 #include "update/records/ReferenceRules.h"
 #include "update/records/Rule.h"
-#include "solver/ConfigureFoundData.h"
+#include "solver/configure/ConfigureFoundData.h"
 #include "update/configure/ConfigureRule.h"
 
 #include <functional>

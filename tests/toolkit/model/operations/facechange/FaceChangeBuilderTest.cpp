@@ -86,7 +86,7 @@ TEST_F(FaceChangeBuilderTest, ChainBeatsSolvedChangeAndReblendsEveryFaceWithTheN
     std::vector<int> added;
     m_chains.AddChain(ReblendChain(blends, 2.0), added);
 
-    Builder().AddSolverChanges({{blends[1], Solved(SolvedChangeRadius, 0.5)}}, nullptr, body);
+    Builder().AddSolverChanges({{blends[1], Solved(SolvedChangeRadius, 0.5)}});
 
     EXPECT_EQ(Builder().GetReblendedFaces(), blends);
     for (int blend : blends) {
@@ -105,7 +105,7 @@ TEST_F(FaceChangeBuilderTest, ChainKeepingItsRadiusIsReblendedWithZero)
     const int blend = FaceOfClass(body, KernelClassCylinder);
     std::vector<int> added;
     m_chains.AddChain(ReblendChain({blend}, 2.0), added);
-    Builder().AddSolverChanges({{blend, Solved(SolvedChangeRadius, 1e-9)}}, nullptr, body);
+    Builder().AddSolverChanges({{blend, Solved(SolvedChangeRadius, 1e-9)}});
     EXPECT_EQ(static_cast<const HXR_FACE_change_reblend_o_s*>(RecordOf(blend)->options)->radius, 0.0);
 }
 
