@@ -145,7 +145,11 @@ private:
 void ConfigureManager::GetRelationsReachedFromSeeds(const ConfigureKeyList& seeds,
                                                     std::vector<Relation*>& relations) const
 {
-    const std::vector<Relation*>& all = m_interaction->GetRelations();
+    // Asking a relation whether its references suit it costs kernel queries: once each.
+    std::vector<Relation*> all;
+    for (Relation* relation : m_interaction->GetRelations())
+        if (IsConfigurable(relation))
+            all.push_back(relation);
     // Sections and features tie bodies through cut instances and tool bodies of their own;
     // an edit without seeds has nothing to start from. Both keep every relation.
     if (seeds.empty() || !m_interaction->GetSections().empty() ||
@@ -155,8 +159,7 @@ void ConfigureManager::GetRelationsReachedFromSeeds(const ConfigureKeyList& seed
     }
     JoinedBodies joined;
     for (Relation* relation : all)
-        if (IsConfigurable(relation))
-            joined.Join(relation->GetReferences());
+        joined.Join(relation->GetReferences());
     for (FacePattern* pattern : m_interaction->GetFacePatterns()) {
         if (!pattern)
             continue;
@@ -179,8 +182,6 @@ void ConfigureManager::GetRelationsReachedFromSeeds(const ConfigureKeyList& seed
         if (seed.first != 0)
             reached.insert(joined.Node(seed.first));
     for (Relation* relation : all) {
-        if (!IsConfigurable(relation))
-            continue;
         for (const Reference* reference : relation->GetReferences())
             if (reference && reference->GetEntityTag() != 0) {
                 if (reached.count(joined.Node(reference->GetEntityTag())))
@@ -198,8 +199,6 @@ bool ConfigureManager::AddAllRelations(int level, ConfigureKeyList& keys)
     std::vector<Relation*> relations;
     GetRelationsReachedFromSeeds(keys, relations);
     for (Relation* relation : relations) {
-        if (!IsConfigurable(relation))
-            continue;
         m_foundData.Add(ConfigureFoundData(ConfigureFoundDataRelation, relation, false, level));
         for (Reference* reference : relation->GetReferences()) {
             if (!reference)

@@ -89,9 +89,9 @@ public:
     void CreateOrUpdateFoundDataAndRules();
     // Every relation joined to the seeds, with the keys of their references appended.
     bool AddAllRelations(int level, ConfigureKeyList& keys);
-    // The relations joined to a seed's body through bodies, relations, face patterns and
-    // virtual vertices, in the interaction's order; every relation when sections or features
-    // join bodies in ways of their own, or when there are no seeds.
+    // The valid relations joined to a seed's body through bodies, relations, face patterns
+    // and virtual vertices, in the interaction's order; every valid relation when sections or
+    // features join bodies in ways of their own, or when there are no seeds.
     void GetRelationsReachedFromSeeds(const ConfigureKeyList& seeds,
                                       std::vector<Relation*>& relations) const;
     void RecordSeeds(const ConfigureKeyList& seeds);
