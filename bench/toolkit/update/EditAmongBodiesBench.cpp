@@ -6,6 +6,7 @@
 // holds the same bodies for each. The median edit per size and its ratio to the edit with no
 // other bodies are printed: the edit should stay within twice its cost alone.
 #include "../../BenchTiming.h"
+#include "FaceAtPlane.h"
 
 #include "api/edits/QelDragApi.h"
 #include "api/edits/QelSolverEditApi.h"
@@ -31,24 +32,6 @@ using namespace QEL;
 
 const std::vector<int> kOthers = {0, 10, 100, 1000};
 
-// The block's planar faces facing up and down (+z, -z).
-void TopAndBottom(int body, int& top, int& bottom)
-{
-    std::set<int> faces;
-    GetBodyFaces(body, faces);
-    for (int face : faces) {
-        Position point;
-        Dir normal;
-        EvaluateFaceMidpoint(face, &point, &normal);
-        if (GetGeometryClassOfTopology(face) != KernelClassPlane)
-            continue;
-        if (normal.z > 0.5)
-            top = face;
-        else if (normal.z < -0.5)
-            bottom = face;
-    }
-}
-
 int Relate(int tag, RelationType type, std::vector<int> references)
 {
     ResultType result = ResultTypeOk;
@@ -58,8 +41,8 @@ int Relate(int tag, RelationType type, std::vector<int> references)
 // A block 30 high whose top is held at its distance from the fixed bottom and parallel to it.
 int HeldBlock(int tag)
 {
-    int top = 0, bottom = 0;
-    TopAndBottom(brennik::build::Block(10.0, 20.0, 30.0), top, bottom);
+    const int block = brennik::build::Block(10.0, 20.0, 30.0);
+    const int top = testing::FaceAt(block, 0, 0, 1, 30.0), bottom = testing::FaceAt(block, 0, 0, -1, 0.0);
     ResultType result = ResultTypeOk;
     const int topReference = CreateReference(tag, top, 0, &result);
     const int bottomReference = CreateReference(tag, bottom, 0, &result);

@@ -2,6 +2,7 @@
 // relations of their own, change nothing of its result and stay out of its Solver, while every
 // relation of the edited body goes in.
 #include "BlockDragFixture.h"
+#include "../../core/kernel/FaceAtPlane.h"
 
 #include "api/edits/QelSolverEditApi.h"
 #include "core/kernel/KernelFacade.h"
@@ -42,23 +43,16 @@ protected:
         ASSERT_NE(m_blend, 0);
     }
 
-    // The face of the body on the plane z = value.
-    static int FaceOnPlaneZ(int body, double z)
+    // A reference on the block's top (z 30) or bottom (z 0).
+    int BlockReference(int block, bool top)
     {
-        std::set<int> faces;
-        GetBodyFaces(body, faces);
-        for (int face : faces)
-            if (std::abs(PlaneCoordinate(face, 2) - z) < 1e-9)
-                return face;
-        return 0;
+        return CreateReference(m_tag, top ? QEL::testing::FaceAt(block, 0, 0, 1, 30.0) : QEL::testing::FaceAt(block, 0, 0, -1, 0.0), 0, &m_result);
     }
-    // A reference on the block's face on the plane z = value.
-    int BlockReference(int block, double z) { return CreateReference(m_tag, FaceOnPlaneZ(block, z), 0, &m_result); }
     // A block whose top is held at its height above its fixed bottom; the height's relation.
     int AddHeldBlock()
     {
         const int block = brennik::build::Block(10, 20, 30);
-        const int top = BlockReference(block, 30.0), bottom = BlockReference(block, 0.0);
+        const int top = BlockReference(block, true), bottom = BlockReference(block, false);
         const int height = Relate(RelationTypeDistance, top, bottom);
         Relate(RelationTypeParallel, top, bottom);
         const int fixed[1] = {bottom};
