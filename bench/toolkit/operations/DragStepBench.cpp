@@ -4,7 +4,7 @@
 // the frame, and the solve alone. The drag is configured once by its first step; every later
 // step solves and applies. The medians per step and their ratios are printed: the step stays
 // interactive while it takes at most 16.7 ms (one frame at 60 Hz), and the frame should add
-// under 5% to it.
+// under 5% to it. A second benchmark measures the first and later steps by the plate's size.
 #include "BenchTiming.h"
 
 #include "api/edits/QelDragApi.h"
@@ -22,7 +22,9 @@
 #include <brennik_build.h>
 
 #include <cstdio>
+#include <memory>
 #include <set>
+#include <string>
 #include <vector>
 
 namespace {
@@ -35,10 +37,10 @@ constexpr int kHoles = 194;  // with the plate's six sides, 200 faces
 // fixed radius, upright to the top and at its distance from the next hole of its row; the top
 // selected for the drag.
 struct HeldPlate {
-    HeldPlate()
+    explicit HeldPlate(int holeCount = kHoles)
     {
         interaction = new Interaction(CreateTypeLive);
-        const int plate = brennik::build::PlateWithManyHoles(kHoles);
+        const int plate = brennik::build::PlateWithManyHoles(holeCount);
         std::set<int> faces;
         GetBodyFaces(plate, faces);
         std::vector<Reference*> holes;
@@ -147,6 +149,69 @@ void DragStepThroughTheExportedCall(benchmark::State& state)
     BQ_SESSION_stop();
 }
 BENCHMARK(DragStepThroughTheExportedCall)->Iterations(1)->Unit(benchmark::kMillisecond);
+
+// The first step of a linear drag (its start and the step that configures it) and the later
+// steps, through the exported calls, on held plates of 50, 200 and 800 faces, all alive at once
+// and taken in turn each round. The medians per size and the exponents of their growth from 200
+// to 800 faces are printed: the first step should grow near-linearly (at most 1.2, and at most
+// 150 ms at 800 faces), a later step at most as 1.1.
+void DragStepsByPlateSize(benchmark::State& state)
+{
+    BQ_SESSION_start(nullptr);
+    {
+        const std::vector<int> holes = {44, 194, 794};
+        std::vector<std::unique_ptr<HeldPlate>> plates;
+        for (int count : holes)
+            plates.push_back(std::make_unique<HeldPlate>(count));
+        constexpr int kLaterSteps = 10;
+        int applied = 0, steps = 0;
+        for (auto _ : state) {
+            std::vector<std::vector<double>> first(plates.size()), later(plates.size());
+            for (int round = 0; round < 3; ++round)
+                for (size_t p = 0; p < plates.size(); ++p) {
+                    const int tag = plates[p]->interaction->GetTag();
+                    ResultType result = ResultTypeOk;
+                    double start[3] = {0, 0, 2};
+                    double up[3] = {0, 0, 1};
+                    first[p].push_back(MicrosecondsPerCall(1, [&](int) {
+                        DragLinearStart(tag, start, up, start, &result);
+                        double to[3] = {0, 0, Height(0)};
+                        applied += DragLinearStep(tag, to, &result) == UpdateApplied;
+                    }) * 1e-3);
+                    later[p].push_back(MicrosecondsPerCall(kLaterSteps, [&](int i) {
+                        double to[3] = {0, 0, Height(i + 1)};
+                        applied += DragLinearStep(tag, to, &result) == UpdateApplied;
+                    }) * 1e-3);
+                    steps += 1 + kLaterSteps;
+                    // Back where it started, so that every round drags the same plate.
+                    double back[3] = {0, 0, 2};
+                    DragLinearStep(tag, back, &result);
+                    DragLinearEnd(tag, &result);
+                }
+            std::vector<int> faces;
+            std::vector<double> firstMs, laterMs;
+            for (size_t p = 0; p < plates.size(); ++p) {
+                faces.push_back(plates[p]->faceCount);
+                firstMs.push_back(Median(first[p]));
+                laterMs.push_back(Median(later[p]));
+                std::printf("faces %d: first step %.2f ms, later step %.3f ms\n", faces.back(), firstMs.back(),
+                            laterMs.back());
+                state.counters["first_ms_" + std::to_string(faces.back())] = firstMs.back();
+                state.counters["later_ms_" + std::to_string(faces.back())] = laterMs.back();
+            }
+            const std::vector<int> upper(faces.begin() + 1, faces.end());
+            const double firstExponent = FittedExponent(upper, {firstMs[1], firstMs[2]});
+            const double laterExponent = FittedExponent(upper, {laterMs[1], laterMs[2]});
+            std::printf("exponent from 200 to 800 faces: first step %.2f, later step %.2f\n", firstExponent,
+                        laterExponent);
+            state.counters["first_exponent"] = firstExponent;
+            state.counters["later_exponent"] = laterExponent;
+        }
+        state.counters["applied_share"] = steps ? static_cast<double>(applied) / steps : 0.0;
+    }
+    BQ_SESSION_stop();
+}
+BENCHMARK(DragStepsByPlateSize)->Iterations(1)->Unit(benchmark::kMillisecond);
 
 }  // namespace
 

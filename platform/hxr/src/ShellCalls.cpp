@@ -71,7 +71,7 @@ bool PartnersOf(int body, int face, std::vector<int>& partners, double& thicknes
   thickness = 0.0;
   const TopoDS_Shape shape = brennik::store::ShapeOf(body);
   std::vector<TopoDS_Shape> found;
-  if (!hxr::engine::FindShellPartners(shape, brennik::store::ShapeOf(face), ThinWallLimit(shape),
+  if (!hxr::engine::FindShellPartners(shape, brennik::store::ShapeOf(face), [&shape] { return ThinWallLimit(shape); },
                                       found, thickness))
     return false;
   for (const TopoDS_Shape& partner : found)

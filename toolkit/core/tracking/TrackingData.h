@@ -19,8 +19,16 @@ public:
     static TrackingData* CreateBrennikMapData(TrackingManager* manager, TrackingDataType type);
     static TrackingData* CreateQELData(TrackingManager* manager, TrackingDataType type);
     static TrackingData* CreateQELUpdateData(TrackingManager* manager, TrackingDataType type);
-    // Deletes the tag's application item.
+    // Deletes the tag's application item unless it was handed over.
     ~TrackingData() override;
+    // Hands the tag over to a caller that deletes the application items of many records at
+    // once; the record then deletes none.
+    int TakeTag()
+    {
+        const int tag = m_tag;
+        m_tag = 0;
+        return tag;
+    }
 
     int GetTag() const { return m_tag; }
     TrackingDataType GetType() const { return m_type; }

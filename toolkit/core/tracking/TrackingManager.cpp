@@ -6,6 +6,8 @@
 #include "core/rollback/RollbackAction.h"
 #include "core/tracking/TrackingData.h"
 
+#include <brennik.h>
+
 #include <map>
 
 namespace QEL {
@@ -27,8 +29,18 @@ void TrackingManager::Destroy()
 
 void TrackingManager::ClearData()
 {
-    for (TrackingData* data : m_allData)
+    // A drag step leaves a record for every face it moved: their application items go in one
+    // kernel call, and one by one only when that call refuses one of them.
+    std::vector<int> tags;
+    tags.reserve(m_allData.size());
+    for (TrackingData* data : m_allData) {
+        if (const int tag = data->TakeTag())
+            tags.push_back(tag);
         delete data;
+    }
+    if (!tags.empty() && BQ_APPITEM_delete(static_cast<int>(tags.size()), tags.data()) != BQ_ERROR_no_errors)
+        for (int tag : tags)
+            BQ_APPITEM_delete(1, &tag);
     m_allData.clear();
     m_labelData.clear();
     m_mapData.clear();

@@ -129,13 +129,19 @@ bool Model::CollectReferences()
     return true;
 }
 
-bool Model::TagReferencedEntities()
+bool Model::TagReferencedEntities(const std::vector<int>& changed)
 {
     const bool collected = CollectReferences();
     const int definition = DefineTrackingAttribute();
+    std::set<int> changedBodies;
+    for (int entity : changed) {
+        const int body = GetOwningBody(entity);
+        changedBodies.insert(body != 0 ? body : entity);
+    }
     for (const auto& entry : m_referencesByEntity) {
         bool isTopology = false;
         if (!IsEntity(entry.first) ||
+            (!changedBodies.empty() && changedBodies.count(GetOwningBody(entry.first)) == 0) ||
             BQ_ENTITY_is_topol(entry.first, &isTopology) != BQ_ERROR_no_errors || !isTopology)
             continue;
         int attribute = 0;

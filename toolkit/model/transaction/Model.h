@@ -127,7 +127,9 @@ private:
     bool RollBackToMark();
     bool DeletePartitionMarks();
     bool CollectReferences();
-    bool TagReferencedEntities();
+    // Tags the referenced topology of the changed bodies (the owning bodies of the entities;
+    // every body when none are given): only their entities can split, merge or go.
+    bool TagReferencedEntities(const std::vector<int>& changed);
     bool RemoveTrackingAttributes();
     // The check after the call: rolls back or runs the post-operation pass.
     bool HandleError(int error, bool keepCreatedVertices, bool keepDeletedVertices);

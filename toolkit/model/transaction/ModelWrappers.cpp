@@ -21,7 +21,21 @@ struct Model::AddOnCall {
     int trackingFailure;
     int pasteTarget;
     int pasteTool;
+    // The entities whose bodies the call changes, when it tags references: the references on
+    // other bodies are left untagged. Empty tags every body's.
+    std::vector<int> changed = {};
 };
+
+namespace {
+
+std::vector<int> Entities(int nFirst, const int* first, int nSecond, const int* second)
+{
+    std::vector<int> entities(first, first + nFirst);
+    entities.insert(entities.end(), second, second + nSecond);
+    return entities;
+}
+
+}  // namespace
 
 void Model::HandOutMarks(bool succeeded, std::vector<int>* marksOut)
 {
@@ -61,7 +75,7 @@ int Model::RunAddOnCall(const AddOnCall& call, HXR_ENTITY_track_r_s* tracking,
     if (prepared && call.references == AddOnCall::References::Collect)
         prepared = CollectReferences();
     else if (prepared && call.references == AddOnCall::References::Tag)
-        prepared = TagReferencedEntities();
+        prepared = TagReferencedEntities(call.changed);
     if (!prepared) {
         HandOutMarks(false, marksOut);
         return ModelErrorNotMarked;
@@ -183,7 +197,8 @@ int Model::FaceChange(Interaction* interaction, int nFaces, int* faces, int* cha
                          false,
                          ModelErrorTrackingFailed,
                          0,
-                         0};
+                         0,
+                         {faces, faces + nFaces}};
     return model.RunAddOnCall(call, tracking, marksOut, [&] {
         return HXR_FACE_change(nFaces, faces, changeIndices, nChanges, changes, tolerance, options,
                                tracking);
@@ -204,7 +219,8 @@ int Model::FaceDelete(Interaction* interaction, int nFaces, int* faces,
                          false,
                          ModelErrorTrackingFailed,
                          0,
-                         0};
+                         0,
+                         {faces, faces + nFaces}};
     return model.RunAddOnCall(call, tracking, marksOut,
                               [&] { return HXR_FACE_delete(nFaces, faces, options, tracking); });
 }
@@ -224,7 +240,8 @@ int Model::FaceReorderBlends(Interaction* interaction, int nFaces, int* faces, i
                          false,
                          ModelErrorTrackingFailed,
                          0,
-                         0};
+                         0,
+                         Entities(nFaces, faces, nOthers, others)};
     return model.RunAddOnCall(call, tracking, marksOut, [&] {
         return HXR_FACE_reorder_blends(nFaces, faces, nOthers, others, options, tracking);
     });
@@ -242,7 +259,8 @@ int Model::BodyHollow(Interaction* interaction, int body, double first, double s
                          false,
                          ModelErrorTrackingFailed,
                          0,
-                         0};
+                         0,
+                         {body}};
     return model.RunAddOnCall(call, tracking, marksOut, [&] {
         return HXR_BODY_hollow(body, first, second, third, options, tracking);
     });

@@ -7,6 +7,7 @@
 #include "core/objects/Instance.h"
 #include "core/objects/Interaction.h"
 #include "model/references/Reference.h"
+#include "model/patterns/FacePattern.h"
 #include "model/references/VirtualVertex.h"
 #include "model/relations/Relation.h"
 #include "solver/operations/BlendRadiusOp.h"
@@ -15,6 +16,9 @@
 #include "solver/autoconstraint/YSKManager.h"
 #include "update/records/FoundData.h"
 #include "update/records/Rule.h"
+
+#include <unordered_map>
+#include <unordered_set>
 
 namespace QEL {
 
@@ -85,11 +89,116 @@ bool ConfigureManager::ConfigureFromRelations(UpdateStatus& status)
     return m_solver->AddConfigureFoundData(m_foundData, status, m_ysk, false);
 }
 
+namespace {
+
+bool IsConfigurable(const Relation* relation)
+{
+    return relation && !relation->GetIsDangling() && relation->IsReferenceCombinationValid();
+}
+
+// The parts of the model that the configure's walks could join: each entity stands for its
+// owning body (itself when it has none), and every object that names entities on several
+// bodies joins them.
+class JoinedBodies {
+public:
+    int Node(int entity)
+    {
+        auto known = m_bodyOf.find(entity);
+        if (known == m_bodyOf.end()) {
+            const int body = GetOwningBody(entity);
+            known = m_bodyOf.emplace(entity, body != 0 ? body : entity).first;
+        }
+        return Root(known->second);
+    }
+    void Join(const std::vector<Reference*>& references)
+    {
+        int first = 0;
+        for (const Reference* reference : references) {
+            if (!reference || reference->GetEntityTag() == 0)
+                continue;
+            const int node = Node(reference->GetEntityTag());
+            if (first == 0)
+                first = node;
+            else if (node != first)
+                m_parent[node] = first;
+        }
+    }
+    int Root(int node)
+    {
+        for (auto up = m_parent.find(node); up != m_parent.end(); up = m_parent.find(node)) {
+            // Halving the path keeps later lookups short.
+            const auto grand = m_parent.find(up->second);
+            if (grand != m_parent.end())
+                up->second = grand->second;
+            node = up->second;
+        }
+        return node;
+    }
+
+private:
+    std::unordered_map<int, int> m_bodyOf;
+    std::unordered_map<int, int> m_parent;
+};
+
+}  // namespace
+
+void ConfigureManager::GetRelationsReachedFromSeeds(const ConfigureKeyList& seeds,
+                                                    std::vector<Relation*>& relations) const
+{
+    // Asking a relation whether its references suit it costs kernel queries: once each.
+    std::vector<Relation*> all;
+    for (Relation* relation : m_interaction->GetRelations())
+        if (IsConfigurable(relation))
+            all.push_back(relation);
+    // Sections and features tie bodies through cut instances and tool bodies of their own;
+    // an edit without seeds has nothing to start from. Both keep every relation.
+    if (seeds.empty() || !m_interaction->GetSections().empty() ||
+        !m_interaction->GetFeatures().empty()) {
+        relations = all;
+        return;
+    }
+    JoinedBodies joined;
+    for (Relation* relation : all)
+        joined.Join(relation->GetReferences());
+    for (FacePattern* pattern : m_interaction->GetFacePatterns()) {
+        if (!pattern)
+            continue;
+        std::vector<Reference*> references = pattern->GetAllReferences(false);
+        std::vector<Reference*> defining;
+        pattern->GetDefiningReferences(defining);
+        references.insert(references.end(), defining.begin(), defining.end());
+        joined.Join(references);
+    }
+    for (VirtualVertex* vertex : m_interaction->GetVirtualVertices()) {
+        if (!vertex)
+            continue;
+        std::vector<Reference*> references{vertex->GetPointReference()};
+        for (int i = 0; i < vertex->GetDefiningReferenceCount(); ++i)
+            references.push_back(vertex->GetDefiningReference(i));
+        joined.Join(references);
+    }
+    std::unordered_set<int> reached;
+    for (const ConfigureKey& seed : seeds)
+        if (seed.first != 0)
+            reached.insert(joined.Node(seed.first));
+    for (Relation* relation : all) {
+        for (const Reference* reference : relation->GetReferences())
+            if (reference && reference->GetEntityTag() != 0) {
+                if (reached.count(joined.Node(reference->GetEntityTag())))
+                    relations.push_back(relation);
+                break;
+            }
+    }
+}
+
 bool ConfigureManager::AddAllRelations(int level, ConfigureKeyList& keys)
 {
-    for (Relation* relation : m_interaction->GetRelations()) {
-        if (!relation || relation->GetIsDangling() || !relation->IsReferenceCombinationValid())
-            continue;
+    // A relation that shares no body with what the edit moves, directly or through other
+    // relations, patterns and virtual vertices, cannot change the solution: its bodies keep
+    // their places whether the solve holds them or not, so only the connected part is solved.
+    std::vector<Relation*> relations;
+    GetRelationsReachedFromSeeds(keys, relations);
+    for (Relation* relation : relations) {
         m_foundData.Add(ConfigureFoundData(ConfigureFoundDataRelation, relation, false, level));
         for (Reference* reference : relation->GetReferences()) {
             if (!reference)

@@ -50,8 +50,8 @@ public:
 
     // The full configure of an operation. The found data and rules are stored in every outcome.
     bool Configure(UpdateStatus& status);
-    // Every valid relation of the interaction and the finders at level 0, without stored
-    // found data or rules and without relation-finder levels.
+    // Every valid relation joined to the operation's seeds and the finders at level 0,
+    // without stored found data or rules and without relation-finder levels.
     bool ConfigureFromRelations(UpdateStatus& status);
 
     ConfigureRuleArray& GetRules() { return m_rules; }
@@ -87,7 +87,13 @@ public:
     void NormaliseKeys(ConfigureKeyList& keys);
     void MapExistingFoundDataAndRules();
     void CreateOrUpdateFoundDataAndRules();
+    // Every relation joined to the seeds, with the keys of their references appended.
     bool AddAllRelations(int level, ConfigureKeyList& keys);
+    // The valid relations joined to a seed's body through bodies, relations, face patterns
+    // and virtual vertices, in the interaction's order; every valid relation when sections or
+    // features join bodies in ways of their own, or when there are no seeds.
+    void GetRelationsReachedFromSeeds(const ConfigureKeyList& seeds,
+                                      std::vector<Relation*>& relations) const;
     void RecordSeeds(const ConfigureKeyList& seeds);
 
     // The finders, run by FindAroundKeys on every key once.

@@ -5,6 +5,12 @@
 #include <BRepExtrema_DistShapeShape.hxx>
 #include <BRepGProp_Face.hxx>
 #include <BRepTools.hxx>
+#include <BRep_Tool.hxx>
+#include <Geom_ConicalSurface.hxx>
+#include <Geom_CylindricalSurface.hxx>
+#include <Geom_Plane.hxx>
+#include <Geom_SphericalSurface.hxx>
+#include <Geom_ToroidalSurface.hxx>
 #include <TopExp.hxx>
 #include <TopTools_IndexedMapOfShape.hxx>
 #include <TopoDS.hxx>
@@ -12,6 +18,7 @@
 
 #include <cmath>
 #include <limits>
+#include <optional>
 
 namespace hxr::engine {
 namespace {
@@ -79,10 +86,49 @@ double WallBetween(const FaceFrame& face, const FaceFrame& other) {
   return PointsAway(face) ? face.radius - other.radius : other.radius - face.radius;
 }
 
+// Looser than the tolerances of WallBetween, so that the quick test below never turns away a
+// face that the full test would take.
+constexpr double kQuickAngle = 1e-6;
+constexpr double kQuickDistance = 1e-5;
+
+// Whether the face's own surface shows at a glance that it cannot face `own` across a wall:
+// another kind of elementary surface, a plane not parallel to a plane, a cylinder on another
+// axis, a sphere about another centre. Read from the surface alone, without the face's
+// bounds or a point on it, so that the faces of a large body are passed over cheaply; any
+// surface it does not know goes on to the full test.
+bool CannotFace(const FaceFrame& own, const TopoDS_Face& other) {
+  TopLoc_Location location;
+  const Handle(Geom_Surface)& surface = BRep_Tool::Surface(other, location);
+  if (surface.IsNull()) return false;
+  const gp_Trsf placed = location.Transformation();
+  if (Handle(Geom_Plane) plane = Handle(Geom_Plane)::DownCast(surface)) {
+    if (own.type != GeomAbs_Plane) return true;
+    const gp_Dir normal = plane->Position().Direction().Transformed(placed);
+    return std::abs(normal.Dot(own.outward)) < 1.0 - kQuickAngle;
+  }
+  if (Handle(Geom_CylindricalSurface) cylinder = Handle(Geom_CylindricalSurface)::DownCast(surface)) {
+    if (own.type != GeomAbs_Cylinder) return true;
+    const gp_Ax1 axis = cylinder->Axis().Transformed(placed);
+    return !own.axis.IsParallel(axis, kQuickAngle) || gp_Lin(own.axis).Distance(axis.Location()) > kQuickDistance;
+  }
+  if (Handle(Geom_SphericalSurface) sphere = Handle(Geom_SphericalSurface)::DownCast(surface)) {
+    if (own.type != GeomAbs_Sphere) return true;
+    return own.axis.Location().Distance(sphere->Location().Transformed(placed)) > kQuickDistance;
+  }
+  return !Handle(Geom_ConicalSurface)::DownCast(surface).IsNull() ||
+         !Handle(Geom_ToroidalSurface)::DownCast(surface).IsNull();
+}
+
 }  // namespace
 
 bool FindShellPartners(const TopoDS_Shape& body, const TopoDS_Shape& face, double maxThickness,
                        std::vector<TopoDS_Shape>& partners, double& thickness) {
+  return FindShellPartners(body, face, [maxThickness] { return maxThickness; }, partners, thickness);
+}
+
+bool FindShellPartners(const TopoDS_Shape& body, const TopoDS_Shape& face,
+                       const std::function<double()>& maxThicknessOf, std::vector<TopoDS_Shape>& partners,
+                       double& thickness) {
   partners.clear();
   thickness = 0.0;
   if (face.IsNull() || face.ShapeType() != TopAbs_FACE) return false;
@@ -90,15 +136,20 @@ bool FindShellPartners(const TopoDS_Shape& body, const TopoDS_Shape& face, doubl
   if (!FrameOf(TopoDS::Face(face), own)) return false;
   TopTools_IndexedMapOfShape faces;
   TopExp::MapShapes(body, TopAbs_FACE, faces);
-  BRepClass3d_SolidClassifier classifier(body);
+  // The limit and the classifier each cost a pass over the whole body; most faces have no
+  // candidate across from them and need neither.
+  std::optional<double> maxThickness;
+  std::optional<BRepClass3d_SolidClassifier> classifier;
   double best = std::numeric_limits<double>::max();
   for (int i = 1; i <= faces.Extent(); ++i) {
     const TopoDS_Face& other = TopoDS::Face(faces(i));
-    if (other.IsSame(face)) continue;
+    if (other.IsSame(face) || CannotFace(own, other)) continue;
     FaceFrame frame;
     if (!FrameOf(other, frame)) continue;
     const double wall = WallBetween(own, frame);
-    if (wall <= kDistanceTolerance || wall > maxThickness || wall > best + kDistanceTolerance) continue;
+    if (wall <= kDistanceTolerance || wall > best + kDistanceTolerance) continue;
+    if (!maxThickness) maxThickness = maxThicknessOf();
+    if (wall > *maxThickness) continue;
     // Seen across the wall the faces overlap exactly when they come as close as the wall.
     BRepExtrema_DistShapeShape distance(face, other);
     if (!distance.IsDone() || distance.NbSolution() == 0 ||
@@ -107,8 +158,9 @@ bool FindShellPartners(const TopoDS_Shape& body, const TopoDS_Shape& face, doubl
     }
     // Half a wall behind the face lies material of the body.
     const gp_Pnt middle = own.point.Translated(gp_Vec(own.outward) * (-0.5 * wall));
-    classifier.Perform(middle, kDistanceTolerance);
-    if (classifier.State() != TopAbs_IN) continue;
+    if (!classifier) classifier.emplace(body);
+    classifier->Perform(middle, kDistanceTolerance);
+    if (classifier->State() != TopAbs_IN) continue;
     if (wall < best - kDistanceTolerance) {
       partners.clear();
       best = wall;

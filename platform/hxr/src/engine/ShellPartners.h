@@ -4,6 +4,7 @@
 
 #include <TopoDS_Shape.hxx>
 
+#include <functional>
 #include <vector>
 
 namespace hxr::engine {
@@ -17,6 +18,10 @@ namespace hxr::engine {
 // the face has none.
 bool FindShellPartners(const TopoDS_Shape& body, const TopoDS_Shape& face, double maxThickness,
                        std::vector<TopoDS_Shape>& partners, double& thickness);
+// The same, with the limit asked for only when some face could be a partner.
+bool FindShellPartners(const TopoDS_Shape& body, const TopoDS_Shape& face,
+                       const std::function<double()>& maxThickness, std::vector<TopoDS_Shape>& partners,
+                       double& thickness);
 
 // The two sides of the wall through `face`: the faces across from it (its partners) and
 // the faces on its own side (every face that one of those partners faces; `face` among

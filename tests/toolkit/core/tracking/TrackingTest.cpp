@@ -123,6 +123,23 @@ TEST_F(TrackingTest, ChangesAreKeptUntilTheNextCallThatClears)
     EXPECT_EQ(Manager().GetQELData()[0]->GetType(), TrackingDataTypeDelete);
 }
 
+// Clearing drops every record's application item, also when one of them is already gone.
+TEST_F(TrackingTest, ClearingDropsTheItemsOfEveryRecordEvenWhenOneIsGone)
+{
+    for (const bool oneGone : {false, true}) {
+        SCOPED_TRACE(oneGone);
+        std::vector<int> tags;
+        for (int i = 0; i < 3; ++i)
+            tags.push_back(TrackingData::CreateQELData(&Manager(), TrackingDataTypeNone)->GetTag());
+        if (oneGone)
+            BQ_APPITEM_delete(1, &tags[1]);
+        Manager().ClearData();
+        EXPECT_TRUE(Manager().GetQELData().empty());
+        for (int tag : tags)
+            EXPECT_FALSE(IsLiveApplicationItem(tag));
+    }
+}
+
 // An application callback may make exported calls while an outer call runs (a feature
 // procedure filling its data during a drag step): the outer call must still report its own
 // changes and leave no mark behind.

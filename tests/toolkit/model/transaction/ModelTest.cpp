@@ -184,6 +184,46 @@ TEST_F(ModelTest, DeletedFaceDestroysItsReferences)
     EXPECT_EQ(CountTrackingAttributes(body), 0);
 }
 
+// A change tags only the references of the body it changes: the face it takes away is reported
+// gone, the same face of a like body beside it is reported in no way and keeps its reference,
+// and neither body keeps a tracking attribute.
+TEST_F(ModelTest, AChangeTracksTheReferencesOfTheBodyItChanges)
+{
+    struct Case {
+        const char* what;
+        int (*make)();
+        int (*face)(int body);
+        int (*run)(Interaction* interaction, int body, int face, HXR_ENTITY_track_r_s* tracking);
+    };
+    const Case cases[] = {
+        {"face delete", [] { return brennik::build::BlockWithBlend(); },
+         [](int body) { return FaceOfClass(body, KernelClassCylinder); },
+         [](Interaction* interaction, int, int face, HXR_ENTITY_track_r_s* tracking) {
+             return Model::FaceDelete(interaction, 1, &face, nullptr, tracking, true, nullptr);
+         }},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        Manager().ClearData();
+        const int changed = c.make(), beside = c.make();
+        const int face = c.face(changed), besideFace = c.face(beside);
+        Reference::Create(m_interaction, face, nullptr);
+        Reference* kept = Reference::Create(m_interaction, besideFace, nullptr);
+        ASSERT_NE(kept, nullptr);
+        HXR_ENTITY_track_r_s tracking{};
+        ASSERT_EQ(c.run(m_interaction, changed, face, &tracking), 0);
+        HXR_ENTITY_track_r_f(&tracking);
+        EXPECT_NE(MapDataOf(TrackingDataTypeDelete, face), nullptr);
+        for (TrackingData* data : Manager().GetBrennikMapData())
+            for (int tag : data->GetOldTags())
+                EXPECT_NE(tag, besideFace);
+        EXPECT_TRUE(IsValid(kept));
+        EXPECT_EQ(kept->GetEntityTag(), besideFace);
+        EXPECT_EQ(CountTrackingAttributes(changed), 0);
+        EXPECT_EQ(CountTrackingAttributes(beside), 0);
+    }
+}
+
 TEST_F(ModelTest, MergeWithTwoSurvivorsFailsTrackingOnceAndFreesTheResultOnce)
 {
     Reference* reference = Reference::Create(m_interaction, m_top, nullptr);
