@@ -5,7 +5,7 @@
 // interaction, all alive at once, and the rounds go through the sizes in turn, so the kernel
 // holds the same bodies for each. The median edit per size and its ratio to the edit with no
 // other bodies are printed: the edit should stay within twice its cost alone.
-#include "../../BenchTiming.h"
+#include "BenchTiming.h"
 #include "FaceAtPlane.h"
 
 #include "api/edits/QelDragApi.h"
