@@ -10,7 +10,7 @@
 #include "core/objects/Interaction.h"
 #include "model/features/Feature.h"
 #include "model/features/InteractionFeatures.h"
-#include "model/features/MakeFeatureOptions.h"
+#include "model/transaction/MakeFeatureOptions.h"
 #include "model/references/Reference.h"
 #include "model/transaction/MappingData.h"
 

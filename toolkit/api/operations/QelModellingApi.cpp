@@ -8,11 +8,11 @@
 #include "core/kernel/KernelFacade.h"
 #include "core/objects/Instance.h"
 #include "core/objects/Interaction.h"
-#include "model/operations/BlockOptions.h"
-#include "model/operations/ModellingOperations.h"
-#include "model/operations/ReplaceOptions.h"
-#include "model/operations/ShellOptions.h"
-#include "model/operations/TaperOptions.h"
+#include "model/transaction/BlockOptions.h"
+#include "model/transaction/ModellingOperations.h"
+#include "model/transaction/ReplaceOptions.h"
+#include "model/transaction/ShellOptions.h"
+#include "model/transaction/TaperOptions.h"
 #include "model/transaction/Model.h"
 
 namespace QEL {

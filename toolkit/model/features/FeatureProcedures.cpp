@@ -8,7 +8,7 @@
 #include "core/objects/Interaction.h"
 #include "core/support/AlgorithmSwitches.h"
 #include "model/features/Feature.h"
-#include "model/features/FeatureFaceChanges.h"
+#include "model/transaction/FeatureFaceChanges.h"
 #include "model/features/FeatureProcedureData.h"
 #include "model/features/FeatureSolverServices.h"
 #include "model/features/InteractionFeatures.h"

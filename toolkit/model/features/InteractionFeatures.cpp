@@ -8,7 +8,7 @@
 #include "core/objects/Instance.h"
 #include "core/objects/Interaction.h"
 #include "model/features/Feature.h"
-#include "model/features/FeatureFaceChanges.h"
+#include "model/transaction/FeatureFaceChanges.h"
 #include "model/features/FeatureSolverServices.h"
 #include "model/references/Reference.h"
 #include "model/transaction/MappingData.h"

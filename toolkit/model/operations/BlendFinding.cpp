@@ -1,5 +1,5 @@
 // Checks of blend faces before their radius changes, and blend finding.
-#include "model/operations/ModellingOperations.h"
+#include "model/transaction/ModellingOperations.h"
 
 #include "core/kernel/AddOnFacade.h"
 #include "core/kernel/KernelFacade.h"

@@ -6,7 +6,7 @@
 // and without it adds the solved changes alone.
 
 #include "core/support/InstalledSeam.h"
-#include "model/operations/FaceChangeBuilder.h"
+#include "model/transaction/FaceChangeBuilder.h"
 
 namespace QEL {
 

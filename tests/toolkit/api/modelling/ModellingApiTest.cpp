@@ -11,10 +11,10 @@
 #include "api/operations/QelOptionSettersApi.h"
 #include "api/model/QelSectionApi.h"
 #include "core/frame/TagCasts.h"
-#include "model/operations/BlockOptions.h"
-#include "model/operations/ShellOptions.h"
+#include "model/transaction/BlockOptions.h"
+#include "model/transaction/ShellOptions.h"
 #include "core/frame/TagCasts.h"
-#include "model/operations/BlockOptions.h"
+#include "model/transaction/BlockOptions.h"
 
 #include <hxr_test.h>
 

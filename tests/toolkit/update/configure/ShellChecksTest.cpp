@@ -10,7 +10,7 @@
 #include "model/features/Feature.h"
 #include "model/references/Reference.h"
 #include "model/relations/Relation.h"
-#include "model/operations/ModellingOperations.h"
+#include "model/transaction/ModellingOperations.h"
 
 namespace QEL {
 namespace testing {

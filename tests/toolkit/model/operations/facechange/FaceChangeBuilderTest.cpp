@@ -7,9 +7,9 @@
 #include "core/kernel/AddOnFacade.h"
 #include "core/objects/SolutionChangeData.h"
 #include "model/operations/ReblendChain.h"
-#include "model/operations/ReplaceOptions.h"
+#include "model/transaction/ReplaceOptions.h"
 #include "model/operations/ShellClusterData.h"
-#include "model/operations/FaceChangeBuilder.h"
+#include "model/transaction/FaceChangeBuilder.h"
 
 #include <hxr_test.h>
 

@@ -1,4 +1,4 @@
-#include "model/operations/ReplaceOptions.h"
+#include "model/transaction/ReplaceOptions.h"
 
 #include "core/enums/EnumNames.h"
 #include "core/kernel/KernelFacade.h"

@@ -1,4 +1,4 @@
-#include "model/operations/ShellOptions.h"
+#include "model/transaction/ShellOptions.h"
 
 #include "core/enums/EnumNames.h"
 #include "core/kernel/KernelFacade.h"

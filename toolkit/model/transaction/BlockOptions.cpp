@@ -1,4 +1,4 @@
-#include "model/operations/BlockOptions.h"
+#include "model/transaction/BlockOptions.h"
 
 #include "core/enums/EnumNames.h"
 #include "core/objects/EntityCasts.h"

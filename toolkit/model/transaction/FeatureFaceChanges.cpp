@@ -1,4 +1,4 @@
-#include "model/features/FeatureFaceChanges.h"
+#include "model/transaction/FeatureFaceChanges.h"
 
 #include "core/kernel/KernelFacade.h"
 #include "core/maths/LinesAndPlanes.h"

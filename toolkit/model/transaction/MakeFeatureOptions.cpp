@@ -1,4 +1,4 @@
-#include "model/features/MakeFeatureOptions.h"
+#include "model/transaction/MakeFeatureOptions.h"
 
 #include "core/objects/EntityCasts.h"
 #include "core/persist/ObjectReaders.h"

@@ -1,4 +1,4 @@
-#include "model/operations/TaperOptions.h"
+#include "model/transaction/TaperOptions.h"
 
 #include "core/enums/EnumNames.h"
 #include "core/objects/EntityCasts.h"

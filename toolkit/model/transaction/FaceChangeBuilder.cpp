@@ -1,4 +1,4 @@
-#include "model/operations/FaceChangeBuilder.h"
+#include "model/transaction/FaceChangeBuilder.h"
 
 #include "core/kernel/AddOnFacade.h"
 #include "core/kernel/KernelFacade.h"
@@ -9,9 +9,9 @@
 #include "core/support/Timer.h"
 #include "model/operations/OperationFaceChanges.h"
 #include "model/operations/ReblendChain.h"
-#include "model/operations/ReplaceOptions.h"
+#include "model/transaction/ReplaceOptions.h"
 #include "model/operations/ShellClusterData.h"
-#include "model/operations/TaperOptions.h"
+#include "model/transaction/TaperOptions.h"
 #include "model/transaction/Model.h"
 
 #include <algorithm>
