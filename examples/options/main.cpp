@@ -27,6 +27,7 @@
 #include <fstream>
 #include <string>
 #include <vector>
+#include <hxr.h>
 
 int main(int argc, char** argv)
 {

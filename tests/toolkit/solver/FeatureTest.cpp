@@ -14,6 +14,7 @@
 #include "solver/SolverFeature.h"
 #include "solver/operations/SolverOperation.h"
 #include "solver/Stars.h"
+#include <brennik.h>
 
 namespace QEL {
 namespace testing {

@@ -1,6 +1,7 @@
 #include "SolverFixture.h"
 
 #include "solver/SolverObjects.h"
+#include <brennik.h>
 
 namespace QEL {
 namespace testing {

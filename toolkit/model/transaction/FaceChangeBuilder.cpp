@@ -14,10 +14,21 @@
 #include "model/transaction/TaperOptions.h"
 #include "model/transaction/Model.h"
 
+#include <brennik.h>
+#include <hxr.h>
+
 #include <algorithm>
 #include <cstring>
 
 namespace QEL {
+
+union FaceChangeBuilder::ChangeOptions {
+    HXR_FACE_change_offset_o_s offset;
+    HXR_FACE_change_taper_o_s taper;
+    HXR_FACE_change_transform_o_s transform;
+    HXR_FACE_change_surface_o_s surface;
+    HXR_FACE_change_reblend_o_s reblend;
+};
 
 namespace {
 

@@ -13,6 +13,8 @@
 #include "model/transaction/TaperOptions.h"
 #include "model/transaction/Model.h"
 
+#include <hxr.h>
+
 namespace QEL {
 
 namespace {

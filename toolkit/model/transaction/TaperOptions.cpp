@@ -4,6 +4,8 @@
 #include "core/objects/EntityCasts.h"
 #include "core/persist/ObjectReaders.h"
 
+#include <hxr.h>
+
 namespace QEL {
 
 TaperOptions::TaperOptions(Interaction* interaction) : OptionObject(interaction) {}

@@ -21,6 +21,8 @@
 #include <cmath>
 #include <functional>
 #include <vector>
+#include <brennik.h>
+#include <hxr.h>
 
 namespace QEL {
 namespace testing {

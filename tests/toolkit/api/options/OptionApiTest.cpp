@@ -16,6 +16,7 @@
 
 #include <functional>
 #include <set>
+#include <hxr.h>
 
 namespace QEL {
 namespace testing {

@@ -19,6 +19,7 @@
 #include "model/transaction/TaperOptions.h"
 
 #include <functional>
+#include <hxr.h>
 
 namespace QEL {
 namespace testing {

@@ -16,6 +16,7 @@
 
 #include <cmath>
 #include <set>
+#include <brennik.h>
 
 namespace QEL {
 namespace testing {

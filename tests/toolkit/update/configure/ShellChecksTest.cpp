@@ -11,6 +11,8 @@
 #include "model/references/Reference.h"
 #include "model/relations/Relation.h"
 #include "model/transaction/ModellingOperations.h"
+#include <brennik.h>
+#include <hxr.h>
 
 namespace QEL {
 namespace testing {

@@ -12,6 +12,8 @@
 #include "model/transaction/FaceChangeBuilder.h"
 
 #include <hxr_test.h>
+#include <brennik.h>
+#include <hxr.h>
 
 namespace QEL {
 namespace testing {

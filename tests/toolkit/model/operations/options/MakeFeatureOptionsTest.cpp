@@ -7,6 +7,7 @@
 #include "core/frame/TagCasts.h"
 #include "model/transaction/BlockOptions.h"
 #include "model/transaction/MakeFeatureOptions.h"
+#include <hxr.h>
 
 namespace QEL {
 namespace testing {

@@ -11,6 +11,7 @@
 
 #include <cstring>
 #include <functional>
+#include <hxr.h>
 
 namespace QEL {
 namespace testing {
