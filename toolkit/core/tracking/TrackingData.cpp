@@ -77,20 +77,25 @@ void TrackingData::MarkDeleted(int tag)
 
 void TrackingData::AddHXRTrackRecord(const AddOnTrackRecord& record)
 {
-    AddTrackRecordTags(record);
+    TrackingDataType type = m_type;
+    std::vector<int> originals, products;
+    const bool known = ReadTrackRecord(record, &type, &originals, &products);
+    AddTrackRecordTags(known, type, originals, products);
 }
 
 void TrackingData::AddBQTrackRecord(const KernelTrackRecord& record)
 {
-    AddTrackRecordTags(record);
-}
-
-template <typename Record>
-void TrackingData::AddTrackRecordTags(const Record& record)
-{
     TrackingDataType type = m_type;
     std::vector<int> originals, products;
-    if (ReadTrackRecord(record, &type, &originals, &products))
+    const bool known = ReadTrackRecord(record, &type, &originals, &products);
+    AddTrackRecordTags(known, type, originals, products);
+}
+
+void TrackingData::AddTrackRecordTags(bool known, TrackingDataType type,
+                                      const std::vector<int>& originals,
+                                      const std::vector<int>& products)
+{
+    if (known)
         m_type = type;
     for (int tag : originals)
         AddOldTag(tag);

@@ -46,9 +46,10 @@ public:
 
 private:
     TrackingData(TrackingManager* manager, TrackingDataType type);
-    // The record's kind, when the toolkit follows it, and its originals and products.
-    template <typename Record>
-    void AddTrackRecordTags(const Record& record);
+    // A track record's kind, when the toolkit follows it (known), and its originals and
+    // products.
+    void AddTrackRecordTags(bool known, TrackingDataType type, const std::vector<int>& originals,
+                            const std::vector<int>& products);
 
     TrackingManager* m_manager;
     int m_tag = 0;
