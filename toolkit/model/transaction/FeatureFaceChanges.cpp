@@ -188,39 +188,54 @@ int CutFacesIntoSheet(const std::vector<int>& faces, int partition, const CutPai
     return sheet;
 }
 
-int MakeSheetOfFaces(const std::vector<int>& faces, const CutPairRecord& pair)
-{
-    const BQ_FACE_make_sheet_o_t options{1, true};
+namespace {
+
+// What a kernel call on faces hands back: its tracking and the bodies it names, freed when the
+// scope ends. The one body, when there is exactly one, else 0.
+struct KernelFacesResult {
     BQ_TOPOL_track_r_t tracking{};
     int nBodies = 0;
     int* bodies = nullptr;
-    const int made = BQ_FACE_make_sheet_bodies(static_cast<int>(faces.size()), faces.data(),
-                                               &options, &tracking, &nBodies, &bodies);
-    const int sheet = made == BQ_ERROR_no_errors && nBodies == 1 ? bodies[0] : 0;
+
+    KernelFacesResult() = default;
+    KernelFacesResult(const KernelFacesResult&) = delete;
+    KernelFacesResult& operator=(const KernelFacesResult&) = delete;
+    ~KernelFacesResult()
+    {
+        BQ_TOPOL_track_r_f(&tracking);
+        BQ_MEMORY_free(bodies);
+    }
+    int OnlyBody() const { return nBodies == 1 ? bodies[0] : 0; }
+};
+
+}  // namespace
+
+int MakeSheetOfFaces(const std::vector<int>& faces, const CutPairRecord& pair)
+{
+    const BQ_FACE_make_sheet_o_t options{1, true};
+    KernelFacesResult result;
+    const int made =
+        BQ_FACE_make_sheet_bodies(static_cast<int>(faces.size()), faces.data(), &options,
+                                  &result.tracking, &result.nBodies, &result.bodies);
+    const int sheet = made == BQ_ERROR_no_errors ? result.OnlyBody() : 0;
     if (sheet != 0)
-        for (int i = 0; i < tracking.n_track_records; ++i) {
-            const BQ_TOPOL_track_record_r_t& record = tracking.track_records[i];
+        for (int i = 0; i < result.tracking.n_track_records; ++i) {
+            const BQ_TOPOL_track_record_r_t& record = result.tracking.track_records[i];
             if (record.track == BQ_TOPOL_track_create)
                 pair(record.n_original_topols, record.original_topols, record.n_product_topols,
                      record.product_topols);
         }
-    BQ_TOPOL_track_r_f(&tracking);
-    BQ_MEMORY_free(bodies);
     return sheet;
 }
 
 bool DeleteFacesCapped(const std::vector<int>& faces, int* body)
 {
     const BQ_FACE_delete_o_t options{1, BQ_FACE_heal_cap, true, true};
-    BQ_TOPOL_track_r_t tracking{};
-    int nBodies = 0;
-    int* bodies = nullptr;
+    KernelFacesResult result;
     const int deleted = BQ_FACE_delete(static_cast<int>(faces.size()), faces.data(), &options,
-                                       &tracking, &nBodies, &bodies);
-    if (deleted == BQ_ERROR_no_errors && nBodies == 1)
-        *body = bodies[0];
-    BQ_TOPOL_track_r_f(&tracking);
-    BQ_MEMORY_free(bodies);
+                                       &result.tracking, &result.nBodies, &result.bodies);
+    if (deleted == BQ_ERROR_no_errors && result.OnlyBody() != 0)
+        *body = result.OnlyBody();
     return deleted == BQ_ERROR_no_errors;
 }
 
