@@ -12,10 +12,10 @@
 #include "core/objects/Interaction.h"
 #include "core/calls/QelInteractionApi.h"
 #include "core/objects/TagManager.h"
-#include "model/operations/BlockOptions.h"
+#include "model/transaction/BlockOptions.h"
 #include "model/transaction/MappingData.h"
-#include "model/operations/ReplaceOptions.h"
-#include "model/operations/ShellOptions.h"
+#include "model/transaction/ReplaceOptions.h"
+#include "model/transaction/ShellOptions.h"
 
 #include "ExampleJournal.h"
 #include "ExampleReport.h"
@@ -27,6 +27,7 @@
 #include <fstream>
 #include <string>
 #include <vector>
+#include <hxr.h>
 
 int main(int argc, char** argv)
 {

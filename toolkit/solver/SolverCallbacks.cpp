@@ -6,8 +6,6 @@
 #include "core/kernel/KernelFacade.h"
 #include "core/support/Timer.h"
 
-#include <brennik.h>
-
 #include <cmath>
 
 namespace QEL {
@@ -192,32 +190,32 @@ void FrustumGetSurfaceParameters(int* uPeriodic, double* uLow, double* uHigh, in
                                  double* vLow, double* vHigh, void* node)
 {
     GeometryBase* g = AsGeometry(node);
-    BQ_PARAM_sf_t params[2];
-    if (!g || BQ_SURF_ask_params(g->GetFrustumGeomTag(), params) != BQ_ERROR_no_errors)
+    double uRange[2], vRange[2];
+    bool uCycles = false, vCycles = false;
+    if (!g || !GetSurfaceParameters(g->GetFrustumGeomTag(), uRange, &uCycles, vRange, &vCycles))
         return;
-    *uLow = params[0].range.value[0];
-    *uHigh = params[0].range.value[1];
-    *uPeriodic = params[0].periodic == BQ_PARAM_periodic_yes ? 1 : 0;
-    *vLow = params[1].range.value[0];
-    *vHigh = params[1].range.value[1];
-    *vPeriodic = params[1].periodic == BQ_PARAM_periodic_yes ? 1 : 0;
+    *uLow = uRange[0];
+    *uHigh = uRange[1];
+    *uPeriodic = uCycles ? 1 : 0;
+    *vLow = vRange[0];
+    *vHigh = vRange[1];
+    *vPeriodic = vCycles ? 1 : 0;
 }
 
 void FrustumEvaluateSurface(double* p, double* du, double* dv, double* duu, double* duv,
                             double* dvv, void* node, double u, double v)
 {
     GeometryBase* g = AsGeometry(node);
-    BQ_VECTOR_t vectors[6];
-    const BQ_UV_t uv = {{u, v}};
-    if (!g || BQ_SURF_eval(g->GetFrustumGeomTag(), uv, 2, 2, true, vectors) != BQ_ERROR_no_errors)
+    double vectors[6][3];
+    if (!g || !EvaluateSurface(g->GetFrustumGeomTag(), u, v, vectors))
         return;
     auto copy = [&vectors](double* out, int index) {
         if (out)
             for (int i = 0; i < 3; ++i)
-                out[i] = vectors[index].coord[i];
+                out[i] = vectors[index][i];
     };
     if (p) {
-        g->GetXform()->TransformPoint(vectors[0].coord);
+        g->GetXform()->TransformPoint(vectors[0]);
         copy(p, 0);
     }
     // The derivatives stay in the body's own frame, as the kernel gives them.

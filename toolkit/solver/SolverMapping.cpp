@@ -13,8 +13,6 @@
 #include "solver/nodes/Stars.h"
 #include "solver/operations/OffsetFacesOp.h"
 
-#include <brennik.h>
-
 namespace QEL {
 
 Geometry* Solver::GetOrMakeGeometry(const GeometryKey& key)
@@ -236,14 +234,14 @@ bool Solver::IsUsingProceduralObject(Interaction* interaction, int entity,
     const int entityClass = GetEntityClass(entity);
     if (entityClass != KernelClassVertex && entityClass != KernelClassEdge)
         return false;
-    int count = 0;
-    int* faces = nullptr;
-    const int error = entityClass == KernelClassVertex ? BQ_VERTEX_ask_faces(entity, &count, &faces)
-                                                       : BQ_EDGE_ask_faces(entity, &count, &faces);
+    std::vector<int> faces;
+    if (entityClass == KernelClassVertex)
+        GetVertexFaces(entity, &faces);
+    else
+        GetEdgeFaces(entity, &faces);
     bool found = false;
-    for (int i = 0; error == BQ_ERROR_no_errors && i < count && !found; ++i)
+    for (size_t i = 0; i < faces.size() && !found; ++i)
         found = answer(faces[i]);
-    BQ_MEMORY_free(faces);
     return found;
 }
 

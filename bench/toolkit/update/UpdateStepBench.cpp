@@ -11,7 +11,7 @@
 #include "model/relations/Relation.h"
 #include "solver/Solver.h"
 #include "solver/operations/SolverOperation.h"
-#include "model/operations/FaceChangeBuilder.h"
+#include "model/transaction/FaceChangeBuilder.h"
 #include "update/pass/UpdateManager.h"
 #include "update/pass/UpdateTimes.h"
 

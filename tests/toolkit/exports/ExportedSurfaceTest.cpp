@@ -11,6 +11,8 @@
 #include <set>
 #include <string>
 #include <vector>
+#include <brennik.h>
+#include <hxr.h>
 
 namespace {
 

@@ -15,6 +15,7 @@
 #include "api/model/QelSectionApi.h"
 
 #include <map>
+#include <brennik.h>
 
 namespace QEL {
 namespace testing {

@@ -11,6 +11,7 @@
 #include "api/edits/QelSelectionApi.h"
 #include "api/edits/QelUpdateApi.h"
 #include "api/model/QelRelationApi.h"
+#include <brennik.h>
 
 namespace QEL {
 namespace testing {

@@ -24,6 +24,7 @@
 #include <iterator>
 #include <set>
 #include <sstream>
+#include <brennik.h>
 
 namespace QEL {
 namespace testing {

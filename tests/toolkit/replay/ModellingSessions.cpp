@@ -21,6 +21,7 @@
 #include <hxr.h>
 
 #include <filesystem>
+#include <brennik.h>
 
 namespace QEL {
 namespace testing {

@@ -9,6 +9,7 @@
 #include "api/model/QelFacePatternQueryApi.h"
 
 #include <map>
+#include <brennik.h>
 
 namespace QEL {
 namespace testing {

@@ -1,4 +1,5 @@
 #include "SolverFixture.h"
+#include <brennik.h>
 
 namespace QEL {
 namespace testing {

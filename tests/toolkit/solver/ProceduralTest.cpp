@@ -2,6 +2,7 @@
 
 #include "core/kernel/AddOnFacade.h"
 #include "solver/operations/OffsetFacesOp.h"
+#include <brennik.h>
 
 namespace QEL {
 namespace testing {

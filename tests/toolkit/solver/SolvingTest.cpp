@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <string>
+#include <brennik.h>
 
 namespace QEL {
 namespace testing {

@@ -8,7 +8,7 @@
 #include "core/objects/SolutionChangeData.h"
 #include "core/objects/TagManager.h"
 #include "core/persist/PersistenceUtilities.h"
-#include "model/operations/ModellingOperations.h"
+#include "model/transaction/ModellingOperations.h"
 #include "model/relations/Relation.h"
 
 #include <vector>

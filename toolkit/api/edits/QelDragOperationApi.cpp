@@ -5,7 +5,7 @@
 #include "core/frame/ApiArguments.h"
 #include "core/frame/ArgumentChecks.h"
 #include "core/objects/Interaction.h"
-#include "model/operations/BlockOptions.h"
+#include "model/transaction/BlockOptions.h"
 #include "update/pass/OperationControl.h"
 
 namespace QEL {

@@ -3,7 +3,7 @@
 #include "api/ApiCallRows.h"
 #include "core/frame/ApiArguments.h"
 #include "core/objects/Interaction.h"
-#include "model/operations/BlockOptions.h"
+#include "model/transaction/BlockOptions.h"
 #include "update/edits/SolverDrivenEdits.h"
 
 namespace QEL {

@@ -3,7 +3,7 @@
 #include "api/ApiCallRows.h"
 #include "core/frame/ApiArguments.h"
 #include "core/journal/JournalArguments.h"
-#include "model/operations/FaceChangeBuilder.h"
+#include "model/transaction/FaceChangeBuilder.h"
 #include "update/pass/ReblendedFaces.h"
 #include "update/pass/UpdateTimes.h"
 

@@ -5,8 +5,7 @@
 #include "core/frame/ArgumentChecks.h"
 #include "core/kernel/AddOnFacade.h"
 #include "core/kernel/KernelResources.h"
-
-#include <hxr.h>
+#include "core/kernel/KernelFacade.h"
 
 namespace QEL {
 namespace {
@@ -18,7 +17,7 @@ template <typename Ask>
 bool AskAddOn(ResultType& status, Ask ask)
 {
     bool answer = false;
-    if (ask(&answer) != HXR_ERROR_none) {
+    if (ask(&answer) != 0) {
         status = ResultTypeFail;
         return false;
     }
@@ -83,7 +82,7 @@ int FeatureGetIdentifier(int interaction, int featureTag, ResultType* result)
                      EntityArg(featureTag, "featureTag"))
         .Run([](Interaction*, ResultType& status, int feature) {
             int identifier = 0;
-            if (HXR_FEAT_ask_identifier(feature, &identifier) != HXR_ERROR_none) {
+            if (AskFeatureIdentifier(feature, &identifier) != 0) {
                 status = ResultTypeFail;
                 return 0;
             }
@@ -109,7 +108,7 @@ bool FeatureIsDormant(int interaction, int featureTag, ResultType* result)
     return Call<bool>(s_FeatureIsDormant, interaction, result, EntityArg(featureTag, "featureTag"))
         .Run([](Interaction*, ResultType& status, int feature) {
             return AskAddOn(
-                status, [feature](bool* answer) { return HXR_FEAT_is_dormant(feature, answer); });
+                status, [feature](bool* answer) { return AskFeatureDormant(feature, answer); });
         });
 }
 
@@ -129,7 +128,7 @@ bool FeatureIsComplete(int interaction, int featureTag, ResultType* result)
     return Call<bool>(s_FeatureIsComplete, interaction, result, EntityArg(featureTag, "featureTag"))
         .Run([](Interaction*, ResultType& status, int feature) {
             return AskAddOn(
-                status, [feature](bool* answer) { return HXR_FEAT_is_complete(feature, answer); });
+                status, [feature](bool* answer) { return AskFeatureComplete(feature, answer); });
         });
 }
 
@@ -141,11 +140,10 @@ bool FeatureIsPristine(int interaction, int featureTag, Array<int>& nonPristineE
                       TagsOutput(nonPristineEdges, "nonPristineEdges"))
         .Run([](Interaction*, ResultType& status, int feature, Array<int>& edges) {
             return AskAddOn(status, [feature, &edges](bool* answer) {
-                KernelArray<int> found;
-                const int error =
-                    HXR_FEAT_is_pristine(feature, answer, found.Count(), found.Slot());
-                for (int i = 0; i < found.Size(); ++i)
-                    edges.Add(found[i]);
+                std::vector<int> found;
+                const int error = AskFeaturePristine(feature, answer, &found);
+                for (int edge : found)
+                    edges.Add(edge);
                 return error;
             });
         });
@@ -181,9 +179,8 @@ void BodyFindFeatures(int interaction, int body, int featureIdentifier, Array<in
     Call(s_BodyFindFeatures, interaction, result, EntityArg(body, "body"),
          IntArg(featureIdentifier, "featureIdentifier"), TagsOutput(features, "features"))
         .Run([](Interaction*, ResultType& status, int of, int identifier, Array<int>& out) {
-            const HXR_PART_find_feats_o_s options{1, identifier};
-            AppendFound(status, out, [of, &options](std::vector<int>* found) {
-                return FindPartFeatures(of, &options, found);
+            AppendFound(status, out, [of, identifier](std::vector<int>* found) {
+                return FindPartFeatures(of, identifier, found);
             });
         });
 }

@@ -10,12 +10,9 @@
 #include "core/objects/Interaction.h"
 #include "model/features/Feature.h"
 #include "model/features/InteractionFeatures.h"
-#include "model/features/MakeFeatureOptions.h"
+#include "model/transaction/MakeFeatureOptions.h"
 #include "model/references/Reference.h"
 #include "model/transaction/MappingData.h"
-
-#include <brennik.h>
-#include <hxr.h>
 
 namespace QEL {
 namespace {
@@ -72,25 +69,7 @@ int MakeFeature(int interaction, const Array<int>& featureTopols,
         .Run([](Interaction*, ResultType& status, const std::vector<int>& topols,
                 const std::vector<int>& labels, int canonical, int identifier,
                 MakeFeatureOptions* options) {
-            if (!options) {
-                status = ResultTypeFail;
-                return 0;
-            }
-            HXR_TOPOL_make_feat_o_s record = options->GetAddOnOptions();
-            std::vector<int> unders, underLabels;
-            int canonicalUnders = 0;
-            options->GetUnders(unders, underLabels, &canonicalUnders);
-            if (!unders.empty()) {
-                record.n_unders = static_cast<int>(unders.size());
-                record.unders = unders.data();
-                record.under_labels = underLabels.data();
-                record.n_canonical_unders = canonicalUnders;
-            }
-            int feature = 0;
-            if (HXR_TOPOL_make_feat(static_cast<int>(topols.size()), topols.data(), labels.data(),
-                                    canonical, identifier, &record, &feature) != HXR_ERROR_none)
-                status = ResultTypeFail;
-            return feature;
+            return MakeAddOnFeature(topols, labels, canonical, identifier, options, status);
         });
 }
 
@@ -99,44 +78,7 @@ void EditFeature(int interaction, int featureTag, ResultType* result)
 {
     Call(s_EditFeature, interaction, result, EntityArg(featureTag, "featureTag"))
         .Run([](Interaction* target, ResultType& status, int featureTag) {
-            FeatureProcedureCallback procedure = target->GetFeatureProcedureCallback();
-            if (!procedure) {
-                status = ResultTypeFail;
-                return;
-            }
-            MappingData* mapping = new MappingData(target);
-            if (mapping->GetTag() == 0) {
-                mapping->Destroy();
-                status = ResultTypeFail;
-                return;
-            }
-            const int madeTag = mapping->GetTag();
-            int mappingTag = madeTag;
-            int body = 0;
-            ResultType outcome = ResultTypeOk;
-            procedure(target->GetTag(), featureTag, target->GetQELPartition(), body, mappingTag,
-                      outcome);
-            if (outcome != ResultTypeOk) {
-                status = ResultTypeFail;
-            } else {
-                BQ_BODY_change_partition(body, GetEntityPartition(GetOwningBody(featureTag)));
-                Xform identity;
-                identity.SetIdentity();
-                status = Reintegrate(*target, featureTag, body, identity, mappingTag);
-            }
-            if (status == ResultTypeOk)
-                if (FeatureRemakeCallback remake = target->GetFeatureRemakeCallback()) {
-                    int newFeature = 0;
-                    ResultType remade = ResultTypeOk;
-                    remake(target->GetTag(), featureTag, body, mappingTag, newFeature, remade);
-                    // The same tag back keeps the data where it is: moving it onto itself
-                    // would erase it.
-                    if (newFeature != 0 && newFeature != featureTag)
-                        target->ReplaceAppFeature(featureTag, newFeature);
-                }
-            // The callbacks may have destroyed the mapping data themselves.
-            if (MappingData* made = target->FindMappingDataFromTag(madeTag))
-                made->Destroy();
+            status = EditFeatureThroughProcedure(*target, featureTag);
         });
 }
 

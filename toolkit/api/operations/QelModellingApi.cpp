@@ -8,11 +8,11 @@
 #include "core/kernel/KernelFacade.h"
 #include "core/objects/Instance.h"
 #include "core/objects/Interaction.h"
-#include "model/operations/BlockOptions.h"
-#include "model/operations/ModellingOperations.h"
-#include "model/operations/ReplaceOptions.h"
-#include "model/operations/ShellOptions.h"
-#include "model/operations/TaperOptions.h"
+#include "model/transaction/BlockOptions.h"
+#include "model/transaction/ModellingOperations.h"
+#include "model/transaction/ReplaceOptions.h"
+#include "model/transaction/ShellOptions.h"
+#include "model/transaction/TaperOptions.h"
 #include "model/transaction/Model.h"
 
 namespace QEL {
@@ -24,10 +24,10 @@ constexpr unsigned s_tracked = ApiCallTracked;
 template <typename Block, typename Options, typename AddOnCall>
 auto WithReportedBlock(const Options* options, const char* report, AddOnCall call)
 {
-    Block block;
-    options->GetOptionBlock(block);
+    KernelRecord<Block> block;
+    options->GetOptionBlock(block.Get());
     Model::StartDebugReport(report);
-    auto answer = call(&block);
+    auto answer = call(&block.Get());
     Model::StopDebugReport();
     return answer;
 }
@@ -225,9 +225,9 @@ void RemoveFaceShellPersistentData(int interaction, int face, int options, Resul
                                                           "RemoveFaceShellPersistentDataOptions"))
         .Run([](Interaction*, ResultType& status, int from,
                 RemoveFaceShellPersistentDataOptions* found) {
-            if (!WithReportedBlock<HXR_FACE_remove_shell_relns_o_s>(
+            if (!WithReportedBlock<RemoveShellRelationsBlock>(
                     found, "HXR_FACE_remove_shell_relns",
-                    [&](const HXR_FACE_remove_shell_relns_o_s* block) {
+                    [&](const RemoveShellRelationsBlock* block) {
                         return RemoveFaceShellRelations(from, block);
                     }))
                 status = ResultTypeBadArgument;
@@ -240,8 +240,8 @@ bool BodyIsPasteTool(int interaction, int body, int options, ResultType* result)
     return Call<bool>(s_BodyIsPasteTool, interaction, result, EntityArg(body, "Body"),
                       OptionsArg<BodyIsPasteToolOptions>(options, "BodyIsPasteToolOptions"))
         .Run([](Interaction*, ResultType&, int tool, BodyIsPasteToolOptions* found) {
-            return WithReportedBlock<HXR_BODY_is_paste_tool_o_s>(
-                found, "HXR_BODY_is_paste_tool", [&](const HXR_BODY_is_paste_tool_o_s* block) {
+            return WithReportedBlock<IsPasteToolBlock>(
+                found, "HXR_BODY_is_paste_tool", [&](const IsPasteToolBlock* block) {
                     return IsBodyPasteTool(tool, block);
                 });
         });

@@ -6,11 +6,11 @@
 #include "core/frame/ApiArguments.h"
 #include "core/frame/ModellingOptionClasses.h"
 #include "core/objects/Interaction.h"
-#include "model/features/MakeFeatureOptions.h"
-#include "model/operations/BlockOptions.h"
-#include "model/operations/ReplaceOptions.h"
-#include "model/operations/ShellOptions.h"
-#include "model/operations/TaperOptions.h"
+#include "model/transaction/MakeFeatureOptions.h"
+#include "model/transaction/BlockOptions.h"
+#include "model/transaction/ReplaceOptions.h"
+#include "model/transaction/ShellOptions.h"
+#include "model/transaction/TaperOptions.h"
 
 namespace QEL {
 namespace {

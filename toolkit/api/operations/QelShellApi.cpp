@@ -6,7 +6,7 @@
 #include "core/kernel/AddOnFacade.h"
 #include "core/kernel/KernelFacade.h"
 #include "core/objects/Interaction.h"
-#include "model/operations/ModellingOperations.h"
+#include "model/transaction/ModellingOperations.h"
 #include "model/transaction/Model.h"
 
 #include <set>

@@ -43,19 +43,12 @@ bool IsOneOf(int code, std::initializer_list<int> codes)
     return false;
 }
 
-bool IsKernelRunning()
-{
-    bool inKernel = true;
-    BQ_SESSION_is_in_kernel(&inKernel);
-    return inKernel;
-}
-
 // Gives up the running call from a handler the kernel called: the kernel's state is tidied,
 // and the frames back to the recovery point unwind. A layer that swallows the exception on
 // the way still cannot hide it: the point remembers that the call was given up.
 [[noreturn]] void AbandonFromKernel()
 {
-    BQ_SESSION_tidy();
+    TidyKernelSession();
     if (s_currentPoint)
         s_currentPoint->abandoned = true;
     throw CallAbandoned();
@@ -70,7 +63,7 @@ void OnFault(int signal, void*)
         OnHardwareFault(signal);
 }
 
-void PrintKernelError(const char* kind, int count, const BQ_ERROR_report_t& report)
+void PrintKernelError(const char* kind, int count, const KernelErrorFacts& report)
 {
     std::printf("\nBQ %s Error[%d]: %s    (%d)%s \n", kind, count,
                 report.function ? report.function : "", report.code,
@@ -83,38 +76,15 @@ ApiCallGuard::ApiCallGuard(const int* interactionTag, bool journallable, bool qu
                            const char* name)
     : m_interactionTag(interactionTag),
       m_journalling(DecideJournalling(journallable, query, name)),
-      m_journal(interactionTag ? *interactionTag : 0)
+      m_journal(interactionTag ? *interactionTag : 0),
+      m_kernelHooks(&OnKernelError, &OnKernelAbort)
 {
-    if (BQ_ERROR_ask_callbacks(&m_savedErrorCallbacks) == 0) {
-        m_errorCallbacksSaved = true;
-        BQ_ERROR_callbacks_t callbacks{&OnKernelError};
-        BQ_ERROR_register_callbacks(&callbacks);
-    }
-    BQ_SESSION_frustrum_t frustrum{};
-    if (BQ_SESSION_ask_frustrum(&frustrum) == 0) {
-        m_frustrumSaved = true;
-        m_savedAbortEntry = frustrum.fabort;
-        frustrum.fabort = &OnKernelAbort;
-        BQ_SESSION_register_frustrum(&frustrum);
-    }
     int status = kBulletinBoardOff;
-    if (BQ_BB_ask_status(0, &status) == 0 && status != kBulletinBoardOff)
+    if (GetBulletinBoardStatus(&status) && status != kBulletinBoardOff)
         m_initialResult = ResultTypeBrennikBBOn;
 }
 
-ApiCallGuard::~ApiCallGuard()
-{
-    BQ_SESSION_frustrum_t frustrum{};
-    bool restored = m_frustrumSaved && BQ_SESSION_ask_frustrum(&frustrum) == 0;
-    if (restored) {
-        frustrum.fabort = m_savedAbortEntry;
-        restored = BQ_SESSION_register_frustrum(&frustrum) == 0;
-    }
-    if (m_errorCallbacksSaved)
-        BQ_ERROR_register_callbacks(&m_savedErrorCallbacks);
-    if (restored)
-        BQ_ERROR_clear_last();
-}
+ApiCallGuard::~ApiCallGuard() = default;
 
 bool ApiCallGuard::DecideJournalling(bool journallable, bool query, const char* name)
 {
@@ -166,20 +136,20 @@ bool RunWithFaultRecovery(void (*body)(void*), void* context)
     return completed;
 }
 
-int OnKernelError(const BQ_ERROR_report_t* report)
+int OnKernelError(const KernelErrorReport* kernelReport)
 {
-    if (!report)
+    if (!kernelReport)
         return 0;
-    const int code = report->code;
+    const KernelErrorFacts report = ReadKernelErrorReport(*kernelReport);
+    const int code = report.code;
     if (s_countBQArgumentErrors && IsOneOf(code, {10, 22, 511, 908, 5002, 5008, 5019, 5036, 5170,
                                                   9999, 18001, 18505, 18513, 18524, 18527}))
-        PrintKernelError("Argument", ++numQELBrennikArgumentErrors, *report);
+        PrintKernelError("Argument", ++numQELBrennikArgumentErrors, report);
     if (s_countBQOtherErrors && IsOneOf(code, {931, 18030}))
-        PrintKernelError("Other", ++numQELBrennikOtherErrors, *report);
-    const char* function = nullptr;
-    BQ_SESSION_ask_function(&function);
+        PrintKernelError("Other", ++numQELBrennikOtherErrors, report);
+    const char* function = GetRunningKernelFunction();
     const bool raisedByApplication = function && std::strcmp(function, "BQ_ERROR_raise") == 0;
-    if (report->severity == kFatalSeverity && !raisedByApplication &&
+    if (report.severity == kFatalSeverity && !raisedByApplication &&
         IsOneOf(code, {901, 947, 948, 5016}) && s_currentPoint)
         AbandonFromKernel();
     return code;
@@ -198,7 +168,7 @@ void OnSignalAbort(int)
 {
     ++s_signalAbortCount;
     if (IsKernelRunning())
-        BQ_SESSION_tidy();
+        TidyKernelSession();
     os::JumpToRecoveryPoint(1);
 }
 
@@ -207,7 +177,7 @@ void OnHardwareFault(int signal)
     if (signal == SIGFPE)
         std::feclearexcept(FE_ALL_EXCEPT);
     if (IsKernelRunning())
-        BQ_SESSION_tidy();
+        TidyKernelSession();
     os::JumpToRecoveryPoint(1);
 }
 

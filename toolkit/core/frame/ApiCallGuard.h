@@ -14,8 +14,7 @@
 #include "core/enums/Enums.h"
 #include "core/frame/QelExport.h"
 #include "core/journal/JournalArguments.h"
-
-#include <brennik.h>
+#include "core/kernel/KernelSession.h"
 
 #include <type_traits>
 
@@ -52,13 +51,11 @@ public:
 
 private:
     ResultType m_initialResult = ResultTypeOk;
-    BQ_ERROR_callbacks_t m_savedErrorCallbacks{};
-    bool m_errorCallbacksSaved = false;
     const int* m_interactionTag;
     bool m_journalling;
-    BQ_FRUSTRUM_f_t m_savedAbortEntry = nullptr;
-    bool m_frustrumSaved = false;
     JournalArguments m_journal;
+    // Last, so that the kernel's hooks are put back before the journal writers go.
+    KernelCallHooks m_kernelHooks;
 };
 
 void SetResult(ResultType* result, ResultType value);
@@ -82,7 +79,7 @@ bool RunWithFaultRecovery(Body&& body)
 }
 
 // The crash handlers. Each one that gives up ends the running call at its recovery point.
-int OnKernelError(const BQ_ERROR_report_t* report);
+int OnKernelError(const KernelErrorReport* report);
 void OnKernelAbort(int* ifail);
 void OnSignalAbort(int signal);
 // Hardware faults (segmentation, bus, illegal instruction, floating point) inside a call.

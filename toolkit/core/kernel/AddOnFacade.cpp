@@ -3,6 +3,8 @@
 #include "core/kernel/KernelFacade.h"
 #include "core/kernel/KernelResources.h"
 
+#include <hxr.h>
+
 namespace QEL {
 
 namespace {
@@ -175,11 +177,35 @@ bool GetDependentFeatures(int entity, std::vector<int>* features)
                         features);
 }
 
-bool FindPartFeatures(int part, const HXR_PART_find_feats_o_s* options, std::vector<int>* features)
+bool FindPartFeatures(int part, int identifier, std::vector<int>* features)
+{
+    const HXR_PART_find_feats_o_s options{1, identifier};
+    KernelArray<int> found;
+    return AppendAnswer(HXR_PART_find_feats(part, &options, found.Count(), found.Slot()), found,
+                        features);
+}
+
+int AskFeatureIdentifier(int feature, int* identifier)
+{
+    return HXR_FEAT_ask_identifier(feature, identifier);
+}
+
+int AskFeatureDormant(int feature, bool* dormant)
+{
+    return HXR_FEAT_is_dormant(feature, dormant);
+}
+
+int AskFeatureComplete(int feature, bool* complete)
+{
+    return HXR_FEAT_is_complete(feature, complete);
+}
+
+int AskFeaturePristine(int feature, bool* pristine, std::vector<int>* entities)
 {
     KernelArray<int> found;
-    return AppendAnswer(HXR_PART_find_feats(part, options, found.Count(), found.Slot()), found,
-                        features);
+    const int error = HXR_FEAT_is_pristine(feature, pristine, found.Count(), found.Slot());
+    found.AppendTo(*entities);
+    return error;
 }
 
 int RejoinBodies(const std::vector<int>& bodies)
@@ -234,6 +260,11 @@ bool FindShellCluster(int face, std::vector<int>* sideFaces, std::vector<int>* p
     if (thickness)
         *thickness = wall;
     return true;
+}
+
+void AddOnTracking::Free()
+{
+    HXR_ENTITY_track_r_f(&m_record.Get());
 }
 
 }  // namespace QEL

@@ -7,7 +7,7 @@
 
 #include "core/enums/Enums.h"
 
-#include <hxr.h>
+#include "core/kernel/KernelRecords.h"
 
 #include <vector>
 
@@ -24,13 +24,28 @@ int GetAddOnReportChannel();
 // Stores or removes the body's relations as the options say; result is set to
 // ResultTypeFail (and the first status returned) for any answer the status cannot express.
 ExtractBodyPersistentDataStatus ExtractBodyRelations(int body,
-                                                     const HXR_BODY_extract_relations_o_s* options,
+                                                     const ExtractRelationsBlock* options,
                                                      ResultType* result);
 RestoreBodyPersistentDataStatus RestoreBodyRelations(int body,
-                                                     const HXR_BODY_restore_relations_o_s* options,
+                                                     const RestoreRelationsBlock* options,
                                                      ResultType* result);
-bool RemoveFaceShellRelations(int face, const HXR_FACE_remove_shell_relns_o_s* options);
-bool IsBodyPasteTool(int body, const HXR_BODY_is_paste_tool_o_s* options);
+bool RemoveFaceShellRelations(int face, const RemoveShellRelationsBlock* options);
+bool IsBodyPasteTool(int body, const IsPasteToolBlock* options);
+
+// An add-on track record for a scope, freed when the scope ends (or at Free); freeing it again
+// does nothing.
+class AddOnTracking {
+public:
+    AddOnTracking() = default;
+    AddOnTracking(const AddOnTracking&) = delete;
+    AddOnTracking& operator=(const AddOnTracking&) = delete;
+    ~AddOnTracking() { Free(); }
+    AddOnTrackResults* Get() { return &m_record.Get(); }
+    void Free();
+
+private:
+    KernelRecord<AddOnTrackResults> m_record;
+};
 
 // Features.
 int GetFeatureIdentifier(int feature);
@@ -51,7 +66,15 @@ bool IsFeaturePristine(int feature, std::vector<int>* entities);
 bool GetTopologyFeatures(int topology, std::vector<int>* features);
 bool HasTopologyFeatures(int topology);
 bool GetDependentFeatures(int entity, std::vector<int>* features);
-bool FindPartFeatures(int part, const HXR_PART_find_feats_o_s* options, std::vector<int>* features);
+// The part's features with the add-on identifier.
+bool FindPartFeatures(int part, int identifier, std::vector<int>* features);
+// The add-on's own answers with its error code (0 success), for callers that tell a failed
+// question from a negative answer. The pristine question appends what the add-on names in
+// either case.
+int AskFeatureIdentifier(int feature, int* identifier);
+int AskFeatureDormant(int feature, bool* dormant);
+int AskFeatureComplete(int feature, bool* complete);
+int AskFeaturePristine(int feature, bool* pristine, std::vector<int>* entities);
 
 // Bodies.
 // The joined body; 0 on failure.

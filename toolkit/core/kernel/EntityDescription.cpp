@@ -3,6 +3,8 @@
 #include "core/kernel/KernelFacade.h"
 #include "core/support/TextUtils.h"
 
+#include <brennik.h>
+
 namespace QEL {
 
 namespace {

@@ -3,10 +3,20 @@
 #include "core/kernel/KernelResources.h"
 #include "core/support/TextUtils.h"
 
+#include <brennik.h>
+
 #include <algorithm>
 #include <cstring>
 
 namespace QEL {
+
+static_assert(static_cast<int>(KernelBlendChainExcludingCorners) ==
+                      static_cast<int>(BQ_BLEND_identify_exc_min_chain) &&
+                  static_cast<int>(KernelBlendChainIncludingCorners) ==
+                      static_cast<int>(BQ_BLEND_identify_inc_min_chain) &&
+                  static_cast<int>(KernelBlendChainMaximal) ==
+                      static_cast<int>(BQ_BLEND_identify_max_chain),
+              "the blend chain kinds are the kernel's tokens");
 
 namespace {
 

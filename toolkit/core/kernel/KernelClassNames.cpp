@@ -2,6 +2,8 @@
 
 #include "core/support/TextUtils.h"
 
+#include <brennik.h>
+
 namespace QEL {
 
 namespace {

@@ -3,6 +3,8 @@
 #include "core/kernel/KernelResources.h"
 #include "core/support/TextUtils.h"
 
+#include <brennik.h>
+
 #include <hxr.h>
 
 namespace QEL {

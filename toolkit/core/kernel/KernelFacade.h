@@ -4,13 +4,15 @@
 // said) and frees them at once. None reports an error or throws: a failing kernel call gives
 // 0, false, an empty addition or the null class 500.
 
+#include "core/enums/Enums.h"
 #include "core/frame/QelExport.h"
 #include "core/maths/Dir.h"
 #include "core/maths/Position.h"
 #include "core/maths/Xform.h"
 
-#include <brennik.h>
+#include "core/kernel/KernelRecords.h"
 
+#include <cstddef>
 #include <set>
 #include <vector>
 
@@ -147,7 +149,9 @@ int GetPrecedingPartitionMark(int mark);
 // The kernel result; the current partition stays as it was.
 int GoToPartitionMark(int mark);
 void DeletePartitionMark(int mark);
-void TransformBody(int body, int transform, double tolerance, const BQ_BODY_transform_o_t* options);
+// Moves the body into the partition; false when the kernel refuses.
+bool ChangeBodyPartition(int body, int partition);
+void TransformBody(int body, int transform, double tolerance, const BodyTransformOptions* options);
 
 // Blend identification.
 bool IdentifyBlendFace(int face, double tolerance, bool skipMutualCheck, double* radius);
@@ -157,6 +161,13 @@ void IdentifyBlendFacesOfSet(const std::set<int>& faces, int blendKind, double t
                              bool skipMutualCheck, std::vector<int>* out);
 void IdentifyBlendFacesOfFace(int face, int blendKind, double tolerance, bool skipMutualCheck,
                               std::vector<int>* out);
+// The kinds of blend chain the kernel identifies: a tangent chain of equal radius without or with
+// its corner patches, or every tangent-connected blend (one set per radius).
+enum KernelBlendChain {
+    KernelBlendChainExcludingCorners = 22241,
+    KernelBlendChainIncludingCorners = 22242,
+    KernelBlendChainMaximal = 22243,
+};
 // The blend sets the kernel identifies from the face by the kind: each set's faces and radius.
 // False when the kernel refuses.
 struct BlendSet {
@@ -169,6 +180,118 @@ bool IdentifyBlendSets(int face, int blendKind, double tolerance, std::vector<Bl
 bool TransmitParts(const std::vector<int>& parts, const char* fileName);
 // The transmit format TransmitParts picks for a file name.
 int GetTransmitFormat(const char* fileName);
+
+// Single kernel calls for the layers above, each answering as the kernel call does.
+// The class code of a live entity; 0 for a tag that is none or a call that fails.
+int GetEntityClassOrZero(int tag);
+// The point of a vertex, the curve of an edge or the surface of a face, by the entity's class
+// as known; 0 when the kernel names none.
+int GetTopologyGeometryOfClass(int entity, int entityClass);
+// The ellipse's basis and radii; false when the kernel cannot answer.
+bool ReadEllipseForm(int ellipse, Position* location, Position* axis, Position* reference,
+                     double* majorRadius, double* minorRadius);
+// The surface's parameter ranges, low then high, and whether each is periodic.
+bool GetSurfaceParameters(int surface, double uRange[2], bool* uPeriodic, double vRange[2],
+                          bool* vPeriodic);
+// The point and the derivatives up to the second at (u, v), in the kernel's triangular order:
+// point, du, duu, dv, duv, dvv.
+bool EvaluateSurface(int surface, double u, double v, double vectors[6][3]);
+// Deletes the surface when no face lies on it any longer.
+void DeleteSurfaceIfUnused(int surface);
+// A copy of the face's surface offset by the distance along the face's normal. *copy names the
+// copy as soon as it exists (the caller deletes it); an offset surface is offset from the
+// surface it offsets. The kernel error (0 success).
+int OffsetFaceSurface(int face, double distance, int* copy, int* offset);
+// A new attribute of the definition on the entity with the one integer; 0 when the kernel
+// refused either call, else the attribute.
+int AttachIntAttribute(int entity, int definition, int value);
+bool IsKernelCheckingArguments();
+void SetKernelArgumentChecking(bool check);
+
+// The session: whether there is one (the precision can be asked) and whether its rollback is on
+// (false also when it cannot be asked); the kernel's and the add-on's versions.
+bool HasKernelSession();
+bool IsKernelRollbackOn();
+void GetKernelVersions(int kernel[3], int addOn[3]);
+
+// Application items: 0 when the kernel refuses; the object is null for a tag that is no item.
+int CreateApplicationItem(void* object);
+void* GetApplicationItemObject(int tag);
+void DeleteApplicationItem(int tag);
+
+// Whether the tag names a live entity.
+bool IsLiveEntity(int tag);
+// The body's faces in the kernel's order; false when the kernel cannot answer.
+bool GetBodyFaceList(int body, std::vector<int>* faces);
+bool ReverseBodyOrientation(int body);
+// The kernel identifier of a live entity; false when the kernel cannot answer.
+bool AskEntityIdentifier(int tag, int* identifier);
+// Groups and attributes, one entity or value at a time. The adds answer the kernel error
+// (0 success); the creations 0 when the kernel refuses.
+int CreateGroupFromEntity(int body, int groupClass, int entity);
+int AddGroupEntity(int group, int entity);
+int RemoveGroupEntity(int group, int entity);
+int MergeGroupEntity(int group, int entity);
+int CreateEmptyAttribute(int owner, int definition);
+bool SetNamedPointers(int attribute, const char* fieldName, int count, void** pointers);
+// The attribute's pointers appended; false when the kernel cannot answer.
+// The first integer of the entity's first attribute of the definition (0 when it has none);
+// false when the entity has no such attribute.
+bool GetFirstAttributeInt(int entity, int definition, int* value);
+// Deletes the part's attributes of the definition on faces.
+void DeleteFaceAttributes(int part, int definition);
+bool AskNamedPointers(int attribute, const char* fieldName, std::vector<void*>* pointers);
+void RemovePartGeometry(int part, int geometry);
+// The geometries leave one part for the other.
+void MovePartGeometries(int from, int to, const std::vector<int>& geometries);
+// The vertex's edges with their orientation, appended in the kernel's order.
+void GetVertexOrientedEdges(int vertex, std::vector<int>* edges);
+// The body of an edge; 0 when the kernel cannot answer.
+int GetBodyOfEdge(int edge);
+bool GetBodyVertexList(int body, std::vector<int>* vertices);
+// The part's entity of the class with the identifier (0 when none); false on a kernel error.
+bool FindPartEntity(int part, int classCode, int identifier, int* entity);
+// The face's vertices or the vertex's faces appended; false when the kernel cannot answer.
+bool GetFaceVertexList(int face, std::vector<int>* vertices);
+bool GetVertexFaceList(int vertex, std::vector<int>* faces);
+// The edge's two vertices; false when the tag is no edge the kernel can answer for.
+bool GetEdgeVertexPair(int edge, int ends[2]);
+// A free point; 0 when the kernel refuses.
+int CreateFreePoint(const Position& point);
+// The distance between two entities, or between a point and an entity, when the kernel finds
+// one; fromEnd is the end that does not lie on `to` (may be null).
+bool MeasureRange(int from, int to, double* distance, Position* fromEnd);
+bool MeasureRangeFromPoint(int entity, const Position& point, double* distance);
+
+// Attribute definitions: the one of the name, 0 when there is none; the one of the name found or
+// made with one field of the type on the owner classes, 0 when the kernel refuses.
+int FindAttributeDefinition(const char* name);
+enum KernelFieldType { KernelFieldInt, KernelFieldPointer };
+int FindOrCreateAttributeDefinition(const char* name, const std::vector<int>& ownerClasses,
+                                    KernelFieldType fieldType, const char* fieldName);
+
+// The kernel's debug comparison of two bodies, everything compared, tolerating only reports
+// of another entity numbering or attribute count.
+bool AreBodiesEqual(int body, int otherBody);
+
+// Parts sent and received in memory or from a file. The binary transmit leaves the attribute
+// definitions out; the receives give the parts made (none on failure).
+bool TransmitPartToBytes(int part, const std::vector<int>& leftOutDefinitions,
+                         std::vector<unsigned char>& bytes);
+bool ReceivePartsFromTextFile(const char* path, std::vector<int>* parts);
+bool ReceivePartsFromBytes(const unsigned char* bytes, size_t size, std::vector<int>* parts);
+
+// A partition mark of the partition; 0 when the kernel refuses.
+int MakePartitionMark(int partition);
+// The partition's current mark and whether the partition is at it; false when not answered.
+bool AskPartitionMark(int partition, int* mark, bool* atMark);
+
+// A track record's kind (false for a kind the toolkit does not follow) and its originals and
+// products appended in order.
+bool ReadTrackRecord(const AddOnTrackRecord& record, TrackingDataType* type,
+                     std::vector<int>* originals, std::vector<int>* products);
+bool ReadTrackRecord(const KernelTrackRecord& record, TrackingDataType* type,
+                     std::vector<int>* originals, std::vector<int>* products);
 
 class QEL_API Memory {
 public:

@@ -3,6 +3,8 @@
 #include "core/kernel/KernelResources.h"
 #include "core/maths/Tolerance.h"
 
+#include <brennik.h>
+
 #include <cmath>
 
 namespace QEL {

@@ -2,7 +2,41 @@
 #include "core/kernel/KernelFacade.h"
 #include "core/kernel/KernelResources.h"
 
+#include <brennik.h>
+
 namespace QEL {
+
+void FreeKernelMemory(void* data)
+{
+    BQ_MEMORY_free(data);
+}
+
+CurrentPartitionScope::CurrentPartitionScope(int partition)
+{
+    BQ_SESSION_ask_curr_partition(&m_previous);
+    if (partition != 0 && partition != m_previous)
+        BQ_PARTITION_set_current(partition);
+}
+
+CurrentPartitionScope::~CurrentPartitionScope()
+{
+    int current = 0;
+    BQ_SESSION_ask_curr_partition(&current);
+    if (m_previous != 0 && current != m_previous)
+        BQ_PARTITION_set_current(m_previous);
+}
+
+int PartitionGuard::PartitionOf(int entity)
+{
+    int partition = 0;
+    BQ_ENTITY_ask_partition(entity, &partition);
+    return partition;
+}
+
+bool ChangeBodyPartition(int body, int partition)
+{
+    return BQ_BODY_change_partition(body, partition) == BQ_ERROR_no_errors;
+}
 
 int GetCurrentPartition()
 {

@@ -2,14 +2,17 @@
 // Scoped owners of what the kernel hands back: arrays that must be freed and the current
 // partition that a call switches for a moment.
 
-#include <brennik.h>
+#include "core/frame/QelExport.h"
 
 #include <set>
 #include <vector>
 
 namespace QEL {
 
-// An array the kernel allocated, freed with BQ_MEMORY_free when the owner goes. Pass Count()
+// Frees what a kernel call allocated.
+QEL_API void FreeKernelMemory(void* data);
+
+// An array the kernel allocated, freed by the kernel when the owner goes. Pass Count()
 // and Slot() as the kernel call's count and array outputs.
 template <typename T>
 class KernelArray {
@@ -17,7 +20,7 @@ public:
     KernelArray() = default;
     KernelArray(const KernelArray&) = delete;
     KernelArray& operator=(const KernelArray&) = delete;
-    ~KernelArray() { BQ_MEMORY_free(m_data); }
+    ~KernelArray() { FreeKernelMemory(m_data); }
 
     int* Count() { return &m_count; }
     T** Slot() { return &m_data; }
@@ -34,23 +37,12 @@ private:
 };
 
 // Makes a partition current for the scope and puts the previous one back on every path.
-class CurrentPartitionScope {
+class QEL_API CurrentPartitionScope {
 public:
-    explicit CurrentPartitionScope(int partition)
-    {
-        BQ_SESSION_ask_curr_partition(&m_previous);
-        if (partition != 0 && partition != m_previous)
-            BQ_PARTITION_set_current(partition);
-    }
+    explicit CurrentPartitionScope(int partition);
     CurrentPartitionScope(const CurrentPartitionScope&) = delete;
     CurrentPartitionScope& operator=(const CurrentPartitionScope&) = delete;
-    ~CurrentPartitionScope()
-    {
-        int current = 0;
-        BQ_SESSION_ask_curr_partition(&current);
-        if (m_previous != 0 && current != m_previous)
-            BQ_PARTITION_set_current(m_previous);
-    }
+    ~CurrentPartitionScope();
 
 private:
     int m_previous = 0;
@@ -63,12 +55,7 @@ public:
     explicit PartitionGuard(int entity) : m_scope(PartitionOf(entity)) {}
 
 private:
-    static int PartitionOf(int entity)
-    {
-        int partition = 0;
-        BQ_ENTITY_ask_partition(entity, &partition);
-        return partition;
-    }
+    static int PartitionOf(int entity);
 
     CurrentPartitionScope m_scope;
 };

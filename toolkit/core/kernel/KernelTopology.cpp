@@ -2,6 +2,8 @@
 #include "core/kernel/KernelFacade.h"
 #include "core/kernel/KernelResources.h"
 
+#include <brennik.h>
+
 namespace QEL {
 
 namespace {

@@ -11,8 +11,6 @@
 #include "core/rollback/RollbackManager.h"
 #include "core/tracking/TrackingManager.h"
 
-#include <brennik.h>
-
 namespace QEL {
 
 namespace {
@@ -203,11 +201,9 @@ void Interaction::CopyState(const Interaction& from)
 ResultType Interaction::CheckNewInteractionAllowed()
 {
     ResultType result = ResultTypeOk;
-    double precision = 0.0;
-    bool rollbackOn = true;
-    if (BQ_SESSION_ask_precision(&precision) != 0)
+    if (!HasKernelSession())
         result = ResultTypeNoBrennikSession;
-    else if (BQ_SESSION_is_rollback_on(&rollbackOn) != 0 || !rollbackOn)
+    else if (!IsKernelRollbackOn())
         result = ResultTypeNoBrennikRollback;
     if (TagManager::GetInteractionCount() > 0 && !GetAllowMultipleInteractions())
         result = ResultTypeInteractionAlreadyCreated;

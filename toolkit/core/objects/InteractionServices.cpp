@@ -8,8 +8,6 @@
 #include "core/rollback/RollbackManager.h"
 #include "core/tracking/TrackingManager.h"
 
-#include <brennik.h>
-
 namespace QEL {
 
 int Interaction::GetQELPartition()
@@ -25,10 +23,7 @@ int Interaction::CreateTag(void* object)
     if (partition == 0)
         return 0;
     const CurrentPartitionScope scope(partition);
-    int item = 0;
-    if (BQ_APPITEM_create(object, &item) != BQ_ERROR_no_errors)
-        return 0;
-    return item;
+    return CreateApplicationItem(object);
 }
 
 void Interaction::SetAppData(int feature, const std::string& name, double value)

@@ -3,20 +3,13 @@
 #include "core/objects/EntityCasts.h"
 #include "core/objects/Instance.h"
 #include "core/objects/Interaction.h"
-
-#include <brennik.h>
+#include "core/kernel/KernelFacade.h"
 
 namespace QEL {
 
 void* GetObjectFromApplicationItem(int tag)
 {
-    bool isItem = false;
-    if (BQ_APPITEM_is(tag, &isItem) != BQ_ERROR_no_errors || !isItem)
-        return nullptr;
-    void* pointer = nullptr;
-    if (BQ_APPITEM_ask(tag, &pointer) != BQ_ERROR_no_errors)
-        return nullptr;
-    return pointer;
+    return GetApplicationItemObject(tag);
 }
 
 namespace {

@@ -2,8 +2,7 @@
 
 #include "core/objects/Interaction.h"
 #include "core/objects/TagManager.h"
-
-#include <brennik.h>
+#include "core/kernel/KernelFacade.h"
 
 namespace QEL {
 
@@ -24,7 +23,7 @@ void TaggedEntity::ReleaseTag()
 {
     if (m_tag == 0)
         return;
-    BQ_APPITEM_delete(1, &m_tag);
+    DeleteApplicationItem(m_tag);
     if (m_interaction && m_interaction->GetTagManager())
         m_interaction->GetTagManager()->UnregisterEntity(this);
     m_tag = 0;
@@ -40,8 +39,7 @@ bool TaggedEntity::CheckValidity(std::vector<TaggedEntity*>& badObjects,
                                  std::vector<InvalidityType>& codes)
 {
     RollableEntity::CheckValidity(badObjects, codes);
-    bool isItem = false;
-    if (m_tag == 0 || BQ_APPITEM_is(m_tag, &isItem) != BQ_ERROR_no_errors || !isItem) {
+    if (m_tag == 0 || !IsApplicationItem(m_tag)) {
         badObjects.push_back(this);
         codes.push_back(InvalidityTypeBadObject);
     }

@@ -3,8 +3,6 @@
 
 #include "core/kernel/KernelFacade.h"
 
-#include <brennik.h>
-
 #include <filesystem>
 #include <set>
 #include <system_error>
@@ -21,9 +19,8 @@ const char* const s_qelAttributeDefinitions[] = {"ORV/QEL_REF_DEV", "ORV/QEL_INS
 
 bool StripAttributeDefinition(int part, const char* definitionName)
 {
-    int definition = 0;
-    if (!definitionName || BQ_ATTDEF_find(definitionName, &definition) != BQ_ERROR_no_errors ||
-        definition == 0)
+    const int definition = FindAttributeDefinition(definitionName);
+    if (definition == 0)
         return true;
     std::vector<int> attributes;
     GetPartAttributes(part, definition, &attributes);
@@ -50,18 +47,11 @@ bool TransmitPartWithoutQELAttributes(int part, std::vector<unsigned char>& byte
     // it writes: the model is not touched, and the cost follows the part alone.
     std::vector<int> definitions;
     for (const char* name : s_qelAttributeDefinitions) {
-        int definition = 0;
-        if (BQ_ATTDEF_find(name, &definition) == BQ_ERROR_no_errors && definition != 0)
+        const int definition = FindAttributeDefinition(name);
+        if (definition != 0)
             definitions.push_back(definition);
     }
-    BQ_PART_transmit_o_t options{3, BQ_PART_format_binary, true, 0, nullptr};
-    options.n_left_out_attdefs = static_cast<int>(definitions.size());
-    options.left_out_attdefs = definitions.data();
-    BQ_MEMORY_block_t* blocks = nullptr;
-    const bool sent = BQ_PART_transmit_b(1, &part, &options, &blocks) == BQ_ERROR_no_errors;
-    for (const BQ_MEMORY_block_t* block = blocks; sent && block; block = block->next)
-        bytes.insert(bytes.end(), block->bytes, block->bytes + block->n_bytes);
-    BQ_MEMORY_block_f(blocks);
+    const bool sent = TransmitPartToBytes(part, definitions, bytes);
     return sent && !bytes.empty();
 }
 

@@ -16,9 +16,6 @@
 #include "core/persist/XMLIO.h"
 #include "core/tracking/TrackingManager.h"
 
-#include <brennik.h>
-#include <hxr.h>
-
 #include <algorithm>
 #include <cstring>
 #include <filesystem>
@@ -343,8 +340,7 @@ void XMLData::DoIOAppFeatureData(Interaction* interaction, XMLIO& xmlio)
             xmlio.AddError(identifier, XMLErrorCodeBodyNotInMap);
         std::vector<int> features;
         if (body != 0) {
-            const HXR_PART_find_feats_o_s options{1, identifier};
-            FindPartFeatures(body, &options, &features);
+            FindPartFeatures(body, identifier, &features);
         }
         if (features.size() == 1) {
             const int values = xmlio.GetChildElementCount("Data");
@@ -392,22 +388,17 @@ bool XMLData::ReceivePartFile(XMLPartRecord& record)
     const int previous = GetCurrentPartition();
     if (record.m_newPartition && !path.empty())
         SetCurrentPartition(CreateEmptyPartition());
-    const BQ_PART_receive_o_t options{1, BQ_PART_format_text, true};
-    int count = 0;
-    int* parts = nullptr;
-    const bool received = !path.empty() && BQ_PART_receive(path.c_str(), &options, &count,
-                                                           &parts) == BQ_ERROR_no_errors;
+    std::vector<int> parts;
+    const bool received = !path.empty() && ReceivePartsFromTextFile(path.c_str(), &parts);
     SetCurrentPartition(previous);
     if (!received) {
-        BQ_MEMORY_free(parts);
         m_errors[record.m_ID] = XMLErrorCodePartBodyUnreadable;
         return false;
     }
-    for (int i = 0; i < count; ++i) {
-        StripQELAttributeDefinitions(parts[i]);
-        record.m_bodies.push_back(parts[i]);
+    for (int part : parts) {
+        StripQELAttributeDefinitions(part);
+        record.m_bodies.push_back(part);
     }
-    BQ_MEMORY_free(parts);
     return true;
 }
 

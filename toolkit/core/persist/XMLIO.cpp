@@ -8,8 +8,6 @@
 #include "core/xml/XMLCharEncoding.h"
 #include "core/xml/XMLStreamWriter.h"
 
-#include <hxr.h>
-
 #include <cctype>
 #include <charconv>
 #include <cstdio>
@@ -135,10 +133,9 @@ void XMLIO::WriteHeader()
     m_state->root.AddText("\n");
 
     int kernel[3] = {0, 0, 0};
-    BQ_SESSION_ask_kernel_version(&kernel[0], &kernel[1], &kernel[2]);
-    WriteComponentVersion("Brennik", kernel[0], kernel[1], kernel[2]);
     int addOn[3] = {0, 0, 0};
-    HXR_SESSION_ask_version(&addOn[0], &addOn[1], &addOn[2]);
+    GetKernelVersions(kernel, addOn);
+    WriteComponentVersion("Brennik", kernel[0], kernel[1], kernel[2]);
     WriteComponentVersion("HXR", addOn[0], addOn[1], addOn[2]);
     for (const char* name : {"ZMR", "YSK", "KEV", "WOF", "JUN"})
         WriteComponentVersion(name, 38, 2, 8);

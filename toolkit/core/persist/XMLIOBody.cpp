@@ -75,16 +75,11 @@ bool XMLIO::ReadBodyData(int& body, bool isVirtual)
     const unsigned char* bytes = codec.Decode(text, &size, &error);
     if (!bytes || error != 0 || size == 0)
         return false;
-    BQ_MEMORY_block_t block{size, const_cast<char*>(reinterpret_cast<const char*>(bytes)), nullptr};
     // A refused receive changes nothing, so no mark is needed to take a failure back.
-    const BQ_PART_receive_o_t options{1, BQ_PART_format_binary, true};
-    int count = 0;
-    int* parts = nullptr;
-    const int failed = BQ_PART_receive_b(&block, &options, &count, &parts);
-    if (failed != BQ_ERROR_no_errors) {
-        BQ_MEMORY_free(parts);
+    std::vector<int> parts;
+    if (!ReceivePartsFromBytes(bytes, size, &parts))
         return false;
-    }
+    const size_t count = parts.size();
     bool received = false;
     if (count == 1) {
         received = true;
@@ -98,9 +93,8 @@ bool XMLIO::ReadBodyData(int& body, bool isVirtual)
         }
     } else if (count > 1) {
         // More than one part is not what a "Body" holds: none of them is left behind.
-        DeleteEntities(std::vector<int>(parts, parts + count));
+        DeleteEntities(parts);
     }
-    BQ_MEMORY_free(parts);
     return received;
 }
 

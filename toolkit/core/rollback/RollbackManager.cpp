@@ -78,8 +78,8 @@ void RollbackManager::MarkPartition(int partition)
 {
     if (!m_enabled || partition == 0 || m_firstTouchMarks.count(partition) != 0)
         return;
-    int mark = 0;
-    if (BQ_PARTITION_make_pmark(partition, &mark) == BQ_ERROR_no_errors)
+    const int mark = MakePartitionMark(partition);
+    if (mark != 0)
         m_firstTouchMarks[partition] = mark;
 }
 
@@ -193,7 +193,7 @@ bool RollbackManager::IsAtCurrentMark() const
     for (const auto& entry : m_firstTouchMarks) {
         int pmark = 0;
         bool atPmark = false;
-        if (BQ_PARTITION_ask_pmark(entry.first, &pmark, &atPmark) != BQ_ERROR_no_errors || !atPmark)
+        if (!AskPartitionMark(entry.first, &pmark, &atPmark) || !atPmark)
             return false;
         auto own = markMarks.find(entry.first);
         const int expected =

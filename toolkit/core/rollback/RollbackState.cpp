@@ -13,7 +13,7 @@ RollbackState::~RollbackState()
         if (entry.second != 0)
             DeletePartitionMark(entry.second);
     if (m_markTag != 0)
-        BQ_APPITEM_delete(1, &m_markTag);
+        DeleteApplicationItem(m_markTag);
 }
 
 void RollbackState::RecordAction(ActionType type, RollableEntity* object)
@@ -78,10 +78,7 @@ void RollbackState::SetPartitionMarks(const std::map<int, int>& partitions)
 {
     m_partitionMarks = partitions;
     for (auto& entry : m_partitionMarks) {
-        int mark = 0;
-        if (BQ_PARTITION_make_pmark(entry.first, &mark) != BQ_ERROR_no_errors)
-            mark = 0;
-        entry.second = mark;
+        entry.second = MakePartitionMark(entry.first);
     }
 }
 

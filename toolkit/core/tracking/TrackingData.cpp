@@ -2,9 +2,7 @@
 
 #include "core/objects/Interaction.h"
 #include "core/tracking/TrackingManager.h"
-
-#include <brennik.h>
-#include <hxr.h>
+#include "core/kernel/KernelFacade.h"
 
 #include <algorithm>
 #include <iterator>
@@ -21,7 +19,7 @@ TrackingData::TrackingData(TrackingManager* manager, TrackingDataType type)
 TrackingData::~TrackingData()
 {
     if (m_tag != 0)
-        BQ_APPITEM_delete(1, &m_tag);
+        DeleteApplicationItem(m_tag);
 }
 
 TrackingData* TrackingData::CreateBrennikLabelData(TrackingManager* manager, TrackingDataType type)
@@ -77,62 +75,32 @@ void TrackingData::MarkDeleted(int tag)
     AddOldTag(tag);
 }
 
-void TrackingData::AddHXRTrackRecord(const HXR_ENTITY_track_record_r_s& record)
+void TrackingData::AddHXRTrackRecord(const AddOnTrackRecord& record)
 {
-    switch (record.track) {
-        case HXR_TRACK_delete:
-            m_type = TrackingDataTypeDelete;
-            break;
-        case HXR_TRACK_merge:
-            m_type = TrackingDataTypeMerge;
-            break;
-        case HXR_TRACK_create:
-            m_type = TrackingDataTypeCreate;
-            break;
-        case HXR_TRACK_split:
-            m_type = TrackingDataTypeSplit;
-            break;
-        case HXR_TRACK_derive:
-            m_type = TrackingDataTypeDerive;
-            break;
-        case HXR_TRACK_modify:
-            m_type = TrackingDataTypeModify;
-            break;
-        default:
-            break;
-    }
-    for (int i = 0; record.originals && i < record.n_originals; ++i)
-        AddOldTag(record.originals[i]);
-    for (int i = 0; record.products && i < record.n_products; ++i)
-        AddNewTag(record.products[i]);
+    TrackingDataType type = m_type;
+    std::vector<int> originals, products;
+    const bool known = ReadTrackRecord(record, &type, &originals, &products);
+    AddTrackRecordTags(known, type, originals, products);
 }
 
-void TrackingData::AddBQTrackRecord(const BQ_TOPOL_track_record_r_t& record)
+void TrackingData::AddBQTrackRecord(const KernelTrackRecord& record)
 {
-    // The kernel has no modify code of its own.
-    switch (record.track) {
-        case BQ_TOPOL_track_delete:
-            m_type = TrackingDataTypeDelete;
-            break;
-        case BQ_TOPOL_track_merge:
-            m_type = TrackingDataTypeMerge;
-            break;
-        case BQ_TOPOL_track_create:
-            m_type = TrackingDataTypeCreate;
-            break;
-        case BQ_TOPOL_track_split:
-            m_type = TrackingDataTypeSplit;
-            break;
-        case BQ_TOPOL_track_derive:
-            m_type = TrackingDataTypeDerive;
-            break;
-        default:
-            break;
-    }
-    for (int i = 0; record.original_topols && i < record.n_original_topols; ++i)
-        AddOldTag(record.original_topols[i]);
-    for (int i = 0; record.product_topols && i < record.n_product_topols; ++i)
-        AddNewTag(record.product_topols[i]);
+    TrackingDataType type = m_type;
+    std::vector<int> originals, products;
+    const bool known = ReadTrackRecord(record, &type, &originals, &products);
+    AddTrackRecordTags(known, type, originals, products);
+}
+
+void TrackingData::AddTrackRecordTags(bool known, TrackingDataType type,
+                                      const std::vector<int>& originals,
+                                      const std::vector<int>& products)
+{
+    if (known)
+        m_type = type;
+    for (int tag : originals)
+        AddOldTag(tag);
+    for (int tag : products)
+        AddNewTag(tag);
 }
 
 void TrackingData::GetAllTags(std::vector<int>& out)

@@ -1,12 +1,11 @@
 #pragma once
 // One change reported to the application after a call, named by its own tag.
 
+#include "core/kernel/KernelRecords.h"
 #include "core/objects/Entity.h"
 
 #include <vector>
 
-struct HXR_ENTITY_track_record_r_s;
-struct BQ_TOPOL_track_record_r_t;
 
 namespace QEL {
 
@@ -48,13 +47,17 @@ public:
     void MarkDeleted(int tag);
     // Takes the kind and the entity lists of an add-on or kernel track record; an unknown
     // track code leaves the kind as it was.
-    void AddHXRTrackRecord(const HXR_ENTITY_track_record_r_s& record);
-    void AddBQTrackRecord(const BQ_TOPOL_track_record_r_t& record);
+    void AddHXRTrackRecord(const AddOnTrackRecord& record);
+    void AddBQTrackRecord(const KernelTrackRecord& record);
     // Sorts both tag lists in place and answers their union without repeats.
     void GetAllTags(std::vector<int>& out);
 
 private:
     TrackingData(TrackingManager* manager, TrackingDataType type);
+    // A track record's kind, when the toolkit follows it (known), and its originals and
+    // products.
+    void AddTrackRecordTags(bool known, TrackingDataType type, const std::vector<int>& originals,
+                            const std::vector<int>& products);
 
     TrackingManager* m_manager;
     int m_tag = 0;

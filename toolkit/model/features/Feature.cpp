@@ -11,8 +11,6 @@
 #include "model/references/Reference.h"
 #include "model/transaction/MappingData.h"
 
-#include <brennik.h>
-
 #include <algorithm>
 
 namespace QEL {
@@ -36,12 +34,6 @@ bool ListHasEntity(const std::vector<Reference*>& list, int entity)
     return std::any_of(list.begin(), list.end(), [entity](Reference* reference) {
         return reference && reference->GetEntityTag() == entity;
     });
-}
-
-bool IsLiveEntity(int tag)
-{
-    bool alive = false;
-    return tag != 0 && BQ_ENTITY_is(tag, &alive) == BQ_ERROR_no_errors && alive;
 }
 
 }  // namespace
@@ -459,7 +451,7 @@ void Feature::DeleteToolBodies()
         return;
     for (int* body : {&m_tCutToolBody, &m_tProcedureToolBody}) {
         if (*body != 0)
-            BQ_ENTITY_delete(1, body);
+            DeleteEntity(*body);
         *body = 0;
     }
 }
@@ -468,19 +460,11 @@ int Feature::GetFeatureDevAttDef()
 {
     if (m_FeatureDevAttDef != 0)
         return m_FeatureDevAttDef;
-    int definition = 0;
-    if (BQ_ATTDEF_find("ORV/QEL_FEATURE_DEV", &definition) != BQ_ERROR_no_errors ||
-        definition == 0) {
-        const int owners[] = {BQ_CLASS_face, BQ_CLASS_edge, BQ_CLASS_vertex};
-        const int fieldTypes[] = {BQ_FIELD_type_int};
-        const char* const fieldNames[] = {"QELObject"};
-        BQ_ATTDEF_sf_t form{
-            "ORV/QEL_FEATURE_DEV", BQ_ATTDEF_class_normal, 3, owners, 1, fieldTypes, fieldNames};
-        definition = 0;
-        BQ_ATTDEF_create_2(&form, &definition);
-    }
-    m_FeatureDevAttDef = definition;
-    return definition;
+    m_FeatureDevAttDef =
+        FindOrCreateAttributeDefinition("ORV/QEL_FEATURE_DEV",
+                                        {KernelClassFace, KernelClassEdge, KernelClassVertex},
+                                        KernelFieldInt, "QELObject");
+    return m_FeatureDevAttDef;
 }
 
 // ---- Behaviour spread ----------------------------------------------------------------------

@@ -3,21 +3,19 @@
 // as faces changed in place or as a sheet that replaces them. Mappings from old to new kernel
 // tags carry the feature's references over.
 #include "core/kernel/KernelFacade.h"
+#include "core/kernel/AddOnFacade.h"
 #include "core/maths/Xform.h"
 #include "core/objects/Instance.h"
 #include "core/objects/Interaction.h"
 #include "core/support/AlgorithmSwitches.h"
 #include "model/features/Feature.h"
-#include "model/features/FeatureFaceChanges.h"
+#include "model/transaction/FeatureFaceChanges.h"
 #include "model/features/FeatureProcedureData.h"
 #include "model/features/FeatureSolverServices.h"
 #include "model/features/InteractionFeatures.h"
 #include "model/references/Reference.h"
 #include "model/transaction/MappingData.h"
 #include "model/transaction/Model.h"
-
-#include <brennik.h>
-#include <hxr.h>
 
 #include <algorithm>
 #include <set>
@@ -26,18 +24,12 @@ namespace QEL {
 
 namespace {
 
-bool IsLiveEntity(int tag)
+// A record that pairs its sources with its products position by position gives one mapping
+// entry per pair (a record of one face and its copy is the plain case).
+void AddPairedRecord(MappingData* mapping, int nSources, const int* sources, int nProducts,
+                     const int* products)
 {
-    bool alive = false;
-    return tag != 0 && BQ_ENTITY_is(tag, &alive) == BQ_ERROR_no_errors && alive;
-}
-
-// A record of the kind that pairs its sources with its products position by position gives one
-// mapping entry per pair (a record of one face and its copy is the plain case).
-void AddPairedRecord(MappingData* mapping, int track, int kind, int nSources, const int* sources,
-                     int nProducts, const int* products)
-{
-    if (track != kind || nSources != nProducts)
+    if (nSources != nProducts)
         return;
     for (int j = 0; j < nSources; ++j)
         mapping->AddEntry(sources[j], products[j]);
@@ -112,7 +104,7 @@ int Feature::RunProcedure(const ProcedureRunContext& context)
     Dump("Procedure Start:");
     RecordModified();
     if (m_tProcedureToolBody != 0) {
-        BQ_ENTITY_delete(1, &m_tProcedureToolBody);
+        DeleteEntity(m_tProcedureToolBody);
         m_tProcedureToolBody = 0;
     }
     MappingData* procedureMapping = GetOrMakeMapData(m_ProcedureMapDataTag);
@@ -174,8 +166,8 @@ int Feature::RunProcedure(const ProcedureRunContext& context)
     if (context.createToolBody) {
         if (m_tMainBody != 0) {
             const int partition = GetEntityPartition(m_tMainBody);
-            int mark = 0;
-            if (partition == 0 || BQ_PARTITION_make_pmark(partition, &mark) != BQ_ERROR_no_errors)
+            const int mark = partition != 0 ? MakePartitionMark(partition) : 0;
+            if (mark == 0)
                 return 1;
             marks.emplace_back(partition, mark);
         }
@@ -238,9 +230,9 @@ int Feature::CutFeatureFaces(Solver* solver, bool createToolBody)
     for (Reference* reference : m_References) {
         const int entity = reference ? reference->GetEntityTag() : 0;
         const int entityClass = GetEntityClass(entity);
-        if (entityClass == BQ_CLASS_null)
+        if (entityClass == KernelClassNull)
             return 1;
-        if (entityClass != BQ_CLASS_face)
+        if (entityClass != KernelClassFace)
             continue;
         if (faces.empty())
             m_tMainBody = GetOwningBody(entity);
@@ -253,69 +245,24 @@ int Feature::CutFeatureFaces(Solver* solver, bool createToolBody)
     if (faces.empty())
         return 0;
 
-    const int count = static_cast<int>(faces.size());
+    const CutPairRecord pair = [cutMapping](int nSources, const int* sources, int nProducts,
+                                            const int* products) {
+        AddPairedRecord(cutMapping, nSources, sources, nProducts, products);
+    };
     if (addOnRoute) {
-        HXR_FACE_cut_o_s options{};
-        options.version = 2;
-        options.partition = interaction->GetQELPartition();
-        options.keep_faces = false;
-        options.want_tracking = true;
-        options.heal = HXR_CUT_HEAL_default;
-        options.sheet_form = HXR_CUT_SHEET_connected;
-        options.max_sheets = 1;
-        HXR_ENTITY_track_r_s tracking{};
-        int sheet = 0;
-        Model::StartDebugReport("HXR_FACE_cut");
-        HXR_FACE_cut(count, faces.data(), &options, &sheet, &tracking);
-        Model::StopDebugReport();
+        const int sheet = CutFacesIntoSheet(faces, interaction->GetQELPartition(), pair);
         m_tCutToolBody = sheet;
-        if (sheet != 0)
-            for (int i = 0; i < tracking.n_track_records; ++i) {
-                const HXR_ENTITY_track_record_r_s& record = tracking.track_records[i];
-                // The add-on reports the sheet's faces as derived from the faces cut.
-                for (int kind : {HXR_TRACK_create, HXR_TRACK_derive})
-                    AddPairedRecord(cutMapping, record.track, kind, record.n_originals,
-                                    record.originals, record.n_products, record.products);
-            }
-        HXR_ENTITY_track_r_f(&tracking);
         if (sheet == 0)
             return 1;
     } else {
-        const BQ_FACE_make_sheet_o_t sheetOptions{1, true};
-        BQ_TOPOL_track_r_t tracking{};
-        int nBodies = 0;
-        int* bodies = nullptr;
-        const int made = BQ_FACE_make_sheet_bodies(count, faces.data(), &sheetOptions, &tracking,
-                                                   &nBodies, &bodies);
-        const int sheet = made == BQ_ERROR_no_errors && nBodies == 1 ? bodies[0] : 0;
-        if (sheet != 0)
-            for (int i = 0; i < tracking.n_track_records; ++i) {
-                const BQ_TOPOL_track_record_r_t& record = tracking.track_records[i];
-                AddPairedRecord(cutMapping, record.track, BQ_TOPOL_track_create,
-                                record.n_original_topols, record.original_topols,
-                                record.n_product_topols, record.product_topols);
-            }
-        BQ_TOPOL_track_r_f(&tracking);
-        BQ_MEMORY_free(bodies);
+        const int sheet = MakeSheetOfFaces(faces, pair);
         if (sheet == 0)
             return 1;
         m_tCutToolBody = sheet;
-        if (BQ_BODY_change_partition(sheet, interaction->GetQELPartition()) != BQ_ERROR_no_errors)
+        if (!ChangeBodyPartition(sheet, interaction->GetQELPartition()))
             return 1;
-        if (!IsTreatedAsSimple()) {
-            const BQ_FACE_delete_o_t deleteOptions{1, BQ_FACE_heal_cap, true, true};
-            BQ_TOPOL_track_r_t deleteTracking{};
-            nBodies = 0;
-            bodies = nullptr;
-            const int deleted = BQ_FACE_delete(count, faces.data(), &deleteOptions, &deleteTracking,
-                                               &nBodies, &bodies);
-            if (deleted == BQ_ERROR_no_errors && nBodies == 1)
-                m_tMainBody = bodies[0];
-            BQ_TOPOL_track_r_f(&deleteTracking);
-            BQ_MEMORY_free(bodies);
-            if (deleted != BQ_ERROR_no_errors)
-                return 1;
-        }
+        if (!IsTreatedAsSimple() && !DeleteFacesCapped(faces, &m_tMainBody))
+            return 1;
     }
     for (int dependent : dependents)
         if (!IsLiveEntity(dependent))
@@ -331,9 +278,7 @@ int Feature::TrackProcedureToolFaces()
     std::set<int> toolFaces;
     GetBodyFaces(m_tProcedureToolBody, toolFaces);
     for (int face : toolFaces) {
-        int attribute = 0;
-        if (BQ_ATTRIB_create_empty(face, definition, &attribute) == BQ_ERROR_no_errors)
-            BQ_ATTRIB_set_ints(attribute, 0, 1, &face);
+        AttachIntAttribute(face, definition, face);
     }
     const int copy = CopyEntity(m_tProcedureToolBody);
 
@@ -347,15 +292,9 @@ int Feature::TrackProcedureToolFaces()
         std::set<int> copyFaces;
         GetBodyFaces(copy, copyFaces);
         for (int face : copyFaces) {
-            int attribute = 0;
-            if (BQ_ENTITY_ask_first_attrib(face, definition, &attribute) != BQ_ERROR_no_errors ||
-                attribute == 0)
+            int label = 0;
+            if (!GetFirstAttributeInt(face, definition, &label))
                 continue;
-            int n = 0;
-            int* values = nullptr;
-            BQ_ATTRIB_ask_ints(attribute, 0, &n, &values);
-            const int label = n > 0 ? values[0] : 0;
-            BQ_MEMORY_free(values);
             for (size_t i = 0; i < entries.size(); ++i)
                 if (!moved[i] && entries[i].second == label) {
                     entries[i].second = face;
@@ -368,8 +307,7 @@ int Feature::TrackProcedureToolFaces()
                 mapping->AddEntry(entry.first, entry.second);
         }
     }
-    const BQ_PART_delete_attribs_o_t deleteOptions{1, BQ_CLASS_face};
-    BQ_PART_delete_attribs(m_tProcedureToolBody, 1, &definition, &deleteOptions);
+    DeleteFaceAttributes(m_tProcedureToolBody, definition);
     return copy;
 }
 
@@ -386,31 +324,31 @@ int Feature::ApplyProcedureToModel(int resultBody, const Xform& transform)
         if (reference)
             faces.push_back(reference->GetEntityTag());
     MappingData* mapping = GetProcedureMapData();
-    HXR_ENTITY_track_r_s tracking{};
+    AddOnTracking tracking;
 
     if (!IsProcedureMappingOneToOne()) {
-        if (ReplaceFacesWithSheetBody(interaction, faces, resultBody, &tracking) != 0) {
-            HXR_ENTITY_track_r_f(&tracking);
+        if (ReplaceFacesWithSheetBody(interaction, faces, resultBody, tracking.Get()) != 0) {
+            tracking.Free();
             return ResultTypeFail;
         }
-        RetargetMappingThroughTracking(mapping, tracking);
-        HXR_ENTITY_track_r_f(&tracking);
+        RetargetMappingThroughTracking(mapping, *tracking.Get());
+        tracking.Free();
         ApplyMappingData(*interaction, mapping);
         CreateReferencesForNewFaces(mapping);
         return ResultTypeOk;
     }
     int result = 0;
     if (!faces.empty())
-        result = ChangeFacesToMappedFaces(interaction, faces, mapping, &tracking);
+        result = ChangeFacesToMappedFaces(interaction, faces, mapping, tracking.Get());
     if (resultBody != 0)
-        BQ_ENTITY_delete(1, &resultBody);
+        DeleteEntity(resultBody);
     if (result != 0) {
-        HXR_ENTITY_track_r_f(&tracking);
+        tracking.Free();
         return ResultTypeFail;
     }
     // The faces keep their tags, so the interaction's references stay where they are.
-    RetargetMappingThroughTracking(mapping, tracking);
-    HXR_ENTITY_track_r_f(&tracking);
+    RetargetMappingThroughTracking(mapping, *tracking.Get());
+    tracking.Free();
     return ResultTypeOk;
 }
 
@@ -475,9 +413,7 @@ int Feature::Edit(void* appData)
     // the main body as it found it.
     Reference* first = m_References.empty() ? nullptr : m_References.front();
     const int partition = first ? GetEntityPartition(GetOwningBody(first->GetEntityTag())) : 0;
-    int mark = 0;
-    if (partition != 0 && BQ_PARTITION_make_pmark(partition, &mark) != BQ_ERROR_no_errors)
-        mark = 0;
+    const int mark = partition != 0 ? MakePartitionMark(partition) : 0;
     // A feature that is not treated as simple leaves the body when it is cut, whichever route
     // cuts it: there are no faces left to change in place, so its procedure re-makes it in the
     // main body itself, as the update pass has it do.

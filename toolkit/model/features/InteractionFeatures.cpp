@@ -8,24 +8,17 @@
 #include "core/objects/Instance.h"
 #include "core/objects/Interaction.h"
 #include "model/features/Feature.h"
-#include "model/features/FeatureFaceChanges.h"
+#include "model/transaction/FeatureFaceChanges.h"
 #include "model/features/FeatureSolverServices.h"
 #include "model/references/Reference.h"
+#include "model/transaction/MakeFeatureOptions.h"
 #include "model/transaction/MappingData.h"
-
-#include <brennik.h>
 
 #include <algorithm>
 
 namespace QEL {
 
 namespace {
-
-bool IsLiveEntity(int tag)
-{
-    bool alive = false;
-    return tag != 0 && BQ_ENTITY_is(tag, &alive) == BQ_ERROR_no_errors && alive;
-}
 
 bool AnyFeature(const std::vector<Feature*>& features, bool (Feature::*uses)(int) const, int entity)
 {
@@ -107,30 +100,85 @@ ResultType Reintegrate(Interaction& interaction, int addOnFeature, int toolBody,
     }
     TransformToolBody(toolBody, transform);
     MappingData* mapping = interaction.FindMappingDataFromTag(mappingData);
-    HXR_ENTITY_track_r_s tracking{};
+    AddOnTracking tracking;
     if (!IsFeatureProcedureMappingOneToOne(interaction, mappingData)) {
-        BQ_BODY_reverse_orientation(toolBody);
-        if (ReplaceFacesWithSheetBody(&interaction, faces, toolBody, &tracking) != 0) {
-            HXR_ENTITY_track_r_f(&tracking);
+        ReverseBodyOrientation(toolBody);
+        if (ReplaceFacesWithSheetBody(&interaction, faces, toolBody, tracking.Get()) != 0) {
+            tracking.Free();
             if (IsEntity(toolBody))
                 DeleteEntity(toolBody);
             return ResultTypeReplaceWithSheetFailed;
         }
-        RetargetMappingThroughTracking(mapping, tracking);
+        RetargetMappingThroughTracking(mapping, *tracking.Get());
         ApplyMappingData(interaction, mapping);
         UpdateInteractionSolverWithAltTopols(&interaction, mapping);
-        HXR_ENTITY_track_r_f(&tracking);
+        tracking.Free();
         return ResultTypeOk;
     }
-    const int result = ChangeFacesToMappedFaces(&interaction, faces, mapping, &tracking);
+    const int result = ChangeFacesToMappedFaces(&interaction, faces, mapping, tracking.Get());
     DeleteEntity(toolBody);
     if (result != 0) {
-        HXR_ENTITY_track_r_f(&tracking);
+        tracking.Free();
         return ResultTypeReplaceWithSurfaceFailed;
     }
-    RetargetMappingThroughTracking(mapping, tracking);
-    HXR_ENTITY_track_r_f(&tracking);
+    RetargetMappingThroughTracking(mapping, *tracking.Get());
+    tracking.Free();
     return ResultTypeOk;
+}
+
+int MakeAddOnFeature(const std::vector<int>& topols, const std::vector<int>& labels,
+                     int canonical, int identifier, const MakeFeatureOptions* options,
+                     ResultType& status)
+{
+    if (!options) {
+        status = ResultTypeFail;
+        return 0;
+    }
+    int feature = 0;
+    if (options->MakeAddOnFeature(topols, labels, canonical, identifier, &feature) != 0)
+        status = ResultTypeFail;
+    return feature;
+}
+
+ResultType EditFeatureThroughProcedure(Interaction& interaction, int featureTag)
+{
+    FeatureProcedureCallback procedure = interaction.GetFeatureProcedureCallback();
+    if (!procedure)
+        return ResultTypeFail;
+    MappingData* mapping = new MappingData(&interaction);
+    if (mapping->GetTag() == 0) {
+        mapping->Destroy();
+        return ResultTypeFail;
+    }
+    const int madeTag = mapping->GetTag();
+    int mappingTag = madeTag;
+    int body = 0;
+    ResultType outcome = ResultTypeOk;
+    ResultType status = ResultTypeOk;
+    procedure(interaction.GetTag(), featureTag, interaction.GetQELPartition(), body, mappingTag,
+              outcome);
+    if (outcome != ResultTypeOk) {
+        status = ResultTypeFail;
+    } else {
+        ChangeBodyPartition(body, GetEntityPartition(GetOwningBody(featureTag)));
+        Xform identity;
+        identity.SetIdentity();
+        status = Reintegrate(interaction, featureTag, body, identity, mappingTag);
+    }
+    if (status == ResultTypeOk)
+        if (FeatureRemakeCallback remake = interaction.GetFeatureRemakeCallback()) {
+            int newFeature = 0;
+            ResultType remade = ResultTypeOk;
+            remake(interaction.GetTag(), featureTag, body, mappingTag, newFeature, remade);
+            // The same tag back keeps the data where it is: moving it onto itself would erase
+            // it.
+            if (newFeature != 0 && newFeature != featureTag)
+                interaction.ReplaceAppFeature(featureTag, newFeature);
+        }
+    // The callbacks may have destroyed the mapping data themselves.
+    if (MappingData* made = interaction.FindMappingDataFromTag(madeTag))
+        made->Destroy();
+    return status;
 }
 
 }  // namespace QEL

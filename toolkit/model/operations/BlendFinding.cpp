@@ -1,5 +1,5 @@
 // Checks of blend faces before their radius changes, and blend finding.
-#include "model/operations/ModellingOperations.h"
+#include "model/transaction/ModellingOperations.h"
 
 #include "core/kernel/AddOnFacade.h"
 #include "core/kernel/KernelFacade.h"
@@ -33,11 +33,11 @@ int IdentifyKind(BlendIdentifyType type)
 {
     switch (type) {
         case BlendIdentifyTypeMaxChain:
-            return BQ_BLEND_identify_max_chain;
+            return KernelBlendChainMaximal;
         case BlendIdentifyTypeIncMinChain:
-            return BQ_BLEND_identify_inc_min_chain;
+            return KernelBlendChainIncludingCorners;
         default:
-            return BQ_BLEND_identify_exc_min_chain;
+            return KernelBlendChainExcludingCorners;
     }
 }
 
@@ -59,13 +59,10 @@ bool FindChainBlends(int seed, BlendIdentifyType type, double tolerance, double*
 // In the kernel's order.
 std::vector<int> BodyFacesOf(int face)
 {
-    int body = 0;
     std::vector<int> faces;
-    if (BQ_FACE_ask_body(face, &body) != BQ_ERROR_no_errors)
-        return faces;
-    KernelArray<int> found;
-    if (BQ_BODY_ask_faces(body, found.Count(), found.Slot()) == BQ_ERROR_no_errors)
-        found.AppendTo(faces);
+    const int body = GetBodyOfTopology(face);
+    if (body != 0)
+        GetBodyFaceList(body, &faces);
     return faces;
 }
 

@@ -14,6 +14,7 @@
 // A class without settings of its own inherits the empty ones below.
 
 #include "core/kernel/KernelFacade.h"
+#include "core/kernel/KernelRecords.h"
 #include "core/objects/Object.h"
 #include "core/persist/XMLIO.h"
 
@@ -96,23 +97,22 @@ private:
 template <typename Derived, ObjectType Type, typename Block, bool ComparesBlock>
 class QEL_API BlockOptionObject : public OptionObject<Derived, Type> {
 public:
-    const Block& GetOptionBlock() const { return m_block; }
+    const Block& GetOptionBlock() const { return m_block.Get(); }
     // A copy for an operation that fills in a word of its own.
-    void GetOptionBlock(Block& block) const { std::memcpy(&block, &m_block, sizeof(Block)); }
+    void GetOptionBlock(Block& block) const { m_block.CopyTo(block); }
 
 protected:
     explicit BlockOptionObject(Interaction* interaction) : OptionObject<Derived, Type>(interaction)
     {
-        std::memset(&m_block, 0, sizeof(Block));
     }
 
-    void CopySettings(const Derived& from) { from.GetOptionBlock(m_block); }
+    void CopySettings(const Derived& from) { from.GetOptionBlock(m_block.Get()); }
     bool HasSameSettings(const Derived& other) const
     {
-        return !ComparesBlock || std::memcmp(&m_block, &other.m_block, sizeof(Block)) == 0;
+        return !ComparesBlock || m_block.SameBytes(other.m_block);
     }
 
-    Block m_block;
+    KernelRecord<Block> m_block;
 
     friend class OptionObject<Derived, Type>;
 };

@@ -1,7 +1,7 @@
 // The checks on faces that an offset or a shell-thickness edit would move, and the debug checks
 // that a shelled face or body still keeps its wall.
 
-#include "model/operations/ModellingOperations.h"
+#include "model/transaction/ModellingOperations.h"
 
 #include "core/kernel/AddOnFacade.h"
 #include "core/kernel/KernelFacade.h"

@@ -19,8 +19,6 @@
 #include "model/references/Reference.h"
 #include "model/transaction/Model.h"
 
-#include <brennik.h>
-
 #include <algorithm>
 
 namespace QEL {
@@ -32,20 +30,15 @@ Vec ToVec(const Position& p) { return Vec(p.x, p.y, p.z); }
 // The vertex's oriented edges in the kernel's order; empty for a vertex without edges.
 std::vector<int> VertexEdges(int vertex)
 {
-    KernelArray<int> edges;
-    bool* startsHere = nullptr;
     std::vector<int> out;
-    if (BQ_VERTEX_ask_oriented_edges(vertex, edges.Count(), edges.Slot(), &startsHere) ==
-        BQ_ERROR_no_errors)
-        edges.AppendTo(out);
-    BQ_MEMORY_free(startsHere);
+    GetVertexOrientedEdges(vertex, &out);
     return out;
 }
 
 // A vertex stands for its first edge; a vertex without edges for nothing.
 int EdgeStandingFor(int entity)
 {
-    if (GetEntityClass(entity) != BQ_CLASS_vertex)
+    if (GetEntityClass(entity) != KernelClassVertex)
         return entity;
     const std::vector<int> edges = VertexEdges(entity);
     return edges.empty() ? 0 : edges.front();
@@ -77,13 +70,9 @@ struct SectionKernelScratch {
     int plane = 0;
     int newBody = 0;
     bool keepBody = false;
-    BQ_TOPOL_track_r_t tracking{};
-    BQ_BODY_make_section_r_t results{};
 
     ~SectionKernelScratch()
     {
-        BQ_TOPOL_track_r_f(&tracking);
-        BQ_BODY_make_section_r_f(&results);
         for (int entity : {transform, plane, keepBody ? 0 : newBody})
             if (entity != 0 && IsEntity(entity))
                 DeleteEntity(entity);
@@ -252,9 +241,9 @@ void Section::GetSourceEntities(Instance* cut, int entity, std::vector<int>& out
         return;
     const SectionEntityMap& map = found->second.second;
     const int classCode = GetEntityClass(entity);
-    if (classCode == BQ_CLASS_edge)
+    if (classCode == KernelClassEdge)
         AppendSourcesOf(map, entity, out);
-    else if (classCode == BQ_CLASS_vertex)
+    else if (classCode == KernelClassVertex)
         for (int edge : VertexEdges(entity))
             AppendSourcesOf(map, edge, out);
 }
@@ -279,44 +268,25 @@ bool Section::GenerateSectionGeometry(Instance* cut)
     // The plane is brought into the cut body's own frame, where the kernel sections the body.
     SectionKernelScratch scratch;
     scratch.transform = cut->GetXform().GetInverse().CreateKernelTransf();
-    BQ_GEOM_transform_o_t transformOptions{1, 0.0, BQ_GEOM_transform_copy, true, true};
-    unsigned char transformed = 1;
-    if (Model::GeomTransform(interaction, m_plane->GetEntityTag(), scratch.transform,
-                             &transformOptions, &scratch.plane, &transformed, true, nullptr) != 0 ||
-        scratch.plane == 0 || !transformed)
+    std::vector<std::pair<int, int>> pairs;
+    if (!Model::SectionBodyByPlane(interaction, cut->GetBodyTag(), m_plane->GetEntityTag(),
+                                   scratch.transform, &scratch.plane, &scratch.newBody, &pairs))
         return false;
-
-    int body = cut->GetBodyTag();
-    int surface = scratch.plane;
-    BQ_BODY_make_section_o_t sectionOptions{1, 1e-5, 0.0, true, true, BQ_SECTION_result_body};
-    {
-        CurrentPartitionScope partition(GetEntityPartition(body));
-        if (Model::BodyMakeSection(interaction, 1, &body, 1, &surface, &sectionOptions,
-                                   &scratch.tracking, &scratch.results, true, nullptr) != 0 ||
-            scratch.results.n_bodies != 1 || !scratch.results.bodies)
-            return false;
-    }
-    scratch.newBody = scratch.results.bodies[0];
 
     // Product k pairs with input k. An edge of the cut body stands for its faces, and its
     // product is listed once per face, so the two lists stay parallel; products without an
     // input of their own pair with nothing and are left out.
     SectionEntityMap newMap;
-    for (int r = 0; r < scratch.tracking.n_track_records; ++r) {
-        const BQ_TOPOL_track_record_r_t& record = scratch.tracking.track_records[r];
-        for (int k = 0; k < record.n_product_topols && k < record.n_original_topols; ++k) {
-            const int input = record.original_topols[k];
-            if (input == scratch.plane)
-                continue;
-            std::vector<int> sources;
-            if (GetEntityClass(input) == BQ_CLASS_edge)
-                GetEdgeFaces(input, &sources);
-            else
-                sources.push_back(input);
-            for (int source : sources) {
-                newMap.first.push_back(source);
-                newMap.second.push_back(record.product_topols[k]);
-            }
+    for (const auto& pair : pairs) {
+        const int input = pair.first;
+        std::vector<int> sources;
+        if (GetEntityClass(input) == KernelClassEdge)
+            GetEdgeFaces(input, &sources);
+        else
+            sources.push_back(input);
+        for (int source : sources) {
+            newMap.first.push_back(source);
+            newMap.second.push_back(pair.second);
         }
     }
     if (newMap.first.empty() || newMap.second.empty())
@@ -337,11 +307,7 @@ bool Section::GenerateSectionGeometry(Instance* cut)
         // Geometry the application hung on the old section body moves to the new one.
         std::vector<int> geometries;
         if (IsEntity(oldBody) && GetPartGeometries(oldBody, geometries) && !geometries.empty()) {
-            int removed = 0;
-            BQ_PART_remove_geoms(oldBody, static_cast<int>(geometries.size()), geometries.data(),
-                                 &removed);
-            BQ_PART_add_geoms(scratch.newBody, static_cast<int>(geometries.size()),
-                              geometries.data());
+            MovePartGeometries(oldBody, scratch.newBody, geometries);
         }
     }
     scratch.keepBody = true;
@@ -441,19 +407,16 @@ void Section::FixUpVertexReferences(Instance* cut, Instance* sectionInstance,
     const std::vector<int>& oldSections = oldMap.second;
     if (oldSources.empty() || oldSections.empty())
         return;
-    int oldBody = 0;
-    if (BQ_EDGE_ask_body(oldSections[0], &oldBody) != BQ_ERROR_no_errors || oldBody == 0) {
+    int oldBody = GetBodyOfEdge(oldSections[0]);
+    if (oldBody == 0) {
         // The first section entity may be a vertex of the old body.
         oldBody = GetBodyOfTopology(oldSections[0]);
         if (oldBody == 0)
             return;
     }
-    KernelArray<int> vertexArray;
-    if (BQ_BODY_ask_vertices(oldBody, vertexArray.Count(), vertexArray.Slot()) !=
-        BQ_ERROR_no_errors)
-        return;
     std::vector<int> vertices;
-    vertexArray.AppendTo(vertices);
+    if (!GetBodyVertexList(oldBody, &vertices))
+        return;
     for (int vertex : vertices) {
         std::vector<Reference*> references;
         CollectSectionReferences(vertex, sectionInstance, references);
@@ -671,15 +634,13 @@ bool Section::DoIO(XMLIO& xmlio)
             if (done && reading) {
                 int face = 0;
                 int found = 0;
-                done = BQ_PART_find_entity_by_ident(cut->GetBodyTag(), BQ_CLASS_face, source,
-                                                    &face) == BQ_ERROR_no_errors &&
-                       BQ_PART_find_entity_by_ident(sectionInstance->GetBodyTag(), BQ_CLASS_edge,
-                                                    sectionEntity, &found) == BQ_ERROR_no_errors;
+                done = FindPartEntity(cut->GetBodyTag(), KernelClassFace, source, &face) &&
+                       FindPartEntity(sectionInstance->GetBodyTag(), KernelClassEdge,
+                                      sectionEntity, &found);
                 // Section vertices are listed like edges; one that no edge carries is a vertex.
                 if (done && found == 0)
-                    done =
-                        BQ_PART_find_entity_by_ident(sectionInstance->GetBodyTag(), BQ_CLASS_vertex,
-                                                     sectionEntity, &found) == BQ_ERROR_no_errors;
+                    done = FindPartEntity(sectionInstance->GetBodyTag(), KernelClassVertex,
+                                          sectionEntity, &found);
                 map.first.push_back(face);
                 map.second.push_back(found);
             }

@@ -14,8 +14,6 @@
 #include "model/references/VirtualVertex.h"
 #include "model/relations/Relation.h"
 
-#include <brennik.h>
-
 #include <algorithm>
 #include <cmath>
 
@@ -44,37 +42,25 @@ constexpr int s_referenceGroupClass = 1000;
 // A group of the body's part holding the entity alone; 0 when the kernel made none.
 int CreateGroupOf(int entity)
 {
-    int group = 0;
-    if (BQ_GROUP_create_from_entities(GetOwningBody(entity), s_referenceGroupClass, 1, &entity,
-                                      &group) != BQ_ERROR_no_errors)
-        return 0;
-    return group;
+    return CreateGroupFromEntity(GetOwningBody(entity), s_referenceGroupClass, entity);
 }
 
 // An empty reference attribute on the group; 0 when none was made.
 int CreateAttributeOn(int group, int definition)
 {
-    int attribute = 0;
-    if (BQ_ATTRIB_create_empty(group, definition, &attribute) != BQ_ERROR_no_errors)
-        return 0;
-    return attribute;
+    return CreateEmptyAttribute(group, definition);
 }
 
 void WritePointer(int attribute, Reference* reference)
 {
     void* pointer = reference;
-    BQ_ATTRIB_set_named_pointers(attribute, s_referencePointerFieldName, 1, &pointer);
+    SetNamedPointers(attribute, s_referencePointerFieldName, 1, &pointer);
 }
 
 // The attribute's pointers; false when the kernel cannot answer.
 bool ReadPointers(int attribute, std::vector<void*>& pointers)
 {
-    KernelArray<void*> found;
-    if (BQ_ATTRIB_ask_named_pointers(attribute, s_referencePointerFieldName, found.Count(),
-                                     found.Slot()) != BQ_ERROR_no_errors)
-        return false;
-    found.AppendTo(pointers);
-    return true;
+    return AskNamedPointers(attribute, s_referencePointerFieldName, &pointers);
 }
 
 void DeleteOwnerGroup(int attribute)
@@ -83,7 +69,7 @@ void DeleteOwnerGroup(int attribute)
         return;
     const int group = GetAttributeOwner(attribute);
     if (group != 0)
-        BQ_ENTITY_delete(1, &group);
+        DeleteEntity(group);
 }
 
 }  // namespace
@@ -172,15 +158,14 @@ Reference* Reference::TestCreateInvalid(int kind, Interaction* interaction, int 
             break;
         case 7: {
             void* none = nullptr;
-            BQ_ATTRIB_set_named_pointers(reference->m_attribute, s_referencePointerFieldName, 1,
-                                         &none);
+            SetNamedPointers(reference->m_attribute, s_referencePointerFieldName, 1, &none);
             break;
         }
         case 8:
             EmptyGroup(reference->GetGroup());
             break;
         case 9:
-            BQ_GROUP_add_entities(reference->GetGroup(), 1, &other);
+            AddGroupEntity(reference->GetGroup(), other);
             break;
         case 10:
             if (interaction)
@@ -225,9 +210,9 @@ void Reference::ReplaceEntityTag(int newEntity)
         const int group = GetGroup();
         if (group != 0) {
             if (IsEntity(oldEntity))
-                BQ_GROUP_remove_entities(group, 1, &oldEntity);
+                RemoveGroupEntity(group, oldEntity);
             if (newEntity != 0)
-                BQ_GROUP_merge_entities(group, 1, &newEntity);
+                MergeGroupEntity(group, newEntity);
         }
     } else {
         const int oldAttribute = m_attribute;
@@ -269,8 +254,7 @@ bool Reference::MoveAttributePointer(int fromAttribute, int toAttribute)
     std::vector<void*> pointers;
     if (!ReadPointers(fromAttribute, pointers) || pointers.size() != 1)
         return false;
-    return BQ_ATTRIB_set_named_pointers(toAttribute, s_referencePointerFieldName, 1,
-                                        pointers.data()) == BQ_ERROR_no_errors;
+    return SetNamedPointers(toAttribute, s_referencePointerFieldName, 1, pointers.data());
 }
 
 void Reference::Destroy()
@@ -307,8 +291,8 @@ bool Reference::Compare(TaggedEntity* other)
         return true;
     int identifier = 0;
     int otherIdentifier = 0;
-    if (BQ_ENTITY_ask_identifier(m_entity, &identifier) != BQ_ERROR_no_errors ||
-        BQ_ENTITY_ask_identifier(reference->m_entity, &otherIdentifier) != BQ_ERROR_no_errors)
+    if (!AskEntityIdentifier(m_entity, &identifier) ||
+        !AskEntityIdentifier(reference->m_entity, &otherIdentifier))
         return false;
     if (identifier == otherIdentifier)
         return true;

@@ -131,7 +131,7 @@ int Reference::ResetGroup()
 {
     const int group = GetGroup();
     EmptyGroup(group);
-    return BQ_GROUP_add_entities(group, 1, &m_entity);
+    return AddGroupEntity(group, m_entity);
 }
 
 void Reference::SetBehaviour(ReferenceBehaviour behaviour)

@@ -190,8 +190,7 @@ bool Reference::DoIO(XMLIO& xmlio)
                     WriteBrennikData();
             }
             if (done && virtualPart) {
-                int removed = 0;
-                BQ_PART_remove_geoms(body, 1, &m_entity, &removed);
+                RemovePartGeometry(body, m_entity);
             } else if (done && interaction) {
                 interaction->AddSeenBody(body);
             }

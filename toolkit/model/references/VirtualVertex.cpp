@@ -12,8 +12,6 @@
 #include "core/persist/XMLIO.h"
 #include "model/references/Reference.h"
 
-#include <brennik.h>
-
 #include <algorithm>
 #include <set>
 
@@ -39,21 +37,18 @@ Vec VertexPosition(int vertex)
 
 std::vector<int> AskFaceVertices(int face, bool& ok)
 {
-    KernelArray<int> vertices;
     std::vector<int> out;
-    ok = BQ_FACE_ask_vertices(face, vertices.Count(), vertices.Slot()) == BQ_ERROR_no_errors;
-    vertices.AppendTo(out);
+    ok = GetFaceVertexList(face, &out);
     ok = ok && !out.empty();
     return out;
 }
 
 bool AskVertexFaces(int vertex, std::vector<int>& faces)
 {
-    KernelArray<int> found;
-    if (BQ_VERTEX_ask_faces(vertex, found.Count(), found.Slot()) != BQ_ERROR_no_errors)
+    std::vector<int> found;
+    if (!GetVertexFaceList(vertex, &found))
         return false;
-    faces.clear();
-    found.AppendTo(faces);
+    faces = found;
     return true;
 }
 
@@ -113,9 +108,7 @@ VirtualVertex* VirtualVertex::Create(Interaction* interaction, std::vector<Refer
     if (const int body = GetCommonBody(defining)) {
         kernelPoint = CreatePointInPart(Position(data.m_point), body);
     } else {
-        BQ_POINT_sf_t form{{{data.m_point[0], data.m_point[1], data.m_point[2]}}};
-        if (BQ_POINT_create(&form, &kernelPoint) != BQ_ERROR_no_errors)
-            kernelPoint = 0;
+        kernelPoint = CreateFreePoint(Position(data.m_point));
     }
     if (kernelPoint == 0)
         return nullptr;
@@ -333,14 +326,10 @@ bool VirtualVertexFoundation::SolvePivotPoint(PivotVertexData& data)
         data.m_virtual = true;
         return true;
     }
-    int point = 0;
-    BQ_POINT_sf_t form{};
-    if (BQ_VERTEX_ask_point(data.m_vertex, &point) != BQ_ERROR_no_errors ||
-        BQ_POINT_ask(point, &form) != BQ_ERROR_no_errors)
+    Position at;
+    if (!GetVertexPosition(&data.m_vertex, &at))
         return false;
-    const Vec difference(form.position.coord[0] - data.m_point[0],
-                         form.position.coord[1] - data.m_point[1],
-                         form.position.coord[2] - data.m_point[2]);
+    const Vec difference(at.x - data.m_point[0], at.y - data.m_point[1], at.z - data.m_point[2]);
     if (difference.Length() > s_linearTolerance)
         return false;
     data.m_virtual = false;
@@ -386,8 +375,7 @@ bool VirtualVertexFoundation::s_findPivotPoints(int entity, int face,
     if (!ok)
         return false;
     int edgeEnds[2] = {0, 0};
-    const bool entityIsEdge = BQ_EDGE_ask_vertices(entity, edgeEnds) == BQ_ERROR_no_errors;
-    BQ_TOPOL_range_o_t options{1, 0.0};
+    const bool entityIsEdge = GetEdgeVertexPair(entity, edgeEnds);
     for (int vertex : vertices) {
         PivotVertexData data;
         data.m_vertex = vertex;
@@ -401,20 +389,18 @@ bool VirtualVertexFoundation::s_findPivotPoints(int entity, int face,
             if (!ReplaceBlendsBySupports(data, blendTolerance, true) || !data.m_virtual) {
                 useVertex = true;
             } else {
-                BQ_range_r_t range{};
-                BQ_VECTOR_t at{{data.m_point[0], data.m_point[1], data.m_point[2]}};
-                if (BQ_TOPOL_range_vector(entity, at, &options, &range) == BQ_ERROR_no_errors &&
-                    range.result == BQ_range_result_found && range.distance >= s_linearTolerance) {
-                    data.m_distance = range.distance;
+                double distance = 0.0;
+                if (MeasureRangeFromPoint(entity, Position(data.m_point), &distance) &&
+                    distance >= s_linearTolerance) {
+                    data.m_distance = distance;
                     out.push_back(data);
                 }
                 continue;
             }
         }
-        BQ_range_r_t range{};
-        if (BQ_TOPOL_range(vertex, entity, &options, &range) == BQ_ERROR_no_errors &&
-            range.result == BQ_range_result_found && range.distance >= s_linearTolerance) {
-            data.m_distance = range.distance;
+        double distance = 0.0;
+        if (MeasureRange(vertex, entity, &distance, nullptr) && distance >= s_linearTolerance) {
+            data.m_distance = distance;
             data.m_virtual = false;
             SetPoint(data, VertexPosition(vertex));
             out.push_back(data);
@@ -431,24 +417,22 @@ bool VirtualVertexFoundation::s_findExisitingPivotPoints(int entity, int face,
     const std::vector<int> vertices = AskFaceVertices(face, ok);
     if (!ok)
         return false;
-    BQ_TOPOL_range_o_t options{1, 0.0};
     bool answer = true;
     for (int vertex : vertices) {
-        BQ_range_r_t range{};
-        if (BQ_TOPOL_range(vertex, entity, &options, &range) != BQ_ERROR_no_errors ||
-            range.result != BQ_range_result_found) {
+        double distance = 0.0;
+        Position end;
+        // The end on the vertex is the one that does not lie on the entity measured against.
+        if (!MeasureRange(vertex, entity, &distance, &end)) {
             answer = false;
             break;
         }
-        if (range.distance < s_linearTolerance)
+        if (distance < s_linearTolerance)
             continue;
         PivotVertexData data;
-        data.m_distance = range.distance;
+        data.m_distance = distance;
         data.m_vertex = vertex;
         data.m_face = face;
-        // The end on the vertex is the one that does not lie on the entity measured against.
-        const BQ_range_end_t& end = range.end[0].entity != entity ? range.end[0] : range.end[1];
-        SetPoint(data, Vec(end.vector.coord[0], end.vector.coord[1], end.vector.coord[2]));
+        SetPoint(data, Vec(end.x, end.y, end.z));
         if (!AskVertexFaces(vertex, data.m_entities)) {
             answer = false;
             break;

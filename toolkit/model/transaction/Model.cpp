@@ -16,7 +16,14 @@
 #include "model/references/Reference.h"
 #include "model/references/ReferenceTrackingRecord.h"
 
+#include <brennik.h>
+#include <hxr.h>
+
 namespace QEL {
+
+static_assert(ModelErrorTrackingFailed == HXR_ERROR_tracking_failed &&
+                  ModelErrorSheetTrackingFailed == HXR_ERROR_sheet_tracking_failed,
+              "the Model's tracking errors are the add-on's codes");
 
 namespace {
 

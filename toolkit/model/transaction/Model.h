@@ -9,8 +9,7 @@
 
 #include "core/objects/EntityComparison.h"
 
-#include <brennik.h>
-#include <hxr.h>
+#include "core/kernel/KernelRecords.h"
 
 #include <functional>
 #include <map>
@@ -25,9 +24,9 @@ class ReferenceTrackingRecord;
 class TrackingManager;
 
 // The add-on call succeeded but the references could not all be followed.
-constexpr int ModelErrorTrackingFailed = HXR_ERROR_tracking_failed;
+constexpr int ModelErrorTrackingFailed = 18018;
 // The same for replacing faces with a sheet, whose tracking result stays with the caller.
-constexpr int ModelErrorSheetTrackingFailed = HXR_ERROR_sheet_tracking_failed;
+constexpr int ModelErrorSheetTrackingFailed = 18030;
 // The partitions the call would touch could not be marked, so it was not made: without a mark
 // a failure could not be undone.
 constexpr int ModelErrorNotMarked = 18019;
@@ -49,40 +48,51 @@ public:
     // back; without it the marks of a call that did not succeed in full go to marksOut (which
     // may be null with rollBackOnError).
     static int GeomTransform(Interaction* interaction, int geometry, int transform,
-                             BQ_GEOM_transform_o_t* options, int* results,
+                             GeomTransformOptions* options, int* results,
                              unsigned char* resultFlags, bool rollBackOnError,
                              std::vector<int>* marksOut);
+    // GeomTransform in place, with the kernel options the update pass moves geometry with.
+    static int GeomTransformInPlace(Interaction* interaction, int geometry, int transform,
+                                    int* results, unsigned char* resultFlags,
+                                    bool rollBackOnError, std::vector<int>* marksOut);
+    // A section of the body by the plane brought into the body's frame by the transform: the
+    // plane is copied (*planeCopy, the caller's to delete), the body sectioned in its own
+    // partition, and *section is the one section body made. pairs gets, per track record,
+    // input k with product k, the copied plane's own left out. False on any failure.
+    static bool SectionBodyByPlane(Interaction* interaction, int body, int plane, int transform,
+                                   int* planeCopy, int* section,
+                                   std::vector<std::pair<int, int>>* pairs);
     static int BodyMakeSection(Interaction* interaction, int nBodies, int* bodies, int nSurfaces,
-                               int* surfaces, const BQ_BODY_make_section_o_t* options,
-                               BQ_TOPOL_track_r_t* tracking, BQ_BODY_make_section_r_t* results,
+                               int* surfaces, const BodyMakeSectionOptions* options,
+                               KernelTrackResults* tracking, BodyMakeSectionResults* results,
                                bool rollBackOnError, std::vector<int>* marksOut);
-    static int FaceCut(Interaction* interaction, int nFaces, int* faces, HXR_FACE_cut_o_s* options,
-                       int* result, HXR_ENTITY_track_r_s* tracking, bool rollBackOnError,
+    static int FaceCut(Interaction* interaction, int nFaces, int* faces, CutBlock* options,
+                       int* result, AddOnTrackResults* tracking, bool rollBackOnError,
                        std::vector<int>* marksOut);
     static int FaceCopy(Interaction* interaction, int nFaces, int* faces,
-                        HXR_FACE_copy_o_s* options, int* result, HXR_ENTITY_track_r_s* tracking,
+                        CopyBlock* options, int* result, AddOnTrackResults* tracking,
                         bool rollBackOnError, std::vector<int>* marksOut);
     static int BodyPaste(Interaction* interaction, int target, int tool, int extra,
-                         HXR_BODY_paste_o_s* options, HXR_ENTITY_track_r_s* tracking,
+                         PasteBlock* options, AddOnTrackResults* tracking,
                          bool rollBackOnError, std::vector<int>* marksOut);
     static int FaceChange(Interaction* interaction, int nFaces, int* faces, int* changeIndices,
-                          int nChanges, HXR_FACE_change_s* changes, double tolerance,
-                          HXR_FACE_change_o_s* options, HXR_ENTITY_track_r_s* tracking,
+                          int nChanges, FaceChangeRecord* changes, double tolerance,
+                          FaceChangeBlock* options, AddOnTrackResults* tracking,
                           bool rollBackOnError, std::vector<int>* marksOut);
     static int FaceDelete(Interaction* interaction, int nFaces, int* faces,
-                          HXR_FACE_delete_o_s* options, HXR_ENTITY_track_r_s* tracking,
+                          DeleteFacesBlock* options, AddOnTrackResults* tracking,
                           bool rollBackOnError, std::vector<int>* marksOut);
     static int FaceReorderBlends(Interaction* interaction, int nFaces, int* faces, int nOthers,
-                                 int* others, HXR_FACE_reorder_blends_o_s* options,
-                                 HXR_ENTITY_track_r_s* tracking, bool rollBackOnError,
+                                 int* others, ReorderBlendsBlock* options,
+                                 AddOnTrackResults* tracking, bool rollBackOnError,
                                  std::vector<int>* marksOut);
     static int BodyHollow(Interaction* interaction, int body, double first, double second,
-                          double third, HXR_BODY_hollow_o_s* options,
-                          HXR_ENTITY_track_r_s* tracking, bool rollBackOnError,
+                          double third, HollowBlock* options,
+                          AddOnTrackResults* tracking, bool rollBackOnError,
                           std::vector<int>* marksOut);
     static int ReplaceFaceWithSheet(Interaction* interaction, int nFaces, int* faces, int sheet,
-                                    const HXR_FACE_replace_with_sheet_o_s* options,
-                                    HXR_ENTITY_track_r_s* tracking, bool rollBackOnError,
+                                    const ReplaceWithSheetBlock* options,
+                                    AddOnTrackResults* tracking, bool rollBackOnError,
                                     std::vector<int>* marksOut);
 
     // The add-on debug report "<directory><operation>_<number>.xml", written only while its
@@ -136,7 +146,7 @@ private:
     bool HandleKernelError(int error);
     // Reports every face and edge the call created, changed or deleted.
     bool RecordPartitionChanges(bool keepCreated, bool keepDeleted);
-    bool RecordTrackResults(const HXR_ENTITY_track_r_s* tracking);
+    bool RecordTrackResults(const AddOnTrackResults* tracking);
     bool CollectReferenceRecordsFromTrackingData();
     bool CollectReferenceGroupChanges();
     bool ReportMergedCallbackRecords();
@@ -148,9 +158,9 @@ private:
     TrackingManager* GetTrackingManager() const;
     // What all the add-on wrappers share around their call.
     struct AddOnCall;
-    int RunAddOnCall(const AddOnCall& call, HXR_ENTITY_track_r_s* tracking,
+    int RunAddOnCall(const AddOnCall& call, AddOnTrackResults* tracking,
                      std::vector<int>* marksOut, const std::function<int()>& invoke);
-    bool RunPasses(const AddOnCall& call, HXR_ENTITY_track_r_s* tracking);
+    bool RunPasses(const AddOnCall& call, AddOnTrackResults* tracking);
     // Without roll-back: the marks of a call that did not succeed in full go to the caller, those
     // of a successful one are deleted.
     void HandOutMarks(bool succeeded, std::vector<int>* marksOut);

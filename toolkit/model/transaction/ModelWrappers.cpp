@@ -1,7 +1,12 @@
 // The static wrappers: the only road by which the toolkit changes body topology. Each makes
 // one Model for its one kernel or add-on call.
+#include "core/kernel/KernelFacade.h"
+#include "core/kernel/KernelResources.h"
 #include "core/tracking/TrackingManager.h"
 #include "model/transaction/Model.h"
+
+#include <brennik.h>
+#include <hxr.h>
 
 namespace QEL {
 
@@ -111,6 +116,50 @@ int Model::GeomTransform(Interaction* interaction, int geometry, int transform,
     const bool succeeded = marked && model.HandleKernelError(error);
     model.HandOutMarks(succeeded, marksOut);
     return error;
+}
+
+int Model::GeomTransformInPlace(Interaction* interaction, int geometry, int transform,
+                                int* results, unsigned char* resultFlags, bool rollBackOnError,
+                                std::vector<int>* marksOut)
+{
+    BQ_GEOM_transform_o_t options{1, 0.0, BQ_GEOM_transform_in_place, false, true};
+    return GeomTransform(interaction, geometry, transform, &options, results, resultFlags,
+                         rollBackOnError, marksOut);
+}
+
+bool Model::SectionBodyByPlane(Interaction* interaction, int body, int plane, int transform,
+                               int* planeCopy, int* section,
+                               std::vector<std::pair<int, int>>* pairs)
+{
+    BQ_GEOM_transform_o_t transformOptions{1, 0.0, BQ_GEOM_transform_copy, true, true};
+    unsigned char transformed = 1;
+    if (GeomTransform(interaction, plane, transform, &transformOptions, planeCopy, &transformed,
+                      true, nullptr) != 0 ||
+        *planeCopy == 0 || !transformed)
+        return false;
+    int surface = *planeCopy;
+    BQ_BODY_make_section_o_t sectionOptions{1, 1e-5, 0.0, true, true, BQ_SECTION_result_body};
+    BQ_TOPOL_track_r_t tracking{};
+    BQ_BODY_make_section_r_t results{};
+    bool made = false;
+    {
+        CurrentPartitionScope partition(GetEntityPartition(body));
+        made = BodyMakeSection(interaction, 1, &body, 1, &surface, &sectionOptions, &tracking,
+                               &results, true, nullptr) == 0 &&
+               results.n_bodies == 1 && results.bodies;
+    }
+    if (made) {
+        *section = results.bodies[0];
+        for (int r = 0; r < tracking.n_track_records; ++r) {
+            const BQ_TOPOL_track_record_r_t& record = tracking.track_records[r];
+            for (int k = 0; k < record.n_product_topols && k < record.n_original_topols; ++k)
+                if (record.original_topols[k] != *planeCopy)
+                    pairs->emplace_back(record.original_topols[k], record.product_topols[k]);
+        }
+    }
+    BQ_TOPOL_track_r_f(&tracking);
+    BQ_BODY_make_section_r_f(&results);
+    return made;
 }
 
 int Model::BodyMakeSection(Interaction* interaction, int nBodies, int* bodies, int nSurfaces,

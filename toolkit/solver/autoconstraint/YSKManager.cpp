@@ -9,8 +9,6 @@
 #include "core/support/Timer.h"
 #include "solver/Solver.h"
 
-#include <brennik.h>
-
 #include <map>
 #include <new>
 #include <set>
@@ -452,10 +450,9 @@ ResultType YSKManager::FindRelationships(const std::vector<YSK_pointer_s>& from,
     if (!m_manager)
         return ResultTypeFail;
     // The manager's enquiries of the kernel are its own: argument checking would only slow them.
-    bool checking = false;
-    BQ_SESSION_ask_check_arguments(&checking);
+    const bool checking = IsKernelCheckingArguments();
     if (checking)
-        BQ_SESSION_set_check_arguments(false);
+        SetKernelArgumentChecking(false);
     s_currentSink = sink;
     s_currentFindLevel = level;
     YSK_autocon_result result = YSK_RESULT_OK;
@@ -481,7 +478,7 @@ ResultType YSKManager::FindRelationships(const std::vector<YSK_pointer_s>& from,
     s_currentFindLevel = 0;
     // The kernel's own count of the parallel plane pairs the manager counted, timed against it.
     if (s_findComparison && options && options->pass == 0) {
-        BQ_SESSION_set_check_arguments(false);
+        SetKernelArgumentChecking(false);
         const Timer timer;
         int among = 0;
         int across = 0;
@@ -491,7 +488,7 @@ ResultType YSKManager::FindRelationships(const std::vector<YSK_pointer_s>& from,
             s_bqFindTime = timer.GetElapsedSeconds();
     }
     if (checking)
-        BQ_SESSION_set_check_arguments(true);
+        SetKernelArgumentChecking(true);
     if (s_yskFindTime > 0.0)
         IncrementYSKTime(s_yskFindTime);
     return result == YSK_RESULT_OK ? ResultTypeOk : ResultTypeFail;

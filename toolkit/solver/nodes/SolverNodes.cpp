@@ -6,8 +6,6 @@
 #include "solver/bonds/Bonds.h"
 #include "solver/Solver.h"
 
-#include <brennik.h>
-
 namespace QEL {
 
 // ---- Node and GNode ---------------------------------------------------------------------
@@ -181,8 +179,6 @@ const Xform* SectionPlane::GetXform() { return &GetIdentityXform(); }
 
 namespace {
 
-Vec FromVector(const BQ_VECTOR_t& v) { return Vec(v.coord[0], v.coord[1], v.coord[2]); }
-
 Vec FromPosition(const Position& p) { return Vec(p.x, p.y, p.z); }
 
 // The form of a geometry of a known class (a constrainable class: the ellipse has no standard
@@ -192,15 +188,14 @@ bool ReadKernelForm(int geometry, int classCode, KernelForm& form)
     if (geometry == 0 || classCode == 0)
         return false;
     if (classCode == KernelClassEllipse) {
-        BQ_ELLIPSE_sf_t sf;
-        if (BQ_ELLIPSE_ask(geometry, &sf) != BQ_ERROR_no_errors)
+        Position location, axis, reference;
+        if (!ReadEllipseForm(geometry, &location, &axis, &reference, &form.radius,
+                             &form.minorRadius))
             return false;
         form.classCode = KernelClassEllipse;
-        form.location = FromVector(sf.basis_set.location);
-        form.axis = FromVector(sf.basis_set.axis);
-        form.reference = FromVector(sf.basis_set.ref_direction);
-        form.radius = sf.R1;
-        form.minorRadius = sf.R2;
+        form.location = FromPosition(location);
+        form.axis = FromPosition(axis);
+        form.reference = FromPosition(reference);
         return true;
     }
     Position location, axis;
@@ -252,8 +247,7 @@ int GeomTypeOfClass(int classCode)
 // application item, which is what the general test is there to tell apart); 0 for a dead tag.
 int AskClass(int tag)
 {
-    int classCode = 0;
-    return tag > 0 && BQ_ENTITY_ask_class(tag, &classCode) == BQ_ERROR_no_errors ? classCode : 0;
+    return GetEntityClassOrZero(tag);
 }
 
 bool IsTopologyClass(int classCode)
@@ -276,17 +270,10 @@ bool FindConstrainableGeometry(int entity, int& geometryClass, int& geometry,
         if (classes && IsTopologyClass(entityClass))
             classes->entityClass = entityClass;
     }
-    int candidate = 0;
-    int status = BQ_ERROR_no_errors;
-    if (entityClass == KernelClassVertex)
-        status = BQ_VERTEX_ask_point(entity, &candidate);
-    else if (entityClass == KernelClassEdge)
-        status = BQ_EDGE_ask_curve(entity, &candidate);
-    else if (entityClass == KernelClassFace)
-        status = BQ_FACE_ask_surf(entity, &candidate);
-    else
-        candidate = entity;
-    if (status != BQ_ERROR_no_errors || candidate == 0)
+    const int candidate = IsTopologyClass(entityClass)
+                              ? GetTopologyGeometryOfClass(entity, entityClass)
+                              : entity;
+    if (candidate == 0)
         return false;
     int candidateClass = 0;
     if (candidate == entity) {
@@ -463,13 +450,7 @@ void Geometry::SetAltTopol(int entity)
 void Geometry::SetAltGeom(int geometry)
 {
     if (m_altGeom && !m_instance) {
-        int count = 0;
-        int* faces = nullptr;
-        if (BQ_SURF_ask_faces(m_altGeom, &count, &faces) == BQ_ERROR_no_errors) {
-            BQ_MEMORY_free(faces);
-            if (count == 0)
-                BQ_ENTITY_delete(1, &m_altGeom);
-        }
+        DeleteSurfaceIfUnused(m_altGeom);
     }
     m_altGeom = geometry;
     m_formReading = m_tagReading = 0;

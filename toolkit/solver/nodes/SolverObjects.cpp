@@ -4,8 +4,6 @@
 #include "solver/Solver.h"
 #include "solver/operations/OffsetFacesOp.h"
 
-#include <brennik.h>
-
 namespace QEL {
 
 Set::Set(Solver* solver) : GNode(solver) {}
@@ -79,12 +77,13 @@ bool Set::MakeOrientation(int first, int second, std::pair<GeometryBase*, Geomet
     Dir directions[2];
     for (int i = 0; i < 2; ++i) {
         int classCode = 0, curve = 0;
-        BQ_LINE_sf_t line;
+        Position axis;
         if (!Geometry::FindConstrainableGeomClassFromEntity(entities[i], classCode, curve) ||
-            classCode != KernelClassLine || BQ_LINE_ask(curve, &line) != BQ_ERROR_no_errors)
+            classCode != KernelClassLine ||
+            !ReadGeometryStandardForm(curve, KernelClassLine, nullptr, &axis, nullptr, nullptr,
+                                      nullptr))
             return false;
-        directions[i] = MakeDir(Vec(line.basis_set.axis.coord[0], line.basis_set.axis.coord[1],
-                                    line.basis_set.axis.coord[2]));
+        directions[i] = MakeDir(Vec(axis.x, axis.y, axis.z));
     }
     if (directions[0].IsParallel(directions[1]))
         return false;

@@ -1,6 +1,6 @@
 #include "solver/operations/BlendRadiusOp.h"
 
-#include "model/operations/FaceChangeBuilder.h"
+#include "model/transaction/FaceChangeBuilder.h"
 #include "core/kernel/KernelFacade.h"
 #include "core/objects/Interaction.h"
 #include "solver/bonds/Bonds.h"

@@ -1,13 +1,11 @@
 #include "solver/operations/OffsetFacesOp.h"
 
-#include "model/operations/FaceChangeBuilder.h"
+#include "model/transaction/FaceChangeBuilder.h"
 #include "core/kernel/AddOnFacade.h"
 #include "core/kernel/KernelFacade.h"
 #include "core/kernel/KernelResources.h"
 #include "core/objects/Interaction.h"
 #include "solver/Solver.h"
-
-#include <brennik.h>
 
 #include <algorithm>
 
@@ -24,6 +22,7 @@ OffsetFacesOp::OffsetFacesOp(Interaction* interaction, const std::vector<int>& f
             m_shellClusters.AddClusterData(ShellClusterData(side, partners, thickness));
     }
     UpdatePartnerOffsets();
+    StartOffsetChangeBlock(m_block.Get());
 }
 
 OffsetFacesOp::~OffsetFacesOp() { DeleteOffsetSurfaces(); }
@@ -130,31 +129,11 @@ int OffsetFacesOp::OffsetFace(Solver* solver, int face, double distance)
     std::list<Geometry*> geometries;
     if (!solver->FindGeometry(m_interaction, face, geometries))
         return 0;
-    int surface = 0;
-    bool agrees = true;
-    if (int error = BQ_FACE_ask_oriented_surf(face, &surface, &agrees))
-        return error;
-    const double d = agrees ? distance : -distance;
     int copy = 0;
-    if (int error = BQ_ENTITY_copy(surface, &copy))
-        return error;
-    m_offsetSurfaces.insert(copy);
     int offset = 0;
-    int error = BQ_SURF_offset(copy, d, &offset);
-    if (error == BQ_ERROR_offset_is_copy) {
-        error = BQ_ENTITY_copy(copy, &offset);
-    } else if (error == BQ_ERROR_offset_failed) {
-        // An offset of an offset surface is taken from the surface it offsets.
-        BQ_OFFSET_sf_t sf;
-        int underlying = 0;
-        if (BQ_OFFSET_ask(copy, &sf) != BQ_ERROR_no_errors)
-            return error;
-        error = BQ_ENTITY_copy(sf.underlying_surface, &underlying);
-        if (!error)
-            error = BQ_SURF_offset(underlying, sf.offset_distance + d, &offset);
-        if (underlying)
-            BQ_ENTITY_delete(1, &underlying);
-    }
+    const int error = OffsetFaceSurface(face, distance, &copy, &offset);
+    if (copy)
+        m_offsetSurfaces.insert(copy);
     if (error)
         return error;
     for (Geometry* geometry : geometries)
@@ -191,7 +170,7 @@ bool OffsetFacesOp::MakeOffsetSurfaces(Solver* solver)
 void OffsetFacesOp::DeleteOffsetSurfaces()
 {
     for (int surface : m_offsetSurfaces)
-        BQ_ENTITY_delete(1, &surface);
+        DeleteEntity(surface);
     m_offsetSurfaces.clear();
 }
 

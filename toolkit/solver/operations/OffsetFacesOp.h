@@ -6,7 +6,7 @@
 #include "model/operations/ShellClusterData.h"
 #include "solver/operations/SolverOperation.h"
 
-#include <hxr.h>
+#include "core/kernel/KernelRecords.h"
 
 #include <map>
 #include <set>
@@ -64,8 +64,8 @@ public:
     int GetKind() const { return m_kind; }
     // The add-on's offset option block the faces are offset with (version 1, no reference
     // face unless set).
-    const HXR_FACE_change_offset_o_s& GetOptionBlock() const { return m_block; }
-    void SetOptionBlock(const HXR_FACE_change_offset_o_s& block) { m_block = block; }
+    const OffsetChangeBlock& GetOptionBlock() const { return m_block.Get(); }
+    void SetOptionBlock(const OffsetChangeBlock& block) { m_block.CopyFrom(block); }
     int GetResult() const { return m_result; }
 
 private:
@@ -79,7 +79,7 @@ private:
     ShellClusterDataArray m_shellClusters;
     int m_result = 0;
     int m_kind;
-    HXR_FACE_change_offset_o_s m_block = {1, 0};
+    KernelRecord<OffsetChangeBlock> m_block;
 };
 
 }  // namespace QEL

@@ -2,8 +2,8 @@
 
 #include "core/kernel/AddOnFacade.h"
 #include "core/objects/Interaction.h"
-#include "model/operations/BlockOptions.h"
-#include "model/operations/ModellingOperations.h"
+#include "model/transaction/BlockOptions.h"
+#include "model/transaction/ModellingOperations.h"
 #include "model/patterns/FacePattern.h"
 #include "model/relations/Relation.h"
 #include "solver/operations/BlendRadiusOp.h"

@@ -25,8 +25,6 @@
 #include "update/pass/ReblendedFaces.h"
 #include "update/pass/UpdateTimes.h"
 
-#include <brennik.h>
-
 #include <cmath>
 #include <cstring>
 #include <vector>
@@ -81,7 +79,7 @@ public:
     ~KernelTransform()
     {
         if (m_tag != 0)
-            BQ_ENTITY_delete(1, &m_tag);
+            DeleteEntity(m_tag);
     }
     int Get() const { return m_tag; }
 
@@ -294,11 +292,10 @@ bool UpdateManager::ApplyGeometryTransforms(Interaction* interaction,
             const KernelTransform transform(entry.second.change);
             if (transform.Get() == 0)
                 return false;
-            BQ_GEOM_transform_o_t options{1, 0.0, BQ_GEOM_transform_in_place, false, true};
             int result = 0;
             unsigned char transformed = 0;
-            if (Model::GeomTransform(interaction, entry.first, transform.Get(), &options, &result,
-                                     &transformed, true, nullptr) != 0)
+            if (Model::GeomTransformInPlace(interaction, entry.first, transform.Get(), &result,
+                                            &transformed, true, nullptr) != 0)
                 return false;
         }
         if (record && solutionData)
@@ -383,9 +380,7 @@ int UpdateManager::CopyFeatureToolBody(int feature)
     GetBodyFaces(toolBody, faces);
     const int definition = GetFeatureAttDefTag();
     for (int face : faces) {
-        int attribute = 0;
-        if (BQ_ATTRIB_create_empty(face, definition, &attribute) == 0 && attribute != 0)
-            BQ_ATTRIB_set_ints(attribute, 0, 1, &face);
+        AttachIntAttribute(face, definition, face);
     }
     const int copy = CopyEntity(toolBody);
     TagManager* tags = m_interaction->GetTagManager();

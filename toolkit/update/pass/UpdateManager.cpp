@@ -15,8 +15,7 @@
 #include "solver/autoconstraint/YSKManager.h"
 #include "update/configure/ConfigureManager.h"
 #include "update/pass/UpdateTimes.h"
-
-#include <brennik.h>
+#include "core/kernel/KernelFacade.h"
 
 #include <vector>
 
@@ -229,7 +228,7 @@ void UpdateManager::Clear()
         const int feature = entry.first;
         FeatureToolBody& made = entry.second;
         if (made.toolBody != 0) {
-            BQ_ENTITY_delete(1, &made.toolBody);
+            DeleteEntity(made.toolBody);
             made.toolBody = 0;
         }
         TagManager* tags = m_interaction->GetTagManager();

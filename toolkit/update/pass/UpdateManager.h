@@ -5,7 +5,7 @@
 
 #include "core/enums/Enums.h"
 #include "core/frame/QelExport.h"
-#include "model/operations/FaceChangeBuilder.h"
+#include "model/transaction/FaceChangeBuilder.h"
 #include "model/operations/ReblendChain.h"
 #include "model/operations/ShellClusterData.h"
 

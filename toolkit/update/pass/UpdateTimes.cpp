@@ -1,6 +1,6 @@
 #include "update/pass/UpdateTimes.h"
 
-#include "model/operations/FaceChangeBuilder.h"
+#include "model/transaction/FaceChangeBuilder.h"
 #include "solver/autoconstraint/YSKManager.h"
 #include "update/pass/UpdateManager.h"
 

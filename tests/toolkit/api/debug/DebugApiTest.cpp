@@ -11,6 +11,7 @@
 #include "model/references/Reference.h"
 
 #include <set>
+#include <brennik.h>
 
 namespace QEL {
 namespace testing {

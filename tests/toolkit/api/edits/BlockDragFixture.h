@@ -13,6 +13,7 @@
 #include "core/calls/QelInteractionApi.h"
 
 #include <cmath>
+#include <brennik.h>
 
 namespace QEL {
 namespace testing {

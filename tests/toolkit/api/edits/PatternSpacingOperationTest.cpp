@@ -13,6 +13,7 @@
 #include <cmath>
 #include <map>
 #include <set>
+#include <brennik.h>
 
 namespace QEL {
 namespace testing {

@@ -12,6 +12,7 @@
 
 #include <algorithm>
 #include <iterator>
+#include <brennik.h>
 
 namespace QEL {
 namespace testing {

@@ -12,6 +12,7 @@
 #include <cmath>
 #include <map>
 #include <set>
+#include <brennik.h>
 
 namespace QEL {
 namespace testing {

@@ -19,6 +19,7 @@
 
 #include <cmath>
 #include <set>
+#include <brennik.h>
 
 namespace QEL {
 namespace testing {

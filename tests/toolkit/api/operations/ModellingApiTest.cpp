@@ -12,16 +12,18 @@
 #include "api/operations/QelShellApi.h"
 #include "api/model/QelSectionApi.h"
 #include "core/frame/TagCasts.h"
-#include "model/operations/BlockOptions.h"
-#include "model/operations/ShellOptions.h"
+#include "model/transaction/BlockOptions.h"
+#include "model/transaction/ShellOptions.h"
 #include "core/frame/TagCasts.h"
-#include "model/operations/BlockOptions.h"
+#include "model/transaction/BlockOptions.h"
 
 #include <hxr_test.h>
 
 #include <cmath>
 #include <functional>
 #include <vector>
+#include <brennik.h>
+#include <hxr.h>
 
 namespace QEL {
 namespace testing {

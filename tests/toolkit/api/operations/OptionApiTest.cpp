@@ -9,13 +9,14 @@
 #include "core/frame/ArgumentChecks.h"
 #include "core/kernel/KernelFacade.h"
 #include "core/frame/TagCasts.h"
-#include "model/operations/BlockOptions.h"
-#include "model/operations/ReplaceOptions.h"
-#include "model/operations/ShellOptions.h"
-#include "model/operations/TaperOptions.h"
+#include "model/transaction/BlockOptions.h"
+#include "model/transaction/ReplaceOptions.h"
+#include "model/transaction/ShellOptions.h"
+#include "model/transaction/TaperOptions.h"
 
 #include <functional>
 #include <set>
+#include <hxr.h>
 
 namespace QEL {
 namespace testing {

@@ -13,12 +13,13 @@
 #include "api/operations/QelOptionSettersApi.h"
 #include "core/calls/QelInteractionApi.h"
 #include "core/kernel/KernelFacade.h"
-#include "model/features/MakeFeatureOptions.h"
-#include "model/operations/ReplaceOptions.h"
-#include "model/operations/ShellOptions.h"
-#include "model/operations/TaperOptions.h"
+#include "model/transaction/MakeFeatureOptions.h"
+#include "model/transaction/ReplaceOptions.h"
+#include "model/transaction/ShellOptions.h"
+#include "model/transaction/TaperOptions.h"
 
 #include <functional>
+#include <hxr.h>
 
 namespace QEL {
 namespace testing {

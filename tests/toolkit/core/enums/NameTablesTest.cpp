@@ -1,6 +1,7 @@
 #include "core/enums/EnumNames.h"
 
 #include <gtest/gtest.h>
+#include <brennik.h>
 
 namespace {
 

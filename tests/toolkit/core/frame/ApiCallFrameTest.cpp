@@ -11,6 +11,7 @@
 #include "core/tracking/TrackingManager.h"
 
 #include <cstring>
+#include <brennik.h>
 
 namespace QEL {
 namespace testing {

@@ -10,6 +10,7 @@
 #include <fstream>
 #include <set>
 #include <string>
+#include <brennik.h>
 
 namespace QEL {
 namespace testing {

@@ -7,6 +7,7 @@
 #include "core/calls/QelInteractionApi.h"
 #include "core/rollback/RollbackManager.h"
 #include "solver/operations/SolverOperation.h"
+#include <brennik.h>
 
 namespace QEL {
 namespace testing {

@@ -10,6 +10,7 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <hxr.h>
 
 namespace QEL {
 namespace {

@@ -7,6 +7,7 @@
 #include "update/pass/UpdateManager.h"
 
 #include <functional>
+#include <brennik.h>
 
 namespace QEL {
 namespace testing {

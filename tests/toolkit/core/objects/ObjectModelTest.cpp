@@ -2,6 +2,7 @@
 #include "InteractionFixture.h"
 
 #include "core/objects/EntityComparison.h"
+#include <brennik.h>
 
 namespace QEL {
 namespace testing {

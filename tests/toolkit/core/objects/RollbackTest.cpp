@@ -2,6 +2,7 @@
 #include "InteractionFixture.h"
 
 #include "core/kernel/KernelFacade.h"
+#include <brennik.h>
 
 namespace QEL {
 namespace testing {

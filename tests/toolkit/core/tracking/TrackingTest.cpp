@@ -8,6 +8,7 @@
 #include <hxr.h>
 
 #include <algorithm>
+#include <brennik.h>
 
 namespace QEL {
 namespace testing {

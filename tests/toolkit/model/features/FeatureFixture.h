@@ -8,6 +8,7 @@
 #include "model/features/Feature.h"
 #include "model/features/FeatureProcedureData.h"
 #include "model/transaction/MappingData.h"
+#include <brennik.h>
 
 namespace QEL {
 namespace testing {

@@ -17,6 +17,7 @@
 #include <string>
 
 #include <unistd.h>
+#include <brennik.h>
 
 namespace QEL {
 namespace testing {

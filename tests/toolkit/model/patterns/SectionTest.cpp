@@ -9,6 +9,7 @@
 #include <hxr.h>
 
 #include <algorithm>
+#include <brennik.h>
 
 namespace QEL {
 namespace testing {

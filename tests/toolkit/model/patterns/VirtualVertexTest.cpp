@@ -3,6 +3,7 @@
 #include "PatternFixture.h"
 
 #include "model/references/VirtualVertex.h"
+#include <brennik.h>
 
 namespace QEL {
 namespace testing {

@@ -8,6 +8,8 @@
 #include <cstdio>
 #include <cstdlib>
 #include <filesystem>
+#include <brennik.h>
+#include <hxr.h>
 
 namespace QEL {
 namespace testing {

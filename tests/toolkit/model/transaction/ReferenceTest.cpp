@@ -6,6 +6,7 @@
 #include "core/persist/XMLIO.h"
 
 #include <memory>
+#include <brennik.h>
 
 namespace QEL {
 namespace testing {

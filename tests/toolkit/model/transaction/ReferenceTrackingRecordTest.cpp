@@ -3,6 +3,7 @@
 #include "ModelFixture.h"
 
 #include "model/references/ReferenceTrackingRecord.h"
+#include <brennik.h>
 
 namespace QEL {
 namespace testing {

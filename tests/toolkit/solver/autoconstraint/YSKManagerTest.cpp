@@ -12,6 +12,7 @@
 
 #include <algorithm>
 #include <cmath>
+#include <brennik.h>
 
 namespace QEL {
 namespace testing {

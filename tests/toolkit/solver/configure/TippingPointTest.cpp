@@ -4,6 +4,7 @@
 #include "solver/configure/TippingPointData.h"
 
 #include <algorithm>
+#include <brennik.h>
 
 namespace QEL {
 namespace testing {

@@ -14,6 +14,7 @@
 #include "solver/features/SolverFeature.h"
 #include "solver/operations/SolverOperation.h"
 #include "solver/nodes/Stars.h"
+#include <brennik.h>
 
 namespace QEL {
 namespace testing {

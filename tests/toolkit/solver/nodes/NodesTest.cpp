@@ -1,4 +1,5 @@
 #include "tests/toolkit/solver/SolverFixture.h"
+#include <brennik.h>
 
 namespace QEL {
 namespace testing {

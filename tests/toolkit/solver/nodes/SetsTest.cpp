@@ -1,6 +1,7 @@
 #include "tests/toolkit/solver/SolverFixture.h"
 
 #include "solver/nodes/SolverObjects.h"
+#include <brennik.h>
 
 namespace QEL {
 namespace testing {

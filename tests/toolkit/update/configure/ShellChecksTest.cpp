@@ -10,7 +10,9 @@
 #include "model/features/Feature.h"
 #include "model/references/Reference.h"
 #include "model/relations/Relation.h"
-#include "model/operations/ModellingOperations.h"
+#include "model/transaction/ModellingOperations.h"
+#include <brennik.h>
+#include <hxr.h>
 
 namespace QEL {
 namespace testing {

@@ -10,6 +10,7 @@
 
 #include <cmath>
 #include <map>
+#include <brennik.h>
 
 namespace QEL {
 namespace testing {

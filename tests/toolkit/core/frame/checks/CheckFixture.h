@@ -16,6 +16,7 @@
 
 #include <type_traits>
 #include <vector>
+#include <brennik.h>
 
 namespace QEL {
 namespace testing {

@@ -4,6 +4,7 @@
 #include "core/frame/ArgumentChecks.h"
 
 #include <set>
+#include <brennik.h>
 
 namespace QEL {
 namespace testing {

@@ -5,6 +5,7 @@
 #include "core/frame/ArgumentChecks.h"
 
 #include <vector>
+#include <brennik.h>
 
 namespace QEL {
 namespace testing {

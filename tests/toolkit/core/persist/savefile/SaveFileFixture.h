@@ -8,11 +8,11 @@
 #include "core/persist/PersistenceUtilities.h"
 #include "core/objects/TagManager.h"
 #include "core/persist/XMLIO.h"
-#include "model/operations/BlockOptions.h"
-#include "model/features/MakeFeatureOptions.h"
+#include "model/transaction/BlockOptions.h"
+#include "model/transaction/MakeFeatureOptions.h"
 #include "model/references/Reference.h"
-#include "model/operations/ShellOptions.h"
-#include "model/operations/TaperOptions.h"
+#include "model/transaction/ShellOptions.h"
+#include "model/transaction/TaperOptions.h"
 #include "core/persist/XMLData.h"
 
 #include <brennik.h>

@@ -11,6 +11,8 @@
 #include "core/xml/XMLParseResult.h"
 #include "core/xml/XMLTreeNode.h"
 #include "model/patterns/Section.h"
+#include <brennik.h>
+#include <hxr.h>
 
 namespace QEL {
 namespace testing {

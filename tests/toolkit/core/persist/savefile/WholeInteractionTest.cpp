@@ -17,6 +17,7 @@
 #include <algorithm>
 #include <cmath>
 #include <functional>
+#include <hxr.h>
 
 namespace QEL {
 namespace testing {

@@ -7,11 +7,13 @@
 #include "core/kernel/AddOnFacade.h"
 #include "core/objects/SolutionChangeData.h"
 #include "model/operations/ReblendChain.h"
-#include "model/operations/ReplaceOptions.h"
+#include "model/transaction/ReplaceOptions.h"
 #include "model/operations/ShellClusterData.h"
-#include "model/operations/FaceChangeBuilder.h"
+#include "model/transaction/FaceChangeBuilder.h"
 
 #include <hxr_test.h>
+#include <brennik.h>
+#include <hxr.h>
 
 namespace QEL {
 namespace testing {

@@ -5,8 +5,9 @@
 
 #include "core/frame/ArgumentChecks.h"
 #include "core/frame/TagCasts.h"
-#include "model/operations/BlockOptions.h"
-#include "model/features/MakeFeatureOptions.h"
+#include "model/transaction/BlockOptions.h"
+#include "model/transaction/MakeFeatureOptions.h"
+#include <hxr.h>
 
 namespace QEL {
 namespace testing {

@@ -4,13 +4,14 @@
 
 #include "OptionsFixture.h"
 
-#include "model/operations/BlockOptions.h"
-#include "model/operations/ReplaceOptions.h"
-#include "model/operations/ShellOptions.h"
-#include "model/operations/TaperOptions.h"
+#include "model/transaction/BlockOptions.h"
+#include "model/transaction/ReplaceOptions.h"
+#include "model/transaction/ShellOptions.h"
+#include "model/transaction/TaperOptions.h"
 
 #include <cstring>
 #include <functional>
+#include <hxr.h>
 
 namespace QEL {
 namespace testing {

@@ -6,7 +6,7 @@
 
 #include "core/maths/Xform.h"
 
-#include <hxr.h>
+#include "core/kernel/KernelRecords.h"
 
 #include <functional>
 #include <map>
@@ -63,17 +63,17 @@ public:
 
     // One face-change call with everything collected (the default change options when block is
     // null); the add-on's error code, 0 also when there is nothing to change.
-    int Apply(const HXR_FACE_change_o_s* block);
+    int Apply(const FaceChangeBlock* block);
 
     // Primitive changes.
     void AddReblendChange(int face, double radius);
-    void AddOffsetChange(int face, double distance, const HXR_FACE_change_offset_o_s* block);
+    void AddOffsetChange(int face, double distance, const OffsetChangeBlock* block);
     void AddPartnerOffsetChange(int face, int referenceFace, double thickness);
     void AddTransformChange(int face, int transform, int stepFaceType);
     void AddSurfaceChange(int face, int surface, bool sense,
-                          const HXR_FACE_change_surface_o_s* block);
+                          const SurfaceChangeBlock* block);
     void AddTaperChange(int face, const double direction[3], double angle,
-                        const std::vector<int>& edges, const HXR_FACE_change_taper_o_s* block);
+                        const std::vector<int>& edges, const TaperChangeBlock* block);
 
     // Composite changes.
     void AddSolvedChange(int face, const SolvedFaceChange& change);
@@ -96,7 +96,7 @@ public:
     bool AddOffsetOperationChanges(const std::vector<int>& faces,
                                    const std::vector<double>& offsets, bool shellPartnersFollow,
                                    const std::map<int, double>& partnerOffsets,
-                                   const HXR_FACE_change_offset_o_s& block, int body);
+                                   const OffsetChangeBlock& block, int body);
     // Any other edit: its seed faces' solved changes first.
     bool AddSeedChanges(const std::vector<std::pair<int, Instance*>>& seeds,
                         const SolvedFaceChangeMap& changes);
@@ -105,24 +105,18 @@ public:
     const std::vector<int>& GetFaces() const { return m_faces; }
     const std::vector<int>& GetChangeIndices() const { return m_changeIndices; }
     // The records as the add-on receives them, each pointing at its own option block.
-    const std::vector<HXR_FACE_change_s>& GetChangeRecords();
+    const std::vector<FaceChangeRecord>& GetChangeRecords();
 
 private:
     // Every kind's option block; a record uses the one of its kind.
-    union ChangeOptions {
-        HXR_FACE_change_offset_o_s offset;
-        HXR_FACE_change_taper_o_s taper;
-        HXR_FACE_change_transform_o_s transform;
-        HXR_FACE_change_surface_o_s surface;
-        HXR_FACE_change_reblend_o_s reblend;
-    };
+    union ChangeOptions;
     struct OwnedParts {
         std::unique_ptr<ChangeOptions> options;
         std::vector<int> edges;
     };
 
     // Accepts the face unless handled and gives its zero-filled record and owned parts.
-    HXR_FACE_change_s* AddRecord(int face, OwnedParts** parts);
+    FaceChangeRecord* AddRecord(int face, OwnedParts** parts);
     void AddOwnChangesAmongChainsAndShells(const std::vector<int>& faces,
                                            const std::vector<int>& reblendFaces, bool maintainShell,
                                            const std::function<void(size_t)>& addOwn);
@@ -132,7 +126,7 @@ private:
 
     std::vector<int> m_faces;
     std::vector<int> m_changeIndices;
-    std::vector<HXR_FACE_change_s> m_changes;
+    std::vector<FaceChangeRecord> m_changes;
     std::vector<OwnedParts> m_owned;
     ReblendChainArray* m_reblendChains;
     ShellClusterDataArray* m_shellClusters;

@@ -4,7 +4,7 @@
 
 #include "model/operations/OptionObject.h"
 
-#include <hxr.h>
+#include "core/kernel/KernelRecords.h"
 
 namespace QEL {
 
@@ -18,17 +18,21 @@ public:
     // index, so lists of different lengths are refused (false, nothing changed).
     bool SetUnders(const std::vector<int>& unders, const std::vector<int>& labels,
                    int numberOfCanonicalUnders);
+    // The add-on's feature of the topologies, made with the record and the unders; the add-on's
+    // error code (0 success).
+    int MakeAddOnFeature(const std::vector<int>& topols, const std::vector<int>& labels,
+                         int canonical, int identifier, int* feature) const;
     void GetUnders(std::vector<int>& unders, std::vector<int>& labels,
                    int* numberOfCanonicalUnders) const;
     // The record handed to the add-on: version 1, the rest 0 at creation.
-    const HXR_TOPOL_make_feat_o_s& GetAddOnOptions() const { return m_AddOnOptions; }
+    const MakeFeatureBlock& GetAddOnOptions() const { return m_AddOnOptions.Get(); }
 
 private:
     void CopySettings(const MakeFeatureOptions& from);
     bool HasSameSettings(const MakeFeatureOptions& other) const;
     bool DoIOSettings(XMLIO& xmlio);
 
-    HXR_TOPOL_make_feat_o_s m_AddOnOptions;
+    KernelRecord<MakeFeatureBlock> m_AddOnOptions;
     std::vector<int> m_Unders;
     std::vector<int> m_UnderLabels;
     int m_NumberOfCanonicalUnders = 0;

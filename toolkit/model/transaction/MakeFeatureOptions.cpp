@@ -1,14 +1,15 @@
-#include "model/features/MakeFeatureOptions.h"
+#include "model/transaction/MakeFeatureOptions.h"
 
 #include "core/objects/EntityCasts.h"
 #include "core/persist/ObjectReaders.h"
+
+#include <hxr.h>
 
 namespace QEL {
 
 MakeFeatureOptions::MakeFeatureOptions(Interaction* interaction) : OptionObject(interaction)
 {
-    std::memset(&m_AddOnOptions, 0, sizeof m_AddOnOptions);
-    m_AddOnOptions.version = 1;
+    m_AddOnOptions->version = 1;
 }
 
 bool MakeFeatureOptions::SetUnders(const std::vector<int>& unders, const std::vector<int>& labels,
@@ -33,7 +34,7 @@ void MakeFeatureOptions::GetUnders(std::vector<int>& unders, std::vector<int>& l
 
 void MakeFeatureOptions::CopySettings(const MakeFeatureOptions& from)
 {
-    std::memcpy(&m_AddOnOptions, &from.m_AddOnOptions, sizeof m_AddOnOptions);
+    m_AddOnOptions = from.m_AddOnOptions;
     m_Unders = from.m_Unders;
     m_UnderLabels = from.m_UnderLabels;
     m_NumberOfCanonicalUnders = from.m_NumberOfCanonicalUnders;
@@ -43,7 +44,7 @@ bool MakeFeatureOptions::HasSameSettings(const MakeFeatureOptions& other) const
 {
     // Counts only: the unders are kernel tags that differ between interactions. Unders that no
     // longer exist are not counted, as a save leaves them out with their labels.
-    return std::memcmp(&m_AddOnOptions, &other.m_AddOnOptions, sizeof m_AddOnOptions) == 0 &&
+    return m_AddOnOptions.SameBytes(other.m_AddOnOptions) &&
            LiveEntityCount(m_Unders) == LiveEntityCount(other.m_Unders) &&
            m_NumberOfCanonicalUnders == other.m_NumberOfCanonicalUnders;
 }
@@ -67,5 +68,23 @@ bool MakeFeatureOptions::DoIOSettings(XMLIO& xmlio)
 
 QEL_INSTALL_ENTITY_CASTS(MakeFeatureOptions)
 QEL_INSTALL_OBJECT_READER(MakeFeatureOptions)
+
+int MakeFeatureOptions::MakeAddOnFeature(const std::vector<int>& topols,
+                                         const std::vector<int>& labels, int canonical,
+                                         int identifier, int* feature) const
+{
+    HXR_TOPOL_make_feat_o_s record = m_AddOnOptions.Get();
+    std::vector<int> unders, underLabels;
+    int canonicalUnders = 0;
+    GetUnders(unders, underLabels, &canonicalUnders);
+    if (!unders.empty()) {
+        record.n_unders = static_cast<int>(unders.size());
+        record.unders = unders.data();
+        record.under_labels = underLabels.data();
+        record.n_canonical_unders = canonicalUnders;
+    }
+    return HXR_TOPOL_make_feat(static_cast<int>(topols.size()), topols.data(), labels.data(),
+                               canonical, identifier, &record, feature);
+}
 
 }  // namespace QEL

@@ -1,8 +1,10 @@
-#include "model/operations/TaperOptions.h"
+#include "model/transaction/TaperOptions.h"
 
 #include "core/enums/EnumNames.h"
 #include "core/objects/EntityCasts.h"
 #include "core/persist/ObjectReaders.h"
+
+#include <hxr.h>
 
 namespace QEL {
 

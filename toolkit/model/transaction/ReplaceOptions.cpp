@@ -1,9 +1,11 @@
-#include "model/operations/ReplaceOptions.h"
+#include "model/transaction/ReplaceOptions.h"
 
 #include "core/enums/EnumNames.h"
 #include "core/kernel/KernelFacade.h"
 #include "core/objects/EntityCasts.h"
 #include "core/persist/ObjectReaders.h"
+
+#include <hxr.h>
 
 namespace QEL {
 
@@ -44,7 +46,7 @@ std::size_t LiveEdgeCount(const std::vector<int>& edges, const std::vector<int>&
 
 ReplaceOptions::ReplaceOptions(Interaction* interaction) : OptionObject(interaction)
 {
-    ResetFaceChangeOptionBlock(m_changeBlock);
+    ResetFaceChangeOptionBlock(m_changeBlock.Get());
 }
 
 bool ReplaceOptions::SetEdgeData(const std::vector<int>& edges, const std::vector<int>& curves,
@@ -112,32 +114,32 @@ void ReplaceOptions::GetMergeOptionBlock(HXR_FACE_change_surface_o_s& block) con
 
 void ReplaceOptions::BuildChangeOptions()
 {
-    ResetFaceChangeOptionBlock(m_changeBlock);
+    ResetFaceChangeOptionBlock(m_changeBlock.Get());
     if (!m_edges.empty()) {
-        m_changeBlock.n_edges = static_cast<int>(m_edges.size());
-        m_changeBlock.edges = ListData(m_edges);
-        m_changeBlock.curves = ListData(m_curves);
-        m_changeBlock.edge_tolerances = ListData(m_edgeTolerances);
-        m_changeBlock.edges_use =
+        m_changeBlock->n_edges = static_cast<int>(m_edges.size());
+        m_changeBlock->edges = ListData(m_edges);
+        m_changeBlock->curves = ListData(m_curves);
+        m_changeBlock->edge_tolerances = ListData(m_edgeTolerances);
+        m_changeBlock->edges_use =
             OptionToken(m_edgesUseType, ReplaceEdgesUseTypeAttempt, ReplaceEdgesUseTypeExisting,
                         HXR_EDGES_USE_attempt, HXR_EDGES_USE_attempt);
     }
     if (!m_vertices.empty()) {
-        m_changeBlock.n_vertices = static_cast<int>(m_vertices.size());
-        m_changeBlock.vertices = ListData(m_vertices);
-        m_changeBlock.vertex_positions = FlattenPositions(m_vertexPositions, m_vertexPositionArray);
-        m_changeBlock.vertex_tolerances = ListData(m_vertexTolerances);
+        m_changeBlock->n_vertices = static_cast<int>(m_vertices.size());
+        m_changeBlock->vertices = ListData(m_vertices);
+        m_changeBlock->vertex_positions = FlattenPositions(m_vertexPositions, m_vertexPositionArray);
+        m_changeBlock->vertex_tolerances = ListData(m_vertexTolerances);
     }
     if (!m_helpEdges.empty()) {
-        m_changeBlock.n_help_edges = static_cast<int>(m_helpEdges.size());
-        m_changeBlock.help_edges = ListData(m_helpEdges);
-        m_changeBlock.help_edge_positions =
+        m_changeBlock->n_help_edges = static_cast<int>(m_helpEdges.size());
+        m_changeBlock->help_edges = ListData(m_helpEdges);
+        m_changeBlock->help_edge_positions =
             FlattenPositions(m_helpEdgePositions, m_helpEdgePositionArray);
     }
     if (!m_helpVertices.empty()) {
-        m_changeBlock.n_help_vertices = static_cast<int>(m_helpVertices.size());
-        m_changeBlock.help_vertices = ListData(m_helpVertices);
-        m_changeBlock.help_vertex_positions =
+        m_changeBlock->n_help_vertices = static_cast<int>(m_helpVertices.size());
+        m_changeBlock->help_vertices = ListData(m_helpVertices);
+        m_changeBlock->help_vertex_positions =
             FlattenPositions(m_helpVertexPositions, m_helpVertexPositionArray);
     }
 }
@@ -159,7 +161,7 @@ void ReplaceOptions::CopySettings(const ReplaceOptions& from)
     m_edgesUseType = from.m_edgesUseType;
     m_maintainShell = from.m_maintainShell;
     // The block pointed into the lists just replaced: it describes nothing until rebuilt.
-    ResetFaceChangeOptionBlock(m_changeBlock);
+    ResetFaceChangeOptionBlock(m_changeBlock.Get());
     m_vertexPositionArray.clear();
     m_helpEdgePositionArray.clear();
     m_helpVertexPositionArray.clear();

@@ -1,4 +1,4 @@
-#include "model/operations/ShellOptions.h"
+#include "model/transaction/ShellOptions.h"
 
 #include "core/enums/EnumNames.h"
 #include "core/kernel/KernelFacade.h"
@@ -6,29 +6,30 @@
 #include "core/objects/EntityCasts.h"
 #include "core/persist/ObjectReaders.h"
 
+#include <hxr.h>
+
 #include <algorithm>
 
 namespace QEL {
 
 ShellOptions::ShellOptions(Interaction* interaction) : OptionObject(interaction)
 {
-    std::memset(&m_block, 0, sizeof m_block);
-    m_block.version = 1;
-    m_block.local_face_type = HXR_LOCAL_FACES_none;
+    m_block->version = 1;
+    m_block->local_face_type = HXR_LOCAL_FACES_none;
 }
 
 void ShellOptions::DescribeListsInBlock()
 {
-    m_block.n_pierce_faces = static_cast<int>(m_pierceFaces.size());
-    m_block.pierce_faces = ListData(m_pierceFaces);
-    m_block.n_offset_out_faces = static_cast<int>(m_offsetOutFaces.size());
-    m_block.offset_out_faces = ListData(m_offsetOutFaces);
-    m_block.offset_out_values = ListData(m_offsetOutValues);
-    m_block.n_offset_in_faces = static_cast<int>(m_offsetInFaces.size());
-    m_block.offset_in_faces = ListData(m_offsetInFaces);
-    m_block.offset_in_values = ListData(m_offsetInValues);
-    m_block.n_local_faces = static_cast<int>(m_localFaces.size());
-    m_block.local_faces = ListData(m_localFaces);
+    m_block->n_pierce_faces = static_cast<int>(m_pierceFaces.size());
+    m_block->pierce_faces = ListData(m_pierceFaces);
+    m_block->n_offset_out_faces = static_cast<int>(m_offsetOutFaces.size());
+    m_block->offset_out_faces = ListData(m_offsetOutFaces);
+    m_block->offset_out_values = ListData(m_offsetOutValues);
+    m_block->n_offset_in_faces = static_cast<int>(m_offsetInFaces.size());
+    m_block->offset_in_faces = ListData(m_offsetInFaces);
+    m_block->offset_in_values = ListData(m_offsetInValues);
+    m_block->n_local_faces = static_cast<int>(m_localFaces.size());
+    m_block->local_faces = ListData(m_localFaces);
 }
 
 void ShellOptions::SetType(ShellType type) { SetRecorded(m_shellType, static_cast<int>(type)); }
@@ -46,11 +47,11 @@ void ShellOptions::SetLocalFaces(const std::vector<int>& faces, ShellLocalFaceTy
     int token = HXR_LOCAL_FACES_none;
     if (kept)
         token = type == ShellLocalFaceTypeExclude ? HXR_LOCAL_FACES_exclude : HXR_LOCAL_FACES_add;
-    if (local == m_localFaces && token == m_block.local_face_type)
+    if (local == m_localFaces && token == m_block->local_face_type)
         return;
     RecordModified();
     m_localFaces = local;
-    m_block.local_face_type = token;
+    m_block->local_face_type = token;
     DescribeListsInBlock();
 }
 
@@ -89,7 +90,7 @@ void ShellOptions::CopySettings(const ShellOptions& from)
     m_offsetInValues = from.m_offsetInValues;
     m_offsetOutFaces = from.m_offsetOutFaces;
     m_offsetOutValues = from.m_offsetOutValues;
-    m_block.local_face_type = from.m_block.local_face_type;
+    m_block->local_face_type = from.m_block->local_face_type;
     DescribeListsInBlock();
 }
 
@@ -118,7 +119,7 @@ bool ShellOptions::HasSameSettings(const ShellOptions& other) const
     // Counts and values only: the faces are kernel tags that differ between interactions.
     // Faces that no longer exist are not counted, as a save leaves them out with their values.
     return m_shellType == other.m_shellType &&
-           m_block.local_face_type == other.m_block.local_face_type &&
+           m_block->local_face_type == other.m_block->local_face_type &&
            LiveEntityCount(m_localFaces) == LiveEntityCount(other.m_localFaces) &&
            LiveEntityCount(m_pierceFaces) == LiveEntityCount(other.m_pierceFaces) &&
            SameValues(LiveFaceValues(m_offsetInFaces, m_offsetInValues),
@@ -154,9 +155,9 @@ bool ShellOptions::DoIOSettings(XMLIO& xmlio)
     std::vector<int> offsetOut = m_offsetOutFaces;
     std::vector<double> offsetOutValues = m_offsetOutValues;
     ShellLocalFaceType localType = ShellLocalFaceTypeNone;
-    if (m_block.local_face_type == HXR_LOCAL_FACES_exclude)
+    if (m_block->local_face_type == HXR_LOCAL_FACES_exclude)
         localType = ShellLocalFaceTypeExclude;
-    else if (m_block.local_face_type == HXR_LOCAL_FACES_add)
+    else if (m_block->local_face_type == HXR_LOCAL_FACES_add)
         localType = ShellLocalFaceTypeAdd;
 
     bool done =

@@ -5,7 +5,7 @@
 
 #include "model/operations/OptionObject.h"
 
-#include <hxr.h>
+#include "core/kernel/KernelRecords.h"
 
 namespace QEL {
 
@@ -26,7 +26,7 @@ public:
     const std::vector<int>& GetReblendFaces() const { return m_reblendFaces; }
     // Valid until an edge list is next set or the object goes. A type outside its
     // enumeration gives the token of the enumeration's first value.
-    void GetOptionBlock(HXR_FACE_change_taper_o_s& block);
+    void GetOptionBlock(TaperChangeBlock& block);
 
 private:
     void CopySettings(const TaperOptions& from);

@@ -7,7 +7,7 @@
 
 #include "model/operations/OptionObject.h"
 
-#include <hxr.h>
+#include "core/kernel/KernelRecords.h"
 
 namespace QEL {
 
@@ -31,7 +31,7 @@ public:
 
     // Any number an application passed; the operation refuses one outside the shell types.
     int GetType() const { return m_shellType; }
-    const HXR_BODY_hollow_o_s& GetOptionBlock() const { return m_block; }
+    const HollowBlock& GetOptionBlock() const { return m_block.Get(); }
 
 private:
     void CopySettings(const ShellOptions& from);
@@ -51,7 +51,7 @@ private:
     std::vector<double> m_offsetInValues;
     std::vector<int> m_offsetOutFaces;
     std::vector<double> m_offsetOutValues;
-    HXR_BODY_hollow_o_s m_block;
+    KernelRecord<HollowBlock> m_block;
 
     friend class OptionObject<ShellOptions, ObjectTypeShellOptions>;
 };

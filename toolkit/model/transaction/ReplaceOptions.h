@@ -7,13 +7,13 @@
 #include "core/maths/Position.h"
 #include "model/operations/OptionObject.h"
 
-#include <hxr.h>
+#include "core/kernel/KernelRecords.h"
 
 namespace QEL {
 
 // The face-change block with nothing to replace or move: the block every face change starts
 // from.
-QEL_API void ResetFaceChangeOptionBlock(HXR_FACE_change_o_s& block);
+QEL_API void ResetFaceChangeOptionBlock(FaceChangeBlock& block);
 
 class QEL_API ReplaceOptions : public OptionObject<ReplaceOptions, ObjectTypeReplaceOptions> {
 public:
@@ -37,11 +37,11 @@ public:
     bool GetMaintainShell() const { return m_maintainShell; }
     const std::vector<int>& GetReblendFaces() const { return m_reblendFaces; }
     // Version 1 and the merge token (that of no merging for a type outside the enumeration).
-    void GetMergeOptionBlock(HXR_FACE_change_surface_o_s& block) const;
+    void GetMergeOptionBlock(SurfaceChangeBlock& block) const;
     // Rebuilds the face-change block from the settings; it stays valid until a setter runs,
     // the block is rebuilt or the object goes.
     void BuildChangeOptions();
-    const HXR_FACE_change_o_s& GetChangeOptionBlock() const { return m_changeBlock; }
+    const FaceChangeBlock& GetChangeOptionBlock() const { return m_changeBlock.Get(); }
 
 private:
     void CopySettings(const ReplaceOptions& from);
@@ -64,7 +64,7 @@ private:
     int m_mergeType = ReplaceMergeTypeNo;
     int m_edgesUseType = ReplaceEdgesUseTypeAttempt;
     bool m_maintainShell = true;
-    HXR_FACE_change_o_s m_changeBlock;
+    KernelRecord<FaceChangeBlock> m_changeBlock;
     // x, y, z triples of the positions, made for the block.
     std::vector<double> m_vertexPositionArray;
     std::vector<double> m_helpEdgePositionArray;

@@ -1,4 +1,4 @@
-#include "model/features/FeatureFaceChanges.h"
+#include "model/transaction/FeatureFaceChanges.h"
 
 #include "core/kernel/KernelFacade.h"
 #include "core/maths/LinesAndPlanes.h"
@@ -7,6 +7,8 @@
 #include "core/objects/Interaction.h"
 #include "model/transaction/MappingData.h"
 #include "model/transaction/Model.h"
+
+#include <hxr.h>
 
 #include <brennik.h>
 
@@ -158,6 +160,83 @@ void RetargetMappingThroughTracking(MappingData* mapping, const HXR_ENTITY_track
             }
         }
     }
+}
+
+int CutFacesIntoSheet(const std::vector<int>& faces, int partition, const CutPairRecord& pair)
+{
+    HXR_FACE_cut_o_s options{};
+    options.version = 2;
+    options.partition = partition;
+    options.keep_faces = false;
+    options.want_tracking = true;
+    options.heal = HXR_CUT_HEAL_default;
+    options.sheet_form = HXR_CUT_SHEET_connected;
+    options.max_sheets = 1;
+    HXR_ENTITY_track_r_s tracking{};
+    int sheet = 0;
+    Model::StartDebugReport("HXR_FACE_cut");
+    HXR_FACE_cut(static_cast<int>(faces.size()), faces.data(), &options, &sheet, &tracking);
+    Model::StopDebugReport();
+    if (sheet != 0)
+        for (int i = 0; i < tracking.n_track_records; ++i) {
+            const HXR_ENTITY_track_record_r_s& record = tracking.track_records[i];
+            // The add-on reports the sheet's faces as derived from the faces cut.
+            if (record.track == HXR_TRACK_create || record.track == HXR_TRACK_derive)
+                pair(record.n_originals, record.originals, record.n_products, record.products);
+        }
+    HXR_ENTITY_track_r_f(&tracking);
+    return sheet;
+}
+
+namespace {
+
+// What a kernel call on faces hands back: its tracking and the bodies it names, freed when the
+// scope ends. The one body, when there is exactly one, else 0.
+struct KernelFacesResult {
+    BQ_TOPOL_track_r_t tracking{};
+    int nBodies = 0;
+    int* bodies = nullptr;
+
+    KernelFacesResult() = default;
+    KernelFacesResult(const KernelFacesResult&) = delete;
+    KernelFacesResult& operator=(const KernelFacesResult&) = delete;
+    ~KernelFacesResult()
+    {
+        BQ_TOPOL_track_r_f(&tracking);
+        BQ_MEMORY_free(bodies);
+    }
+    int OnlyBody() const { return nBodies == 1 ? bodies[0] : 0; }
+};
+
+}  // namespace
+
+int MakeSheetOfFaces(const std::vector<int>& faces, const CutPairRecord& pair)
+{
+    const BQ_FACE_make_sheet_o_t options{1, true};
+    KernelFacesResult result;
+    const int made =
+        BQ_FACE_make_sheet_bodies(static_cast<int>(faces.size()), faces.data(), &options,
+                                  &result.tracking, &result.nBodies, &result.bodies);
+    const int sheet = made == BQ_ERROR_no_errors ? result.OnlyBody() : 0;
+    if (sheet != 0)
+        for (int i = 0; i < result.tracking.n_track_records; ++i) {
+            const BQ_TOPOL_track_record_r_t& record = result.tracking.track_records[i];
+            if (record.track == BQ_TOPOL_track_create)
+                pair(record.n_original_topols, record.original_topols, record.n_product_topols,
+                     record.product_topols);
+        }
+    return sheet;
+}
+
+bool DeleteFacesCapped(const std::vector<int>& faces, int* body)
+{
+    const BQ_FACE_delete_o_t options{1, BQ_FACE_heal_cap, true, true};
+    KernelFacesResult result;
+    const int deleted = BQ_FACE_delete(static_cast<int>(faces.size()), faces.data(), &options,
+                                       &result.tracking, &result.nBodies, &result.bodies);
+    if (deleted == BQ_ERROR_no_errors && result.OnlyBody() != 0)
+        *body = result.OnlyBody();
+    return deleted == BQ_ERROR_no_errors;
 }
 
 }  // namespace QEL

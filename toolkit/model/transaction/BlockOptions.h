@@ -5,7 +5,7 @@
 
 #include "model/operations/OptionObject.h"
 
-#include <hxr.h>
+#include "core/kernel/KernelRecords.h"
 
 namespace QEL {
 
@@ -19,14 +19,14 @@ public:
 
 // Version 1; the partition word stays 0 here and is filled in a copy by the operation.
 class QEL_API CutOptions
-    : public BlockOptionObject<CutOptions, ObjectTypeCutOptions, HXR_FACE_cut_o_s, true> {
+    : public BlockOptionObject<CutOptions, ObjectTypeCutOptions, CutBlock, true> {
 public:
     static constexpr const char* s_className = "CutOptions";
     explicit CutOptions(Interaction* interaction);
 };
 
 class QEL_API CopyOptions
-    : public BlockOptionObject<CopyOptions, ObjectTypeCopyOptions, HXR_FACE_copy_o_s, true> {
+    : public BlockOptionObject<CopyOptions, ObjectTypeCopyOptions, CopyBlock, true> {
 public:
     static constexpr const char* s_className = "CopyOptions";
     explicit CopyOptions(Interaction* interaction);
@@ -34,7 +34,7 @@ public:
 
 class QEL_API DeleteFacesOptions
     : public BlockOptionObject<DeleteFacesOptions, ObjectTypeDeleteFacesOptions,
-                               HXR_FACE_delete_o_s, true> {
+                               DeleteFacesBlock, true> {
 public:
     static constexpr const char* s_className = "DeleteFacesOptions";
     explicit DeleteFacesOptions(Interaction* interaction);
@@ -43,7 +43,7 @@ public:
 // Version 1 and a second word 0; the offset drags read the block through GetOptionBlock.
 class QEL_API OffsetFacesOptions
     : public BlockOptionObject<OffsetFacesOptions, ObjectTypeOffsetFacesOptions,
-                               HXR_FACE_change_offset_o_s, true> {
+                               OffsetChangeBlock, true> {
 public:
     static constexpr const char* s_className = "OffsetFacesOptions";
     explicit OffsetFacesOptions(Interaction* interaction);
@@ -51,7 +51,7 @@ public:
 
 // Version 4, the paste type's token, a flag, the option token and the reblend token.
 class QEL_API PasteOptions
-    : public BlockOptionObject<PasteOptions, ObjectTypePasteOptions, HXR_BODY_paste_o_s, true> {
+    : public BlockOptionObject<PasteOptions, ObjectTypePasteOptions, PasteBlock, true> {
 public:
     static constexpr const char* s_className = "PasteOptions";
     explicit PasteOptions(Interaction* interaction);
@@ -70,7 +70,7 @@ private:
 // operation puts the tolerance of the moment into its copy.
 class QEL_API ReplaceFacesWithSheetOptions
     : public BlockOptionObject<ReplaceFacesWithSheetOptions, ObjectTypeReplaceFacesWithSheetOptions,
-                               HXR_FACE_replace_with_sheet_o_s, false> {
+                               ReplaceWithSheetBlock, false> {
 public:
     static constexpr const char* s_className = "ReplaceFacesWithSheetOptions";
     explicit ReplaceFacesWithSheetOptions(Interaction* interaction);
@@ -80,7 +80,7 @@ public:
 class QEL_API ExtractBodyPersistentDataOptions
     : public BlockOptionObject<ExtractBodyPersistentDataOptions,
                                ObjectTypeExtractBodyPersistentDataOptions,
-                               HXR_BODY_extract_relations_o_s, false> {
+                               ExtractRelationsBlock, false> {
 public:
     static constexpr const char* s_className = "ExtractBodyPersistentDataOptions";
     explicit ExtractBodyPersistentDataOptions(Interaction* interaction);
@@ -97,7 +97,7 @@ private:
 class QEL_API RestoreBodyPersistentDataOptions
     : public BlockOptionObject<RestoreBodyPersistentDataOptions,
                                ObjectTypeRestoreBodyPersistentDataOptions,
-                               HXR_BODY_restore_relations_o_s, false> {
+                               RestoreRelationsBlock, false> {
 public:
     static constexpr const char* s_className = "RestoreBodyPersistentDataOptions";
     explicit RestoreBodyPersistentDataOptions(Interaction* interaction);
@@ -106,7 +106,7 @@ public:
 class QEL_API RemoveFaceShellPersistentDataOptions
     : public BlockOptionObject<RemoveFaceShellPersistentDataOptions,
                                ObjectTypeRemoveFaceShellPersistentDataOptions,
-                               HXR_FACE_remove_shell_relns_o_s, false> {
+                               RemoveShellRelationsBlock, false> {
 public:
     static constexpr const char* s_className = "RemoveFaceShellPersistentDataOptions";
     explicit RemoveFaceShellPersistentDataOptions(Interaction* interaction);
@@ -114,7 +114,7 @@ public:
 
 class QEL_API BodyIsPasteToolOptions
     : public BlockOptionObject<BodyIsPasteToolOptions, ObjectTypeBodyIsPasteToolOptions,
-                               HXR_BODY_is_paste_tool_o_s, false> {
+                               IsPasteToolBlock, false> {
 public:
     static constexpr const char* s_className = "BodyIsPasteToolOptions";
     explicit BodyIsPasteToolOptions(Interaction* interaction);

@@ -1,4 +1,4 @@
-#include "model/operations/FaceChangeBuilder.h"
+#include "model/transaction/FaceChangeBuilder.h"
 
 #include "core/kernel/AddOnFacade.h"
 #include "core/kernel/KernelFacade.h"
@@ -8,15 +8,26 @@
 #include "core/objects/SolutionChangeData.h"
 #include "core/support/Timer.h"
 #include "model/operations/ReblendChain.h"
-#include "model/operations/ReplaceOptions.h"
+#include "model/transaction/ReplaceOptions.h"
 #include "model/operations/ShellClusterData.h"
-#include "model/operations/TaperOptions.h"
+#include "model/transaction/TaperOptions.h"
 #include "model/transaction/Model.h"
+
+#include <brennik.h>
+#include <hxr.h>
 
 #include <algorithm>
 #include <cstring>
 
 namespace QEL {
+
+union FaceChangeBuilder::ChangeOptions {
+    HXR_FACE_change_offset_o_s offset;
+    HXR_FACE_change_taper_o_s taper;
+    HXR_FACE_change_transform_o_s transform;
+    HXR_FACE_change_surface_o_s surface;
+    HXR_FACE_change_reblend_o_s reblend;
+};
 
 namespace {
 

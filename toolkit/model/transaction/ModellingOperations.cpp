@@ -1,17 +1,19 @@
-#include "model/operations/ModellingOperations.h"
+#include "model/transaction/ModellingOperations.h"
 
 #include "core/kernel/AddOnFacade.h"
 #include "core/kernel/KernelResources.h"
 #include "core/objects/Instance.h"
 #include "core/objects/Interaction.h"
-#include "model/operations/BlockOptions.h"
-#include "model/operations/FaceChangeBuilder.h"
+#include "model/transaction/BlockOptions.h"
+#include "model/transaction/FaceChangeBuilder.h"
 #include "model/operations/ReblendChain.h"
-#include "model/operations/ReplaceOptions.h"
+#include "model/transaction/ReplaceOptions.h"
 #include "model/operations/ShellClusterData.h"
-#include "model/operations/ShellOptions.h"
-#include "model/operations/TaperOptions.h"
+#include "model/transaction/ShellOptions.h"
+#include "model/transaction/TaperOptions.h"
 #include "model/transaction/Model.h"
+
+#include <hxr.h>
 
 namespace QEL {
 
