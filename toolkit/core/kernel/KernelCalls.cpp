@@ -175,6 +175,16 @@ void DeleteApplicationItem(int tag)
     BQ_APPITEM_delete(1, &tag);
 }
 
+void DeleteApplicationItems(const std::vector<int>& tags)
+{
+    // One kernel call for all; one by one only when that call refuses one of them.
+    if (tags.empty() ||
+        BQ_APPITEM_delete(static_cast<int>(tags.size()), tags.data()) == BQ_ERROR_no_errors)
+        return;
+    for (int tag : tags)
+        DeleteApplicationItem(tag);
+}
+
 bool IsLiveEntity(int tag)
 {
     bool alive = false;

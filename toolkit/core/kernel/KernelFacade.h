@@ -218,6 +218,7 @@ void GetKernelVersions(int kernel[3], int addOn[3]);
 int CreateApplicationItem(void* object);
 void* GetApplicationItemObject(int tag);
 void DeleteApplicationItem(int tag);
+void DeleteApplicationItems(const std::vector<int>& tags);
 
 // Whether the tag names a live entity.
 bool IsLiveEntity(int tag);

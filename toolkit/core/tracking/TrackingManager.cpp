@@ -1,12 +1,12 @@
 #include "core/tracking/TrackingManager.h"
 
+#include "core/kernel/KernelFacade.h"
 #include "core/objects/Interaction.h"
 #include "core/objects/TagManager.h"
 #include "core/objects/TaggedEntity.h"
 #include "core/rollback/RollbackAction.h"
 #include "core/tracking/TrackingData.h"
 
-#include <brennik.h>
 
 #include <map>
 
@@ -38,9 +38,7 @@ void TrackingManager::ClearData()
             tags.push_back(tag);
         delete data;
     }
-    if (!tags.empty() && BQ_APPITEM_delete(static_cast<int>(tags.size()), tags.data()) != BQ_ERROR_no_errors)
-        for (int tag : tags)
-            BQ_APPITEM_delete(1, &tag);
+    DeleteApplicationItems(tags);
     m_allData.clear();
     m_labelData.clear();
     m_mapData.clear();
