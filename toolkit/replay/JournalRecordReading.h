@@ -19,6 +19,7 @@ constexpr const char* s_element = "Element";
 constexpr const char* s_interaction = "Interaction";
 constexpr const char* s_returnValue = "ReturnValue";
 constexpr const char* s_body = "Body";
+constexpr const char* s_allowMultipleInteractions = "AllowMultipleInteractions";
 
 bool EndsWith(const std::string& text, const char* suffix);
 bool BeginsWith(const std::string& text, const char* prefix);

@@ -12,7 +12,9 @@ using namespace journalrecord;
 
 namespace {
 
-// Recorded but never replayed: journalling control, application data, files and callbacks.
+// Recorded but never replayed: journalling control, application data, files and callbacks; the
+// update's clock readings and reports, which a replay takes of its own run; and the shelled-face
+// check, which changes nothing a later record could depend on.
 const char* const s_defaultIgnoredFunctions[] = {
     "GetMarkCount",
     "StartJournalling",
@@ -28,6 +30,16 @@ const char* const s_defaultIgnoredFunctions[] = {
     "DebugSaveInteraction",
     "GetReportChannel",
     "OptionSetFindAcceptRelationCallback",
+    "DebugSaveBodiesWithoutQELAttributes",
+    "GetBuildTime",
+    "GetSolveTime",
+    "GetApplyTime",
+    "GetFaceChangeTime",
+    "ResetUpdateTimes",
+    "SetStatusCallback",
+    "GetReblendedFaces",
+    "ClearReblendedFaces",
+    "DebugCheckShelledFace",
 };
 
 // Reads every "Body" child of the reader's current element into the body map.
@@ -113,6 +125,13 @@ ResultType JournalReplay::Start(const char* path, int* functionCount)
         result = ResultTypeCouldNotOpenFile;
     } else {
         LoadIgnoredFunctions();
+        // The journal opened with several interactions allowed: the replay allows them too.
+        if (GetChildElementCount(s_allowMultipleInteractions) > 0) {
+            XMLElementScope allow(this, s_allowMultipleInteractions, 0);
+            bool allowed = false;
+            if (allow.IsOpen() && DoIO("value", allowed, false) && allowed)
+                Interaction::SetAllowMultipleInteractions(true);
+        }
         bool rebuilt = true;
         const int interactions = GetChildElementCount(s_interaction);
         for (int i = 0; i < interactions && rebuilt; ++i) {
@@ -153,6 +172,21 @@ void JournalReplay::End()
 
 void JournalReplay::WriteRecordName() { m_errorText << m_functionName << " (" << m_index << ")"; }
 
+std::ostream& JournalReplay::Report(ReplayStep& step, ReplayStatus status)
+{
+    m_errorText.str("");
+    m_errorText.clear();
+    WriteRecordName();
+    step.status = status;
+    return m_errorText;
+}
+
+void JournalReplay::Fail(ReplayStep& step, const char* what)
+{
+    Report(step, step.status) << " " << what;
+    step.ok = false;
+}
+
 ReplayStatus JournalReplay::Step(ResultType* replayedResult, ResultType* stepResult)
 {
     ReplayStep step;
@@ -167,6 +201,7 @@ ReplayStatus JournalReplay::Step(ResultType* replayedResult, ResultType* stepRes
         step.ok = false;
     } else if (!DoIO("name", m_functionName) || !DoIO("index", m_index)) {
         step.ok = false;
+        m_errorText << "A record without a name or an index";
     } else {
         ReplayRecord(step);
     }
@@ -194,9 +229,7 @@ void JournalReplay::ReplayRecord(ReplayStep& step)
     bool forceFailure = false;
     DoIO("forceFailure", forceFailure, false);
     if (forceFailure) {
-        WriteRecordName();
-        m_errorText << "  [FORCED FAILURE]";
-        step.status = ReplayFailure;
+        Report(step, ReplayFailure) << "  [FORCED FAILURE]";
         step.ok = false;
     } else if (handler) {
         handler(*this, step);

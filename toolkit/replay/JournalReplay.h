@@ -90,9 +90,15 @@ private:
     // The index of the output that carries the value of an argument journalled as the
     // unhandled address of that output (an output with its name, after it); -1 for none.
     int FindValueOfAddress(int address, int count);
-    void CompareReturnValue(ReplayValue& returnValue, ReplayStatus& status, bool& ok);
-    void CompareCheckpoint(Interaction* live, bool bodyCompareOnly, ReplayStatus& status, bool& ok);
+    void CompareReturnValue(ReplayValue& returnValue, ReplayStep& step);
+    void CompareCheckpoint(Interaction* live, bool bodyCompareOnly, ReplayStep& step);
     void WriteRecordName();
+    // The step's one message: the record's name and index, then what the stream is given. A
+    // later finding of the same step replaces an earlier one, with its status, so the text
+    // always says one thing.
+    std::ostream& Report(ReplayStep& step, ReplayStatus status);
+    // The step's own work failed at what: the step fails with that message.
+    void Fail(ReplayStep& step, const char* what);
     // The step's work on the opened record: a handled record, an ignored one, or a call.
     void ReplayRecord(ReplayStep& step);
     // A call record: its values read, the call made again, its outputs, result and return

@@ -76,8 +76,10 @@ bool JournalReplay::ResolveRecordedTag(const std::string& type, int& tag)
             // replayed call is refused as the recorded one was, unless it names one now.
             if (mapped == m_tagMap.end() && !TagManager::FindInteractionFromTag(recorded))
                 tag = recorded;
-            if (!m_activeInteraction)
-                m_activeInteraction = TagManager::FindInteractionFromTag(tag);
+            // The objects a record names are those of the interaction it names: with several
+            // live, that one, not the one made or named last, is where they are found.
+            if (Interaction* named = TagManager::FindInteractionFromTag(tag))
+                m_activeInteraction = named;
             return true;
         }
         if (EndsWith(type, "Tag")) {

@@ -24,11 +24,6 @@ namespace {
 
 ReplayInteractionLoad s_interactionLoad = nullptr;
 
-// Calls whose return value is a clock reading: the replay takes its own time, so the value is
-// not compared (the call and its result still are).
-const std::set<std::string> s_measuredReturnValues = {"GetBuildTime", "GetSolveTime",
-                                                      "GetApplyTime", "GetFaceChangeTime"};
-
 // A load of an interaction from a save file is made again (not skipped): the interaction it
 // gives is the one later records name, and skipping it would leave them naming none.
 const char* const s_interactionLoadName = "DebugLoadInteraction";
@@ -88,10 +83,8 @@ bool JournalReplay::ReadRecordedCall(RecordedCall& call, ReplayStep& step)
                 m_errorText.str("");
                 continue;
             }
-            m_errorText.str("");
-            WriteRecordName();
-            m_errorText << "  [arg #" << i << " '" << argumentName << "'] " << detail;
-            step.status = ReplayProcessingFailure;
+            Report(step, ReplayProcessingFailure)
+                << "  [arg #" << i << " '" << argumentName << "'] " << detail;
             step.ok = false;
             return false;
         }
@@ -168,9 +161,7 @@ void JournalReplay::MakeRecordedCall(RecordedCall& call, ReplayStep& step)
             step.ok = false;
         }
     } catch (const std::invalid_argument& error) {
-        WriteRecordName();
-        m_errorText << " Error:  [" << error.what() << "]";
-        step.status = ReplayFailure;
+        Report(step, ReplayFailure) << " Error:  [" << error.what() << "]";
         step.replayed = step.stepped = ResultTypeFail;
         step.ok = false;
     }
@@ -194,10 +185,9 @@ void JournalReplay::CompareRecordedCall(RecordedCall& call, ReplayStep& step)
         if (call.recorded[i] == call.replayed[i])
             continue;
         if (isResult) {
-            WriteRecordName();
-            m_errorText << " journal result [" << ResultName(call.recorded[i].GetInt())
-                        << "] not equal to replay result [" << ResultName(step.replayed) << "]";
-            step.status = ReplayResultDiffers;
+            Report(step, ReplayResultDiffers)
+                << " journal result [" << ResultName(call.recorded[i].GetInt())
+                << "] not equal to replay result [" << ResultName(step.replayed) << "]";
             break;
         }
         bool same = false;
@@ -213,15 +203,12 @@ void JournalReplay::CompareRecordedCall(RecordedCall& call, ReplayStep& step)
             same = step.ok && reread == call.replayed[i];
         }
         if (!same) {
-            WriteRecordName();
-            m_errorText << " argument " << i << " is different";
-            step.status = ReplayArgumentDiffers;
+            Report(step, ReplayArgumentDiffers) << " argument " << i << " is different";
             break;
         }
     }
-    if (step.ok && GetChildElementCount(s_returnValue) > 0 &&
-        !s_measuredReturnValues.count(m_functionName))
-        CompareReturnValue(call.returnValue, step.status, step.ok);
+    if (step.ok && GetChildElementCount(s_returnValue) > 0)
+        CompareReturnValue(call.returnValue, step);
 }
 
 void JournalReplay::ReplayRecordedCall(ReplayStep& step)
@@ -308,24 +295,25 @@ void JournalReplay::MapOutputTags(int argumentIndex, ReplayValue& replayed)
     }
 }
 
-void JournalReplay::CompareReturnValue(ReplayValue& returnValue, ReplayStatus& status, bool& ok)
+void JournalReplay::CompareReturnValue(ReplayValue& returnValue, ReplayStep& step)
 {
     XMLElementScope scope(this, s_returnValue);
     std::string type;
     int recordedTag = 0;
     if (!DoIO("type", type) || !DoIO("tag", recordedTag)) {
-        ok = false;
+        Fail(step, "has an unreadable return value");
         return;
     }
-    auto differs = [this, &status](auto recorded, auto replayed) {
-        WriteRecordName();
-        m_errorText << " journal return value [" << recorded
-                    << "] not equal to replay return value [" << replayed << "]";
-        status = ReplayReturnValueDiffers;
+    // The return value differs: this replaces what an argument or the result said before.
+    auto differs = [this, &step](auto recorded, auto replayed) {
+        Report(step, ReplayReturnValueDiffers)
+            << " journal return value [" << recorded << "] not equal to replay return value ["
+            << replayed << "]";
     };
+    bool ok = true;
     if (recordedTag > 0) {
         if (returnValue.GetKind() != ReplayValueKindInt) {
-            ok = false;
+            Fail(step, "recorded a tag as its return value but returned no tag");
             return;
         }
         const int live = returnValue.GetInt();
@@ -342,15 +330,13 @@ void JournalReplay::CompareReturnValue(ReplayValue& returnValue, ReplayStatus& s
             TagManager* tags = m_activeInteraction ? m_activeInteraction->GetTagManager() : nullptr;
             TaggedEntity* created = tags ? tags->FindTaggedEntityFromTag(live) : nullptr;
             if (!created) {
-                ok = false;
+                Fail(step, "returned no object of the interaction it was made in");
                 return;
             }
             if (created->GetEntityId() == id)
                 return;
             if (tags->FindTaggedEntityById(id)) {
-                WriteRecordName();
-                m_errorText << " returned an entity with a different ID";
-                status = ReplayReturnValueDiffers;
+                Report(step, ReplayReturnValueDiffers) << " returned an entity with a different ID";
                 return;
             }
             // Later records name the object by the id it had when recorded.
@@ -402,6 +388,8 @@ void JournalReplay::CompareReturnValue(ReplayValue& returnValue, ReplayStatus& s
         default:
             break;
     }
+    if (!ok)
+        Fail(step, "has an unreadable return value");
 }
 
 }  // namespace QEL

@@ -51,7 +51,7 @@ void ReplayCheckpointRecord(JournalReplay& replay, ReplayStep& step)
     }
     if (!checkpointed)
         checkpointed = replay.m_activeInteraction;
-    replay.CompareCheckpoint(checkpointed, bodyCompareOnly, step.status, step.ok);
+    replay.CompareCheckpoint(checkpointed, bodyCompareOnly, step);
     if (step.ok && s_checkpoint && IsJournalOpen())
         s_checkpoint(checkpointed->GetTag(), replay.m_checkpointName.c_str(), bodyCompareOnly);
 }
@@ -60,17 +60,14 @@ void ReplayValidityRecord(JournalReplay& replay, ReplayStep& step)
 {
     ReplayValue interaction, object;
     bool isResultType = false;
-    step.ok = replay.ReadArgument(interaction, isResultType, -1) &&
-              replay.ReadArgument(object, isResultType, -1);
-    replay.m_errorText.str("");
-    if (!step.ok)
+    if (!replay.ReadArgument(interaction, isResultType, -1) ||
+        !replay.ReadArgument(object, isResultType, -1)) {
+        replay.Fail(step, "names no interaction and object to check");
         return;
-    step.ok = s_validityCheck && s_validityCheck(interaction.GetInt(), object.GetInt());
-    if (!step.ok) {
-        replay.WriteRecordName();
-        replay.m_errorText << "  FAILED.";
-        step.status = ReplayCheckpointDiffers;
     }
+    step.ok = s_validityCheck && s_validityCheck(interaction.GetInt(), object.GetInt());
+    if (!step.ok)
+        replay.Report(step, ReplayCheckpointDiffers) << "  FAILED.";
 }
 
 namespace {
@@ -80,12 +77,15 @@ namespace {
     RegisterReplayRecordHandler("DebugCheckValidity", &ReplayValidityRecord);
 }  // namespace
 
-void JournalReplay::CompareCheckpoint(Interaction* live, bool bodyCompareOnly, ReplayStatus& status,
-                                      bool& ok)
+void JournalReplay::CompareCheckpoint(Interaction* live, bool bodyCompareOnly, ReplayStep& step)
 {
     XMLElementScope scope(this, s_interaction);
     if (!scope.IsOpen()) {
-        ok = false;
+        Fail(step, "carries no snapshot");
+        return;
+    }
+    if (!live) {
+        Fail(step, "names no live interaction to compare");
         return;
     }
     // The snapshot is built beside the live model, in a partition of its own, and leaves
@@ -99,13 +99,10 @@ void JournalReplay::CompareCheckpoint(Interaction* live, bool bodyCompareOnly, R
     XMLData data;
     Interaction* snapshot = data.CreateInteractionFromXML(*this);
     EndBodyIdContext();
-    if (!snapshot || !live) {
-        ok = false;
-    } else if (!snapshot->Compare(live, bodyCompareOnly, nullptr)) {
-        WriteRecordName();
-        m_errorText << " Interaction compare failed";
-        status = ReplayCheckpointDiffers;
-    }
+    if (!snapshot)
+        Fail(step, "carries a snapshot that cannot be built");
+    else if (!snapshot->Compare(live, bodyCompareOnly, nullptr))
+        Report(step, ReplayCheckpointDiffers) << " Interaction compare failed";
     if (snapshot)
         snapshot->Destroy();
     SetCurrentPartition(previousPartition);

@@ -186,8 +186,9 @@ void LocksAndSelection(SessionContext& s)
     }
     RelationSetValue(s.tag, block.distance, 32, &s.result);
     Update(s.tag, &s.result);
+    // The update's reports and times are journalled, and a replay, which has its own, skips them.
+    GetReblendedFaces(&s.result);
     ClearReblendedFaces(&s.result);
-    // Times are read only after a reset: a replay takes its own time.
     ResetUpdateTimes(&s.result);
     GetBuildTime(&s.result);
     GetSolveTime(&s.result);

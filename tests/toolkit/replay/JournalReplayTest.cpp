@@ -147,6 +147,13 @@ TEST_F(JournalReplayTest, EachKindOfRecordGivesItsStatus)
          "id=\"3\" bodyId=\"4\"/></Function>",
          ReplayProcessingFailure, ResultTypeOk, ResultTypeFail,
          "GetMark (9)  [arg #0 'f'] failed to find body using body ID: [4]"},
+        {"checkpoint without its snapshot", "<Function index=\"10\" name=\"DebugJournalCheckpoint\"/>",
+         ReplayFailure, ResultTypeOk, ResultTypeFail, "DebugJournalCheckpoint (10) carries no snapshot"},
+        {"validity record without its objects", "<Function index=\"11\" name=\"DebugCheckValidity\"/>",
+         ReplayFailure, ResultTypeOk, ResultTypeFail,
+         "DebugCheckValidity (11) names no interaction and object to check"},
+        {"the update's report", "<Function index=\"12\" name=\"GetReblendedFaces\"/>", ReplayIgnored,
+         ResultTypeOk, ResultTypeOk, ""},
     };
     for (const Case& each : cases) {
         SCOPED_TRACE(each.what);
@@ -422,6 +429,39 @@ TEST_F(JournalRoundTripTest, AChangedRecordDiffersAtExactlyItsIndex)
         DestroyAllInteractions();
         brennik::test::RestartSession();
     }
+}
+
+// A record that differs in its result and in its return value says one thing: the return value,
+// which the step's status names.
+TEST_F(JournalRoundTripTest, ARecordThatDiffersTwiceSaysOneThing)
+{
+    RecordSession();
+    const size_t record = m_journal.find("name=\"RelationGetApplicationIdentifier\"");
+    ASSERT_NE(record, std::string::npos);
+    std::string changed = m_journal;
+    const std::string ok = "value=\"ResultTypeOk\"";
+    const size_t result = changed.find(ok, record);
+    ASSERT_NE(result, std::string::npos);
+    changed.replace(result, ok.size(), "value=\"ResultTypeFail\"");
+    const std::string returned = "<ReturnValue type=\"String\" isNull=\"true\"/>";
+    const size_t at = changed.find(returned, record);
+    ASSERT_LT(at, changed.find("<Function", record));
+    changed.replace(at, returned.size(), "<ReturnValue type=\"String\">bolt</ReturnValue>");
+    WriteText(m_path, changed);
+
+    JournalReplay replay;
+    ASSERT_EQ(replay.Start(m_path.c_str(), nullptr), ResultTypeOk);
+    std::vector<std::string> differing;
+    for (ReplayStatus status = ReplaySuccess; status != ReplayEndOfJournal;) {
+        const StepOutcome outcome = StepOnce(replay);
+        status = outcome.status;
+        if (status != ReplaySuccess && status != ReplayIgnored && status != ReplayEndOfJournal)
+            differing.push_back(std::string(ReplayStatusToString(status)) + " " + outcome.error);
+    }
+    ASSERT_EQ(differing.size(), 1u);
+    EXPECT_EQ(differing[0], "ReplayReturnValueDiffers RelationGetApplicationIdentifier (" +
+                                std::to_string(m_functions - 1) +
+                                ") journal return value [bolt] not equal to replay return value [<Null>]");
 }
 
 // An interaction loaded from a save file while recording is loaded again from that file, and

@@ -32,31 +32,31 @@ double TimeCall(const ApiCallProperties& call, double (*time)(), ResultType* res
 
 }  // namespace
 
-QEL_API_REPLAYABLE_CALL(GetBuildTime, ApiCallProcessWide | ApiCallQuery);
+QEL_API_CALL(GetBuildTime, ApiCallProcessWide | ApiCallQuery);
 double GetBuildTime(ResultType* result)
 {
     return TimeCall(s_GetBuildTime, &UpdateTimes::GetBuild, result);
 }
 
-QEL_API_REPLAYABLE_CALL(GetSolveTime, ApiCallProcessWide | ApiCallQuery);
+QEL_API_CALL(GetSolveTime, ApiCallProcessWide | ApiCallQuery);
 double GetSolveTime(ResultType* result)
 {
     return TimeCall(s_GetSolveTime, &UpdateTimes::GetSolve, result);
 }
 
-QEL_API_REPLAYABLE_CALL(GetApplyTime, ApiCallProcessWide | ApiCallQuery);
+QEL_API_CALL(GetApplyTime, ApiCallProcessWide | ApiCallQuery);
 double GetApplyTime(ResultType* result)
 {
     return TimeCall(s_GetApplyTime, &UpdateTimes::GetApply, result);
 }
 
-QEL_API_REPLAYABLE_CALL(GetFaceChangeTime, ApiCallProcessWide | ApiCallQuery);
+QEL_API_CALL(GetFaceChangeTime, ApiCallProcessWide | ApiCallQuery);
 double GetFaceChangeTime(ResultType* result)
 {
     return TimeCall(s_GetFaceChangeTime, &GetLastFaceChangeTime, result);
 }
 
-QEL_API_REPLAYABLE_CALL(ResetUpdateTimes, ApiCallProcessWide);
+QEL_API_CALL(ResetUpdateTimes, ApiCallProcessWide);
 void ResetUpdateTimes(ResultType* result)
 {
     ProcessCall(s_ResetUpdateTimes, result).Run([](Interaction*, ResultType&) {
@@ -83,7 +83,7 @@ std::vector<int>* GetReblendedFaces(ResultType* result)
         .Run([](Interaction*, ResultType&) { return PeekReblendedFaces(); });
 }
 
-QEL_API_REPLAYABLE_CALL(ClearReblendedFaces, ApiCallProcessWide);
+QEL_API_CALL(ClearReblendedFaces, ApiCallProcessWide);
 void ClearReblendedFaces(ResultType* result)
 {
     ProcessCall(s_ClearReblendedFaces, result).Run([](Interaction*, ResultType&) {
