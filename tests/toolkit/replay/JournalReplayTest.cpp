@@ -382,7 +382,8 @@ TEST_F(JournalRoundTripTest, ReplayRunsToAnIndexOrToACheckpoint)
     EXPECT_EQ(result, ResultTypeBadArgument);
 }
 
-// One recorded value changed by hand differs at exactly its record, with its text.
+// One recorded value changed by hand differs at exactly its record, with its text; a record
+// changed in two values says one difference.
 TEST_F(JournalRoundTripTest, AChangedRecordDiffersAtExactlyItsIndex)
 {
     struct Change {
@@ -390,6 +391,9 @@ TEST_F(JournalRoundTripTest, AChangedRecordDiffersAtExactlyItsIndex)
         const char* from;  // the first text after the record's name that is replaced
         const char* to;
         const char* differs;  // the function name, the status and the text after the index
+        // A second text of the record replaced, or none.
+        const char* alsoFrom = nullptr;
+        const char* alsoTo = nullptr;
     };
     const Change changes[] = {
         {"RollToMark", "value=\"ResultTypeOk\"", "value=\"ResultTypeFail\"",
@@ -399,6 +403,12 @@ TEST_F(JournalRoundTripTest, AChangedRecordDiffersAtExactlyItsIndex)
          "<ReturnValue type=\"String\">bolt</ReturnValue>",
          "RelationGetApplicationIdentifier ReplayReturnValueDiffers ) journal return value [bolt] not "
          "equal to replay return value [<Null>]"},
+        // Differing in its result too, the record says one thing: the return value its status names.
+        {"RelationGetApplicationIdentifier", "<ReturnValue type=\"String\" isNull=\"true\"/>",
+         "<ReturnValue type=\"String\">bolt</ReturnValue>",
+         "RelationGetApplicationIdentifier ReplayReturnValueDiffers ) journal return value [bolt] not "
+         "equal to replay return value [<Null>]",
+         "value=\"ResultTypeOk\"", "value=\"ResultTypeFail\""},
     };
     RecordSession();
     for (const Change& change : changes) {
@@ -409,6 +419,11 @@ TEST_F(JournalRoundTripTest, AChangedRecordDiffersAtExactlyItsIndex)
         ASSERT_NE(at, std::string::npos);
         std::string changed = m_journal;
         changed.replace(at, std::string(change.from).size(), change.to);
+        if (change.alsoFrom) {
+            const size_t also = changed.find(change.alsoFrom, record);
+            ASSERT_LT(also, changed.find("<Function", record));
+            changed.replace(also, std::string(change.alsoFrom).size(), change.alsoTo);
+        }
         WriteText(m_path, changed);
 
         JournalReplay replay;
@@ -429,39 +444,6 @@ TEST_F(JournalRoundTripTest, AChangedRecordDiffersAtExactlyItsIndex)
         DestroyAllInteractions();
         brennik::test::RestartSession();
     }
-}
-
-// A record that differs in its result and in its return value says one thing: the return value,
-// which the step's status names.
-TEST_F(JournalRoundTripTest, ARecordThatDiffersTwiceSaysOneThing)
-{
-    RecordSession();
-    const size_t record = m_journal.find("name=\"RelationGetApplicationIdentifier\"");
-    ASSERT_NE(record, std::string::npos);
-    std::string changed = m_journal;
-    const std::string ok = "value=\"ResultTypeOk\"";
-    const size_t result = changed.find(ok, record);
-    ASSERT_NE(result, std::string::npos);
-    changed.replace(result, ok.size(), "value=\"ResultTypeFail\"");
-    const std::string returned = "<ReturnValue type=\"String\" isNull=\"true\"/>";
-    const size_t at = changed.find(returned, record);
-    ASSERT_LT(at, changed.find("<Function", record));
-    changed.replace(at, returned.size(), "<ReturnValue type=\"String\">bolt</ReturnValue>");
-    WriteText(m_path, changed);
-
-    JournalReplay replay;
-    ASSERT_EQ(replay.Start(m_path.c_str(), nullptr), ResultTypeOk);
-    std::vector<std::string> differing;
-    for (ReplayStatus status = ReplaySuccess; status != ReplayEndOfJournal;) {
-        const StepOutcome outcome = StepOnce(replay);
-        status = outcome.status;
-        if (status != ReplaySuccess && status != ReplayIgnored && status != ReplayEndOfJournal)
-            differing.push_back(std::string(ReplayStatusToString(status)) + " " + outcome.error);
-    }
-    ASSERT_EQ(differing.size(), 1u);
-    EXPECT_EQ(differing[0], "ReplayReturnValueDiffers RelationGetApplicationIdentifier (" +
-                                std::to_string(m_functions - 1) +
-                                ") journal return value [bolt] not equal to replay return value [<Null>]");
 }
 
 // An interaction loaded from a save file while recording is loaded again from that file, and
