@@ -1,6 +1,6 @@
 // Journals whose form a replay must take as it is: several interactions in one journal, a
-// journal opened beside an interaction that already exists, and journals that stop after their
-// last whole record. Each is recorded through the exported calls and replayed in this process
+// journal opened beside an interaction that already exists, pointers a call left alone, and
+// journals that stop after their last whole record. Each is recorded through the exported calls and replayed in this process
 // after the toolkit has been reset.
 #include "../core/frame/ApiTestFixture.h"
 
@@ -121,6 +121,29 @@ TEST_F(JournalReplayFormsTest, AJournalOpenedBesideAnInteractionReplaysTheSecond
     const Modelled made = MakeBlockInteraction(40);
     DebugJournalCheckpoint(before.tag, "before", false, &result);
     DebugJournalCheckpoint(made.tag, "made", false, &result);
+    CloseAndReset();
+
+    JournalReplay replay;
+    ASSERT_EQ(replay.Start(m_path.c_str(), nullptr), ResultTypeOk);
+    for (const std::string& line : ReplayAll(replay))
+        ADD_FAILURE() << line;
+}
+
+// A preview query refused before it wrote through its pointers (no preview to read) journals
+// each address with a null value after it, and replays refused alike.
+TEST_F(JournalReplayFormsTest, APointerTheCallLeftAloneReplaysAsTheAddressItWas)
+{
+    OpenJournalFile();
+    ResultType result = ResultTypeOk;
+    const Modelled made = MakeBlockInteraction(30);
+    const int face = ReferenceGetEntity(made.tag, made.references[0], &result);
+    double radius = 0.0, minor = 0.0;
+    bool changed = false, minorChanged = false;
+    DebugGetEntityPreviewReblend(made.tag, face, &radius, &result);
+    EXPECT_EQ(result, ResultTypeBadArgument);
+    DebugGetEntityPreviewRadius(made.tag, face, &changed, &radius, &minorChanged, &minor, &result);
+    EXPECT_EQ(result, ResultTypeBadArgument);
+    DebugJournalCheckpoint(made.tag, "end", false, &result);
     CloseAndReset();
 
     JournalReplay replay;
