@@ -73,6 +73,15 @@ protected:
         return differing;
     }
 
+    // Replays the journal to its end: every record succeeds or is ignored.
+    void ExpectReplaysClean()
+    {
+        JournalReplay replay;
+        ASSERT_EQ(replay.Start(m_path.c_str(), nullptr), ResultTypeOk);
+        for (const std::string& line : ReplayAll(replay))
+            ADD_FAILURE() << line;
+    }
+
     std::string ReadJournalText()
     {
         std::ifstream in(m_path, std::ios::binary);
@@ -104,10 +113,7 @@ TEST_F(JournalReplayFormsTest, RecordsFindTheirObjectsInTheInteractionTheyName)
     DebugJournalCheckpoint(second.tag, "second", false, &result);
     CloseAndReset();
 
-    JournalReplay replay;
-    ASSERT_EQ(replay.Start(m_path.c_str(), nullptr), ResultTypeOk);
-    for (const std::string& line : ReplayAll(replay))
-        ADD_FAILURE() << line;
+    ExpectReplaysClean();
 }
 
 // A journal opened while an interaction exists and several are allowed holds that switch: the
@@ -123,10 +129,7 @@ TEST_F(JournalReplayFormsTest, AJournalOpenedBesideAnInteractionReplaysTheSecond
     DebugJournalCheckpoint(made.tag, "made", false, &result);
     CloseAndReset();
 
-    JournalReplay replay;
-    ASSERT_EQ(replay.Start(m_path.c_str(), nullptr), ResultTypeOk);
-    for (const std::string& line : ReplayAll(replay))
-        ADD_FAILURE() << line;
+    ExpectReplaysClean();
 }
 
 // A preview query refused before it wrote through its pointers (no preview to read) journals
@@ -146,10 +149,7 @@ TEST_F(JournalReplayFormsTest, APointerTheCallLeftAloneReplaysAsTheAddressItWas)
     DebugJournalCheckpoint(made.tag, "end", false, &result);
     CloseAndReset();
 
-    JournalReplay replay;
-    ASSERT_EQ(replay.Start(m_path.c_str(), nullptr), ResultTypeOk);
-    for (const std::string& line : ReplayAll(replay))
-        ADD_FAILURE() << line;
+    ExpectReplaysClean();
 }
 
 // A journal that stops after a whole record, with or without the zero bytes a killed writer
