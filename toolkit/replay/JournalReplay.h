@@ -19,6 +19,21 @@
 namespace QEL {
 
 class Interaction;
+class JournalReplay;
+
+// The outcome of one step, as the parts of the step build it.
+struct ReplayStep {
+    ReplayStatus status = ReplaySuccess;
+    // False once the step's own work failed.
+    bool ok = true;
+    // What the replayed call gave, and the outcome of the step's own work.
+    int replayed = ResultTypeOk;
+    int stepped = ResultTypeOk;
+};
+
+// The handlers of the records the engine answers itself, registered under their record names.
+void ReplayCheckpointRecord(JournalReplay& replay, ReplayStep& step);
+void ReplayValidityRecord(JournalReplay& replay, ReplayStep& step);
 
 class JournalReplay : public XMLIO {
 public:
@@ -62,6 +77,10 @@ public:
     bool ResolveRecordedTag(const std::string& type, int& tag);
 
 private:
+    friend void ReplayCheckpointRecord(JournalReplay& replay, ReplayStep& step);
+    friend void ReplayValidityRecord(JournalReplay& replay, ReplayStep& step);
+    struct RecordedCall;
+
     void LoadIgnoredFunctions();
     void ReadBodiesOfRecords();
     bool ReadTransformText(Double4x4& matrix);
@@ -71,9 +90,23 @@ private:
     // The index of the output that carries the value of an argument journalled as the
     // unhandled address of that output (an output with its name, after it); -1 for none.
     int FindValueOfAddress(int address, int count);
-    void CompareReturnValue(ReplayValue& returnValue, ReplayStatus& status, bool& ok);
-    void CompareCheckpoint(Interaction* live, bool bodyCompareOnly, ReplayStatus& status, bool& ok);
+    void CompareReturnValue(ReplayValue& returnValue, ReplayStep& step);
+    void CompareCheckpoint(Interaction* live, bool bodyCompareOnly, ReplayStep& step);
     void WriteRecordName();
+    // The step's one message: the record's name and index, then what the stream is given. A
+    // later finding of the same step replaces an earlier one, with its status, so the text
+    // always says one thing.
+    std::ostream& Report(ReplayStep& step, ReplayStatus status);
+    // The step's own work failed at what: the step fails with that message.
+    void Fail(ReplayStep& step, const char* what);
+    // The step's work on the opened record: a handled record, an ignored one, or a call.
+    void ReplayRecord(ReplayStep& step);
+    // A call record: its values read, the call made again, its outputs, result and return
+    // value compared with the record.
+    void ReplayRecordedCall(ReplayStep& step);
+    bool ReadRecordedCall(RecordedCall& call, ReplayStep& step);
+    void MakeRecordedCall(RecordedCall& call, ReplayStep& step);
+    void CompareRecordedCall(RecordedCall& call, ReplayStep& step);
     // Makes the recorded call again: through its adapter, or for a load of an interaction
     // through the installed load call. False when there is no way to make it.
     bool CallRecordedFunction(std::vector<ReplayValue>& arguments, ReplayValue& returnValue);

@@ -57,4 +57,28 @@ int GetReplayRecordedOutputs(const std::string& name, ReplayRecordedOutputs* rem
     return found->second.first;
 }
 
+namespace {
+
+std::map<std::string, ReplayRecordHandler>& GetRecordHandlers()
+{
+    static std::map<std::string, ReplayRecordHandler> s_handlers;
+    return s_handlers;
+}
+
+}  // namespace
+
+bool RegisterReplayRecordHandler(const char* name, ReplayRecordHandler handler)
+{
+    if (name != nullptr && handler != nullptr)
+        GetRecordHandlers()[name] = handler;
+    return true;
+}
+
+ReplayRecordHandler FindReplayRecordHandler(const std::string& name)
+{
+    const auto& handlers = GetRecordHandlers();
+    const auto found = handlers.find(name);
+    return found == handlers.end() ? nullptr : found->second;
+}
+
 }  // namespace QEL

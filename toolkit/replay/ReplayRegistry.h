@@ -46,4 +46,16 @@ QEL_API bool RegisterReplayRecordedOutputs(const char* name, int count,
 // The count for exactly this name, 0 for a call that journals none; remake is set with it.
 QEL_API int GetReplayRecordedOutputs(const std::string& name, ReplayRecordedOutputs* remake);
 
+// Records the replay engine answers itself instead of calling a function again (a checkpoint
+// compares a snapshot, a validity record reruns the check): the handler stands for the whole
+// step's work on the record.
+class JournalReplay;
+struct ReplayStep;
+typedef void (*ReplayRecordHandler)(JournalReplay& replay, ReplayStep& step);
+
+// Stores the handler under the record's exact name; always true, as a registration.
+bool RegisterReplayRecordHandler(const char* name, ReplayRecordHandler handler);
+// The handler of exactly this record name, null for a record that is a call.
+ReplayRecordHandler FindReplayRecordHandler(const std::string& name);
+
 }  // namespace QEL

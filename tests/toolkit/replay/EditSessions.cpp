@@ -187,8 +187,9 @@ void LocksAndSelection(SessionContext& s)
     }
     RelationSetValue(s.tag, block.distance, 32, &s.result);
     Update(s.tag, &s.result);
+    // The update's reports and times are journalled, and a replay, which has its own, skips them.
+    GetReblendedFaces();
     ClearReblendedFaces();
-    // Times are read only after a reset: a replay takes its own time.
     ResetUpdateTimes();
     GetBuildTime();
     GetSolveTime();

@@ -14,6 +14,7 @@
 #include <fstream>
 #include <iterator>
 #include <sstream>
+#include <regex>
 #include <string>
 #include <vector>
 
@@ -108,6 +109,9 @@ std::vector<std::string> Said(std::string text)
         for (char c : record)
             if (!std::isspace(static_cast<unsigned char>(c)))
                 squeezed += c;
+        // An address the application handed in is its own run's.
+        static const std::regex address("value=\"0x[0-9a-fA-F]+\"unhandled=\"true\"");
+        squeezed = std::regex_replace(squeezed, address, "value=\"address\"unhandled=\"true\"");
         // A replay skips the journalling calls, the files and the application's data (the
         // replay's own journal holds its own journalling calls).
         bool skipped = false;

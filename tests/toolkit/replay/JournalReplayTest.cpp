@@ -158,6 +158,13 @@ TEST_F(JournalReplayTest, EachKindOfRecordGivesItsStatus)
          "argType=\"output\" value=\"1000\"/></Function>",
          ReplayProcessingFailure, ResultTypeOk, ResultTypeFail,
          "CreateMark (11)  [arg #0 'result'] recorded result [1000] names no result"},
+        {"checkpoint without its snapshot", "<Function index=\"12\" name=\"DebugJournalCheckpoint\"/>",
+         ReplayFailure, ResultTypeOk, ResultTypeFail, "DebugJournalCheckpoint (12) carries no snapshot"},
+        {"validity record without its objects", "<Function index=\"13\" name=\"DebugCheckValidity\"/>",
+         ReplayFailure, ResultTypeOk, ResultTypeFail,
+         "DebugCheckValidity (13) names no interaction and object to check"},
+        {"the update's report", "<Function index=\"14\" name=\"GetReblendedFaces\"/>", ReplayIgnored,
+         ResultTypeOk, ResultTypeOk, ""},
     };
     for (const Case& each : cases) {
         SCOPED_TRACE(each.what);
@@ -400,7 +407,8 @@ TEST_F(JournalRoundTripTest, ReplayRunsToAnIndexOrToACheckpoint)
     EXPECT_EQ(result, ResultTypeBadArgument);
 }
 
-// One recorded value changed by hand differs at exactly its record, with its text.
+// One recorded value changed by hand differs at exactly its record, with its text; a record
+// changed in two values says one difference.
 TEST_F(JournalRoundTripTest, AChangedRecordDiffersAtExactlyItsIndex)
 {
     struct Change {
@@ -408,6 +416,9 @@ TEST_F(JournalRoundTripTest, AChangedRecordDiffersAtExactlyItsIndex)
         const char* from;  // the first text after the record's name that is replaced
         const char* to;
         const char* differs;  // the function name, the status and the text after the index
+        // A second text of the record replaced, or none.
+        const char* alsoFrom = nullptr;
+        const char* alsoTo = nullptr;
     };
     const Change changes[] = {
         {"RollToMark", "value=\"ResultTypeOk\"", "value=\"ResultTypeFail\"",
@@ -417,6 +428,12 @@ TEST_F(JournalRoundTripTest, AChangedRecordDiffersAtExactlyItsIndex)
          "<ReturnValue type=\"String\">bolt</ReturnValue>",
          "RelationGetApplicationIdentifier ReplayReturnValueDiffers ) journal return value [bolt] not "
          "equal to replay return value [<Null>]"},
+        // Differing in its result too, the record says one thing: the return value its status names.
+        {"RelationGetApplicationIdentifier", "<ReturnValue type=\"String\" isNull=\"true\"/>",
+         "<ReturnValue type=\"String\">bolt</ReturnValue>",
+         "RelationGetApplicationIdentifier ReplayReturnValueDiffers ) journal return value [bolt] not "
+         "equal to replay return value [<Null>]",
+         "value=\"ResultTypeOk\"", "value=\"ResultTypeFail\""},
     };
     RecordSession();
     for (const Change& change : changes) {
@@ -427,6 +444,11 @@ TEST_F(JournalRoundTripTest, AChangedRecordDiffersAtExactlyItsIndex)
         ASSERT_NE(at, std::string::npos);
         std::string changed = m_journal;
         changed.replace(at, std::string(change.from).size(), change.to);
+        if (change.alsoFrom) {
+            const size_t also = changed.find(change.alsoFrom, record);
+            ASSERT_LT(also, changed.find("<Function", record));
+            changed.replace(also, std::string(change.alsoFrom).size(), change.alsoTo);
+        }
         WriteText(m_path, changed);
 
         JournalReplay replay;

@@ -115,8 +115,12 @@ TEST_F(ReplayCoverageTest, TheReplayedJournalsNameEveryRegisteredCall)
         }
     }
 
-    const std::set<std::string> registered = RegistrySection("registered");
-    const std::set<std::string> unregistered = RegistrySection("unregistered");
+    std::set<std::string> registered = RegistrySection("registered");
+    const std::set<std::string> beyondList = RegistrySection("registered-beyond-list");
+    registered.insert(beyondList.begin(), beyondList.end());
+    std::set<std::string> unregistered = RegistrySection("unregistered");
+    const std::set<std::string> skipped = RegistrySection("skipped-update-calls");
+    unregistered.insert(skipped.begin(), skipped.end());
     ASSERT_FALSE(registered.empty());
     // Calls that write no record cannot be in a journal: those whose row says so, and the reset
     // that must work when the call frame cannot and so runs without one.

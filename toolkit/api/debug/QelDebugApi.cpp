@@ -65,7 +65,7 @@ bool ShellCheckCall(const ApiCallProperties& call, int interaction, int entity, 
 }  // namespace
 
 // Not replayed before: replay sees the record and has the function to call it again.
-QEL_API_REPLAYABLE_CALL(DebugSaveBodiesWithoutQELAttributes, ApiCallProcessWide);
+QEL_API_CALL(DebugSaveBodiesWithoutQELAttributes, ApiCallProcessWide);
 void DebugSaveBodiesWithoutQELAttributes(const Array<int>& bodies, const char* filename,
                                          ResultType* result)
 {
@@ -151,7 +151,7 @@ bool DebugCheckInteractionRelations(int interaction, ResultType* result)
         });
 }
 
-QEL_API_REPLAYABLE_CALL(DebugCheckShelledFace, 0);
+QEL_API_CALL(DebugCheckShelledFace, 0);
 bool DebugCheckShelledFace(int interaction, int face, ResultType* result)
 {
     return ShellCheckCall(s_DebugCheckShelledFace, interaction, face, "FaceToCheck",

@@ -9,18 +9,15 @@
 
 // The update calls take no ResultType, yet each runs in the frame like every exported call:
 // the exported call makes its framed form (the same parameters ending in ResultType*) with no
-// result of the caller's, and the row, its probe and the replay adapter are the framed form's,
-// under the exported name, so the journal and its replay are those of any other call.
+// result of the caller's, and the row and its probe are the framed form's, under the exported
+// name, so the journal is that of any other call. A replay has its own times and reports, and
+// skips these records.
 #define QEL_UPDATE_CALL(Function, flags)                                                      \
     static constexpr ::QEL::ApiCallProperties s_##Function{#Function, (flags), "interaction"}; \
     [[maybe_unused]] static const bool s_##Function##Registered = ::QEL::RegisterApiCall(      \
         s_##Function, &::QEL::ProbeApiCall<&Function##Framed, s_##Function>,                   \
         &::QEL::ProbeApiCallWithEnumeration<&Function##Framed, s_##Function>)
 
-#define QEL_REPLAYABLE_UPDATE_CALL(Function, flags)                  \
-    QEL_UPDATE_CALL(Function, (flags) | ::QEL::ApiCallReplayable);   \
-    [[maybe_unused]] static const bool s_##Function##ReplayRegistered = \
-        ::QEL::RegisterReplayFunction(#Function, &::QEL::ReplayAdapterFor<&Function##Framed>)
 
 namespace QEL {
 
@@ -54,31 +51,31 @@ void SetStatusCallbackFramed(void (*callback)(), ResultType* result);
 std::vector<int>* GetReblendedFacesFramed(ResultType* result);
 void ClearReblendedFacesFramed(ResultType* result);
 
-QEL_REPLAYABLE_UPDATE_CALL(GetBuildTime, ApiCallProcessWide | ApiCallQuery);
+QEL_UPDATE_CALL(GetBuildTime, ApiCallProcessWide | ApiCallQuery);
 double GetBuildTimeFramed(ResultType* result)
 {
     return TimeCall(s_GetBuildTime, &UpdateTimes::GetBuild, result);
 }
 
-QEL_REPLAYABLE_UPDATE_CALL(GetSolveTime, ApiCallProcessWide | ApiCallQuery);
+QEL_UPDATE_CALL(GetSolveTime, ApiCallProcessWide | ApiCallQuery);
 double GetSolveTimeFramed(ResultType* result)
 {
     return TimeCall(s_GetSolveTime, &UpdateTimes::GetSolve, result);
 }
 
-QEL_REPLAYABLE_UPDATE_CALL(GetApplyTime, ApiCallProcessWide | ApiCallQuery);
+QEL_UPDATE_CALL(GetApplyTime, ApiCallProcessWide | ApiCallQuery);
 double GetApplyTimeFramed(ResultType* result)
 {
     return TimeCall(s_GetApplyTime, &UpdateTimes::GetApply, result);
 }
 
-QEL_REPLAYABLE_UPDATE_CALL(GetFaceChangeTime, ApiCallProcessWide | ApiCallQuery);
+QEL_UPDATE_CALL(GetFaceChangeTime, ApiCallProcessWide | ApiCallQuery);
 double GetFaceChangeTimeFramed(ResultType* result)
 {
     return TimeCall(s_GetFaceChangeTime, &GetLastFaceChangeTime, result);
 }
 
-QEL_REPLAYABLE_UPDATE_CALL(ResetUpdateTimes, ApiCallProcessWide);
+QEL_UPDATE_CALL(ResetUpdateTimes, ApiCallProcessWide);
 void ResetUpdateTimesFramed(ResultType* result)
 {
     ProcessCall(s_ResetUpdateTimes, result).Run([](Interaction*, ResultType&) {
@@ -105,7 +102,7 @@ std::vector<int>* GetReblendedFacesFramed(ResultType* result)
         .Run([](Interaction*, ResultType&) { return PeekReblendedFaces(); });
 }
 
-QEL_REPLAYABLE_UPDATE_CALL(ClearReblendedFaces, ApiCallProcessWide);
+QEL_UPDATE_CALL(ClearReblendedFaces, ApiCallProcessWide);
 void ClearReblendedFacesFramed(ResultType* result)
 {
     ProcessCall(s_ClearReblendedFaces, result).Run([](Interaction*, ResultType&) {

@@ -15,16 +15,20 @@ ResultType CheckArgNewTag(int tag)
     return tag != 0 ? CheckArgKernelEntityTag(tag) : ResultTypeOk;
 }
 
-// A tag handed back through a pointer that may be null: journalled after the call as the entity
-// tag it received, or as null when there was no place or nothing was written to it, so that a
-// replay hands a place exactly where the application did and compares what lands there.
+// A tag handed back through a pointer that may be null: journalled before the call as the
+// pointer's value (its address, or null), and after it, for a place, as the entity tag it
+// received or as null when nothing was written to it, so that a replay hands a place exactly
+// where the application did and compares what lands there.
 struct EntityTagOutputArg : ApiArgument {
     int* place;
     const bool* written;
 
+    void Journal(JournalArguments& journal) const { journal.WriteJournalArgPointer(place, name); }
     void JournalOutput(JournalArguments& journal) const
     {
-        if (place && *written)
+        if (!place)
+            return;
+        if (*written)
             journal.WriteJournalArgEntityTag(*place, name);
         else
             journal.WriteJournalArgNull(name, "EntityTag");

@@ -33,7 +33,7 @@ Value GetOptionCall(const ApiCallProperties& call, int interaction,
 
 }  // namespace
 
-QEL_API_REPLAYABLE_CALL(CreateInteraction, ApiCallProcessWide);
+QEL_CORE_REPLAYABLE_CALL(CreateInteraction, ApiCallProcessWide);
 int CreateInteraction(ResultType* result)
 {
     return ProcessCall<int>(s_CreateInteraction, result)
@@ -44,7 +44,7 @@ int CreateInteraction(ResultType* result)
         });
 }
 
-QEL_API_REPLAYABLE_CALL(DestroyInteraction, 0);
+QEL_CORE_REPLAYABLE_CALL(DestroyInteraction, 0);
 void DestroyInteraction(int interaction, ResultType* result)
 {
     Call(s_DestroyInteraction, interaction, result)
@@ -57,7 +57,7 @@ void DestroyInteraction(int interaction, ResultType* result)
         });
 }
 
-QEL_API_REPLAYABLE_CALL(OptionSetModellingTolerance, 0);
+QEL_CORE_REPLAYABLE_CALL(OptionSetModellingTolerance, 0);
 void OptionSetModellingTolerance(int interaction, double modellingTolerance, ResultType* result)
 {
     Call(s_OptionSetModellingTolerance, interaction, result,
@@ -67,14 +67,14 @@ void OptionSetModellingTolerance(int interaction, double modellingTolerance, Res
         });
 }
 
-QEL_API_REPLAYABLE_CALL(OptionGetModellingTolerance, ApiCallQuery);
+QEL_CORE_REPLAYABLE_CALL(OptionGetModellingTolerance, ApiCallQuery);
 double OptionGetModellingTolerance(int interaction, ResultType* result)
 {
     return GetOptionCall(s_OptionGetModellingTolerance, interaction,
                          &Interaction::GetModellingTolerance, result);
 }
 
-QEL_API_REPLAYABLE_CALL(Update, ApiCallTracked);
+QEL_CORE_REPLAYABLE_CALL(Update, ApiCallTracked);
 UpdateStatus Update(int interaction, ResultType* result)
 {
     return Call<UpdateStatus>(s_Update, interaction, result)
@@ -103,28 +103,28 @@ bool DebugCompareInteractions(int interaction1, int interaction2, bool bodyCompa
         });
 }
 
-QEL_API_REPLAYABLE_CALL(OptionSetDelayAddDCalls, 0);
+QEL_CORE_REPLAYABLE_CALL(OptionSetDelayAddDCalls, 0);
 void OptionSetDelayAddDCalls(int interaction, bool delayCall, ResultType* result)
 {
     SetFlagCall(s_OptionSetDelayAddDCalls, interaction, delayCall, "delayCall",
                 &Interaction::SetDelayAddDCalls, result);
 }
 
-QEL_API_REPLAYABLE_CALL(OptionSetAdaptiveLiftMode, 0);
+QEL_CORE_REPLAYABLE_CALL(OptionSetAdaptiveLiftMode, 0);
 void OptionSetAdaptiveLiftMode(int interaction, bool adaptiveLiftMode, ResultType* result)
 {
     SetFlagCall(s_OptionSetAdaptiveLiftMode, interaction, adaptiveLiftMode, "adaptiveLiftMode",
                 &Interaction::SetAdaptiveLiftMode, result);
 }
 
-QEL_API_REPLAYABLE_CALL(OptionGetAdaptiveLiftMode, ApiCallQuery);
+QEL_CORE_REPLAYABLE_CALL(OptionGetAdaptiveLiftMode, ApiCallQuery);
 bool OptionGetAdaptiveLiftMode(int interaction, ResultType* result)
 {
     return GetOptionCall(s_OptionGetAdaptiveLiftMode, interaction,
                          &Interaction::GetAdaptiveLiftMode, result);
 }
 
-QEL_API_REPLAYABLE_CALL(OptionSetIncludeMutuallyDependentBlends, 0);
+QEL_CORE_REPLAYABLE_CALL(OptionSetIncludeMutuallyDependentBlends, 0);
 void OptionSetIncludeMutuallyDependentBlends(int interaction, bool includeMutuallyDependentBlends,
                                              ResultType* result)
 {
@@ -133,14 +133,14 @@ void OptionSetIncludeMutuallyDependentBlends(int interaction, bool includeMutual
                 &Interaction::SetIncludeMutuallyDependentBlends, result);
 }
 
-QEL_API_REPLAYABLE_CALL(OptionGetIncludeMutuallyDependentBlends, ApiCallQuery);
+QEL_CORE_REPLAYABLE_CALL(OptionGetIncludeMutuallyDependentBlends, ApiCallQuery);
 bool OptionGetIncludeMutuallyDependentBlends(int interaction, ResultType* result)
 {
     return GetOptionCall(s_OptionGetIncludeMutuallyDependentBlends, interaction,
                          &Interaction::GetIncludeMutuallyDependentBlends, result);
 }
 
-QEL_API_REPLAYABLE_CALL(OptionSetDimensionAnimationForDrag, 0);
+QEL_CORE_REPLAYABLE_CALL(OptionSetDimensionAnimationForDrag, 0);
 void OptionSetDimensionAnimationForDrag(int interaction, bool useAnimationDragging,
                                         ResultType* result)
 {
@@ -148,7 +148,7 @@ void OptionSetDimensionAnimationForDrag(int interaction, bool useAnimationDraggi
                 "useAnimationDragging", &Interaction::SetDimensionAnimationForDrag, result);
 }
 
-QEL_API_REPLAYABLE_CALL(OptionGetDimensionAnimationForDrag, ApiCallQuery);
+QEL_CORE_REPLAYABLE_CALL(OptionGetDimensionAnimationForDrag, ApiCallQuery);
 bool OptionGetDimensionAnimationForDrag(int interaction, ResultType* result)
 {
     return GetOptionCall(s_OptionGetDimensionAnimationForDrag, interaction,
@@ -164,14 +164,14 @@ int GetNextUniqueIdInTheInteraction(int interaction, ResultType* result)
 }
 
 // The check-arguments switch itself runs no checks.
-QEL_API_REPLAYABLE_CALL(OptionSetCheckArguments, ApiCallQuery);
+QEL_CORE_REPLAYABLE_CALL(OptionSetCheckArguments, ApiCallQuery);
 void OptionSetCheckArguments(int interaction, bool checkArguments, ResultType* result)
 {
     SetFlagCall(s_OptionSetCheckArguments, interaction, checkArguments, "checkArguments",
                 &Interaction::SetCheckArguments, result);
 }
 
-QEL_API_REPLAYABLE_CALL(OptionGetCheckArguments, ApiCallQuery);
+QEL_CORE_REPLAYABLE_CALL(OptionGetCheckArguments, ApiCallQuery);
 bool OptionGetCheckArguments(int interaction, ResultType* result)
 {
     return GetOptionCall(s_OptionGetCheckArguments, interaction, &Interaction::GetCheckArguments,

@@ -96,14 +96,14 @@ bool IsJournalling(ResultType* result)
     return RunGetFlagCall(s_IsJournalling, &IsJournalOpen, result);
 }
 
-QEL_API_REPLAYABLE_CALL(SetMinimiseJournal, ApiCallProcessWide | ApiCallNotJournallable);
+QEL_CORE_REPLAYABLE_CALL(SetMinimiseJournal, ApiCallProcessWide | ApiCallNotJournallable);
 void SetMinimiseJournal(bool minimiseJournal, ResultType* result)
 {
     RunSetFlagCall(s_SetMinimiseJournal, minimiseJournal, "minimiseJournal", &SetJournalMinimised,
                    result);
 }
 
-QEL_API_REPLAYABLE_CALL(GetMinimiseJournal, ApiCallProcessWide | ApiCallNotJournallable);
+QEL_CORE_REPLAYABLE_CALL(GetMinimiseJournal, ApiCallProcessWide | ApiCallNotJournallable);
 bool GetMinimiseJournal(ResultType* result)
 {
     return RunGetFlagCall(s_GetMinimiseJournal, &IsJournalMinimised, result);

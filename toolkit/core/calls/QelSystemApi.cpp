@@ -23,7 +23,7 @@ constexpr int s_versionLength = 10;
 
 }  // namespace
 
-QEL_API_REPLAYABLE_CALL(OptionSetAllowMultipleInteractions, ApiCallProcessWide);
+QEL_CORE_REPLAYABLE_CALL(OptionSetAllowMultipleInteractions, ApiCallProcessWide);
 void OptionSetAllowMultipleInteractions(bool allowMultipleInteractions, ResultType* result)
 {
     ProcessCall(s_OptionSetAllowMultipleInteractions, result,
@@ -36,47 +36,47 @@ void OptionSetAllowMultipleInteractions(bool allowMultipleInteractions, ResultTy
         });
 }
 
-QEL_API_REPLAYABLE_CALL(OptionGetAllowMultipleInteractions, ApiCallProcessWide);
+QEL_CORE_REPLAYABLE_CALL(OptionGetAllowMultipleInteractions, ApiCallProcessWide);
 bool OptionGetAllowMultipleInteractions(ResultType* result)
 {
     return RunGetFlagCall(s_OptionGetAllowMultipleInteractions,
                           &Interaction::GetAllowMultipleInteractions, result);
 }
 
-QEL_API_REPLAYABLE_CALL(SetNewPFAlgorithmStatus, ApiCallProcessWide);
+QEL_CORE_REPLAYABLE_CALL(SetNewPFAlgorithmStatus, ApiCallProcessWide);
 void SetNewPFAlgorithmStatus(bool newPFAlgorithm, ResultType* result)
 {
     RunSetFlagCall(s_SetNewPFAlgorithmStatus, newPFAlgorithm, "newPFAlgorithm", &SetNewPFAlgorithm,
                    result);
 }
 
-QEL_API_REPLAYABLE_CALL(GetNewPFAlgorithmStatus, ApiCallProcessWide);
+QEL_CORE_REPLAYABLE_CALL(GetNewPFAlgorithmStatus, ApiCallProcessWide);
 bool GetNewPFAlgorithmStatus(ResultType* result)
 {
     return RunGetFlagCall(s_GetNewPFAlgorithmStatus, &GetNewPFAlgorithm, result);
 }
 
-QEL_API_REPLAYABLE_CALL(SetHXRPFBasedAlgorithmStatus, ApiCallProcessWide);
+QEL_CORE_REPLAYABLE_CALL(SetHXRPFBasedAlgorithmStatus, ApiCallProcessWide);
 void SetHXRPFBasedAlgorithmStatus(bool newHXRPFAlgorithm, ResultType* result)
 {
     RunSetFlagCall(s_SetHXRPFBasedAlgorithmStatus, newHXRPFAlgorithm, "newHXRPFAlgorithm",
                    &SetHXRPFBasedAlgorithm, result);
 }
 
-QEL_API_REPLAYABLE_CALL(GetHXRPFBasedAlgorithmStatus, ApiCallProcessWide);
+QEL_CORE_REPLAYABLE_CALL(GetHXRPFBasedAlgorithmStatus, ApiCallProcessWide);
 bool GetHXRPFBasedAlgorithmStatus(ResultType* result)
 {
     return RunGetFlagCall(s_GetHXRPFBasedAlgorithmStatus, &GetHXRPFBasedAlgorithm, result);
 }
 
-QEL_API_REPLAYABLE_CALL(OptionSetCheckArgumentsDefault, ApiCallProcessWide);
+QEL_CORE_REPLAYABLE_CALL(OptionSetCheckArgumentsDefault, ApiCallProcessWide);
 void OptionSetCheckArgumentsDefault(bool checkArguments, ResultType* result)
 {
     RunSetFlagCall(s_OptionSetCheckArgumentsDefault, checkArguments, "checkArguments",
                    &Interaction::SetCheckArgumentsDefault, result);
 }
 
-QEL_API_REPLAYABLE_CALL(OptionGetCheckArgumentsDefault, ApiCallProcessWide);
+QEL_CORE_REPLAYABLE_CALL(OptionGetCheckArgumentsDefault, ApiCallProcessWide);
 bool OptionGetCheckArgumentsDefault(ResultType* result)
 {
     return RunGetFlagCall(s_OptionGetCheckArgumentsDefault, &Interaction::GetCheckArgumentsDefault,
@@ -97,7 +97,7 @@ void AskVersion(char* version, ResultType* result)
         });
 }
 
-QEL_API_REPLAYABLE_CALL(Reset, ApiCallProcessWide);
+QEL_CORE_REPLAYABLE_CALL(Reset, ApiCallProcessWide);
 void Reset(ResultType* result)
 {
     ProcessCall(s_Reset, result).Run([](Interaction*, ResultType&) {

@@ -602,8 +602,9 @@ inline MatrixArg TransformOutput(double (*matrix)[4], const char* name)
 }
 
 // A place the effect writes to through a pointer: a null one is refused whether checks are on
-// or not. Journalled as its address before the call and as the value it received after it,
-// once written says the effect wrote it.
+// or not. Journalled as its address before the call and after it as the value it received, once
+// written says the effect wrote it, or as null when the call left it alone, so that a replay
+// always finds the value that goes with an address.
 template <typename T>
 struct PointerOutputArg : ApiArgument {
     T* place;
@@ -612,9 +613,13 @@ struct PointerOutputArg : ApiArgument {
     void Journal(JournalArguments& journal) const { journal.WriteJournalArgPointer(place, name); }
     void JournalOutput(JournalArguments& journal) const
     {
-        if (!*written)
+        constexpr bool isBool = std::is_same<T, bool>::value;
+        // A null pointer is journalled as its value alone, which a replay hands on as it is.
+        if (!place)
             return;
-        if constexpr (std::is_same<T, bool>::value)
+        if (!*written)
+            journal.WriteJournalArgNull(name, isBool ? "bool" : "double");
+        else if constexpr (isBool)
             journal.WriteJournalArgBool(*place, name);
         else
             journal.WriteJournalArgDouble(*place, name);

@@ -2,7 +2,7 @@
 // The table of exported calls. Each call declares itself beside its definition:
 //
 //   QEL_API_CALL(OptionGetAdaptiveLiftMode, ApiCallQuery);
-//   QEL_API_REPLAYABLE_CALL(OptionSetAdaptiveLiftMode, 0);
+//   QEL_CORE_REPLAYABLE_CALL(OptionSetAdaptiveLiftMode, 0);
 //
 // which defines the call's properties as s_<name> (handed to its ApiCall) and enters the call
 // in the table while the library loads, together with a probe that makes the call with a
@@ -128,10 +128,11 @@ bool ProbeApiCallWithEnumeration(int interactionTag, ResultType* result, int num
 
 #define QEL_API_CALL(Function, flags) QEL_API_CALL_NAMED_TAG(Function, flags, "interaction")
 
-// A call that journal replay can make again. The replay sits above the core, so the core's
-// row only marks the call; its adapter is registered by the layer that can see the replay
-// (the replay itself for the core's calls, the API's own row for the API's calls).
-#define QEL_API_REPLAYABLE_CALL(Function, flags) \
+// A call of the core that journal replay can make again. The replay sits above the core, so
+// the row only marks the call; the replay registers its adapter (replay/CoreCallReplays.cpp).
+// The API's calls, which can see the replay, use QEL_API_REPLAYABLE_CALL (api/ApiCallRows.h),
+// whose row marks and registers in one.
+#define QEL_CORE_REPLAYABLE_CALL(Function, flags) \
     QEL_API_CALL(Function, (flags) | ::QEL::ApiCallReplayable)
 
 // A call that returns start, not 0 or false, when it stops before its effect; the call hands
@@ -143,5 +144,3 @@ bool ProbeApiCallWithEnumeration(int interactionTag, ResultType* result, int num
         s_##Function, &::QEL::ProbeApiCall<&::QEL::Function, s_##Function, s_##Function##Start>, \
         &::QEL::ProbeApiCallWithEnumeration<&::QEL::Function, s_##Function, s_##Function##Start>)
 
-#define QEL_API_REPLAYABLE_CALL_STARTING_AT(Function, flags, start) \
-    QEL_API_CALL_STARTING_AT(Function, (flags) | ::QEL::ApiCallReplayable, start)

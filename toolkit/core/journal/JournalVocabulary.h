@@ -39,6 +39,7 @@ constexpr const char* Information = "Information";
 constexpr const char* Time = "time";
 constexpr const char* BodyIndex = "bodyIndex";
 constexpr const char* Interaction = "Interaction";
+constexpr const char* AllowMultipleInteractions = "AllowMultipleInteractions";
 constexpr const char* Function = "Function";
 constexpr const char* Argument = "Argument";
 constexpr const char* Name = "name";

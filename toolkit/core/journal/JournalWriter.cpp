@@ -43,6 +43,14 @@ int OpenJournal(const char* path)
     s_journalWriter = writer;
     s_argumentStarts = std::make_unique<JournalArgumentStarts>();
     s_callIndex = 0;
+    // Several interactions allowed when the journal opens must be allowed again by its replay,
+    // or the interactions the journal holds and the ones it goes on to make could not live
+    // side by side.
+    if (Interaction::GetAllowMultipleInteractions()) {
+        writer->BeginElement(JournalName::AllowMultipleInteractions);
+        writer->DoIO(JournalName::Value, "true");
+        writer->EndElement(false);
+    }
     std::vector<Interaction*> interactions;
     TagManager::GetInteractions(interactions);
     for (Interaction* interaction : interactions) {

@@ -18,8 +18,9 @@ class XMLIO;
 // true accepts the candidate.
 typedef bool (*FindAcceptRelationCallback)(int, int, int, int, int, int, int, int, int);
 
-// Opens the file, writes the declaration, the root and the header, then one "Interaction"
-// record per registered interaction. 0, or 5 when a journal is already open or the file
+// Opens the file, writes the declaration, the root and the header, an "AllowMultipleInteractions"
+// element when several interactions are allowed, then one "Interaction" record per registered
+// interaction. 0, or 5 when a journal is already open or the file
 // cannot be written (nothing is left open then).
 int OpenJournal(const char* path);
 // Writes the closing root tag and closes the file; 5 when none is open or closing failed.

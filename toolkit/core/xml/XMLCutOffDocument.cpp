@@ -34,7 +34,7 @@ size_t TagEnd(const std::string& text, size_t at)
 
 bool CloseCutOffDocument(std::string& bytes, const char* rootName)
 {
-    if (rootName == nullptr || bytes.empty() || bytes.back() != '\0')
+    if (rootName == nullptr || bytes.empty())
         return false;
     const size_t written = bytes.find_last_not_of('\0') + 1;  // 0 when all are zero
     const std::string text = bytes.substr(0, written);

@@ -94,10 +94,11 @@ TEST_F(MappingDataApiTest, ANegativeIndexOrAnotherObjectIsABadArgumentWithChecks
     elsewhere->Destroy();
 }
 
-// The tags handed back are journalled as outputs where the pointers stand, so that a replay
-// hands places exactly where the application did; a null place, or one the call left alone, is
-// journalled as null.
-TEST_F(MappingDataApiTest, ReadingCallsAreQueriesAndGetEntryJournalsTheTagsItHandsBack)
+// Each pointer is journalled before the call as its value, an address or null, as every pointer
+// an application hands in, whether the interaction is known or not; a place is journalled after
+// the call as the tag it received, or as null when the call left it alone, so that a replay
+// hands places exactly where the application did and compares what lands there.
+TEST_F(MappingDataApiTest, ReadingCallsAreQueriesAndGetEntryJournalsItsPointersAndTheTagsItHandsBack)
 {
     m_mapping->AddEntry(1, 10);
     OpenJournalFile();
@@ -106,13 +107,31 @@ TEST_F(MappingDataApiTest, ReadingCallsAreQueriesAndGetEntryJournalsTheTagsItHan
     MappingDataGetEntry(m_tag, m_mapping->GetTag(), 0, &oldTag, nullptr, &result);
     MappingDataGetEntryCount(m_tag, m_mapping->GetTag(), &result);
     MappingDataGetEntry(m_tag, m_mapping->GetTag(), 5, &oldTag, &newTag, &result);
+    MappingDataGetEntry(kUnknownTag, m_mapping->GetTag(), 0, &oldTag, &newTag, &result);
+    EXPECT_EQ(result, ResultTypeBadArgument);
     const std::vector<XMLTreeNode> records = Records(ReadJournal());
-    ASSERT_EQ(records.size(), 3u);
+    ASSERT_EQ(records.size(), 4u);
+    // The arguments of a record by name in journal order: an address, a null pointer, a tag or
+    // null, each with its direction.
+    auto written = [](const XMLTreeNode& record, const char* name) {
+        std::vector<std::string> found;
+        for (const XMLTreeNode& argument : Children(record, "Argument")) {
+            if (Attribute(argument, "name") != name)
+                continue;
+            const bool isNull = Attribute(argument, "isNull") == "true";
+            const std::string value = Attribute(argument, "type") == "void*"
+                                          ? (isNull ? "null pointer" : "address")
+                                          : (isNull ? "null" : "tag " + Attribute(argument, "tag"));
+            found.push_back(Attribute(argument, "argType") + " " + value);
+        }
+        return found;
+    };
     EXPECT_EQ(Attribute(Argument(records[0], "mappingDataTag"), "type"), "MappingDataTag");
-    EXPECT_EQ(CountArguments(records[0], "output"), 2);
-    EXPECT_EQ(Attribute(Argument(records[0], "pOldTag"), "tag"), "1");
-    EXPECT_EQ(Attribute(Argument(records[0], "pNewTag"), "isNull"), "true");
-    EXPECT_EQ(Attribute(Argument(records[2], "pOldTag"), "isNull"), "true");
+    EXPECT_EQ(written(records[0], "pOldTag"), (std::vector<std::string>{"input address", "output tag 1"}));
+    EXPECT_EQ(written(records[0], "pNewTag"), (std::vector<std::string>{"input null pointer"}));
+    EXPECT_EQ(written(records[2], "pOldTag"), (std::vector<std::string>{"input address", "output null"}));
+    EXPECT_EQ(CountArguments(records[3], "input"), 5);
+    EXPECT_EQ(CountArguments(records[3], "output"), 0);
     EXPECT_EQ(Attribute(records[1].GetChild("ReturnValue"), "value"), "1");
     EXPECT_TRUE(FindApiCall("MappingDataGetEntry")->properties->IsQuery());
     EXPECT_FALSE(FindApiCall("MappingDataRemoveEntry")->properties->IsQuery());

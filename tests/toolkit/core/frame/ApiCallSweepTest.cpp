@@ -8,6 +8,7 @@
 #include "replay/ReplayRegistry.h"
 
 #include <fstream>
+#include <map>
 #include <set>
 #include <string>
 #include <brennik.h>
@@ -49,25 +50,32 @@ TEST_F(ApiCallSweepTest, TheTableFindsEachCallByItsName)
 }
 
 // The lists of the calls that journal replay can call again and of those it cannot, from
-// fixtures/replay-registry.txt.
+// fixtures/replay-registry.txt: the registered calls as listed, the one registered beside them,
+// the calls that cannot be replayed, and the update's calls a replay skips.
 struct ReplayLists {
-    std::set<std::string> registered;
+    std::set<std::string> listed;
+    std::set<std::string> beyondList;
     std::set<std::string> unregistered;
+    std::set<std::string> skipped;
 };
 
 ReplayLists ReadReplayLists()
 {
     ReplayLists lists;
     std::ifstream file(std::string(QEL_SOURCE_DIR) + "/tests/toolkit/core/frame/fixtures/replay-registry.txt");
+    const std::map<std::string, std::set<std::string>*> sections = {
+        {"[registered]", &lists.listed},
+        {"[registered-beyond-list]", &lists.beyondList},
+        {"[unregistered]", &lists.unregistered},
+        {"[skipped-update-calls]", &lists.skipped}};
     std::set<std::string>* list = nullptr;
     std::string line;
     while (std::getline(file, line)) {
         if (line.empty() || line[0] == '#')
             continue;
-        if (line == "[registered]")
-            list = &lists.registered;
-        else if (line == "[unregistered]")
-            list = &lists.unregistered;
+        const auto section = sections.find(line);
+        if (section != sections.end())
+            list = section->second;
         else if (list)
             list->insert(line);
     }
@@ -75,22 +83,27 @@ ReplayLists ReadReplayLists()
 }
 
 // Every call of the table is in one of the lists, and it is registered for replay exactly when
-// it is in the first; nothing outside the first list is registered.
-TEST_F(ApiCallSweepTest, TheReplayRegistryHoldsExactlyTheReplayableCalls)
+// it is listed as registered; nothing else is registered.
+TEST_F(ApiCallSweepTest, TheReplayRegistryHoldsExactlyTheListedCalls)
 {
     const ReplayLists lists = ReadReplayLists();
-    ASSERT_EQ(lists.registered.size(), 368u);
+    ASSERT_EQ(lists.listed.size(), 359u);
+    ASSERT_EQ(lists.beyondList, std::set<std::string>({"FeatureEdit"}));
     ASSERT_EQ(lists.unregistered.size(), 52u);
+    ASSERT_EQ(lists.skipped.size(), 8u);
+    std::set<std::string> registered = lists.listed;
+    registered.insert(lists.beyondList.begin(), lists.beyondList.end());
     const auto& registry = GetReplayFunctionRegistry();
     for (const ApiCallEntry& entry : GetApiCalls()) {
         const std::string name = entry.properties->name;
-        const bool replayable = lists.registered.count(name) != 0;
-        EXPECT_TRUE(replayable || lists.unregistered.count(name)) << name << " is in neither list";
+        const bool replayable = registered.count(name) != 0;
+        EXPECT_TRUE(replayable || lists.unregistered.count(name) || lists.skipped.count(name))
+            << name << " is in no list";
         EXPECT_EQ(registry.count(name) != 0, replayable) << name;
         EXPECT_EQ(entry.properties->IsReplayable(), replayable) << name;
     }
     for (const auto& entry : registry)
-        EXPECT_TRUE(lists.registered.count(entry.first)) << entry.first << " is registered";
+        EXPECT_TRUE(registered.count(entry.first)) << entry.first << " is registered";
 }
 
 TEST_F(ApiCallSweepTest, AnUnknownInteractionTagIsABadArgumentAndIsJournalledWithoutOutputs)

@@ -623,7 +623,7 @@ TEST_F(JournalWriterTest, AJournalWhoseProcessWasKilledReadsAsEveryCompleteRecor
     std::remove(m_path.c_str());
 }
 
-TEST(CutOffDocument, OnlyAJournalEndingInZeroBytesIsClosedAfterItsLastCompleteRecord)
+TEST(CutOffDocument, AJournalWithoutItsEndTagIsClosedAfterItsLastCompleteRecord)
 {
     const std::string head = "<?xml version=\"1.0\"?>\n<QELJournal>\n<Function index=\"1\" a=\"x>y\"><A/></Function>\n";
     const std::string zeros(64, '\0');
@@ -640,7 +640,8 @@ TEST(CutOffDocument, OnlyAJournalEndingInZeroBytesIsClosedAfterItsLastCompleteRe
         {"cut inside a start tag", head + "<Function index=\"2" + zeros, true, closed},
         {"no record yet", std::string("<QELJournal>") + zeros, true, "<QELJournal>\n</QELJournal>\n"},
         {"closed journal", head + "</QELJournal>\n" + zeros, false, ""},
-        {"no zero bytes", head, false, ""},
+        {"cut right after a record, no zero bytes", head, true, closed},
+        {"cut inside a record, no zero bytes", head + "<Function index=\"2\"><A", true, closed},
         {"zero byte inside", head + '\0' + "<Function/>" + zeros, false, ""},
         {"a save file", "<Interaction><Instance/>" + zeros, false, ""},
     };

@@ -322,9 +322,14 @@ TEST_F(XMLParseFileTest, UnreadableOrEmptyFilesAreReported)
   EXPECT_TRUE(XMLTreeNode::ParseFile(path.c_str(), nullptr, &result).IsEmpty());
   EXPECT_EQ(result.m_error, XMLParseErrorUnexpectedToken);
   EXPECT_EQ(result.m_column, 9);
-  path = WriteBytes("truncated.xml", "<QELJournal><Function index=\"1\"><Argument name=");
-  EXPECT_TRUE(XMLTreeNode::ParseFile(path.c_str(), "QELJournal", &result).IsEmpty());
+  // A document cut off inside its text is refused; a journal cut so reads as its whole records.
+  path = WriteBytes("truncated.xml", "<Other><Function index=\"1\"><Argument name=");
+  EXPECT_TRUE(XMLTreeNode::ParseFile(path.c_str(), "Other", &result).IsEmpty());
   EXPECT_EQ(result.m_error, XMLParseErrorUnexpectedToken);
+  path = WriteBytes("truncated.xml", "<QELJournal><Function index=\"1\"><Argument name=");
+  const XMLTreeNode journal = XMLTreeNode::ParseFile(path.c_str(), "QELJournal", &result);
+  EXPECT_FALSE(journal.IsEmpty());
+  EXPECT_EQ(journal.CountChildren("Function"), 0);
 }
 
 }  // namespace

@@ -307,9 +307,9 @@ TEST_F(SaveFileTest, JournalServesAsInput)
     fromSnapshot->Destroy();
 }
 
-// A journal load that fails part way takes back every body it received: one cut off after
-// some of its records, one with an unreadable body between good ones, with and without a
-// snapshot before the records.
+// A journal load that fails part way takes back every body it received: one with an unreadable
+// body between good ones or last, with and without a snapshot before the records. A journal cut
+// off after some of its records loads as those records.
 TEST_F(SaveFileTest, FailedJournalLoadsTakeBackWhatTheyReceived)
 {
     Instance::Create(m_interaction, m_block, nullptr);
@@ -359,13 +359,23 @@ TEST_F(SaveFileTest, FailedJournalLoadsTakeBackWhatTheyReceived)
                 DeleteEntity(body);
             ASSERT_EQ(CountKernelEntities(), entities);
         }
+        // Cut off after two records, or inside the third, the journal reads as its whole records.
+        for (const std::string& cut : {cutAfter(whole, 1), whole.substr(0, bodyOf(whole, 2) + 40)}) {
+            XMLData data;
+            Interaction* loaded = LoadText(cut, data);
+            ASSERT_NE(loaded, nullptr);
+            std::vector<int> seen;
+            loaded->GetSeenBodies(seen, false);
+            loaded->Destroy();
+            for (int body : seen)
+                DeleteEntity(body);
+            ASSERT_EQ(CountKernelEntities(), entities);
+        }
         struct Case {
             const char* what;
             std::string text;
         };
         const Case cases[] = {
-            {"cut off after two records", cutAfter(whole, 1)},
-            {"cut off inside the third body", whole.substr(0, bodyOf(whole, 2) + 40)},
             {"unreadable third body", corruptBody(whole, 2)},
             {"unreadable last body", corruptBody(whole, 4)},
         };
