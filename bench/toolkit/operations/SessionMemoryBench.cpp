@@ -10,6 +10,7 @@
 #include "api/model/QelReferenceApi.h"
 #include "api/model/QelRelationApi.h"
 #include "core/calls/QelInteractionApi.h"
+#include "FaceAtPlane.h"
 
 #include <benchmark/benchmark.h>
 #include <brennik.h>
@@ -17,7 +18,6 @@
 
 #include <malloc.h>
 
-#include <cmath>
 #include <cstdio>
 
 namespace {
@@ -34,25 +34,6 @@ double LiveHeapBytes()
     return static_cast<double>(info.uordblks + info.hblkhd);
 }
 
-int FaceAtZ(int block, double z)
-{
-    int count = 0;
-    int* faces = nullptr;
-    BQ_BODY_ask_faces(block, &count, &faces);
-    int found = 0;
-    for (int i = 0; i < count && !found; ++i) {
-        int surface = 0;
-        BQ_PLANE_sf_t plane{};
-        if (BQ_FACE_ask_surf(faces[i], &surface) == BQ_ERROR_no_errors &&
-            BQ_PLANE_ask(surface, &plane) == BQ_ERROR_no_errors &&
-            std::abs(std::abs(plane.basis_set.axis.coord[2]) - 1.0) < 1e-12 &&
-            std::abs(plane.basis_set.location.coord[2] - z) < 1e-12)
-            found = faces[i];
-    }
-    BQ_MEMORY_free(faces);
-    return found;
-}
-
 // A kernel session with an interaction holding a block's top 30 above its bottom.
 struct HeldBlock {
     HeldBlock()
@@ -60,8 +41,8 @@ struct HeldBlock {
         BQ_SESSION_start(nullptr);
         interaction = CreateInteraction(&result);
         const int block = brennik::build::Block(10.0, 20.0, 30.0);
-        const int top = CreateReference(interaction, FaceAtZ(block, 30.0), 0, &result);
-        const int bottom = CreateReference(interaction, FaceAtZ(block, 0.0), 0, &result);
+        const int top = CreateReference(interaction, QEL::testing::FaceAt(block, 0, 0, 1, 30.0), 0, &result);
+        const int bottom = CreateReference(interaction, QEL::testing::FaceAt(block, 0, 0, -1, 0.0), 0, &result);
         int pair[2] = {top, bottom};
         distance = CreateRelation(interaction, RelationTypeDistance, Array<int>(2, pair), &result);
         CreateRelation(interaction, RelationTypeParallel, Array<int>(2, pair), &result);
