@@ -2,8 +2,8 @@
 // held at a distance from its neighbour's left face, built and solved through the Solver from
 // the kernel bodies, and the same planes and distances built and solved directly in the layer.
 // The ratio of the two is the toolkit's overhead; the complexity fits show how each grows with N,
-// and the comparison run prints the ratio at 100, 1,000 and 10,000 blocks with each side's
-// exponent.
+// and the comparison run prints the ratio at 100, 300, 1,000, 3,000 and 10,000 blocks with each
+// side's exponent.
 #include "TestHost.h"
 
 #include "core/objects/Instance.h"
@@ -20,6 +20,7 @@
 
 #include <algorithm>
 #include <cmath>
+#include <string>
 #include <vector>
 #include "BenchTiming.h"
 
@@ -143,48 +144,61 @@ struct Medians {
 };
 
 // Both sides on one row, interleaved so that they share the machine's load, timed by the
-// processor time of the measuring thread.
+// processor time of the measuring thread. Each side goes first in every other round: the side
+// that follows the other's teardown meets a heap it has just given back, and pays the pages
+// again, which would tilt the ratio towards whichever side always came second.
 Medians Measure(int n, int rounds)
 {
     Row row(n);
     std::vector<double> solver, layer;
     Medians m;
-    for (int round = 0; round < rounds; ++round) {
-        double start = ThreadSeconds();
+    auto throughTheSolver = [&] {
+        const double start = ThreadSeconds();
         m.solved = SolveThroughTheSolver(row, n) && m.solved;
         solver.push_back(ThreadSeconds() - start);
-        start = ThreadSeconds();
+    };
+    auto directlyInTheLayer = [&] {
+        const double start = ThreadSeconds();
         m.solved = SolveDirectlyInTheLayer(n) && m.solved;
         layer.push_back(ThreadSeconds() - start);
+    };
+    for (int round = 0; round < rounds; ++round) {
+        if (round % 2 == 0) {
+            throughTheSolver();
+            directlyInTheLayer();
+        } else {
+            directlyInTheLayer();
+            throughTheSolver();
+        }
     }
     m.solver = Median(solver);
     m.layer = Median(layer);
     return m;
 }
 
-// The Solver's cost over the layer's at 100, 1,000 and 10,000 blocks, and how each side grows
-// from the smallest to the largest: log(t10000 / t100) / log 100.
+// The Solver's cost over the layer's at 100, 300, 1,000, 3,000 and 10,000 blocks, and how each
+// side grows from the smallest to the largest: log(t10000 / t100) / log 100.
 void SolverAgainstLayer(benchmark::State& state)
 {
-    Medians small, middle, large;
+    // Many rounds where a solve is short, so that the medians hold on a loaded machine.
+    const int sizes[] = {100, 300, 1000, 3000, 10000};
+    const int rounds[] = {101, 41, 21, 9, 5};
+    std::vector<Medians> medians;
     for (auto _ : state) {
-        small = Measure(100, 21);
-        middle = Measure(1000, 11);
-        large = Measure(10000, 5);
+        medians.clear();
+        for (size_t i = 0; i < 5; ++i)
+            medians.push_back(Measure(sizes[i], rounds[i]));
     }
-    if (!small.solved || !middle.solved || !large.solved)
-        state.SkipWithError("a solve failed");
-    state.counters["solver_ms_100"] = small.solver * 1e3;
-    state.counters["layer_ms_100"] = small.layer * 1e3;
-    state.counters["solver_ms_1000"] = middle.solver * 1e3;
-    state.counters["layer_ms_1000"] = middle.layer * 1e3;
-    state.counters["solver_ms_10000"] = large.solver * 1e3;
-    state.counters["layer_ms_10000"] = large.layer * 1e3;
-    state.counters["ratio_100"] = small.solver / small.layer;
-    state.counters["ratio_1000"] = middle.solver / middle.layer;
-    state.counters["ratio_10000"] = large.solver / large.layer;
-    state.counters["solver_exponent"] = std::log(large.solver / small.solver) / std::log(100.0);
-    state.counters["layer_exponent"] = std::log(large.layer / small.layer) / std::log(100.0);
+    for (size_t i = 0; i < medians.size(); ++i) {
+        if (!medians[i].solved)
+            state.SkipWithError("a solve failed");
+        const std::string n = std::to_string(sizes[i]);
+        state.counters["solver_ms_" + n] = medians[i].solver * 1e3;
+        state.counters["layer_ms_" + n] = medians[i].layer * 1e3;
+        state.counters["ratio_" + n] = medians[i].solver / medians[i].layer;
+    }
+    state.counters["solver_exponent"] = std::log(medians.back().solver / medians.front().solver) / std::log(100.0);
+    state.counters["layer_exponent"] = std::log(medians.back().layer / medians.front().layer) / std::log(100.0);
 }
 
 BENCHMARK(ThroughTheSolver)->RangeMultiplier(10)->Range(10, 1000)->Arg(300)->Unit(benchmark::kMillisecond)->Complexity();

@@ -34,6 +34,12 @@ std::string TransmitPayload(const std::string& data);
 // transmit's checks: the reference a transmit and receive of the body is measured against. 0
 // when the tag is not a body.
 std::size_t PlainShapeRoundTrip(int body);
+// The bodies' shapes written by OCCT's own binary form, with none of transmit's container, each
+// on its own or all together as one compound, and the shapes read back from such data: the
+// references a transmit and a receive of many bodies are measured against. Writing leaves out a
+// tag that is not a body; reading answers how many bodies it read (a compound's members each).
+std::vector<std::string> PlainShapeWrite(const std::vector<int>& bodies, bool together = false);
+std::size_t PlainShapeRead(const std::vector<std::string>& shapes);
 // Starts a fresh session (stopping any running one) with rollback on and argument checks on.
 void RestartSession();
 // True when the kernel's debug compare finds the two bodies equal (geometry and topology).

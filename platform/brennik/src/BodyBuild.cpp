@@ -371,7 +371,8 @@ void PlaceGeometry(Session& session, BodyRecord& body, const BodyRecord* old) {
 }  // namespace
 
 BodyPtr BuildBodyRecord(Session& session, int bodyTag, const TopoDS_Shape& shape,
-                        const BodyRecord* old, const CarryFn& carry, int firstIdentifier) {
+                        const BodyRecord* old, const CarryFn& carry, int firstIdentifier,
+                        const SubShapeMaps* maps) {
   auto body = std::make_shared<BodyRecord>();
   body->tag = bodyTag;
   body->shape = shape;
@@ -386,8 +387,13 @@ BodyPtr BuildBodyRecord(Session& session, int bodyTag, const TopoDS_Shape& shape
   const std::pair<TopAbs_ShapeEnum, int> kinds[] = {
       {TopAbs_FACE, BQ_CLASS_face}, {TopAbs_EDGE, BQ_CLASS_edge}, {TopAbs_VERTEX, BQ_CLASS_vertex}};
   for (const auto& kind : kinds) {
-    TopTools_IndexedMapOfShape map;
-    TopExp::MapShapes(shape, kind.first, map);
+    TopTools_IndexedMapOfShape mapped;
+    const TopTools_IndexedMapOfShape* given = !maps                       ? nullptr
+                                              : kind.second == BQ_CLASS_face ? &maps->faces
+                                              : kind.second == BQ_CLASS_edge ? &maps->edges
+                                                                             : &maps->vertices;
+    if (!given) TopExp::MapShapes(shape, kind.first, mapped);
+    const TopTools_IndexedMapOfShape& map = given ? *given : mapped;
     std::vector<int>& list = kind.second == BQ_CLASS_face   ? body->faces
                              : kind.second == BQ_CLASS_edge ? body->edges
                                                             : body->vertices;

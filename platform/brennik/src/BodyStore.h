@@ -27,9 +27,13 @@ using CarryFn = std::function<Carried(const TopoDS_Shape&)>;
 // Builds a body record from a shape: entities keep what `carry` gives them, the rest get new
 // tags (faces, edges, vertices, then geometry, then fins) and new identifiers from the body's
 // counter (which starts at firstIdentifier for a body without an old record). Geometry keeps
-// its tag when the same OCCT geometry stays under the body.
+// its tag when the same OCCT geometry stays under the body. `maps`, when given, are the
+// shape's faces, edges and vertices as the body checks mapped them, used rather than mapped
+// again.
+struct SubShapeMaps;
 BodyPtr BuildBodyRecord(Session& session, int bodyTag, const TopoDS_Shape& shape,
-                        const BodyRecord* old, const CarryFn& carry, int firstIdentifier = 1);
+                        const BodyRecord* old, const CarryFn& carry, int firstIdentifier = 1,
+                        const SubShapeMaps* maps = nullptr);
 
 // Builds the record of a shape that keeps an old record's topology: `continues` names, for each
 // face, edge and vertex of the shape (`present` maps all its sub-shapes), the old entity it

@@ -1,9 +1,8 @@
-// The dense tag index and the process's count of partition-state changes.
+// The tag index and the process's count of partition-state changes.
 #include "TagIndex.h"
 
 #include "Session.h"
 
-#include <algorithm>
 #include <limits>
 
 namespace brennik {
@@ -12,6 +11,13 @@ namespace {
 
 // Starts at one: a zeroed entry never matches a count that has been made.
 std::uint64_t s_stateChanges = 1;
+
+// The table's first size, and how many slots it keeps per fresh entry at most before a
+// collision between two fresh entries doubles it: tags made together (one body's) differ in
+// their low bits, so a table a few times the fresh entries holds nearly all of them, and its
+// size follows the most entries ever fresh at once rather than the largest tag.
+constexpr std::size_t kFirstCapacity = 1024;
+constexpr std::size_t kSlotsPerFresh = 4;
 
 bool Kept(Kind kind) {
   switch (kind) {
@@ -34,12 +40,9 @@ bool Kept(Kind kind) {
 void NoteStateChange() { ++s_stateChanges; }
 
 bool TagIndex::Find(int tag, Located* where) const {
-  if (tag <= 0 || static_cast<std::size_t>(tag) >= m_entries.size()) return false;
-  if (static_cast<std::uint32_t>(s_stateChanges >> 32) != m_epoch) return false;
-  const Entry& entry = m_entries[static_cast<std::size_t>(tag)];
-  if (entry.kind == static_cast<std::uint8_t>(Kind::None) ||
-      entry.stamp != static_cast<std::uint32_t>(s_stateChanges))
-    return false;
+  if (tag <= 0 || m_entries.empty()) return false;
+  const Entry& entry = Slot(tag);
+  if (entry.tag != tag || entry.stamp != s_stateChanges) return false;
   where->kind = static_cast<Kind>(entry.kind);
   where->partition = entry.partition;
   where->body = entry.body;
@@ -52,25 +55,36 @@ bool TagIndex::Find(int tag, Located* where) const {
   return true;
 }
 
+void TagIndex::Grow() {
+  std::vector<Entry> old(m_entries.empty() ? kFirstCapacity : 2 * m_entries.size());
+  old.swap(m_entries);
+  // Only the fresh entries move; the stale ones could never be found again.
+  for (const Entry& entry : old)
+    if (entry.stamp == s_stateChanges) Slot(entry.tag) = entry;
+}
+
 void TagIndex::Keep(const Located& where) {
   const int cls = where.cls;
   if (where.tag <= 0 || !Kept(where.kind) || cls <= 0 ||
       cls > std::numeric_limits<std::int16_t>::max())
     return;
-  const auto epoch = static_cast<std::uint32_t>(s_stateChanges >> 32);
-  if (epoch != m_epoch) {
-    // Stamps of another epoch could match by their low half alone.
-    m_entries.clear();
-    m_epoch = epoch;
+  if (m_freshStamp != s_stateChanges) {
+    m_freshStamp = s_stateChanges;
+    m_fresh = 0;
   }
-  const auto at = static_cast<std::size_t>(where.tag);
-  if (at >= m_entries.size()) m_entries.resize(std::max(at + 1, m_entries.size() * 2));
-  Entry& entry = m_entries[at];
+  if (m_entries.empty()) Grow();
+  if (Slot(where.tag).stamp == s_stateChanges && Slot(where.tag).tag != where.tag &&
+      m_entries.size() < kSlotsPerFresh * (m_fresh + 1))
+    Grow();
+  Entry& entry = Slot(where.tag);
+  // Counted once per slot, so that two tags taking one slot in turn never grow the table.
+  if (entry.stamp != s_stateChanges) ++m_fresh;
   entry.body = where.body;
   entry.partition = where.partition;
   entry.record =
       where.sub ? static_cast<const void*>(where.sub) : static_cast<const void*>(where.geom);
-  entry.stamp = static_cast<std::uint32_t>(s_stateChanges);
+  entry.stamp = s_stateChanges;
+  entry.tag = where.tag;
   entry.cls = static_cast<std::int16_t>(cls);
   entry.kind = static_cast<std::uint8_t>(where.kind);
 }

@@ -5,7 +5,10 @@
 #include "KernelCall.h"
 #include "TransmitData.h"
 
+#include <BRep_Builder.hxx>
 #include <BinTools.hxx>
+#include <TopoDS_Compound.hxx>
+#include <TopoDS_Iterator.hxx>
 
 #include <sstream>
 
@@ -49,15 +52,46 @@ std::string TransmitPayload(const std::string& data) {
 }
 
 std::size_t PlainShapeRoundTrip(int body) {
-  Located where;
-  if (ResolveClass(body, BQ_CLASS_body, &where) != 0) return 0;
-  std::ostringstream out;
-  BinTools::Write(where.body->shape, out, Standard_False, Standard_False, BinTools_FormatVersion_CURRENT);
-  const std::string bytes = out.str();
-  std::istringstream in(bytes);
-  TopoDS_Shape read;
-  BinTools::Read(read, in);
-  return read.IsNull() ? 0 : bytes.size();
+  const std::vector<std::string> shapes = PlainShapeWrite({body});
+  return shapes.size() == 1 && PlainShapeRead(shapes) == 1 ? shapes[0].size() : 0;
+}
+
+std::vector<std::string> PlainShapeWrite(const std::vector<int>& bodies, bool together) {
+  std::vector<TopoDS_Shape> shapes;
+  for (int body : bodies) {
+    Located where;
+    if (ResolveClass(body, BQ_CLASS_body, &where) == 0) shapes.push_back(where.body->shape);
+  }
+  if (together) {
+    TopoDS_Compound compound;
+    BRep_Builder builder;
+    builder.MakeCompound(compound);
+    for (const TopoDS_Shape& shape : shapes) builder.Add(compound, shape);
+    shapes.assign(1, compound);
+  }
+  std::vector<std::string> written;
+  for (const TopoDS_Shape& shape : shapes) {
+    std::ostringstream out;
+    BinTools::Write(shape, out, Standard_False, Standard_False, BinTools_FormatVersion_CURRENT);
+    written.push_back(out.str());
+  }
+  return written;
+}
+
+std::size_t PlainShapeRead(const std::vector<std::string>& shapes) {
+  std::size_t read = 0;
+  for (const std::string& bytes : shapes) {
+    std::istringstream in(bytes);
+    TopoDS_Shape shape;
+    BinTools::Read(shape, in);
+    if (shape.IsNull()) continue;
+    if (shape.ShapeType() != TopAbs_COMPOUND) {
+      ++read;
+      continue;
+    }
+    for (TopoDS_Iterator member(shape); member.More(); member.Next()) ++read;
+  }
+  return read;
 }
 
 void RestartSession() {

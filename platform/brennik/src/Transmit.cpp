@@ -378,12 +378,11 @@ int ReadPart(Reader& r, Partition& p, bool binary, bool addon) {
   if (static_cast<long long>(nextIdentifier) + 1 + 2 * entities > INT_MAX) return 0;
   int bodyTag = s->NewTag();
   BodyPtr built = BuildBodyRecord(*s, bodyTag, shape, nullptr, [&](const TopoDS_Shape& sub) {
-    for (int k = 0; k < 3; ++k) {
-      int index = maps[k]->FindIndex(sub);
-      if (index > 0) return Carried{0, ids[k][index - 1].first};
-    }
-    return Carried{};
-  }, nextIdentifier);
+    const TopAbs_ShapeEnum type = sub.ShapeType();
+    const int k = type == TopAbs_FACE ? 0 : type == TopAbs_EDGE ? 1 : type == TopAbs_VERTEX ? 2 : -1;
+    const int index = k < 0 ? 0 : maps[k]->FindIndex(sub);
+    return index > 0 ? Carried{0, ids[k][index - 1].first} : Carried{};
+  }, nextIdentifier, &subShapes);
   // The record is fresh and held only here: it is completed in place, not copied, and only
   // then installed.
   std::shared_ptr<BodyRecord> body = built.use_count() == 1 ? std::const_pointer_cast<BodyRecord>(built)
