@@ -110,7 +110,7 @@ void SetFeatureAppData(int interaction, int feature, const char* appId, double a
                        ResultType* result)
 {
     Call(s_SetFeatureAppData, interaction, result, EntityArg(feature, "feature"), AppIdArg(appId),
-         DoubleArg(appValue, "appValue"))
+         AppDoubleArg(appValue, "appValue"))
         .Run([](Interaction* target, ResultType&, int of, const char* id, double value) {
             target->SetAppData(of, id, value);
         });

@@ -154,7 +154,7 @@ void FeatureSetAppDataDouble(int interaction, int feature, int appId, double app
                              ResultType* result)
 {
     Call(s_FeatureSetAppDataDouble, interaction, result, FeatureArg(feature, "feature"),
-         IntArg(appId, "appId"), DoubleArg(appValue, "appValue"))
+         IntArg(appId, "appId"), AppDoubleArg(appValue, "appValue"))
         .Run([](Interaction*, ResultType&, Feature* of, int key, double value) {
             of->SetAppDataDouble(key, value);
         });

@@ -112,6 +112,15 @@ inline ValueArg<double> DoubleArg(double value, const char* name,
 {
     return {{name}, value, &JournalArguments::WriteJournalArgDouble, check};
 }
+// A number the application keeps on an object for itself: the toolkit only stores it and hands
+// it back, so any value is taken, a NaN or an infinity included.
+struct AppDoubleArg : ValueArg<double> {
+    AppDoubleArg(double value, const char* argName)
+        : ValueArg<double>{{argName}, value, &JournalArguments::WriteJournalArgDouble, nullptr}
+    {
+    }
+    ResultType Require(Interaction*) const { return ResultTypeOk; }
+};
 // Greater than the linear tolerance.
 inline ValueArg<double> LengthArg(double value, const char* name)
 {

@@ -16,6 +16,7 @@
 #include "core/tracking/TrackingManager.h"
 
 #include <algorithm>
+#include <cmath>
 #include <iterator>
 
 namespace QEL {
@@ -241,6 +242,21 @@ TEST_F(FeatureEditApiTest, ApplicationNumbersAreKeptByKeyAndTheirReadsJournalled
     ASSERT_EQ(records.size(), 2u);
     EXPECT_EQ(Attribute(Children(records[0], "ReturnValue").at(0), "value"), "71");
     EXPECT_EQ(std::stod(Attribute(Children(records[1], "ReturnValue").at(0), "value")), 2.5);
+}
+
+// The application's own numbers are only kept for it: a NaN or an infinity it stores there is
+// handed back as it was, unlike a length or an angle.
+TEST_F(FeatureEditApiTest, ApplicationNumbersMayBeAnyDouble)
+{
+    ResultType result;
+    for (double value : {std::nan(""), HUGE_VAL, -HUGE_VAL}) {
+        FeatureSetAppDataDouble(m_tag, m_feature, 9, value, &result);
+        EXPECT_EQ(result, ResultTypeOk);
+        const double read = FeatureGetAppDataDouble(m_tag, m_feature, 9, &result);
+        EXPECT_EQ(std::isnan(read), std::isnan(value));
+        if (!std::isnan(value))
+            EXPECT_EQ(read, value);
+    }
 }
 
 // Set through the exported calls: the type is refused outside 1 to 3, and an instance only on a
