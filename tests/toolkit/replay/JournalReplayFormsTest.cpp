@@ -2,7 +2,7 @@
 // journal opened beside an interaction that already exists, pointers a call left alone, and
 // journals that stop after their last whole record. Each is recorded through the exported calls and replayed in this process
 // after the toolkit has been reset.
-#include "../core/frame/ApiTestFixture.h"
+#include "tests/toolkit/core/frame/ApiTestFixture.h"
 
 #include "api/debug/QelDebugApi.h"
 #include "api/model/QelInstanceApi.h"
