@@ -144,8 +144,7 @@ bool JournalReplay::ResolveRecordedTag(const std::string& type, int& tag)
     DoIO("featureId", featureId);
     if (featureId != 0) {
         std::vector<int> features;
-        const HXR_PART_find_feats_o_s options{1, featureId};
-        FindPartFeatures(body, &options, &features);
+        FindPartFeatures(body, featureId, &features);
         if (features.empty()) {
             m_errorText << "failed to find feature using feature ID [" << featureId << "]";
             return false;

@@ -1,10 +1,10 @@
 #include "solver/operations/OffsetFacesOp.h"
 
-#include "model/transaction/FaceChangeBuilder.h"
 #include "core/kernel/AddOnFacade.h"
 #include "core/kernel/KernelFacade.h"
 #include "core/kernel/KernelResources.h"
 #include "core/objects/Interaction.h"
+#include "model/transaction/FaceChangeBuilder.h"
 #include "solver/Solver.h"
 
 #include <algorithm>
@@ -112,7 +112,7 @@ void OffsetFacesOp::AddOwnFaceChanges(FaceChangeBuilder& builder, int body,
     // both sides offsets its far side as well.
     static const std::map<int, double> s_none;
     builder.AddOffsetOperationChanges(m_faces, m_offsets, m_kind == 1,
-                                      m_kind == 3 ? m_partnerOffsets : s_none, m_block, body);
+                                      m_kind == 3 ? m_partnerOffsets : s_none, m_block.Get(), body);
 }
 
 void OffsetFacesOp::GetConfigureSeeds(SeedList& seeds)
