@@ -134,6 +134,15 @@ struct PartitionState {
   // change (Partition::Change), so that it always describes the state it travels with; a mark
   // shares it rather than copying it.
   mutable std::shared_ptr<const std::unordered_map<int, std::vector<int>>> groupsOfParts;
+  // The groups owning each entity, in group order, made from `groups` when first asked for
+  // (OwningGroupsInState). It holds the groups map it was made from, so a write to `groups`,
+  // which then copies that map first, leaves it describing another map: it answers only while
+  // the state's map is the very one it was made from, through changes and rollback alike.
+  struct OwningGroups {
+    SharedMap<std::map<int, GroupRecord>> from;
+    std::unordered_map<int, std::vector<int>> of;
+  };
+  mutable std::shared_ptr<const OwningGroups> owningGroups;
 };
 
 struct PMark {
