@@ -27,6 +27,8 @@ int PartOf(const Located& where);
 // until the state changes (the list travels with the state and is dropped by each change), so
 // asking part after part does not walk every group of the partition each time.
 std::vector<int> GroupsOfPartInState(const PartitionState& st, int part);
+// The groups an entity belongs to, in group order (none when it belongs to none).
+std::vector<int> OwningGroupsInState(const PartitionState& st, int entity);
 
 // Fires the callback of the attribute's definition when its flag is on.
 enum class AttribEvent { Split, Merge, Delete, Copy };

@@ -70,6 +70,22 @@ std::vector<int> brennik::GroupsOfPartInState(const PartitionState& st, int part
   return found == st.groupsOfParts->end() ? std::vector<int>() : found->second;
 }
 
+std::vector<int> brennik::OwningGroupsInState(const PartitionState& st, int entity) {
+  if (!st.owningGroups || &st.owningGroups->from.View() != &st.groups.View()) {
+    auto made = std::make_shared<PartitionState::OwningGroups>();
+    made->from = st.groups;
+    for (const auto& g : st.groups)
+      for (int member : g.second.members) {
+        std::vector<int>& owners = made->of[member];
+        // A member listed twice in one group names the group once.
+        if (owners.empty() || owners.back() != g.first) owners.push_back(g.first);
+      }
+    st.owningGroups = std::move(made);
+  }
+  auto found = st.owningGroups->of.find(entity);
+  return found == st.owningGroups->of.end() ? std::vector<int>() : found->second;
+}
+
 int BQ_GROUP_create_from_entities(int part, int group_class, int n, const int* entities, int* group) {
   return KernelRun("BQ_GROUP_create_from_entities", [&]() -> int {
     if (!group) return BQ_ERROR_null_arg;
@@ -154,12 +170,7 @@ int BQ_ENTITY_ask_owning_groups(int entity, int* n, int** groups) {
     if (!n || !groups) return BQ_ERROR_null_arg;
     Located where;
     if (int code = Resolve(entity, &where)) return code;
-    std::vector<int> list;
-    if (where.partition)
-      for (const auto& g : where.partition->state.groups)
-        if (std::find(g.second.members.begin(), g.second.members.end(), entity) != g.second.members.end())
-          list.push_back(g.first);
-    OutArray(list, n, groups);
+    OutArray(where.partition ? OwningGroupsInState(where.partition->state, entity) : std::vector<int>(), n, groups);
     return 0;
   });
 }

@@ -87,6 +87,20 @@ struct BodyRecord {
   // Made with the record's geometry and never changed after: the next record of the body finds
   // the geometry it keeps here rather than walking this record's faces and edges again.
   std::shared_ptr<const GeomKeys> geomKeys;
+  // What the add-on layer derives from the shape alone (its index of faces for the shell
+  // partner search), made by it when first needed, so that a query asked face after face does
+  // not walk the whole body each time. A copy of a record starts without it: records are
+  // copied to be changed.
+  struct AddonDerived {
+    AddonDerived() = default;
+    AddonDerived(const AddonDerived&) {}
+    AddonDerived& operator=(const AddonDerived&) {
+      value.reset();
+      return *this;
+    }
+    mutable std::shared_ptr<const void> value;
+  };
+  AddonDerived addonDerived;
 };
 using BodyPtr = std::shared_ptr<const BodyRecord>;
 
@@ -134,6 +148,15 @@ struct PartitionState {
   // change (Partition::Change), so that it always describes the state it travels with; a mark
   // shares it rather than copying it.
   mutable std::shared_ptr<const std::unordered_map<int, std::vector<int>>> groupsOfParts;
+  // The groups owning each entity, in group order, made from `groups` when first asked for
+  // (OwningGroupsInState). It holds the groups map it was made from, so a write to `groups`,
+  // which then copies that map first, leaves it describing another map: it answers only while
+  // the state's map is the very one it was made from, through changes and rollback alike.
+  struct OwningGroups {
+    SharedMap<std::map<int, GroupRecord>> from;
+    std::unordered_map<int, std::vector<int>> of;
+  };
+  mutable std::shared_ptr<const OwningGroups> owningGroups;
 };
 
 struct PMark {

@@ -11,6 +11,7 @@
 
 #include <algorithm>
 #include <map>
+#include <optional>
 #include <set>
 
 using hxr::wired::AddonRecord;
@@ -35,10 +36,15 @@ int FeatureAttdef() {
   return BQ_ATTDEF_create_2(&form, &attdef) == 0 ? attdef : 0;
 }
 
-// The feature key a group carries (0 when it carries none).
-int KeyOfGroup(int group) {
+// The definition of the key's attribute, 0 while no feature was ever made.
+int KeyAttdef() {
   int attdef = 0;
-  if (BQ_ATTDEF_find(kFeatureAttdefName, &attdef) != 0 || attdef == 0) return 0;
+  return BQ_ATTDEF_find(kFeatureAttdefName, &attdef) == 0 ? attdef : 0;
+}
+
+// The feature key a group carries (0 when it carries none), with the key's definition.
+int KeyOfGroup(int group, int attdef) {
+  if (attdef == 0) return 0;
   int n = 0;
   int* attribs = nullptr;
   if (BQ_ENTITY_ask_attribs(group, attdef, &n, &attribs) != 0) return 0;
@@ -53,9 +59,14 @@ std::map<int, int> FeatureGroups(int body) {
   std::map<int, int> groups;
   brennik::Located where = brennik::Locate(body);
   if (where.kind != brennik::Kind::Body) return groups;
+  // Found by name once for the whole pass (at the body's first group) rather than for every
+  // group of the partition.
+  std::optional<int> attdef;
   for (const auto& group : where.partition->state.groups)
-    if (group.second.part == body)
-      if (int key = KeyOfGroup(group.first)) groups.emplace(key, group.first);
+    if (group.second.part == body) {
+      if (!attdef) attdef = KeyAttdef();
+      if (int key = KeyOfGroup(group.first, *attdef)) groups.emplace(key, group.first);
+    }
   return groups;
 }
 
@@ -79,7 +90,7 @@ bool FindFeature(int tag, FoundFeature& found) {
   brennik::Located where = brennik::Locate(tag);
   if (where.kind != brennik::Kind::Group) return false;
   found.body = where.partition->state.groups.at(tag).part;
-  const int key = KeyOfGroup(tag);
+  const int key = KeyOfGroup(tag, KeyAttdef());
   if (key == 0) return false;
   found.record = hxr::wired::LoadAddonRecord(found.body);
   for (FeatureRecord& feature : found.record.features)

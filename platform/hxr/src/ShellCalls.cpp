@@ -58,6 +58,19 @@ std::vector<int> RecordedPartners(const AddonRecord& record, int faceId, double&
   return partners;
 }
 
+// The index of the body's faces for the partner search, kept with the body's record (which
+// is never changed once made) and made again for a record whose shape is not the one it
+// was made from.
+std::shared_ptr<const hxr::engine::ShellPartnerIndex> PartnerIndexOf(int body) {
+  const brennik::BodyRecord* record = brennik::BodyOf(body);
+  auto index = std::static_pointer_cast<const hxr::engine::ShellPartnerIndex>(record->addonDerived.value);
+  if (!index || !index->Body().IsEqual(record->shape)) {
+    index = std::make_shared<const hxr::engine::ShellPartnerIndex>(record->shape);
+    record->addonDerived.value = index;
+  }
+  return index;
+}
+
 // The partners of a face as tags; false when it has none.
 bool PartnersOf(int body, int face, std::vector<int>& partners, double& thickness) {
   partners.clear();
@@ -69,9 +82,10 @@ bool PartnersOf(int body, int face, std::vector<int>& partners, double& thicknes
     if (int tag = hxr::wired::EntityOfIdentifier(body, id)) partners.push_back(tag);
   if (!partners.empty()) return true;
   thickness = 0.0;
-  const TopoDS_Shape shape = brennik::store::ShapeOf(body);
+  const std::shared_ptr<const hxr::engine::ShellPartnerIndex> index = PartnerIndexOf(body);
+  const TopoDS_Shape& shape = index->Body();
   std::vector<TopoDS_Shape> found;
-  if (!hxr::engine::FindShellPartners(shape, brennik::store::ShapeOf(face), [&shape] { return ThinWallLimit(shape); },
+  if (!hxr::engine::FindShellPartners(*index, brennik::store::ShapeOf(face), [&shape] { return ThinWallLimit(shape); },
                                       found, thickness))
     return false;
   for (const TopoDS_Shape& partner : found)

@@ -10,6 +10,7 @@
 #include <BRepPrimAPI_MakeBox.hxx>
 
 #include <algorithm>
+#include <map>
 #include <set>
 
 namespace {
@@ -289,6 +290,93 @@ TEST_F(BodyStoreTest, AddonDataRollsBackWithMarks) {
   BQ_PMARK_goto_o_t options{3, false, false, false, false};
   BQ_PMARK_goto_2(mark, &options, nullptr, nullptr, nullptr, nullptr, nullptr, nullptr);
   EXPECT_EQ(*brennik::store::AddonData(body), "before");
+}
+
+
+// The groups an entity belongs to, found the long way: every group of its part, in tag order.
+std::vector<int> OwnersByScan(int part, int entity) {
+  std::vector<int> owners;
+  for (int group : List(BQ_PART_ask_groups, part)) {
+    const std::vector<int> members = List(BQ_GROUP_ask_entities, group);
+    if (std::find(members.begin(), members.end(), entity) != members.end()) owners.push_back(group);
+  }
+  return owners;
+}
+
+// Asks every face and edge of the body for its owning groups, checks each answer against the
+// scan, and gives the answers back.
+std::map<int, std::vector<int>> ExpectOwnersMatchScan(int body, const char* stage) {
+  std::map<int, std::vector<int>> answers;
+  std::vector<int> entities = List(BQ_BODY_ask_faces, body);
+  for (int edge : List(BQ_BODY_ask_edges, body)) entities.push_back(edge);
+  for (int entity : entities) {
+    answers[entity] = List(BQ_ENTITY_ask_owning_groups, entity);
+    EXPECT_EQ(answers[entity], OwnersByScan(body, entity)) << stage << ", entity " << entity;
+  }
+  return answers;
+}
+
+// The owning groups of an entity are kept from one pass over the groups; every way membership
+// changes (adding, merging, removing, a split adding its piece, deleting a group, going back
+// and forth between marks) must leave the answers the scan of every group gives.
+TEST_F(BodyStoreTest, OwningGroupsAnswerAsTheScanOfEveryGroupThroughChangesAndRollback) {
+  int body = brennik::build::Block(10, 20, 30);
+  std::vector<int> faces = List(BQ_BODY_ask_faces, body);
+  std::vector<int> edges = List(BQ_BODY_ask_edges, body);
+  ASSERT_EQ(faces.size(), 6u);
+  int a = 0, b = 0, c = 0;
+  const int inA[] = {faces[0], faces[1], edges[0]};
+  const int inB[] = {faces[1], faces[2]};
+  ASSERT_EQ(BQ_GROUP_create_from_entities(body, 1000, 3, inA, &a), 0);
+  ASSERT_EQ(BQ_GROUP_create_from_entities(body, 1000, 2, inB, &b), 0);
+  ASSERT_EQ(BQ_GROUP_create_from_entities(body, 1000, 0, nullptr, &c), 0);
+  ExpectOwnersMatchScan(body, "created");
+  EXPECT_EQ(List(BQ_ENTITY_ask_owning_groups, faces[1]), (std::vector<int>{a, b}));
+
+  ASSERT_EQ(BQ_GROUP_add_entities(c, 1, &faces[3]), 0);
+  ExpectOwnersMatchScan(body, "added");
+  const int merged[] = {faces[0], faces[2]};
+  ASSERT_EQ(BQ_GROUP_merge_entities(b, 2, merged), 0);
+  ExpectOwnersMatchScan(body, "merged");
+  ASSERT_EQ(BQ_GROUP_remove_entities(a, 1, &faces[1]), 0);
+  ExpectOwnersMatchScan(body, "removed");
+
+  const int partition = CurrentPartition();
+  int mark = 0;
+  ASSERT_EQ(BQ_PARTITION_make_pmark(partition, &mark), 0);
+  const auto atMark = ExpectOwnersMatchScan(body, "at the mark");
+
+  // Every face of the block in group c, then a slot across the top splits the top face: the
+  // piece joins the groups of the face it came from.
+  ASSERT_EQ(BQ_GROUP_merge_entities(c, static_cast<int>(faces.size()), faces.data()), 0);
+  ExpectOwnersMatchScan(body, "all in c");
+  TopoDS_Shape slot = BRepPrimAPI_MakeBox(gp_Pnt(4, -1, 25), gp_Pnt(6, 21, 31)).Shape();
+  BRepAlgoAPI_Cut cut(brennik::store::ShapeOf(body), slot);
+  ASSERT_TRUE(cut.IsDone());
+  brennik::store::ReplaceReport report;
+  ASSERT_EQ(brennik::store::ReplaceBodyShape(body, cut.Shape(), cut.History(), &report), 0);
+  ASSERT_FALSE(report.splits.empty());
+  const auto afterSplit = ExpectOwnersMatchScan(body, "split");
+  for (const auto& split : report.splits)
+    if (ClassOf(split.second) == BQ_CLASS_face) EXPECT_FALSE(afterSplit.at(split.second).empty());
+  ASSERT_EQ(BQ_ENTITY_delete(1, &b), 0);
+  ExpectOwnersMatchScan(body, "group deleted");
+  int later = 0;
+  ASSERT_EQ(BQ_PARTITION_make_pmark(partition, &later), 0);
+
+  BQ_PMARK_goto_o_t options{3, true, false, false, false};
+  ASSERT_EQ(BQ_PMARK_goto_2(mark, &options, nullptr, nullptr, nullptr, nullptr, nullptr, nullptr), 0);
+  EXPECT_EQ(ExpectOwnersMatchScan(body, "back at the mark"), atMark);
+  ASSERT_EQ(BQ_PMARK_goto_2(later, &options, nullptr, nullptr, nullptr, nullptr, nullptr, nullptr), 0);
+  ExpectOwnersMatchScan(body, "forward again");
+
+  // Deleting the body takes its groups: a face of another body is asked afresh.
+  int other = brennik::build::Block();
+  const int otherFace = List(BQ_BODY_ask_faces, other)[0];
+  int d = 0;
+  ASSERT_EQ(BQ_GROUP_create_from_entities(other, 1000, 1, &otherFace, &d), 0);
+  ASSERT_EQ(BQ_ENTITY_delete(1, &body), 0);
+  EXPECT_EQ(List(BQ_ENTITY_ask_owning_groups, otherFace), std::vector<int>{d});
 }
 
 }  // namespace

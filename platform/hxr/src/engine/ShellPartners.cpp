@@ -16,6 +16,7 @@
 #include <TopoDS.hxx>
 #include <TopoDS_Face.hxx>
 
+#include <algorithm>
 #include <cmath>
 #include <limits>
 #include <optional>
@@ -119,7 +120,64 @@ bool CannotFace(const FaceFrame& own, const TopoDS_Face& other) {
          !Handle(Geom_ToroidalSurface)::DownCast(surface).IsNull();
 }
 
+// The keys the index sorts by, read the way CannotFace reads them.
+double PlaneKey(const gp_Dir& normal) { return std::abs(normal.Z()); }
+double LineKey(const gp_Ax1& axis) {
+  const gp_XYZ point = axis.Location().XYZ(), along = axis.Direction().XYZ();
+  return point.X() - point.Dot(along) * along.X();
+}
+double CentreKey(const gp_Pnt& centre) { return centre.X(); }
+
+// How far the keys of two faces that pass the quick test can lie apart. Planes whose normals
+// are within the quick angle of parallel differ in |n.z| by at most sqrt(2 kQuickAngle);
+// the points nearest the origin of two lines within kQuickDistance and kQuickAngle of each
+// other differ by at most 2 kQuickDistance + 2 kQuickAngle |p|, p a point of the other line;
+// centres by kQuickDistance. Each window is ten times that or more.
+constexpr double kPlaneWindow = 2e-2;
+double LineWindow(double reach) { return 1e-4 + 2e-5 * reach; }
+constexpr double kCentreWindow = 1e-4;
+
 }  // namespace
+
+ShellPartnerIndex::ShellPartnerIndex(const TopoDS_Shape& body) : m_body(body) {
+  TopExp::MapShapes(body, TopAbs_FACE, m_faces);
+  for (int i = 1; i <= m_faces.Extent(); ++i) {
+    TopLoc_Location location;
+    const Handle(Geom_Surface)& surface = BRep_Tool::Surface(TopoDS::Face(m_faces(i)), location);
+    if (surface.IsNull()) {
+      m_others.push_back(i);
+      continue;
+    }
+    const gp_Trsf placed = location.Transformation();
+    if (Handle(Geom_Plane) plane = Handle(Geom_Plane)::DownCast(surface)) {
+      m_planes.push_back({PlaneKey(plane->Position().Direction().Transformed(placed)), i});
+    } else if (Handle(Geom_CylindricalSurface) cylinder = Handle(Geom_CylindricalSurface)::DownCast(surface)) {
+      const gp_Ax1 axis = cylinder->Axis().Transformed(placed);
+      m_cylinders.push_back({LineKey(axis), i});
+      m_cylinderReach = std::max(m_cylinderReach, axis.Location().XYZ().Modulus());
+    } else if (Handle(Geom_SphericalSurface) sphere = Handle(Geom_SphericalSurface)::DownCast(surface)) {
+      m_spheres.push_back({CentreKey(sphere->Location().Transformed(placed)), i});
+    } else if (Handle(Geom_ConicalSurface)::DownCast(surface).IsNull() &&
+               Handle(Geom_ToroidalSurface)::DownCast(surface).IsNull()) {
+      m_others.push_back(i);
+    }
+  }
+  for (std::vector<Key>* keys : {&m_planes, &m_cylinders, &m_spheres}) std::sort(keys->begin(), keys->end());
+}
+
+std::vector<int> ShellPartnerIndex::Candidates(int type, double key, double window) const {
+  std::vector<int> found = m_others;
+  const std::vector<Key>* keys = type == GeomAbs_Plane      ? &m_planes
+                                 : type == GeomAbs_Cylinder ? &m_cylinders
+                                 : type == GeomAbs_Sphere   ? &m_spheres
+                                                            : nullptr;
+  if (keys) {
+    auto from = std::lower_bound(keys->begin(), keys->end(), Key{key - window, 0});
+    for (auto it = from; it != keys->end() && it->value <= key + window; ++it) found.push_back(it->index);
+  }
+  std::sort(found.begin(), found.end());
+  return found;
+}
 
 bool FindShellPartners(const TopoDS_Shape& body, const TopoDS_Shape& face, double maxThickness,
                        std::vector<TopoDS_Shape>& partners, double& thickness) {
@@ -129,19 +187,32 @@ bool FindShellPartners(const TopoDS_Shape& body, const TopoDS_Shape& face, doubl
 bool FindShellPartners(const TopoDS_Shape& body, const TopoDS_Shape& face,
                        const std::function<double()>& maxThicknessOf, std::vector<TopoDS_Shape>& partners,
                        double& thickness) {
+  return FindShellPartners(ShellPartnerIndex(body), face, maxThicknessOf, partners, thickness);
+}
+
+bool FindShellPartners(const ShellPartnerIndex& index, const TopoDS_Shape& face,
+                       const std::function<double()>& maxThicknessOf, std::vector<TopoDS_Shape>& partners,
+                       double& thickness) {
   partners.clear();
   thickness = 0.0;
   if (face.IsNull() || face.ShapeType() != TopAbs_FACE) return false;
   FaceFrame own;
   if (!FrameOf(TopoDS::Face(face), own)) return false;
-  TopTools_IndexedMapOfShape faces;
-  TopExp::MapShapes(body, TopAbs_FACE, faces);
+  const TopoDS_Shape& body = index.Body();
+  const TopTools_IndexedMapOfShape& faces = index.Faces();
+  const double key = own.type == GeomAbs_Plane      ? PlaneKey(own.outward)
+                     : own.type == GeomAbs_Cylinder ? LineKey(own.axis)
+                                                    : CentreKey(own.axis.Location());
+  const double window = own.type == GeomAbs_Plane      ? kPlaneWindow
+                        : own.type == GeomAbs_Cylinder ? LineWindow(std::max(index.CylinderReach(),
+                                                                             own.axis.Location().XYZ().Modulus()))
+                                                       : kCentreWindow;
   // The limit and the classifier each cost a pass over the whole body; most faces have no
   // candidate across from them and need neither.
   std::optional<double> maxThickness;
   std::optional<BRepClass3d_SolidClassifier> classifier;
   double best = std::numeric_limits<double>::max();
-  for (int i = 1; i <= faces.Extent(); ++i) {
+  for (int i : index.Candidates(own.type, key, window)) {
     const TopoDS_Face& other = TopoDS::Face(faces(i));
     if (other.IsSame(face) || CannotFace(own, other)) continue;
     FaceFrame frame;
@@ -176,17 +247,18 @@ bool FindShellSides(const TopoDS_Shape& body, const TopoDS_Shape& face, double m
                     std::vector<TopoDS_Shape>& sameSide, std::vector<TopoDS_Shape>& oppositeSide,
                     double& thickness) {
   sameSide.clear();
-  if (!FindShellPartners(body, face, maxThickness, oppositeSide, thickness)) return false;
+  const ShellPartnerIndex index(body);
+  const std::function<double()> limit = [maxThickness] { return maxThickness; };
+  if (!FindShellPartners(index, face, limit, oppositeSide, thickness)) return false;
   TopTools_IndexedMapOfShape same;
   for (const TopoDS_Shape& partner : oppositeSide) {
     std::vector<TopoDS_Shape> across;
     double wall = 0.0;
-    if (!FindShellPartners(body, partner, maxThickness, across, wall)) continue;
+    if (!FindShellPartners(index, partner, limit, across, wall)) continue;
     for (const TopoDS_Shape& s : across) same.Add(s);
   }
   same.Add(face);
-  TopTools_IndexedMapOfShape faces;
-  TopExp::MapShapes(body, TopAbs_FACE, faces);
+  const TopTools_IndexedMapOfShape& faces = index.Faces();
   for (int i = 1; i <= faces.Extent(); ++i) {
     if (same.Contains(faces(i))) sameSide.push_back(faces(i));
   }

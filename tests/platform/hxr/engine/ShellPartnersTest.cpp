@@ -5,6 +5,7 @@
 #include "fixtures/EngineFixtures.h"
 
 #include <BRepAlgoAPI_Cut.hxx>
+#include <BRepBuilderAPI_Transform.hxx>
 #include <BRepPrimAPI_MakeCylinder.hxx>
 
 #include <gtest/gtest.h>
@@ -13,6 +14,25 @@ namespace hxr::engine {
 namespace {
 
 using namespace fixtures;
+
+// A tube along z, 5 outside and 4.5 inside.
+TopoDS_Shape Tube() {
+  const gp_Ax2 axis(gp_Pnt(0, 0, 0), gp_Dir(0, 0, 1));
+  return BRepAlgoAPI_Cut(BRepPrimAPI_MakeCylinder(axis, 5.0, 10.0).Shape(),
+                         BRepPrimAPI_MakeCylinder(gp_Ax2(gp_Pnt(0, 0, -1), gp_Dir(0, 0, 1)), 4.5, 12.0).Shape())
+      .Shape();
+}
+
+// The face has exactly one partner, `expected`, across a wall of the given thickness.
+void ExpectOnlyPartner(const TopoDS_Shape& body, const TopoDS_Shape& face, double limit,
+                       const TopoDS_Shape& expected, double wall, double tolerance) {
+  std::vector<TopoDS_Shape> partners;
+  double thickness = 0.0;
+  ASSERT_TRUE(FindShellPartners(body, face, limit, partners, thickness));
+  ASSERT_EQ(partners.size(), 1u);
+  EXPECT_TRUE(partners[0].IsSame(expected));
+  EXPECT_NEAR(thickness, wall, tolerance);
+}
 
 TEST(ShellPartners, EachWallOfAHollowedBlockFindsTheFaceTheHollowRecorded) {
   const TopoDS_Shape block = Box(10, 10, 10);
@@ -70,20 +90,38 @@ TEST(ShellPartners, ASolidBlockHasNoWallThinnerThanItsSize) {
 }
 
 TEST(ShellPartners, TheOuterCylinderOfATubeFacesTheInnerOne) {
-  const gp_Ax2 axis(gp_Pnt(0, 0, 0), gp_Dir(0, 0, 1));
-  const TopoDS_Shape tube = BRepAlgoAPI_Cut(BRepPrimAPI_MakeCylinder(axis, 5.0, 10.0).Shape(),
-                                            BRepPrimAPI_MakeCylinder(gp_Ax2(gp_Pnt(0, 0, -1), gp_Dir(0, 0, 1)), 4.5, 12.0).Shape())
-                                .Shape();
+  const TopoDS_Shape tube = Tube();
   TopoDS_Shape outer, inner;
   for (const TopoDS_Face& face : CurvedFaces(tube)) {
     (CylinderRadius(face) > 4.9 ? outer : inner) = face;
   }
-  std::vector<TopoDS_Shape> partners;
-  double thickness = 0.0;
-  ASSERT_TRUE(FindShellPartners(tube, outer, 1.0, partners, thickness));
-  ASSERT_EQ(partners.size(), 1u);
-  EXPECT_TRUE(partners[0].IsSame(inner));
-  EXPECT_NEAR(thickness, 0.5, 1e-9);
+  ExpectOnlyPartner(tube, outer, 1.0, inner, 0.5, 1e-9);
+}
+
+// The search looks only at faces whose surfaces lie near the face's own in a sorted list;
+// placed far from the origin and turned, every wall still finds the face across it.
+TEST(ShellPartners, WallsFarFromTheOriginAndTurnedFindTheirPartners) {
+  const TopoDS_Shape tube = Tube();
+  HollowOptions options;
+  options.inward = 1.0;
+  const TopoDS_Shape block = Box(10, 10, 10);
+  options.pierceFaces = {PlanarFace(block, gp_Dir(0, 0, 1), gp_Pnt(0, 0, 10))};
+  const Result hollow = HollowBody(block, options);
+  ASSERT_TRUE(hollow.ok) << hollow.detail;
+  gp_Trsf far, turned;
+  far.SetTranslation(gp_Vec(2.5e4, -1.3e4, 7e3));
+  turned.SetRotation(gp_Ax1(gp_Pnt(1, 2, 3), gp_Dir(1, 1, 0.3)), 0.7);
+  for (const gp_Trsf& move : {far, turned, far * turned}) {
+    SCOPED_TRACE(testing::Message() << "moved by " << move.TranslationPart().Modulus());
+    const TopoDS_Shape movedTube = BRepBuilderAPI_Transform(tube, move, false).Shape();
+    TopoDS_Shape outer, inner;
+    for (const TopoDS_Face& face : CurvedFaces(movedTube)) (CylinderRadius(face) > 4.9 ? outer : inner) = face;
+    ExpectOnlyPartner(movedTube, inner, 1.0, outer, 0.5, 1e-6);
+    BRepBuilderAPI_Transform movedBlock(hollow.shape, move, false);
+    for (const auto& [wallOuter, wallInner] : hollow.shellPartners)
+      ExpectOnlyPartner(movedBlock.Shape(), movedBlock.ModifiedShape(wallOuter), 2.0,
+                        movedBlock.ModifiedShape(wallInner), 1.0, 1e-6);
+  }
 }
 
 }  // namespace
