@@ -101,8 +101,8 @@ void PatternQueries(SessionContext& s)
     FacePatternGetRigidOccurrences(s.tag, grid, &s.result);
 
     RectangularFacePatternEditYSpacing(s.tag, grid, 28, &s.result);
-    // The arc is edited to the spacing it has: solved and applied, its holes stay where they are.
-    CircularFacePatternEditSpacing(s.tag, circle, M_PI / 3, &s.result);
+    // The arc is narrowed: its second and third holes turn about the axis.
+    CircularFacePatternEditSpacing(s.tag, circle, 0.3 * M_PI, &s.result);
 }
 
 // A free pattern of two holes, its transform read and its second occurrence divorced.

@@ -1,8 +1,11 @@
 #include "solver/nodes/PatternStar.h"
 
+#include "core/maths/Position.h"
 #include "model/patterns/FacePattern.h"
 #include "model/references/Reference.h"
 #include "solver/nodes/RigidGroup.h"
+
+#include <cmath>
 
 namespace QEL {
 
@@ -75,6 +78,63 @@ Xform FacePatternStar::OccurrenceTransform(int from, int to) const
     if (!m_pattern->GetRelativeTransform(from, to, xform))
         xform.SetIdentity();
     return xform;
+}
+
+bool FacePatternStar::GetSolvedAxis(Vec& point, Vec& direction) const
+{
+    auto* circular = dynamic_cast<CircularFacePattern*>(m_pattern);
+    Position location;
+    Dir along;
+    if (!circular || !m_axisNode || !circular->GetAxis(&location, &along))
+        return false;
+    point = Vec(location.x, location.y, location.z);
+    direction = along;
+    bool moved = false;
+    double matrix[4][4];
+    GeometryBase* axis = m_axisNode->GetReference();
+    if (axis && axis->GetZMRChange(moved, matrix, nullptr, nullptr) && moved) {
+        const Xform change(matrix);
+        change.TransformPoint(point);
+        direction = RotateVec(change.rotation, direction);
+    }
+    return true;
+}
+
+bool FacePatternStar::GetSolvedRelativeTransform(int from, int to, Xform& out) const
+{
+    Vec point, direction;
+    if (!m_pattern->IsOccurrenceIndex(from) || !m_pattern->IsOccurrenceIndex(to) ||
+        !GetSolvedAxis(point, direction))
+        return false;
+    const double angle = (to - from) * m_axisNode->GetValue();
+    out.SetRotationAboutAxis(point, direction, std::sin(angle), std::cos(angle));
+    return true;
+}
+
+Xform FacePatternStar::SquareToSolvedAxis(const Xform& change, const Vec& point) const
+{
+    // Well above what the solve leaves and well below any tilt of its own.
+    const double tiltTolerance = 1e-5;
+    Vec axisPoint, direction;
+    if (!GetSolvedAxis(axisPoint, direction))
+        return change;
+    const Vec swung = RotateVec(change.rotation, direction);
+    const Vec about = Cross(swung, direction);
+    const double sine = about.Length();
+    if (sine == 0.0 || sine > tiltTolerance)
+        return change;
+    // The turn that takes the swung direction back onto the axis.
+    Xform back;
+    back.SetRotationAboutAxis(Vec(0, 0, 0), about * (1.0 / sine), sine, Dot(swung, direction));
+    if ((RotateVec(back.rotation, swung) - direction).Length() > sine)
+        back.SetRotationAboutAxis(Vec(0, 0, 0), about * (1.0 / sine), -sine,
+                                  Dot(swung, direction));
+    Xform squared;
+    squared.rotation = MultiplyRotations(back.rotation, change.rotation);
+    Vec landed = point;
+    change.TransformPoint(landed);
+    squared.translation = landed - RotateVec(squared.rotation, point);
+    return squared;
 }
 
 StarElement* FacePatternStar::MakeOccurrenceElement(int index, const Xform* placement)

@@ -31,6 +31,15 @@ public:
     bool GetXSpacing(double& value) const { return ValueOf(m_xNode, value); }
     bool GetYSpacing(double& value) const { return ValueOf(m_yNode, value); }
     bool GetAxisSpacing(double& value) const { return ValueOf(m_axisNode, value); }
+    // The transform from one occurrence to another as solved: for a circular pattern the exact
+    // turn by the solved spacing about the axis where the solve left it. False for other
+    // patterns and without an axis node.
+    bool GetSolvedRelativeTransform(int from, int to, Xform& out) const;
+    // The change with its tilt away from the solved axis taken out when that tilt is within the
+    // solve's tolerance, the point landing where the change takes it: what the pattern turns
+    // keeps its bearing to the axis exactly. The change itself for a larger tilt or without an
+    // axis.
+    Xform SquareToSolvedAxis(const Xform& change, const Vec& point) const;
     // Made and added on first request; null without the matching node.
     PatternSpacing* GetOrMakeXSpacingDim();
     PatternSpacing* GetOrMakeYSpacingDim();
@@ -40,6 +49,8 @@ public:
 
 private:
     static bool ValueOf(PatternNode* node, double& value);
+    // A point of a circular pattern's axis and its direction where the solve left them.
+    bool GetSolvedAxis(Vec& point, Vec& direction) const;
     // The occurrence transform from one occurrence to another; the identity when unknown.
     Xform OccurrenceTransform(int from, int to) const;
     StarElement* MakeOccurrenceElement(int index, const Xform* placement);

@@ -49,6 +49,66 @@ ChangeRecord ReadChange(Solver* solver, g_node* node, bool bothValues, Geometry*
     return record;
 }
 
+// A circular pattern's occurrences turn about its axis. The solve leaves each occurrence's pose
+// within its tolerance of that turn, its axis tilted by as much, so every occurrence face takes
+// instead the change of its face in the first occurrence holding it, its tilt taken out, carried
+// by the pattern's exact turn as it stood and as solved.
+void TurnOccurrencesExactly(Interaction* interaction, Solver* solver, BodyChangeMap& bodyChanges)
+{
+    std::vector<std::pair<FacePattern*, FacePatternStar*>> circles;
+    for (FacePattern* pattern : interaction->GetFacePatterns())
+        if (FacePatternStar* star = solver->GetFacePatternStar(pattern))
+            if (dynamic_cast<CircularFacePattern*>(pattern))
+                circles.emplace_back(pattern, star);
+    if (circles.empty())
+        return;
+    const BodyChangeMap solved = bodyChanges;
+    const auto solvedChange = [&solved](int face) {
+        const auto body = solved.find(GetOwningBody(face));
+        if (body == solved.end())
+            return Xform();
+        const auto found = body->second.find(face);
+        if (found == body->second.end() || !(found->second.Kind() & ZMR3_CHANGE_RIGID))
+            return Xform();
+        return Xform(found->second.change.m_transform);
+    };
+    for (const auto& circle : circles) {
+        FacePattern* pattern = circle.first;
+        for (int index = 0; index < pattern->GetOccurrenceCount(); ++index) {
+            std::vector<Reference*> references;
+            pattern->GetOccurrenceReferences(index, references);
+            for (Reference* reference : references) {
+                const int face = reference->GetEntityTag();
+                const auto body = bodyChanges.find(GetOwningBody(face));
+                if (body == bodyChanges.end())
+                    continue;
+                const auto record = body->second.find(face);
+                if (record == body->second.end() || !(record->second.Kind() & ZMR3_CHANGE_RIGID))
+                    continue;
+                int position = -1;
+                std::vector<Reference*> corresponding;
+                pattern->GetCorrespondingReferences(face, &position, corresponding, true);
+                int base = 0;
+                while (base < static_cast<int>(corresponding.size()) && !corresponding[base])
+                    ++base;
+                Xform before, after;
+                if (base > index || !pattern->GetRelativeTransform(base, index, before) ||
+                    !circle.second->GetSolvedRelativeTransform(base, index, after))
+                    continue;
+                const int baseFace = corresponding[base]->GetEntityTag();
+                Position at;
+                GetStandardGeometry(baseFace, nullptr, nullptr, &at, nullptr, nullptr, nullptr,
+                                    nullptr);
+                const Xform baseChange = circle.second->SquareToSolvedAxis(
+                    solvedChange(baseFace), Vec(at.x, at.y, at.z));
+                const Xform exact =
+                    MultiplyXforms(after, MultiplyXforms(baseChange, before.GetInverse()));
+                exact.Get4x4(record->second.change.m_transform);
+            }
+        }
+    }
+}
+
 // Where a simple recreated feature's rigid group carried it: the recreated faces go where the
 // group's Set on the feature's Instance went, not back to where the procedure found them. The
 // identity for a feature without group or reference, or one that did not move.
@@ -236,6 +296,7 @@ void UpdateManager::CollectSolvedChanges(BodyChangeMap& bodyChanges, ChangeRecor
             recorded.insert(entity);
         }
     }
+    TurnOccurrencesExactly(m_interaction, m_solver, bodyChanges);
 }
 
 bool UpdateManager::ApplyFaceChanges(Interaction* interaction, SolverOperation* operation,

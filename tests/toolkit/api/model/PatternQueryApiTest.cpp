@@ -257,6 +257,40 @@ TEST_F(PatternQueryApiTest, ASpacingTheBodiesCannotTakeFailsAndLeavesTheModel)
     EXPECT_NE(centres(), before);
 }
 
+// An open arc's spacing edited: however far the solve carries the arc as a whole, its holes'
+// axes stay parallel to the pattern's axis, and they stand at one distance from it at whole
+// multiples of the new spacing from the first.
+TEST_F(PatternQueryApiTest, AnArcsHolesTurnExactlyAboutTheAxisToTheEditedSpacing)
+{
+    std::vector<int> holes;
+    for (int k = 0; k < 3; ++k)
+        holes.push_back(Hole(std::lround(90 + 20 * std::cos(k * M_PI / 3)),
+                             std::lround(40 + 20 * std::sin(k * M_PI / 3))));
+    Array<Array<int>> occurrences = Occurrences({{holes[0]}, {holes[1]}, {holes[2]}});
+    const int arc = LoadOpenCircularFacePattern(m_tag, occurrences, M_PI / 3, m_axis, &m_result);
+    ASSERT_NE(arc, 0);
+    ASSERT_EQ(CircularFacePatternEditSpacing(m_tag, arc, 0.3 * M_PI, &m_result), UpdateApplied);
+    const double spacing = CircularFacePatternGetSpacing(m_tag, arc, &m_result);
+    EXPECT_NEAR(spacing, 0.3 * M_PI, 1e-9);
+    double radius = 0.0, first = 0.0;
+    for (int k = 0; k < 3; ++k) {
+        SCOPED_TRACE(k);
+        Position centre, axis;
+        ASSERT_EQ(GetStandardGeometry(ReferenceGetEntity(m_tag, holes[k], &m_result), nullptr, nullptr,
+                                      &centre, &axis, nullptr, nullptr, nullptr),
+                  KernelClassCylinder);
+        EXPECT_NEAR(std::hypot(axis.x, axis.y), 0.0, 1e-12);
+        const double x = centre.x - 90, y = centre.y - 40;
+        if (k == 0) {
+            radius = std::hypot(x, y);
+            first = std::atan2(y, x);
+            continue;
+        }
+        EXPECT_NEAR(std::hypot(x, y), radius, 1e-12);
+        EXPECT_NEAR(std::remainder(std::atan2(y, x) - first - k * spacing, 2 * M_PI), 0.0, 1e-12);
+    }
+}
+
 }  // namespace
 }  // namespace testing
 }  // namespace QEL
