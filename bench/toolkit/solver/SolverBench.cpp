@@ -140,6 +140,7 @@ void DirectlyInTheLayer(benchmark::State& state)
 
 struct Medians {
     double solver = 0, layer = 0;
+    double solverFaults = 0, layerFaults = 0;  // page faults of one solve
     bool solved = true;
 };
 
@@ -150,17 +151,21 @@ struct Medians {
 Medians Measure(int n, int rounds)
 {
     Row row(n);
-    std::vector<double> solver, layer;
+    std::vector<double> solver, layer, solverFaults, layerFaults;
     Medians m;
     auto throughTheSolver = [&] {
+        const long faults = ThreadPageFaults();
         const double start = ThreadSeconds();
         m.solved = SolveThroughTheSolver(row, n) && m.solved;
         solver.push_back(ThreadSeconds() - start);
+        solverFaults.push_back(static_cast<double>(ThreadPageFaults() - faults));
     };
     auto directlyInTheLayer = [&] {
+        const long faults = ThreadPageFaults();
         const double start = ThreadSeconds();
         m.solved = SolveDirectlyInTheLayer(n) && m.solved;
         layer.push_back(ThreadSeconds() - start);
+        layerFaults.push_back(static_cast<double>(ThreadPageFaults() - faults));
     };
     for (int round = 0; round < rounds; ++round) {
         if (round % 2 == 0) {
@@ -173,6 +178,8 @@ Medians Measure(int n, int rounds)
     }
     m.solver = Median(solver);
     m.layer = Median(layer);
+    m.solverFaults = Median(solverFaults);
+    m.layerFaults = Median(layerFaults);
     return m;
 }
 
@@ -196,6 +203,9 @@ void SolverAgainstLayer(benchmark::State& state)
         state.counters["solver_ms_" + n] = medians[i].solver * 1e3;
         state.counters["layer_ms_" + n] = medians[i].layer * 1e3;
         state.counters["ratio_" + n] = medians[i].solver / medians[i].layer;
+        // Pages the heap gave back and each side took again: the larger part of the gap.
+        state.counters["solver_faults_" + n] = medians[i].solverFaults;
+        state.counters["layer_faults_" + n] = medians[i].layerFaults;
     }
     state.counters["solver_exponent"] = std::log(medians.back().solver / medians.front().solver) / std::log(100.0);
     state.counters["layer_exponent"] = std::log(medians.back().layer / medians.front().layer) / std::log(100.0);

@@ -194,33 +194,46 @@ void* ZMR3_dimension_system::application_pointer(const g_node* node) const { ret
 void* ZMR3_dimension_system::application_pointer(const d_node* node) const { return AppOf(*m_engine, node); }
 void* ZMR3_dimension_system::application_pointer(const r_node* node) const { return AppOf(*m_engine, node); }
 
-ZMR3_g_node_status ZMR3_dimension_system::status(g_node* node)
+namespace {
+
+ZMR3_g_node_status GStatus(const NodeRecord* g)
 {
-    CallRecord call(m_engine->GetJournal(), "ZMR3::status");
-    NodeRecord* g = m_engine->LiveGNode(node);
-    call.Arg(IdOf(g));
     if (g == nullptr)
-        return call.Answer(ZMR3_G_STATUS_SOLVED);
+        return ZMR3_G_STATUS_SOLVED;
     // The fixed state shows at once, so that a caller can test it before toggling.
     const int s = g->fixed && g->status <= ZMR3_G_STATUS_FIXED ? ZMR3_G_STATUS_FIXED
                   : !g->fixed && g->status == ZMR3_G_STATUS_FIXED ? ZMR3_G_STATUS_SOLVED
                                                                   : g->status;
-    return call.Answer(static_cast<ZMR3_g_node_status>(s));
+    return static_cast<ZMR3_g_node_status>(s);
 }
 
-namespace {
+// A status is asked of every node after every solve: with nothing to write it to, the call
+// builds no record.
+template <class Status>
+Status AnswerStatus(Engine& e, const NodeRecord* node, Status status)
+{
+    if (!e.GetJournal().On() && !tessik::CallLogOn())
+        return status;
+    CallRecord call(e.GetJournal(), "ZMR3::status");
+    call.Arg(IdOf(node));
+    return call.Answer(status);
+}
 
 ZMR3_d_node_status DStatus(Engine& e, const void* handle, NodeKind kind)
 {
-    CallRecord call(e.GetJournal(), "ZMR3::status");
     NodeRecord* d = e.Live(handle);
     if (d != nullptr && !(d->kind == kind || (kind == NodeKind::Dimension && d->kind == NodeKind::Relationship)))
         d = nullptr;
-    call.Arg(IdOf(d));
-    return call.Answer(static_cast<ZMR3_d_node_status>(d != nullptr ? d->status : 0));
+    return AnswerStatus(e, d, static_cast<ZMR3_d_node_status>(d != nullptr ? d->status : 0));
 }
 
 }  // namespace
+
+ZMR3_g_node_status ZMR3_dimension_system::status(g_node* node)
+{
+    const NodeRecord* g = m_engine->LiveGNode(node);
+    return AnswerStatus(*m_engine, g, GStatus(g));
+}
 
 ZMR3_d_node_status ZMR3_dimension_system::status(d_node* node) { return DStatus(*m_engine, node, NodeKind::Dimension); }
 ZMR3_d_node_status ZMR3_dimension_system::status(r_node* node) { return DStatus(*m_engine, node, NodeKind::Radius); }

@@ -44,6 +44,8 @@ void LogCall(const char* name)
         Get().log.emplace_back(name);
 }
 
+bool CallLogOn() { return Get().logOn; }
+
 bool ForcedGStatus(const void* app, int& status) { return Lookup(Get().gStatuses, app, status); }
 bool ForcedDStatus(const void* app, int& status) { return Lookup(Get().dStatuses, app, status); }
 

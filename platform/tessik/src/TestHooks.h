@@ -4,6 +4,7 @@
 namespace tessik {
 
 void LogCall(const char* name);
+bool CallLogOn();
 bool ForcedGStatus(const void* app, int& status);
 bool ForcedDStatus(const void* app, int& status);
 void UseUpForcedStatuses();

@@ -221,16 +221,21 @@ TEST(Journal, WritesOneLinePerCallThroughTheGivenFunctions)
     h.System().journal_by_ptr(&file, ZMR3_JOURNAL_CALLS | ZMR3_JOURNAL_ANSWERS, 17);
     auto a = h.Point({0, 0, 0});
     auto b = h.Point({1, 0, 0});
-    h.Dim(ZMR3_DISTANCE, a, b, 2.0);
+    auto d = h.Dim(ZMR3_DISTANCE, a, b, 2.0);
     h.Solve();
+    // Statuses are asked after every solve; with a journal attached each is a line.
+    h.System().status(a->node);
+    h.System().status(d->node);
     const std::string expected = "ZMR3::journal_by_ptr 3 17 -> 0\n"
                                  "ZMR3::add_g -> 1\n"
                                  "ZMR3::add_g -> 2\n"
                                  "ZMR3::add_d 1 2 0 -> 3\n"
                                  "ZMR3::undo_evaluation 0 -> 0\n"
-                                 "ZMR3::re_evaluate 0 2 -> 0\n";
+                                 "ZMR3::re_evaluate 0 2 -> 0\n"
+                                 "ZMR3::status 1 -> 0\n"
+                                 "ZMR3::status 3 -> 6\n";
     EXPECT_EQ(Captured::text, expected);
-    EXPECT_EQ(Captured::flushes, 6);
+    EXPECT_EQ(Captured::flushes, 8);
 }
 
 TEST(Journal, WritesToAStreamWithTheRuntimeFunctionsAndSummarisesEvaluations)
@@ -272,11 +277,14 @@ TEST(TestControl, CallLogListsEachCall)
     auto a = h.Point({0, 0, 0});
     h.Feature({a});
     h.Solve();
+    h.System().status(a->node);
     tessik_test::EnableCallLog(false);
+    h.System().status(a->node);
     EXPECT_EQ(tessik_test::CallCount("ZMR3::add_g"), 1);
     EXPECT_EQ(tessik_test::CallCount("KEV::add_procedural_feature"), 1);
     EXPECT_EQ(tessik_test::CallCount("KEV::move_to_feature"), 1);
     EXPECT_EQ(tessik_test::CallCount("ZMR3::re_evaluate"), 1);
+    EXPECT_EQ(tessik_test::CallCount("ZMR3::status"), 1);
     tessik_test::ResetControls();
     EXPECT_TRUE(tessik_test::CallLog().empty());
 }
