@@ -9,28 +9,25 @@
 
 inline bool dovQelAllFinite(std::initializer_list<double> values)
 {
-  for (double value : values)
-    if (!std::isfinite(value))
-      return false;
-  return true;
+    for (double value : values)
+        if (!std::isfinite(value))
+            return false;
+    return true;
 }
 
-inline bool dovQelIsFinite(const dovCZyn_2DPoint& p)
-{
-  return dovQelAllFinite({p.m_x, p.m_y});
-}
+inline bool dovQelIsFinite(const dovCZyn_2DPoint& p) { return dovQelAllFinite({p.m_x, p.m_y}); }
 
 inline bool dovQelIsFinite(const dovCZyn_3DPoint& p)
 {
-  return dovQelAllFinite({p.m_x, p.m_y, p.m_z});
+    return dovQelAllFinite({p.m_x, p.m_y, p.m_z});
 }
 
 // True when every point of the list (a polygon or a polyline) is finite.
 template <class POINTS>
 bool dovQelAllPointsFinite(const POINTS& points)
 {
-  for (long i = 0; i < points.GetPointCount(); ++i)
-    if (!dovQelIsFinite(points.GetPoint(i)))
-      return false;
-  return true;
+    for (long i = 0; i < points.GetPointCount(); ++i)
+        if (!dovQelIsFinite(points.GetPoint(i)))
+            return false;
+    return true;
 }

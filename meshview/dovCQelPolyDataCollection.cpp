@@ -7,5 +7,5 @@ vtkObjectFactoryNewMacro(dovCQelPolyDataCollection);
 
 vtkPolyData* dovCQelPolyDataCollection::GetLastItem() const
 {
-  return Bottom ? vtkPolyData::SafeDownCast(Bottom->Item) : nullptr;
+    return Bottom ? vtkPolyData::SafeDownCast(Bottom->Item) : nullptr;
 }

@@ -5,18 +5,17 @@
 
 #include "dovQelExport.h"
 
-class DOV_QEL_API dovCQelRenderLargeImage : public vtkRenderLargeImage
-{
+class DOV_QEL_API dovCQelRenderLargeImage : public vtkRenderLargeImage {
 public:
-  // Asks the object factory for "dovCQelRenderLargeImage" first.
-  static dovCQelRenderLargeImage* New();
-  vtkTypeMacro(dovCQelRenderLargeImage, vtkRenderLargeImage);
+    // Asks the object factory for "dovCQelRenderLargeImage" first.
+    static dovCQelRenderLargeImage* New();
+    vtkTypeMacro(dovCQelRenderLargeImage, vtkRenderLargeImage);
 
 protected:
-  dovCQelRenderLargeImage() = default;
-  ~dovCQelRenderLargeImage() override = default;
+    dovCQelRenderLargeImage() = default;
+    ~dovCQelRenderLargeImage() override = default;
 
 private:
-  dovCQelRenderLargeImage(const dovCQelRenderLargeImage&) = delete;
-  void operator=(const dovCQelRenderLargeImage&) = delete;
+    dovCQelRenderLargeImage(const dovCQelRenderLargeImage&) = delete;
+    void operator=(const dovCQelRenderLargeImage&) = delete;
 };

@@ -39,8 +39,7 @@ std::vector<std::string> TickLabelTexts(const AxisRecord& axis)
         return texts;
     const float low = static_cast<float>(axis.low);
     const float high = static_cast<float>(axis.high);
-    for (int k = 0; k <= axis.divisions; ++k)
-    {
+    for (int k = 0; k <= axis.divisions; ++k) {
         const float value = low + (high - low) / static_cast<float>(axis.divisions) * k;
         char text[64];
         std::snprintf(text, sizeof text, "%g", static_cast<double>(value));
@@ -81,8 +80,7 @@ std::vector<vtkSmartPointer<vtkProp>> MakeAxesAndLabels(const AxisRecords& axes,
         {-s, range * 0.5 + low, s},
         {-s, low - s, placement.thirdTitleZ},
     };
-    for (int axis = 0; axis < 3; ++axis)
-    {
+    for (int axis = 0; axis < 3; ++axis) {
         const AxisRecord& record = axes[axis];
         if (!record.drawn)
             continue;
@@ -90,8 +88,7 @@ std::vector<vtkSmartPointer<vtkProp>> MakeAxesAndLabels(const AxisRecords& axes,
         add(MakeLabel(record.title, 0.2 * s, kAxisColours[axis], at[0], at[1], at[2]));
 
         const std::vector<std::string> texts = TickLabelTexts(record);
-        for (int k = 0; k < static_cast<int>(texts.size()); ++k)
-        {
+        for (int k = 0; k < static_cast<int>(texts.size()); ++k) {
             const int divisions = record.divisions;
             double x = -0.2 * s;
             double y = low - 0.2 * s;

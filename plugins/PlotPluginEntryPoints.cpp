@@ -21,8 +21,7 @@ void* s_secondCallback = nullptr;
 // stack; the dialog has copied all it needs when its constructor returns.
 int ShowPlot(const PlotRequest& request, bool modal) noexcept
 {
-    try
-    {
+    try {
         // Widgets need the host's application object; without one there is nothing to show.
         if (!qobject_cast<QApplication*>(QCoreApplication::instance()))
             return 0;
@@ -32,17 +31,12 @@ int ShowPlot(const PlotRequest& request, bool modal) noexcept
         ThePluginWindows().Adopt(sheet.release(), !modal);
         shown->show();
         return 1;
-    }
-    catch (...)
-    {
+    } catch (...) {
         return 0;
     }
 }
 
-std::int16_t Low16(int value)
-{
-    return static_cast<std::int16_t>(value & 0xffff);
-}
+std::int16_t Low16(int value) { return static_cast<std::int16_t>(value & 0xffff); }
 
 // The fields every series plot fills alike; the caller adds what its kind needs.
 PlotRequest SeriesRequest(std::int16_t kind, const double* const* series, const unsigned* counts,
@@ -62,10 +56,7 @@ PlotRequest SeriesRequest(std::int16_t kind, const double* const* series, const 
 
 extern "C" {
 
-int BRYPluginQELPluginInitialize()
-{
-    return 1;
-}
+int BRYPluginQELPluginInitialize() { return 1; }
 
 int BRYPluginQELPluginShutdown()
 {
@@ -73,10 +64,7 @@ int BRYPluginQELPluginShutdown()
     return 1;
 }
 
-int BRYPluginQELPluginIdle()
-{
-    return 1;
-}
+int BRYPluginQELPluginIdle() { return 1; }
 
 int BRYPluginQELPluginRegisterCallbacks(void* first, void* second)
 {
@@ -115,8 +103,8 @@ int BRYPluginQELPluginPlotSeriesAsSurfaceAxis(const double* const* series, const
 int BRYPluginQELPluginPlotSeriesAsWireframe(const double* const* series, const unsigned* counts,
                                             int seriesCount, int reserved, const char* title)
 {
-    return ShowPlot(
-        SeriesRequest(PlotKindWireframe, series, counts, seriesCount, reserved, title), true);
+    return ShowPlot(SeriesRequest(PlotKindWireframe, series, counts, seriesCount, reserved, title),
+                    true);
 }
 
 int BRYPluginQELPluginPlot3DScatterplot(const double* groupColours, int groupCount,

@@ -5,16 +5,14 @@
 
 #include <cstdint>
 
-enum PlotKind : std::int16_t
-{
+enum PlotKind : std::int16_t {
     PlotKindSurface = 0,
     PlotKindSurfaceAxis = 1,
     PlotKindWireframe = 2,
     PlotKindScatter = 3,
 };
 
-struct PlotRequest
-{
+struct PlotRequest {
     std::int16_t kind = PlotKindSurface;
     const double* const* series = nullptr;  // one pointer per data series
     const unsigned* counts = nullptr;       // number of values of each series

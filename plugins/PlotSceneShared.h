@@ -16,8 +16,7 @@ class vtkRenderer;
 struct PlotAxes;
 struct PlotRequest;
 
-struct PlotColour
-{
+struct PlotColour {
     double red;
     double green;
     double blue;
@@ -32,8 +31,7 @@ PlotColour ColourOr(const QColor* colour, PlotColour fallback);
 
 // The series copied out of the host's arrays; only the first pointsPerSeries values of
 // each series are plotted (0 when there is no series).
-struct SeriesCopy
-{
+struct SeriesCopy {
     std::vector<std::vector<double>> values;
     int pointsPerSeries = 0;
 };
@@ -45,8 +43,7 @@ SeriesCopy CopySeries(const PlotRequest& request);
 double PlottedValue(double value);
 
 // The smallest and largest finite value seen; empty until the first one.
-struct FiniteExtent
-{
+struct FiniteExtent {
     double smallest = 0.0;
     double largest = 0.0;
     bool any = false;
@@ -54,8 +51,7 @@ struct FiniteExtent
 };
 
 // One axis as the builders draw it.
-struct AxisRecord
-{
+struct AxisRecord {
     std::string title;
     double low = 0.0;   // value printed at the first tick
     double high = 0.0;  // value printed at the last tick
@@ -73,8 +69,7 @@ std::vector<std::string> TickLabelTexts(const AxisRecord& axis);
 
 // Where the axes and labels go. The second axis is placed the same way by every builder;
 // the first and third differ between the surface and the scatter plot.
-struct AxesPlacement
-{
+struct AxesPlacement {
     double low = 0.0;    // smallest value of the extent: the axes' origin height
     double range = 0.0;  // largest minus smallest value
     double scale = 1.0;  // length of the axes; labels are sized by scale / 6

@@ -5,10 +5,10 @@
 #include "PlotSceneShared.h"
 
 #include <vtkCamera.h>
+#include <vtkDataArray.h>
 #include <vtkFollower.h>
 #include <vtkNew.h>
 #include <vtkOpenGLRenderWindow.h>
-#include <vtkDataArray.h>
 #include <vtkOpenGLVertexBufferObjectCache.h>
 #include <vtkProp.h>
 #include <vtkRenderWindow.h>
@@ -17,8 +17,7 @@
 namespace {
 
 // The cache's table of data arrays and their buffers, which it keeps to itself.
-struct BufferCacheTable : vtkOpenGLVertexBufferObjectCache
-{
+struct BufferCacheTable : vtkOpenGLVertexBufferObjectCache {
     static VBOMap& Of(vtkOpenGLVertexBufferObjectCache* cache)
     {
         return cache->*(&BufferCacheTable::MappedVBOs);
@@ -38,8 +37,7 @@ void FinishScene(vtkRenderWindow* window, const std::vector<vtkSmartPointer<vtkP
     renderer->SetBackground(background.red, background.green, background.blue);
     // Standalone windows get this size; inside the dialog the render widget governs it.
     window->SetSize(200, 200);
-    if (elevation != 0.0)
-    {
+    if (elevation != 0.0) {
         renderer->GetActiveCamera()->Elevation(elevation);
         renderer->GetActiveCamera()->OrthogonalizeViewUp();
     }
@@ -55,20 +53,19 @@ void FinishScene(vtkRenderWindow* window, const std::vector<vtkSmartPointer<vtkP
 
 bool BuildPlotScene(vtkRenderWindow* window, const PlotRequest& request)
 {
-    switch (request.kind)
-    {
-    case PlotKindSurface:
-    case PlotKindSurfaceAxis:
-        BuildSurfaceScene(window, request);
-        return true;
-    case PlotKindWireframe:
-        BuildWireframeScene(window, request);
-        return true;
-    case PlotKindScatter:
-        BuildScatterScene(window, request);
-        return true;
-    default:
-        return false;
+    switch (request.kind) {
+        case PlotKindSurface:
+        case PlotKindSurfaceAxis:
+            BuildSurfaceScene(window, request);
+            return true;
+        case PlotKindWireframe:
+            BuildWireframeScene(window, request);
+            return true;
+        case PlotKindScatter:
+            BuildScatterScene(window, request);
+            return true;
+        default:
+            return false;
     }
 }
 

@@ -20,12 +20,10 @@ std::vector<QRect> TileRects(int count, const QRect& screen)
     const int w = area.width() / columns;
     const int h = area.height() / columns;
     QRect tile(area.topLeft(), QSize(w - 2, h - 2));
-    for (int i = 0; i < count; ++i)
-    {
+    for (int i = 0; i < count; ++i) {
         tiles.push_back(tile);
         tile.moveLeft(tile.right() + 1);
-        if (tile.right() > area.right())
-        {
+        if (tile.right() > area.right()) {
             tile.moveLeft(area.left());
             tile.moveTop(tile.bottom() + 1);
         }
@@ -43,12 +41,9 @@ PluginWindows::~PluginWindows()
 
 void PluginWindows::Adopt(QELSheet* sheet, bool tracked)
 {
-    if (tracked)
-    {
+    if (tracked) {
         m_tracked.push_back(sheet);
-    }
-    else
-    {
+    } else {
         sheet->setAttribute(Qt::WA_DeleteOnClose);
     }
     m_owned.push_back(sheet);
@@ -59,10 +54,7 @@ void PluginWindows::Adopt(QELSheet* sheet, bool tracked)
     });
 }
 
-void PluginWindows::StartTrackingSet()
-{
-    m_tracked.clear();
-}
+void PluginWindows::StartTrackingSet() { m_tracked.clear(); }
 
 void PluginWindows::TileTrackingSet(const QRect& screen) const
 {

@@ -14,8 +14,7 @@ class QELSheet;
 // row by row, each tile 2 smaller than its cell.
 std::vector<QRect> TileRects(int count, const QRect& screen);
 
-class PluginWindows
-{
+class PluginWindows {
 public:
     ~PluginWindows();
 

@@ -6,6 +6,7 @@
 #include "SheetImageExport.h"
 #include "SheetPrinting.h"
 
+#include <QVTKOpenGLNativeWidget.h>
 #include <QDir>
 #include <QFileDialog>
 #include <QHBoxLayout>
@@ -14,12 +15,10 @@
 #include <QPushButton>
 #include <QSpacerItem>
 #include <QVBoxLayout>
-#include <QVTKOpenGLNativeWidget.h>
 
 #include <vtkGenericOpenGLRenderWindow.h>
 
-QELSheet::QELSheet(const PlotRequest* request, QWidget* parent)
-    : QDialog(parent)
+QELSheet::QELSheet(const PlotRequest* request, QWidget* parent) : QDialog(parent)
 {
     setupUi(this);
     m_request = request;
@@ -70,25 +69,16 @@ QELSheet::~QELSheet()
     ReleaseSceneGraphics(RenderWindow());
 }
 
-vtkRenderWindow* QELSheet::RenderWindow() const
-{
-    return m_qelWidget->renderWindow();
-}
+vtkRenderWindow* QELSheet::RenderWindow() const { return m_qelWidget->renderWindow(); }
 
 bool QELSheet::SaveImage(const QString& fileName, const QString& selectedFilter)
 {
     return WriteWindowImage(RenderWindow(), ImageFormatOfFilter(selectedFilter), fileName);
 }
 
-bool QELSheet::PrintTo(QPrinter& printer)
-{
-    return PrintWindowImage(RenderWindow(), printer);
-}
+bool QELSheet::PrintTo(QPrinter& printer) { return PrintWindowImage(RenderWindow(), printer); }
 
-void QELSheet::on_buttonBox_accepted()
-{
-    done(QDialog::Accepted);
-}
+void QELSheet::on_buttonBox_accepted() { done(QDialog::Accepted); }
 
 void QELSheet::on_SaveImageButton()
 {

@@ -16,8 +16,7 @@ class QVTKOpenGLNativeWidget;
 class vtkRenderWindow;
 struct PlotRequest;
 
-class QELSheet : public QDialog, public Ui_QELSheet
-{
+class QELSheet : public QDialog, public Ui_QELSheet {
     Q_OBJECT
 
 public:

@@ -4,8 +4,7 @@
 #include <QCoreApplication>
 #include <QDialog>
 
-class Ui_QELSheet
-{
+class Ui_QELSheet {
 public:
     void setupUi(QDialog* sheet)
     {

@@ -15,25 +15,23 @@ class QColor;
 #endif
 
 // The three axis descriptions of the surface-with-axes and scatter plots.
-struct PlotAxes
-{
-    const char* xLabel;   // title of the first axis (the point index, or x)
-    double xMin;          // value printed at the first tick of the first axis
-    double xMax;          // value printed at the last tick
-    int xDivisions;       // number of intervals between ticks
-    const char* yLabel;   // title of the second axis (the values, or y)
+struct PlotAxes {
+    const char* xLabel;  // title of the first axis (the point index, or x)
+    double xMin;         // value printed at the first tick of the first axis
+    double xMax;         // value printed at the last tick
+    int xDivisions;      // number of intervals between ticks
+    const char* yLabel;  // title of the second axis (the values, or y)
     double yMin;
     double yMax;
     int yDivisions;
-    const char* zLabel;   // title of the third axis (the series, or z)
+    const char* zLabel;  // title of the third axis (the series, or z)
     double zMin;
     double zMax;
     int zDivisions;
 };
 
 // One point of a scatter plot; group indexes the triples of the group colours.
-struct ScatterPoint
-{
+struct ScatterPoint {
     double x;
     double y;
     double z;
@@ -61,9 +59,10 @@ QEL_PLOT_PLUGIN_API int BRYPluginQELPluginPlotSeriesAsSurfaceAxis(
     const QColor* background);
 
 // Modal wireframe dialog.
-QEL_PLOT_PLUGIN_API int BRYPluginQELPluginPlotSeriesAsWireframe(
-    const double* const* series, const unsigned* counts, int seriesCount, int reserved,
-    const char* title);
+QEL_PLOT_PLUGIN_API int BRYPluginQELPluginPlotSeriesAsWireframe(const double* const* series,
+                                                                const unsigned* counts,
+                                                                int seriesCount, int reserved,
+                                                                const char* title);
 
 // Modeless scatter dialog, appended to the tracking list. groupColours holds groupCount
 // (red, green, blue) triples, each component from 0 to 1.

@@ -29,8 +29,7 @@ void BuildScatterScene(vtkRenderWindow* window, const PlotRequest& request)
     const AxisRecords axes = AxisRecordsFrom(request.axes);
     // Groups without an entry are drawn black.
     std::map<int, PlotColour> groupColours;
-    for (int g = 0; g < request.groupCount; ++g)
-    {
+    for (int g = 0; g < request.groupCount; ++g) {
         const double* rgb = request.groupColours + 3 * g;
         groupColours[g] = {rgb[0], rgb[1], rgb[2]};
     }
@@ -38,14 +37,14 @@ void BuildScatterScene(vtkRenderWindow* window, const PlotRequest& request)
     std::vector<vtkSmartPointer<vtkProp>> props;
     const int pointCount = std::max(request.pointCount, 0);
     FiniteExtent extent;
-    for (int i = 0; i < pointCount; ++i)
-    {
+    for (int i = 0; i < pointCount; ++i) {
         const ScatterPoint& point = request.points[i];
         vtkNew<vtkSphereSource> sphere;
         sphere->SetRadius(0.01);
         // A point that is not finite keeps its sphere, hidden at the origin: a hidden prop
         // stays out of the bounds the camera is framed by.
-        const bool finite = std::isfinite(point.x) && std::isfinite(point.y) && std::isfinite(point.z);
+        const bool finite =
+            std::isfinite(point.x) && std::isfinite(point.y) && std::isfinite(point.z);
         if (finite)
             sphere->SetCenter(point.x, point.y, point.z);
         vtkNew<vtkPolyDataMapper> mapper;
@@ -67,8 +66,7 @@ void BuildScatterScene(vtkRenderWindow* window, const PlotRequest& request)
 
     std::vector<vtkFollower*> labels;
     // Without finite coordinates there is no extent to size the axes by.
-    if (extent.any)
-    {
+    if (extent.any) {
         AxesPlacement placement;
         placement.low = extent.smallest;
         placement.range = extent.largest - extent.smallest;

@@ -15,8 +15,7 @@
 
 namespace {
 
-struct ImageFormatEntry
-{
+struct ImageFormatEntry {
     const char* filter;
     ImageFormat format;
     vtkSmartPointer<vtkImageWriter> (*makeWriter)();
@@ -45,10 +44,7 @@ const QStringList s_filters = [] {
 
 }  // namespace
 
-const QStringList& SaveImageFilters()
-{
-    return s_filters;
-}
+const QStringList& SaveImageFilters() { return s_filters; }
 
 ImageFormat ImageFormatOfFilter(const QString& selectedFilter)
 {

@@ -7,8 +7,7 @@
 
 class vtkRenderWindow;
 
-enum class ImageFormat
-{
+enum class ImageFormat {
     Jpeg,
     Bmp,
     Tiff,

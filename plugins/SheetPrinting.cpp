@@ -14,7 +14,8 @@
 
 QRect DrawPictureOnPage(QPainter& painter, const QImage& image, const QSize& printableSize)
 {
-    const QImage scaled = image.scaled(printableSize, Qt::KeepAspectRatio, Qt::SmoothTransformation);
+    const QImage scaled =
+        image.scaled(printableSize, Qt::KeepAspectRatio, Qt::SmoothTransformation);
     const QRect drawn(QPoint(0, 0), scaled.size());
     painter.drawRect(drawn);
     painter.drawImage(drawn.topLeft(), scaled);

@@ -53,10 +53,8 @@ void BuildSurfaceScene(vtkRenderWindow* window, const PlotRequest& request)
     vtkNew<vtkPoints> points;
     points->SetNumberOfPoints(seriesCount * n);
     FiniteExtent extent;
-    for (int r = 0; r < seriesCount; ++r)
-    {
-        for (vtkIdType j = 0; j < n; ++j)
-        {
+    for (int r = 0; r < seriesCount; ++r) {
+        for (vtkIdType j = 0; j < n; ++j) {
             const double value = copy.values[r][j];
             points->SetPoint(r * n + j, static_cast<double>(j), PlottedValue(value), r * depthStep);
             extent.Add(value);
@@ -69,10 +67,8 @@ void BuildSurfaceScene(vtkRenderWindow* window, const PlotRequest& request)
     vtkNew<vtkCellArray> quads;
     const vtkIdType cellCount = seriesCount > 1 && n > 1 ? (seriesCount - 1) * (n - 1) : 0;
     quads->AllocateExact(cellCount, 4 * cellCount);
-    for (int r = 0; r + 1 < seriesCount; ++r)
-    {
-        for (vtkIdType j = 0; j + 1 < n; ++j)
-        {
+    for (int r = 0; r + 1 < seriesCount; ++r) {
+        for (vtkIdType j = 0; j + 1 < n; ++j) {
             const vtkIdType quad[4] = {r * n + j, r * n + j + 1, (r + 1) * n + j + 1,
                                        (r + 1) * n + j};
             quads->InsertNextCell(4, quad);
@@ -93,8 +89,7 @@ void BuildSurfaceScene(vtkRenderWindow* window, const PlotRequest& request)
     std::vector<vtkSmartPointer<vtkProp>> props{surface};
     std::vector<vtkFollower*> labels;
     // Axes need an extent: without finite values there is nothing to measure them by.
-    if (withAxes && extent.any)
-    {
+    if (withAxes && extent.any) {
         AxesPlacement placement;
         placement.low = extent.smallest;
         placement.range = extent.largest - extent.smallest;
@@ -102,8 +97,7 @@ void BuildSurfaceScene(vtkRenderWindow* window, const PlotRequest& request)
         placement.firstTitleX = static_cast<double>(n / 2);
         placement.thirdTitleZ = static_cast<double>(n / 2);
         placement.firstSpan = static_cast<int>(n);
-        placement.thirdSpan =
-            static_cast<unsigned>(request.scaleSeriesAxis != 0 ? n : seriesCount);
+        placement.thirdSpan = static_cast<unsigned>(request.scaleSeriesAxis != 0 ? n : seriesCount);
         placement.firstTickX = SurfaceFirstTick;
         placement.thirdTickZ = SurfaceThirdTick;
         const auto axisProps = MakeAxesAndLabels(axes, placement, labels);
@@ -112,5 +106,6 @@ void BuildSurfaceScene(vtkRenderWindow* window, const PlotRequest& request)
     // All values equal make a flat surface in the plane the camera looks along, which would
     // show as nothing: it is then seen from above at an angle.
     const bool flat = extent.any && extent.largest == extent.smallest;
-    FinishScene(window, props, labels, background, request.title, flat ? kFlatSurfaceElevation : 0.0);
+    FinishScene(window, props, labels, background, request.title,
+                flat ? kFlatSurfaceElevation : 0.0);
 }

@@ -29,17 +29,14 @@ void BuildWireframeScene(vtkRenderWindow* window, const PlotRequest& request)
     grid->AllocateExact(seriesCount + n, 2 * seriesCount * n);
     grid->SetPoints(points);
     std::vector<vtkIdType> ids;
-    if (n > 0)
-    {
-        for (int r = 0; r < seriesCount; ++r)
-        {
+    if (n > 0) {
+        for (int r = 0; r < seriesCount; ++r) {
             ids.clear();
             for (vtkIdType j = 0; j < n; ++j)
                 ids.push_back(r * n + j);
             grid->InsertNextCell(VTK_POLY_LINE, n, ids.data());
         }
-        for (vtkIdType j = 0; j < n; ++j)
-        {
+        for (vtkIdType j = 0; j < n; ++j) {
             ids.clear();
             for (int r = 0; r < seriesCount; ++r)
                 ids.push_back(r * n + j);

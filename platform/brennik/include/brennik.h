@@ -23,39 +23,39 @@
 
 // Error codes. The first group are argument errors (the toolkit counts them when asked).
 enum BQ_ERROR_code_t {
-  BQ_ERROR_no_errors = 0,
-  BQ_ERROR_bad_tag = 10,               // tag names no live entity of the session
-  BQ_ERROR_null_arg = 22,              // a required pointer argument is null
-  BQ_ERROR_bad_value = 511,            // a numeric argument is out of range
-  BQ_ERROR_bad_option_version = 908,   // an option record of an unknown version
-  BQ_ERROR_wrong_class = 5002,         // the tag names an entity of another class
-  BQ_ERROR_not_same_partition = 5008,  // entities of one call lie in different partitions
-  BQ_ERROR_bad_count = 5019,           // a negative count, or an empty array where one is needed
-  BQ_ERROR_not_in_part = 5036,         // the entity does not belong to the given part/group
-  BQ_ERROR_already_member = 5170,      // the entity is already a member / attached
-  BQ_ERROR_not_implemented = 9999,     // the kernel has no such operation (yet)
-  BQ_ERROR_bad_name = 18001,           // an empty or unknown name
-  BQ_ERROR_bad_field = 18505,          // attribute field index or type does not match
-  BQ_ERROR_bad_owner = 18513,          // the attribute definition does not allow that owner
-  BQ_ERROR_not_at_mark = 18524,        // the partition mark belongs to another partition
-  BQ_ERROR_no_session = 18527,         // no kernel session is running
-  // Errors of failed operations.
-  BQ_ERROR_fatal = 901,                // severity 3: the session is broken (test control only)
-  BQ_ERROR_memory_full = 947,          // severity 3
-  BQ_ERROR_run_time_error = 948,       // severity 3
-  BQ_ERROR_corrupt_session = 5016,     // severity 3
-  BQ_ERROR_operation_failed = 931,     // the modelling operation did not succeed
-  BQ_ERROR_geometry_failure = 18030,   // the geometry engine raised a failure inside the call
-  BQ_ERROR_aborted = 965,              // the abort cannot be done by the kernel: caller tidies
-  BQ_ERROR_not_in_kernel = 966,        // an abort was asked while no kernel call runs
-  BQ_ERROR_offset_failed = 5025,       // the surface cannot be offset by that distance
-  BQ_ERROR_offset_is_copy = 5026,      // offset by 0: the result would be the surface itself
-  BQ_ERROR_file_failure = 18100,       // a transmit/receive file cannot be opened or read
-  BQ_ERROR_bad_transmit_data = 18101,  // the data received is not kernel transmit data
-  BQ_ERROR_section_failed = 18200,     // the section could not be made
-  BQ_ERROR_blend_failed = 18201,       // blend identification failed
-  BQ_ERROR_has_children = 18202,       // the partition still holds entities and may not go
-  BQ_ERROR_mark_deleted = 18203        // the partition mark was deleted
+    BQ_ERROR_no_errors = 0,
+    BQ_ERROR_bad_tag = 10,               // tag names no live entity of the session
+    BQ_ERROR_null_arg = 22,              // a required pointer argument is null
+    BQ_ERROR_bad_value = 511,            // a numeric argument is out of range
+    BQ_ERROR_bad_option_version = 908,   // an option record of an unknown version
+    BQ_ERROR_wrong_class = 5002,         // the tag names an entity of another class
+    BQ_ERROR_not_same_partition = 5008,  // entities of one call lie in different partitions
+    BQ_ERROR_bad_count = 5019,           // a negative count, or an empty array where one is needed
+    BQ_ERROR_not_in_part = 5036,         // the entity does not belong to the given part/group
+    BQ_ERROR_already_member = 5170,      // the entity is already a member / attached
+    BQ_ERROR_not_implemented = 9999,     // the kernel has no such operation (yet)
+    BQ_ERROR_bad_name = 18001,           // an empty or unknown name
+    BQ_ERROR_bad_field = 18505,          // attribute field index or type does not match
+    BQ_ERROR_bad_owner = 18513,          // the attribute definition does not allow that owner
+    BQ_ERROR_not_at_mark = 18524,        // the partition mark belongs to another partition
+    BQ_ERROR_no_session = 18527,         // no kernel session is running
+    // Errors of failed operations.
+    BQ_ERROR_fatal = 901,                // severity 3: the session is broken (test control only)
+    BQ_ERROR_memory_full = 947,          // severity 3
+    BQ_ERROR_run_time_error = 948,       // severity 3
+    BQ_ERROR_corrupt_session = 5016,     // severity 3
+    BQ_ERROR_operation_failed = 931,     // the modelling operation did not succeed
+    BQ_ERROR_geometry_failure = 18030,   // the geometry engine raised a failure inside the call
+    BQ_ERROR_aborted = 965,              // the abort cannot be done by the kernel: caller tidies
+    BQ_ERROR_not_in_kernel = 966,        // an abort was asked while no kernel call runs
+    BQ_ERROR_offset_failed = 5025,       // the surface cannot be offset by that distance
+    BQ_ERROR_offset_is_copy = 5026,      // offset by 0: the result would be the surface itself
+    BQ_ERROR_file_failure = 18100,       // a transmit/receive file cannot be opened or read
+    BQ_ERROR_bad_transmit_data = 18101,  // the data received is not kernel transmit data
+    BQ_ERROR_section_failed = 18200,     // the section could not be made
+    BQ_ERROR_blend_failed = 18201,       // blend identification failed
+    BQ_ERROR_has_children = 18202,       // the partition still holds entities and may not go
+    BQ_ERROR_mark_deleted = 18203        // the partition mark was deleted
 };
 
 // Error severities reported to the error callback.
@@ -63,94 +63,198 @@ enum BQ_ERROR_severity_t { BQ_ERROR_mild = 1, BQ_ERROR_serious = 2, BQ_ERROR_fat
 
 // Kernel class codes (the subclass tree is answered by BQ_CLASS_is_subclass).
 enum BQ_CLASS_t {
-  BQ_CLASS_null = 500, BQ_CLASS_mark = 506, BQ_CLASS_pmark = 507, BQ_CLASS_partition = 508,
-  BQ_CLASS_geom = 1001, BQ_CLASS_topol = 1002, BQ_CLASS_attrib = 1003,
-  BQ_CLASS_curve = 2002, BQ_CLASS_surf = 2003, BQ_CLASS_transf = 2004, BQ_CLASS_point = 2501,
-  BQ_CLASS_line = 3001, BQ_CLASS_circle = 3002, BQ_CLASS_ellipse = 3003, BQ_CLASS_icurve = 3004,
-  BQ_CLASS_bcurve = 3005, BQ_CLASS_spcurve = 3006, BQ_CLASS_fcurve = 3007, BQ_CLASS_cpcurve = 3008,
-  BQ_CLASS_trcurve = 3009,
-  BQ_CLASS_plane = 4001, BQ_CLASS_cyl = 4002, BQ_CLASS_cone = 4003, BQ_CLASS_sphere = 4004,
-  BQ_CLASS_torus = 4005, BQ_CLASS_bsurf = 4006, BQ_CLASS_blendsf = 4007, BQ_CLASS_offset = 4008,
-  BQ_CLASS_swept = 4009, BQ_CLASS_spun = 4010, BQ_CLASS_fsurf = 4011,
-  BQ_CLASS_vertex = 5001, BQ_CLASS_edge = 5002, BQ_CLASS_loop = 5003, BQ_CLASS_face = 5004,
-  BQ_CLASS_shell = 5005, BQ_CLASS_body = 5006, BQ_CLASS_instance = 5007,
-  BQ_CLASS_assembly = 5008, BQ_CLASS_fin = 5010, BQ_CLASS_region = 5011, BQ_CLASS_part = 5012,
-  BQ_CLASS_ki_list = 6002, BQ_CLASS_attdef = 6003, BQ_CLASS_appitem = 6004, BQ_CLASS_group = 6005
+    BQ_CLASS_null = 500,
+    BQ_CLASS_mark = 506,
+    BQ_CLASS_pmark = 507,
+    BQ_CLASS_partition = 508,
+    BQ_CLASS_geom = 1001,
+    BQ_CLASS_topol = 1002,
+    BQ_CLASS_attrib = 1003,
+    BQ_CLASS_curve = 2002,
+    BQ_CLASS_surf = 2003,
+    BQ_CLASS_transf = 2004,
+    BQ_CLASS_point = 2501,
+    BQ_CLASS_line = 3001,
+    BQ_CLASS_circle = 3002,
+    BQ_CLASS_ellipse = 3003,
+    BQ_CLASS_icurve = 3004,
+    BQ_CLASS_bcurve = 3005,
+    BQ_CLASS_spcurve = 3006,
+    BQ_CLASS_fcurve = 3007,
+    BQ_CLASS_cpcurve = 3008,
+    BQ_CLASS_trcurve = 3009,
+    BQ_CLASS_plane = 4001,
+    BQ_CLASS_cyl = 4002,
+    BQ_CLASS_cone = 4003,
+    BQ_CLASS_sphere = 4004,
+    BQ_CLASS_torus = 4005,
+    BQ_CLASS_bsurf = 4006,
+    BQ_CLASS_blendsf = 4007,
+    BQ_CLASS_offset = 4008,
+    BQ_CLASS_swept = 4009,
+    BQ_CLASS_spun = 4010,
+    BQ_CLASS_fsurf = 4011,
+    BQ_CLASS_vertex = 5001,
+    BQ_CLASS_edge = 5002,
+    BQ_CLASS_loop = 5003,
+    BQ_CLASS_face = 5004,
+    BQ_CLASS_shell = 5005,
+    BQ_CLASS_body = 5006,
+    BQ_CLASS_instance = 5007,
+    BQ_CLASS_assembly = 5008,
+    BQ_CLASS_fin = 5010,
+    BQ_CLASS_region = 5011,
+    BQ_CLASS_part = 5012,
+    BQ_CLASS_ki_list = 6002,
+    BQ_CLASS_attdef = 6003,
+    BQ_CLASS_appitem = 6004,
+    BQ_CLASS_group = 6005
 };
 
 // Tokens (five-digit codes) passed in option and result records.
 enum BQ_token_t {
-  BQ_BB_status_on = 14500, BQ_BB_status_off = 14501,
-  BQ_PARAM_periodic_yes = 18020, BQ_PARAM_periodic_no = 18021,
-  BQ_PART_format_text = 18220, BQ_PART_format_binary = 18222,
-  BQ_range_result_found = 18270, BQ_range_result_not_found = 18271,
-  BQ_FACE_heal_cap = 18083,
-  BQ_TOPOL_track_delete = 21500, BQ_TOPOL_track_merge = 21501, BQ_TOPOL_track_create = 21502,
-  BQ_TOPOL_track_split = 21503, BQ_TOPOL_track_derive = 21504,
-  // Debug body compare: the two result tokens and the codes of its reports.
-  BQ_DEBUG_topology_same = 21921, BQ_DEBUG_topology_differs = 21922,
-  BQ_DEBUG_geometry_same = 21931, BQ_DEBUG_geometry_differs = 21932,
-  BQ_DEBUG_geometry_not_compared = 21933,
-  BQ_DEBUG_report_body_type = 21941,    // the bodies are of different types
-  BQ_DEBUG_report_count = 21942,        // different numbers of faces, edges or vertices
-  BQ_DEBUG_report_unpaired = 21943,     // an entity has no counterpart
-  BQ_DEBUG_report_class = 21944,        // paired entities of different classes
-  BQ_DEBUG_report_geometry = 21945,     // paired entities on different geometry
-  BQ_DEBUG_report_face_sense = 21946,   // paired faces of different sense or edge count
-  BQ_DEBUG_report_identifier = 21949,   // the same entity under another identifier
-  BQ_DEBUG_report_attributes = 21959,   // paired entities carrying different attributes
-  BQ_BLEND_form_any = 22220,
-  BQ_BLEND_identify_face = 22240,        // the given faces alone, one set per blend face
-  BQ_BLEND_identify_exc_min_chain = 22241, // tangent chain of equal radius, corner patches left out
-  BQ_BLEND_identify_inc_min_chain = 22242, // tangent chain of equal radius, corner patches included
-  BQ_BLEND_identify_max_chain = 22243,   // every tangent-connected blend, one set per radius
-  BQ_BLEND_identify_dependent = 22244,   // the blends rolling on the given faces, by chain of equal radius
-  BQ_GEOM_transform_in_place = 23820, BQ_GEOM_transform_copy = 23821,
-  BQ_BLEND_chain_any = 24160,
-  BQ_BLEND_convexity_any = 8600,
-  BQ_SECTION_result_body = 5604,
-  BQ_ATTDEF_class_normal = 5806,
-  BQ_FIELD_type_int = 5901, BQ_FIELD_type_real = 5902, BQ_FIELD_type_string = 5903,
-  BQ_FIELD_type_pointer = 5909,
-  BQ_BODY_type_solid = 5601, BQ_BODY_type_sheet = 5602, BQ_BODY_type_wire = 5603,
-  BQ_BODY_type_minimum = 5605, BQ_BODY_type_general = 5606, BQ_BODY_type_empty = 5607,
-  BQ_SESSION_abort_normal = 1, BQ_SESSION_abort_hard = 2
+    BQ_BB_status_on = 14500,
+    BQ_BB_status_off = 14501,
+    BQ_PARAM_periodic_yes = 18020,
+    BQ_PARAM_periodic_no = 18021,
+    BQ_PART_format_text = 18220,
+    BQ_PART_format_binary = 18222,
+    BQ_range_result_found = 18270,
+    BQ_range_result_not_found = 18271,
+    BQ_FACE_heal_cap = 18083,
+    BQ_TOPOL_track_delete = 21500,
+    BQ_TOPOL_track_merge = 21501,
+    BQ_TOPOL_track_create = 21502,
+    BQ_TOPOL_track_split = 21503,
+    BQ_TOPOL_track_derive = 21504,
+    // Debug body compare: the two result tokens and the codes of its reports.
+    BQ_DEBUG_topology_same = 21921,
+    BQ_DEBUG_topology_differs = 21922,
+    BQ_DEBUG_geometry_same = 21931,
+    BQ_DEBUG_geometry_differs = 21932,
+    BQ_DEBUG_geometry_not_compared = 21933,
+    BQ_DEBUG_report_body_type = 21941,   // the bodies are of different types
+    BQ_DEBUG_report_count = 21942,       // different numbers of faces, edges or vertices
+    BQ_DEBUG_report_unpaired = 21943,    // an entity has no counterpart
+    BQ_DEBUG_report_class = 21944,       // paired entities of different classes
+    BQ_DEBUG_report_geometry = 21945,    // paired entities on different geometry
+    BQ_DEBUG_report_face_sense = 21946,  // paired faces of different sense or edge count
+    BQ_DEBUG_report_identifier = 21949,  // the same entity under another identifier
+    BQ_DEBUG_report_attributes = 21959,  // paired entities carrying different attributes
+    BQ_BLEND_form_any = 22220,
+    BQ_BLEND_identify_face = 22240,  // the given faces alone, one set per blend face
+    BQ_BLEND_identify_exc_min_chain =
+        22241,  // tangent chain of equal radius, corner patches left out
+    BQ_BLEND_identify_inc_min_chain =
+        22242,                            // tangent chain of equal radius, corner patches included
+    BQ_BLEND_identify_max_chain = 22243,  // every tangent-connected blend, one set per radius
+    BQ_BLEND_identify_dependent =
+        22244,  // the blends rolling on the given faces, by chain of equal radius
+    BQ_GEOM_transform_in_place = 23820,
+    BQ_GEOM_transform_copy = 23821,
+    BQ_BLEND_chain_any = 24160,
+    BQ_BLEND_convexity_any = 8600,
+    BQ_SECTION_result_body = 5604,
+    BQ_ATTDEF_class_normal = 5806,
+    BQ_FIELD_type_int = 5901,
+    BQ_FIELD_type_real = 5902,
+    BQ_FIELD_type_string = 5903,
+    BQ_FIELD_type_pointer = 5909,
+    BQ_BODY_type_solid = 5601,
+    BQ_BODY_type_sheet = 5602,
+    BQ_BODY_type_wire = 5603,
+    BQ_BODY_type_minimum = 5605,
+    BQ_BODY_type_general = 5606,
+    BQ_BODY_type_empty = 5607,
+    BQ_SESSION_abort_normal = 1,
+    BQ_SESSION_abort_hard = 2
 };
 
 // ---------------------------------------------------------------------------------------------
 // Plain value records
 // ---------------------------------------------------------------------------------------------
 
-struct BQ_VECTOR_t { double coord[3]; };
-struct BQ_UV_t { double param[2]; };
+struct BQ_VECTOR_t {
+    double coord[3];
+};
+struct BQ_UV_t {
+    double param[2];
+};
 // Low u, low v, high u, high v.
-struct BQ_UVBOX_t { double param[4]; };
-struct BQ_INTERVAL_t { double value[2]; };
+struct BQ_UVBOX_t {
+    double param[4];
+};
+struct BQ_INTERVAL_t {
+    double value[2];
+};
 
 // Location and axis (lines); location, axis and reference direction (the rest).
-struct BQ_AXIS1_sf_t { BQ_VECTOR_t location; BQ_VECTOR_t axis; };
-struct BQ_AXIS2_sf_t { BQ_VECTOR_t location; BQ_VECTOR_t axis; BQ_VECTOR_t ref_direction; };
+struct BQ_AXIS1_sf_t {
+    BQ_VECTOR_t location;
+    BQ_VECTOR_t axis;
+};
+struct BQ_AXIS2_sf_t {
+    BQ_VECTOR_t location;
+    BQ_VECTOR_t axis;
+    BQ_VECTOR_t ref_direction;
+};
 
-struct BQ_POINT_sf_t { BQ_VECTOR_t position; };
-struct BQ_LINE_sf_t { BQ_AXIS1_sf_t basis_set; };
-struct BQ_CIRCLE_sf_t { BQ_AXIS2_sf_t basis_set; double radius; };
-struct BQ_ELLIPSE_sf_t { BQ_AXIS2_sf_t basis_set; double R1; double R2; };
+struct BQ_POINT_sf_t {
+    BQ_VECTOR_t position;
+};
+struct BQ_LINE_sf_t {
+    BQ_AXIS1_sf_t basis_set;
+};
+struct BQ_CIRCLE_sf_t {
+    BQ_AXIS2_sf_t basis_set;
+    double radius;
+};
+struct BQ_ELLIPSE_sf_t {
+    BQ_AXIS2_sf_t basis_set;
+    double R1;
+    double R2;
+};
 // The plane's axis is its normal.
-struct BQ_PLANE_sf_t { BQ_AXIS2_sf_t basis_set; };
-struct BQ_CYL_sf_t { BQ_AXIS2_sf_t basis_set; double radius; };
+struct BQ_PLANE_sf_t {
+    BQ_AXIS2_sf_t basis_set;
+};
+struct BQ_CYL_sf_t {
+    BQ_AXIS2_sf_t basis_set;
+    double radius;
+};
 // Radius at the location; the cone opens along the axis by the half angle (radians).
-struct BQ_CONE_sf_t { BQ_AXIS2_sf_t basis_set; double radius; double half_angle; };
-struct BQ_SPHERE_sf_t { BQ_AXIS2_sf_t basis_set; double radius; };
-struct BQ_TORUS_sf_t { BQ_AXIS2_sf_t basis_set; double major_radius; double minor_radius; };
+struct BQ_CONE_sf_t {
+    BQ_AXIS2_sf_t basis_set;
+    double radius;
+    double half_angle;
+};
+struct BQ_SPHERE_sf_t {
+    BQ_AXIS2_sf_t basis_set;
+    double radius;
+};
+struct BQ_TORUS_sf_t {
+    BQ_AXIS2_sf_t basis_set;
+    double major_radius;
+    double minor_radius;
+};
 // An offset surface: the surface it offsets and the distance along that surface's normal.
-struct BQ_OFFSET_sf_t { int underlying_surface; double offset_distance; };
+struct BQ_OFFSET_sf_t {
+    int underlying_surface;
+    double offset_distance;
+};
 // A 4x4 matrix applied to column vectors: rotation/scale in [0..2][0..2], translation in
 // [0..2][3], bottom row (0, 0, 0, 1).
-struct BQ_TRANSF_sf_t { double matrix[4][4]; };
+struct BQ_TRANSF_sf_t {
+    double matrix[4][4];
+};
 
 // One surface parameter: its range, whether it is periodic (BQ_PARAM_periodic_yes/no), the
 // period (0 when not periodic).
-struct BQ_PARAM_sf_t { BQ_INTERVAL_t range; int periodic; double period; };
+struct BQ_PARAM_sf_t {
+    BQ_INTERVAL_t range;
+    int periodic;
+    double period;
+};
 
 // ---------------------------------------------------------------------------------------------
 // Callback tables
@@ -158,23 +262,25 @@ struct BQ_PARAM_sf_t { BQ_INTERVAL_t range; int periodic; double period; };
 
 // What the error callback is told; strings stay valid during the callback only.
 struct BQ_ERROR_report_t {
-  const char* function;  // the kernel function that failed
-  int code;              // BQ_ERROR code
-  const char* token;     // the code's name, e.g. "BQ_ERROR_bad_tag"
-  int severity;          // BQ_ERROR_severity_t
+    const char* function;  // the kernel function that failed
+    int code;              // BQ_ERROR code
+    const char* token;     // the code's name, e.g. "BQ_ERROR_bad_tag"
+    int severity;          // BQ_ERROR_severity_t
 };
 // Returns the code the kernel goes on with. May throw (a frame unwinding the call): the kernel
 // restores its own call state on the way out.
 typedef int (*BQ_ERROR_handler_f_t)(const BQ_ERROR_report_t* report);
-struct BQ_ERROR_callbacks_t { BQ_ERROR_handler_f_t handler_fn; };
+struct BQ_ERROR_callbacks_t {
+    BQ_ERROR_handler_f_t handler_fn;
+};
 
 // The frustrum: functions the kernel calls back. The second entry is called when an abort
 // asked for with BQ_SESSION_abort completes inside a running kernel call.
 typedef void (*BQ_FRUSTRUM_f_t)(int* ifail);
 struct BQ_SESSION_frustrum_t {
-  BQ_FRUSTRUM_f_t fstart;   // called when a session starts (may be null)
-  BQ_FRUSTRUM_f_t fabort;   // called when an abort completes (may be null: the call just fails)
-  BQ_FRUSTRUM_f_t fstop;    // called when a session stops (may be null)
+    BQ_FRUSTRUM_f_t fstart;  // called when a session starts (may be null)
+    BQ_FRUSTRUM_f_t fabort;  // called when an abort completes (may be null: the call just fails)
+    BQ_FRUSTRUM_f_t fstop;   // called when a session stops (may be null)
 };
 
 // Attribute callbacks, all of one shape: (entity the attribute sits on, that attribute,
@@ -183,128 +289,213 @@ struct BQ_SESSION_frustrum_t {
 // delete: other and its attribute are 0; copy: other = the copy.
 typedef void (*BQ_ATTDEF_callback_f_t)(int entity, int attrib, int other_attrib, int other_entity);
 struct BQ_ATTDEF_callback_fns_t {
-  BQ_ATTDEF_callback_f_t split_fn;
-  BQ_ATTDEF_callback_f_t merge_fn;
-  BQ_ATTDEF_callback_f_t delete_fn;
-  BQ_ATTDEF_callback_f_t copy_fn;
+    BQ_ATTDEF_callback_f_t split_fn;
+    BQ_ATTDEF_callback_f_t merge_fn;
+    BQ_ATTDEF_callback_f_t delete_fn;
+    BQ_ATTDEF_callback_f_t copy_fn;
 };
 struct BQ_ATTDEF_callback_flags_t {
-  bool split_cb, merge_cb, delete_cb, copy_cb, transmit_cb, receive_cb;
+    bool split_cb, merge_cb, delete_cb, copy_cb, transmit_cb, receive_cb;
 };
 
 // Attribute definition form: name, class (BQ_ATTDEF_class_normal), the owner classes allowed,
 // and the fields (types BQ_FIELD_type_..., names).
 struct BQ_ATTDEF_sf_t {
-  const char* name;
-  int attdef_class;
-  int n_owner_types;
-  const int* owner_types;
-  int n_fields;
-  const int* field_types;
-  const char* const* field_names;
+    const char* name;
+    int attdef_class;
+    int n_owner_types;
+    const int* owner_types;
+    int n_fields;
+    const int* field_types;
+    const char* const* field_names;
 };
 
 // ---------------------------------------------------------------------------------------------
 // Option and result records
 // ---------------------------------------------------------------------------------------------
 
-struct BQ_SESSION_start_o_t { int o_t_version; bool rollback_on; bool check_arguments; };
-struct BQ_PARTITION_delete_o_t { int o_t_version; bool delete_non_empty; };
+struct BQ_SESSION_start_o_t {
+    int o_t_version;
+    bool rollback_on;
+    bool check_arguments;
+};
+struct BQ_PARTITION_delete_o_t {
+    int o_t_version;
+    bool delete_non_empty;
+};
 // want_* ask for the faces, edges and vertices created / modified / deleted since the mark the
 // partition last stood at ("modified" by geometry: surface or curve or boundary changed).
-struct BQ_PARTITION_make_pmark_o_t { int o_t_version; bool want_new; bool want_mod; bool want_del; };
+struct BQ_PARTITION_make_pmark_o_t {
+    int o_t_version;
+    bool want_new;
+    bool want_mod;
+    bool want_del;
+};
 // make_current: also make the partition current; want_*: as for marks, relative to the state
 // the partition leaves.
-struct BQ_PMARK_goto_o_t { int o_t_version; bool make_current; bool want_new; bool want_mod; bool want_del; };
+struct BQ_PMARK_goto_o_t {
+    int o_t_version;
+    bool make_current;
+    bool want_new;
+    bool want_mod;
+    bool want_del;
+};
 
-struct BQ_PART_delete_attribs_o_t { int o_t_version; int owner_class; /* 0: every owner */ };
+struct BQ_PART_delete_attribs_o_t {
+    int o_t_version;
+    int owner_class; /* 0: every owner */
+};
 // From version 3: attributes of the listed definitions stay out of the data, and so does every
 // group carrying one (with all of its attributes), as if they had been deleted first.
 struct BQ_PART_transmit_o_t {
-  int o_t_version;
-  int format;
-  bool transmit_addon_data;
-  int n_left_out_attdefs = 0;
-  const int* left_out_attdefs = nullptr;
+    int o_t_version;
+    int format;
+    bool transmit_addon_data;
+    int n_left_out_attdefs = 0;
+    const int* left_out_attdefs = nullptr;
 };
-struct BQ_PART_receive_o_t { int o_t_version; int format; bool receive_addon_data; };
+struct BQ_PART_receive_o_t {
+    int o_t_version;
+    int format;
+    bool receive_addon_data;
+};
 
 // Memory form of transmitted parts: a chain of blocks, read in order.
-struct BQ_MEMORY_block_t { std::size_t n_bytes; char* bytes; BQ_MEMORY_block_t* next; };
-
-struct BQ_range_end_t { int entity; BQ_VECTOR_t vector; double parameters[2]; };
-// result: BQ_range_result_found / _not_found; end[0] lies on the first argument.
-struct BQ_range_r_t { int result; double distance; BQ_range_end_t end[2]; };
-struct BQ_TOPOL_range_o_t { int o_t_version; double tolerance; };
-
-struct BQ_GEOM_transform_o_t {
-  int o_t_version; double tolerance; int transform_mode; /* in place or copy */
-  bool want_results; bool allow_approximation;
+struct BQ_MEMORY_block_t {
+    std::size_t n_bytes;
+    char* bytes;
+    BQ_MEMORY_block_t* next;
 };
 
-struct BQ_BODY_transform_o_t { int o_t_version; bool want_tracking; bool local_check; };
+struct BQ_range_end_t {
+    int entity;
+    BQ_VECTOR_t vector;
+    double parameters[2];
+};
+// result: BQ_range_result_found / _not_found; end[0] lies on the first argument.
+struct BQ_range_r_t {
+    int result;
+    double distance;
+    BQ_range_end_t end[2];
+};
+struct BQ_TOPOL_range_o_t {
+    int o_t_version;
+    double tolerance;
+};
+
+struct BQ_GEOM_transform_o_t {
+    int o_t_version;
+    double tolerance;
+    int transform_mode; /* in place or copy */
+    bool want_results;
+    bool allow_approximation;
+};
+
+struct BQ_BODY_transform_o_t {
+    int o_t_version;
+    bool want_tracking;
+    bool local_check;
+};
 
 // Track records: one change of topology, originals (inputs) paired position by position with
 // products where the operation says so.
 struct BQ_TOPOL_track_record_r_t {
-  int track;   // BQ_TOPOL_track_...
-  int n_original_topols; int* original_topols;
-  int n_product_topols; int* product_topols;
+    int track;  // BQ_TOPOL_track_...
+    int n_original_topols;
+    int* original_topols;
+    int n_product_topols;
+    int* product_topols;
 };
-struct BQ_TOPOL_track_r_t { int n_track_records; BQ_TOPOL_track_record_r_t* track_records; };
-struct BQ_TOPOL_local_r_t { int n_results; int* faces; int* states; };
+struct BQ_TOPOL_track_r_t {
+    int n_track_records;
+    BQ_TOPOL_track_record_r_t* track_records;
+};
+struct BQ_TOPOL_local_r_t {
+    int n_results;
+    int* faces;
+    int* states;
+};
 
 struct BQ_BODY_make_section_o_t {
-  int o_t_version; double tolerance; double min_length; bool merge_edges; bool want_tracking;
-  int result_type;  // BQ_SECTION_result_body
+    int o_t_version;
+    double tolerance;
+    double min_length;
+    bool merge_edges;
+    bool want_tracking;
+    int result_type;  // BQ_SECTION_result_body
 };
-struct BQ_BODY_make_section_r_t { int status; int n_bodies; int* bodies; };
+struct BQ_BODY_make_section_r_t {
+    int status;
+    int n_bodies;
+    int* bodies;
+};
 
 struct BQ_FACE_identify_blends_o_t {
-  int o_t_version;
-  int form;              // BQ_BLEND_form_any
-  double min_radius;     // 0: no lower limit
-  double max_radius;     // 0: no upper limit
-  int convexity;         // BQ_BLEND_convexity_any
-  bool have_tolerance;
-  double tolerance;      // linear tolerance for tangency and radius tests (0: the precision)
-  bool want_radius;
-  bool want_report;      // write a report file "BQ_FACE_identify_blends_%04d" (kept off here)
-  int chain;             // BQ_BLEND_chain_any
-  bool stop_at_vertex_blends;
-  double max_angle;      // 0: no limit
+    int o_t_version;
+    int form;           // BQ_BLEND_form_any
+    double min_radius;  // 0: no lower limit
+    double max_radius;  // 0: no upper limit
+    int convexity;      // BQ_BLEND_convexity_any
+    bool have_tolerance;
+    double tolerance;  // linear tolerance for tangency and radius tests (0: the precision)
+    bool want_radius;
+    bool want_report;  // write a report file "BQ_FACE_identify_blends_%04d" (kept off here)
+    int chain;         // BQ_BLEND_chain_any
+    bool stop_at_vertex_blends;
+    double max_angle;  // 0: no limit
 };
-struct BQ_FACE_blend_set_t { int n_faces; int* faces; double radius; int n_unders; int* unders; };
-struct BQ_FACE_identify_blends_r_t { int n_blends; BQ_FACE_blend_set_t* blends; };
+struct BQ_FACE_blend_set_t {
+    int n_faces;
+    int* faces;
+    double radius;
+    int n_unders;
+    int* unders;
+};
+struct BQ_FACE_identify_blends_r_t {
+    int n_blends;
+    BQ_FACE_blend_set_t* blends;
+};
 
-struct BQ_FACE_delete_o_t { int o_t_version; int heal_action; bool allow_disjoint; bool local_check; };
-struct BQ_FACE_make_sheet_o_t { int o_t_version; bool want_tracking; };
+struct BQ_FACE_delete_o_t {
+    int o_t_version;
+    int heal_action;
+    bool allow_disjoint;
+    bool local_check;
+};
+struct BQ_FACE_make_sheet_o_t {
+    int o_t_version;
+    bool want_tracking;
+};
 
 struct BQ_DEBUG_BODY_compare_o_t {
-  int o_t_version;
-  int max_reports;            // reports returned at most (0: no limit)
-  bool compare_body_type;     // BQ_DEBUG_report_body_type
-  bool compare_counts;        // BQ_DEBUG_report_count; unequal counts end the comparison
-  bool compare_faces;         // faces are compared entity by entity
-  bool compare_edges;         // edges likewise
-  bool compare_vertices;      // vertices likewise
-  bool compare_geometry;      // BQ_DEBUG_report_geometry, within the tolerance
-  bool compare_face_senses;   // BQ_DEBUG_report_face_sense
-  bool compare_identifiers;   // pair by identifier (else by traversal order); an entity equal to
-                              // its traversal counterpart under another identifier gives
-                              // BQ_DEBUG_report_identifier
-  bool compare_attributes;    // BQ_DEBUG_report_attributes: the number of attributes per entity
-  double tolerance;           // 0: the precision
+    int o_t_version;
+    int max_reports;           // reports returned at most (0: no limit)
+    bool compare_body_type;    // BQ_DEBUG_report_body_type
+    bool compare_counts;       // BQ_DEBUG_report_count; unequal counts end the comparison
+    bool compare_faces;        // faces are compared entity by entity
+    bool compare_edges;        // edges likewise
+    bool compare_vertices;     // vertices likewise
+    bool compare_geometry;     // BQ_DEBUG_report_geometry, within the tolerance
+    bool compare_face_senses;  // BQ_DEBUG_report_face_sense
+    bool compare_identifiers;  // pair by identifier (else by traversal order); an entity equal to
+                               // its traversal counterpart under another identifier gives
+                               // BQ_DEBUG_report_identifier
+    bool compare_attributes;   // BQ_DEBUG_report_attributes: the number of attributes per entity
+    double tolerance;          // 0: the precision
 };
-struct BQ_DEBUG_BODY_compare_report_t { int code; int entity1; int entity2; };
+struct BQ_DEBUG_BODY_compare_report_t {
+    int code;
+    int entity1;
+    int entity2;
+};
 // topology_result: BQ_DEBUG_topology_same when nothing but geometry was reported;
 // geometry_result: BQ_DEBUG_geometry_same, _differs, or _not_compared after unequal counts.
 // The tokens count every difference; the reports stop at max_reports.
 struct BQ_DEBUG_BODY_compare_r_t {
-  int topology_result;
-  int geometry_result;
-  int n_reports;
-  BQ_DEBUG_BODY_compare_report_t* reports;
+    int topology_result;
+    int geometry_result;
+    int n_reports;
+    BQ_DEBUG_BODY_compare_report_t* reports;
 };
 
 // ---------------------------------------------------------------------------------------------
@@ -332,7 +523,8 @@ int BQ_SESSION_ask_precision(double* precision);
 int BQ_SESSION_is_rollback_on(bool* on);
 int BQ_SESSION_ask_check_arguments(bool* on);
 int BQ_SESSION_set_check_arguments(bool on);
-// Name of the kernel function being run ("" when none); the pointer stays valid until the next call.
+// Name of the kernel function being run ("" when none); the pointer stays valid until the next
+// call.
 int BQ_SESSION_ask_function(const char** name);
 // Whether a kernel call is running.
 int BQ_SESSION_is_in_kernel(bool* in_kernel);
@@ -479,7 +671,8 @@ int BQ_PART_delete_attribs(int part, int n_attdefs, const int* attdefs,
 // ---------------------------------------------------------------------------------------------
 
 // A group of the part holding the given entities of the part (n may be 0).
-int BQ_GROUP_create_from_entities(int part, int group_class, int n, const int* entities, int* group);
+int BQ_GROUP_create_from_entities(int part, int group_class, int n, const int* entities,
+                                  int* group);
 // Adds entities; one already in the group refuses the call (BQ_ERROR_already_member).
 int BQ_GROUP_add_entities(int group, int n, const int* entities);
 // Adds the entities not yet in the group.
@@ -512,16 +705,18 @@ int BQ_BODY_ask_vertices(int body, int* n_vertices, int** vertices);
 // Moves a body (with its groups, attributes and attached geometry) into another partition.
 int BQ_BODY_change_partition(int body, int partition);
 // Transforms a body by a rigid or equal-scale transform (tracking and local results are empty).
-int BQ_BODY_transform_2(int body, int transf, double tolerance, const BQ_BODY_transform_o_t* options,
-                        BQ_TOPOL_track_r_t* tracking, BQ_TOPOL_local_r_t* local_results);
+int BQ_BODY_transform_2(int body, int transf, double tolerance,
+                        const BQ_BODY_transform_o_t* options, BQ_TOPOL_track_r_t* tracking,
+                        BQ_TOPOL_local_r_t* local_results);
 int BQ_BODY_reverse_orientation(int body);
 // The volume the body's solids enclose (0 for a sheet or wire body).
 int BQ_BODY_ask_volume(int body, double* volume);
 // Sections bodies by surfaces (planes): one section body (wire) per call. Tracking holds one
 // record per section entity: originals {cut face or cut edge, surface}, product {edge or vertex}.
 int BQ_BODY_make_section_with_surfs(int n_bodies, const int* bodies, int n_surfs, const int* surfs,
-                                   const BQ_BODY_make_section_o_t* options,
-                                   BQ_TOPOL_track_r_t* tracking, BQ_BODY_make_section_r_t* results);
+                                    const BQ_BODY_make_section_o_t* options,
+                                    BQ_TOPOL_track_r_t* tracking,
+                                    BQ_BODY_make_section_r_t* results);
 void BQ_BODY_make_section_r_f(BQ_BODY_make_section_r_t* results);
 void BQ_TOPOL_track_r_f(BQ_TOPOL_track_r_t* tracking);
 void BQ_TOPOL_local_r_f(BQ_TOPOL_local_r_t* results);
@@ -608,7 +803,8 @@ int BQ_SURF_ask_params(int surf, BQ_PARAM_sf_t params[2]);
 // Derivatives at (u, v): with triangular, p holds, in order, for j = 0..n_v_derivs and
 // i = 0..(n_u_derivs - j): d^(i+j) S / du^i dv^j, j outer (so for 2, 2: S, Su, Suu, Sv, Suv, Svv);
 // without it, the full (n_u+1)*(n_v+1) grid, v outer. Orders above 2 are BQ_ERROR_bad_value.
-int BQ_SURF_eval(int surf, BQ_UV_t uv, int n_u_derivs, int n_v_derivs, bool triangular, BQ_VECTOR_t* p);
+int BQ_SURF_eval(int surf, BQ_UV_t uv, int n_u_derivs, int n_v_derivs, bool triangular,
+                 BQ_VECTOR_t* p);
 // As BQ_SURF_eval, plus the unit surface normal.
 int BQ_SURF_eval_with_normal(int surf, BQ_UV_t uv, int n_u_derivs, int n_v_derivs, bool triangular,
                              BQ_VECTOR_t* p, BQ_VECTOR_t* normal);
@@ -621,10 +817,12 @@ int BQ_FACE_find_uvbox(int face, BQ_UVBOX_t* uvbox);
 // Whether two geometries are the same point set (same class, same standard form up to sense).
 int BQ_GEOM_is_coincident(int geom1, int geom2, bool* coincident);
 // Nearest point of a geometry to a position.
-int BQ_GEOM_range_vector(int geom, BQ_VECTOR_t vector, const BQ_TOPOL_range_o_t* options, BQ_range_r_t* result);
+int BQ_GEOM_range_vector(int geom, BQ_VECTOR_t vector, const BQ_TOPOL_range_o_t* options,
+                         BQ_range_r_t* result);
 // Minimum distance between two topological entities, or between an entity and a position.
 int BQ_TOPOL_range(int topol1, int topol2, const BQ_TOPOL_range_o_t* options, BQ_range_r_t* result);
-int BQ_TOPOL_range_vector(int topol, BQ_VECTOR_t vector, const BQ_TOPOL_range_o_t* options, BQ_range_r_t* result);
+int BQ_TOPOL_range_vector(int topol, BQ_VECTOR_t vector, const BQ_TOPOL_range_o_t* options,
+                          BQ_range_r_t* result);
 // Transforms free geometry: in place (results[i] = geoms[i]) or as copies (results[i] = copy);
 // result_flags[i] = 1 when transformed exactly. Geometry under a body is refused.
 int BQ_GEOM_transform_2(int n, const int* geoms, int transf, const BQ_GEOM_transform_o_t* options,
@@ -675,7 +873,8 @@ int BQ_FACE_delete(int n_faces, const int* faces, const BQ_FACE_delete_o_t* opti
 // Writes parts to a file. The key is used as it is when it names an extension, else ".b_t"
 // (text) or ".b_b" (binary) is added. Null options: text, with the add-on data (memory forms:
 // binary).
-int BQ_PART_transmit(int n_parts, const int* parts, const char* key, const BQ_PART_transmit_o_t* options);
+int BQ_PART_transmit(int n_parts, const int* parts, const char* key,
+                     const BQ_PART_transmit_o_t* options);
 // Reads the parts of a file into the current partition (the key as it is, else with the
 // format's extension added). Data that is not whole, unchanged transmit data of the form, or
 // that would give a body OCCT's checker finds invalid or entities and attributes the direct

@@ -9,7 +9,7 @@ namespace brennik {
 // A shape's faces, edges and vertices, each once, in the order TopExp::MapShapes finds them:
 // the checks map them anyway, and whoever builds a body of the shape next needs the same maps.
 struct SubShapeMaps {
-  TopTools_IndexedMapOfShape faces, edges, vertices;
+    TopTools_IndexedMapOfShape faces, edges, vertices;
 };
 
 // Whether the shape passes OCCT's checks of every sub-shape (vertices on their edges, edges'

@@ -21,7 +21,10 @@ namespace brennik {
 
 // Says which existing entity (tag, identifier) a sub-shape of a new shape continues; tag 0
 // means a new tag, identifier 0 a new identifier.
-struct Carried { int tag = 0; int identifier = 0; };
+struct Carried {
+    int tag = 0;
+    int identifier = 0;
+};
 using CarryFn = std::function<Carried(const TopoDS_Shape&)>;
 
 // Builds a body record from a shape: entities keep what `carry` gives them, the rest get new
@@ -77,11 +80,11 @@ int TagOf(int body, const TopoDS_Shape& subShape);
 
 // The outcome of a replacement, in tags.
 struct ReplaceReport {
-  std::vector<int> kept;                      // same entity, same or modified geometry
-  std::vector<int> created;                   // new entities
-  std::vector<int> deleted;                   // entities gone
-  std::vector<std::pair<int, int>> splits;    // (original, new piece)
-  std::vector<std::pair<int, int>> merges;    // (survivor, entity merged into it)
+    std::vector<int> kept;                    // same entity, same or modified geometry
+    std::vector<int> created;                 // new entities
+    std::vector<int> deleted;                 // entities gone
+    std::vector<std::pair<int, int>> splits;  // (original, new piece)
+    std::vector<std::pair<int, int>> merges;  // (survivor, entity merged into it)
 };
 
 // Replaces a body's shape after an operation. With a history, an old face/edge/vertex whose
@@ -91,7 +94,7 @@ struct ReplaceReport {
 // with one image merge into the one with the lowest tag (merge callbacks); old entities with no
 // image are deleted (attributes deleted with delete callbacks, removed from groups). Without a
 // history, sub-shapes that are the same OCCT shapes keep their tags. Returns a BQ_ERROR code.
-int ReplaceBodyShape(int body, const TopoDS_Shape& shape, const Handle(BRepTools_History)& history,
+int ReplaceBodyShape(int body, const TopoDS_Shape& shape, const Handle(BRepTools_History) & history,
                      ReplaceReport* report);
 
 // After a paste: the target body takes over the tool body's groups and the attributes of the

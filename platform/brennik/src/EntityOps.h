@@ -32,7 +32,8 @@ std::vector<int> OwningGroupsInState(const PartitionState& st, int entity);
 
 // Fires the callback of the attribute's definition when its flag is on.
 enum class AttribEvent { Split, Merge, Delete, Copy };
-void FireAttribCallback(AttribEvent event, int attrib, int entity, int otherAttrib, int otherEntity);
+void FireAttribCallback(AttribEvent event, int attrib, int entity, int otherAttrib,
+                        int otherEntity);
 
 // Deletes the attributes of an owner (firing delete callbacks when asked).
 void DeleteAttributesOf(Partition& partition, int owner, bool fireCallbacks);
@@ -46,7 +47,7 @@ void DeleteBody(Partition& partition, int body);
 // geometry, its groups, and the owners whose attributes travel (the body, its faces, edges and
 // vertices, its attached geometry and its groups).
 struct BodyHoldings {
-  std::vector<int> geoms, groups, owners;
+    std::vector<int> geoms, groups, owners;
 };
 BodyHoldings HoldingsOf(const PartitionState& state, const BodyRecord& body);
 // Moves a body with its holdings from one partition state to another (nothing is created or

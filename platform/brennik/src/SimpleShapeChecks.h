@@ -17,8 +17,11 @@ namespace brennik {
 // The object under the handle when it is of exactly the type (no subclass): a comparison of
 // type descriptors, cheaper than a cast across libraries, and stricter.
 template <class T, class Base>
-const T* Exactly(const opencascade::handle<Base>& handle) {
-  return !handle.IsNull() && handle->DynamicType() == STANDARD_TYPE(T) ? static_cast<const T*>(handle.get()) : nullptr;
+const T* Exactly(const opencascade::handle<Base>& handle)
+{
+    return !handle.IsNull() && handle->DynamicType() == STANDARD_TYPE(T)
+               ? static_cast<const T*>(handle.get())
+               : nullptr;
 }
 
 // OCCT's check of the edge on the face: every curve the edge has on the face's surface lies,

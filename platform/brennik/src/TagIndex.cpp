@@ -19,74 +19,83 @@ std::uint64_t s_stateChanges = 1;
 constexpr std::size_t kFirstCapacity = 1024;
 constexpr std::size_t kSlotsPerFresh = 4;
 
-bool Kept(Kind kind) {
-  switch (kind) {
-    case Kind::Body:
-    case Kind::Sub:
-    case Kind::Fin:
-    case Kind::BodyGeom:
-    case Kind::FreeGeom:
-    case Kind::Transf:
-    case Kind::Group:
-    case Kind::Attrib:
-      return true;
-    default:
-      return false;
-  }
+bool Kept(Kind kind)
+{
+    switch (kind) {
+        case Kind::Body:
+        case Kind::Sub:
+        case Kind::Fin:
+        case Kind::BodyGeom:
+        case Kind::FreeGeom:
+        case Kind::Transf:
+        case Kind::Group:
+        case Kind::Attrib:
+            return true;
+        default:
+            return false;
+    }
 }
 
 }  // namespace
 
 void NoteStateChange() { ++s_stateChanges; }
 
-bool TagIndex::Find(int tag, Located* where) const {
-  if (tag <= 0 || m_entries.empty()) return false;
-  const Entry& entry = Slot(tag);
-  if (entry.tag != tag || entry.stamp != s_stateChanges) return false;
-  where->kind = static_cast<Kind>(entry.kind);
-  where->partition = entry.partition;
-  where->body = entry.body;
-  where->tag = tag;
-  where->cls = entry.cls;
-  if (where->kind == Kind::Sub)
-    where->sub = static_cast<const SubEntity*>(entry.record);
-  else if (where->kind == Kind::BodyGeom || where->kind == Kind::FreeGeom)
-    where->geom = static_cast<const GeomData*>(entry.record);
-  return true;
+bool TagIndex::Find(int tag, Located* where) const
+{
+    if (tag <= 0 || m_entries.empty())
+        return false;
+    const Entry& entry = Slot(tag);
+    if (entry.tag != tag || entry.stamp != s_stateChanges)
+        return false;
+    where->kind = static_cast<Kind>(entry.kind);
+    where->partition = entry.partition;
+    where->body = entry.body;
+    where->tag = tag;
+    where->cls = entry.cls;
+    if (where->kind == Kind::Sub)
+        where->sub = static_cast<const SubEntity*>(entry.record);
+    else if (where->kind == Kind::BodyGeom || where->kind == Kind::FreeGeom)
+        where->geom = static_cast<const GeomData*>(entry.record);
+    return true;
 }
 
-void TagIndex::Grow() {
-  std::vector<Entry> old(m_entries.empty() ? kFirstCapacity : 2 * m_entries.size());
-  old.swap(m_entries);
-  // Only the fresh entries move; the stale ones could never be found again.
-  for (const Entry& entry : old)
-    if (entry.stamp == s_stateChanges) Slot(entry.tag) = entry;
+void TagIndex::Grow()
+{
+    std::vector<Entry> old(m_entries.empty() ? kFirstCapacity : 2 * m_entries.size());
+    old.swap(m_entries);
+    // Only the fresh entries move; the stale ones could never be found again.
+    for (const Entry& entry : old)
+        if (entry.stamp == s_stateChanges)
+            Slot(entry.tag) = entry;
 }
 
-void TagIndex::Keep(const Located& where) {
-  const int cls = where.cls;
-  if (where.tag <= 0 || !Kept(where.kind) || cls <= 0 ||
-      cls > std::numeric_limits<std::int16_t>::max())
-    return;
-  if (m_freshStamp != s_stateChanges) {
-    m_freshStamp = s_stateChanges;
-    m_fresh = 0;
-  }
-  if (m_entries.empty()) Grow();
-  if (Slot(where.tag).stamp == s_stateChanges && Slot(where.tag).tag != where.tag &&
-      m_entries.size() < kSlotsPerFresh * (m_fresh + 1))
-    Grow();
-  Entry& entry = Slot(where.tag);
-  // Counted once per slot, so that two tags taking one slot in turn never grow the table.
-  if (entry.stamp != s_stateChanges) ++m_fresh;
-  entry.body = where.body;
-  entry.partition = where.partition;
-  entry.record =
-      where.sub ? static_cast<const void*>(where.sub) : static_cast<const void*>(where.geom);
-  entry.stamp = s_stateChanges;
-  entry.tag = where.tag;
-  entry.cls = static_cast<std::int16_t>(cls);
-  entry.kind = static_cast<std::uint8_t>(where.kind);
+void TagIndex::Keep(const Located& where)
+{
+    const int cls = where.cls;
+    if (where.tag <= 0 || !Kept(where.kind) || cls <= 0 ||
+        cls > std::numeric_limits<std::int16_t>::max())
+        return;
+    if (m_freshStamp != s_stateChanges) {
+        m_freshStamp = s_stateChanges;
+        m_fresh = 0;
+    }
+    if (m_entries.empty())
+        Grow();
+    if (Slot(where.tag).stamp == s_stateChanges && Slot(where.tag).tag != where.tag &&
+        m_entries.size() < kSlotsPerFresh * (m_fresh + 1))
+        Grow();
+    Entry& entry = Slot(where.tag);
+    // Counted once per slot, so that two tags taking one slot in turn never grow the table.
+    if (entry.stamp != s_stateChanges)
+        ++m_fresh;
+    entry.body = where.body;
+    entry.partition = where.partition;
+    entry.record =
+        where.sub ? static_cast<const void*>(where.sub) : static_cast<const void*>(where.geom);
+    entry.stamp = s_stateChanges;
+    entry.tag = where.tag;
+    entry.cls = static_cast<std::int16_t>(cls);
+    entry.kind = static_cast<std::uint8_t>(where.kind);
 }
 
 }  // namespace brennik

@@ -25,37 +25,41 @@ enum class Kind;
 void NoteStateChange();
 
 class TagIndex {
- public:
-  // Fills `where` as the last search of the tag found it; false when that search is stale,
-  // was never made or was pushed out of its slot by another tag's.
-  bool Find(int tag, Located* where) const;
-  // Keeps what a search of the state found for the tag, with its class and record: only what
-  // lives in a partition's state (bodies and their entities, free geometry, transforms, groups
-  // and attributes), whose place nothing but a counted change can move.
-  void Keep(const Located& where);
-  // The slots the table holds (for tests of its growth).
-  std::size_t Capacity() const { return m_entries.size(); }
+public:
+    // Fills `where` as the last search of the tag found it; false when that search is stale,
+    // was never made or was pushed out of its slot by another tag's.
+    bool Find(int tag, Located* where) const;
+    // Keeps what a search of the state found for the tag, with its class and record: only what
+    // lives in a partition's state (bodies and their entities, free geometry, transforms, groups
+    // and attributes), whose place nothing but a counted change can move.
+    void Keep(const Located& where);
+    // The slots the table holds (for tests of its growth).
+    std::size_t Capacity() const { return m_entries.size(); }
 
- private:
-  struct Entry {
-    const BodyRecord* body = nullptr;
-    Partition* partition = nullptr;
-    const void* record = nullptr;  // the Located's sub or geom, as its kind says
-    std::uint64_t stamp = 0;       // the change count it was made at; 0 for none
-    int tag = 0;
-    std::int16_t cls = 0;
-    std::uint8_t kind = 0;
-  };
-  Entry& Slot(int tag) { return m_entries[static_cast<std::size_t>(tag) & (m_entries.size() - 1)]; }
-  const Entry& Slot(int tag) const {
-    return m_entries[static_cast<std::size_t>(tag) & (m_entries.size() - 1)];
-  }
-  void Grow();
-  // A power of two; empty until the first entry is kept.
-  std::vector<Entry> m_entries;
-  // The entries made since the change count last moved, and the count they were made at.
-  std::size_t m_fresh = 0;
-  std::uint64_t m_freshStamp = 0;
+private:
+    struct Entry {
+        const BodyRecord* body = nullptr;
+        Partition* partition = nullptr;
+        const void* record = nullptr;  // the Located's sub or geom, as its kind says
+        std::uint64_t stamp = 0;       // the change count it was made at; 0 for none
+        int tag = 0;
+        std::int16_t cls = 0;
+        std::uint8_t kind = 0;
+    };
+    Entry& Slot(int tag)
+    {
+        return m_entries[static_cast<std::size_t>(tag) & (m_entries.size() - 1)];
+    }
+    const Entry& Slot(int tag) const
+    {
+        return m_entries[static_cast<std::size_t>(tag) & (m_entries.size() - 1)];
+    }
+    void Grow();
+    // A power of two; empty until the first entry is kept.
+    std::vector<Entry> m_entries;
+    // The entries made since the change count last moved, and the count they were made at.
+    std::size_t m_fresh = 0;
+    std::uint64_t m_freshStamp = 0;
 };
 
 }  // namespace brennik

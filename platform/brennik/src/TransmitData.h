@@ -25,10 +25,11 @@ std::string ShapeToData(const TopoDS_Shape& shape, bool binary);
 // (no empty or misplaced sub-shape, no cycle), valid to OCCT's checker and every solid of
 // positive volume. False otherwise (the shape is then null).
 // `maps`, when given, gets the shape's faces, edges and vertices.
-bool ShapeFromData(const std::string& data, bool binary, TopoDS_Shape* shape, SubShapeMaps* maps = nullptr);
+bool ShapeFromData(const std::string& data, bool binary, TopoDS_Shape* shape,
+                   SubShapeMaps* maps = nullptr);
 
 // A curve or surface in OCCT's text form, read within the same guards; false when malformed.
-bool CurveFromText(const std::string& text, Handle(Geom_Curve)* curve);
-bool SurfaceFromText(const std::string& text, Handle(Geom_Surface)* surface);
+bool CurveFromText(const std::string& text, Handle(Geom_Curve) * curve);
+bool SurfaceFromText(const std::string& text, Handle(Geom_Surface) * surface);
 
 }  // namespace brennik

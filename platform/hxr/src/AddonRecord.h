@@ -10,28 +10,28 @@
 namespace hxr::wired {
 
 struct ShellPairRecord {
-  int side = 0;      // identifier of a face on one side of a wall
-  int partner = 0;   // identifier of the face across the wall
-  double thickness = 0.0;
+    int side = 0;     // identifier of a face on one side of a wall
+    int partner = 0;  // identifier of the face across the wall
+    double thickness = 0.0;
 };
 
 struct FeatureRecord {
-  int key = 0;          // the key its kernel group carries (see FeatureGroups)
-  int identifier = 0;   // the caller's identifier for it
-  bool dormant = false;
-  int canonical = 0;    // how many of the leading topologies are canonical
-  int canonicalUnders = 0;
-  std::vector<int> topols;  // entity identifiers
-  std::vector<int> labels;
-  std::vector<int> unders;  // entity identifiers
-  std::vector<int> underLabels;
+    int key = 0;         // the key its kernel group carries (see FeatureGroups)
+    int identifier = 0;  // the caller's identifier for it
+    bool dormant = false;
+    int canonical = 0;  // how many of the leading topologies are canonical
+    int canonicalUnders = 0;
+    std::vector<int> topols;  // entity identifiers
+    std::vector<int> labels;
+    std::vector<int> unders;  // entity identifiers
+    std::vector<int> underLabels;
 };
 
 struct AddonRecord {
-  bool relationsStored = false;
-  std::vector<ShellPairRecord> shellPairs;
-  std::vector<int> shellRemoved;  // faces whose partners were forgotten: no finding them again
-  std::vector<FeatureRecord> features;
+    bool relationsStored = false;
+    std::vector<ShellPairRecord> shellPairs;
+    std::vector<int> shellRemoved;  // faces whose partners were forgotten: no finding them again
+    std::vector<FeatureRecord> features;
 };
 
 // Reads the body's record (empty when it has none or the body is no body).

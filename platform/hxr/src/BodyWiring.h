@@ -23,9 +23,9 @@ int RunCall(const char* name, const std::function<int()>& call);
 
 // Faces (or other entities) of one body, by tag and by shape.
 struct EntitySet {
-  int body = 0;
-  std::vector<int> tags;
-  std::vector<TopoDS_Shape> shapes;
+    int body = 0;
+    std::vector<int> tags;
+    std::vector<TopoDS_Shape> shapes;
 };
 
 // Resolves a non-empty list of faces of one body; anything else is a bad argument.
@@ -37,22 +37,22 @@ int ResolveBody(int body, TopoDS_Shape& out);
 // The kernel transform of a tag; a bad argument for 0 or any other tag.
 int ResolveTransform(int transform, gp_Trsf& out);
 // The kernel surface of a tag (free or under a body); a bad argument otherwise.
-int ResolveSurface(int surface, Handle(Geom_Surface)& out);
+int ResolveSurface(int surface, Handle(Geom_Surface) & out);
 
 // What to do with an engine result.
 struct Apply {
-  int body = 0;                 // the body whose shape becomes the result's shape
-  bool replaceShape = true;     // false when the body is left as it is (copy)
-  int piecePartition = 0;       // where extra bodies are made (0: the body's partition)
-  int piecesFrom = 0;           // the first extra body to make (disjoin keeps lump 0 on `body`)
-  std::vector<int> otherSources;  // other bodies whose entities the result derives from
-  bool adoptFromSources = false;  // copy the groups and attributes of otherSources (paste)
-  bool sourcesGo = false;         // ...and take them from otherSources, which go next (rejoin)
-  // What the extra bodies' entities derived from the body's (the result's `derived` pairs)
-  // take from their sources: nothing, a copy of the attributes (copied faces), or the
-  // attributes, group memberships and identifiers, which leave the body with them
-  // (split-off lumps).
-  enum class Carry { None, Copy, Move } carryIntoPieces = Carry::None;
+    int body = 0;                   // the body whose shape becomes the result's shape
+    bool replaceShape = true;       // false when the body is left as it is (copy)
+    int piecePartition = 0;         // where extra bodies are made (0: the body's partition)
+    int piecesFrom = 0;             // the first extra body to make (disjoin keeps lump 0 on `body`)
+    std::vector<int> otherSources;  // other bodies whose entities the result derives from
+    bool adoptFromSources = false;  // copy the groups and attributes of otherSources (paste)
+    bool sourcesGo = false;         // ...and take them from otherSources, which go next (rejoin)
+    // What the extra bodies' entities derived from the body's (the result's `derived` pairs)
+    // take from their sources: nothing, a copy of the attributes (copied faces), or the
+    // attributes, group memberships and identifiers, which leave the body with them
+    // (split-off lumps).
+    enum class Carry { None, Copy, Move } carryIntoPieces = Carry::None;
 };
 
 // Puts a successful engine result into the store and fills the track records; an engine

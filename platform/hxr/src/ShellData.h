@@ -6,9 +6,9 @@
 namespace hxr::wired {
 
 struct ShellPair {
-  int side = 0;     // face tag on one side of the wall
-  int partner = 0;  // face tag across the wall
-  double thickness = 0.0;
+    int side = 0;     // face tag on one side of the wall
+    int partner = 0;  // face tag across the wall
+    double thickness = 0.0;
 };
 
 // Adds the pairs to the body's add-on data (a pair already recorded is not repeated).

@@ -89,9 +89,6 @@ void CancelAbortTimer()
     timer_delete(s_timer);
 }
 
-bool IsAbortTimerRunning()
-{
-    return s_running;
-}
+bool IsAbortTimerRunning() { return s_running; }
 
 }  // namespace os

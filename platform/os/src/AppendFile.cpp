@@ -41,9 +41,15 @@ constexpr std::uint64_t s_mostAhead = 4u << 20;
 // never wait for pages the helper has not reached yet.
 constexpr std::uint64_t s_readyAtOpen = 64u << 10;
 
-std::uint64_t Lead(std::uint64_t end) { return std::min(s_mostAhead, std::max(s_leastAhead, end / 8)); }
+std::uint64_t Lead(std::uint64_t end)
+{
+    return std::min(s_mostAhead, std::max(s_leastAhead, end / 8));
+}
 
-std::uint64_t RoundUp(std::uint64_t value, std::uint64_t unit) { return (value + unit - 1) / unit * unit; }
+std::uint64_t RoundUp(std::uint64_t value, std::uint64_t unit)
+{
+    return (value + unit - 1) / unit * unit;
+}
 
 bool WriteAll(int descriptor, const char* data, std::size_t size)
 {
@@ -73,10 +79,10 @@ struct AppendFile::Mapping {
     std::mutex growing;
     std::mutex mutex;
     std::condition_variable wake;
-    std::uint64_t wanted = 0;  // under mutex: pages ready up to here
-    std::uint64_t ready = 0;   // the helper's own once it runs: pages made ready so far
+    std::uint64_t wanted = 0;    // under mutex: pages ready up to here
+    std::uint64_t ready = 0;     // the helper's own once it runs: pages made ready so far
     std::uint64_t released = 0;  // the helper's own: pages let go of below here
-    bool stop = false;         // under mutex
+    bool stop = false;           // under mutex
     std::thread helper;
 
     // The file at least length long on the disk, its blocks reserved, so that writing through
@@ -90,8 +96,10 @@ struct AppendFile::Mapping {
         if (length <= from)
             return true;
         const std::uint64_t to = RoundUp(std::max(length, from + std::min(s_chunk, from)), s_step);
-        if (fallocate(descriptor, 0, static_cast<off_t>(from), static_cast<off_t>(to - from)) != 0 &&
-            ((errno != EOPNOTSUPP && errno != ENOSYS) || ftruncate(descriptor, static_cast<off_t>(to)) != 0))
+        if (fallocate(descriptor, 0, static_cast<off_t>(from), static_cast<off_t>(to - from)) !=
+                0 &&
+            ((errno != EOPNOTSUPP && errno != ENOSYS) ||
+             ftruncate(descriptor, static_cast<off_t>(to)) != 0))
             return false;
         reserved.store(to, std::memory_order_release);
         return true;
@@ -152,7 +160,8 @@ struct AppendFile::Mapping {
             MakeReady(std::max(ready, from), target);
             ready = target;
             const std::uint64_t behind = written / page * page;
-            if (behind >= released + s_mostAhead && madvise(base + released, behind - released, MADV_DONTNEED) == 0)
+            if (behind >= released + s_mostAhead &&
+                madvise(base + released, behind - released, MADV_DONTNEED) == 0)
                 released = behind;
         }
     }
@@ -177,7 +186,8 @@ bool AppendFile::Open(const char* path)
     if ((fcntl(descriptor, F_GETFL) & O_ACCMODE) != O_RDWR || fstat(descriptor, &facts) != 0 ||
         !S_ISREG(facts.st_mode))
         return true;
-    void* base = mmap(nullptr, s_span, PROT_READ | PROT_WRITE, MAP_SHARED | MAP_NORESERVE, descriptor, 0);
+    void* base =
+        mmap(nullptr, s_span, PROT_READ | PROT_WRITE, MAP_SHARED | MAP_NORESERVE, descriptor, 0);
     if (base == MAP_FAILED)
         return true;
     // Pages made ready a large piece at a time cost far less each than one by one (above all

@@ -15,9 +15,6 @@ std::int64_t QueryPerformanceCounter()
     return static_cast<std::int64_t>(now.tv_sec) * kNanosecondsPerSecond + now.tv_nsec;
 }
 
-std::int64_t QueryPerformanceFrequency()
-{
-    return kNanosecondsPerSecond;
-}
+std::int64_t QueryPerformanceFrequency() { return kNanosecondsPerSecond; }
 
 }  // namespace os

@@ -2,11 +2,11 @@
 
 #include "TestControl.h"
 
+#include <ucontext.h>
 #include <atomic>
 #include <cstring>
 #include <memory>
 #include <mutex>
-#include <ucontext.h>
 
 namespace os {
 
@@ -251,10 +251,7 @@ void RecoveryScope::SetFaultHook(FaultHook hook, void* context)
     m_hookContext = context;
 }
 
-RecoveryScope* RecoveryScope::GetCurrent()
-{
-    return t_current;
-}
+RecoveryScope* RecoveryScope::GetCurrent() { return t_current; }
 
 bool JumpToRecoveryPoint(int code)
 {

@@ -2,11 +2,11 @@
 
 #include "TestControl.h"
 
-#include <cstdlib>
 #include <limits.h>
 #include <pwd.h>
 #include <sys/utsname.h>
 #include <unistd.h>
+#include <cstdlib>
 #include <vector>
 
 namespace os {

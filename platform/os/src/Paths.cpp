@@ -2,9 +2,9 @@
 
 #include "TestControl.h"
 
+#include <unistd.h>
 #include <filesystem>
 #include <system_error>
-#include <unistd.h>
 
 namespace os {
 

@@ -6,7 +6,7 @@
 namespace os {
 namespace detail {
 
-extern int g_abortTimerDelay;   // milliseconds
+extern int g_abortTimerDelay;  // milliseconds
 extern bool g_queriesFail;
 extern std::atomic<long> g_signalSetupCount;
 

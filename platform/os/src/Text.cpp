@@ -4,10 +4,7 @@
 
 namespace os {
 
-int CompareNoCase(const char* a, const char* b)
-{
-    return strcasecmp(a, b);
-}
+int CompareNoCase(const char* a, const char* b) { return strcasecmp(a, b); }
 
 int CompareNoCaseN(const char* a, const char* b, std::size_t count)
 {

@@ -16,8 +16,9 @@
 // hold is left exactly as it is; a component that cannot be solved (contradicting
 // dimensions, no convergence) keeps its starting state, and its nodes say why through
 // their statuses. A dimension of an unsupported type or geometry combination, or on bad
-// geometry, takes no part and says so; bad geometry itself never moves. Changes below the resolution (angles: resolution / 1000)
-// count as none, so a satisfied system moves nothing and transform answers 0.
+// geometry, takes no part and says so; bad geometry itself never moves. Changes below the
+// resolution (angles: resolution / 1000) count as none, so a satisfied system moves nothing and
+// transform answers 0.
 //
 // Distances between a point and a circle, torus or cone, and between a plane and a circle or
 // torus across its axis or a cone along one of its lines, are measured to the curve or surface;
@@ -119,25 +120,26 @@ enum ZMR3_g_type {
 // Statuses after an evaluation. Values 2-7 of g-nodes and 1-5 and 9 of d-nodes are
 // failures; the others are not.
 enum ZMR3_g_node_status {
-    ZMR3_G_STATUS_SOLVED = 0,             // free, consistent (or not evaluated yet)
+    ZMR3_G_STATUS_SOLVED = 0,  // free, consistent (or not evaluated yet)
     ZMR3_G_STATUS_FIXED = 1,
-    ZMR3_G_STATUS_OVER_DEFINED = 2,       // touched by dimensions that contradict each other
-    ZMR3_G_STATUS_BAD_GEOMETRY = 3,       // unknown type, zero direction, negative radius
+    ZMR3_G_STATUS_OVER_DEFINED = 2,  // touched by dimensions that contradict each other
+    ZMR3_G_STATUS_BAD_GEOMETRY = 3,  // unknown type, zero direction, negative radius
     ZMR3_G_STATUS_NOT_CONVERGED = 4,
     ZMR3_G_STATUS_UNSUPPORTED_DIMENSION = 5,  // a one-geometry dimension on it is not supported
     ZMR3_G_STATUS_BAD_VALUE = 6,              // a one-geometry dimension on it has a bad value
-    ZMR3_G_STATUS_REGENERATION_FAILED = 7 // a procedural feature (or its geometry) failed to regenerate
+    ZMR3_G_STATUS_REGENERATION_FAILED =
+        7  // a procedural feature (or its geometry) failed to regenerate
 };
 
 enum ZMR3_d_node_status {
     ZMR3_D_STATUS_NOT_EVALUATED = 0,
-    ZMR3_D_STATUS_OVER_DEFINED = 1,       // over-defined and inconsistent
-    ZMR3_D_STATUS_UNSUPPORTED = 2,        // type or geometry combination not supported
+    ZMR3_D_STATUS_OVER_DEFINED = 1,  // over-defined and inconsistent
+    ZMR3_D_STATUS_UNSUPPORTED = 2,   // type or geometry combination not supported
     ZMR3_D_STATUS_NOT_CONVERGED = 3,
-    ZMR3_D_STATUS_BAD_VALUE = 4,          // negative radius or distance value
-    ZMR3_D_STATUS_BAD_GEOMETRY = 5,       // one of its geometries is bad
+    ZMR3_D_STATUS_BAD_VALUE = 4,     // negative radius or distance value
+    ZMR3_D_STATUS_BAD_GEOMETRY = 5,  // one of its geometries is bad
     ZMR3_D_STATUS_SATISFIED = 6,
-    ZMR3_D_STATUS_NOT_REACHED = 9         // a non-rigid dimension the rigid ones kept from its value
+    ZMR3_D_STATUS_NOT_REACHED = 9  // a non-rigid dimension the rigid ones kept from its value
 };
 
 // Side of a geometry named for a distance: positive is the side its normal (or, for a
@@ -152,7 +154,7 @@ enum ZMR3_drag_transformation {
     ZMR3_DT_TRANSLATION = 0,
     ZMR3_DT_AXIAL_ROTATION = 1,  // node list {dragged node, axis node}; the matrix is the rotation
     ZMR3_DT_GENERAL = 2,
-    ZMR3_DT_RADIUS = 3           // two-list form; the value is the target radius
+    ZMR3_DT_RADIUS = 3  // two-list form; the value is the target radius
 };
 
 enum ZMR3_drag_result {
@@ -167,8 +169,8 @@ enum ZMR3_evaluate_mode { ZMR3_EVALUATE_FULL = 2 };
 enum ZMR3_undo_mode { ZMR3_UNDO_TO_INITIAL = 0 };
 
 enum ZMR3_solve_type {
-    ZMR3_SOLVED = 0,      // every component satisfied
-    ZMR3_NOT_SOLVED = 1   // at least one node has a failure status
+    ZMR3_SOLVED = 0,     // every component satisfied
+    ZMR3_NOT_SOLVED = 1  // at least one node has a failure status
 };
 
 // Bits of the answer of ZMR3_dimension_system::transform.
@@ -188,36 +190,39 @@ enum KEV_regeneration_result { KEV_REGENERATED = 0, KEV_REGENERATION_FAILED = 2 
 // ZMR3_frustum_fn and called through its own type below; ZMR3_frustum_entry converts.
 typedef void (*ZMR3_frustum_fn)();
 template <class F>
-inline ZMR3_frustum_fn ZMR3_frustum_entry(F f) { return reinterpret_cast<ZMR3_frustum_fn>(f); }
+inline ZMR3_frustum_fn ZMR3_frustum_entry(F f)
+{
+    return reinterpret_cast<ZMR3_frustum_fn>(f);
+}
 
 // ZMR3 entries. "node" is the application pointer of the node asked about.
 enum ZMR3_frustum_entry_index {
-    ZMR3_FR_GEOM_TYPE = 0,          // int (void* node)
-    ZMR3_FR_POINT_LOCATION = 1,     // void (double out[3], void* node)
-    ZMR3_FR_LINE_LOCATION = 2,      // void (double out[3], void* node)
-    ZMR3_FR_LINE_DIRECTION = 3,     // void (double out[3], void* node)
-    ZMR3_FR_CIRCLE_CENTRE = 4,      // void (double out[3], void* node)
-    ZMR3_FR_CIRCLE_AXIS = 5,        // void (double out[3], void* node)
-    ZMR3_FR_CIRCLE_RADIUS = 6,      // double (void* node)
-    ZMR3_FR_PLANE_NORMAL = 7,       // void (double out[3], void* node)
-    ZMR3_FR_PLANE_LOCATION = 8,     // void (double out[3], void* node)
-    ZMR3_FR_CYLINDER_LOCATION = 9,  // void (double out[3], void* node)
-    ZMR3_FR_CYLINDER_AXIS = 10,     // void (double out[3], void* node)
-    ZMR3_FR_CYLINDER_RADIUS = 11,   // double (void* node)
-    ZMR3_FR_SPHERE_CENTRE = 12,     // void (double out[3], void* node)
-    ZMR3_FR_SPHERE_RADIUS = 13,     // double (void* node)
-    ZMR3_FR_CONE_DATA = 14,         // ZMR3_cone_data_fn
-    ZMR3_FR_TORUS_DATA = 15,        // ZMR3_torus_data_fn
-    ZMR3_FR_ELLIPSE_DATA = 16,      // ZMR3_ellipse_data_fn
-    ZMR3_FR_D_TYPE = 18,            // int (void* bond)
-    ZMR3_FR_D_VALUE = 19,           // double (void* bond)
-    ZMR3_FR_ANGLE_PLANE = 21,       // g_node* (void* bond): plane of a three-geometry angle
-    ZMR3_FR_HALF_SPACE = 24,        // int (void* bond, void* geometry)
-    ZMR3_FR_RADIUS_KIND = 26,       // int (void* bond, void* geometry): 10 major, 11 minor
-    ZMR3_FR_RIGID = 36,             // int (void* bond)
-    ZMR3_FR_DISTANCE_DIRECTION = 37,// int (void* bond, double dir[3], g_node** node)
-    ZMR3_FR_SURFACE_PARAMETERS = 57,// reserved for free-form surfaces; not called
-    ZMR3_FR_EVALUATE_SURFACE = 58,  // reserved for free-form surfaces; not called
+    ZMR3_FR_GEOM_TYPE = 0,            // int (void* node)
+    ZMR3_FR_POINT_LOCATION = 1,       // void (double out[3], void* node)
+    ZMR3_FR_LINE_LOCATION = 2,        // void (double out[3], void* node)
+    ZMR3_FR_LINE_DIRECTION = 3,       // void (double out[3], void* node)
+    ZMR3_FR_CIRCLE_CENTRE = 4,        // void (double out[3], void* node)
+    ZMR3_FR_CIRCLE_AXIS = 5,          // void (double out[3], void* node)
+    ZMR3_FR_CIRCLE_RADIUS = 6,        // double (void* node)
+    ZMR3_FR_PLANE_NORMAL = 7,         // void (double out[3], void* node)
+    ZMR3_FR_PLANE_LOCATION = 8,       // void (double out[3], void* node)
+    ZMR3_FR_CYLINDER_LOCATION = 9,    // void (double out[3], void* node)
+    ZMR3_FR_CYLINDER_AXIS = 10,       // void (double out[3], void* node)
+    ZMR3_FR_CYLINDER_RADIUS = 11,     // double (void* node)
+    ZMR3_FR_SPHERE_CENTRE = 12,       // void (double out[3], void* node)
+    ZMR3_FR_SPHERE_RADIUS = 13,       // double (void* node)
+    ZMR3_FR_CONE_DATA = 14,           // ZMR3_cone_data_fn
+    ZMR3_FR_TORUS_DATA = 15,          // ZMR3_torus_data_fn
+    ZMR3_FR_ELLIPSE_DATA = 16,        // ZMR3_ellipse_data_fn
+    ZMR3_FR_D_TYPE = 18,              // int (void* bond)
+    ZMR3_FR_D_VALUE = 19,             // double (void* bond)
+    ZMR3_FR_ANGLE_PLANE = 21,         // g_node* (void* bond): plane of a three-geometry angle
+    ZMR3_FR_HALF_SPACE = 24,          // int (void* bond, void* geometry)
+    ZMR3_FR_RADIUS_KIND = 26,         // int (void* bond, void* geometry): 10 major, 11 minor
+    ZMR3_FR_RIGID = 36,               // int (void* bond)
+    ZMR3_FR_DISTANCE_DIRECTION = 37,  // int (void* bond, double dir[3], g_node** node)
+    ZMR3_FR_SURFACE_PARAMETERS = 57,  // reserved for free-form surfaces; not called
+    ZMR3_FR_EVALUATE_SURFACE = 58,    // reserved for free-form surfaces; not called
     ZMR3_FRUSTUM_COUNT = 80
 };
 
@@ -227,10 +232,11 @@ typedef double (*ZMR3_double_of_node_fn)(void* node);
 // location, axis, radius at the location; sine and cosine of the half angle.
 typedef void (*ZMR3_cone_data_fn)(void* node, double location[3], double axis[3], double* radius,
                                   double* sinHalfAngle, double* cosHalfAngle);
-typedef void (*ZMR3_torus_data_fn)(void* node, double centre[3], double axis[3], double* majorRadius,
-                                   double* minorRadius, int* flag);
-typedef void (*ZMR3_ellipse_data_fn)(void* node, double centre[3], double axis[3], double majorDirection[3],
-                                     double* majorRadius, double* minorRadius);
+typedef void (*ZMR3_torus_data_fn)(void* node, double centre[3], double axis[3],
+                                   double* majorRadius, double* minorRadius, int* flag);
+typedef void (*ZMR3_ellipse_data_fn)(void* node, double centre[3], double axis[3],
+                                     double majorDirection[3], double* majorRadius,
+                                     double* minorRadius);
 typedef g_node* (*ZMR3_g_node_of_bond_fn)(void* bond);
 typedef int (*ZMR3_int_of_bond_and_geom_fn)(void* bond, void* geometry);
 // 0: no direction; 1: fixed direction written; 2: direction of the g-node written.
@@ -242,10 +248,12 @@ struct ZMR3_frustum_functions {
 
 // JUN entries.
 enum JUN_frustum_entry_index {
-    JUN_FR_RELATIVE_TRANSFORM = 0,  // void (double out[4][4], void* rtNode): the node's starting transform
-    JUN_FR_PATTERN_STEPS = 1,       // int (void* constraint, void* geomA, void* geomB)
-    JUN_FR_RT_CONSTRAINT_FLAG = 2,  // int (void* constraint): 1 ties the shape too, 0 the position only
-    JUN_FR_PATTERN_VALUE = 3,       // int (double* out, void* patternNode): the starting value
+    JUN_FR_RELATIVE_TRANSFORM =
+        0,  // void (double out[4][4], void* rtNode): the node's starting transform
+    JUN_FR_PATTERN_STEPS = 1,  // int (void* constraint, void* geomA, void* geomB)
+    JUN_FR_RT_CONSTRAINT_FLAG =
+        2,                     // int (void* constraint): 1 ties the shape too, 0 the position only
+    JUN_FR_PATTERN_VALUE = 3,  // int (double* out, void* patternNode): the starting value
     JUN_FRUSTUM_COUNT = 4
 };
 typedef void (*JUN_relative_transform_fn)(double out[4][4], void* rtNode);
@@ -259,8 +267,9 @@ struct JUN_frustum_functions {
 
 // KEV entries.
 enum KEV_frustum_entry_index {
-    KEV_FR_REGENERATE = 0,  // int (void* proceduralFeature): KEV_REGENERATED or KEV_REGENERATION_FAILED
-    KEV_FR_RESERVED = 1,    // int (): not called
+    KEV_FR_REGENERATE =
+        0,  // int (void* proceduralFeature): KEV_REGENERATED or KEV_REGENERATION_FAILED
+    KEV_FR_RESERVED = 1,  // int (): not called
     KEV_FRUSTUM_COUNT = 2
 };
 typedef int (*KEV_regenerate_fn)(void* proceduralFeature);
@@ -280,7 +289,8 @@ struct ZMR3_file {
 };
 
 // Fills the record; 0 on success, 1 when the record, the stream or a function is null.
-int ZMR3_file_construct_full(ZMR3_file* file, FILE* stream, ZMR3_write_fn write, ZMR3_flush_fn flush);
+int ZMR3_file_construct_full(ZMR3_file* file, FILE* stream, ZMR3_write_fn write,
+                             ZMR3_flush_fn flush);
 
 // Journal option bits of journal_by_ptr.
 enum ZMR3_journal_option {
@@ -334,14 +344,16 @@ public:
     // bit 1 the matrix (row-major, translation in the last column) takes the rigid
     // change; relative-transform nodes answer their new absolute transform instead.
     // first: radius or half-angle change; second: minor-radius change. Outputs may be null.
-    int transform(g_node* node, double matrix[4][4], double* first = nullptr, double* second = nullptr);
+    int transform(g_node* node, double matrix[4][4], double* first = nullptr,
+                  double* second = nullptr);
     // 1 with the set's handle and application pointer when g is in a set, else 0.
     int get_s_of_g(g_node* g, g_node** set, void** setApp);
     // Listings: with count 0 and null arrays the number of nodes; with arrays of at least
     // that count, fills handles and application pointers (either may be null).
     int get_d_of_g(g_node* g, int count, d_node** nodes, void** apps);
     int list_g_nodes(int count, g_node** nodes, void** apps);
-    int list_passive_g_nodes(int count, g_node** nodes, void** apps);  // in no dimension, set or feature
+    int list_passive_g_nodes(int count, g_node** nodes,
+                             void** apps);  // in no dimension, set or feature
     int list_d_nodes(int count, d_node** nodes, void** apps);
     int list_r_nodes(int count, r_node** nodes, void** apps);
 
@@ -351,15 +363,15 @@ public:
     ZMR3_solve_type re_evaluate(int maxIterations, ZMR3_evaluate_mode mode);
     // One-list drag: every listed node follows the matrix (for ZMR3_DT_AXIAL_ROTATION the
     // second node is the axis).
-    ZMR3_solve_type dynamic_evaluate(int count, g_node** nodes, double matrix[4][4], ZMR3_drag_result* result,
-                                     ZMR3_drag_transformation kind, ZMR3_drag_mode mode,
-                                     ZMR3_drag_option option);
+    ZMR3_solve_type dynamic_evaluate(int count, g_node** nodes, double matrix[4][4],
+                                     ZMR3_drag_result* result, ZMR3_drag_transformation kind,
+                                     ZMR3_drag_mode mode, ZMR3_drag_option option);
     // Two-list drag: node i of the first list follows matrices[i] (or values[i] for a
     // radius kind) by kinds[i]; the second list is held where it starts.
     ZMR3_solve_type dynamic_evaluate(int count, g_node** nodes, int heldCount, g_node** held,
-                                     double (*matrices)[4][4], double* values, ZMR3_drag_result* result,
-                                     ZMR3_drag_transformation* kinds, ZMR3_drag_mode mode,
-                                     ZMR3_drag_option option);
+                                     double (*matrices)[4][4], double* values,
+                                     ZMR3_drag_result* result, ZMR3_drag_transformation* kinds,
+                                     ZMR3_drag_mode mode, ZMR3_drag_option option);
 
     // Callbacks: enquire gives the current table (null entries where nothing was
     // registered; a null entry answers zeros); register installs one. 0 on success, 1 for

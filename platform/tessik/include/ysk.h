@@ -37,8 +37,8 @@
 
 #include "tessik.h"
 
-#include <cstdio>
 #include <cstddef>
+#include <cstdio>
 #include <memory>
 #include <new>
 
@@ -55,9 +55,9 @@ enum YSK_relation_type {
     YSK_RELATION_CONCENTRIC = 1,
     YSK_RELATION_PARALLEL = 2,
     YSK_RELATION_PERPENDICULAR = 3,
-    YSK_RELATION_COPLAXIS = 4,  // an axis and a partner on a plane (the reference, end 3)
-    YSK_RELATION_TANGENT = 5,   // handed in: tangent along the edge two faces share
-    YSK_RELATION_SYMMETRIC = 6, // end 3 is the symmetry plane
+    YSK_RELATION_COPLAXIS = 4,   // an axis and a partner on a plane (the reference, end 3)
+    YSK_RELATION_TANGENT = 5,    // handed in: tangent along the edge two faces share
+    YSK_RELATION_SYMMETRIC = 6,  // end 3 is the symmetry plane
     YSK_RELATION_SIMILAR = 7
 };
 
@@ -96,18 +96,19 @@ enum YSK_option_geom_type {
 };
 
 enum YSK_autodefine_rule_return {
-    YSK_RULE_APPLIED = 1,       // the rule's constraint was added
-    YSK_RULE_ALREADY_HELD = 2,  // the system holds it already (a fixed node, the system's own least change)
-    YSK_RULE_NO_ANSWER = 4      // not applied: unknown code, geometry it does not fit, or it conflicts
+    YSK_RULE_APPLIED = 1,  // the rule's constraint was added
+    YSK_RULE_ALREADY_HELD =
+        2,  // the system holds it already (a fixed node, the system's own least change)
+    YSK_RULE_NO_ANSWER = 4  // not applied: unknown code, geometry it does not fit, or it conflicts
 };
 
 // Rule codes of YSK_autodefine_rule::code.
 enum YSK_rule_code {
     YSK_RULE_DO_NOT_MOVE = 0,
     YSK_RULE_DO_NOT_ROTATE = 1,
-    YSK_RULE_RELATIVE_ANGLE = 2,       // keep the angle to direction1
-    YSK_RULE_TRANSLATE_IN_DIR = 3,     // move only along direction2, without turning
-    YSK_RULE_MINIMISE_TRANSLATION = 4, // the system's own least-change rule
+    YSK_RULE_RELATIVE_ANGLE = 2,        // keep the angle to direction1
+    YSK_RULE_TRANSLATE_IN_DIR = 3,      // move only along direction2, without turning
+    YSK_RULE_MINIMISE_TRANSLATION = 4,  // the system's own least-change rule
     YSK_RULE_KEEP_RADIUS = 5,
     YSK_RULE_KEEP_MINOR_RADIUS = 6,
     YSK_RULE_KEEP_HALF_ANGLE = 7
@@ -115,10 +116,10 @@ enum YSK_rule_code {
 
 enum YSK_autocon_result {
     YSK_RESULT_OK = 0,
-    YSK_RESULT_NO_SYSTEM = 1,      // the manager was built without a dimension system
-    YSK_RESULT_BAD_ARGUMENT = 2,   // null or erased node, null array with a count, bad direction
-    YSK_RESULT_UNSUPPORTED = 3,    // a bond or relationship the system cannot solve
-    YSK_RESULT_KERNEL_ERROR = 4    // the kernel refused an enquiry (no session)
+    YSK_RESULT_NO_SYSTEM = 1,     // the manager was built without a dimension system
+    YSK_RESULT_BAD_ARGUMENT = 2,  // null or erased node, null array with a count, bad direction
+    YSK_RESULT_UNSUPPORTED = 3,   // a bond or relationship the system cannot solve
+    YSK_RESULT_KERNEL_ERROR = 4   // the kernel refused an enquiry (no session)
 };
 
 enum YSK_change_compliance { YSK_COMPLIANCE_EXACT = 0 };
@@ -127,22 +128,23 @@ enum YSK_change_compliance { YSK_COMPLIANCE_EXACT = 0 };
 
 // One end of a bond or relationship.
 struct YSK_dimension_end_s {
-    g_node* node = nullptr;        // the end geometry's node; null when none
-    void* application = nullptr;   // the application's geometry of the end
-    void* instance = nullptr;      // the Instance of the entity; null when none
+    g_node* node = nullptr;       // the end geometry's node; null when none
+    void* application = nullptr;  // the application's geometry of the end
+    void* instance = nullptr;     // the Instance of the entity; null when none
     int reserved0 = 0;
-    int flag = 0;                  // 0: application names the end's geometry
-    int kind = 0;                  // YSK_END_CONSTRUCTION: new construction geometry
-    int entity = 0;                // kernel entity tag; 0 for construction geometry
-    int shape = 0;                 // described geometry: YSK_shape
-    double location[3] = {0, 0, 0};  // the point; a point of the line; the centre; a point of the plane
-    double direction[3] = {0, 0, 0}; // direction of the line; normal of the circle or plane
+    int flag = 0;    // 0: application names the end's geometry
+    int kind = 0;    // YSK_END_CONSTRUCTION: new construction geometry
+    int entity = 0;  // kernel entity tag; 0 for construction geometry
+    int shape = 0;   // described geometry: YSK_shape
+    double location[3] = {0, 0,
+                          0};  // the point; a point of the line; the centre; a point of the plane
+    double direction[3] = {0, 0, 0};  // direction of the line; normal of the circle or plane
     double reserved1[3] = {0, 0, 0};
-    double radius = 0.0;           // radius of a described circle
+    double radius = 0.0;  // radius of a described circle
     double reserved2[3] = {0, 0, 0};
     int reserved3[3] = {0, 0, 0};
     double reserved4[5] = {0, 0, 0, 0, 0};
-    int half_space = 0;            // ZMR3_half_space the manager chose for this end
+    int half_space = 0;  // ZMR3_half_space the manager chose for this end
     int reserved5 = 1;
     int reserved6 = 0;
     int reserved7 = 10;
@@ -150,18 +152,23 @@ struct YSK_dimension_end_s {
 };
 
 enum YSK_end_kind { YSK_END_GEOMETRY = 0, YSK_END_CONSTRUCTION = 3 };
-enum YSK_shape { YSK_SHAPE_POINT = 0, YSK_SHAPE_LINE = 1, YSK_SHAPE_CIRCLE = 2, YSK_SHAPE_PLANE = 3 };
+enum YSK_shape {
+    YSK_SHAPE_POINT = 0,
+    YSK_SHAPE_LINE = 1,
+    YSK_SHAPE_CIRCLE = 2,
+    YSK_SHAPE_PLANE = 3
+};
 
 // A bond or a relationship.
 struct YSK_dnode_data_s {
-    int type = 0;           // ZMR3_d_type of a bond
+    int type = 0;  // ZMR3_d_type of a bond
     double value = 0.0;
     int reserved0 = 0;
     int reserved1 = 0;
-    int rigid = 0;          // 1 rigid, 0 not
-    int relation = 0;       // YSK_relation_type of a relationship
+    int rigid = 0;     // 1 rigid, 0 not
+    int relation = 0;  // YSK_relation_type of a relationship
     YSK_dimension_end_s ends[3];
-    void* node = nullptr;   // the manager's node of a reported bond (a d_node)
+    void* node = nullptr;  // the manager's node of a reported bond (a d_node)
 };
 
 // A bond on one geometry (radius kinds, half angle), as entry 3 reports it.
@@ -170,7 +177,7 @@ struct YSK_single_end_bond_s {
     double value = 0.0;
     int rigid = 0;
     YSK_dimension_end_s end;
-    void* node = nullptr;   // the manager's node (an r_node)
+    void* node = nullptr;  // the manager's node (an r_node)
 };
 
 // One kernel entity.
@@ -179,27 +186,27 @@ struct YSK_pointer_s {
     int reserved1 = 0;
     void* instance = nullptr;  // the Instance of the entity; null for none
     int reserved2 = 0;
-    int entity = 0;            // kernel entity tag (a body stands for its faces)
+    int entity = 0;  // kernel entity tag (a body stands for its faces)
 };
 
 // The options of one find.
 struct YSK_fr_option_s {
-    int pass = 0;                                 // 0 standard; 1 tangents and symmetries only
-    const YSK_pointer_s* coplaxis = nullptr;      // planes or lines
+    int pass = 0;                             // 0 standard; 1 tangents and symmetries only
+    const YSK_pointer_s* coplaxis = nullptr;  // planes or lines
     int coplaxis_count = 0;
     const YSK_pointer_s* symmetry_planes = nullptr;
     int symmetry_plane_count = 0;
-    int symmetry_match_exact = 0;                 // 1: symmetric partners also have equal sizes
-    int similar_match_axes = 0;                   // 1: similar partners also have parallel axes
+    int symmetry_match_exact = 0;  // 1: symmetric partners also have equal sizes
+    int similar_match_axes = 0;    // 1: similar partners also have parallel axes
 };
 
 // One rule for autodefine. The manager reads the code and writes its answer through the
 // two pointers.
 struct YSK_autodefine_rule {
-    g_node* node = nullptr;                        // the rule's geometry
-    const int* code = nullptr;                     // YSK_rule_code
+    g_node* node = nullptr;     // the rule's geometry
+    const int* code = nullptr;  // YSK_rule_code
     YSK_autodefine_rule_return* answer = nullptr;
-    int node_given = 0;                            // 1: node names the rule's geometry
+    int node_given = 0;  // 1: node names the rule's geometry
     double direction1[3] = {0, 0, 0};
     double direction2[3] = {0, 0, 0};
 };
@@ -208,27 +215,30 @@ struct YSK_autodefine_rule {
 
 typedef void (*YSK_frustum_fn)();
 template <class F>
-inline YSK_frustum_fn YSK_frustum_entry(F f) { return reinterpret_cast<YSK_frustum_fn>(f); }
+inline YSK_frustum_fn YSK_frustum_entry(F f)
+{
+    return reinterpret_cast<YSK_frustum_fn>(f);
+}
 
 enum YSK_frustum_entry_index {
-    YSK_FR_NEW_SINGLE_END_BOND = 3, // YSK_new_single_end_bond_fn
-    YSK_FR_NEW_BOND = 4,            // YSK_new_bond_fn
-    YSK_FR_EVENT = 6,               // YSK_event_fn
-    YSK_FR_FIND_G_NODE = 8,         // YSK_find_g_node_fn
-    YSK_FR_ENTITY_OF_GEOMETRY = 9,  // YSK_entity_of_geometry_fn
-    YSK_FR_INSTANCE_TRANSFORM = 11, // YSK_instance_transform_fn
-    YSK_FR_SET_GEOMETRIES = 13,     // YSK_set_geometries_fn
-    YSK_FR_RELATIONSHIP_FOUND = 15, // YSK_relationship_found_fn
+    YSK_FR_NEW_SINGLE_END_BOND = 3,  // YSK_new_single_end_bond_fn
+    YSK_FR_NEW_BOND = 4,             // YSK_new_bond_fn
+    YSK_FR_EVENT = 6,                // YSK_event_fn
+    YSK_FR_FIND_G_NODE = 8,          // YSK_find_g_node_fn
+    YSK_FR_ENTITY_OF_GEOMETRY = 9,   // YSK_entity_of_geometry_fn
+    YSK_FR_INSTANCE_TRANSFORM = 11,  // YSK_instance_transform_fn
+    YSK_FR_SET_GEOMETRIES = 13,      // YSK_set_geometries_fn
+    YSK_FR_RELATIONSHIP_FOUND = 15,  // YSK_relationship_found_fn
     YSK_FRUSTUM_COUNT = 16
 };
 
 // A new bond: the application writes the bond it made for the node (null: it takes none)
 // and, for each end of kind YSK_END_CONSTRUCTION, the geometry it made for the end's node.
 // client is the argument of get_bonds.
-typedef void (*YSK_new_single_end_bond_fn)(YSK_single_end_bond_s* bond, void* client, void** bondOut,
-                                           void** geometryOut);
-typedef void (*YSK_new_bond_fn)(YSK_dnode_data_s* bond, void* client, void** bondOut, void** geometry1Out,
-                                void** geometry2Out, void** geometry3Out);
+typedef void (*YSK_new_single_end_bond_fn)(YSK_single_end_bond_s* bond, void* client,
+                                           void** bondOut, void** geometryOut);
+typedef void (*YSK_new_bond_fn)(YSK_dnode_data_s* bond, void* client, void** bondOut,
+                                void** geometry1Out, void** geometry2Out, void** geometry3Out);
 enum YSK_event { YSK_EVENT_BONDS_REPORTED = 1 };
 typedef void (*YSK_event_fn)(int event, void* client);
 // The node of the application's geometry of (entity, Instance); null for none.
@@ -255,8 +265,8 @@ typedef ZMR3_file YSK_file;
 int YSK_file_construct_full(YSK_file* file, FILE* stream, ZMR3_write_fn write, ZMR3_flush_fn flush);
 
 enum YSK_journal_option {
-    YSK_JOURNAL_CALLS = 4,    // one line per call with its arguments
-    YSK_JOURNAL_RESULTS = 8   // and its result on the same line
+    YSK_JOURNAL_CALLS = 4,   // one line per call with its arguments
+    YSK_JOURNAL_RESULTS = 8  // and its result on the same line
 };
 
 // ---- The manager ---------------------------------------------------------------------------
@@ -265,7 +275,8 @@ class YSK_autoconstrain_manager {
 public:
     // system may be null: finding works, every call that makes nodes answers
     // YSK_RESULT_NO_SYSTEM. reserved is not read; version 1 is the only one.
-    YSK_autoconstrain_manager(void* application, ZMR3_dimension_system* system, void* reserved, int version);
+    YSK_autoconstrain_manager(void* application, ZMR3_dimension_system* system, void* reserved,
+                              int version);
     ~YSK_autoconstrain_manager();
     YSK_autoconstrain_manager(const YSK_autoconstrain_manager&) = delete;
     YSK_autoconstrain_manager& operator=(const YSK_autoconstrain_manager&) = delete;
@@ -297,22 +308,25 @@ public:
     // The node moves in the plane with this normal.
     YSK_autocon_result add_desired_planar_translate(g_node* node, double nx, double ny, double nz,
                                                     YSK_change_compliance compliance);
-    YSK_autocon_result add_desired_rotation(g_node* node, double px, double py, double pz, double dx, double dy,
-                                            double dz, YSK_change_compliance compliance);
-    YSK_autocon_result add_desired_general_transform(g_node* node, YSK_change_compliance compliance);
+    YSK_autocon_result add_desired_rotation(g_node* node, double px, double py, double pz,
+                                            double dx, double dy, double dz,
+                                            YSK_change_compliance compliance);
+    YSK_autocon_result add_desired_general_transform(g_node* node,
+                                                     YSK_change_compliance compliance);
 
     YSK_autocon_result autodefine(YSK_autodefine_rule* rules, int count);
 
     // 0 when stored, YSK_RESULT_BAD_ARGUMENT for a value out of range.
-    int set_fr_option(YSK_option_relation_type relation, YSK_option_geom_type from, YSK_option_geom_type to,
-                      int offered);
+    int set_fr_option(YSK_option_relation_type relation, YSK_option_geom_type from,
+                      YSK_option_geom_type to, int offered);
     // counts[0]: parallel plane pairs among the from entities; counts[1]: parallel plane
     // pairs of a from entity and a to entity that is not a from entity; counts[2]: the
     // relationships reported. Entities of the third list are no partners.
     YSK_autocon_result find_relationships(double linearTolerance, double angularTolerance,
-                                          const YSK_fr_option_s* options, const YSK_pointer_s* from, int fromCount,
-                                          const YSK_pointer_s* to, int toCount, const YSK_pointer_s* third,
-                                          int thirdCount, int* count1, int* count2, int* count3);
+                                          const YSK_fr_option_s* options, const YSK_pointer_s* from,
+                                          int fromCount, const YSK_pointer_s* to, int toCount,
+                                          const YSK_pointer_s* third, int thirdCount, int* count1,
+                                          int* count2, int* count3);
 
 private:
     std::unique_ptr<tessik::AutoConstrainer> m_impl;

@@ -71,10 +71,11 @@ const ZMR3_frustum_functions& OwnTable()
     static const ZMR3_frustum_functions table = [] {
         ZMR3_frustum_functions t{};
         t.entries[ZMR3_FR_GEOM_TYPE] = ZMR3_frustum_entry(&OwnGeomType);
-        for (int e : {ZMR3_FR_POINT_LOCATION, ZMR3_FR_LINE_LOCATION, ZMR3_FR_CIRCLE_CENTRE, ZMR3_FR_PLANE_LOCATION,
-                      ZMR3_FR_CYLINDER_LOCATION, ZMR3_FR_SPHERE_CENTRE})
+        for (int e : {ZMR3_FR_POINT_LOCATION, ZMR3_FR_LINE_LOCATION, ZMR3_FR_CIRCLE_CENTRE,
+                      ZMR3_FR_PLANE_LOCATION, ZMR3_FR_CYLINDER_LOCATION, ZMR3_FR_SPHERE_CENTRE})
             t.entries[e] = ZMR3_frustum_entry(&OwnLocation);
-        for (int e : {ZMR3_FR_LINE_DIRECTION, ZMR3_FR_CIRCLE_AXIS, ZMR3_FR_PLANE_NORMAL, ZMR3_FR_CYLINDER_AXIS})
+        for (int e : {ZMR3_FR_LINE_DIRECTION, ZMR3_FR_CIRCLE_AXIS, ZMR3_FR_PLANE_NORMAL,
+                      ZMR3_FR_CYLINDER_AXIS})
             t.entries[e] = ZMR3_frustum_entry(&OwnDirection);
         for (int e : {ZMR3_FR_CIRCLE_RADIUS, ZMR3_FR_CYLINDER_RADIUS, ZMR3_FR_SPHERE_RADIUS})
             t.entries[e] = ZMR3_frustum_entry(&OwnRadius);
@@ -103,23 +104,26 @@ void Head(const OwnedNode& bond, R& record)
     record.node = bond.node;
 }
 
-bool OwnedByManager(const NodeRecord* node) { return node != nullptr && node->answers == &OwnTable(); }
+bool OwnedByManager(const NodeRecord* node)
+{
+    return node != nullptr && node->answers == &OwnTable();
+}
 
 // Geometry ends of a dimension type.
 int EndCountOf(int type)
 {
     switch (type) {
-    case ZMR3_RADIUS:
-    case ZMR3_MAJOR_RADIUS:
-    case ZMR3_MINOR_RADIUS:
-    case ZMR3_CURVE_LENGTH:
-    case ZMR3_HALF_ANGLE:
-        return 1;
-    case ZMR3_MIDPOINT:
-    case ZMR3_SYMMETRIC:
-        return 3;
-    default:
-        return 2;
+        case ZMR3_RADIUS:
+        case ZMR3_MAJOR_RADIUS:
+        case ZMR3_MINOR_RADIUS:
+        case ZMR3_CURVE_LENGTH:
+        case ZMR3_HALF_ANGLE:
+            return 1;
+        case ZMR3_MIDPOINT:
+        case ZMR3_SYMMETRIC:
+            return 3;
+        default:
+            return 2;
     }
 }
 
@@ -132,16 +136,16 @@ bool Failing(int dStatus)
 int ShapeOf(int type)
 {
     switch (type) {
-    case ZMR3_G_POINT:
-        return YSK_SHAPE_POINT;
-    case ZMR3_G_LINE:
-        return YSK_SHAPE_LINE;
-    case ZMR3_G_CIRCLE:
-        return YSK_SHAPE_CIRCLE;
-    case ZMR3_G_PLANE:
-        return YSK_SHAPE_PLANE;
-    default:
-        return -1;
+        case ZMR3_G_POINT:
+            return YSK_SHAPE_POINT;
+        case ZMR3_G_LINE:
+            return YSK_SHAPE_LINE;
+        case ZMR3_G_CIRCLE:
+            return YSK_SHAPE_CIRCLE;
+        case ZMR3_G_PLANE:
+            return YSK_SHAPE_PLANE;
+        default:
+            return -1;
     }
 }
 
@@ -214,8 +218,8 @@ Geom AutoConstrainer::Read(const NodeRecord* node) const
     return ReadGeometry(table, node->app, type);
 }
 
-NodeRecord* AutoConstrainer::Construction(int type, const Vec3& p, const Vec3& d, bool fixed, NodeRecord* set,
-                                          double radius)
+NodeRecord* AutoConstrainer::Construction(int type, const Vec3& p, const Vec3& d, bool fixed,
+                                          NodeRecord* set, double radius)
 {
     OwnedNode* owned = NewOwned();
     owned->geometry = true;
@@ -249,7 +253,8 @@ NodeRecord* AutoConstrainer::CopyOf(const Geom& g)
     return owned->node;
 }
 
-bool AutoConstrainer::Supported(int type, const End* ends, int count, const NodeRecord* anglePlane) const
+bool AutoConstrainer::Supported(int type, const End* ends, int count,
+                                const NodeRecord* anglePlane) const
 {
     DimensionSpec spec;
     spec.type = type;
@@ -396,7 +401,8 @@ bool AutoConstrainer::OnPlane(const End& x, const End& plane)
 YSK_autocon_result AutoConstrainer::AddRelationship(const YSK_dnode_data_s& record)
 {
     const int relation = record.relation;
-    const int count = relation == YSK_RELATION_SYMMETRIC || relation == YSK_RELATION_COPLAXIS ? 3 : 2;
+    const int count =
+        relation == YSK_RELATION_SYMMETRIC || relation == YSK_RELATION_COPLAXIS ? 3 : 2;
     End ends[3];
     if (!EndsOf(record, count, ends))
         return YSK_RESULT_BAD_ARGUMENT;
@@ -404,67 +410,70 @@ YSK_autocon_result AutoConstrainer::AddRelationship(const YSK_dnode_data_s& reco
     // the caller, which takes back the whole call.
     bool ok = false;
     switch (relation) {
-    case YSK_RELATION_COPLANAR:
-        ok = Read(ends[0].node).type == ZMR3_G_PLANE ? OnPlane(ends[1], ends[0]) : OnPlane(ends[0], ends[1]);
-        break;
-    case YSK_RELATION_CONCENTRIC:
-    case YSK_RELATION_PARALLEL:
-    case YSK_RELATION_PERPENDICULAR:
-    case YSK_RELATION_TANGENT: {
-        // Kept by the bond of the same name.
-        const int type = relation == YSK_RELATION_CONCENTRIC ? ZMR3_CONCENTRIC
-                         : relation == YSK_RELATION_PARALLEL ? ZMR3_PARALLEL
-                         : relation == YSK_RELATION_TANGENT  ? ZMR3_TANGENT
-                                                             : ZMR3_PERPENDICULAR;
-        ok = Tie(type, ends[0], ends[1]);
-        break;
-    }
-    case YSK_RELATION_SYMMETRIC:
-        ok = Supported(ZMR3_SYMMETRIC, ends, 3);
-        if (ok)
-            Bond(ZMR3_SYMMETRIC, ends, 3, 0.0, true);
-        break;
-    case YSK_RELATION_SIMILAR: {
-        const int type = Read(ends[0].node).type;
-        if (type == ZMR3_G_CONE)
-            ok = Tie(ZMR3_EQUAL_HALF_ANGLE, ends[0], ends[1]);
-        else
-            ok = Tie(ZMR3_EQUAL_RADIUS, ends[0], ends[1]) &&
-                 (type != ZMR3_G_TORUS || Tie(ZMR3_EQUAL_RADIUS, ends[0], ends[1], ZMR3_MINOR_RADIUS));
-        break;
-    }
-    case YSK_RELATION_COPLAXIS: {
-        // The axis and its partner lie on the reference plane; a reference line gives the
-        // plane through it and the axis, as construction geometry that moves with them.
-        const Geom axis = Read(ends[0].node), ref = Read(ends[2].node);
-        End plane = ends[2];
-        if (ref.type == ZMR3_G_LINE) {
-            Vec3 n = ref.d.cross(axis.d);
-            if (n.norm() < 1e-12)
-                n = ref.d.cross(axis.p - ref.p);
-            if (n.norm() < 1e-12)
-                return YSK_RESULT_UNSUPPORTED;
-            plane = End{Construction(ZMR3_G_PLANE, ref.p, n, false, nullptr), nullptr, 0};
-            ok = OnPlane(ends[2], plane);
-        } else {
-            ok = ref.type == ZMR3_G_PLANE;
+        case YSK_RELATION_COPLANAR:
+            ok = Read(ends[0].node).type == ZMR3_G_PLANE ? OnPlane(ends[1], ends[0])
+                                                         : OnPlane(ends[0], ends[1]);
+            break;
+        case YSK_RELATION_CONCENTRIC:
+        case YSK_RELATION_PARALLEL:
+        case YSK_RELATION_PERPENDICULAR:
+        case YSK_RELATION_TANGENT: {
+            // Kept by the bond of the same name.
+            const int type = relation == YSK_RELATION_CONCENTRIC ? ZMR3_CONCENTRIC
+                             : relation == YSK_RELATION_PARALLEL ? ZMR3_PARALLEL
+                             : relation == YSK_RELATION_TANGENT  ? ZMR3_TANGENT
+                                                                 : ZMR3_PERPENDICULAR;
+            ok = Tie(type, ends[0], ends[1]);
+            break;
         }
-        ok = ok && OnPlane(ends[0], plane) && OnPlane(ends[1], plane);
-        break;
-    }
-    default:
-        break;
+        case YSK_RELATION_SYMMETRIC:
+            ok = Supported(ZMR3_SYMMETRIC, ends, 3);
+            if (ok)
+                Bond(ZMR3_SYMMETRIC, ends, 3, 0.0, true);
+            break;
+        case YSK_RELATION_SIMILAR: {
+            const int type = Read(ends[0].node).type;
+            if (type == ZMR3_G_CONE)
+                ok = Tie(ZMR3_EQUAL_HALF_ANGLE, ends[0], ends[1]);
+            else
+                ok = Tie(ZMR3_EQUAL_RADIUS, ends[0], ends[1]) &&
+                     (type != ZMR3_G_TORUS ||
+                      Tie(ZMR3_EQUAL_RADIUS, ends[0], ends[1], ZMR3_MINOR_RADIUS));
+            break;
+        }
+        case YSK_RELATION_COPLAXIS: {
+            // The axis and its partner lie on the reference plane; a reference line gives the
+            // plane through it and the axis, as construction geometry that moves with them.
+            const Geom axis = Read(ends[0].node), ref = Read(ends[2].node);
+            End plane = ends[2];
+            if (ref.type == ZMR3_G_LINE) {
+                Vec3 n = ref.d.cross(axis.d);
+                if (n.norm() < 1e-12)
+                    n = ref.d.cross(axis.p - ref.p);
+                if (n.norm() < 1e-12)
+                    return YSK_RESULT_UNSUPPORTED;
+                plane = End{Construction(ZMR3_G_PLANE, ref.p, n, false, nullptr), nullptr, 0};
+                ok = OnPlane(ends[2], plane);
+            } else {
+                ok = ref.type == ZMR3_G_PLANE;
+            }
+            ok = ok && OnPlane(ends[0], plane) && OnPlane(ends[1], plane);
+            break;
+        }
+        default:
+            break;
     }
     return ok ? YSK_RESULT_OK : YSK_RESULT_UNSUPPORTED;
 }
 
-YSK_autocon_result AutoConstrainer::AddBonds(const YSK_dnode_data_s* relationships, int relationshipCount,
-                                             const YSK_dnode_data_s* bonds, int bondCount)
+YSK_autocon_result AutoConstrainer::AddBonds(const YSK_dnode_data_s* relationships,
+                                             int relationshipCount, const YSK_dnode_data_s* bonds,
+                                             int bondCount)
 {
     if (m_engine == nullptr)
         return YSK_RESULT_NO_SYSTEM;
-    if (relationshipCount < 0 || bondCount < 0 || (relationshipCount > 0 && relationships == nullptr) ||
-        (bondCount > 0 && bonds == nullptr))
+    if (relationshipCount < 0 || bondCount < 0 ||
+        (relationshipCount > 0 && relationships == nullptr) || (bondCount > 0 && bonds == nullptr))
         return YSK_RESULT_BAD_ARGUMENT;
     // All or nothing: what this call made goes again when one record is refused.
     const size_t before = m_owned.size();
@@ -478,7 +487,8 @@ YSK_autocon_result AutoConstrainer::AddBonds(const YSK_dnode_data_s* relationshi
     return result;
 }
 
-void AutoConstrainer::Describe(NodeRecord* node, void* instance, int entity, YSK_dimension_end_s& end) const
+void AutoConstrainer::Describe(NodeRecord* node, void* instance, int entity,
+                               YSK_dimension_end_s& end) const
 {
     end = YSK_dimension_end_s{};
     end.node = Handle<g_node>(node);
@@ -537,13 +547,14 @@ void AutoConstrainer::ReportBond(OwnedNode& bond, void* client)
         return;
     YSK_dnode_data_s record;
     Head(bond, record);
-    NodeRecord* ends[3] = {bond.ends[0], bond.ends[1], bond.endCount == 3 ? bond.ends[2] : bond.anglePlane};
+    NodeRecord* ends[3] = {bond.ends[0], bond.ends[1],
+                           bond.endCount == 3 ? bond.ends[2] : bond.anglePlane};
     bool construction[3] = {false, false, false};
     for (int i = 0; i < 3; ++i) {
         if (ends[i] == nullptr)
             continue;
-        Describe(ends[i], i < bond.endCount ? bond.endInstance[i] : nullptr, i < bond.endCount ? bond.endEntity[i] : 0,
-                 record.ends[i]);
+        Describe(ends[i], i < bond.endCount ? bond.endInstance[i] : nullptr,
+                 i < bond.endCount ? bond.endEntity[i] : 0, record.ends[i]);
         record.ends[i].half_space = bond.halfSpace[i];
         construction[i] = record.ends[i].kind == YSK_END_CONSTRUCTION;
     }
@@ -559,7 +570,8 @@ void AutoConstrainer::ReportBond(OwnedNode& bond, void* client)
 // minor radii stays the manager's, as rule constraints do.
 bool AutoConstrainer::HandedOver(const OwnedNode& bond)
 {
-    return !bond.rule && bond.radiusKind[0] == ZMR3_MAJOR_RADIUS && bond.radiusKind[1] == ZMR3_MAJOR_RADIUS;
+    return !bond.rule && bond.radiusKind[0] == ZMR3_MAJOR_RADIUS &&
+           bond.radiusKind[1] == ZMR3_MAJOR_RADIUS;
 }
 
 YSK_autocon_result AutoConstrainer::GetBonds(void* client)
@@ -582,7 +594,8 @@ bool AutoConstrainer::IsSet(const NodeRecord* node) const
 {
     if (node->kind != NodeKind::Geometry)
         return node->kind == NodeKind::Feature;
-    auto typeOf = reinterpret_cast<ZMR3_int_of_node_fn>(m_engine->TableOf(node).entries[ZMR3_FR_GEOM_TYPE]);
+    auto typeOf =
+        reinterpret_cast<ZMR3_int_of_node_fn>(m_engine->TableOf(node).entries[ZMR3_FR_GEOM_TYPE]);
     return typeOf != nullptr && typeOf(node->app) == ZMR3_G_SET;
 }
 
@@ -601,14 +614,16 @@ Vec3 AutoConstrainer::ReferencePoint(NodeRecord* node) const
         std::vector<void*> instances(tags.size());
         const int got = count > 0 ? members(tags.data(), instances.data(), node->app) : 0;
         for (int i = 0; i < std::min(got, count); ++i)
-            if (NodeRecord* g = m_engine->LiveGNode(find(tags[static_cast<size_t>(i)], instances[static_cast<size_t>(i)]))) {
+            if (NodeRecord* g = m_engine->LiveGNode(
+                    find(tags[static_cast<size_t>(i)], instances[static_cast<size_t>(i)]))) {
                 sum += Read(g).p;
                 ++n;
             }
     }
     if (n == 0)
         for (const auto& other : m_engine->Nodes())
-            if (other->alive && (other->set == node || other->feature == node) && !OwnedByManager(other.get())) {
+            if (other->alive && (other->set == node || other->feature == node) &&
+                !OwnedByManager(other.get())) {
                 sum += Read(other.get()).p;
                 ++n;
             }
@@ -631,7 +646,8 @@ bool AutoConstrainer::AnimationDistance(NodeRecord* moved, const Vec3& point, co
     return true;
 }
 
-YSK_autocon_result AutoConstrainer::AddDesired(Change kind, g_node* handle, const Vec3& point, const Vec3& direction)
+YSK_autocon_result AutoConstrainer::AddDesired(Change kind, g_node* handle, const Vec3& point,
+                                               const Vec3& direction)
 {
     if (m_engine == nullptr)
         return YSK_RESULT_NO_SYSTEM;
@@ -708,7 +724,8 @@ bool AutoConstrainer::Held(const NodeRecord* node) const
 bool AutoConstrainer::Trial(const std::vector<OwnedNode*>& made)
 {
     std::vector<Engine::DragRequest> drags;
-    if (m_moved != nullptr && m_engine->Live(m_moved) && m_change != Change::None && m_change != Change::General) {
+    if (m_moved != nullptr && m_engine->Live(m_moved) && m_change != Change::None &&
+        m_change != Change::General) {
         const double step = 1e-4 * m_engine->Size();
         Engine::DragRequest r;
         r.node = m_moved;
@@ -737,7 +754,8 @@ bool AutoConstrainer::Trial(const std::vector<OwnedNode*>& made)
     return ok;
 }
 
-YSK_autodefine_rule_return AutoConstrainer::ApplyRule(NodeRecord* node, int code, const Vec3& direction1,
+YSK_autodefine_rule_return AutoConstrainer::ApplyRule(NodeRecord* node, int code,
+                                                      const Vec3& direction1,
                                                       const Vec3& direction2)
 {
     const Geom g = Read(node);
@@ -749,76 +767,84 @@ YSK_autodefine_rule_return AutoConstrainer::ApplyRule(NodeRecord* node, int code
     auto tie = [&](int type, NodeRecord* other) { return Tie(type, self, End{other, nullptr, 0}); };
     bool made = false;
     switch (code) {
-    case YSK_RULE_DO_NOT_MOVE:
-        if (Held(node))
-            return YSK_RULE_ALREADY_HELD;
-        {
-            NodeRecord* copy = CopyOf(g);
-            made = tie(ZMR3_COINCIDENT, copy) || tie(ZMR3_CONCENTRIC, copy);
+        case YSK_RULE_DO_NOT_MOVE:
+            if (Held(node))
+                return YSK_RULE_ALREADY_HELD;
+            {
+                NodeRecord* copy = CopyOf(g);
+                made = tie(ZMR3_COINCIDENT, copy) || tie(ZMR3_CONCENTRIC, copy);
+            }
+            break;
+        case YSK_RULE_DO_NOT_ROTATE:
+            if (Held(node) || !directed)
+                return YSK_RULE_ALREADY_HELD;
+            made = tie(ZMR3_PARALLEL, CopyOf(g));
+            break;
+        case YSK_RULE_RELATIVE_ANGLE: {
+            if (!directed || direction1.norm() < 1e-300)
+                return YSK_RULE_NO_ANSWER;
+            // A plane keeps its normal's angle to the direction; others their own direction's.
+            const Vec3 w = direction1.normalized();
+            NodeRecord* reference = Construction(
+                g.type == ZMR3_G_PLANE ? ZMR3_G_PLANE : ZMR3_G_LINE, g.p, w, true, nullptr);
+            const End ends[2] = {self, End{reference, nullptr, 0}};
+            made = Supported(ZMR3_ANGLE, ends, 2);
+            if (made)
+                Bond(ZMR3_ANGLE, ends, 2, std::atan2(g.d.cross(w).norm(), g.d.dot(w)), true);
+            break;
         }
-        break;
-    case YSK_RULE_DO_NOT_ROTATE:
-        if (Held(node) || !directed)
-            return YSK_RULE_ALREADY_HELD;
-        made = tie(ZMR3_PARALLEL, CopyOf(g));
-        break;
-    case YSK_RULE_RELATIVE_ANGLE: {
-        if (!directed || direction1.norm() < 1e-300)
-            return YSK_RULE_NO_ANSWER;
-        // A plane keeps its normal's angle to the direction; others their own direction's.
-        const Vec3 w = direction1.normalized();
-        NodeRecord* reference = Construction(g.type == ZMR3_G_PLANE ? ZMR3_G_PLANE : ZMR3_G_LINE, g.p, w, true, nullptr);
-        const End ends[2] = {self, End{reference, nullptr, 0}};
-        made = Supported(ZMR3_ANGLE, ends, 2);
-        if (made)
-            Bond(ZMR3_ANGLE, ends, 2, std::atan2(g.d.cross(w).norm(), g.d.dot(w)), true);
-        break;
-    }
-    case YSK_RULE_TRANSLATE_IN_DIR: {
-        if (direction2.norm() < 1e-300)
-            return YSK_RULE_NO_ANSWER;
-        // What moves only along w: a plane not at all when w lies in it; an axis within the
-        // plane it spans with w; a centre along the line through it.
-        const Vec3 w = direction2.normalized();
-        const double turn = m_engine->AngularResolution();
-        if (g.type == ZMR3_G_PLANE) {
-            made = std::abs(g.d.dot(w)) <= turn ? tie(ZMR3_COINCIDENT, CopyOf(g)) : tie(ZMR3_PARALLEL, CopyOf(g));
-        } else if (IsAxialOnly(g.type)) {
-            const Vec3 n = g.d.cross(w);
-            if (n.norm() <= turn)
-                made = tie(ZMR3_CONCENTRIC, Construction(ZMR3_G_LINE, g.p, g.d, true, nullptr));
-            else
-                made = tie(ZMR3_PARALLEL, CopyOf(g)) &&
-                       OnPlane(self, End{Construction(ZMR3_G_PLANE, g.p, n, true, nullptr), nullptr, 0});
-        } else if (!directed || g.d.cross(w).norm() <= turn) {
-            made = tie(ZMR3_CONCENTRIC, Construction(ZMR3_G_LINE, g.p, w, true, nullptr));
+        case YSK_RULE_TRANSLATE_IN_DIR: {
+            if (direction2.norm() < 1e-300)
+                return YSK_RULE_NO_ANSWER;
+            // What moves only along w: a plane not at all when w lies in it; an axis within the
+            // plane it spans with w; a centre along the line through it.
+            const Vec3 w = direction2.normalized();
+            const double turn = m_engine->AngularResolution();
+            if (g.type == ZMR3_G_PLANE) {
+                made = std::abs(g.d.dot(w)) <= turn ? tie(ZMR3_COINCIDENT, CopyOf(g))
+                                                    : tie(ZMR3_PARALLEL, CopyOf(g));
+            } else if (IsAxialOnly(g.type)) {
+                const Vec3 n = g.d.cross(w);
+                if (n.norm() <= turn)
+                    made = tie(ZMR3_CONCENTRIC, Construction(ZMR3_G_LINE, g.p, g.d, true, nullptr));
+                else
+                    made = tie(ZMR3_PARALLEL, CopyOf(g)) &&
+                           OnPlane(self, End{Construction(ZMR3_G_PLANE, g.p, n, true, nullptr),
+                                             nullptr, 0});
+            } else if (!directed || g.d.cross(w).norm() <= turn) {
+                made = tie(ZMR3_CONCENTRIC, Construction(ZMR3_G_LINE, g.p, w, true, nullptr));
+            }
+            break;
         }
-        break;
-    }
-    case YSK_RULE_MINIMISE_TRANSLATION:
-        return YSK_RULE_ALREADY_HELD;
-    case YSK_RULE_KEEP_RADIUS:
-    case YSK_RULE_KEEP_MINOR_RADIUS:
-    case YSK_RULE_KEEP_HALF_ANGLE: {
-        const int type = code == YSK_RULE_KEEP_HALF_ANGLE    ? ZMR3_HALF_ANGLE
-                         : code == YSK_RULE_KEEP_MINOR_RADIUS ? ZMR3_MINOR_RADIUS
-                         : g.type == ZMR3_G_TORUS            ? ZMR3_MAJOR_RADIUS
-                                                             : ZMR3_RADIUS;
-        const bool fits = code == YSK_RULE_KEEP_HALF_ANGLE    ? g.type == ZMR3_G_CONE
-                          : code == YSK_RULE_KEEP_MINOR_RADIUS ? g.type == ZMR3_G_TORUS
-                                                               : ShapeCount(g.type) > 0 && g.type != ZMR3_G_CONE;
-        if (!fits)
-            return YSK_RULE_NO_ANSWER;
-        // A geometry in a set or fixed keeps its shape already.
-        if (Held(node) || node->set != nullptr)
+        case YSK_RULE_MINIMISE_TRANSLATION:
             return YSK_RULE_ALREADY_HELD;
-        made = Supported(type, &self, 1);
-        if (made)
-            Bond(type, &self, 1, type == ZMR3_HALF_ANGLE ? g.half : type == ZMR3_MINOR_RADIUS ? g.r2 : g.r1, true);
-        break;
-    }
-    default:
-        return YSK_RULE_NO_ANSWER;
+        case YSK_RULE_KEEP_RADIUS:
+        case YSK_RULE_KEEP_MINOR_RADIUS:
+        case YSK_RULE_KEEP_HALF_ANGLE: {
+            const int type = code == YSK_RULE_KEEP_HALF_ANGLE     ? ZMR3_HALF_ANGLE
+                             : code == YSK_RULE_KEEP_MINOR_RADIUS ? ZMR3_MINOR_RADIUS
+                             : g.type == ZMR3_G_TORUS             ? ZMR3_MAJOR_RADIUS
+                                                                  : ZMR3_RADIUS;
+            const bool fits = code == YSK_RULE_KEEP_HALF_ANGLE ? g.type == ZMR3_G_CONE
+                              : code == YSK_RULE_KEEP_MINOR_RADIUS
+                                  ? g.type == ZMR3_G_TORUS
+                                  : ShapeCount(g.type) > 0 && g.type != ZMR3_G_CONE;
+            if (!fits)
+                return YSK_RULE_NO_ANSWER;
+            // A geometry in a set or fixed keeps its shape already.
+            if (Held(node) || node->set != nullptr)
+                return YSK_RULE_ALREADY_HELD;
+            made = Supported(type, &self, 1);
+            if (made)
+                Bond(type, &self, 1,
+                     type == ZMR3_HALF_ANGLE     ? g.half
+                     : type == ZMR3_MINOR_RADIUS ? g.r2
+                                                 : g.r1,
+                     true);
+            break;
+        }
+        default:
+            return YSK_RULE_NO_ANSWER;
     }
     std::vector<OwnedNode*> nodes;
     for (size_t i = before; i < m_owned.size(); ++i) {
@@ -845,7 +871,8 @@ YSK_autocon_result AutoConstrainer::Autodefine(YSK_autodefine_rule* rules, int c
         NodeRecord* node = rule.node_given == 1 ? m_engine->LiveGNode(rule.node) : nullptr;
         YSK_autodefine_rule_return answer = YSK_RULE_NO_ANSWER;
         if (node != nullptr && rule.code != nullptr)
-            answer = ApplyRule(node, *rule.code, Vec3(rule.direction1[0], rule.direction1[1], rule.direction1[2]),
+            answer = ApplyRule(node, *rule.code,
+                               Vec3(rule.direction1[0], rule.direction1[1], rule.direction1[2]),
                                Vec3(rule.direction2[0], rule.direction2[1], rule.direction2[2]));
         if (rule.answer != nullptr)
             *rule.answer = answer;
@@ -857,22 +884,27 @@ YSK_autocon_result AutoConstrainer::Autodefine(YSK_autodefine_rule* rules, int c
 
 int AutoConstrainer::SetOption(int relation, int from, int to, int offered)
 {
-    if (relation < 0 || relation >= YSK_OPTION_RELATION_COUNT || from < 0 || from >= YSK_OPTION_GEOM_COUNT || to < 0 ||
-        to >= YSK_OPTION_GEOM_COUNT)
+    if (relation < 0 || relation >= YSK_OPTION_RELATION_COUNT || from < 0 ||
+        from >= YSK_OPTION_GEOM_COUNT || to < 0 || to >= YSK_OPTION_GEOM_COUNT)
         return YSK_RESULT_BAD_ARGUMENT;
     m_offered[relation][from][to] = offered != 0;
     return YSK_RESULT_OK;
 }
 
-YSK_autocon_result AutoConstrainer::Find(double linear, double angular, const YSK_fr_option_s* options,
-                                         const YSK_pointer_s* from, int fromCount, const YSK_pointer_s* to, int toCount,
-                                         const YSK_pointer_s* third, int thirdCount, FindCounts& counts)
+YSK_autocon_result AutoConstrainer::Find(double linear, double angular,
+                                         const YSK_fr_option_s* options, const YSK_pointer_s* from,
+                                         int fromCount, const YSK_pointer_s* to, int toCount,
+                                         const YSK_pointer_s* third, int thirdCount,
+                                         FindCounts& counts)
 {
     counts = FindCounts{};
-    auto badList = [](const YSK_pointer_s* list, int n) { return n < 0 || (n > 0 && list == nullptr); };
-    if (options == nullptr || badList(from, fromCount) || badList(to, toCount) || badList(third, thirdCount) ||
-        badList(options->coplaxis, options->coplaxis_count) ||
-        badList(options->symmetry_planes, options->symmetry_plane_count) || !(linear > 0.0) || !(angular > 0.0))
+    auto badList = [](const YSK_pointer_s* list, int n) {
+        return n < 0 || (n > 0 && list == nullptr);
+    };
+    if (options == nullptr || badList(from, fromCount) || badList(to, toCount) ||
+        badList(third, thirdCount) || badList(options->coplaxis, options->coplaxis_count) ||
+        badList(options->symmetry_planes, options->symmetry_plane_count) || !(linear > 0.0) ||
+        !(angular > 0.0))
         return YSK_RESULT_BAD_ARGUMENT;
 
     // Each Instance's placement is asked once per find.
@@ -905,18 +937,23 @@ YSK_autocon_result AutoConstrainer::Find(double linear, double angular, const YS
     settings.offered = m_offered;
     std::vector<FindItem> fromItems, toItems, thirdItems;
     ItemReader reader(settings, placement);
-    const bool read = reader.Read(options->symmetry_planes, options->symmetry_plane_count, settings.symmetryPlanes) &&
+    const bool read = reader.Read(options->symmetry_planes, options->symmetry_plane_count,
+                                  settings.symmetryPlanes) &&
                       reader.Read(options->coplaxis, options->coplaxis_count, settings.coplaxis) &&
-                      reader.Read(from, fromCount, fromItems) && reader.Read(to, toCount, toItems) &&
+                      reader.Read(from, fromCount, fromItems) &&
+                      reader.Read(to, toCount, toItems) &&
                       reader.Read(third, thirdCount, thirdItems);
     if (!read)
         return YSK_RESULT_KERNEL_ERROR;
-    settings.symmetryPlanes.erase(std::remove_if(settings.symmetryPlanes.begin(), settings.symmetryPlanes.end(),
-                                                 [](const FindItem& i) { return i.shape != Shape::Plane; }),
-                                  settings.symmetryPlanes.end());
-    settings.coplaxis.erase(std::remove_if(settings.coplaxis.begin(), settings.coplaxis.end(),
-                                           [](const FindItem& i) { return i.shape != Shape::Plane && i.shape != Shape::Line; }),
-                            settings.coplaxis.end());
+    settings.symmetryPlanes.erase(
+        std::remove_if(settings.symmetryPlanes.begin(), settings.symmetryPlanes.end(),
+                       [](const FindItem& i) { return i.shape != Shape::Plane; }),
+        settings.symmetryPlanes.end());
+    settings.coplaxis.erase(
+        std::remove_if(
+            settings.coplaxis.begin(), settings.coplaxis.end(),
+            [](const FindItem& i) { return i.shape != Shape::Plane && i.shape != Shape::Line; }),
+        settings.coplaxis.end());
 
     auto found = Entry<YSK_relationship_found_fn>(YSK_FR_RELATIONSHIP_FOUND);
     auto report = [&](const FoundRelationship& r) {

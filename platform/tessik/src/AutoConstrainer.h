@@ -15,10 +15,10 @@ namespace tessik {
 // for it; once the application adopts it, the application's pointer replaces it.
 struct OwnedNode {
     NodeRecord* node = nullptr;
-    bool geometry = false;      // construction geometry; else a d- or r-node
-    Geom geom;                  // construction geometry, in world coordinates
+    bool geometry = false;  // construction geometry; else a d- or r-node
+    Geom geom;              // construction geometry, in world coordinates
     int shape = YSK_SHAPE_PLANE;
-    int type = ZMR3_DISTANCE;   // bonds
+    int type = ZMR3_DISTANCE;  // bonds
     double value = 0.0;
     bool rigid = true;
     int halfSpace[3] = {0, 0, 0};
@@ -51,13 +51,15 @@ public:
     void ResetChanges() { m_changes.clear(); }
 
     enum class Change { None, Translate, PlanarTranslate, Rotate, General };
-    YSK_autocon_result AddDesired(Change kind, g_node* node, const Vec3& point, const Vec3& direction);
+    YSK_autocon_result AddDesired(Change kind, g_node* node, const Vec3& point,
+                                  const Vec3& direction);
     YSK_autocon_result Autodefine(YSK_autodefine_rule* rules, int count);
 
     int SetOption(int relation, int from, int to, int offered);
-    YSK_autocon_result Find(double linear, double angular, const YSK_fr_option_s* options, const YSK_pointer_s* from,
-                            int fromCount, const YSK_pointer_s* to, int toCount, const YSK_pointer_s* third,
-                            int thirdCount, FindCounts& counts);
+    YSK_autocon_result Find(double linear, double angular, const YSK_fr_option_s* options,
+                            const YSK_pointer_s* from, int fromCount, const YSK_pointer_s* to,
+                            int toCount, const YSK_pointer_s* third, int thirdCount,
+                            FindCounts& counts);
 
 private:
     struct End {
@@ -67,14 +69,19 @@ private:
     };
 
     template <class F>
-    F Entry(int index) const { return reinterpret_cast<F>(m_table.entries[index]); }
+    F Entry(int index) const
+    {
+        return reinterpret_cast<F>(m_table.entries[index]);
+    }
 
     // Nodes
     OwnedNode* NewOwned();
-    NodeRecord* Construction(int type, const Vec3& p, const Vec3& d, bool fixed, NodeRecord* set, double radius = 0.0);
+    NodeRecord* Construction(int type, const Vec3& p, const Vec3& d, bool fixed, NodeRecord* set,
+                             double radius = 0.0);
     NodeRecord* CopyOf(const Geom& g);
     OwnedNode* Bond(int type, const End* ends, int count, double value, bool rigid);
-    bool Supported(int type, const End* ends, int count, const NodeRecord* anglePlane = nullptr) const;
+    bool Supported(int type, const End* ends, int count,
+                   const NodeRecord* anglePlane = nullptr) const;
     Geom Read(const NodeRecord* node) const;
     double Measure(int type, const End* ends, int count) const;
     void Erase(OwnedNode* owned);
@@ -96,7 +103,8 @@ private:
     Vec3 ReferencePoint(NodeRecord* node) const;
     bool AnimationDistance(NodeRecord* moved, const Vec3& point, const Vec3& normal);
     bool Trial(const std::vector<OwnedNode*>& made);
-    YSK_autodefine_rule_return ApplyRule(NodeRecord* node, int code, const Vec3& direction1, const Vec3& direction2);
+    YSK_autodefine_rule_return ApplyRule(NodeRecord* node, int code, const Vec3& direction1,
+                                         const Vec3& direction2);
     bool Held(const NodeRecord* node) const;
 
     ZMR3_dimension_system* m_system;

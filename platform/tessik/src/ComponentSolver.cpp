@@ -1,7 +1,7 @@
 #include "ComponentSolver.h"
 
-#include <Eigen/Sparse>
 #include <Eigen/OrderingMethods>
+#include <Eigen/Sparse>
 #include <Eigen/SparseCholesky>
 
 #include <algorithm>
@@ -16,7 +16,8 @@ struct Stacked {
     Eigen::VectorXd hard, soft;
     std::vector<char> hardAngular, softAngular;
     std::vector<int> hardStart, softStart;  // first row of each block in its level
-    std::vector<double> hardValues, softValues, values;  // kept between evaluations, with their room
+    std::vector<double> hardValues, softValues,
+        values;  // kept between evaluations, with their room
     std::vector<char> angular;
     size_t hardEntries = 0, softEntries = 0;  // at most this many in each level's Jacobian
 };
@@ -37,12 +38,15 @@ void EvaluateAll(const ComponentProblem& p, Stacked& s)
         auto& v = p.blocks[b]->soft ? s.softValues : s.hardValues;
         auto& a = p.blocks[b]->soft ? s.softAngular : s.hardAngular;
         (p.blocks[b]->soft ? s.softStart : s.hardStart)[b] = static_cast<int>(v.size());
-        (p.blocks[b]->soft ? s.softEntries : s.hardEntries) += s.values.size() * p.blocks[b]->dofs.size();
+        (p.blocks[b]->soft ? s.softEntries : s.hardEntries) +=
+            s.values.size() * p.blocks[b]->dofs.size();
         v.insert(v.end(), s.values.begin(), s.values.end());
         a.insert(a.end(), s.angular.begin(), s.angular.end());
     }
-    s.hard = Eigen::Map<Eigen::VectorXd>(s.hardValues.data(), static_cast<Eigen::Index>(s.hardValues.size()));
-    s.soft = Eigen::Map<Eigen::VectorXd>(s.softValues.data(), static_cast<Eigen::Index>(s.softValues.size()));
+    s.hard = Eigen::Map<Eigen::VectorXd>(s.hardValues.data(),
+                                         static_cast<Eigen::Index>(s.hardValues.size()));
+    s.soft = Eigen::Map<Eigen::VectorXd>(s.softValues.data(),
+                                         static_cast<Eigen::Index>(s.softValues.size()));
 }
 
 bool Within(const Eigen::VectorXd& v, const std::vector<char>& angular, double lt, double at)
@@ -57,8 +61,8 @@ using Triplets = std::vector<Eigen::Triplet<double>>;
 
 // Forward differences: they also give a usable slope where a residual has a kink at
 // its solution (the norm of a cross product at parallel directions).
-void BuildJacobians(const ComponentProblem& p, Eigen::VectorXd& x, const Stacked& s, const std::vector<int>& local,
-                    Triplets& jh, Triplets& js)
+void BuildJacobians(const ComponentProblem& p, Eigen::VectorXd& x, const Stacked& s,
+                    const std::vector<int>& local, Triplets& jh, Triplets& js)
 {
     jh.clear();
     js.clear();
@@ -103,8 +107,8 @@ constexpr double kRankThreshold = 1e-7;
 
 // Hard equations first (minimum-norm least squares), then the soft ones inside the
 // hard equations' null space, all measured in the scaled unknowns z.
-Eigen::VectorXd DenseStep(const Eigen::MatrixXd& jh, const Eigen::VectorXd& rh, const Eigen::MatrixXd& js,
-                          const Eigen::VectorXd& rs)
+Eigen::VectorXd DenseStep(const Eigen::MatrixXd& jh, const Eigen::VectorXd& rh,
+                          const Eigen::MatrixXd& js, const Eigen::VectorXd& rs)
 {
     const Eigen::Index n = jh.cols() > 0 ? jh.cols() : js.cols();
     Eigen::VectorXd z = Eigen::VectorXd::Zero(n);
@@ -146,9 +150,13 @@ Eigen::VectorXd DenseStep(const Eigen::MatrixXd& jh, const Eigen::VectorXd& rh, 
 
 // A sparse LDL^T factorisation of a matrix whose upper triangle is already laid out in the order
 // wanted: the pattern is analysed as it stands, and each factorisation reads the matrix in place.
-class PreorderedLDLT : public Eigen::SimplicialLDLT<Eigen::SparseMatrix<double>, Eigen::Upper, Eigen::NaturalOrdering<int>> {
+class PreorderedLDLT : public Eigen::SimplicialLDLT<Eigen::SparseMatrix<double>, Eigen::Upper,
+                                                    Eigen::NaturalOrdering<int>> {
 public:
-    void AnalysePattern(const Eigen::SparseMatrix<double>& upper) { analyzePattern_preordered(upper, true); }
+    void AnalysePattern(const Eigen::SparseMatrix<double>& upper)
+    {
+        analyzePattern_preordered(upper, true);
+    }
 };
 
 // Large components: one regularised minimum-norm step through a sparse Cholesky of J J^T in
@@ -179,8 +187,10 @@ public:
             s = &compressed;
         }
         const bool same = m_scale.cols() == s->cols() && m_scale.nonZeros() == s->nonZeros() &&
-                          std::equal(s->outerIndexPtr(), s->outerIndexPtr() + s->cols() + 1, m_scale.outerIndexPtr()) &&
-                          std::equal(s->innerIndexPtr(), s->innerIndexPtr() + s->nonZeros(), m_scale.innerIndexPtr());
+                          std::equal(s->outerIndexPtr(), s->outerIndexPtr() + s->cols() + 1,
+                                     m_scale.outerIndexPtr()) &&
+                          std::equal(s->innerIndexPtr(), s->innerIndexPtr() + s->nonZeros(),
+                                     m_scale.innerIndexPtr());
         if (same) {
             std::copy(s->valuePtr(), s->valuePtr() + s->nonZeros(), m_scale.valuePtr());
         } else {
@@ -191,7 +201,8 @@ public:
     }
 
     // The step; it stays valid until the next call.
-    const Eigen::VectorXd& Step(const Triplets& jh, const Eigen::VectorXd& rh, const Triplets& js, const Eigen::VectorXd& rs)
+    const Eigen::VectorXd& Step(const Triplets& jh, const Eigen::VectorXd& rh, const Triplets& js,
+                                const Eigen::VectorXd& rs)
     {
         const Eigen::Index m = rh.size() + rs.size();
         if (!SamePattern(jh, js, static_cast<int>(rh.size()), m))
@@ -211,8 +222,10 @@ public:
         // units kept apart included, so the system is the one it would be without them.
         double trace = 0.0;
         for (Eigen::Index i = 0; i < m; ++i)
-            trace += values[m_diagonalSlot[static_cast<size_t>(i)]] + m_apartSquares[static_cast<size_t>(i)];
-        const double floor = 1e-20 * std::max(1.0, trace / static_cast<double>(std::max<Eigen::Index>(1, m)));
+            trace += values[m_diagonalSlot[static_cast<size_t>(i)]] +
+                     m_apartSquares[static_cast<size_t>(i)];
+        const double floor =
+            1e-20 * std::max(1.0, trace / static_cast<double>(std::max<Eigen::Index>(1, m)));
         for (Eigen::Index i = 0; i < m; ++i) {
             double& d = values[m_diagonalSlot[static_cast<size_t>(i)]];
             d += 1e-12 * (d + m_apartSquares[static_cast<size_t>(i)]) + floor;
@@ -230,8 +243,10 @@ public:
         // z = J_z^T lambda, column by column.
         for (Eigen::Index c = 0; c < m_n; ++c) {
             double sum = 0.0;
-            for (int e = m_zStart[static_cast<size_t>(c)]; e < m_zStart[static_cast<size_t>(c) + 1]; ++e)
-                sum += m_zValues[static_cast<size_t>(e)] * m_lambda[m_zNewRow[static_cast<size_t>(e)]];
+            for (int e = m_zStart[static_cast<size_t>(c)]; e < m_zStart[static_cast<size_t>(c) + 1];
+                 ++e)
+                sum +=
+                    m_zValues[static_cast<size_t>(e)] * m_lambda[m_zNewRow[static_cast<size_t>(e)]];
             m_z[c] = sum;
         }
         return m_z;
@@ -327,7 +342,8 @@ private:
             byColumn[c + 1] += byColumn[c];
         std::vector<int> fill(byColumn.begin(), byColumn.end() - 1);
         for (size_t k = 0; k < count; ++k)
-            order[static_cast<size_t>(fill[static_cast<size_t>(m_places[k].second)]++)] = static_cast<int>(k);
+            order[static_cast<size_t>(fill[static_cast<size_t>(m_places[k].second)]++)] =
+                static_cast<int>(k);
         m_xSlot.assign(count, 0);
         std::vector<int> xStart(n + 1, 0), xRow;
         xRow.reserve(count);
@@ -360,17 +376,22 @@ private:
         for (size_t c = 0; c < n; ++c) {
             const size_t first = zRow.size();
             for (int s = outer[c]; s < outer[c + 1]; ++s)
-                for (int e = xStart[static_cast<size_t>(inner[s])]; e < xStart[static_cast<size_t>(inner[s]) + 1]; ++e)
-                    if (stamp[static_cast<size_t>(xRow[static_cast<size_t>(e)])] != static_cast<int>(c)) {
-                        stamp[static_cast<size_t>(xRow[static_cast<size_t>(e)])] = static_cast<int>(c);
+                for (int e = xStart[static_cast<size_t>(inner[s])];
+                     e < xStart[static_cast<size_t>(inner[s]) + 1]; ++e)
+                    if (stamp[static_cast<size_t>(xRow[static_cast<size_t>(e)])] !=
+                        static_cast<int>(c)) {
+                        stamp[static_cast<size_t>(xRow[static_cast<size_t>(e)])] =
+                            static_cast<int>(c);
                         zRow.push_back(xRow[static_cast<size_t>(e)]);
                     }
             std::sort(zRow.begin() + static_cast<std::ptrdiff_t>(first), zRow.end());
             for (size_t e = first; e < zRow.size(); ++e)
                 slotOf[static_cast<size_t>(zRow[e])] = static_cast<int>(e);
             for (int s = outer[c]; s < outer[c + 1]; ++s)
-                for (int e = xStart[static_cast<size_t>(inner[s])]; e < xStart[static_cast<size_t>(inner[s]) + 1]; ++e)
-                    m_contributions.push_back({slotOf[static_cast<size_t>(xRow[static_cast<size_t>(e)])], e, s});
+                for (int e = xStart[static_cast<size_t>(inner[s])];
+                     e < xStart[static_cast<size_t>(inner[s]) + 1]; ++e)
+                    m_contributions.push_back(
+                        {slotOf[static_cast<size_t>(xRow[static_cast<size_t>(e)])], e, s});
             m_zStart.push_back(static_cast<int>(zRow.size()));
         }
         m_zValues.assign(zRow.size(), 0.0);
@@ -383,7 +404,8 @@ private:
             if (!m_groups.empty()) {
                 Group& last = m_groups.back();
                 const int lb = m_zStart[static_cast<size_t>(last.firstColumn)];
-                if (e - b == last.rows && std::equal(zRow.begin() + b, zRow.begin() + e, zRow.begin() + lb)) {
+                if (e - b == last.rows &&
+                    std::equal(zRow.begin() + b, zRow.begin() + e, zRow.begin() + lb)) {
                     last.endColumn = static_cast<int>(c) + 1;
                     continue;
                 }
@@ -404,7 +426,9 @@ private:
         }
         const size_t total = m + static_cast<size_t>(extras);
         stamp.assign(total, -1);
-        auto groupRows = [&](const Group& g) { return zRow.data() + m_zStart[static_cast<size_t>(g.firstColumn)]; };
+        auto groupRows = [&](const Group& g) {
+            return zRow.data() + m_zStart[static_cast<size_t>(g.firstColumn)];
+        };
         // Each row's groups, those kept apart listed on their own.
         auto listGroups = [&](bool apart, std::vector<int>& start, std::vector<int>& list) {
             start.assign(m + 1, 0);
@@ -419,7 +443,9 @@ private:
             for (size_t g = 0; g < m_groups.size(); ++g)
                 if (m_groups[g].apart == apart)
                     for (int i = 0; i < m_groups[g].rows; ++i)
-                        list[static_cast<size_t>(fill[static_cast<size_t>(groupRows(m_groups[g])[i])]++)] = static_cast<int>(g);
+                        list[static_cast<size_t>(
+                            fill[static_cast<size_t>(groupRows(m_groups[g])[i])]++)] =
+                            static_cast<int>(g);
         };
         std::vector<int> rowGroupStart, rowGroups, rowApartStart, rowApart;
         listGroups(false, rowGroupStart, rowGroups);
@@ -445,7 +471,8 @@ private:
         std::vector<int> kindOf(m), kindStart;
         for (size_t k = 0; k < m; ++k) {
             const auto ga = groupsOf(rows[k]);
-            if (k == 0 || !std::equal(ga.first, ga.second, groupsOf(rows[k - 1]).first, groupsOf(rows[k - 1]).second))
+            if (k == 0 || !std::equal(ga.first, ga.second, groupsOf(rows[k - 1]).first,
+                                      groupsOf(rows[k - 1]).second))
                 kindStart.push_back(static_cast<int>(k));
             kindOf[static_cast<size_t>(rows[k])] = static_cast<int>(kindStart.size()) - 1;
         }
@@ -478,7 +505,8 @@ private:
         std::vector<int> onlyApart;
         for (Eigen::Index e = 0; e < elimination.size(); ++e) {
             const int k = elimination.indices()[e];
-            for (int i = kindStart[static_cast<size_t>(k)]; i < kindStart[static_cast<size_t>(k) + 1]; ++i) {
+            for (int i = kindStart[static_cast<size_t>(k)];
+                 i < kindStart[static_cast<size_t>(k) + 1]; ++i) {
                 const int row = rows[static_cast<size_t>(i)];
                 const auto gs = groupsOf(row), as = apartOf(row);
                 if (gs.first == gs.second && as.first != as.second)
@@ -498,7 +526,8 @@ private:
         for (size_t g = 0; g < m_groups.size(); ++g)
             if (m_groups[g].apart)
                 for (int c = 0; c < m_groups[g].endColumn - m_groups[g].firstColumn; ++c)
-                    extraGroup[static_cast<size_t>(m_groups[g].firstExtra + c)] = static_cast<int>(g);
+                    extraGroup[static_cast<size_t>(m_groups[g].firstExtra + c)] =
+                        static_cast<int>(g);
 
         // J J^T's upper triangle in that order: column b holds every row a <= b that shares a
         // group with it, and its own diagonal; the unknowns kept apart stand beside the rows of
@@ -530,7 +559,8 @@ private:
                 const Group& group = m_groups[static_cast<size_t>(*g)];
                 for (int i = 0; i < group.rows; ++i) {
                     const int a = m_newRow[static_cast<size_t>(groupRows(group)[i])];
-                    if (a < static_cast<int>(b) && stamp[static_cast<size_t>(a)] != static_cast<int>(b)) {
+                    if (a < static_cast<int>(b) &&
+                        stamp[static_cast<size_t>(a)] != static_cast<int>(b)) {
                         stamp[static_cast<size_t>(a)] = static_cast<int>(b);
                         take(a);
                     }
@@ -567,19 +597,23 @@ private:
         for (const Group& g : m_groups) {
             if (g.apart) {
                 for (int c = g.firstColumn; c < g.endColumn; ++c) {
-                    const int extra = m_newRow[m + static_cast<size_t>(g.firstExtra + c - g.firstColumn)];
+                    const int extra =
+                        m_newRow[m + static_cast<size_t>(g.firstExtra + c - g.firstColumn)];
                     m_extraDiagonalSlot.push_back(Position(extra, extra));
-                    for (int e = m_zStart[static_cast<size_t>(c)]; e < m_zStart[static_cast<size_t>(c) + 1]; ++e) {
+                    for (int e = m_zStart[static_cast<size_t>(c)];
+                         e < m_zStart[static_cast<size_t>(c) + 1]; ++e) {
                         const int row = zRow[static_cast<size_t>(e)];
                         const int a = m_newRow[static_cast<size_t>(row)];
-                        m_apart.push_back({e, Position(std::min(a, extra), std::max(a, extra)), row});
+                        m_apart.push_back(
+                            {e, Position(std::min(a, extra), std::max(a, extra)), row});
                     }
                 }
                 continue;
             }
             for (int i = 0; i < g.rows; ++i)
                 for (int j = 0; j <= i; ++j) {
-                    const int a = m_newRow[static_cast<size_t>(groupRows(g)[i])], b = m_newRow[static_cast<size_t>(groupRows(g)[j])];
+                    const int a = m_newRow[static_cast<size_t>(groupRows(g)[i])],
+                              b = m_newRow[static_cast<size_t>(groupRows(g)[j])];
                     *slot++ = Position(std::min(a, b), std::max(a, b));
                 }
         }
@@ -605,18 +639,19 @@ private:
     Eigen::Index m_n = 0;
     Eigen::Index m_m = 0;
     bool m_analysed = false;
-    std::vector<std::pair<int, int>> m_places;  // (row, column) of each entry, the soft rows after the hard ones
-    std::vector<int> m_xSlot;                   // of each entry, in J_x's values
+    std::vector<std::pair<int, int>>
+        m_places;              // (row, column) of each entry, the soft rows after the hard ones
+    std::vector<int> m_xSlot;  // of each entry, in J_x's values
     std::vector<double> m_xValues, m_zValues, m_triangle;
     std::vector<Contribution> m_contributions;
     std::vector<int> m_zStart, m_zNewRow;
     std::vector<Group> m_groups;
-    std::vector<int> m_slots;          // of each group's products, in J J^T's values
-    std::vector<int> m_diagonalSlot;   // of each row's diagonal entry
+    std::vector<int> m_slots;         // of each group's products, in J J^T's values
+    std::vector<int> m_diagonalSlot;  // of each row's diagonal entry
     std::vector<ApartEntry> m_apart;
     std::vector<int> m_extraDiagonalSlot;  // of each unknown kept apart
     std::vector<double> m_apartSquares;    // each row's share of its diagonal from units kept apart
-    std::vector<int> m_newRow;         // each row's place in the factorised order
+    std::vector<int> m_newRow;             // each row's place in the factorised order
     Eigen::SparseMatrix<double> m_a;
     PreorderedLDLT m_ldlt;
     Eigen::VectorXd m_rhs, m_lambda, m_z;
@@ -662,7 +697,8 @@ struct ComponentMemory::Parts {
 ComponentMemory::ComponentMemory() : m_parts(std::make_unique<Parts>()) {}
 ComponentMemory::~ComponentMemory() = default;
 
-ComponentOutcome SolveComponent(const ComponentProblem& p, Eigen::VectorXd& x, ComponentMemory& memory)
+ComponentOutcome SolveComponent(const ComponentProblem& p, Eigen::VectorXd& x,
+                                ComponentMemory& memory)
 {
     ComponentOutcome out;
     ComponentMemory::Parts& w = *memory.m_parts;
@@ -691,7 +727,8 @@ ComponentOutcome SolveComponent(const ComponentProblem& p, Eigen::VectorXd& x, C
     Stacked& trial = w.trial;
     Eigen::VectorXd& z = w.z;
     EvaluateAll(p, now);
-    const double hardFloor = static_cast<double>(now.hard.size()) * p.lengthTolerance * p.lengthTolerance;
+    const double hardFloor =
+        static_cast<double>(now.hard.size()) * p.lengthTolerance * p.lengthTolerance;
     w.start.resize(n);
     for (out.iterations = 0; out.iterations < p.maxIterations; ++out.iterations) {
         const bool hardOk = Within(now.hard, now.hardAngular, p.lengthTolerance, p.angleTolerance);
@@ -720,13 +757,14 @@ ComponentOutcome SolveComponent(const ComponentProblem& p, Eigen::VectorXd& x, C
             for (Eigen::Index i = 0; i < n; ++i)
                 x[p.dofs[static_cast<size_t>(i)]] = w.start[i] + alpha * w.step[i];
             EvaluateAll(p, trial);
-            for (int k = 0; k < 3 && now.soft.size() > 0 && trial.hard.size() > 0 &&
-                            !Within(trial.hard, trial.hardAngular, p.lengthTolerance, p.angleTolerance);
+            for (int k = 0;
+                 k < 3 && now.soft.size() > 0 && trial.hard.size() > 0 &&
+                 !Within(trial.hard, trial.hardAngular, p.lengthTolerance, p.angleTolerance);
                  ++k) {
                 BuildJacobians(p, x, trial, local, w.th, w.ts);
                 if (n <= kDenseLimit)
-                    z = DenseStep(Eigen::MatrixXd(ToSparse(w.th, trial.hard.size(), n) * p.scale), trial.hard,
-                                  Eigen::MatrixXd(0, n), Eigen::VectorXd(0));
+                    z = DenseStep(Eigen::MatrixXd(ToSparse(w.th, trial.hard.size(), n) * p.scale),
+                                  trial.hard, Eigen::MatrixXd(0, n), Eigen::VectorXd(0));
                 else
                     z = w.correcting.Step(w.th, trial.hard, Triplets(), Eigen::VectorXd(0));
                 w.correction.noalias() = p.scale * z;

@@ -12,15 +12,16 @@ namespace tessik {
 
 // One group of residual components, evaluated from the whole unknown vector.
 struct EquationBlock {
-    bool soft = false;                     // met as closely as the hard blocks allow
-    std::vector<int> dofs;                 // indices (into the unknown vector) it depends on
-    std::function<void(std::vector<double>&, std::vector<char>&)> evaluate;  // values, angular flags
+    bool soft = false;      // met as closely as the hard blocks allow
+    std::vector<int> dofs;  // indices (into the unknown vector) it depends on
+    std::function<void(std::vector<double>&, std::vector<char>&)>
+        evaluate;  // values, angular flags
 };
 
 struct ComponentProblem {
-    std::vector<int> dofs;                 // the unknowns of the component
-    std::vector<double> steps;             // finite-difference step per unknown (same order)
-    Eigen::SparseMatrix<double> scale;     // x = scale * z; z is measured by the plain norm
+    std::vector<int> dofs;              // the unknowns of the component
+    std::vector<double> steps;          // finite-difference step per unknown (same order)
+    Eigen::SparseMatrix<double> scale;  // x = scale * z; z is measured by the plain norm
     std::vector<const EquationBlock*> blocks;
     double lengthTolerance = 1e-10;
     double angleTolerance = 1e-12;
@@ -35,9 +36,9 @@ struct ComponentProblem {
 struct ComponentOutcome {
     bool hardMet = false;
     bool softMet = false;
-    bool stalled = false;                  // stopped at a least-squares minimum
+    bool stalled = false;  // stopped at a least-squares minimum
     int iterations = 0;
-    std::vector<bool> blockMet;            // per block, after the solve
+    std::vector<bool> blockMet;  // per block, after the solve
 };
 
 // What a component's solve keeps for the next solve of the same component: its buffers, and
@@ -52,13 +53,15 @@ public:
     struct Parts;
 
 private:
-    friend ComponentOutcome SolveComponent(const ComponentProblem&, Eigen::VectorXd&, ComponentMemory&);
+    friend ComponentOutcome SolveComponent(const ComponentProblem&, Eigen::VectorXd&,
+                                           ComponentMemory&);
     std::unique_ptr<Parts> m_parts;
 };
 
 // Solves in place on x (only the component's unknowns change), with what the last solve of the
 // same component left in memory.
-ComponentOutcome SolveComponent(const ComponentProblem& problem, Eigen::VectorXd& x, ComponentMemory& memory);
+ComponentOutcome SolveComponent(const ComponentProblem& problem, Eigen::VectorXd& x,
+                                ComponentMemory& memory);
 
 // Whether a block's components are within the tolerances.
 bool BlockMet(const EquationBlock& block, double lengthTolerance, double angleTolerance);

@@ -8,7 +8,9 @@
 namespace tessik {
 
 Engine::Engine(void* application, double resolution, double size)
-    : m_application(application), m_resolution(resolution > 0.0 ? resolution : 1e-8), m_size(size > 0.0 ? size : 1000.0)
+    : m_application(application),
+      m_resolution(resolution > 0.0 ? resolution : 1e-8),
+      m_size(size > 0.0 ? size : 1000.0)
 {
     std::memset(&m_zmr, 0, sizeof m_zmr);
     std::memset(&m_jun, 0, sizeof m_jun);
@@ -30,11 +32,15 @@ ComponentMemory& Engine::MemoryFor(int firstUnknown)
     return *kept.memory;
 }
 
-void Engine::Watch(const void* who, std::function<void()> gone) { m_watchers.emplace_back(who, std::move(gone)); }
+void Engine::Watch(const void* who, std::function<void()> gone)
+{
+    m_watchers.emplace_back(who, std::move(gone));
+}
 
 void Engine::Unwatch(const void* who)
 {
-    m_watchers.erase(std::remove_if(m_watchers.begin(), m_watchers.end(), [who](const auto& w) { return w.first == who; }),
+    m_watchers.erase(std::remove_if(m_watchers.begin(), m_watchers.end(),
+                                    [who](const auto& w) { return w.first == who; }),
                      m_watchers.end());
 }
 
@@ -67,8 +73,8 @@ void Engine::CountReferences(NodeRecord* node, int delta)
 {
     if (node == nullptr || !node->alive)
         return;
-    for (NodeRecord* to : {node->set, node->feature, node->original, node->reference, node->geoms[0], node->geoms[1],
-                           node->geoms[2]})
+    for (NodeRecord* to : {node->set, node->feature, node->original, node->reference,
+                           node->geoms[0], node->geoms[1], node->geoms[2]})
         if (to != nullptr)
             to->referrers += delta;
 }
@@ -81,7 +87,8 @@ int Engine::Erase(NodeRecord* node)
     node->alive = false;
     if (node->valueNode != nullptr)
         Erase(node->valueNode);
-    if (node->kind == NodeKind::Value && node->measured != nullptr && node->measured->valueNode == node)
+    if (node->kind == NodeKind::Value && node->measured != nullptr &&
+        node->measured->valueNode == node)
         node->measured->valueNode = nullptr;
     if (node->IsGNode() && node->referrers > 0) {
         for (auto& other : m_nodes) {
@@ -98,7 +105,8 @@ int Engine::Erase(NodeRecord* node)
                 other->reference = nullptr;
             Refer(other.get());
             for (int i = 0; i < other->geomCount; ++i)
-                if (other->geoms[i] == node && (other->IsDNode() || other->kind == NodeKind::Radius))
+                if (other->geoms[i] == node &&
+                    (other->IsDNode() || other->kind == NodeKind::Radius))
                     Erase(other.get());
         }
     }

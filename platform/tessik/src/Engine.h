@@ -59,11 +59,12 @@ public:
     struct DragRequest {
         NodeRecord* node = nullptr;
         int kind = ZMR3_DT_TRANSLATION;
-        Rigid motion;        // rigid kinds
-        double radius = 0.0; // ZMR3_DT_RADIUS
+        Rigid motion;         // rigid kinds
+        double radius = 0.0;  // ZMR3_DT_RADIUS
     };
-    ZMR3_solve_type Evaluate(const std::vector<DragRequest>& drags, const std::vector<NodeRecord*>& held,
-                             bool exact, int maxIterations, int* dragResult);
+    ZMR3_solve_type Evaluate(const std::vector<DragRequest>& drags,
+                             const std::vector<NodeRecord*>& held, bool exact, int maxIterations,
+                             int* dragResult);
     bool Evaluated() const { return m_evaluated; }
     // What solving a component leaves for the next evaluation, found by the component's first
     // unknown. What one evaluation did not use is let go when the next one starts.

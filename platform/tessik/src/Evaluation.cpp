@@ -60,7 +60,8 @@ void ToMatrix(const Rigid& r, double m[4][4])
 
 bool IsRotation(const Mat3& R)
 {
-    return R.allFinite() && (R * R.transpose() - Mat3::Identity()).norm() < 1e-9 && R.determinant() > 0.0;
+    return R.allFinite() && (R * R.transpose() - Mat3::Identity()).norm() < 1e-9 &&
+           R.determinant() > 0.0;
 }
 
 double TurnOf(const Mat3& R) { return std::abs(Eigen::AngleAxisd(R).angle()); }
@@ -78,8 +79,8 @@ struct Unit {
     // At most three columns each: held in place, so a unit costs no allocation of its own.
     Eigen::Matrix<double, 3, Eigen::Dynamic, 0, 3, 3> T, W;
     Vec3 centre = Vec3::Zero();
-    Rigid start;                 // relative-transform nodes: the starting absolute transform
-    double value0 = 0.0;         // pattern nodes
+    Rigid start;          // relative-transform nodes: the starting absolute transform
+    double value0 = 0.0;  // pattern nodes
     const Geom* shapeOf = nullptr;
     std::vector<int> members;
     int Dofs() const { return nT + nW + nS; }
@@ -113,11 +114,11 @@ struct EvalGeom {
 struct Constraint {
     NodeRecord* owner = nullptr;  // null for drag targets and held nodes
     bool drag = false;
-    int status = 0;               // a status settled while building (unsupported, bad input)
+    int status = 0;  // a status settled while building (unsupported, bad input)
     EquationBlock hard, soft;
     bool hasHard = false, hasSoft = false;
     std::vector<int> units;
-    std::vector<int> geoms;       // geometries whose status follows this constraint
+    std::vector<int> geoms;           // geometries whose status follows this constraint
     std::function<double()> measure;  // for a value node
     bool hardMet = true, softMet = true;
 };
@@ -258,15 +259,18 @@ struct Evaluation {
             } else if (node->kind == NodeKind::RelativeTransform) {
                 const int ui = AddUnit(UnitKind::Relative, node);
                 double m[4][4] = {{1, 0, 0, 0}, {0, 1, 0, 0}, {0, 0, 1, 0}, {0, 0, 0, 1}};
-                if (auto f = reinterpret_cast<JUN_relative_transform_fn>(engine.JunTable().entries[JUN_FR_RELATIVE_TRANSFORM]))
+                if (auto f = reinterpret_cast<JUN_relative_transform_fn>(
+                        engine.JunTable().entries[JUN_FR_RELATIVE_TRANSFORM]))
                     f(m, node->app);
                 units[static_cast<size_t>(ui)].start = FromMatrix(m);
-                units[static_cast<size_t>(ui)].bad = !IsRotation(units[static_cast<size_t>(ui)].start.R) ||
-                                                     !units[static_cast<size_t>(ui)].start.t.allFinite();
+                units[static_cast<size_t>(ui)].bad =
+                    !IsRotation(units[static_cast<size_t>(ui)].start.R) ||
+                    !units[static_cast<size_t>(ui)].start.t.allFinite();
             } else if (node->kind == NodeKind::Pattern) {
                 const int ui = AddUnit(UnitKind::Pattern, node);
                 double value = 0.0;
-                if (auto f = reinterpret_cast<JUN_pattern_value_fn>(engine.JunTable().entries[JUN_FR_PATTERN_VALUE]))
+                if (auto f = reinterpret_cast<JUN_pattern_value_fn>(
+                        engine.JunTable().entries[JUN_FR_PATTERN_VALUE]))
                     f(&value, node->app);
                 units[static_cast<size_t>(ui)].value0 = value;
                 units[static_cast<size_t>(ui)].bad = !std::isfinite(value);
@@ -313,64 +317,66 @@ struct Evaluation {
                 u.fixed = true;
             }
             switch (u.kind) {
-            case UnitKind::Loose: {
-                const Geom& g = geoms[static_cast<size_t>(u.members[0])].start;
-                u.centre = g.p;
-                u.shapeOf = &g;
-                if (u.bad)
+                case UnitKind::Loose: {
+                    const Geom& g = geoms[static_cast<size_t>(u.members[0])].start;
+                    u.centre = g.p;
+                    u.shapeOf = &g;
+                    if (u.bad)
+                        break;
+                    switch (g.type) {
+                        case ZMR3_G_POINT:
+                        case ZMR3_G_SPHERE:
+                            u.T = Mat3::Identity();
+                            break;
+                        case ZMR3_G_LINE:
+                        case ZMR3_G_CYLINDER:
+                            u.T = Across(g.d);
+                            u.W = Across(g.d);
+                            break;
+                        case ZMR3_G_PLANE:
+                            u.T = g.d;
+                            u.W = Across(g.d);
+                            break;
+                        case ZMR3_G_ELLIPSE:
+                            u.T = Mat3::Identity();
+                            u.W = Mat3::Identity();
+                            break;
+                        default:  // circle, cone, torus
+                            u.T = Mat3::Identity();
+                            u.W = Across(g.d);
+                            break;
+                    }
+                    u.nT = static_cast<int>(u.T.cols());
+                    u.nW = static_cast<int>(u.W.cols());
+                    u.nS = ShapeCount(g.type);
                     break;
-                switch (g.type) {
-                case ZMR3_G_POINT:
-                case ZMR3_G_SPHERE:
-                    u.T = Mat3::Identity();
-                    break;
-                case ZMR3_G_LINE:
-                case ZMR3_G_CYLINDER:
-                    u.T = Across(g.d);
-                    u.W = Across(g.d);
-                    break;
-                case ZMR3_G_PLANE:
-                    u.T = g.d;
-                    u.W = Across(g.d);
-                    break;
-                case ZMR3_G_ELLIPSE:
+                }
+                case UnitKind::Body:
+                case UnitKind::Relative: {
                     u.T = Mat3::Identity();
                     u.W = Mat3::Identity();
-                    break;
-                default:  // circle, cone, torus
-                    u.T = Mat3::Identity();
-                    u.W = Across(g.d);
+                    u.nT = u.nW = 3;
+                    if (!u.members.empty()) {
+                        Vec3 sum = Vec3::Zero();
+                        for (int m : u.members)
+                            sum += geoms[static_cast<size_t>(m)].start.p;
+                        u.centre = sum / static_cast<double>(u.members.size());
+                    }
+                    if (u.kind == UnitKind::Relative)
+                        u.centre = u.start.t;
                     break;
                 }
-                u.nT = static_cast<int>(u.T.cols());
-                u.nW = static_cast<int>(u.W.cols());
-                u.nS = ShapeCount(g.type);
-                break;
-            }
-            case UnitKind::Body:
-            case UnitKind::Relative: {
-                u.T = Mat3::Identity();
-                u.W = Mat3::Identity();
-                u.nT = u.nW = 3;
-                if (!u.members.empty()) {
-                    Vec3 sum = Vec3::Zero();
-                    for (int m : u.members)
-                        sum += geoms[static_cast<size_t>(m)].start.p;
-                    u.centre = sum / static_cast<double>(u.members.size());
-                }
-                if (u.kind == UnitKind::Relative)
-                    u.centre = u.start.t;
-                break;
-            }
-            case UnitKind::Pattern:
-                u.nS = 1;
-                break;
+                case UnitKind::Pattern:
+                    u.nS = 1;
+                    break;
             }
             offset += u.Dofs();
             for (int i = 0; i < u.Dofs(); ++i) {
-                const bool turn = (i >= u.nT && i < u.nT + u.nW) ||
-                                  (u.kind == UnitKind::Pattern && u.node->patternType == JUN_PATTERN_ANGULAR) ||
-                                  (u.kind == UnitKind::Loose && i >= u.nT + u.nW && u.shapeOf->type == ZMR3_G_CONE);
+                const bool turn =
+                    (i >= u.nT && i < u.nT + u.nW) ||
+                    (u.kind == UnitKind::Pattern && u.node->patternType == JUN_PATTERN_ANGULAR) ||
+                    (u.kind == UnitKind::Loose && i >= u.nT + u.nW &&
+                     u.shapeOf->type == ZMR3_G_CONE);
                 fdStep.push_back(turn ? 1e-7 : 1e-7 * modelScale);
             }
             (void)size;
@@ -386,7 +392,8 @@ struct Evaluation {
         Eigen::MatrixXd m = Eigen::MatrixXd::Zero(n, n);
         if (u.kind == UnitKind::Loose) {
             for (int i = 0; i < n; ++i) {
-                const bool turn = (i >= u.nT && i < u.nT + u.nW) || (i >= u.nT + u.nW && u.shapeOf->type == ZMR3_G_CONE);
+                const bool turn = (i >= u.nT && i < u.nT + u.nW) ||
+                                  (i >= u.nT + u.nW && u.shapeOf->type == ZMR3_G_CONE);
                 m(i, i) = turn ? size2 : 1.0;
             }
             return m;
@@ -473,7 +480,8 @@ struct Evaluation {
         return 0;
     }
 
-    void SetEquations(Constraint& c, GeomEquations structure, std::function<void(const Geom*, Sink&)> hardValue,
+    void SetEquations(Constraint& c, GeomEquations structure,
+                      std::function<void(const Geom*, Sink&)> hardValue,
                       std::function<void(const Geom*, Sink&)> softValue)
     {
         const std::vector<int> gs = c.geoms;
@@ -553,7 +561,8 @@ struct Evaluation {
             c.status = status;
             return;
         }
-        if ((spec.directionGeom || spec.anglePlane) && !HasDirection(geoms[static_cast<size_t>(c.geoms[2])].start.type)) {
+        if ((spec.directionGeom || spec.anglePlane) &&
+            !HasDirection(geoms[static_cast<size_t>(c.geoms[2])].start.type)) {
             c.status = ZMR3_D_STATUS_UNSUPPORTED;
             return;
         }
@@ -581,7 +590,8 @@ struct Evaluation {
             c.status = ZMR3_D_STATUS_BAD_VALUE;
             return;
         }
-        if (spec.type == ZMR3_HALF_ANGLE && !measuring && (spec.value <= 0.0 || spec.value >= M_PI / 2)) {
+        if (spec.type == ZMR3_HALF_ANGLE && !measuring &&
+            (spec.value <= 0.0 || spec.value >= M_PI / 2)) {
             c.status = ZMR3_D_STATUS_BAD_VALUE;
             return;
         }
@@ -630,9 +640,11 @@ struct Evaluation {
         if (r->valueNode != nullptr && r->valueNode->alive) {
             c.measure = [this, patternUnit]() { return PatternValue(patternUnit); };
         } else {
-            auto eval = [this, patternUnit, v, angular](std::vector<double>& out, std::vector<char>& a) {
+            auto eval = [this, patternUnit, v, angular](std::vector<double>& out,
+                                                        std::vector<char>& a) {
                 Sink k(out, a);
-                angular ? k.Ang(PatternValue(patternUnit) - v) : k.Len(PatternValue(patternUnit) - v);
+                angular ? k.Ang(PatternValue(patternUnit) - v)
+                        : k.Len(PatternValue(patternUnit) - v);
             };
             (rigid ? c.hard : c.soft).evaluate = eval;
             (rigid ? c.hasHard : c.hasSoft) = true;
@@ -643,13 +655,15 @@ struct Evaluation {
     void AddRelativeConstraint(NodeRecord* d, int rtUnit)
     {
         Constraint& c = NewConstraint(d);
-        auto flagFn = reinterpret_cast<JUN_rt_constraint_flag_fn>(engine.JunTable().entries[JUN_FR_RT_CONSTRAINT_FLAG]);
+        auto flagFn = reinterpret_cast<JUN_rt_constraint_flag_fn>(
+            engine.JunTable().entries[JUN_FR_RT_CONSTRAINT_FLAG]);
         const bool shape = flagFn ? flagFn(d->app) != 0 : false;
         if (int status = Collect(d->geoms, 2, c.geoms)) {
             c.status = status;
             return;
         }
-        if (!CanMatch(geoms[static_cast<size_t>(c.geoms[0])].start, geoms[static_cast<size_t>(c.geoms[1])].start)) {
+        if (!CanMatch(geoms[static_cast<size_t>(c.geoms[0])].start,
+                      geoms[static_cast<size_t>(c.geoms[1])].start)) {
             c.status = ZMR3_D_STATUS_UNSUPPORTED;
             return;
         }
@@ -660,7 +674,8 @@ struct Evaluation {
         c.units.push_back(rtUnit);
         const int a = c.geoms[0], b = c.geoms[1];
         c.hasHard = true;
-        c.hard.evaluate = [this, a, b, rtUnit, shape](std::vector<double>& v, std::vector<char>& f) {
+        c.hard.evaluate = [this, a, b, rtUnit, shape](std::vector<double>& v,
+                                                      std::vector<char>& f) {
             Sink k(v, f);
             MatchEquations(Current(b), Transformed(Current(a), Absolute(rtUnit)), shape, k);
         };
@@ -681,18 +696,21 @@ struct Evaluation {
             c.status = ZMR3_D_STATUS_BAD_GEOMETRY;
             return;
         }
-        if (!CanMatch(geoms[static_cast<size_t>(c.geoms[0])].start, geoms[static_cast<size_t>(c.geoms[1])].start)) {
+        if (!CanMatch(geoms[static_cast<size_t>(c.geoms[0])].start,
+                      geoms[static_cast<size_t>(c.geoms[1])].start)) {
             c.status = ZMR3_D_STATUS_UNSUPPORTED;
             return;
         }
-        auto stepsFn = reinterpret_cast<JUN_pattern_steps_fn>(engine.JunTable().entries[JUN_FR_PATTERN_STEPS]);
+        auto stepsFn =
+            reinterpret_cast<JUN_pattern_steps_fn>(engine.JunTable().entries[JUN_FR_PATTERN_STEPS]);
         const int steps = stepsFn ? stepsFn(d->app, d->geoms[0]->app, d->geoms[1]->app) : 0;
         const bool linear = pattern->patternType == JUN_PATTERN_LINEAR;
         const int a = c.geoms[0], b = c.geoms[1];
         c.units.push_back(patternUnit);
         c.units.push_back(geoms[static_cast<size_t>(ref)].unit);
         c.hasHard = true;
-        c.hard.evaluate = [this, a, b, ref, steps, linear, patternUnit](std::vector<double>& v, std::vector<char>& f) {
+        c.hard.evaluate = [this, a, b, ref, steps, linear, patternUnit](std::vector<double>& v,
+                                                                        std::vector<char>& f) {
             const Geom axis = Current(ref);
             const double amount = steps * PatternValue(patternUnit);
             Rigid m;
@@ -734,7 +752,8 @@ struct Evaluation {
             if (geoms[static_cast<size_t>(gi)].isHeld)
                 return;
             Sink k(v, f);
-            MatchEquations(Current(gi), Transformed(geoms[static_cast<size_t>(gi)].start, Motion(fu)), false, k);
+            MatchEquations(Current(gi),
+                           Transformed(geoms[static_cast<size_t>(gi)].start, Motion(fu)), false, k);
         };
         Finish(c);
     }
@@ -755,9 +774,11 @@ struct Evaluation {
                     AddTypedDimension(d);
             } else if (d->kind == NodeKind::Dimension) {
                 NodeRecord* third = d->geomCount == 3 ? d->geoms[2] : nullptr;
-                if (third != nullptr && third->kind == NodeKind::RelativeTransform && unitOf.count(third))
+                if (third != nullptr && third->kind == NodeKind::RelativeTransform &&
+                    unitOf.count(third))
                     AddRelativeConstraint(d, unitOf[third]);
-                else if (third != nullptr && third->kind == NodeKind::Pattern && unitOf.count(third))
+                else if (third != nullptr && third->kind == NodeKind::Pattern &&
+                         unitOf.count(third))
                     AddPatternConstraint(d, unitOf[third]);
                 else
                     AddTypedDimension(d);
@@ -793,7 +814,8 @@ struct Evaluation {
             return false;
         if (unitOf.count(r.node)) {
             const int ui = unitOf[r.node];
-            if (r.kind == ZMR3_DT_RADIUS || units[static_cast<size_t>(ui)].kind == UnitKind::Pattern)
+            if (r.kind == ZMR3_DT_RADIUS ||
+                units[static_cast<size_t>(ui)].kind == UnitKind::Pattern)
                 return false;
             UnitTarget(c, ui, r.motion, exact);
             return true;
@@ -849,7 +871,8 @@ struct Evaluation {
     int Find(std::vector<int>& parent, int i)
     {
         while (parent[static_cast<size_t>(i)] != i)
-            i = parent[static_cast<size_t>(i)] = parent[static_cast<size_t>(parent[static_cast<size_t>(i)])];
+            i = parent[static_cast<size_t>(i)] =
+                parent[static_cast<size_t>(parent[static_cast<size_t>(i)])];
         return i;
     }
 
@@ -915,7 +938,8 @@ struct Evaluation {
                 memberUnits.push_back(static_cast<int>(ui));
                 const int base = static_cast<int>(p.dofs.size());
                 Eigen::LLT<Eigen::MatrixXd> llt(Metric(u));
-                const Eigen::MatrixXd s = llt.matrixU().solve(Eigen::MatrixXd::Identity(u.Dofs(), u.Dofs()));
+                const Eigen::MatrixXd s =
+                    llt.matrixU().solve(Eigen::MatrixXd::Identity(u.Dofs(), u.Dofs()));
                 for (int i = 0; i < u.Dofs(); ++i) {
                     p.dofs.push_back(u.offset + i);
                     p.steps.push_back(fdStep[static_cast<size_t>(u.offset + i)]);
@@ -954,7 +978,8 @@ struct Evaluation {
                 // No partial moves: a component that fails keeps its starting state.
                 for (Eigen::Index i = 0; i < n; ++i)
                     x[p.dofs[static_cast<size_t>(i)]] = before[i];
-                const int status = out.stalled ? ZMR3_D_STATUS_OVER_DEFINED : ZMR3_D_STATUS_NOT_CONVERGED;
+                const int status =
+                    out.stalled ? ZMR3_D_STATUS_OVER_DEFINED : ZMR3_D_STATUS_NOT_CONVERGED;
                 for (Constraint* c : entry.second)
                     if (!out.stalled || !c->hardMet)
                         c->status = c->status ? c->status : status;
@@ -976,8 +1001,9 @@ struct Evaluation {
             bool small = TurnOf(m.R) <= engine.AngularResolution() &&
                          (m.Apply(u.centre) - u.centre).norm() <= engine.Resolution();
             for (int mi : u.members)
-                small = small && (m.Apply(geoms[static_cast<size_t>(mi)].start.p) - geoms[static_cast<size_t>(mi)].start.p).norm() <=
-                                     engine.Resolution();
+                small = small && (m.Apply(geoms[static_cast<size_t>(mi)].start.p) -
+                                  geoms[static_cast<size_t>(mi)].start.p)
+                                         .norm() <= engine.Resolution();
             if (small)
                 for (int i = 0; i < u.nT + u.nW; ++i)
                     x[u.offset + i] = 0.0;
@@ -987,7 +1013,8 @@ struct Evaluation {
     // ---- procedural features ----
     bool Regenerate()
     {
-        auto regenerate = reinterpret_cast<KEV_regenerate_fn>(engine.KevTable().entries[KEV_FR_REGENERATE]);
+        auto regenerate =
+            reinterpret_cast<KEV_regenerate_fn>(engine.KevTable().entries[KEV_FR_REGENERATE]);
         if (regenerate == nullptr)
             return false;
         bool any = false;
@@ -1054,7 +1081,8 @@ struct Evaluation {
             d1 = now.r1 - e.start.r1, d2 = now.r2 - e.start.r2;
         int mask = 0;
         const Vec3 probe = u.kind == UnitKind::Loose || e.isHeld ? e.start.p : u.centre;
-        if (TurnOf(m.R) > engine.AngularResolution() || (m.Apply(probe) - probe).norm() > engine.Resolution() ||
+        if (TurnOf(m.R) > engine.AngularResolution() ||
+            (m.Apply(probe) - probe).norm() > engine.Resolution() ||
             (m.Apply(e.start.p) - e.start.p).norm() > engine.Resolution())
             mask |= ZMR3_CHANGE_RIGID;
         if (e.start.type == ZMR3_G_CONE) {
@@ -1088,7 +1116,8 @@ struct Evaluation {
                 node->hasValue = true;
                 continue;
             }
-            const Rigid m = u.kind == UnitKind::Relative ? Absolute(static_cast<int>(ui)) : Motion(static_cast<int>(ui));
+            const Rigid m = u.kind == UnitKind::Relative ? Absolute(static_cast<int>(ui))
+                                                         : Motion(static_cast<int>(ui));
             const Rigid change = u.kind == UnitKind::Relative ? Compose(m, Inverse(u.start)) : m;
             const bool moved = TurnOf(change.R) > engine.AngularResolution() ||
                                (change.Apply(u.centre) - u.centre).norm() > engine.Resolution();
@@ -1108,11 +1137,20 @@ struct Evaluation {
     {
         int g = 0;
         switch (dStatus) {
-        case ZMR3_D_STATUS_OVER_DEFINED: g = ZMR3_G_STATUS_OVER_DEFINED; break;
-        case ZMR3_D_STATUS_UNSUPPORTED: g = ZMR3_G_STATUS_UNSUPPORTED_DIMENSION; break;
-        case ZMR3_D_STATUS_NOT_CONVERGED: g = ZMR3_G_STATUS_NOT_CONVERGED; break;
-        case ZMR3_D_STATUS_BAD_VALUE: g = ZMR3_G_STATUS_BAD_VALUE; break;
-        default: return;
+            case ZMR3_D_STATUS_OVER_DEFINED:
+                g = ZMR3_G_STATUS_OVER_DEFINED;
+                break;
+            case ZMR3_D_STATUS_UNSUPPORTED:
+                g = ZMR3_G_STATUS_UNSUPPORTED_DIMENSION;
+                break;
+            case ZMR3_D_STATUS_NOT_CONVERGED:
+                g = ZMR3_G_STATUS_NOT_CONVERGED;
+                break;
+            case ZMR3_D_STATUS_BAD_VALUE:
+                g = ZMR3_G_STATUS_BAD_VALUE;
+                break;
+            default:
+                return;
         }
         if (node->status == ZMR3_G_STATUS_SOLVED || node->status == ZMR3_G_STATUS_FIXED)
             node->status = g;
@@ -1150,7 +1188,8 @@ struct Evaluation {
             int s = c->status;
             if (s == 0)
                 s = !c->hardMet ? ZMR3_D_STATUS_OVER_DEFINED
-                                : (!c->softMet && !c->drag ? ZMR3_D_STATUS_NOT_REACHED : ZMR3_D_STATUS_SATISFIED);
+                                : (!c->softMet && !c->drag ? ZMR3_D_STATUS_NOT_REACHED
+                                                           : ZMR3_D_STATUS_SATISFIED);
             c->status = s;
             if (c->owner != nullptr)
                 c->owner->status = s;
@@ -1175,14 +1214,16 @@ void Engine::ApplyForcedStatuses()
             continue;
         if (node->IsGNode() && ForcedGStatus(node->app, status))
             node->status = status;
-        else if ((node->IsDNode() || node->kind == NodeKind::Radius) && ForcedDStatus(node->app, status))
+        else if ((node->IsDNode() || node->kind == NodeKind::Radius) &&
+                 ForcedDStatus(node->app, status))
             node->status = status;
     }
     UseUpForcedStatuses();
 }
 
-ZMR3_solve_type Engine::Evaluate(const std::vector<DragRequest>& drags, const std::vector<NodeRecord*>& held,
-                                 bool exact, int maxIterations, int* dragResult)
+ZMR3_solve_type Engine::Evaluate(const std::vector<DragRequest>& drags,
+                                 const std::vector<NodeRecord*>& held, bool exact,
+                                 int maxIterations, int* dragResult)
 {
     ClearAnswers();
     m_evaluated = true;

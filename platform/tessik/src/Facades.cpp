@@ -118,14 +118,16 @@ v_node* ZMR3_dimension_system::add_v(void* app, d_node* d)
 {
     CallRecord call(m_engine->GetJournal(), "ZMR3::add_v");
     NodeRecord* rd = m_engine->Live(d);
-    return AddValue(*m_engine, call, app, rd != nullptr && rd->kind == NodeKind::Dimension ? rd : nullptr);
+    return AddValue(*m_engine, call, app,
+                    rd != nullptr && rd->kind == NodeKind::Dimension ? rd : nullptr);
 }
 
 v_node* ZMR3_dimension_system::add_v(void* app, r_node* r)
 {
     CallRecord call(m_engine->GetJournal(), "ZMR3::add_v");
     NodeRecord* rr = m_engine->Live(r);
-    return AddValue(*m_engine, call, app, rr != nullptr && rr->kind == NodeKind::Radius ? rr : nullptr);
+    return AddValue(*m_engine, call, app,
+                    rr != nullptr && rr->kind == NodeKind::Radius ? rr : nullptr);
 }
 
 namespace {
@@ -187,12 +189,30 @@ void* AppOf(const Engine& e, const void* handle)
 
 }  // namespace
 
-int ZMR3_dimension_system::set_application_pointer(g_node* node, void* app) { return SetApp(*m_engine, node, app); }
-int ZMR3_dimension_system::set_application_pointer(d_node* node, void* app) { return SetApp(*m_engine, node, app); }
-int ZMR3_dimension_system::set_application_pointer(r_node* node, void* app) { return SetApp(*m_engine, node, app); }
-void* ZMR3_dimension_system::application_pointer(const g_node* node) const { return AppOf(*m_engine, node); }
-void* ZMR3_dimension_system::application_pointer(const d_node* node) const { return AppOf(*m_engine, node); }
-void* ZMR3_dimension_system::application_pointer(const r_node* node) const { return AppOf(*m_engine, node); }
+int ZMR3_dimension_system::set_application_pointer(g_node* node, void* app)
+{
+    return SetApp(*m_engine, node, app);
+}
+int ZMR3_dimension_system::set_application_pointer(d_node* node, void* app)
+{
+    return SetApp(*m_engine, node, app);
+}
+int ZMR3_dimension_system::set_application_pointer(r_node* node, void* app)
+{
+    return SetApp(*m_engine, node, app);
+}
+void* ZMR3_dimension_system::application_pointer(const g_node* node) const
+{
+    return AppOf(*m_engine, node);
+}
+void* ZMR3_dimension_system::application_pointer(const d_node* node) const
+{
+    return AppOf(*m_engine, node);
+}
+void* ZMR3_dimension_system::application_pointer(const r_node* node) const
+{
+    return AppOf(*m_engine, node);
+}
 
 namespace {
 
@@ -201,7 +221,7 @@ ZMR3_g_node_status GStatus(const NodeRecord* g)
     if (g == nullptr)
         return ZMR3_G_STATUS_SOLVED;
     // The fixed state shows at once, so that a caller can test it before toggling.
-    const int s = g->fixed && g->status <= ZMR3_G_STATUS_FIXED ? ZMR3_G_STATUS_FIXED
+    const int s = g->fixed && g->status <= ZMR3_G_STATUS_FIXED    ? ZMR3_G_STATUS_FIXED
                   : !g->fixed && g->status == ZMR3_G_STATUS_FIXED ? ZMR3_G_STATUS_SOLVED
                                                                   : g->status;
     return static_cast<ZMR3_g_node_status>(s);
@@ -222,7 +242,8 @@ Status AnswerStatus(Engine& e, const NodeRecord* node, Status status)
 ZMR3_d_node_status DStatus(Engine& e, const void* handle, NodeKind kind)
 {
     NodeRecord* d = e.Live(handle);
-    if (d != nullptr && !(d->kind == kind || (kind == NodeKind::Dimension && d->kind == NodeKind::Relationship)))
+    if (d != nullptr &&
+        !(d->kind == kind || (kind == NodeKind::Dimension && d->kind == NodeKind::Relationship)))
         d = nullptr;
     return AnswerStatus(e, d, static_cast<ZMR3_d_node_status>(d != nullptr ? d->status : 0));
 }
@@ -235,18 +256,26 @@ ZMR3_g_node_status ZMR3_dimension_system::status(g_node* node)
     return AnswerStatus(*m_engine, g, GStatus(g));
 }
 
-ZMR3_d_node_status ZMR3_dimension_system::status(d_node* node) { return DStatus(*m_engine, node, NodeKind::Dimension); }
-ZMR3_d_node_status ZMR3_dimension_system::status(r_node* node) { return DStatus(*m_engine, node, NodeKind::Radius); }
+ZMR3_d_node_status ZMR3_dimension_system::status(d_node* node)
+{
+    return DStatus(*m_engine, node, NodeKind::Dimension);
+}
+ZMR3_d_node_status ZMR3_dimension_system::status(r_node* node)
+{
+    return DStatus(*m_engine, node, NodeKind::Radius);
+}
 
 double ZMR3_dimension_system::value(v_node* node)
 {
     CallRecord call(m_engine->GetJournal(), "ZMR3::value");
     NodeRecord* v = m_engine->Live(node);
     call.Arg(IdOf(v));
-    return call.Answer(v != nullptr && v->kind == NodeKind::Value && v->hasValue ? v->measuredValue : 0.0);
+    return call.Answer(v != nullptr && v->kind == NodeKind::Value && v->hasValue ? v->measuredValue
+                                                                                 : 0.0);
 }
 
-int ZMR3_dimension_system::transform(g_node* node, double matrix[4][4], double* first, double* second)
+int ZMR3_dimension_system::transform(g_node* node, double matrix[4][4], double* first,
+                                     double* second)
 {
     CallRecord call(m_engine->GetJournal(), "ZMR3::transform");
     NodeRecord* g = m_engine->LiveGNode(node);
@@ -311,7 +340,8 @@ int ZMR3_dimension_system::list_g_nodes(int count, g_node** nodes, void** apps)
 {
     CallRecord call(m_engine->GetJournal(), "ZMR3::list_g_nodes");
     call.Arg(count);
-    return call.Answer(Listing(*m_engine, count, nodes, apps, [](const NodeRecord& n) { return n.IsGNode(); }));
+    return call.Answer(
+        Listing(*m_engine, count, nodes, apps, [](const NodeRecord& n) { return n.IsGNode(); }));
 }
 
 int ZMR3_dimension_system::list_passive_g_nodes(int count, g_node** nodes, void** apps)
@@ -337,7 +367,8 @@ int ZMR3_dimension_system::list_passive_g_nodes(int count, g_node** nodes, void*
     int total = 0;
     for (auto& owned : m_engine->Nodes()) {
         const NodeRecord& n = *owned;
-        if (!n.alive || n.kind != NodeKind::Geometry || std::binary_search(used.begin(), used.end(), &n))
+        if (!n.alive || n.kind != NodeKind::Geometry ||
+            std::binary_search(used.begin(), used.end(), &n))
             continue;
         if (count > 0 && total < count) {
             if (nodes != nullptr)
@@ -354,15 +385,16 @@ int ZMR3_dimension_system::list_d_nodes(int count, d_node** nodes, void** apps)
 {
     CallRecord call(m_engine->GetJournal(), "ZMR3::list_d_nodes");
     call.Arg(count);
-    return call.Answer(Listing(*m_engine, count, nodes, apps, [](const NodeRecord& n) { return n.IsDNode(); }));
+    return call.Answer(
+        Listing(*m_engine, count, nodes, apps, [](const NodeRecord& n) { return n.IsDNode(); }));
 }
 
 int ZMR3_dimension_system::list_r_nodes(int count, r_node** nodes, void** apps)
 {
     CallRecord call(m_engine->GetJournal(), "ZMR3::list_r_nodes");
     call.Arg(count);
-    return call.Answer(
-        Listing(*m_engine, count, nodes, apps, [](const NodeRecord& n) { return n.kind == NodeKind::Radius; }));
+    return call.Answer(Listing(*m_engine, count, nodes, apps,
+                               [](const NodeRecord& n) { return n.kind == NodeKind::Radius; }));
 }
 
 ZMR3_solve_type ZMR3_dimension_system::undo_evaluation(ZMR3_undo_mode mode)
@@ -407,24 +439,29 @@ bool ReadMatrix(const double (*m)[4], tessik::Rigid& out)
             out.R(i, j) = m[i][j];
         out.t[i] = m[i][3];
     }
-    return out.R.allFinite() && out.t.allFinite() && (out.R * out.R.transpose() - tessik::Mat3::Identity()).norm() < 1e-9 &&
+    return out.R.allFinite() && out.t.allFinite() &&
+           (out.R * out.R.transpose() - tessik::Mat3::Identity()).norm() < 1e-9 &&
            out.R.determinant() > 0.0;
 }
 
 }  // namespace
 
-ZMR3_solve_type ZMR3_dimension_system::dynamic_evaluate(int count, g_node** nodes, double matrix[4][4], ZMR3_drag_result* result,
-                                                        ZMR3_drag_transformation kind, ZMR3_drag_mode mode,
-                                                        ZMR3_drag_option option)
+ZMR3_solve_type ZMR3_dimension_system::dynamic_evaluate(
+    int count, g_node** nodes, double matrix[4][4], ZMR3_drag_result* result,
+    ZMR3_drag_transformation kind, ZMR3_drag_mode mode, ZMR3_drag_option option)
 {
     CallRecord call(m_engine->GetJournal(), "ZMR3::dynamic_evaluate");
-    call.Arg(count).Arg(static_cast<int>(kind)).Arg(static_cast<int>(mode)).Arg(static_cast<int>(option));
+    call.Arg(count)
+        .Arg(static_cast<int>(kind))
+        .Arg(static_cast<int>(mode))
+        .Arg(static_cast<int>(option));
     int local = 0;
     int* out = &local;
     DragResultOut give(result, local);
     std::vector<Engine::DragRequest> drags;
-    bool bad = count < 1 || nodes == nullptr || kind == ZMR3_DT_RADIUS ||
-               (kind != ZMR3_DT_TRANSLATION && kind != ZMR3_DT_AXIAL_ROTATION && kind != ZMR3_DT_GENERAL);
+    bool bad =
+        count < 1 || nodes == nullptr || kind == ZMR3_DT_RADIUS ||
+        (kind != ZMR3_DT_TRANSLATION && kind != ZMR3_DT_AXIAL_ROTATION && kind != ZMR3_DT_GENERAL);
     tessik::Rigid motion;
     bad = bad || !ReadMatrix(matrix, motion);
     if (!bad && kind == ZMR3_DT_TRANSLATION)
@@ -448,9 +485,11 @@ ZMR3_solve_type ZMR3_dimension_system::dynamic_evaluate(int count, g_node** node
     return call.Answer(solved);
 }
 
-ZMR3_solve_type ZMR3_dimension_system::dynamic_evaluate(int count, g_node** nodes, int heldCount, g_node** held,
-                                                        double (*matrices)[4][4], double* values, ZMR3_drag_result* result,
-                                                        ZMR3_drag_transformation* kinds, ZMR3_drag_mode mode,
+ZMR3_solve_type ZMR3_dimension_system::dynamic_evaluate(int count, g_node** nodes, int heldCount,
+                                                        g_node** held, double (*matrices)[4][4],
+                                                        double* values, ZMR3_drag_result* result,
+                                                        ZMR3_drag_transformation* kinds,
+                                                        ZMR3_drag_mode mode,
                                                         ZMR3_drag_option option)
 {
     CallRecord call(m_engine->GetJournal(), "ZMR3::dynamic_evaluate");
@@ -458,7 +497,8 @@ ZMR3_solve_type ZMR3_dimension_system::dynamic_evaluate(int count, g_node** node
     int local = 0;
     int* out = &local;
     DragResultOut give(result, local);
-    bool bad = count < 1 || nodes == nullptr || kinds == nullptr || heldCount < 0 || (heldCount > 0 && held == nullptr);
+    bool bad = count < 1 || nodes == nullptr || kinds == nullptr || heldCount < 0 ||
+               (heldCount > 0 && held == nullptr);
     std::vector<Engine::DragRequest> drags;
     for (int i = 0; !bad && i < count; ++i) {
         Engine::DragRequest r;
@@ -468,7 +508,8 @@ ZMR3_solve_type ZMR3_dimension_system::dynamic_evaluate(int count, g_node** node
             bad = values == nullptr || !std::isfinite(values[i]);
             if (!bad)
                 r.radius = values[i];
-        } else if (r.kind == ZMR3_DT_TRANSLATION || r.kind == ZMR3_DT_AXIAL_ROTATION || r.kind == ZMR3_DT_GENERAL) {
+        } else if (r.kind == ZMR3_DT_TRANSLATION || r.kind == ZMR3_DT_AXIAL_ROTATION ||
+                   r.kind == ZMR3_DT_GENERAL) {
             bad = matrices == nullptr || !ReadMatrix(matrices[i], r.motion);
             if (r.kind == ZMR3_DT_TRANSLATION)
                 r.motion.R = tessik::Mat3::Identity();
@@ -488,7 +529,8 @@ ZMR3_solve_type ZMR3_dimension_system::dynamic_evaluate(int count, g_node** node
         *out = ZMR3_DRAG_BAD_INPUT;
         return call.Answer(ZMR3_NOT_SOLVED);
     }
-    const ZMR3_solve_type solved = m_engine->Evaluate(drags, keep, option == ZMR3_DRAG_EXACT, 0, out);
+    const ZMR3_solve_type solved =
+        m_engine->Evaluate(drags, keep, option == ZMR3_DRAG_EXACT, 0, out);
     call.Arg(*out);
     return call.Answer(solved);
 }
@@ -521,9 +563,13 @@ int ZMR3_dimension_system::journal_by_ptr(ZMR3_file* file, unsigned options, int
 
 // ---- JUN_extended_dimension_system ------------------------------------------------------
 
-JUN_extended_dimension_system::JUN_extended_dimension_system(tessik::Engine& engine) : m_engine(engine) {}
+JUN_extended_dimension_system::JUN_extended_dimension_system(tessik::Engine& engine)
+    : m_engine(engine)
+{
+}
 
-g_node* JUN_extended_dimension_system::add_pattern(void* app, g_node* reference, JUN_pattern_type type)
+g_node* JUN_extended_dimension_system::add_pattern(void* app, g_node* reference,
+                                                   JUN_pattern_type type)
 {
     CallRecord call(m_engine.GetJournal(), "JUN::add_pattern");
     NodeRecord* ref = m_engine.LiveGNode(reference);
@@ -575,13 +621,18 @@ int JUN_extended_dimension_system::register_frustum_functions(const JUN_frustum_
 
 // ---- KEV_procedural_feature_manager -------------------------------------------------------
 
-KEV_procedural_feature_manager::KEV_procedural_feature_manager(tessik::Engine& engine) : m_engine(engine) {}
+KEV_procedural_feature_manager::KEV_procedural_feature_manager(tessik::Engine& engine)
+    : m_engine(engine)
+{
+}
 
 g_node* KEV_procedural_feature_manager::add_procedural_g(void* app, KEV_solve_type type, int count,
                                                          const int* geomTypes)
 {
     CallRecord call(m_engine.GetJournal(), "KEV::add_procedural_g");
-    call.Arg(static_cast<int>(type)).Arg(count).Arg(count > 0 && geomTypes != nullptr ? geomTypes[0] : -1);
+    call.Arg(static_cast<int>(type))
+        .Arg(count)
+        .Arg(count > 0 && geomTypes != nullptr ? geomTypes[0] : -1);
     NodeRecord* g = m_engine.NewNode(NodeKind::Geometry, app);
     g->procedural = true;
     call.Answer(g->id);
@@ -610,13 +661,15 @@ g_node* KEV_procedural_feature_manager::add_procedural_feature(void* app, KEV_so
     return AddNode<g_node>(m_engine, call, NodeKind::Feature, app);
 }
 
-d_node* KEV_procedural_feature_manager::add_procedural_relationship(void* app, g_node* procedural, g_node* other)
+d_node* KEV_procedural_feature_manager::add_procedural_relationship(void* app, g_node* procedural,
+                                                                    g_node* other)
 {
     CallRecord call(m_engine.GetJournal(), "KEV::add_procedural_relationship");
     NodeRecord* p = m_engine.LiveGNode(procedural);
     NodeRecord* o = m_engine.LiveGNode(other);
     call.Arg(IdOf(p)).Arg(IdOf(o));
-    if (p == nullptr || o == nullptr || p->kind != NodeKind::Geometry || o->kind != NodeKind::Geometry)
+    if (p == nullptr || o == nullptr || p->kind != NodeKind::Geometry ||
+        o->kind != NodeKind::Geometry)
         return call.Answer(0), nullptr;
     NodeRecord* d = m_engine.NewNode(NodeKind::Relationship, app);
     d->geoms[0] = p;
@@ -658,8 +711,11 @@ int KEV_procedural_feature_manager::register_frustum_functions(const KEV_frustum
 
 // ---- WOF_dimension_system_manager ---------------------------------------------------------
 
-WOF_dimension_system_manager::WOF_dimension_system_manager(void* application, double resolution, double size)
-    : ZMR3_dimension_system(application, resolution, size), m_extended(engine()), m_procedural(engine())
+WOF_dimension_system_manager::WOF_dimension_system_manager(void* application, double resolution,
+                                                           double size)
+    : ZMR3_dimension_system(application, resolution, size),
+      m_extended(engine()),
+      m_procedural(engine())
 {
 }
 

@@ -8,43 +8,46 @@ bool HasDirection(int type) { return type != ZMR3_G_POINT && type != ZMR3_G_SPHE
 
 bool HasCentre(int type)
 {
-    return type == ZMR3_G_POINT || type == ZMR3_G_CIRCLE || type == ZMR3_G_SPHERE || type == ZMR3_G_TORUS ||
-           type == ZMR3_G_ELLIPSE;
+    return type == ZMR3_G_POINT || type == ZMR3_G_CIRCLE || type == ZMR3_G_SPHERE ||
+           type == ZMR3_G_TORUS || type == ZMR3_G_ELLIPSE;
 }
 
-bool IsAxialOnly(int type) { return type == ZMR3_G_LINE || type == ZMR3_G_CYLINDER || type == ZMR3_G_CONE; }
+bool IsAxialOnly(int type)
+{
+    return type == ZMR3_G_LINE || type == ZMR3_G_CYLINDER || type == ZMR3_G_CONE;
+}
 
 int ShapeCount(int type)
 {
     switch (type) {
-    case ZMR3_G_CIRCLE:
-    case ZMR3_G_CYLINDER:
-    case ZMR3_G_SPHERE:
-    case ZMR3_G_CONE:
-        return 1;
-    case ZMR3_G_TORUS:
-    case ZMR3_G_ELLIPSE:
-        return 2;
-    default:
-        return 0;
+        case ZMR3_G_CIRCLE:
+        case ZMR3_G_CYLINDER:
+        case ZMR3_G_SPHERE:
+        case ZMR3_G_CONE:
+            return 1;
+        case ZMR3_G_TORUS:
+        case ZMR3_G_ELLIPSE:
+            return 2;
+        default:
+            return 0;
     }
 }
 
 bool IsUsable(const Geom& g)
 {
     switch (g.type) {
-    case ZMR3_G_POINT:
-    case ZMR3_G_LINE:
-    case ZMR3_G_CIRCLE:
-    case ZMR3_G_PLANE:
-    case ZMR3_G_CYLINDER:
-    case ZMR3_G_SPHERE:
-    case ZMR3_G_TORUS:
-    case ZMR3_G_CONE:
-    case ZMR3_G_ELLIPSE:
-        break;
-    default:
-        return false;
+        case ZMR3_G_POINT:
+        case ZMR3_G_LINE:
+        case ZMR3_G_CIRCLE:
+        case ZMR3_G_PLANE:
+        case ZMR3_G_CYLINDER:
+        case ZMR3_G_SPHERE:
+        case ZMR3_G_TORUS:
+        case ZMR3_G_CONE:
+        case ZMR3_G_ELLIPSE:
+            break;
+        default:
+            return false;
     }
     if (!g.p.allFinite() || !g.d.allFinite() || !std::isfinite(g.r1) || !std::isfinite(g.r2) ||
         !std::isfinite(g.half))
@@ -57,7 +60,8 @@ bool IsUsable(const Geom& g)
         return false;
     if (g.type == ZMR3_G_CONE && (g.half <= 0.0 || g.half >= M_PI / 2))
         return false;
-    if ((g.type == ZMR3_G_CIRCLE || g.type == ZMR3_G_CYLINDER || g.type == ZMR3_G_SPHERE) && g.r1 <= 0.0)
+    if ((g.type == ZMR3_G_CIRCLE || g.type == ZMR3_G_CYLINDER || g.type == ZMR3_G_SPHERE) &&
+        g.r1 <= 0.0)
         return false;
     if (g.type == ZMR3_G_TORUS && (g.r1 <= 0.0 || g.r2 <= 0.0))
         return false;
@@ -158,66 +162,67 @@ Geom ReadGeometry(const ZMR3_frustum_functions& table, void* app, int type)
     Geom g;
     g.type = type;
     switch (type) {
-    case ZMR3_G_POINT:
-        g.p = ReadVector(table, ZMR3_FR_POINT_LOCATION, app);
-        break;
-    case ZMR3_G_LINE:
-        g.p = ReadVector(table, ZMR3_FR_LINE_LOCATION, app);
-        g.d = Unit(ReadVector(table, ZMR3_FR_LINE_DIRECTION, app));
-        break;
-    case ZMR3_G_CIRCLE:
-        g.p = ReadVector(table, ZMR3_FR_CIRCLE_CENTRE, app);
-        g.d = Unit(ReadVector(table, ZMR3_FR_CIRCLE_AXIS, app));
-        g.r1 = ReadDouble(table, ZMR3_FR_CIRCLE_RADIUS, app);
-        break;
-    case ZMR3_G_PLANE:
-        g.p = ReadVector(table, ZMR3_FR_PLANE_LOCATION, app);
-        g.d = Unit(ReadVector(table, ZMR3_FR_PLANE_NORMAL, app));
-        break;
-    case ZMR3_G_CYLINDER:
-        g.p = ReadVector(table, ZMR3_FR_CYLINDER_LOCATION, app);
-        g.d = Unit(ReadVector(table, ZMR3_FR_CYLINDER_AXIS, app));
-        g.r1 = ReadDouble(table, ZMR3_FR_CYLINDER_RADIUS, app);
-        break;
-    case ZMR3_G_SPHERE:
-        g.p = ReadVector(table, ZMR3_FR_SPHERE_CENTRE, app);
-        g.r1 = ReadDouble(table, ZMR3_FR_SPHERE_RADIUS, app);
-        break;
-    case ZMR3_G_CONE: {
-        double loc[3] = {0, 0, 0}, axis[3] = {0, 0, 0}, radius = 0.0, s = 0.0, c = 1.0;
-        if (auto f = Entry<ZMR3_cone_data_fn>(table, ZMR3_FR_CONE_DATA))
-            f(app, loc, axis, &radius, &s, &c);
-        g.p = Vec3(loc[0], loc[1], loc[2]);
-        g.d = Unit(Vec3(axis[0], axis[1], axis[2]));
-        g.r1 = radius;
-        g.half = std::atan2(s, c);
-        break;
-    }
-    case ZMR3_G_TORUS: {
-        double centre[3] = {0, 0, 0}, axis[3] = {0, 0, 0}, major = 0.0, minor = 0.0;
-        int flag = 0;
-        if (auto f = Entry<ZMR3_torus_data_fn>(table, ZMR3_FR_TORUS_DATA))
-            f(app, centre, axis, &major, &minor, &flag);
-        g.p = Vec3(centre[0], centre[1], centre[2]);
-        g.d = Unit(Vec3(axis[0], axis[1], axis[2]));
-        g.r1 = major;
-        g.r2 = minor;
-        break;
-    }
-    case ZMR3_G_ELLIPSE: {
-        double centre[3] = {0, 0, 0}, axis[3] = {0, 0, 0}, majorDir[3] = {0, 0, 0}, major = 0.0, minor = 0.0;
-        if (auto f = Entry<ZMR3_ellipse_data_fn>(table, ZMR3_FR_ELLIPSE_DATA))
-            f(app, centre, axis, majorDir, &major, &minor);
-        g.p = Vec3(centre[0], centre[1], centre[2]);
-        g.d = Unit(Vec3(axis[0], axis[1], axis[2]));
-        g.u = Unit(Vec3(majorDir[0], majorDir[1], majorDir[2]));
-        g.r1 = major;
-        g.r2 = minor;
-        break;
-    }
-    default:
-        g.type = -1;
-        break;
+        case ZMR3_G_POINT:
+            g.p = ReadVector(table, ZMR3_FR_POINT_LOCATION, app);
+            break;
+        case ZMR3_G_LINE:
+            g.p = ReadVector(table, ZMR3_FR_LINE_LOCATION, app);
+            g.d = Unit(ReadVector(table, ZMR3_FR_LINE_DIRECTION, app));
+            break;
+        case ZMR3_G_CIRCLE:
+            g.p = ReadVector(table, ZMR3_FR_CIRCLE_CENTRE, app);
+            g.d = Unit(ReadVector(table, ZMR3_FR_CIRCLE_AXIS, app));
+            g.r1 = ReadDouble(table, ZMR3_FR_CIRCLE_RADIUS, app);
+            break;
+        case ZMR3_G_PLANE:
+            g.p = ReadVector(table, ZMR3_FR_PLANE_LOCATION, app);
+            g.d = Unit(ReadVector(table, ZMR3_FR_PLANE_NORMAL, app));
+            break;
+        case ZMR3_G_CYLINDER:
+            g.p = ReadVector(table, ZMR3_FR_CYLINDER_LOCATION, app);
+            g.d = Unit(ReadVector(table, ZMR3_FR_CYLINDER_AXIS, app));
+            g.r1 = ReadDouble(table, ZMR3_FR_CYLINDER_RADIUS, app);
+            break;
+        case ZMR3_G_SPHERE:
+            g.p = ReadVector(table, ZMR3_FR_SPHERE_CENTRE, app);
+            g.r1 = ReadDouble(table, ZMR3_FR_SPHERE_RADIUS, app);
+            break;
+        case ZMR3_G_CONE: {
+            double loc[3] = {0, 0, 0}, axis[3] = {0, 0, 0}, radius = 0.0, s = 0.0, c = 1.0;
+            if (auto f = Entry<ZMR3_cone_data_fn>(table, ZMR3_FR_CONE_DATA))
+                f(app, loc, axis, &radius, &s, &c);
+            g.p = Vec3(loc[0], loc[1], loc[2]);
+            g.d = Unit(Vec3(axis[0], axis[1], axis[2]));
+            g.r1 = radius;
+            g.half = std::atan2(s, c);
+            break;
+        }
+        case ZMR3_G_TORUS: {
+            double centre[3] = {0, 0, 0}, axis[3] = {0, 0, 0}, major = 0.0, minor = 0.0;
+            int flag = 0;
+            if (auto f = Entry<ZMR3_torus_data_fn>(table, ZMR3_FR_TORUS_DATA))
+                f(app, centre, axis, &major, &minor, &flag);
+            g.p = Vec3(centre[0], centre[1], centre[2]);
+            g.d = Unit(Vec3(axis[0], axis[1], axis[2]));
+            g.r1 = major;
+            g.r2 = minor;
+            break;
+        }
+        case ZMR3_G_ELLIPSE: {
+            double centre[3] = {0, 0, 0}, axis[3] = {0, 0, 0}, majorDir[3] = {0, 0, 0}, major = 0.0,
+                   minor = 0.0;
+            if (auto f = Entry<ZMR3_ellipse_data_fn>(table, ZMR3_FR_ELLIPSE_DATA))
+                f(app, centre, axis, majorDir, &major, &minor);
+            g.p = Vec3(centre[0], centre[1], centre[2]);
+            g.d = Unit(Vec3(axis[0], axis[1], axis[2]));
+            g.u = Unit(Vec3(majorDir[0], majorDir[1], majorDir[2]));
+            g.r1 = major;
+            g.r2 = minor;
+            break;
+        }
+        default:
+            g.type = -1;
+            break;
     }
     return g;
 }

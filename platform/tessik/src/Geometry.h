@@ -11,13 +11,13 @@ using Vec3 = Eigen::Vector3d;
 using Mat3 = Eigen::Matrix3d;
 
 struct Geom {
-    int type = -1;              // ZMR3_g_type; -1 when unknown
-    Vec3 p = Vec3::Zero();      // location: point, line point, centre, plane point, axis point
-    Vec3 d = Vec3::Zero();      // direction, normal or axis (unit)
-    Vec3 u = Vec3::Zero();      // ellipse major direction (unit)
-    double r1 = 0.0;            // radius, major radius, cone radius at p
-    double r2 = 0.0;            // minor radius
-    double half = 0.0;          // cone half angle
+    int type = -1;          // ZMR3_g_type; -1 when unknown
+    Vec3 p = Vec3::Zero();  // location: point, line point, centre, plane point, axis point
+    Vec3 d = Vec3::Zero();  // direction, normal or axis (unit)
+    Vec3 u = Vec3::Zero();  // ellipse major direction (unit)
+    double r1 = 0.0;        // radius, major radius, cone radius at p
+    double r2 = 0.0;        // minor radius
+    double half = 0.0;      // cone half angle
 };
 
 struct Rigid {
@@ -27,9 +27,9 @@ struct Rigid {
 };
 
 bool HasDirection(int type);
-bool HasCentre(int type);      // point-like centre: point, circle, sphere, torus, ellipse
-bool IsAxialOnly(int type);    // line, cylinder, cone: an axis line without a centre
-int ShapeCount(int type);      // free shape values of a loose geometry
+bool HasCentre(int type);    // point-like centre: point, circle, sphere, torus, ellipse
+bool IsAxialOnly(int type);  // line, cylinder, cone: an axis line without a centre
+int ShapeCount(int type);    // free shape values of a loose geometry
 // False for an unknown type, a zero direction or a negative radius or half angle.
 bool IsUsable(const Geom& g);
 

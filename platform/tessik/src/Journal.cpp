@@ -61,7 +61,8 @@ CallRecord& CallRecord::Arg(double value)
 
 }  // namespace tessik
 
-int ZMR3_file_construct_full(ZMR3_file* file, FILE* stream, ZMR3_write_fn write, ZMR3_flush_fn flush)
+int ZMR3_file_construct_full(ZMR3_file* file, FILE* stream, ZMR3_write_fn write,
+                             ZMR3_flush_fn flush)
 {
     if (file == nullptr)
         return 1;

@@ -8,7 +8,7 @@
 namespace tessik {
 
 enum class NodeKind {
-    Geometry,           // add_g (a set when its callback answers ZMR3_G_SET), procedural geometry and copies
+    Geometry,  // add_g (a set when its callback answers ZMR3_G_SET), procedural geometry and copies
     RelativeTransform,  // JUN add_relative_transform
     Pattern,            // JUN add_pattern
     Feature,            // KEV add_procedural_feature
@@ -44,7 +44,7 @@ struct NodeRecord {
     // How many of the references above (set, feature, original, reference, geoms) held by live
     // nodes point at this node: erasing a node nobody refers to need not look through the others.
     int referrers = 0;
-    NodeRecord* valueNode = nullptr; // the v-node measuring a d- or r-node
+    NodeRecord* valueNode = nullptr;  // the v-node measuring a d- or r-node
 
     // Answers of the last evaluation.
     int status = 0;
@@ -65,10 +65,19 @@ struct NodeRecord {
 
 // Handles are the records themselves, seen through the public opaque types.
 template <class H>
-inline NodeRecord* Rec(H* handle) { return reinterpret_cast<NodeRecord*>(handle); }
+inline NodeRecord* Rec(H* handle)
+{
+    return reinterpret_cast<NodeRecord*>(handle);
+}
 template <class H>
-inline const NodeRecord* Rec(const H* handle) { return reinterpret_cast<const NodeRecord*>(handle); }
+inline const NodeRecord* Rec(const H* handle)
+{
+    return reinterpret_cast<const NodeRecord*>(handle);
+}
 template <class H>
-inline H* Handle(NodeRecord* record) { return reinterpret_cast<H*>(record); }
+inline H* Handle(NodeRecord* record)
+{
+    return reinterpret_cast<H*>(record);
+}
 
 }  // namespace tessik

@@ -33,7 +33,8 @@ bool FullIn(int face, int surf, int param)
 {
     BQ_UVBOX_t box;
     BQ_PARAM_sf_t params[2];
-    if (BQ_FACE_find_uvbox(face, &box) != BQ_ERROR_no_errors || BQ_SURF_ask_params(surf, params) != BQ_ERROR_no_errors)
+    if (BQ_FACE_find_uvbox(face, &box) != BQ_ERROR_no_errors ||
+        BQ_SURF_ask_params(surf, params) != BQ_ERROR_no_errors)
         return false;
     const BQ_PARAM_sf_t& p = params[param];
     const double span = box.param[param + 2] - box.param[param];
@@ -95,15 +96,15 @@ enum class Role { Plane, Axis, Point };
 Role RoleOf(int kind)
 {
     switch (kind) {
-    case YSK_OPTION_PLANE:
-    case YSK_OPTION_TORUS_MINOR_FULL:
-    case YSK_OPTION_TORUS_MINOR_PARTIAL:
-        return Role::Plane;
-    case YSK_OPTION_SPHERE_FULL:
-    case YSK_OPTION_SPHERE_PARTIAL:
-        return Role::Point;
-    default:
-        return Role::Axis;
+        case YSK_OPTION_PLANE:
+        case YSK_OPTION_TORUS_MINOR_FULL:
+        case YSK_OPTION_TORUS_MINOR_PARTIAL:
+            return Role::Plane;
+        case YSK_OPTION_SPHERE_FULL:
+        case YSK_OPTION_SPHERE_PARTIAL:
+            return Role::Point;
+        default:
+            return Role::Axis;
     }
 }
 
@@ -113,23 +114,47 @@ bool HasPlane(Shape s) { return s == Shape::Plane || s == Shape::Torus || s == S
 
 Vec3 ConeApex(const FindItem& c) { return c.p - (c.r1 / std::tan(c.half)) * c.d; }
 
-Vec3 Mirror(const Vec3& x, const FindItem& plane) { return x - 2.0 * plane.d.dot(x - plane.p) * plane.d; }
+Vec3 Mirror(const Vec3& x, const FindItem& plane)
+{
+    return x - 2.0 * plane.d.dot(x - plane.p) * plane.d;
+}
 Vec3 MirrorDir(const Vec3& v, const FindItem& plane) { return v - 2.0 * plane.d.dot(v) * plane.d; }
 
-bool SameKey(const FindItem& a, const FindItem& b) { return a.entity == b.entity && a.instance == b.instance; }
+bool SameKey(const FindItem& a, const FindItem& b)
+{
+    return a.entity == b.entity && a.instance == b.instance;
+}
 
 class Tests {
 public:
     explicit Tests(const FindSettings& s) : m_s(s) {}
 
     bool Parallel(const Vec3& a, const Vec3& b) const { return a.cross(b).norm() <= m_s.angular; }
-    bool Perpendicular(const Vec3& a, const Vec3& b) const { return std::abs(a.dot(b)) <= m_s.angular; }
+    bool Perpendicular(const Vec3& a, const Vec3& b) const
+    {
+        return std::abs(a.dot(b)) <= m_s.angular;
+    }
     bool Near(double a, double b) const { return std::abs(a - b) <= m_s.linear; }
-    bool OnPlane(const Vec3& q, const Vec3& p, const Vec3& n) const { return std::abs(n.dot(q - p)) <= m_s.linear; }
-    double AxisDistance(const Vec3& q, const FindItem& axis) const { return (q - axis.p).cross(axis.d).norm(); }
-    bool OnAxis(const Vec3& q, const FindItem& axis) const { return AxisDistance(q, axis) <= m_s.linear; }
-    bool SameAxis(const FindItem& a, const FindItem& b) const { return Parallel(a.d, b.d) && OnAxis(b.p, a); }
-    bool SamePlane(const FindItem& a, const FindItem& b) const { return Parallel(a.d, b.d) && OnPlane(b.p, a.p, a.d); }
+    bool OnPlane(const Vec3& q, const Vec3& p, const Vec3& n) const
+    {
+        return std::abs(n.dot(q - p)) <= m_s.linear;
+    }
+    double AxisDistance(const Vec3& q, const FindItem& axis) const
+    {
+        return (q - axis.p).cross(axis.d).norm();
+    }
+    bool OnAxis(const Vec3& q, const FindItem& axis) const
+    {
+        return AxisDistance(q, axis) <= m_s.linear;
+    }
+    bool SameAxis(const FindItem& a, const FindItem& b) const
+    {
+        return Parallel(a.d, b.d) && OnAxis(b.p, a);
+    }
+    bool SamePlane(const FindItem& a, const FindItem& b) const
+    {
+        return Parallel(a.d, b.d) && OnPlane(b.p, a.p, a.d);
+    }
     bool AxisInPlane(const FindItem& axis, const Vec3& p, const Vec3& n) const
     {
         return Perpendicular(axis.d, n) && OnPlane(axis.p, p, n);
@@ -172,40 +197,42 @@ public:
             return Tangent(b, a);
         const double lin = m_s.linear;
         switch (a.shape) {
-        case Shape::Plane: {
-            const double offset = std::abs(a.d.dot(b.p - a.p));
-            if (b.shape == Shape::Cylinder)
-                return Perpendicular(a.d, b.d) && Near(offset, b.r1);
-            if (b.shape == Shape::Sphere)
-                return Near(offset, b.r1);
-            if (b.shape == Shape::Cone)
-                return std::abs(std::abs(a.d.dot(b.d)) - std::sin(b.half)) <= m_s.angular &&
-                       OnPlane(ConeApex(b), a.p, a.d);
-            if (b.shape == Shape::Torus)
-                return (Parallel(a.d, b.d) && Near(offset, b.r2)) || (Perpendicular(a.d, b.d) && Near(offset, b.r1 + b.r2));
-            return false;
-        }
-        case Shape::Cylinder: {
-            if (b.shape == Shape::Cylinder) {
-                const double gap = AxisDistance(b.p, a);
-                return Parallel(a.d, b.d) && (Near(gap, a.r1 + b.r1) || (gap > lin && Near(gap, std::abs(a.r1 - b.r1))));
-            }
-            if (b.shape == Shape::Torus)
-                return SameAxis(a, b) && (Near(a.r1, b.r1 + b.r2) || Near(a.r1, b.r1 - b.r2));
-            if (b.shape == Shape::Sphere) {
-                const double gap = AxisDistance(b.p, a);
-                return Near(gap, a.r1 + b.r1) || Near(gap, std::abs(a.r1 - b.r1));
-            }
-            return false;
-        }
-        case Shape::Sphere: {
-            if (b.shape != Shape::Sphere)
+            case Shape::Plane: {
+                const double offset = std::abs(a.d.dot(b.p - a.p));
+                if (b.shape == Shape::Cylinder)
+                    return Perpendicular(a.d, b.d) && Near(offset, b.r1);
+                if (b.shape == Shape::Sphere)
+                    return Near(offset, b.r1);
+                if (b.shape == Shape::Cone)
+                    return std::abs(std::abs(a.d.dot(b.d)) - std::sin(b.half)) <= m_s.angular &&
+                           OnPlane(ConeApex(b), a.p, a.d);
+                if (b.shape == Shape::Torus)
+                    return (Parallel(a.d, b.d) && Near(offset, b.r2)) ||
+                           (Perpendicular(a.d, b.d) && Near(offset, b.r1 + b.r2));
                 return false;
-            const double gap = (b.p - a.p).norm();
-            return Near(gap, a.r1 + b.r1) || (gap > lin && Near(gap, std::abs(a.r1 - b.r1)));
-        }
-        default:
-            return false;
+            }
+            case Shape::Cylinder: {
+                if (b.shape == Shape::Cylinder) {
+                    const double gap = AxisDistance(b.p, a);
+                    return Parallel(a.d, b.d) && (Near(gap, a.r1 + b.r1) ||
+                                                  (gap > lin && Near(gap, std::abs(a.r1 - b.r1))));
+                }
+                if (b.shape == Shape::Torus)
+                    return SameAxis(a, b) && (Near(a.r1, b.r1 + b.r2) || Near(a.r1, b.r1 - b.r2));
+                if (b.shape == Shape::Sphere) {
+                    const double gap = AxisDistance(b.p, a);
+                    return Near(gap, a.r1 + b.r1) || Near(gap, std::abs(a.r1 - b.r1));
+                }
+                return false;
+            }
+            case Shape::Sphere: {
+                if (b.shape != Shape::Sphere)
+                    return false;
+                const double gap = (b.p - a.p).norm();
+                return Near(gap, a.r1 + b.r1) || (gap > lin && Near(gap, std::abs(a.r1 - b.r1)));
+            }
+            default:
+                return false;
         }
     }
 
@@ -224,41 +251,43 @@ public:
     bool SameSize(const FindItem& a, const FindItem& b) const
     {
         switch (a.shape) {
-        case Shape::Cone:
-            return std::abs(a.half - b.half) <= m_s.angular;
-        case Shape::Torus:
-            return Near(a.r1, b.r1) && Near(a.r2, b.r2);
-        case Shape::Cylinder:
-        case Shape::Sphere:
-        case Shape::Circle:
-            return Near(a.r1, b.r1);
-        default:
-            return true;
+            case Shape::Cone:
+                return std::abs(a.half - b.half) <= m_s.angular;
+            case Shape::Torus:
+                return Near(a.r1, b.r1) && Near(a.r2, b.r2);
+            case Shape::Cylinder:
+            case Shape::Sphere:
+            case Shape::Circle:
+                return Near(a.r1, b.r1);
+            default:
+                return true;
         }
     }
 
     bool Similar(const FindItem& a, const FindItem& b) const
     {
-        if (a.shape != b.shape || a.shape == Shape::Plane || a.shape == Shape::Line || a.shape == Shape::Circle)
+        if (a.shape != b.shape || a.shape == Shape::Plane || a.shape == Shape::Line ||
+            a.shape == Shape::Circle)
             return false;
-        return SameSize(a, b) && (!m_s.similarMatchAxes || a.shape == Shape::Sphere || Parallel(a.d, b.d));
+        return SameSize(a, b) &&
+               (!m_s.similarMatchAxes || a.shape == Shape::Sphere || Parallel(a.d, b.d));
     }
 
     // Whether m, a mirror image, lies where b lies.
     bool MirrorsOnto(const FindItem& m, const Vec3& mirroredApex, const FindItem& b) const
     {
         switch (b.shape) {
-        case Shape::Plane:
-            return SamePlane(m, b);
-        case Shape::Sphere:
-            return (m.p - b.p).norm() <= m_s.linear;
-        case Shape::Cone:
-            return SameAxis(m, b) && (mirroredApex - ConeApex(b)).norm() <= m_s.linear;
-        case Shape::Torus:
-        case Shape::Circle:
-            return SameAxis(m, b) && (m.p - b.p).norm() <= m_s.linear;
-        default:
-            return SameAxis(m, b);
+            case Shape::Plane:
+                return SamePlane(m, b);
+            case Shape::Sphere:
+                return (m.p - b.p).norm() <= m_s.linear;
+            case Shape::Cone:
+                return SameAxis(m, b) && (mirroredApex - ConeApex(b)).norm() <= m_s.linear;
+            case Shape::Torus:
+            case Shape::Circle:
+                return SameAxis(m, b) && (m.p - b.p).norm() <= m_s.linear;
+            default:
+                return SameAxis(m, b);
         }
     }
 
@@ -272,7 +301,8 @@ public:
         m.p = Mirror(a.p, s);
         m.d = MirrorDir(a.d, s);
         const Vec3 apex = a.shape == Shape::Cone ? Mirror(ConeApex(a), s) : Vec3(Vec3::Zero());
-        return !MirrorsOnto(m, apex, a) && MirrorsOnto(m, apex, b) && (!m_s.symmetryMatchExact || SameSize(a, b));
+        return !MirrorsOnto(m, apex, a) && MirrorsOnto(m, apex, b) &&
+               (!m_s.symmetryMatchExact || SameSize(a, b));
     }
 
     // The plane of a co-planar-axis reference for the axis of a; false when there is none.
@@ -312,13 +342,16 @@ private:
 
 // Which relationship code each offered relation reports.
 const int kCodeOf[YSK_OPTION_RELATION_COUNT] = {
-    YSK_RELATION_COPLANAR, YSK_RELATION_CONCENTRIC, YSK_RELATION_PARALLEL, YSK_RELATION_PERPENDICULAR,
-    YSK_RELATION_COPLAXIS, YSK_RELATION_TANGENT,    YSK_RELATION_TANGENT,  YSK_RELATION_SYMMETRIC,
-    YSK_RELATION_SIMILAR};
+    YSK_RELATION_COPLANAR,      YSK_RELATION_CONCENTRIC, YSK_RELATION_PARALLEL,
+    YSK_RELATION_PERPENDICULAR, YSK_RELATION_COPLAXIS,   YSK_RELATION_TANGENT,
+    YSK_RELATION_TANGENT,       YSK_RELATION_SYMMETRIC,  YSK_RELATION_SIMILAR};
 
 // ---- Reporting each relationship once -------------------------------------------------------
 
-ItemKey KeyOf(const FindItem* item) { return item ? ItemKey{item->entity, item->instance} : ItemKey{0, nullptr}; }
+ItemKey KeyOf(const FindItem* item)
+{
+    return item ? ItemKey{item->entity, item->instance} : ItemKey{0, nullptr};
+}
 
 struct ReportKey {
     int code;
@@ -334,7 +367,8 @@ struct ReportKeyHash {
     {
         size_t h = std::hash<int>()(k.code);
         for (const ItemKey* i : {&k.low, &k.high, &k.third})
-            h = h * 1000003u ^ (std::hash<int>()(i->entity) * 31u + std::hash<const void*>()(i->instance));
+            h = h * 1000003u ^
+                (std::hash<int>()(i->entity) * 31u + std::hash<const void*>()(i->instance));
         return h;
     }
 };
@@ -342,7 +376,8 @@ struct ReportKeyHash {
 // Tests one pair for every offered relation and reports what holds, once per pair.
 class PairJudge {
 public:
-    PairJudge(const FindSettings& s, const std::function<void(const FoundRelationship&)>& report, FindCounts& counts)
+    PairJudge(const FindSettings& s, const std::function<void(const FoundRelationship&)>& report,
+              FindCounts& counts)
         : m_s(s), m_tests(s), m_report(report), m_counts(counts)
     {
         for (int r = 0; r < YSK_OPTION_RELATION_COUNT; ++r)
@@ -400,22 +435,22 @@ private:
     bool Holds(int r, const FindItem& a, const FindItem& b, int ka, int kb, bool coplanar) const
     {
         switch (r) {
-        case YSK_OPTION_COPLANAR:
-            return RoleOf(ka) == Role::Plane && m_tests.Coplanar(a, b, kb);
-        case YSK_OPTION_CONCENTRIC:
-            return RoleOf(ka) == Role::Axis && m_tests.Concentric(a, b, kb);
-        case YSK_OPTION_PARALLEL:
-            return !coplanar && RoleOf(ka) == Role::Plane && m_tests.ParallelTo(a, b, kb);
-        case YSK_OPTION_PERPENDICULAR:
-            return RoleOf(ka) == Role::Plane && m_tests.PerpendicularTo(a, b, kb);
-        case YSK_OPTION_TANGENT:
-            return m_tests.Tangent(a, b);
-        case YSK_OPTION_TANGENT_AT_EDGE:
-            return m_tests.Tangent(a, b) && m_tests.Adjacent(a, b);
-        case YSK_OPTION_SIMILAR:
-            return m_tests.Similar(a, b);
-        default:
-            return false;
+            case YSK_OPTION_COPLANAR:
+                return RoleOf(ka) == Role::Plane && m_tests.Coplanar(a, b, kb);
+            case YSK_OPTION_CONCENTRIC:
+                return RoleOf(ka) == Role::Axis && m_tests.Concentric(a, b, kb);
+            case YSK_OPTION_PARALLEL:
+                return !coplanar && RoleOf(ka) == Role::Plane && m_tests.ParallelTo(a, b, kb);
+            case YSK_OPTION_PERPENDICULAR:
+                return RoleOf(ka) == Role::Plane && m_tests.PerpendicularTo(a, b, kb);
+            case YSK_OPTION_TANGENT:
+                return m_tests.Tangent(a, b);
+            case YSK_OPTION_TANGENT_AT_EDGE:
+                return m_tests.Tangent(a, b) && m_tests.Adjacent(a, b);
+            case YSK_OPTION_SIMILAR:
+                return m_tests.Similar(a, b);
+            default:
+                return false;
         }
     }
 
@@ -476,7 +511,7 @@ public:
         std::vector<int> tori;
         double footCell = 0.0;
         double maxRadius = 0.0;
-        double maxAlong = 0.0;  // farthest axis point from the origin plane
+        double maxAlong = 0.0;       // farthest axis point from the origin plane
         double maxPlaneReach = 0.0;  // farthest plane point from the origin
         std::unordered_map<long long, std::vector<int>> offsets;
         std::unordered_map<Cell, std::vector<int>, CellHash> feet;
@@ -512,7 +547,9 @@ public:
                 cl.maxAlong = std::max(cl.maxAlong, std::abs(cl.rep.dot(it.p)));
                 sum += r;
             }
-            cl.footCell = std::max(positionCell, cl.axes.empty() ? 0.0 : 2.0 * sum / static_cast<double>(cl.axes.size()));
+            cl.footCell =
+                std::max(positionCell,
+                         cl.axes.empty() ? 0.0 : 2.0 * sum / static_cast<double>(cl.axes.size()));
             for (int i : cl.axes) {
                 const FindItem& it = items[static_cast<size_t>(i)];
                 const Vec3 f = Foot(cl, it.p, it.d);
@@ -562,8 +599,10 @@ public:
     {
         const Cluster& cl = Get(c);
         const double offset = Offset(cl, p, d);
-        const double within = reach + m_positionCell + 2.0 * m_angular * (p.norm() + cl.maxPlaneReach);
-        const long long lo = Bin(offset - within, m_positionCell), hi = Bin(offset + within, m_positionCell);
+        const double within =
+            reach + m_positionCell + 2.0 * m_angular * (p.norm() + cl.maxPlaneReach);
+        const long long lo = Bin(offset - within, m_positionCell),
+                        hi = Bin(offset + within, m_positionCell);
         for (long long b = lo; b <= hi; ++b) {
             auto it = cl.offsets.find(b);
             if (it != cl.offsets.end())
@@ -581,8 +620,10 @@ public:
         // Axes leaning across the origin plane cross it a little farther apart than they lie.
         const double within = reach * (1.0 + 9.0 * m_join * m_join) + m_positionCell +
                               2.0 * m_angular * (std::abs(cl.rep.dot(p)) + cl.maxAlong);
-        const long long i0 = Bin(f.x() - within, cl.footCell), i1 = Bin(f.x() + within, cl.footCell);
-        const long long j0 = Bin(f.y() - within, cl.footCell), j1 = Bin(f.y() + within, cl.footCell);
+        const long long i0 = Bin(f.x() - within, cl.footCell),
+                        i1 = Bin(f.x() + within, cl.footCell);
+        const long long j0 = Bin(f.y() - within, cl.footCell),
+                        j1 = Bin(f.y() + within, cl.footCell);
         if ((i1 - i0 + 1) * (j1 - j0 + 1) > static_cast<long long>(cl.axes.size())) {
             for (int i : cl.axes)
                 take(i);
@@ -598,7 +639,10 @@ public:
     }
 
 private:
-    Cell CellOf(const Vec3& d) const { return Cell{Bin(d.x(), m_cell), Bin(d.y(), m_cell), Bin(d.z(), m_cell)}; }
+    Cell CellOf(const Vec3& d) const
+    {
+        return Cell{Bin(d.x(), m_cell), Bin(d.y(), m_cell), Bin(d.z(), m_cell)};
+    }
 
     // The plane's offset from the origin along its normal, taken in the cluster's sense.
     static double Offset(const Cluster& cl, const Vec3& p, const Vec3& d)
@@ -647,7 +691,10 @@ class SizeIndex {
 public:
     SizeIndex(double cell, double angleCell) : m_cell(cell), m_angleCell(angleCell) {}
 
-    static bool HasSize(Shape s) { return s == Shape::Cylinder || s == Shape::Cone || s == Shape::Torus || s == Shape::Sphere; }
+    static bool HasSize(Shape s)
+    {
+        return s == Shape::Cylinder || s == Shape::Cone || s == Shape::Torus || s == Shape::Sphere;
+    }
 
     void Add(int index, const FindItem& item)
     {
@@ -672,7 +719,8 @@ public:
 private:
     Cell KeyOf(const FindItem& item, long long di, long long dj) const
     {
-        const long long first = item.shape == Shape::Cone ? Bin(item.half, m_angleCell) : Bin(item.r1, m_cell);
+        const long long first =
+            item.shape == Shape::Cone ? Bin(item.half, m_angleCell) : Bin(item.r1, m_cell);
         return Cell{static_cast<long long>(item.shape), first + di, Bin(item.r2, m_cell) + dj};
     }
 
@@ -683,10 +731,14 @@ private:
 // Chooses the to items worth testing against each from item.
 class Candidates {
 public:
-    Candidates(const FindSettings& s, const std::vector<FindItem>& to, const std::vector<int>& usable,
-               const PairJudge& judge)
-        : m_s(s), m_to(to), m_judge(judge), m_dirs(s.angular),
-          m_sizes(std::max(1e3 * s.linear, 1e-9), std::max(1e3 * s.angular, 1e-12)), m_stamp(to.size(), 0)
+    Candidates(const FindSettings& s, const std::vector<FindItem>& to,
+               const std::vector<int>& usable, const PairJudge& judge)
+        : m_s(s),
+          m_to(to),
+          m_judge(judge),
+          m_dirs(s.angular),
+          m_sizes(std::max(1e3 * s.linear, 1e-9), std::max(1e3 * s.angular, 1e-12)),
+          m_stamp(to.size(), 0)
     {
         const double positionCell = std::max(1e3 * s.linear, 1e-9);
         for (int i : usable) {
@@ -720,11 +772,13 @@ public:
         const bool concentric = m_judge.AnyFrom(YSK_OPTION_CONCENTRIC, a);
         const bool parallel = m_judge.AnyFrom(YSK_OPTION_PARALLEL, a);
         const bool perpendicular = m_judge.AnyFrom(YSK_OPTION_PERPENDICULAR, a);
-        const bool tangent = m_judge.AnyFrom(YSK_OPTION_TANGENT, a) || m_judge.AnyFrom(YSK_OPTION_TANGENT_AT_EDGE, a);
+        const bool tangent = m_judge.AnyFrom(YSK_OPTION_TANGENT, a) ||
+                             m_judge.AnyFrom(YSK_OPTION_TANGENT_AT_EDGE, a);
         const bool symmetric = m_judge.AnyFrom(YSK_OPTION_SYMMETRIC, a);
         const bool similar = m_judge.AnyFrom(YSK_OPTION_SIMILAR, a);
         const bool coplaxis = m_judge.AnyFrom(YSK_OPTION_COPLAXIS, a);
-        const bool any = coplanar || concentric || parallel || perpendicular || tangent || symmetric || similar || coplaxis;
+        const bool any = coplanar || concentric || parallel || perpendicular || tangent ||
+                         symmetric || similar || coplaxis;
         if (!any)
             return Sorted();
 
@@ -764,8 +818,8 @@ private:
     }
 
     template <class F>
-    void ByDirection(const FindItem& a, bool coplanar, bool concentric, bool parallel, bool perpendicular, bool tangent,
-                     F& take)
+    void ByDirection(const FindItem& a, bool coplanar, bool concentric, bool parallel,
+                     bool perpendicular, bool tangent, F& take)
     {
         m_dirs.ParallelClusters(a.d, m_parallel);
         const double lin = m_s.linear;
@@ -792,7 +846,8 @@ private:
                     for (int i : cl.planes)
                         take(i);
                 if (concentric || tangent)
-                    m_dirs.AxesNear(c, a.p, a.d, (tangent ? a.r1 + a.r2 + cl.maxRadius : 0.0) + lin, take);
+                    m_dirs.AxesNear(c, a.p, a.d, (tangent ? a.r1 + a.r2 + cl.maxRadius : 0.0) + lin,
+                                    take);
             }
         }
         if (!(parallel || perpendicular || coplanar || tangent))
@@ -857,8 +912,8 @@ private:
 
 // Plane pairs with parallel normals: among the from planes, and between from planes and
 // to planes that are not from entities.
-void CountParallelPlanes(const FindSettings& s, const std::vector<FindItem>& from, const std::vector<FindItem>& to,
-                         PairChoice choice, FindCounts& counts)
+void CountParallelPlanes(const FindSettings& s, const std::vector<FindItem>& from,
+                         const std::vector<FindItem>& to, PairChoice choice, FindCounts& counts)
 {
     Tests tests(s);
     std::unordered_set<int> fromTags;
@@ -875,7 +930,8 @@ void CountParallelPlanes(const FindSettings& s, const std::vector<FindItem>& fro
         for (int i : fromPlanes) {
             const FindItem& a = from[static_cast<size_t>(i)];
             for (int j : fromPlanes)
-                if (j > i && from[static_cast<size_t>(j)].entity != a.entity && tests.Parallel(a.d, from[static_cast<size_t>(j)].d))
+                if (j > i && from[static_cast<size_t>(j)].entity != a.entity &&
+                    tests.Parallel(a.d, from[static_cast<size_t>(j)].d))
                     ++counts.fromParallelPlanes;
             for (int j : toPlanes)
                 if (tests.Parallel(a.d, to[static_cast<size_t>(j)].d))
@@ -913,7 +969,8 @@ void CountParallelPlanes(const FindSettings& s, const std::vector<FindItem>& fro
 
 ItemReader::ItemReader(InstancePlacement placement) : m_placement(std::move(placement)) {}
 
-ItemReader::ItemReader(const FindSettings& settings, InstancePlacement placement) : m_placement(std::move(placement))
+ItemReader::ItemReader(const FindSettings& settings, InstancePlacement placement)
+    : m_placement(std::move(placement))
 {
     // Fullness matters only where some offered relation of the pass differs between a full
     // and a partial face of the family, on either side of the pair.
@@ -925,7 +982,8 @@ ItemReader::ItemReader(const FindSettings& settings, InstancePlacement placement
             if (!InPass(settings.pass, r))
                 continue;
             for (int k = 0; k < YSK_OPTION_GEOM_COUNT && !differs; ++k)
-                differs = offered[r][full][k] != offered[r][partial][k] || offered[r][k][full] != offered[r][k][partial];
+                differs = offered[r][full][k] != offered[r][partial][k] ||
+                          offered[r][k][full] != offered[r][k][partial];
         }
         m_askFull[f] = differs;
     }
@@ -948,7 +1006,8 @@ bool ItemReader::Read(const YSK_pointer_s* entries, int count, std::vector<FindI
     return ok;
 }
 
-void ItemReader::ReadOne(int tag, int source, void* instance, const Rigid& placement, std::vector<FindItem>& out)
+void ItemReader::ReadOne(int tag, int source, void* instance, const Rigid& placement,
+                         std::vector<FindItem>& out)
 {
     const auto read = m_read.find(ItemKey{tag, instance});
     if (read != m_read.end()) {
@@ -982,7 +1041,8 @@ void ItemReader::ReadOne(int tag, int source, void* instance, const Rigid& place
         known = BQ_FACE_ask_surf(tag, &surf) == BQ_ERROR_no_errors && ReadSurface(surf, tag, item);
     } else if (cls == BQ_CLASS_edge) {
         int curve = 0;
-        known = BQ_EDGE_ask_curve(tag, &curve) == BQ_ERROR_no_errors && curve != 0 && ReadCurve(curve, item);
+        known = BQ_EDGE_ask_curve(tag, &curve) == BQ_ERROR_no_errors && curve != 0 &&
+                ReadCurve(curve, item);
     } else {
         bool isSurface = false, isCurve = false;
         BQ_CLASS_is_subclass(cls, BQ_CLASS_surf, &isSurface);
@@ -1010,53 +1070,57 @@ bool ItemReader::ReadSurface(int surf, int face, FindItem& item) const
         item.kinds[slot] = kFullOrPartial[family][full ? 0 : 1];
     };
     switch (cls) {
-    case BQ_CLASS_plane: {
-        BQ_PLANE_sf_t sf;
-        item.kinds[0] = YSK_OPTION_PLANE;
-        return Ask(&BQ_PLANE_ask, surf, sf, Shape::Plane, item);
-    }
-    case BQ_CLASS_cyl: {
-        BQ_CYL_sf_t sf;
-        kind(0, kCylinder, 0);
-        return Ask(&BQ_CYL_ask, surf, sf, Shape::Cylinder, item) && (item.r1 = sf.radius, true);
-    }
-    case BQ_CLASS_cone: {
-        BQ_CONE_sf_t sf;
-        kind(0, kCone, 0);
-        if (!Ask(&BQ_CONE_ask, surf, sf, Shape::Cone, item))
+        case BQ_CLASS_plane: {
+            BQ_PLANE_sf_t sf;
+            item.kinds[0] = YSK_OPTION_PLANE;
+            return Ask(&BQ_PLANE_ask, surf, sf, Shape::Plane, item);
+        }
+        case BQ_CLASS_cyl: {
+            BQ_CYL_sf_t sf;
+            kind(0, kCylinder, 0);
+            return Ask(&BQ_CYL_ask, surf, sf, Shape::Cylinder, item) && (item.r1 = sf.radius, true);
+        }
+        case BQ_CLASS_cone: {
+            BQ_CONE_sf_t sf;
+            kind(0, kCone, 0);
+            if (!Ask(&BQ_CONE_ask, surf, sf, Shape::Cone, item))
+                return false;
+            item.r1 = sf.radius;
+            item.half = sf.half_angle;
+            return true;
+        }
+        case BQ_CLASS_sphere: {
+            BQ_SPHERE_sf_t sf;
+            kind(0, kSphere, 0);
+            return Ask(&BQ_SPHERE_ask, surf, sf, Shape::Sphere, item) &&
+                   (item.r1 = sf.radius, true);
+        }
+        case BQ_CLASS_torus: {
+            BQ_TORUS_sf_t sf;
+            kind(0, kTorusMajor, 0);
+            kind(1, kTorusMinor, 1);
+            if (!Ask(&BQ_TORUS_ask, surf, sf, Shape::Torus, item))
+                return false;
+            item.r1 = sf.major_radius;
+            item.r2 = sf.minor_radius;
+            return true;
+        }
+        default:
             return false;
-        item.r1 = sf.radius;
-        item.half = sf.half_angle;
-        return true;
-    }
-    case BQ_CLASS_sphere: {
-        BQ_SPHERE_sf_t sf;
-        kind(0, kSphere, 0);
-        return Ask(&BQ_SPHERE_ask, surf, sf, Shape::Sphere, item) && (item.r1 = sf.radius, true);
-    }
-    case BQ_CLASS_torus: {
-        BQ_TORUS_sf_t sf;
-        kind(0, kTorusMajor, 0);
-        kind(1, kTorusMinor, 1);
-        if (!Ask(&BQ_TORUS_ask, surf, sf, Shape::Torus, item))
-            return false;
-        item.r1 = sf.major_radius;
-        item.r2 = sf.minor_radius;
-        return true;
-    }
-    default:
-        return false;
     }
 }
 
-bool ReadItems(const YSK_pointer_s* entries, int count, const InstancePlacement& placement, std::vector<FindItem>& out)
+bool ReadItems(const YSK_pointer_s* entries, int count, const InstancePlacement& placement,
+               std::vector<FindItem>& out)
 {
     return ItemReader(placement).Read(entries, count, out);
 }
 
-void FindRelationships(const FindSettings& settings, const std::vector<FindItem>& from, const std::vector<FindItem>& to,
-                       const std::vector<FindItem>& third, PairChoice choice,
-                       const std::function<void(const FoundRelationship&)>& report, FindCounts& counts)
+void FindRelationships(const FindSettings& settings, const std::vector<FindItem>& from,
+                       const std::vector<FindItem>& to, const std::vector<FindItem>& third,
+                       PairChoice choice,
+                       const std::function<void(const FoundRelationship&)>& report,
+                       FindCounts& counts)
 {
     counts = FindCounts{};
     CountParallelPlanes(settings, from, to, choice, counts);

@@ -18,12 +18,12 @@ enum class Shape { Plane, Cylinder, Cone, Torus, Sphere, Line, Circle };
 struct FindItem {
     int entity = 0;
     void* instance = nullptr;
-    int source = 0;       // the entity given (a body, for its faces)
+    int source = 0;  // the entity given (a body, for its faces)
     bool face = false;
     Shape shape = Shape::Plane;
     int kinds[2] = {-1, -1};  // YSK_option_geom_type; a torus face has a major and a minor kind
-    Vec3 p = Vec3::Zero();    // plane point; point of the axis (cone: where the radius is r1); centre
-    Vec3 d = Vec3::Zero();    // unit normal or axis
+    Vec3 p = Vec3::Zero();  // plane point; point of the axis (cone: where the radius is r1); centre
+    Vec3 d = Vec3::Zero();  // unit normal or axis
     double r1 = 0.0, r2 = 0.0, half = 0.0;
     bool HasDirection() const { return shape != Shape::Sphere; }
 };
@@ -32,7 +32,10 @@ struct FindItem {
 struct ItemKey {
     int entity;
     const void* instance;
-    bool operator<(const ItemKey& o) const { return entity != o.entity ? entity < o.entity : instance < o.instance; }
+    bool operator<(const ItemKey& o) const
+    {
+        return entity != o.entity ? entity < o.entity : instance < o.instance;
+    }
     bool operator==(const ItemKey& o) const { return entity == o.entity && instance == o.instance; }
 };
 
@@ -71,8 +74,8 @@ struct FoundRelationship {
 };
 
 struct FindCounts {
-    int fromParallelPlanes = 0;  // pairs of from planes with parallel normals
-    int crossParallelPlanes = 0; // from plane and a to plane that is not a from entity
+    int fromParallelPlanes = 0;   // pairs of from planes with parallel normals
+    int crossParallelPlanes = 0;  // from plane and a to plane that is not a from entity
     int reported = 0;
 };
 
@@ -90,7 +93,8 @@ public:
     bool Read(const YSK_pointer_s* entries, int count, std::vector<FindItem>& out);
 
 private:
-    void ReadOne(int tag, int source, void* instance, const Rigid& placement, std::vector<FindItem>& out);
+    void ReadOne(int tag, int source, void* instance, const Rigid& placement,
+                 std::vector<FindItem>& out);
     bool ReadSurface(int surf, int face, FindItem& item) const;
 
     InstancePlacement m_placement;
@@ -107,7 +111,9 @@ enum class PairChoice { Binned, AllPairs };
 // Reports every relationship between a from item and a to item (to items keyed in third
 // take no part) once, the from item first.
 void FindRelationships(const FindSettings& settings, const std::vector<FindItem>& from,
-                       const std::vector<FindItem>& to, const std::vector<FindItem>& third, PairChoice choice,
-                       const std::function<void(const FoundRelationship&)>& report, FindCounts& counts);
+                       const std::vector<FindItem>& to, const std::vector<FindItem>& third,
+                       PairChoice choice,
+                       const std::function<void(const FoundRelationship&)>& report,
+                       FindCounts& counts);
 
 }  // namespace tessik

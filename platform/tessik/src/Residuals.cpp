@@ -12,16 +12,16 @@ enum class Core { None, Point, Line, Plane };
 Core CoreOf(int type)
 {
     switch (type) {
-    case ZMR3_G_POINT:
-    case ZMR3_G_SPHERE:
-        return Core::Point;
-    case ZMR3_G_LINE:
-    case ZMR3_G_CYLINDER:
-        return Core::Line;
-    case ZMR3_G_PLANE:
-        return Core::Plane;
-    default:
-        return Core::None;
+        case ZMR3_G_POINT:
+        case ZMR3_G_SPHERE:
+            return Core::Point;
+        case ZMR3_G_LINE:
+        case ZMR3_G_CYLINDER:
+            return Core::Line;
+        case ZMR3_G_PLANE:
+            return Core::Plane;
+        default:
+            return Core::None;
     }
 }
 
@@ -32,13 +32,13 @@ bool IsSurfaceWithRadius(int type) { return type == ZMR3_G_SPHERE || type == ZMR
 Core DistanceCoreOf(int type)
 {
     switch (type) {
-    case ZMR3_G_CIRCLE:
-    case ZMR3_G_TORUS:
-        return Core::Point;
-    case ZMR3_G_CONE:
-        return Core::Line;
-    default:
-        return CoreOf(type);
+        case ZMR3_G_CIRCLE:
+        case ZMR3_G_TORUS:
+            return Core::Point;
+        case ZMR3_G_CONE:
+            return Core::Line;
+        default:
+            return CoreOf(type);
     }
 }
 
@@ -58,17 +58,21 @@ double SideOf(int halfSpace, double startValue)
 
 double PointLine(const Vec3& q, const Geom& l) { return (q - l.p).cross(l.d).norm(); }
 
-double AngleBetween(const Vec3& a, const Vec3& b) { return std::atan2(a.cross(b).norm(), a.dot(b)); }
+double AngleBetween(const Vec3& a, const Vec3& b)
+{
+    return std::atan2(a.cross(b).norm(), a.dot(b));
+}
 
 double RadiusOfKind(const Geom& g, int kind)
 {
-    return (g.type == ZMR3_G_TORUS || g.type == ZMR3_G_ELLIPSE) && kind == ZMR3_MINOR_RADIUS ? g.r2 : g.r1;
+    return (g.type == ZMR3_G_TORUS || g.type == ZMR3_G_ELLIPSE) && kind == ZMR3_MINOR_RADIUS ? g.r2
+                                                                                             : g.r1;
 }
 
 bool HasRadius(int type)
 {
-    return type == ZMR3_G_CIRCLE || type == ZMR3_G_CYLINDER || type == ZMR3_G_SPHERE || type == ZMR3_G_TORUS ||
-           type == ZMR3_G_ELLIPSE;
+    return type == ZMR3_G_CIRCLE || type == ZMR3_G_CYLINDER || type == ZMR3_G_SPHERE ||
+           type == ZMR3_G_TORUS || type == ZMR3_G_ELLIPSE;
 }
 
 // Distance between the cores (point, axis line, plane) of a and b, with its structure,
@@ -79,7 +83,8 @@ struct CoreDistance {
     bool sided = false;  // measured from a plane whose side is named
 };
 
-bool BuildCoreDistance(Core ca, Core cb, const Geom& a0, const Geom& b0, int halfSpaceB, CoreDistance& out)
+bool BuildCoreDistance(Core ca, Core cb, const Geom& a0, const Geom& b0, int halfSpaceB,
+                       CoreDistance& out)
 {
     if (ca == Core::Point && cb == Core::Point) {
         out.measure = [](const Geom& a, const Geom& b) { return (b.p - a.p).norm(); };
@@ -185,7 +190,9 @@ bool BuildSurfaceDistance(const DimensionSpec& spec, const Geom* s, DimensionEqu
     } else if (ta == ZMR3_G_PLANE && tb == ZMR3_G_CONE) {
         planeFirst = true;
         const double sense = Sign(pair0[0].d.dot(pair0[1].d));
-        structure = [sense](const Geom* g, Sink& k) { k.Ang(g[0].d.dot(g[1].d) - sense * std::sin(g[1].half)); };
+        structure = [sense](const Geom* g, Sink& k) {
+            k.Ang(g[0].d.dot(g[1].d) - sense * std::sin(g[1].half));
+        };
         raw = [](const Geom* g) { return g[0].d.dot(Apex(g[1]) - g[0].p); };
     } else {
         return false;
@@ -224,13 +231,15 @@ bool BuildDistance(const DimensionSpec& spec, const Geom* start, DimensionEquati
     const bool swap = static_cast<int>(ca) > static_cast<int>(cb);
     const int i0 = swap ? 1 : 0, i1 = swap ? 0 : 1;
     CoreDistance core;
-    if (!BuildCoreDistance(swap ? cb : ca, swap ? ca : cb, start[i0], start[i1], spec.halfSpace[i1], core))
+    if (!BuildCoreDistance(swap ? cb : ca, swap ? ca : cb, start[i0], start[i1], spec.halfSpace[i1],
+                           core))
         return false;
 
     if (spec.fixedDirection || spec.directionGeom) {
         // Directed: the gap along a direction, between points and planes only.
         if (IsSurfaceWithRadius(a0.type) || IsSurfaceWithRadius(b0.type) ||
-            DistanceCoreOf(start[i0].type) == Core::Line || DistanceCoreOf(start[i1].type) == Core::Line)
+            DistanceCoreOf(start[i0].type) == Core::Line ||
+            DistanceCoreOf(start[i1].type) == Core::Line)
             return false;
         const bool fixedDir = spec.fixedDirection;
         const Vec3 fixed = spec.direction.normalized();
@@ -265,7 +274,9 @@ bool BuildDistance(const DimensionSpec& spec, const Geom* start, DimensionEquati
     } else if (ra < 0 || rb < 0) {
         const bool onA = ra >= 0;
         const double side = Sign(coreStart - (onA ? ra : rb));
-        gap = [side, onA](double c, const Geom& a, const Geom& b) { return side * (c - (onA ? a.r1 : b.r1)); };
+        gap = [side, onA](double c, const Geom& a, const Geom& b) {
+            return side * (c - (onA ? a.r1 : b.r1));
+        };
     } else if (start[i0].type == start[i1].type && coreStart <= kCoaxialStart &&
                (ca != Core::Line || start[i0].d.cross(start[i1].d).norm() <= kCoaxialStart)) {
         // Coaxial cylinders or concentric spheres: the gap is the difference of the radii, and
@@ -283,7 +294,9 @@ bool BuildDistance(const DimensionSpec& spec, const Geom* start, DimensionEquati
             }
             k.LenVec(lines ? Vec3((b.p - a.p).cross(a.d)) : Vec3(b.p - a.p));
         };
-        eq.measure = [=](const Geom* g) { return aBigger ? g[i0].r1 - g[i1].r1 : g[i1].r1 - g[i0].r1; };
+        eq.measure = [=](const Geom* g) {
+            return aBigger ? g[i0].r1 - g[i1].r1 : g[i1].r1 - g[i0].r1;
+        };
         return true;
     } else if (coreStart >= std::max(ra, rb)) {
         gap = [](double c, const Geom& a, const Geom& b) { return c - a.r1 - b.r1; };
@@ -318,7 +331,8 @@ bool BuildAngle(const DimensionSpec& spec, const Geom* start, DimensionEquations
         return true;
     }
     const double startAngle = AngleBetween(start[0].d, start[1].d);
-    const double sense = std::abs(startAngle - spec.value) > std::abs(M_PI - startAngle - spec.value) ? -1.0 : 1.0;
+    const double sense =
+        std::abs(startAngle - spec.value) > std::abs(M_PI - startAngle - spec.value) ? -1.0 : 1.0;
     eq.measure = [sense](const Geom* g) { return AngleBetween(g[0].d, sense * g[1].d); };
     return true;
 }
@@ -379,37 +393,45 @@ bool BuildParallelOrPerpendicular(bool parallel, const Geom* s, DimensionEquatio
 bool BuildPointOn(int onType, int point, int on, DimensionEquations& eq)
 {
     switch (onType) {
-    case ZMR3_G_POINT:
-        eq.structure = [=](const Geom* g, Sink& k) { k.LenVec(g[point].p - g[on].p); };
-        return true;
-    case ZMR3_G_LINE:
-        eq.structure = [=](const Geom* g, Sink& k) { k.LenVec((g[point].p - g[on].p).cross(g[on].d)); };
-        return true;
-    case ZMR3_G_PLANE:
-        eq.structure = [=](const Geom* g, Sink& k) { k.Len(g[on].d.dot(g[point].p - g[on].p)); };
-        return true;
-    case ZMR3_G_CIRCLE:
-        eq.structure = [=](const Geom* g, Sink& k) {
-            const Vec3 rel = g[point].p - g[on].p;
-            const double h = g[on].d.dot(rel);
-            k.Len(h);
-            k.Len((rel - h * g[on].d).norm() - g[on].r1);
-        };
-        return true;
-    case ZMR3_G_CYLINDER:
-        eq.structure = [=](const Geom* g, Sink& k) { k.Len(PointLine(g[point].p, g[on]) - g[on].r1); };
-        return true;
-    case ZMR3_G_SPHERE:
-        eq.structure = [=](const Geom* g, Sink& k) { k.Len((g[point].p - g[on].p).norm() - g[on].r1); };
-        return true;
-    case ZMR3_G_CONE:
-        eq.structure = [=](const Geom* g, Sink& k) { k.Len(ConeGap(g[point].p, g[on])); };
-        return true;
-    case ZMR3_G_TORUS:
-        eq.structure = [=](const Geom* g, Sink& k) { k.Len(TorusGap(g[point].p, g[on])); };
-        return true;
-    default:
-        return false;
+        case ZMR3_G_POINT:
+            eq.structure = [=](const Geom* g, Sink& k) { k.LenVec(g[point].p - g[on].p); };
+            return true;
+        case ZMR3_G_LINE:
+            eq.structure = [=](const Geom* g, Sink& k) {
+                k.LenVec((g[point].p - g[on].p).cross(g[on].d));
+            };
+            return true;
+        case ZMR3_G_PLANE:
+            eq.structure = [=](const Geom* g, Sink& k) {
+                k.Len(g[on].d.dot(g[point].p - g[on].p));
+            };
+            return true;
+        case ZMR3_G_CIRCLE:
+            eq.structure = [=](const Geom* g, Sink& k) {
+                const Vec3 rel = g[point].p - g[on].p;
+                const double h = g[on].d.dot(rel);
+                k.Len(h);
+                k.Len((rel - h * g[on].d).norm() - g[on].r1);
+            };
+            return true;
+        case ZMR3_G_CYLINDER:
+            eq.structure = [=](const Geom* g, Sink& k) {
+                k.Len(PointLine(g[point].p, g[on]) - g[on].r1);
+            };
+            return true;
+        case ZMR3_G_SPHERE:
+            eq.structure = [=](const Geom* g, Sink& k) {
+                k.Len((g[point].p - g[on].p).norm() - g[on].r1);
+            };
+            return true;
+        case ZMR3_G_CONE:
+            eq.structure = [=](const Geom* g, Sink& k) { k.Len(ConeGap(g[point].p, g[on])); };
+            return true;
+        case ZMR3_G_TORUS:
+            eq.structure = [=](const Geom* g, Sink& k) { k.Len(TorusGap(g[point].p, g[on])); };
+            return true;
+        default:
+            return false;
     }
 }
 
@@ -567,7 +589,10 @@ Vec3 Across(const Vec3& d)
 // they start outside, else the smaller inside the larger.
 class RoundGap {
 public:
-    RoundGap(double distance, double ra, double rb) : m_outside(distance >= std::max(ra, rb)), m_aBigger(ra >= rb) {}
+    RoundGap(double distance, double ra, double rb)
+        : m_outside(distance >= std::max(ra, rb)), m_aBigger(ra >= rb)
+    {
+    }
     double operator()(double distance, double ra, double rb) const
     {
         if (m_outside)
@@ -586,8 +611,8 @@ bool BuildTangent(const DimensionSpec& spec, const Geom* s, DimensionEquations& 
     const int ta = order.ta, tb = order.tb;
     auto set = [&](GeomEquations f) { return SetOrdered(order, std::move(f), eq); };
     // Tangency of two surfaces is a distance of zero between them.
-    const bool distanceLike =
-        (IsSurfaceWithRadius(ta) || IsSurfaceWithRadius(tb)) && CoreOf(ta) != Core::None && CoreOf(tb) != Core::None;
+    const bool distanceLike = (IsSurfaceWithRadius(ta) || IsSurfaceWithRadius(tb)) &&
+                              CoreOf(ta) != Core::None && CoreOf(tb) != Core::None;
     if (distanceLike) {
         DimensionSpec d = spec;
         d.type = ZMR3_DISTANCE;
@@ -644,18 +669,22 @@ bool BuildTangent(const DimensionSpec& spec, const Geom* s, DimensionEquations& 
         return set([side](const Geom* g, Sink& k) {
             SameAxis(g[1], g[0], k);
             const double h = g[1].d.dot(g[0].p - g[1].p);
-            k.Len(side * (g[0].r1 - (g[1].r1 + h * std::tan(g[1].half))) * std::cos(g[1].half) - g[0].r2);
+            k.Len(side * (g[0].r1 - (g[1].r1 + h * std::tan(g[1].half))) * std::cos(g[1].half) -
+                  g[0].r2);
         });
     }
     if (ta == ZMR3_G_SPHERE && tb == ZMR3_G_CONE) {
         // The sphere's centre a radius from the cone's side, on the side it starts.
         const double side = Sign(ConeGap(s[order.a].p, s[order.b]));
-        return set([side](const Geom* g, Sink& k) { k.Len(side * ConeGap(g[0].p, g[1]) - g[0].r1); });
+        return set(
+            [side](const Geom* g, Sink& k) { k.Len(side * ConeGap(g[0].p, g[1]) - g[0].r1); });
     }
     if (ta == ZMR3_G_SPHERE && tb == ZMR3_G_TORUS) {
         const Geom& s0 = s[order.a];
         const RoundGap gap(SpineDistance(s0.p, s[order.b]), s0.r1, s[order.b].r2);
-        return set([gap](const Geom* g, Sink& k) { k.Len(gap(SpineDistance(g[0].p, g[1]), g[0].r1, g[1].r2)); });
+        return set([gap](const Geom* g, Sink& k) {
+            k.Len(gap(SpineDistance(g[0].p, g[1]), g[0].r1, g[1].r2));
+        });
     }
     if (ta == ZMR3_G_TORUS && tb == ZMR3_G_TORUS) {
         // Coaxial tori whose tubes touch in every half plane through the axis.
@@ -724,26 +753,26 @@ bool CanMatch(const Geom& a, const Geom& b) { return a.type == b.type && a.type 
 void MatchEquations(const Geom& b, const Geom& t, bool shape, Sink& k)
 {
     switch (t.type) {
-    case ZMR3_G_POINT:
-    case ZMR3_G_SPHERE:
-        k.LenVec(b.p - t.p);
-        break;
-    case ZMR3_G_LINE:
-    case ZMR3_G_CYLINDER:
-        k.AngVec(b.d - t.d);
-        k.LenVec((b.p - t.p).cross(b.d));
-        break;
-    case ZMR3_G_PLANE:
-        k.AngVec(b.d - t.d);
-        k.Len(b.d.dot(b.p - t.p));
-        break;
-    case ZMR3_G_ELLIPSE:
-        k.AngVec(b.u - t.u);
-        [[fallthrough]];
-    default:  // circle, cone, torus
-        k.LenVec(b.p - t.p);
-        k.AngVec(b.d - t.d);
-        break;
+        case ZMR3_G_POINT:
+        case ZMR3_G_SPHERE:
+            k.LenVec(b.p - t.p);
+            break;
+        case ZMR3_G_LINE:
+        case ZMR3_G_CYLINDER:
+            k.AngVec(b.d - t.d);
+            k.LenVec((b.p - t.p).cross(b.d));
+            break;
+        case ZMR3_G_PLANE:
+            k.AngVec(b.d - t.d);
+            k.Len(b.d.dot(b.p - t.p));
+            break;
+        case ZMR3_G_ELLIPSE:
+            k.AngVec(b.u - t.u);
+            [[fallthrough]];
+        default:  // circle, cone, torus
+            k.LenVec(b.p - t.p);
+            k.AngVec(b.d - t.d);
+            break;
     }
     if (shape) {
         const int n = ShapeCount(t.type);
@@ -761,48 +790,50 @@ DimensionEquations BuildDimension(const DimensionSpec& spec, const Geom* s)
     DimensionEquations eq;
     bool ok = false;
     if (spec.count == 1) {
-        if (spec.type == ZMR3_RADIUS || spec.type == ZMR3_MAJOR_RADIUS || spec.type == ZMR3_MINOR_RADIUS ||
-            spec.type == ZMR3_HALF_ANGLE)
+        if (spec.type == ZMR3_RADIUS || spec.type == ZMR3_MAJOR_RADIUS ||
+            spec.type == ZMR3_MINOR_RADIUS || spec.type == ZMR3_HALF_ANGLE)
             ok = BuildRadius(spec.type, s[0], eq);
         eq.supported = ok;
         return eq;
     }
     switch (spec.type) {
-    case ZMR3_DISTANCE:
-        ok = BuildDistance(spec, s, eq);
-        break;
-    case ZMR3_ANGLE:
-        ok = BuildAngle(spec, s, eq);
-        break;
-    case ZMR3_CONCENTRIC:
-        ok = BuildConcentric(s, eq);
-        break;
-    case ZMR3_PARALLEL:
-    case ZMR3_PERPENDICULAR:
-        ok = BuildParallelOrPerpendicular(spec.type == ZMR3_PARALLEL, s, eq);
-        break;
-    case ZMR3_COINCIDENT:
-        ok = BuildCoincident(s, eq);
-        break;
-    case ZMR3_COINCIDENT_AROUND_SPINE:
-    case ZMR3_COINCIDENT_WITH_SPINE:
-        ok = BuildSpine(spec.type, s, eq);
-        break;
-    case ZMR3_TANGENT:
-        ok = BuildTangent(spec, s, eq);
-        break;
-    case ZMR3_EQUAL_RADIUS: {
-        const int ka = spec.radiusKind[0], kb = spec.radiusKind[1];
-        ok = HasRadius(s[0].type) && HasRadius(s[1].type);
-        eq.structure = [ka, kb](const Geom* g, Sink& k) { k.Len(RadiusOfKind(g[0], ka) - RadiusOfKind(g[1], kb)); };
-        break;
-    }
-    case ZMR3_SYMMETRIC:
-        ok = spec.count == 3 && BuildSymmetric(s, eq);
-        break;
-    default:
-        ok = false;
-        break;
+        case ZMR3_DISTANCE:
+            ok = BuildDistance(spec, s, eq);
+            break;
+        case ZMR3_ANGLE:
+            ok = BuildAngle(spec, s, eq);
+            break;
+        case ZMR3_CONCENTRIC:
+            ok = BuildConcentric(s, eq);
+            break;
+        case ZMR3_PARALLEL:
+        case ZMR3_PERPENDICULAR:
+            ok = BuildParallelOrPerpendicular(spec.type == ZMR3_PARALLEL, s, eq);
+            break;
+        case ZMR3_COINCIDENT:
+            ok = BuildCoincident(s, eq);
+            break;
+        case ZMR3_COINCIDENT_AROUND_SPINE:
+        case ZMR3_COINCIDENT_WITH_SPINE:
+            ok = BuildSpine(spec.type, s, eq);
+            break;
+        case ZMR3_TANGENT:
+            ok = BuildTangent(spec, s, eq);
+            break;
+        case ZMR3_EQUAL_RADIUS: {
+            const int ka = spec.radiusKind[0], kb = spec.radiusKind[1];
+            ok = HasRadius(s[0].type) && HasRadius(s[1].type);
+            eq.structure = [ka, kb](const Geom* g, Sink& k) {
+                k.Len(RadiusOfKind(g[0], ka) - RadiusOfKind(g[1], kb));
+            };
+            break;
+        }
+        case ZMR3_SYMMETRIC:
+            ok = spec.count == 3 && BuildSymmetric(s, eq);
+            break;
+        default:
+            ok = false;
+            break;
     }
     eq.supported = ok;
     return eq;

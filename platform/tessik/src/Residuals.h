@@ -11,7 +11,10 @@ namespace tessik {
 // Collects residual components; angular ones are judged against the angular tolerance.
 class Sink {
 public:
-    Sink(std::vector<double>& values, std::vector<char>& angular) : m_values(values), m_angular(angular) {}
+    Sink(std::vector<double>& values, std::vector<char>& angular)
+        : m_values(values), m_angular(angular)
+    {
+    }
     void Len(double v) { Add(v, false); }
     void Ang(double v) { Add(v, true); }
     void LenVec(const Vec3& v) { Len(v.x()), Len(v.y()), Len(v.z()); }
@@ -28,15 +31,15 @@ private:
 };
 
 struct DimensionSpec {
-    int type = 0;                 // ZMR3_d_type
-    int count = 2;                // geometries passed to the equations
+    int type = 0;   // ZMR3_d_type
+    int count = 2;  // geometries passed to the equations
     double value = 0.0;
-    int halfSpace[2] = {0, 0};    // ZMR3_half_space of the first two geometries
+    int halfSpace[2] = {0, 0};  // ZMR3_half_space of the first two geometries
     int radiusKind[2] = {ZMR3_MAJOR_RADIUS, ZMR3_MAJOR_RADIUS};
     bool fixedDirection = false;  // directed distance along a given direction
     Vec3 direction = Vec3::Zero();
-    bool directionGeom = false;   // directed distance along the direction of geometry 2
-    bool anglePlane = false;      // angle measured about the normal of geometry 2
+    bool directionGeom = false;  // directed distance along the direction of geometry 2
+    bool anglePlane = false;     // angle measured about the normal of geometry 2
 };
 
 using GeomEquations = std::function<void(const Geom* g, Sink& sink)>;
@@ -47,9 +50,9 @@ using GeomMeasure = std::function<double(const Geom* g)>;
 struct DimensionEquations {
     bool supported = false;
     GeomEquations structure;
-    GeomMeasure measure;   // null for types without a value
-    bool angular = false;  // the measure is an angle
-    bool wrapped = false;  // the measure is an angle modulo 2 pi
+    GeomMeasure measure;       // null for types without a value
+    bool angular = false;      // the measure is an angle
+    bool wrapped = false;      // the measure is an angle modulo 2 pi
     bool signedValue = false;  // a negative value is a distance on the other side of a named side
 };
 

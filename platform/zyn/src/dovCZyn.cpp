@@ -2,48 +2,47 @@
 
 IMPLEMENT_DYNAMIC(dovCZyn, dovCZyn_Object)
 
-namespace
-{
+namespace {
 template <class T>
 T* at(const std::vector<T*>& items, long i)
 {
-  return i < 0 || i >= static_cast<long>(items.size()) ? nullptr : items[static_cast<size_t>(i)];
+    return i < 0 || i >= static_cast<long>(items.size()) ? nullptr : items[static_cast<size_t>(i)];
 }
 
 template <class T>
 T* append(std::vector<T*>& items, T* item)
 {
-  if (item)
-    items.push_back(item);
-  return item;
+    if (item)
+        items.push_back(item);
+    return item;
 }
 
 template <class T>
 void deleteAll(std::vector<T*>& items)
 {
-  for (T* item : items)
-    delete item;
-  items.clear();
+    for (T* item : items)
+        delete item;
+    items.clear();
 }
-} // namespace
+}  // namespace
 
 dovCZyn::~dovCZyn()
 {
-  deleteAll(m_geometries);
-  deleteAll(m_markers);
-  deleteAll(m_rules);
-  deleteAll(m_wireModels);
-  deleteAll(m_tables);
+    deleteAll(m_geometries);
+    deleteAll(m_markers);
+    deleteAll(m_rules);
+    deleteAll(m_wireModels);
+    deleteAll(m_tables);
 }
 
 dovCZyn_Table* dovCZyn::GetTable(long i) const { return at(m_tables, i); }
 
 dovCZyn_Table* dovCZyn::GetTable(const char* name) const
 {
-  for (dovCZyn_Table* table : m_tables)
-    if (CString(table->GetName()) == name)
-      return table;
-  return nullptr;
+    for (dovCZyn_Table* table : m_tables)
+        if (CString(table->GetName()) == name)
+            return table;
+    return nullptr;
 }
 
 dovCZyn_Table* dovCZyn::AddTable(dovCZyn_Table* table) { return append(m_tables, table); }

@@ -5,8 +5,8 @@
 
 bool dovCPath::Exists() const
 {
-  if (m_path.IsEmpty())
-    return false;
-  std::error_code error;
-  return std::filesystem::exists(m_path.GetString(), error);
+    if (m_path.IsEmpty())
+        return false;
+    std::error_code error;
+    return std::filesystem::exists(m_path.GetString(), error);
 }

@@ -14,9 +14,9 @@
 namespace hxr::engine {
 
 struct BlendInfo {
-  TopoDS_Face face;         // the blend face of the body
-  double radius = 0.0;      // its present radius
-  TopoDS_Face supports[2];  // the two faces it runs between, tangent to it
+    TopoDS_Face face;         // the blend face of the body
+    double radius = 0.0;      // its present radius
+    TopoDS_Face supports[2];  // the two faces it runs between, tangent to it
 };
 
 // Recognises a blend: a cylindrical or toroidal face tangent to exactly two neighbours

@@ -14,22 +14,22 @@ namespace hxr::engine {
 // the body behind it, from the face back to the plane halfway through the body along the
 // face's normal; the region of several faces is the union of theirs.
 enum class LocalFaces {
-  None,     // the hollow runs behind every face
-  Exclude,  // the listed faces take no wall: the hollow keeps clear of their region,
-            // which stays solid
-  Add,      // a local hollow: only the region of the listed faces is hollowed
+    None,     // the hollow runs behind every face
+    Exclude,  // the listed faces take no wall: the hollow keeps clear of their region,
+              // which stays solid
+    Add,      // a local hollow: only the region of the listed faces is hollowed
 };
 
 struct HollowOptions {
-  double outward = 0.0;  // wall thickness added outside the body
-  double inward = 0.0;   // wall thickness taken from inside the body
-  std::vector<TopoDS_Shape> pierceFaces;  // faces removed so that the hollow opens there
-  // Faces whose wall differs from the common thickness: (face, its own thickness).
-  std::vector<std::pair<TopoDS_Shape, double>> faceThicknesses;
-  // The faces of a local hollow and what they mean; ignored when `localType` is None.
-  LocalFaces localType = LocalFaces::None;
-  std::vector<TopoDS_Shape> localFaces;
-  double tolerance = 1e-6;
+    double outward = 0.0;                   // wall thickness added outside the body
+    double inward = 0.0;                    // wall thickness taken from inside the body
+    std::vector<TopoDS_Shape> pierceFaces;  // faces removed so that the hollow opens there
+    // Faces whose wall differs from the common thickness: (face, its own thickness).
+    std::vector<std::pair<TopoDS_Shape, double>> faceThicknesses;
+    // The faces of a local hollow and what they mean; ignored when `localType` is None.
+    LocalFaces localType = LocalFaces::None;
+    std::vector<TopoDS_Shape> localFaces;
+    double tolerance = 1e-6;
 };
 
 // Makes the walls of the body. With the thickness all inward (or all outward) the body's

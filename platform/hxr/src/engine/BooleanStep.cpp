@@ -10,38 +10,42 @@
 namespace hxr::engine {
 
 bool RunBoolean(BooleanKind kind, const TopoDS_Shape& shape, const TopTools_ListOfShape& tools,
-                TopoDS_Shape& out, BRepTools_History& history) {
-  TopTools_ListOfShape arguments;
-  arguments.Append(shape);
-  std::unique_ptr<BRepAlgoAPI_BooleanOperation> boolean;
-  if (kind == BooleanKind::Unite) {
-    boolean = std::make_unique<BRepAlgoAPI_Fuse>();
-  } else if (kind == BooleanKind::Cut) {
-    boolean = std::make_unique<BRepAlgoAPI_Cut>();
-  } else {
-    boolean = std::make_unique<BRepAlgoAPI_Common>();
-  }
-  boolean->SetArguments(arguments);
-  boolean->SetTools(tools);
-  boolean->SetRunParallel(false);
-  boolean->SetNonDestructive(true);
-  boolean->SetToFillHistory(true);
-  boolean->Build();
-  if (!boolean->IsDone() || boolean->HasErrors()) return false;
-  history = *boolean->History();
-  out = boolean->Shape();
-  return true;
+                TopoDS_Shape& out, BRepTools_History& history)
+{
+    TopTools_ListOfShape arguments;
+    arguments.Append(shape);
+    std::unique_ptr<BRepAlgoAPI_BooleanOperation> boolean;
+    if (kind == BooleanKind::Unite) {
+        boolean = std::make_unique<BRepAlgoAPI_Fuse>();
+    } else if (kind == BooleanKind::Cut) {
+        boolean = std::make_unique<BRepAlgoAPI_Cut>();
+    } else {
+        boolean = std::make_unique<BRepAlgoAPI_Common>();
+    }
+    boolean->SetArguments(arguments);
+    boolean->SetTools(tools);
+    boolean->SetRunParallel(false);
+    boolean->SetNonDestructive(true);
+    boolean->SetToFillHistory(true);
+    boolean->Build();
+    if (!boolean->IsDone() || boolean->HasErrors())
+        return false;
+    history = *boolean->History();
+    out = boolean->Shape();
+    return true;
 }
 
 bool UniteOrCut(const TopoDS_Shape& shape, const TopTools_ListOfShape& tools, bool unite,
-                TopoDS_Shape& out, BRepTools_History& history) {
-  TopoDS_Shape made;
-  if (!RunBoolean(unite ? BooleanKind::Unite : BooleanKind::Cut, shape, tools, made, history)) return false;
-  ShapeUpgrade_UnifySameDomain unify(made, true, true, false);
-  unify.Build();
-  history.Merge(unify.History());
-  out = unify.Shape();
-  return true;
+                TopoDS_Shape& out, BRepTools_History& history)
+{
+    TopoDS_Shape made;
+    if (!RunBoolean(unite ? BooleanKind::Unite : BooleanKind::Cut, shape, tools, made, history))
+        return false;
+    ShapeUpgrade_UnifySameDomain unify(made, true, true, false);
+    unify.Build();
+    history.Merge(unify.History());
+    out = unify.Shape();
+    return true;
 }
 
 }  // namespace hxr::engine

@@ -16,28 +16,29 @@ namespace hxr::engine {
 class FaceNeighbours;
 
 enum class FaceChangeKind {
-  FaceChangeOffset,     // move the face along its outward normal by `distance`
-  FaceChangeTransform,  // move the face rigidly by `motion`
-  FaceChangeSurface,    // put the face on `surface`
-  FaceChangeTaper,      // tilt the face by `taperAngle` about its hinge, pulled along `taperDirection`
-  FaceChangeReblend,    // make the blend again with `radius` (0.0 keeps its radius)
+    FaceChangeOffset,     // move the face along its outward normal by `distance`
+    FaceChangeTransform,  // move the face rigidly by `motion`
+    FaceChangeSurface,    // put the face on `surface`
+    FaceChangeTaper,      // tilt the face by `taperAngle` about its hinge, pulled along
+                          // `taperDirection`
+    FaceChangeReblend,    // make the blend again with `radius` (0.0 keeps its radius)
 };
 
 struct FaceChange {
-  TopoDS_Shape face;
-  FaceChangeKind kind = FaceChangeKind::FaceChangeOffset;
-  double distance = 0.0;
-  // An offset measured from another face of the body (a shell partner's opposite side): the
-  // face goes onto that face's new surface moved by `distance` along that face's outward
-  // normal. Null for an offset of the face from itself.
-  TopoDS_Shape referenceFace;
-  gp_Trsf motion;
-  Handle(Geom_Surface) surface;
-  bool outwardSense = true;  // the new surface's normal points out of the body
-  gp_Dir taperDirection;
-  double taperAngle = 0.0;                // radians
-  std::vector<TopoDS_Shape> taperEdges;   // hinge edges: the taper keeps them in place
-  double radius = 0.0;
+    TopoDS_Shape face;
+    FaceChangeKind kind = FaceChangeKind::FaceChangeOffset;
+    double distance = 0.0;
+    // An offset measured from another face of the body (a shell partner's opposite side): the
+    // face goes onto that face's new surface moved by `distance` along that face's outward
+    // normal. Null for an offset of the face from itself.
+    TopoDS_Shape referenceFace;
+    gp_Trsf motion;
+    Handle(Geom_Surface) surface;
+    bool outwardSense = true;  // the new surface's normal points out of the body
+    gp_Dir taperDirection;
+    double taperAngle = 0.0;               // radians
+    std::vector<TopoDS_Shape> taperEdges;  // hinge edges: the taper keeps them in place
+    double radius = 0.0;
 };
 
 // Applies all the changes to the body in one step: the blends to re-make are taken off,

@@ -15,10 +15,10 @@
 namespace hxr::engine {
 
 struct LocalDelete {
-  TopoDS_Shape shape;          // the body without the faces
-  BRepTools_History history;   // the faces, their edges and their lone vertices removed;
-                               // each face that lost loops modified into its rebuilt face
-  std::vector<std::pair<TopoDS_Face, TopoDS_Face>> rebuilt;  // (face before, face after)
+    TopoDS_Shape shape;         // the body without the faces
+    BRepTools_History history;  // the faces, their edges and their lone vertices removed;
+                                // each face that lost loops modified into its rebuilt face
+    std::vector<std::pair<TopoDS_Face, TopoDS_Face>> rebuilt;  // (face before, face after)
 };
 
 // Removes the faces locally when the delete is local: every face lies in a solid, every

@@ -22,9 +22,9 @@ namespace hxr::engine {
 // the body holds them, then edges, then vertices, each in the order the body meets them),
 // and each face rebuilt in part by the wires made anew in it.
 struct ReshapeProducts {
-  TopoDS_Shape shape;
-  std::vector<Replacement> replaced;
-  RebuiltWires rebuiltWires;
+    TopoDS_Shape shape;
+    std::vector<Replacement> replaced;
+    RebuiltWires rebuiltWires;
 };
 
 // Rebuilds `body` under `modification`, prepared on a shape holding `faces`: each pair is a
@@ -33,7 +33,8 @@ struct ReshapeProducts {
 // must be among them. False, with nothing made, for what the rebuild does not build (a
 // degenerated edge that would need a new place, a parameter curve the modification could
 // not make): the caller then runs the general modifier.
-bool RebuildReshaped(const TopoDS_Shape& body, const std::vector<std::pair<TopoDS_Face, TopoDS_Face>>& faces,
+bool RebuildReshaped(const TopoDS_Shape& body,
+                     const std::vector<std::pair<TopoDS_Face, TopoDS_Face>>& faces,
                      FaceSurfaceModification& modification, ReshapeProducts& products);
 
 // The body with some of its faces replaced (each key as the body holds it, by the face to

@@ -17,27 +17,28 @@ namespace hxr::engine {
 // search need not look at every face of a large body. Made from the body's shape and valid
 // as long as that shape is.
 class ShellPartnerIndex {
- public:
-  explicit ShellPartnerIndex(const TopoDS_Shape& body);
-  const TopoDS_Shape& Body() const { return m_body; }
-  const TopTools_IndexedMapOfShape& Faces() const { return m_faces; }
-  // The indices (into Faces()) of the faces of one surface kind (a GeomAbs_SurfaceType)
-  // whose key lies within `window` of `key`, with every face whose surface the index does
-  // not know, in the body's order.
-  std::vector<int> Candidates(int type, double key, double window) const;
-  double CylinderReach() const { return m_cylinderReach; }
+public:
+    explicit ShellPartnerIndex(const TopoDS_Shape& body);
+    const TopoDS_Shape& Body() const { return m_body; }
+    const TopTools_IndexedMapOfShape& Faces() const { return m_faces; }
+    // The indices (into Faces()) of the faces of one surface kind (a GeomAbs_SurfaceType)
+    // whose key lies within `window` of `key`, with every face whose surface the index does
+    // not know, in the body's order.
+    std::vector<int> Candidates(int type, double key, double window) const;
+    double CylinderReach() const { return m_cylinderReach; }
 
- private:
-  struct Key {
-    double value;
-    int index;
-    bool operator<(const Key& other) const { return value < other.value; }
-  };
-  TopoDS_Shape m_body;
-  TopTools_IndexedMapOfShape m_faces;
-  std::vector<Key> m_planes, m_cylinders, m_spheres;
-  std::vector<int> m_others;  // surfaces the quick test does not know: always candidates
-  double m_cylinderReach = 0.0;  // the largest distance from the origin of a cylinder's axis point
+private:
+    struct Key {
+        double value;
+        int index;
+        bool operator<(const Key& other) const { return value < other.value; }
+    };
+    TopoDS_Shape m_body;
+    TopTools_IndexedMapOfShape m_faces;
+    std::vector<Key> m_planes, m_cylinders, m_spheres;
+    std::vector<int> m_others;  // surfaces the quick test does not know: always candidates
+    double m_cylinderReach =
+        0.0;  // the largest distance from the origin of a cylinder's axis point
 };
 
 // The faces of the solid body that face `face` across a wall: for a plane, parallel planes
@@ -51,13 +52,13 @@ bool FindShellPartners(const TopoDS_Shape& body, const TopoDS_Shape& face, doubl
                        std::vector<TopoDS_Shape>& partners, double& thickness);
 // The same, with the limit asked for only when some face could be a partner.
 bool FindShellPartners(const TopoDS_Shape& body, const TopoDS_Shape& face,
-                       const std::function<double()>& maxThickness, std::vector<TopoDS_Shape>& partners,
-                       double& thickness);
+                       const std::function<double()>& maxThickness,
+                       std::vector<TopoDS_Shape>& partners, double& thickness);
 
 // The same, searching the faces of an index made from the body.
 bool FindShellPartners(const ShellPartnerIndex& index, const TopoDS_Shape& face,
-                       const std::function<double()>& maxThickness, std::vector<TopoDS_Shape>& partners,
-                       double& thickness);
+                       const std::function<double()>& maxThickness,
+                       std::vector<TopoDS_Shape>& partners, double& thickness);
 
 // The two sides of the wall through `face`: the faces across from it (its partners) and
 // the faces on its own side (every face that one of those partners faces; `face` among

@@ -12,18 +12,18 @@ namespace hxr::engine {
 
 // Values are the add-on's track tokens.
 enum class TrackKind : int {
-  TrackKindDelete = 50000,
-  TrackKindMerge = 50001,
-  TrackKindCreate = 50002,
-  TrackKindSplit = 50003,
-  TrackKindDerive = 50004,
-  TrackKindModify = 50005,
+    TrackKindDelete = 50000,
+    TrackKindMerge = 50001,
+    TrackKindCreate = 50002,
+    TrackKindSplit = 50003,
+    TrackKindDerive = 50004,
+    TrackKindModify = 50005,
 };
 
 struct TrackEvent {
-  TrackKind kind;
-  std::vector<TopoDS_Shape> before;
-  std::vector<TopoDS_Shape> after;
+    TrackKind kind;
+    std::vector<TopoDS_Shape> before;
+    std::vector<TopoDS_Shape> after;
 };
 
 // The events of a history: faces, then edges, then vertices, each in the input's order;

@@ -12,42 +12,40 @@ constexpr UINT PBM_SETSTEP = WM_USER + 4;
 constexpr UINT PBM_STEPIT = WM_USER + 5;
 constexpr UINT PBM_SETRANGE32 = WM_USER + 6;
 
-class CProgressCtrl : public CWnd
-{
-  DECLARE_DYNAMIC(CProgressCtrl)
+class CProgressCtrl : public CWnd {
+    DECLARE_DYNAMIC(CProgressCtrl)
 
 public:
-  struct Message
-  {
-    UINT message;
-    WPARAM wParam;
-    LPARAM lParam;
-    friend bool operator==(const Message& a, const Message& b)
+    struct Message {
+        UINT message;
+        WPARAM wParam;
+        LPARAM lParam;
+        friend bool operator==(const Message& a, const Message& b)
+        {
+            return a.message == b.message && a.wParam == b.wParam && a.lParam == b.lParam;
+        }
+    };
+
+    // PBM_SETRANGE32 (low, high), PBM_SETRANGE (0, MAKELPARAM(low, high)), PBM_SETPOS,
+    // PBM_DELTAPOS, PBM_SETSTEP (each answering the previous value) and PBM_STEPIT, which
+    // wraps to the lower bound when it passes the upper one. Other messages answer 0.
+    LRESULT WindowProc(UINT message, WPARAM wParam, LPARAM lParam) override;
+
+    void GetRange(int& lower, int& upper) const
     {
-      return a.message == b.message && a.wParam == b.wParam && a.lParam == b.lParam;
+        lower = m_lower;
+        upper = m_upper;
     }
-  };
+    int GetPos() const { return m_pos; }
+    int GetStep() const { return m_step; }
 
-  // PBM_SETRANGE32 (low, high), PBM_SETRANGE (0, MAKELPARAM(low, high)), PBM_SETPOS,
-  // PBM_DELTAPOS, PBM_SETSTEP (each answering the previous value) and PBM_STEPIT, which
-  // wraps to the lower bound when it passes the upper one. Other messages answer 0.
-  LRESULT WindowProc(UINT message, WPARAM wParam, LPARAM lParam) override;
-
-  void GetRange(int& lower, int& upper) const
-  {
-    lower = m_lower;
-    upper = m_upper;
-  }
-  int GetPos() const { return m_pos; }
-  int GetStep() const { return m_step; }
-
-  const std::vector<Message>& GetMessages() const { return m_messages; }
-  void ClearMessages() { m_messages.clear(); }
+    const std::vector<Message>& GetMessages() const { return m_messages; }
+    void ClearMessages() { m_messages.clear(); }
 
 private:
-  int m_lower = 0;
-  int m_upper = 100;
-  int m_pos = 0;
-  int m_step = 10;
-  std::vector<Message> m_messages;
+    int m_lower = 0;
+    int m_upper = 100;
+    int m_pos = 0;
+    int m_step = 10;
+    std::vector<Message> m_messages;
 };

@@ -4,10 +4,9 @@
 
 #include "zyn/Types.h"
 
-class dovCZyn_Object : public CObject
-{
-  DECLARE_DYNAMIC(dovCZyn_Object)
+class dovCZyn_Object : public CObject {
+    DECLARE_DYNAMIC(dovCZyn_Object)
 
 public:
-  virtual DOV_Zyn_OBJ GetObjectType() const { return DOV_Zyn_OBJ_OBJECT; }
+    virtual DOV_Zyn_OBJ GetObjectType() const { return DOV_Zyn_OBJ_OBJECT; }
 };

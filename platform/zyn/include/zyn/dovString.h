@@ -6,9 +6,7 @@
 template <class TYPE>
 using dovCArray = CArray<TYPE>;
 
-class dovCStringArray : public CArray<CString>
-{
-};
+class dovCStringArray : public CArray<CString> {};
 
 // Splits `text` at any of the characters of `separators`; runs of separators count as
 // one and no empty token is made. Replaces the content of `tokens`; returns its size.
