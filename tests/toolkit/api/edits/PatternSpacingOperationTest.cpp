@@ -1,6 +1,7 @@
 // A face pattern's spacing driven as the current operation: a grid of holes whose X spacing is
 // set, stepped and updated through the operation calls.
 #include "tests/toolkit/core/frame/ApiTestFixture.h"
+#include "tests/toolkit/core/kernel/FaceAtPlane.h"
 
 #include "api/edits/QelDragOperationApi.h"
 #include "api/model/QelFacePatternApi.h"
@@ -28,16 +29,9 @@ protected:
         m_tag = NewInteraction();
         OptionSetCheckArguments(m_tag, true, nullptr);
         m_plate = brennik::build::PlateWithHolePatterns();
-        std::set<int> faces;
-        GetBodyFaces(m_plate, faces);
-        for (int face : faces) {
-            Position at;
-            if (GetStandardGeometry(face, nullptr, nullptr, &at, nullptr, nullptr, nullptr, nullptr) ==
-                KernelClassCylinder) {
-                m_holes[{std::lround(at.x), std::lround(at.y)}] = Ref(face);
-                m_holeFaces[face] = at;
-            }
-        }
+        m_holeFaces = CylindersOf(m_plate);
+        for (const auto& [face, at] : m_holeFaces)
+            m_holes[{std::lround(at.x), std::lround(at.y)}] = Ref(face);
         m_xLine = Ref(LineInPart(1, 0, 0));
         m_yLine = Ref(LineInPart(0, 1, 0));
     }

@@ -1,6 +1,7 @@
 // The face-pattern query and edit calls as an application makes them, over a plate with a
 // 3 x 2 grid of holes and six holes about an axis.
 #include "tests/toolkit/core/frame/ApiTestFixture.h"
+#include "tests/toolkit/core/kernel/FaceAtPlane.h"
 
 #include "api/model/QelFacePatternApi.h"
 #include "api/model/QelFacePatternQueryApi.h"
@@ -26,14 +27,8 @@ protected:
         m_tag = NewInteraction();
         OptionSetCheckArguments(m_tag, true, nullptr);
         m_plate = brennik::build::PlateWithHolePatterns();
-        std::set<int> faces;
-        GetBodyFaces(m_plate, faces);
-        for (int face : faces) {
-            Position at;
-            if (GetStandardGeometry(face, nullptr, nullptr, &at, nullptr, nullptr, nullptr, nullptr) ==
-                KernelClassCylinder)
-                m_holes[{std::lround(at.x), std::lround(at.y)}] = Ref(face);
-        }
+        for (const auto& [face, at] : CylindersOf(m_plate))
+            m_holes[{std::lround(at.x), std::lround(at.y)}] = Ref(face);
         m_xLine = Ref(LineInPart(0, 0, 10, 1, 0, 0));
         m_yLine = Ref(LineInPart(0, 0, 10, 0, 1, 0));
         m_axis = Ref(LineInPart(90, 40, 0, 0, 0, 1));

@@ -1,6 +1,7 @@
 // The face-pattern loading, section and virtual-vertex calls as an application makes them:
 // through the exported functions, over a plate with hole patterns and a block.
 #include "tests/toolkit/core/frame/ApiTestFixture.h"
+#include "tests/toolkit/core/kernel/FaceAtPlane.h"
 
 #include "api/debug/QelDebugApi.h"
 #include "api/model/QelFacePatternApi.h"
@@ -68,15 +69,9 @@ protected:
 
     static int HoleAt(int body, double x, double y)
     {
-        std::set<int> faces;
-        GetBodyFaces(body, faces);
-        for (int face : faces) {
-            Position at;
-            if (GetStandardGeometry(face, nullptr, nullptr, &at, nullptr, nullptr, nullptr, nullptr) ==
-                    KernelClassCylinder &&
-                std::fabs(at.x - x) < 1e-6 && std::fabs(at.y - y) < 1e-6)
+        for (const auto& [face, at] : CylindersOf(body))
+            if (std::fabs(at.x - x) < 1e-6 && std::fabs(at.y - y) < 1e-6)
                 return face;
-        }
         return 0;
     }
     static int TopFace(int body)

@@ -5,6 +5,7 @@
 #include "core/kernel/KernelFacade.h"
 
 #include <cmath>
+#include <map>
 #include <set>
 
 namespace QEL {
@@ -26,6 +27,22 @@ inline int FaceAt(int body, double nx, double ny, double nz, double along)
             return face;
     }
     return 0;
+}
+
+// The cylindrical faces of the body, each with the point of its axis the kernel gives as the
+// cylinder's location: a plate's holes by where they stand.
+inline std::map<int, Position> CylindersOf(int body)
+{
+    std::set<int> faces;
+    GetBodyFaces(body, faces);
+    std::map<int, Position> cylinders;
+    for (int face : faces) {
+        Position at;
+        if (GetStandardGeometry(face, nullptr, nullptr, &at, nullptr, nullptr, nullptr, nullptr) ==
+            KernelClassCylinder)
+            cylinders[face] = at;
+    }
+    return cylinders;
 }
 
 }  // namespace testing
