@@ -9,11 +9,11 @@
 #include "core/objects/Instance.h"
 #include "core/objects/Interaction.h"
 #include "model/transaction/BlockOptions.h"
+#include "model/transaction/Model.h"
 #include "model/transaction/ModellingOperations.h"
 #include "model/transaction/ReplaceOptions.h"
 #include "model/transaction/ShellOptions.h"
 #include "model/transaction/TaperOptions.h"
-#include "model/transaction/Model.h"
 
 namespace QEL {
 namespace {
@@ -187,7 +187,7 @@ int RejoinBody(int interaction, const Array<int>& bodies, ResultType* result)
                     return 0;
                 }
             }
-            Model::StartDebugReport("HXR_BODY_rejoin");
+            Model::StartDebugReport(Model::s_rejoinReport);
             const int body = RejoinBodies(tags);
             Model::StopDebugReport();
             if (body == 0)
@@ -202,7 +202,7 @@ ExtractBodyPersistentDataStatus ExtractBodyPersistentData(int interaction, int b
 {
     return PersistentDataCall<ExtractBodyPersistentDataOptions>(
         s_ExtractBodyPersistentData, interaction, body, options, "ExtractBodyPersistentDataOptions",
-        "HXR_BODY_extract_relations", ExtractBodyRelations, s_ExtractBodyPersistentDataStart,
+        Model::s_extractRelationsReport, ExtractBodyRelations, s_ExtractBodyPersistentDataStart,
         result);
 }
 
@@ -213,7 +213,7 @@ RestoreBodyPersistentDataStatus RestoreBodyPersistentData(int interaction, int b
 {
     return PersistentDataCall<RestoreBodyPersistentDataOptions>(
         s_RestoreBodyPersistentData, interaction, body, options, "RestoreBodyPersistentDataOptions",
-        "HXR_BODY_restore_relations", RestoreBodyRelations, s_RestoreBodyPersistentDataStart,
+        Model::s_restoreRelationsReport, RestoreBodyRelations, s_RestoreBodyPersistentDataStart,
         result);
 }
 
@@ -226,7 +226,7 @@ void RemoveFaceShellPersistentData(int interaction, int face, int options, Resul
         .Run([](Interaction*, ResultType& status, int from,
                 RemoveFaceShellPersistentDataOptions* found) {
             if (!WithReportedBlock<RemoveShellRelationsBlock>(
-                    found, "HXR_FACE_remove_shell_relns",
+                    found, Model::s_removeShellRelationsReport,
                     [&](const RemoveShellRelationsBlock* block) {
                         return RemoveFaceShellRelations(from, block);
                     }))
@@ -241,9 +241,8 @@ bool BodyIsPasteTool(int interaction, int body, int options, ResultType* result)
                       OptionsArg<BodyIsPasteToolOptions>(options, "BodyIsPasteToolOptions"))
         .Run([](Interaction*, ResultType&, int tool, BodyIsPasteToolOptions* found) {
             return WithReportedBlock<IsPasteToolBlock>(
-                found, "HXR_BODY_is_paste_tool", [&](const IsPasteToolBlock* block) {
-                    return IsBodyPasteTool(tool, block);
-                });
+                found, Model::s_isPasteToolReport,
+                [&](const IsPasteToolBlock* block) { return IsBodyPasteTool(tool, block); });
         });
 }
 

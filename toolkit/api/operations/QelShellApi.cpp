@@ -6,8 +6,8 @@
 #include "core/kernel/AddOnFacade.h"
 #include "core/kernel/KernelFacade.h"
 #include "core/objects/Interaction.h"
-#include "model/transaction/ModellingOperations.h"
 #include "model/transaction/Model.h"
+#include "model/transaction/ModellingOperations.h"
 
 #include <set>
 
@@ -84,7 +84,7 @@ bool DisjoinBody(int interaction, int body, const char* options, Array<int>& bod
             if (!target->IsBareBody(whole))
                 return false;
             std::vector<int> split;
-            Model::StartDebugReport("HXR_BODY_disjoin");
+            Model::StartDebugReport(Model::s_disjoinReport);
             const bool disjoined = SplitDisjointBody(whole, options, &split);
             Model::StopDebugReport();
             for (int piece : split)

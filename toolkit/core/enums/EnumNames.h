@@ -239,7 +239,7 @@ bool IsEnumTypeName(const std::string& typeName);
 // untouched, when no enumeration has that type name.
 bool EnumFromString(const std::string& typeName, const std::string& valueName, int& value);
 
-// Kernel class codes and their names ("BQ_CLASS_face" ...).
+// Kernel class codes and their names, as the kernel spells its classes.
 struct KernelClassName {
     int code;
     const char* name;
@@ -248,8 +248,8 @@ struct KernelClassName {
 const KernelClassName* GetBqClassNames();
 // The name of a kernel class code; an empty text for a code not in the table.
 const char* KernelClassToString(int code);
-// The code of a kernel class name, ignoring letter case, with or without "BQ_CLASS_"; the null
-// class 500 when the name matches nothing.
+// The code of a kernel class name, ignoring letter case, with or without the kernel's class prefix;
+// the null class 500 when the name matches nothing.
 int KernelClassFromString(const char* name);
 int KernelClassFromString(const std::string& name);
 

@@ -147,8 +147,7 @@ int OnKernelError(const KernelErrorReport* kernelReport)
         PrintKernelError("Argument", ++numQELBrennikArgumentErrors, report);
     if (s_countBQOtherErrors && IsOneOf(code, {931, 18030}))
         PrintKernelError("Other", ++numQELBrennikOtherErrors, report);
-    const char* function = GetRunningKernelFunction();
-    const bool raisedByApplication = function && std::strcmp(function, "BQ_ERROR_raise") == 0;
+    const bool raisedByApplication = IsErrorRaisedByApplication();
     if (report.severity == kFatalSeverity && !raisedByApplication &&
         IsOneOf(code, {901, 947, 948, 5016}) && s_currentPoint)
         AbandonFromKernel();

@@ -2,6 +2,8 @@
 
 #include <brennik.h>
 
+#include <cstring>
+
 namespace QEL {
 
 KernelErrorFacts ReadKernelErrorReport(const KernelErrorReport& report)
@@ -48,10 +50,7 @@ KernelCallHooks::~KernelCallHooks()
         BQ_ERROR_clear_last();
 }
 
-bool GetBulletinBoardStatus(int* status)
-{
-    return BQ_BB_ask_status(0, status) == 0;
-}
+bool GetBulletinBoardStatus(int* status) { return BQ_BB_ask_status(0, status) == 0; }
 
 bool IsKernelRunning()
 {
@@ -60,16 +59,19 @@ bool IsKernelRunning()
     return inKernel;
 }
 
-void TidyKernelSession()
-{
-    BQ_SESSION_tidy();
-}
+void TidyKernelSession() { BQ_SESSION_tidy(); }
 
 const char* GetRunningKernelFunction()
 {
     const char* function = nullptr;
     BQ_SESSION_ask_function(&function);
     return function;
+}
+
+bool IsErrorRaisedByApplication()
+{
+    const char* function = GetRunningKernelFunction();
+    return function && std::strcmp(function, "BQ_ERROR_raise") == 0;
 }
 
 }  // namespace QEL

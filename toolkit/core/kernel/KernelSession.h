@@ -46,5 +46,8 @@ bool IsKernelRunning();
 void TidyKernelSession();
 // The name of the running kernel function, or null.
 const char* GetRunningKernelFunction();
+// Whether the kernel error now being reported was raised by the application through the kernel
+// rather than by the kernel itself.
+bool IsErrorRaisedByApplication();
 
 }  // namespace QEL

@@ -53,8 +53,8 @@ public:
                              std::vector<int>* marksOut);
     // GeomTransform in place, with the kernel options the update pass moves geometry with.
     static int GeomTransformInPlace(Interaction* interaction, int geometry, int transform,
-                                    int* results, unsigned char* resultFlags,
-                                    bool rollBackOnError, std::vector<int>* marksOut);
+                                    int* results, unsigned char* resultFlags, bool rollBackOnError,
+                                    std::vector<int>* marksOut);
     // A section of the body by the plane brought into the body's frame by the transform: the
     // plane is copied (*planeCopy, the caller's to delete), the body sectioned in its own
     // partition, and *section is the one section body made. pairs gets, per track record,
@@ -69,12 +69,12 @@ public:
     static int FaceCut(Interaction* interaction, int nFaces, int* faces, CutBlock* options,
                        int* result, AddOnTrackResults* tracking, bool rollBackOnError,
                        std::vector<int>* marksOut);
-    static int FaceCopy(Interaction* interaction, int nFaces, int* faces,
-                        CopyBlock* options, int* result, AddOnTrackResults* tracking,
-                        bool rollBackOnError, std::vector<int>* marksOut);
+    static int FaceCopy(Interaction* interaction, int nFaces, int* faces, CopyBlock* options,
+                        int* result, AddOnTrackResults* tracking, bool rollBackOnError,
+                        std::vector<int>* marksOut);
     static int BodyPaste(Interaction* interaction, int target, int tool, int extra,
-                         PasteBlock* options, AddOnTrackResults* tracking,
-                         bool rollBackOnError, std::vector<int>* marksOut);
+                         PasteBlock* options, AddOnTrackResults* tracking, bool rollBackOnError,
+                         std::vector<int>* marksOut);
     static int FaceChange(Interaction* interaction, int nFaces, int* faces, int* changeIndices,
                           int nChanges, FaceChangeRecord* changes, double tolerance,
                           FaceChangeBlock* options, AddOnTrackResults* tracking,
@@ -87,9 +87,8 @@ public:
                                  AddOnTrackResults* tracking, bool rollBackOnError,
                                  std::vector<int>* marksOut);
     static int BodyHollow(Interaction* interaction, int body, double first, double second,
-                          double third, HollowBlock* options,
-                          AddOnTrackResults* tracking, bool rollBackOnError,
-                          std::vector<int>* marksOut);
+                          double third, HollowBlock* options, AddOnTrackResults* tracking,
+                          bool rollBackOnError, std::vector<int>* marksOut);
     static int ReplaceFaceWithSheet(Interaction* interaction, int nFaces, int* faces, int sheet,
                                     const ReplaceWithSheetBlock* options,
                                     AddOnTrackResults* tracking, bool rollBackOnError,
@@ -99,6 +98,13 @@ public:
     // switch is on; the add-on queries of other parts of the toolkit use them too.
     static void StartDebugReport(const char* operationName);
     static void StopDebugReport();
+    // The report names of the add-on calls that the exported surface makes without a wrapper.
+    static constexpr const char* s_disjoinReport = "HXR_BODY_disjoin";
+    static constexpr const char* s_rejoinReport = "HXR_BODY_rejoin";
+    static constexpr const char* s_extractRelationsReport = "HXR_BODY_extract_relations";
+    static constexpr const char* s_restoreRelationsReport = "HXR_BODY_restore_relations";
+    static constexpr const char* s_removeShellRelationsReport = "HXR_FACE_remove_shell_relns";
+    static constexpr const char* s_isPasteToolReport = "HXR_BODY_is_paste_tool";
 
     // Test hooks on a constructed Model.
     int TestCreatePMarks(int n, int* entities);
@@ -158,8 +164,8 @@ private:
     TrackingManager* GetTrackingManager() const;
     // What all the add-on wrappers share around their call.
     struct AddOnCall;
-    int RunAddOnCall(const AddOnCall& call, AddOnTrackResults* tracking,
-                     std::vector<int>* marksOut, const std::function<int()>& invoke);
+    int RunAddOnCall(const AddOnCall& call, AddOnTrackResults* tracking, std::vector<int>* marksOut,
+                     const std::function<int()>& invoke);
     bool RunPasses(const AddOnCall& call, AddOnTrackResults* tracking);
     // Without roll-back: the marks of a call that did not succeed in full go to the caller, those
     // of a successful one are deleted.
