@@ -1,7 +1,6 @@
 // A face pattern's spacing driven as the current operation: a grid of holes whose X spacing is
 // set, stepped and updated through the operation calls.
-#include "tests/toolkit/core/frame/ApiTestFixture.h"
-#include "tests/toolkit/core/kernel/FaceAtPlane.h"
+#include "tests/toolkit/api/model/HolePlateFixture.h"
 
 #include "api/edits/QelDragOperationApi.h"
 #include "api/model/QelFacePatternApi.h"
@@ -20,48 +19,7 @@ namespace QEL {
 namespace testing {
 namespace {
 
-// The plate's 3 x 2 grid of holes, 15 apart along X and 30 along Y.
-class PatternSpacingOperationTest : public ApiTest {
-protected:
-    void SetUp() override
-    {
-        ApiTest::SetUp();
-        m_tag = NewInteraction();
-        OptionSetCheckArguments(m_tag, true, nullptr);
-        m_plate = brennik::build::PlateWithHolePatterns();
-        m_holeFaces = CylindersOf(m_plate);
-        for (const auto& [face, at] : m_holeFaces)
-            m_holes[{std::lround(at.x), std::lround(at.y)}] = Ref(face);
-        m_xLine = Ref(LineInPart(1, 0, 0));
-        m_yLine = Ref(LineInPart(0, 1, 0));
-    }
-    int Ref(int entity) { return CreateReference(m_tag, entity, 0, &m_result); }
-    int LineInPart(double dx, double dy, double dz)
-    {
-        const int line = brennik::build::FreeLine(0, 0, 10, dx, dy, dz);
-        BQ_PART_add_geoms(m_plate, 1, &line);
-        return line;
-    }
-    int Grid(int xDirection)
-    {
-        Array<Array<int>> cells;
-        for (long y : {25L, 55L})
-            for (long x : {15L, 30L, 45L}) {
-                const int hole = m_holes.at({x, y});
-                cells.Add(Array<int>(1, &hole));
-            }
-        return LoadRectangularFacePattern(m_tag, cells, 3, 2, 15, 30, xDirection, m_yLine, &m_result);
-    }
-
-    int m_tag = 0;
-    int m_plate = 0;
-    int m_xLine = 0;
-    int m_yLine = 0;
-    std::map<std::pair<long, long>, int> m_holes;
-    // Each hole face with where it started.
-    std::map<int, Position> m_holeFaces;
-    ResultType m_result = ResultTypeOk;
-};
+using PatternSpacingOperationTest = HolePlateApiTest;
 
 TEST_F(PatternSpacingOperationTest, XSpacingIsSetSteppedAndUpdated)
 {
@@ -74,7 +32,7 @@ TEST_F(PatternSpacingOperationTest, XSpacingIsSetSteppedAndUpdated)
     OperationSetDragRectangularFacePatternXSpacing(m_tag, onlyY, &m_result);
     EXPECT_EQ(m_result, ResultTypeFail) << "no X direction to space along";
     EXPECT_EQ(OperationGetType(m_tag, &m_result), OperationTypeNone);
-    const int grid = Grid(m_xLine);
+    const int grid = Grid();
     // The occurrences move as whole groups, as the one-shot spacing edit has them.
     FacePatternSetRigidOccurrences(m_tag, grid, true, &m_result);
 
@@ -134,7 +92,7 @@ TEST_F(PatternSpacingOperationTest, XSpacingIsSetSteppedAndUpdated)
 // long as the operation is set, and given back its setting when the operation is cleared.
 TEST_F(PatternSpacingOperationTest, TheOperationHoldsTheOccurrencesAsTheOneShotEditDoes)
 {
-    const int grid = Grid(m_xLine);
+    const int grid = Grid();
     ASSERT_FALSE(FacePatternGetRigidOccurrences(m_tag, grid, &m_result));
     OperationSetDragRectangularFacePatternXSpacing(m_tag, grid, &m_result);
     ASSERT_TRUE(OperationConfigure(m_tag, &m_result));

@@ -1,7 +1,6 @@
 // The face-pattern query and edit calls as an application makes them, over a plate with a
 // 3 x 2 grid of holes and six holes about an axis.
-#include "tests/toolkit/core/frame/ApiTestFixture.h"
-#include "tests/toolkit/core/kernel/FaceAtPlane.h"
+#include "tests/toolkit/api/model/HolePlateFixture.h"
 
 #include "api/model/QelFacePatternApi.h"
 #include "api/model/QelFacePatternQueryApi.h"
@@ -19,40 +18,14 @@ namespace QEL {
 namespace testing {
 namespace {
 
-class PatternQueryApiTest : public ApiTest {
+class PatternQueryApiTest : public HolePlateApiTest {
 protected:
-    void SetUp() override
-    {
-        ApiTest::SetUp();
-        m_tag = NewInteraction();
-        OptionSetCheckArguments(m_tag, true, nullptr);
-        m_plate = brennik::build::PlateWithHolePatterns();
-        for (const auto& [face, at] : CylindersOf(m_plate))
-            m_holes[{std::lround(at.x), std::lround(at.y)}] = Ref(face);
-        m_xLine = Ref(LineInPart(0, 0, 10, 1, 0, 0));
-        m_yLine = Ref(LineInPart(0, 0, 10, 0, 1, 0));
-        m_axis = Ref(LineInPart(90, 40, 0, 0, 0, 1));
-    }
-    int Ref(int entity) { return CreateReference(m_tag, entity, 0, &m_result); }
-    int LineInPart(double x, double y, double z, double dx, double dy, double dz)
-    {
-        const int line = brennik::build::FreeLine(x, y, z, dx, dy, dz);
-        BQ_PART_add_geoms(m_plate, 1, &line);
-        return line;
-    }
-    int Hole(long x, long y) { return m_holes.at({x, y}); }
     static Array<Array<int>> Occurrences(const std::vector<std::vector<int>>& lists)
     {
         Array<Array<int>> occurrences;
         for (const std::vector<int>& list : lists)
             occurrences.Add(Array<int>(static_cast<int>(list.size()), list.data()));
         return occurrences;
-    }
-    int Grid(int yDirection)
-    {
-        Array<Array<int>> cells = Occurrences({{Hole(15, 25)}, {Hole(30, 25)}, {Hole(45, 25)},
-                                               {Hole(15, 55)}, {Hole(30, 55)}, {Hole(45, 55)}});
-        return LoadRectangularFacePattern(m_tag, cells, 3, 2, 15, 30, m_xLine, yDirection, &m_result);
     }
     int Circle()
     {
@@ -75,21 +48,15 @@ protected:
         transforms.Add(up);
         return LoadUserDefinedFacePattern(m_tag, occurrences, transforms, &m_result);
     }
-
-    int m_tag = 0;
-    int m_plate = 0;
-    std::map<std::pair<long, long>, int> m_holes;
-    int m_xLine = 0, m_yLine = 0, m_axis = 0;
-    ResultType m_result = ResultTypeOk;
 };
 
 // The index calls count only their own kind, whatever was loaded in between.
 TEST_F(PatternQueryApiTest, PatternsAreFoundByIndexAmongTheirKind)
 {
-    const int grid = Grid(m_yLine);
+    const int grid = Grid();
     const int free = Free();
     const int circle = Circle();
-    const int secondGrid = Grid(m_yLine);
+    const int secondGrid = Grid();
     ASSERT_TRUE(grid && free && circle && secondGrid);
     struct Case {
         const char* kind;
@@ -114,7 +81,7 @@ TEST_F(PatternQueryApiTest, PatternsAreFoundByIndexAmongTheirKind)
 
 TEST_F(PatternQueryApiTest, ParametersAndOccurrencesReadBackAsLoaded)
 {
-    const int grid = Grid(m_yLine);
+    const int grid = Grid();
     const int circle = Circle();
     const int free = Free();
     EXPECT_EQ(RectangularFacePatternGetXCount(m_tag, grid, &m_result), 3);
@@ -166,7 +133,7 @@ TEST_F(PatternQueryApiTest, ParametersAndOccurrencesReadBackAsLoaded)
 // argument checks, and each call answers its own failure value.
 TEST_F(PatternQueryApiTest, WrongTagsAndANullMatrixAreRefusedChecksOnOrOff)
 {
-    const int grid = Grid(m_yLine);
+    const int grid = Grid();
     const int circle = Circle();
     const int free = Free();
     for (const bool checks : {true, false}) {
@@ -192,7 +159,7 @@ TEST_F(PatternQueryApiTest, WrongTagsAndANullMatrixAreRefusedChecksOnOrOff)
 // read that follows.
 TEST_F(PatternQueryApiTest, SettingRigidOccurrencesIsJournalledAsAChange)
 {
-    const int grid = Grid(m_yLine);
+    const int grid = Grid();
     OpenJournalFile();
     SetJournalMinimised(true);
     FacePatternSetRigidOccurrences(m_tag, grid, true, &m_result);
@@ -225,7 +192,7 @@ TEST_F(PatternQueryApiTest, ASpacingEditNeedsItsDirectionAndNoCurrentOperation)
 // cannot take it: the update fails to apply, the model is as it was, and the call says so.
 TEST_F(PatternQueryApiTest, ASpacingTheBodiesCannotTakeFailsAndLeavesTheModel)
 {
-    const int grid = Grid(m_yLine);
+    const int grid = Grid();
     const auto centres = [&] {
         std::map<int, std::pair<double, double>> at;
         for (const auto& hole : m_holes) {
