@@ -23,6 +23,11 @@
 #include <BRepGProp.hxx>
 #include <BRepTools.hxx>
 #include <BRepTopAdaptor_FClass2d.hxx>
+#include <BRep_CurveRepresentation.hxx>
+#include <BRep_GCurve.hxx>
+#include <BRep_ListIteratorOfListOfCurveRepresentation.hxx>
+#include <BRep_TEdge.hxx>
+#include <BRep_TFace.hxx>
 #include <BRep_Builder.hxx>
 #include <BRep_Tool.hxx>
 #include <Bnd_Box.hxx>
@@ -34,9 +39,11 @@
 #include <Geom2d_TrimmedCurve.hxx>
 #include <Geom_Circle.hxx>
 #include <Geom_CylindricalSurface.hxx>
+#include <Geom_Ellipse.hxx>
 #include <Geom_Line.hxx>
 #include <Geom_Plane.hxx>
 #include <Geom_Surface.hxx>
+#include <Geom_TrimmedCurve.hxx>
 #include <Precision.hxx>
 #include <TopExp.hxx>
 #include <TopExp_Explorer.hxx>
@@ -252,17 +259,25 @@ bool WiresNest(const TopoDS_Face& face, bool* apart)
 
 // The face's own checks: wires that do not cross, nested and oriented as a face's must be.
 // Wires whose edges lie apart by their boxes cannot cross; others are intersected by OCCT.
-bool FaceHolds(const TopoDS_Face& face, const Handle(BRepCheck_Face) & check)
+// OCCT's check of the face by itself finds only a missing surface: the check is made only when
+// its wires need OCCT's intersection or classification.
+bool FaceHolds(const TopoDS_Face& face)
 {
+    const auto* tface = dynamic_cast<const BRep_TFace*>(face.TShape().get());
+    if (!tface || tface->Surface().IsNull())
+        return false;
     // Holes are placed here on planes; on other surfaces only a face's single wire is.
     int nWires = 0;
     for (TopoDS_Iterator it(face); it.More(); it.Next())
         ++nWires;
-    const bool plane = Exactly<Geom_Plane>(BRep_Tool::Surface(face)) != nullptr;
+    const bool plane = Exactly<Geom_Plane>(tface->Surface()) != nullptr;
     bool apart = false;
     const bool nested =
         (plane || nWires == 1) && WiresNest(TopoDS::Face(face.Oriented(TopAbs_FORWARD)), &apart);
-    if (!(nested && apart) && check->IntersectWires() != BRepCheck_NoError)
+    if (nested && apart)
+        return true;
+    Handle(BRepCheck_Face) check = new BRepCheck_Face(face);
+    if (check->IntersectWires() != BRepCheck_NoError)
         return false;
     if (nested)
         return Clean(check);
@@ -306,10 +321,103 @@ bool AllOnShells(const TopoDS_Shape& shape, const TopTools_IndexedMapOfShape& fa
     return faces.Extent() > 0 && faces.Extent() == facesInShells && edges.Extent() == edgesOnFaces;
 }
 
+// What OCCT's check of an edge by itself finds (BRepCheck_Edge::Minimum), worked out without
+// making the check, which copies the edge's curve and builds an evaluator of it for the checks
+// in context: its flags agree, it has one curve in space, and the edge's range lies within that
+// curve's. Decided only for an edge that is not degenerate, with one curve in space, a line, a
+// circle or an ellipse (trimmed or not), placed without scaling (which keeps every parameter);
+// any other edge is left to OCCT's check (`decided` false).
+bool EdgeAloneHolds(const TopoDS_Edge& edge, bool* decided)
+{
+    *decided = false;
+    const auto* tedge = dynamic_cast<const BRep_TEdge*>(edge.TShape().get());
+    if (!tedge || tedge->Degenerated())
+        return false;
+    const BRep_GCurve* reference = nullptr;
+    for (BRep_ListIteratorOfListOfCurveRepresentation it(tedge->Curves()); it.More(); it.Next()) {
+        const Handle(BRep_CurveRepresentation)& rep = it.Value();
+        if (rep.IsNull())
+            return false;
+        if (!rep->IsCurve3D())
+            continue;
+        if (reference || rep->Curve3D().IsNull())
+            return false;
+        reference = dynamic_cast<const BRep_GCurve*>(rep.get());
+        if (!reference)
+            return false;
+    }
+    if (!reference)
+        return false;
+    const TopLoc_Location location = edge.Location() * reference->Location();
+    if (!location.IsIdentity() && location.Transformation().ScaleFactor() != 1.0)
+        return false;
+    Handle(Geom_Curve) basis = reference->Curve3D();
+    if (const auto* trimmed = Exactly<Geom_TrimmedCurve>(basis))
+        basis = trimmed->BasisCurve();
+    if (!Exactly<Geom_Line>(basis) && !Exactly<Geom_Circle>(basis) && !Exactly<Geom_Ellipse>(basis))
+        return false;
+    *decided = true;
+    if (!tedge->SameRange() && tedge->SameParameter())
+        return false;
+    double first = 0, last = 0;
+    reference->Range(first, last);
+    if (last <= first)
+        return false;
+    const double eps = Precision::PConfusion();
+    if (basis->IsPeriodic())
+        return !(last - first > basis->Period() + eps);
+    return !(first < basis->FirstParameter() - eps || last > basis->LastParameter() + eps);
+}
+
+// What OCCT's check of a solid finds (BRepCheck_Solid::Minimum, all it checks): no face twice
+// in it, no sub-shape but a shell unless internal, not only internal shells. Decided for a solid
+// with at most one shell that is not internal; whether several such shells lie as a solid's must
+// is left to OCCT's check (`decided` false). `met` marks faces (by their number in `faces`) with
+// `stamp`, a number no other solid uses.
+bool SolidAloneHolds(const TopoDS_Shape& solid, const TopTools_IndexedMapOfShape& faces,
+                     std::vector<int>& met, int stamp, bool* decided)
+{
+    *decided = false;
+    bool clean = true, known = true;
+    auto meet = [&](const TopoDS_Shape& face) {
+        const int index = faces.FindIndex(face);
+        if (index == 0)
+            known = false;
+        else if (met[index] == stamp)
+            clean = false;
+        else
+            met[index] = stamp;
+    };
+    int shells = 0, internalShells = 0;
+    for (TopoDS_Iterator it(solid); it.More(); it.Next()) {
+        const TopoDS_Shape& sub = it.Value();
+        if (sub.ShapeType() != TopAbs_SHELL) {
+            if (sub.Orientation() != TopAbs_INTERNAL)
+                clean = false;
+            if (sub.ShapeType() == TopAbs_FACE)
+                meet(sub);
+            continue;
+        }
+        bool internal = false;
+        for (TopoDS_Iterator f(sub); f.More(); f.Next()) {
+            internal = internal || f.Value().Orientation() == TopAbs_INTERNAL;
+            if (f.Value().ShapeType() == TopAbs_FACE)
+                meet(f.Value());
+        }
+        ++(internal ? internalShells : shells);
+    }
+    if (!known || shells > 1)
+        return false;
+    *decided = true;
+    return clean && !(shells == 0 && internalShells > 0);
+}
+
 // OCCT's check of each sub-shape once, in every context that holds it: vertices on their
 // edges and faces, edges' curves and curves on surfaces agreeing, wires closed, connected,
 // oriented and free of self-crossing on their faces, faces' wires not crossing and nested,
-// shells closed and consistently oriented within their solids, solids sound.
+// shells closed and consistently oriented within their solids, solids sound. A check is made
+// only where the closed-form ones cannot take its place: OCCT's check of a vertex by itself finds
+// nothing, so a vertex's is made when it is first needed in a context.
 bool SubShapesHold(const TopoDS_Shape& shape, const SubShapeMaps& maps)
 {
     const TopTools_IndexedMapOfShape &vertices = maps.vertices, &edges = maps.edges,
@@ -317,20 +425,36 @@ bool SubShapesHold(const TopoDS_Shape& shape, const SubShapeMaps& maps)
     if (!AllOnShells(shape, faces, edges))
         return false;
     std::vector<Handle(BRepCheck_Vertex)> vertexChecks(vertices.Extent() + 1);
+    auto vertexCheck = [&](int i) -> BRepCheck_Vertex& {
+        if (vertexChecks[i].IsNull())
+            vertexChecks[i] = new BRepCheck_Vertex(TopoDS::Vertex(vertices(i)));
+        return *vertexChecks[i];
+    };
+    // An edge's check is made at once when its check by itself is not decided here, else when
+    // first needed in a context.
     std::vector<Handle(BRepCheck_Edge)> edgeChecks(edges.Extent() + 1);
-    for (int i = 1; i <= vertices.Extent(); ++i)
-        vertexChecks[i] = new BRepCheck_Vertex(TopoDS::Vertex(vertices(i)));
+    std::vector<char> edgeAlone(edges.Extent() + 1, 1);
+    for (int i = 1; i <= edges.Extent(); ++i) {
+        bool decided = false;
+        edgeAlone[i] = EdgeAloneHolds(TopoDS::Edge(edges(i)), &decided);
+        if (!decided)
+            edgeChecks[i] = new BRepCheck_Edge(TopoDS::Edge(edges(i)));
+    }
+    auto edgeCheck = [&](int i) -> BRepCheck_Edge& {
+        if (edgeChecks[i].IsNull())
+            edgeChecks[i] = new BRepCheck_Edge(TopoDS::Edge(edges(i)));
+        return *edgeChecks[i];
+    };
     // Whether each vertex of an edge was found, in closed form, on every curve the edge has.
     std::vector<char> endsHold(edges.Extent() + 1, 1);
     for (int i = 1; i <= edges.Extent(); ++i) {
-        edgeChecks[i] = new BRepCheck_Edge(TopoDS::Edge(edges(i)));
         for (TopoDS_Iterator v(edges(i)); v.More(); v.Next()) {
             const int index = vertices.FindIndex(v.Value());
             if (index == 0)
                 return false;
             if (SimpleVertexOnEdgeHolds(TopoDS::Vertex(v.Value()), TopoDS::Edge(edges(i))))
                 continue;
-            vertexChecks[index]->InContext(edges(i));
+            vertexCheck(index).InContext(edges(i));
             endsHold[i] = 0;
         }
     }
@@ -371,7 +495,7 @@ bool SubShapesHold(const TopoDS_Shape& shape, const SubShapeMaps& maps)
                 edgeSeen[edge] = wireNumber;
                 const bool onFace = SimpleEdgeOnFaceHolds(TopoDS::Edge(e.Value()), face);
                 if (!onFace)
-                    edgeChecks[edge]->InContext(Alone());
+                    edgeCheck(edge).InContext(Alone());
                 for (TopoDS_Iterator v(e.Value()); v.More(); v.Next()) {
                     const int vertex = vertices.FindIndex(v.Value());
                     if (vertexSeen[vertex] != wireNumber) {
@@ -385,14 +509,14 @@ bool SubShapesHold(const TopoDS_Shape& shape, const SubShapeMaps& maps)
             }
             for (int vertex : wireVertices)
                 if (!vertexDone[vertex])
-                    vertexChecks[vertex]->InContext(Alone());
+                    vertexCheck(vertex).InContext(Alone());
         }
     }
     for (int i = 1; i <= vertices.Extent(); ++i)
-        if (!Clean(vertexChecks[i]))
+        if (!vertexChecks[i].IsNull() && !Clean(vertexChecks[i]))
             return false;
     for (int i = 1; i <= edges.Extent(); ++i)
-        if (!Clean(edgeChecks[i]))
+        if (edgeChecks[i].IsNull() ? !edgeAlone[i] : !Clean(edgeChecks[i]))
             return false;
     for (const auto& wire : wires) {
         Handle(BRepCheck_Wire) check = new BRepCheck_Wire(wire.first);
@@ -400,11 +524,9 @@ bool SubShapesHold(const TopoDS_Shape& shape, const SubShapeMaps& maps)
         if (!Clean(check))
             return false;
     }
-    for (int i = 1; i <= faces.Extent(); ++i) {
-        const TopoDS_Face& face = TopoDS::Face(faces(i));
-        if (!FaceHolds(face, new BRepCheck_Face(face)))
+    for (int i = 1; i <= faces.Extent(); ++i)
+        if (!FaceHolds(TopoDS::Face(faces(i))))
             return false;
-    }
     // A shell of a solid must be closed; every shell consistently oriented.
     TopTools_IndexedDataMapOfShapeListOfShape shellSolids;
     TopExp::MapShapesAndUniqueAncestors(shape, TopAbs_SHELL, TopAbs_SOLID, shellSolids);
@@ -429,9 +551,12 @@ bool SubShapesHold(const TopoDS_Shape& shape, const SubShapeMaps& maps)
         if (!Clean(check))
             return false;
     }
+    std::vector<int> faceMet(faces.Extent() + 1, 0);
+    int solidNumber = 0;
     for (TopExp_Explorer s(shape, TopAbs_SOLID); s.More(); s.Next()) {
-        Handle(BRepCheck_Solid) check = new BRepCheck_Solid(TopoDS::Solid(s.Current()));
-        if (!Clean(check))
+        bool decided = false;
+        const bool holds = SolidAloneHolds(s.Current(), faces, faceMet, ++solidNumber, &decided);
+        if (decided ? !holds : !Clean(new BRepCheck_Solid(TopoDS::Solid(s.Current()))))
             return false;
     }
     return true;
