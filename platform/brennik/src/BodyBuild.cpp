@@ -473,6 +473,14 @@ BodyPtr BuildBodyRecord(Session& session, int bodyTag, const TopoDS_Shape& shape
     const std::pair<TopAbs_ShapeEnum, int> kinds[] = {{TopAbs_FACE, BQ_CLASS_face},
                                                       {TopAbs_EDGE, BQ_CLASS_edge},
                                                       {TopAbs_VERTEX, BQ_CLASS_vertex}};
+    if (maps) {
+        const int entities = maps->faces.Extent() + maps->edges.Extent() + maps->vertices.Extent();
+        body->subs.reserve(entities);
+        body->shapeToTag.ReSize(entities);
+        body->faces.reserve(maps->faces.Extent());
+        body->edges.reserve(maps->edges.Extent());
+        body->vertices.reserve(maps->vertices.Extent());
+    }
     for (const auto& kind : kinds) {
         TopTools_IndexedMapOfShape mapped;
         const TopTools_IndexedMapOfShape* given = !maps                          ? nullptr
@@ -503,19 +511,48 @@ BodyPtr BuildBodyRecord(Session& session, int bodyTag, const TopoDS_Shape& shape
         }
     }
 
-    // Adjacency, each list in traversal order without repeats.
-    for (int face : body->faces) {
+    // Adjacency, each list in traversal order without repeats: as the maps' walk listed it when
+    // it came with them (each sub-shape in the maps has its own tag, at its number in the list).
+    const bool listed = maps && maps->faceEdgesAt.size() == body->faces.size() + 1 &&
+                        maps->faceVerticesAt.size() == body->faces.size() + 1 &&
+                        maps->edgeVerticesAt.size() == body->edges.size() + 1;
+    auto& faceEdges = body->faceEdges.Own();
+    auto& faceVertices = body->faceVertices.Own();
+    auto& edgeFaces = body->edgeFaces.Own();
+    auto& vertexFaces = body->vertexFaces.Own();
+    auto& vertexEdges = body->vertexEdges.Own();
+    faceEdges.reserve(body->faces.size());
+    faceVertices.reserve(body->faces.size());
+    edgeFaces.reserve(body->edges.size());
+    vertexFaces.reserve(body->vertices.size());
+    vertexEdges.reserve(body->vertices.size());
+    auto tagsOf = [&body](const std::vector<int>& at, const std::vector<int>& numbers, std::size_t i,
+                          const std::vector<int>& tags) {
+        std::vector<int> out;
+        out.reserve(at[i + 1] - at[i]);
+        for (int k = at[i]; k < at[i + 1]; ++k)
+            out.push_back(tags[numbers[k] - 1]);
+        return out;
+    };
+    for (std::size_t i = 0; i < body->faces.size(); ++i) {
+        const int face = body->faces[i];
         const TopoDS_Shape& f = body->subs[face].shape;
-        body->faceEdges[face] = UniqueTags(f, TopAbs_EDGE, body->shapeToTag);
-        body->faceVertices[face] = UniqueTags(f, TopAbs_VERTEX, body->shapeToTag);
-        for (int edge : body->faceEdges[face])
-            body->edgeFaces[edge].push_back(face);
-        for (int vertex : body->faceVertices[face])
-            body->vertexFaces[vertex].push_back(face);
+        std::vector<int>& edges = faceEdges[face] =
+            listed ? tagsOf(maps->faceEdgesAt, maps->faceEdges, i, body->edges)
+                   : UniqueTags(f, TopAbs_EDGE, body->shapeToTag);
+        std::vector<int>& vertices = faceVertices[face] =
+            listed ? tagsOf(maps->faceVerticesAt, maps->faceVertices, i, body->vertices)
+                   : UniqueTags(f, TopAbs_VERTEX, body->shapeToTag);
+        for (int edge : edges)
+            edgeFaces[edge].push_back(face);
+        for (int vertex : vertices)
+            vertexFaces[vertex].push_back(face);
     }
-    for (int edge : body->edges) {
-        for (int vertex : UniqueTags(body->subs[edge].shape, TopAbs_VERTEX, body->shapeToTag))
-            body->vertexEdges[vertex].push_back(edge);
+    for (std::size_t i = 0; i < body->edges.size(); ++i) {
+        const int edge = body->edges[i];
+        for (int vertex : listed ? tagsOf(maps->edgeVerticesAt, maps->edgeVertices, i, body->vertices)
+                                 : UniqueTags(body->subs[edge].shape, TopAbs_VERTEX, body->shapeToTag))
+            vertexEdges[vertex].push_back(edge);
     }
 
     PlaceGeometry(session, *body, old);

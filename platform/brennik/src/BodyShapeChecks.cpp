@@ -298,28 +298,110 @@ TopoDS_Face FaceOfWire(const TopoDS_Face& face, const TopoDS_Wire& wire)
     return alone;
 }
 
-// Whether every face lies in a shell and every edge on a face: the shapes whose sub-shapes
-// are checked here one by one (others go to the whole-shape checker).
-bool AllOnShells(const TopoDS_Shape& shape, const TopTools_IndexedMapOfShape& faces,
-                 const TopTools_IndexedMapOfShape& edges)
-{
-    // Marked by their numbers in the maps: a face met under a shell, an edge met under a face.
-    std::vector<char> faceInShell(faces.Extent() + 1, 0), edgeOnFace(edges.Extent() + 1, 0);
-    int facesInShells = 0, edgesOnFaces = 0;
-    for (TopExp_Explorer s(shape, TopAbs_SHELL); s.More(); s.Next())
-        for (TopExp_Explorer f(s.Current(), TopAbs_FACE); f.More(); f.Next()) {
-            char& mark = faceInShell[faces.FindIndex(f.Current())];
-            if (!mark)
-                mark = 1, ++facesInShells;
+// Maps a shape's faces, edges and vertices in one walk, in the order TopExp::MapShapes finds
+// each kind, with what lies under each face and edge, and tells whether every face lies in a
+// shell and every edge on a face: the shapes whose sub-shapes are checked here one by one
+// (others go to the whole-shape checker). A face or an edge met again is not walked again:
+// everything under it was met the first time, in the same order.
+class MapWalk {
+public:
+    explicit MapWalk(SubShapeMaps& maps) : m_maps(maps)
+    {
+        m_maps.faceEdgesAt.assign(1, 0);
+        m_maps.faceVerticesAt.assign(1, 0);
+        m_maps.edgeVerticesAt.assign(1, 0);
+    }
+    void Walk(const TopoDS_Shape& shape) { Visit(shape, false, 0); }
+    bool AllOnShells() const
+    {
+        const int faces = m_maps.faces.Extent();
+        return faces > 0 && faces == m_facesInShells && m_maps.edges.Extent() == m_edgesOnFaces;
+    }
+
+private:
+    // `face`: the number of the face the shape lies in, 0 for none.
+    void Visit(const TopoDS_Shape& shape, bool inShell, int face)
+    {
+        switch (shape.ShapeType()) {
+            case TopAbs_FACE: {
+                const int before = m_maps.faces.Extent();
+                const int index = m_maps.faces.Add(shape);
+                if (index > before)
+                    m_faceInShell.push_back(0);
+                if (inShell && !m_faceInShell[index - 1])
+                    m_faceInShell[index - 1] = 1, ++m_facesInShells;
+                if (index <= before)
+                    return;
+                // A face holds no face: its lists are the last ones until it is walked.
+                for (TopoDS_Iterator it(shape); it.More(); it.Next())
+                    Visit(it.Value(), inShell, index);
+                m_maps.faceEdgesAt.push_back(static_cast<int>(m_maps.faceEdges.size()));
+                m_maps.faceVerticesAt.push_back(static_cast<int>(m_maps.faceVertices.size()));
+                return;
+            }
+            case TopAbs_EDGE: {
+                const int before = m_maps.edges.Extent();
+                const int index = m_maps.edges.Add(shape);
+                if (index > before) {
+                    m_edgeMarks.push_back(0);
+                    const std::size_t first = m_maps.edgeVertices.size();
+                    for (TopoDS_Iterator it(shape); it.More(); it.Next()) {
+                        if (it.Value().ShapeType() != TopAbs_VERTEX) {
+                            Visit(it.Value(), inShell, face);
+                            continue;
+                        }
+                        const int vertex = Vertex(it.Value());
+                        if (std::find(m_maps.edgeVertices.begin() + first, m_maps.edgeVertices.end(),
+                                      vertex) == m_maps.edgeVertices.end())
+                            m_maps.edgeVertices.push_back(vertex);
+                    }
+                    m_maps.edgeVerticesAt.push_back(static_cast<int>(m_maps.edgeVertices.size()));
+                }
+                if (face == 0)
+                    return;
+                int& mark = m_edgeMarks[index - 1];
+                if (mark == 0)
+                    ++m_edgesOnFaces;
+                if (mark != face) {
+                    mark = face;
+                    m_maps.faceEdges.push_back(index);
+                }
+                for (int k = m_maps.edgeVerticesAt[index - 1]; k < m_maps.edgeVerticesAt[index]; ++k)
+                    FaceVertex(m_maps.edgeVertices[k], face);
+                return;
+            }
+            case TopAbs_VERTEX: {
+                const int vertex = Vertex(shape);
+                if (face != 0)
+                    FaceVertex(vertex, face);
+                return;
+            }
+            default:
+                for (TopoDS_Iterator it(shape); it.More(); it.Next())
+                    Visit(it.Value(), inShell || shape.ShapeType() == TopAbs_SHELL, face);
         }
-    for (int i = 1; i <= faces.Extent(); ++i)
-        for (TopExp_Explorer e(faces(i), TopAbs_EDGE); e.More(); e.Next()) {
-            char& mark = edgeOnFace[edges.FindIndex(e.Current())];
-            if (!mark)
-                mark = 1, ++edgesOnFaces;
+    }
+    int Vertex(const TopoDS_Shape& vertex)
+    {
+        const int index = m_maps.vertices.Add(vertex);
+        if (index > static_cast<int>(m_vertexMarks.size()))
+            m_vertexMarks.push_back(0);
+        return index;
+    }
+    void FaceVertex(int vertex, int face)
+    {
+        if (m_vertexMarks[vertex - 1] != face) {
+            m_vertexMarks[vertex - 1] = face;
+            m_maps.faceVertices.push_back(vertex);
         }
-    return faces.Extent() > 0 && faces.Extent() == facesInShells && edges.Extent() == edgesOnFaces;
-}
+    }
+
+    SubShapeMaps& m_maps;
+    // A face met in a shell; the last face an edge or a vertex was listed under (0: none yet).
+    std::vector<char> m_faceInShell;
+    std::vector<int> m_edgeMarks, m_vertexMarks;
+    int m_facesInShells = 0, m_edgesOnFaces = 0;
+};
 
 // What OCCT's check of an edge by itself finds (BRepCheck_Edge::Minimum), worked out without
 // making the check, which copies the edge's curve and builds an evaluator of it for the checks
@@ -422,8 +504,6 @@ bool SubShapesHold(const TopoDS_Shape& shape, const SubShapeMaps& maps)
 {
     const TopTools_IndexedMapOfShape &vertices = maps.vertices, &edges = maps.edges,
                                      &faces = maps.faces;
-    if (!AllOnShells(shape, faces, edges))
-        return false;
     std::vector<Handle(BRepCheck_Vertex)> vertexChecks(vertices.Extent() + 1);
     auto vertexCheck = [&](int i) -> BRepCheck_Vertex& {
         if (vertexChecks[i].IsNull())
@@ -448,11 +528,9 @@ bool SubShapesHold(const TopoDS_Shape& shape, const SubShapeMaps& maps)
     // Whether each vertex of an edge was found, in closed form, on every curve the edge has.
     std::vector<char> endsHold(edges.Extent() + 1, 1);
     for (int i = 1; i <= edges.Extent(); ++i) {
-        for (TopoDS_Iterator v(edges(i)); v.More(); v.Next()) {
-            const int index = vertices.FindIndex(v.Value());
-            if (index == 0)
-                return false;
-            if (SimpleVertexOnEdgeHolds(TopoDS::Vertex(v.Value()), TopoDS::Edge(edges(i))))
+        for (int k = maps.edgeVerticesAt[i - 1]; k < maps.edgeVerticesAt[i]; ++k) {
+            const int index = maps.edgeVertices[k];
+            if (SimpleVertexOnEdgeHolds(TopoDS::Vertex(vertices(index)), TopoDS::Edge(edges(i))))
                 continue;
             vertexCheck(index).InContext(edges(i));
             endsHold[i] = 0;
@@ -528,15 +606,20 @@ bool SubShapesHold(const TopoDS_Shape& shape, const SubShapeMaps& maps)
         if (!FaceHolds(TopoDS::Face(faces(i))))
             return false;
     // A shell of a solid must be closed; every shell consistently oriented.
-    TopTools_IndexedDataMapOfShapeListOfShape shellSolids;
-    TopExp::MapShapesAndUniqueAncestors(shape, TopAbs_SHELL, TopAbs_SOLID, shellSolids);
     TopTools_IndexedMapOfShape shells;
     TopExp::MapShapes(shape, TopAbs_SHELL, shells);
+    // The solids of each shell, mapped when a shell needs OCCT's check.
+    TopTools_IndexedDataMapOfShapeListOfShape shellSolids;
+    bool solidsMapped = false;
     for (int i = 1; i <= shells.Extent(); ++i) {
         // A shell that is closed, connected and oriented alike in closed form passes all OCCT
         // checks a shell gets, by itself and in its solid (which are these).
         if (SimpleShellHolds(TopoDS::Shell(shells(i))))
             continue;
+        if (!solidsMapped) {
+            TopExp::MapShapesAndUniqueAncestors(shape, TopAbs_SHELL, TopAbs_SOLID, shellSolids);
+            solidsMapped = true;
+        }
         Handle(BRepCheck_Shell) check = new BRepCheck_Shell(TopoDS::Shell(shells(i)));
         const TopTools_ListOfShape* solids = shellSolids.Seek(shells(i));
         if (solids && solids->IsEmpty())
@@ -553,13 +636,11 @@ bool SubShapesHold(const TopoDS_Shape& shape, const SubShapeMaps& maps)
     }
     std::vector<int> faceMet(faces.Extent() + 1, 0);
     int solidNumber = 0;
-    for (TopExp_Explorer s(shape, TopAbs_SOLID); s.More(); s.Next()) {
+    return EachOf(shape, TopAbs_SOLID, [&](const TopoDS_Shape& solid) {
         bool decided = false;
-        const bool holds = SolidAloneHolds(s.Current(), faces, faceMet, ++solidNumber, &decided);
-        if (decided ? !holds : !Clean(new BRepCheck_Solid(TopoDS::Solid(s.Current()))))
-            return false;
-    }
-    return true;
+        const bool holds = SolidAloneHolds(solid, faces, faceMet, ++solidNumber, &decided);
+        return decided ? holds : Clean(new BRepCheck_Solid(TopoDS::Solid(solid)));
+    });
 }
 
 // The volume a solid's faces enclose, by the divergence theorem: a third of the flux of the
@@ -568,8 +649,8 @@ bool SubShapesHold(const TopoDS_Shape& shape, const SubShapeMaps& maps)
 double VolumeByBoundary(const TopoDS_Shape& solid)
 {
     double volume = 0;
-    for (TopExp_Explorer f(solid, TopAbs_FACE); f.More(); f.Next()) {
-        const TopoDS_Face& face = TopoDS::Face(f.Current());
+    const bool bounded = EachOf(solid, TopAbs_FACE, [&](const TopoDS_Shape& f) {
+        const TopoDS_Face& face = TopoDS::Face(f);
         const TopoDS_Face forward = TopoDS::Face(face.Oriented(TopAbs_FORWARD));
         Handle(Geom_Surface) surface = BRep_Tool::Surface(forward);
         const bool plane = Exactly<Geom_Plane>(surface) != nullptr;
@@ -585,12 +666,12 @@ double VolumeByBoundary(const TopoDS_Shape& solid)
         bool first = true;
         const double planeValue = plane ? integrand(0, 0) : 0;
         double flux = 0;
-        for (TopExp_Explorer e(forward, TopAbs_EDGE); e.More(); e.Next()) {
-            const TopoDS_Edge& edge = TopoDS::Edge(e.Current());
+        const bool found = EachOf(forward, TopAbs_EDGE, [&](const TopoDS_Shape& e) {
+            const TopoDS_Edge& edge = TopoDS::Edge(e);
             double a = 0, b = 0;
             Handle(Geom2d_Curve) curve = BRep_Tool::CurveOnSurface(edge, forward, a, b);
             if (curve.IsNull())
-                return 0;
+                return false;
             if (edge.Orientation() == TopAbs_REVERSED)
                 std::swap(a, b);
             if (first)
@@ -626,10 +707,14 @@ double VolumeByBoundary(const TopoDS_Shape& solid)
                 }
                 flux += kWeight[k] * half * g * d.Y();
             }
-        }
+            return true;
+        });
+        if (!found)
+            return false;
         volume += (face.Orientation() == TopAbs_REVERSED ? -flux : flux) / 3.0;
-    }
-    return volume;
+        return true;
+    });
+    return bounded ? volume : 0;
 }
 
 // Every solid encloses a volume clearly above nothing: a thousandth of its box's, far more
@@ -640,14 +725,15 @@ double VolumeByBoundary(const TopoDS_Shape& solid)
 // surface, so inside any box holding the boundary. False for any other solid.
 bool EdgeBox(const TopoDS_Shape& solid, Bnd_Box* box)
 {
-    for (TopExp_Explorer f(solid, TopAbs_FACE); f.More(); f.Next()) {
-        const Handle(Geom_Surface)& surface = BRep_Tool::Surface(TopoDS::Face(f.Current()));
-        if (!Exactly<Geom_Plane>(surface) && !Exactly<Geom_CylindricalSurface>(surface))
-            return false;
-    }
+    const bool planesAndCylinders = EachOf(solid, TopAbs_FACE, [](const TopoDS_Shape& f) {
+        const Handle(Geom_Surface)& surface = BRep_Tool::Surface(TopoDS::Face(f));
+        return Exactly<Geom_Plane>(surface) || Exactly<Geom_CylindricalSurface>(surface);
+    });
+    if (!planesAndCylinders)
+        return false;
     double tolerance = 0;
-    for (TopExp_Explorer e(solid, TopAbs_EDGE); e.More(); e.Next()) {
-        const TopoDS_Edge& edge = TopoDS::Edge(e.Current());
+    const bool linesAndCircles = EachOf(solid, TopAbs_EDGE, [&](const TopoDS_Shape& e) {
+        const TopoDS_Edge& edge = TopoDS::Edge(e);
         TopLoc_Location location;
         double a = 0, b = 0;
         const Handle(Geom_Curve)& curve = BRep_Tool::Curve(edge, location, a, b);
@@ -668,28 +754,29 @@ bool EdgeBox(const TopoDS_Shape& solid, Bnd_Box* box)
             return false;
         }
         tolerance = std::max(tolerance, BRep_Tool::Tolerance(edge));
-    }
+        return true;
+    });
+    if (!linesAndCircles)
+        return false;
     box->Enlarge(tolerance);
     return !box->IsVoid();
 }
 
 bool SolidsClearlyPositive(const TopoDS_Shape& shape)
 {
-    for (TopExp_Explorer s(shape, TopAbs_SOLID); s.More(); s.Next()) {
+    return EachOf(shape, TopAbs_SOLID, [](const TopoDS_Shape& solid) {
         Bnd_Box box;
-        if (!EdgeBox(s.Current(), &box)) {
+        if (!EdgeBox(solid, &box)) {
             box = Bnd_Box();
-            BRepBndLib::Add(s.Current(), box, Standard_False);
+            BRepBndLib::Add(solid, box, Standard_False);
         }
         if (box.IsVoid())
             return false;
         double x0, y0, z0, x1, y1, z1;
         box.Get(x0, y0, z0, x1, y1, z1);
         const double boxVolume = (x1 - x0) * (y1 - y0) * (z1 - z0);
-        if (!(boxVolume > 0) || !(VolumeByBoundary(s.Current()) > 1e-3 * boxVolume))
-            return false;
-    }
-    return true;
+        return boxVolume > 0 && VolumeByBoundary(solid) > 1e-3 * boxVolume;
+    });
 }
 
 }  // namespace
@@ -700,10 +787,9 @@ bool ShapeChecksAcceptOutright(const TopoDS_Shape& shape, SubShapeMaps* maps)
     if (!maps)
         maps = &own;
     *maps = SubShapeMaps();
-    TopExp::MapShapes(shape, TopAbs_FACE, maps->faces);
-    TopExp::MapShapes(shape, TopAbs_EDGE, maps->edges);
-    TopExp::MapShapes(shape, TopAbs_VERTEX, maps->vertices);
-    return SubShapesHold(shape, *maps) && SolidsClearlyPositive(shape);
+    MapWalk walk(*maps);
+    walk.Walk(shape);
+    return walk.AllOnShells() && SubShapesHold(shape, *maps) && SolidsClearlyPositive(shape);
 }
 
 bool ShapeChecksHold(const TopoDS_Shape& shape, SubShapeMaps* maps)

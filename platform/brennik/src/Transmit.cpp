@@ -454,6 +454,9 @@ int ReadPart(Reader& r, Partition& p, bool binary, bool addon)
     if (static_cast<long long>(nextIdentifier) + 1 + 2 * entities > INT_MAX)
         return 0;
     int bodyTag = s->NewTag();
+    // The record is built from the same maps, each in its order: the next number of each is
+    // tried before the map is searched.
+    int next[3] = {1, 1, 1};
     BodyPtr built = BuildBodyRecord(
         *s, bodyTag, shape, nullptr,
         [&](const TopoDS_Shape& sub) {
@@ -462,7 +465,12 @@ int ReadPart(Reader& r, Partition& p, bool binary, bool addon)
                           : type == TopAbs_EDGE   ? 1
                           : type == TopAbs_VERTEX ? 2
                                                   : -1;
-            const int index = k < 0 ? 0 : maps[k]->FindIndex(sub);
+            if (k < 0)
+                return Carried{};
+            const int index = next[k] <= maps[k]->Extent() && maps[k]->FindKey(next[k]).IsSame(sub)
+                                  ? next[k]
+                                  : maps[k]->FindIndex(sub);
+            next[k] = index + 1;
             return index > 0 ? Carried{0, ids[k][index - 1].first} : Carried{};
         },
         nextIdentifier, &subShapes);
