@@ -128,13 +128,15 @@ void UVBox(const TopoDS_Face& face, const TopoDS_Edge& edge, const Handle(Geom2d
     }
 }
 
-// `face` is taken forward, as the wires' orientations are given against it.
-bool PlaceWire(const TopoDS_Face& face, const TopoDS_Wire& wire, PlacedWire* placed)
+// `face` is taken forward, as the wires' orientations are given against it. The boxes of the
+// edges are kept only when `edgeBoxes`: a face's only wire meets no other.
+bool PlaceWire(const TopoDS_Face& face, const TopoDS_Wire& wire, bool edgeBoxes,
+               PlacedWire* placed)
 {
     placed->wire = wire;
     bool first = true;
-    for (TopExp_Explorer e(wire, TopAbs_EDGE); e.More(); e.Next()) {
-        const TopoDS_Edge& edge = TopoDS::Edge(e.Current());
+    const bool placedAll = EachOf(wire, TopAbs_EDGE, [&](const TopoDS_Shape& e) {
+        const TopoDS_Edge& edge = TopoDS::Edge(e);
         double a = 0, b = 0;
         Handle(Geom2d_Curve) curve = BRep_Tool::CurveOnSurface(edge, face, a, b);
         if (curve.IsNull())
@@ -149,7 +151,8 @@ bool PlaceWire(const TopoDS_Face& face, const TopoDS_Wire& wire, PlacedWire* pla
             tolerance = std::max(tolerance, BRep_Tool::Tolerance(TopoDS::Vertex(v.Value())));
         box.Enlarge(2 * tolerance + Precision::Confusion());
         placed->box.Add(box);
-        placed->edgeBoxes.push_back(box);
+        if (edgeBoxes)
+            placed->edgeBoxes.push_back(box);
         if (first)
             placed->point = curve->Value(0.5 * (a + b)), first = false;
         if (edge.Orientation() == TopAbs_REVERSED)
@@ -161,8 +164,9 @@ bool PlaceWire(const TopoDS_Face& face, const TopoDS_Wire& wire, PlacedWire* pla
             curve->D1(mid + half * kNode[k], uv, d);
             placed->area += kWeight[k] * half * uv.X() * d.Y();
         }
-    }
-    if (first || placed->box.IsVoid())
+        return true;
+    });
+    if (!placedAll || first || placed->box.IsVoid())
         return false;
     double u0, v0, u1, v1;
     placed->box.Get(u0, v0, u1, v1);
@@ -213,17 +217,19 @@ BRepTopAdaptor_FClass2d& Classifier(const TopoDS_Face& face, PlacedWire& placed)
 // the hole. False means the wires could not be placed this way (the whole-shape checker then
 // decides). `apart` tells whether no edge's box meets an edge's box of another wire, so that
 // no two wires can cross or touch.
-bool WiresNest(const TopoDS_Face& face, bool* apart)
+bool WiresNest(const TopoDS_Face& face, int nWires, bool* apart)
 {
     std::vector<PlacedWire> wires;
+    wires.reserve(nWires);
     for (TopoDS_Iterator it(face); it.More(); it.Next()) {
         if (it.Value().ShapeType() != TopAbs_WIRE)
             return false;
         wires.emplace_back();
-        if (!PlaceWire(face, TopoDS::Wire(it.Value()), &wires.back()))
+        if (!PlaceWire(face, TopoDS::Wire(it.Value()), nWires > 1, &wires.back()))
             return false;
     }
-    *apart = EdgesApart(wires);
+    // One wire's edges lie apart from every other wire's.
+    *apart = nWires == 1 || EdgesApart(wires);
     auto isOuter = [](const PlacedWire& w) { return w.area > 0; };
     if (std::count_if(wires.begin(), wires.end(), isOuter) != 1)
         return false;
@@ -273,7 +279,8 @@ bool FaceHolds(const TopoDS_Face& face)
     const bool plane = Exactly<Geom_Plane>(tface->Surface()) != nullptr;
     bool apart = false;
     const bool nested =
-        (plane || nWires == 1) && WiresNest(TopoDS::Face(face.Oriented(TopAbs_FORWARD)), &apart);
+        (plane || nWires == 1) &&
+        WiresNest(TopoDS::Face(face.Oriented(TopAbs_FORWARD)), nWires, &apart);
     if (nested && apart)
         return true;
     Handle(BRepCheck_Face) check = new BRepCheck_Face(face);
@@ -614,7 +621,7 @@ bool SubShapesHold(const TopoDS_Shape& shape, const SubShapeMaps& maps)
     for (int i = 1; i <= shells.Extent(); ++i) {
         // A shell that is closed, connected and oriented alike in closed form passes all OCCT
         // checks a shell gets, by itself and in its solid (which are these).
-        if (SimpleShellHolds(TopoDS::Shell(shells(i))))
+        if (SimpleShellHolds(TopoDS::Shell(shells(i)), faces, edges))
             continue;
         if (!solidsMapped) {
             TopExp::MapShapesAndUniqueAncestors(shape, TopAbs_SHELL, TopAbs_SOLID, shellSolids);

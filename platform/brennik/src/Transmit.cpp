@@ -498,11 +498,19 @@ int ReadPart(Reader& r, Partition& p, bool binary, bool addon)
     for (const auto& geom : body->geoms)
         highest = std::max(highest, geom.second.identifier);
     body->nextIdentifier = std::max(nextIdentifier, highest + 1);
+    // The part's entities by reference, made when a group or an attribute first refers to one.
     std::map<std::pair<int, int>, int> byRef;
-    byRef[{0, 0}] = bodyTag;
-    for (int k = 0; k < 3; ++k)
-        for (int tag : *lists[k])
-            byRef[{k + 1, body->subs.at(tag).identifier}] = tag;
+    auto refs = [&]() -> std::map<std::pair<int, int>, int>& {
+        if (byRef.empty()) {
+            byRef[{0, 0}] = bodyTag;
+            for (int k = 0; k < 3; ++k)
+                for (int tag : *lists[k])
+                    byRef[{k + 1, body->subs.at(tag).identifier}] = tag;
+            for (std::size_t i = 0; i < body->attachedGeoms.size(); ++i)
+                byRef[{4, static_cast<int>(i)}] = body->attachedGeoms[i];
+        }
+        return byRef;
+    };
 
     PartitionState& st = p.Change();
     int nGeoms = r.Count();
@@ -515,7 +523,6 @@ int ReadPart(Reader& r, Partition& p, bool binary, bool addon)
         int tag = s->NewTag();
         st.freeGeoms[tag] = g;
         body->attachedGeoms.push_back(tag);
-        byRef[{4, i}] = tag;
     }
     int nGroups = r.Count();
     for (int i = 0; i < nGroups && r.Ok(); ++i) {
@@ -526,14 +533,14 @@ int ReadPart(Reader& r, Partition& p, bool binary, bool addon)
         for (int j = 0; j < n && r.Ok(); ++j) {
             int kind = static_cast<int>(r.Int());
             int key = static_cast<int>(r.Int());
-            auto it = byRef.find({kind, key});
+            auto it = refs().find({kind, key});
             if (it != byRef.end() && std::find(group.members.begin(), group.members.end(),
                                                it->second) == group.members.end())
                 group.members.push_back(it->second);
         }
         int tag = s->NewTag();
         st.groups[tag] = group;
-        byRef[{5, i}] = tag;
+        refs()[{5, i}] = tag;
     }
     int nAttribs = r.Count();
     for (int i = 0; i < nAttribs && r.Ok(); ++i) {
@@ -551,7 +558,7 @@ int ReadPart(Reader& r, Partition& p, bool binary, bool addon)
             s->attdefs[attdef] = def;
         }
         const AttdefRecord& known = s->attdefs.at(attdef);
-        auto owner = byRef.find({kind, key});
+        auto owner = refs().find({kind, key});
         if (owner == byRef.end())
             continue;
         // The owner must be one the definition allows, as for an attribute made directly.
