@@ -75,7 +75,11 @@ private:
 // is malformed data, refused before anything is allocated for it.
 class Reader {
 public:
-    Reader(const std::string& data, bool binary) : m_data(data), m_binary(binary) {}
+    // Reads the data from `at` on.
+    Reader(const std::string& data, bool binary, std::size_t at = 0)
+        : m_data(data), m_binary(binary), m_at(std::min(at, data.size()))
+    {
+    }
     long long Int()
     {
         if (m_binary) {
@@ -158,7 +162,7 @@ private:
     }
     const std::string& m_data;
     bool m_binary;
-    std::size_t m_at = 0;
+    std::size_t m_at;
     bool m_ok = true;
 };
 
@@ -669,10 +673,10 @@ int Receive(const std::string& data, const BQ_PART_receive_o_t* options, int* n_
     bool binary = false;
     if (int code = FormatOf(options->format, &binary))
         return code;
-    std::string payload;
-    if (!UnsealTransmitData(data, binary, &payload))
+    std::size_t payloadAt = 0;
+    if (!UnsealTransmitData(data, binary, &payloadAt))
         return BQ_ERROR_bad_transmit_data;
-    Reader r(payload, binary);
+    Reader r(data, binary, payloadAt);
     int n = r.Count();
     if (!r.Ok() || n <= 0)
         return BQ_ERROR_bad_transmit_data;
@@ -812,12 +816,16 @@ int BQ_PART_receive_b(const BQ_MEMORY_block_t* block, const BQ_PART_receive_o_t*
         const BQ_PART_receive_o_t defaults{1, BQ_PART_format_binary, true};
         if (!options)
             options = &defaults;
-        std::string data;
+        std::size_t size = 0;
         for (const BQ_MEMORY_block_t* b = block; b; b = b->next) {
             if (b->n_bytes > 0 && !b->bytes)
                 return BQ_ERROR_null_arg;
-            data.append(b->bytes, b->n_bytes);
+            size += b->n_bytes;
         }
+        std::string data;
+        data.reserve(size);
+        for (const BQ_MEMORY_block_t* b = block; b; b = b->next)
+            data.append(b->bytes, b->n_bytes);
         return Receive(data, options, n_parts, parts);
     });
 }
