@@ -574,8 +574,8 @@ BodyPtr BuildBodyRecord(Session& session, int bodyTag, const TopoDS_Shape& shape
     edgeFaces.reserve(body->edges.size());
     vertexFaces.reserve(body->vertices.size());
     vertexEdges.reserve(body->vertices.size());
-    auto tagsOf = [&body](const std::vector<int>& at, const std::vector<int>& numbers, std::size_t i,
-                          const std::vector<int>& tags) {
+    auto tagsOf = [](const std::vector<int>& at, const std::vector<int>& numbers, std::size_t i,
+                     const std::vector<int>& tags) {
         std::vector<int> out;
         out.reserve(at[i + 1] - at[i]);
         for (int k = at[i]; k < at[i + 1]; ++k)
@@ -598,8 +598,9 @@ BodyPtr BuildBodyRecord(Session& session, int bodyTag, const TopoDS_Shape& shape
     }
     for (std::size_t i = 0; i < body->edges.size(); ++i) {
         const int edge = body->edges[i];
-        for (int vertex : listed ? tagsOf(maps->edgeVerticesAt, maps->edgeVertices, i, body->vertices)
-                                 : UniqueTags(body->subs[edge].shape, TopAbs_VERTEX, body->shapeToTag))
+        for (int vertex : listed
+                              ? tagsOf(maps->edgeVerticesAt, maps->edgeVertices, i, body->vertices)
+                              : UniqueTags(body->subs[edge].shape, TopAbs_VERTEX, body->shapeToTag))
             vertexEdges[vertex].push_back(edge);
     }
 

@@ -23,12 +23,12 @@
 #include <BRepGProp.hxx>
 #include <BRepTools.hxx>
 #include <BRepTopAdaptor_FClass2d.hxx>
+#include <BRep_Builder.hxx>
 #include <BRep_CurveRepresentation.hxx>
 #include <BRep_GCurve.hxx>
 #include <BRep_ListIteratorOfListOfCurveRepresentation.hxx>
 #include <BRep_TEdge.hxx>
 #include <BRep_TFace.hxx>
-#include <BRep_Builder.hxx>
 #include <BRep_Tool.hxx>
 #include <Bnd_Box.hxx>
 #include <Bnd_Box2d.hxx>
@@ -130,8 +130,7 @@ void UVBox(const TopoDS_Face& face, const TopoDS_Edge& edge, const Handle(Geom2d
 
 // `face` is taken forward, as the wires' orientations are given against it. The boxes of the
 // edges are kept only when `edgeBoxes`: a face's only wire meets no other.
-bool PlaceWire(const TopoDS_Face& face, const TopoDS_Wire& wire, bool edgeBoxes,
-               PlacedWire* placed)
+bool PlaceWire(const TopoDS_Face& face, const TopoDS_Wire& wire, bool edgeBoxes, PlacedWire* placed)
 {
     placed->wire = wire;
     bool first = true;
@@ -278,9 +277,8 @@ bool FaceHolds(const TopoDS_Face& face)
         ++nWires;
     const bool plane = Exactly<Geom_Plane>(tface->Surface()) != nullptr;
     bool apart = false;
-    const bool nested =
-        (plane || nWires == 1) &&
-        WiresNest(TopoDS::Face(face.Oriented(TopAbs_FORWARD)), nWires, &apart);
+    const bool nested = (plane || nWires == 1) &&
+                        WiresNest(TopoDS::Face(face.Oriented(TopAbs_FORWARD)), nWires, &apart);
     if (nested && apart)
         return true;
     Handle(BRepCheck_Face) check = new BRepCheck_Face(face);
@@ -358,7 +356,8 @@ private:
                             continue;
                         }
                         const int vertex = Vertex(it.Value());
-                        if (std::find(m_maps.edgeVertices.begin() + first, m_maps.edgeVertices.end(),
+                        if (std::find(m_maps.edgeVertices.begin() + first,
+                                      m_maps.edgeVertices.end(),
                                       vertex) == m_maps.edgeVertices.end())
                             m_maps.edgeVertices.push_back(vertex);
                     }
@@ -373,7 +372,8 @@ private:
                     mark = face;
                     m_maps.faceEdges.push_back(index);
                 }
-                for (int k = m_maps.edgeVerticesAt[index - 1]; k < m_maps.edgeVerticesAt[index]; ++k)
+                for (int k = m_maps.edgeVerticesAt[index - 1]; k < m_maps.edgeVerticesAt[index];
+                     ++k)
                     FaceVertex(m_maps.edgeVertices[k], face);
                 return;
             }
