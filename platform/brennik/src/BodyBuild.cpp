@@ -37,6 +37,7 @@
 #include <TopoDS_Iterator.hxx>
 
 #include <algorithm>
+#include <cstdint>
 #include <cstring>
 #include <set>
 #include <type_traits>
@@ -116,17 +117,17 @@ int BodyTypeOf(const TopoDS_Shape& shape)
 {
     if (shape.IsNull())
         return BQ_BODY_type_empty;
-    TopExp_Explorer solids(shape, TopAbs_SOLID);
-    if (solids.More())
+    // Whether the shape holds a sub-shape of the type (stopping at the first).
+    auto holds = [&shape](TopAbs_ShapeEnum type) {
+        return !EachOf(shape, type, [](const TopoDS_Shape&) { return false; });
+    };
+    if (holds(TopAbs_SOLID))
         return BQ_BODY_type_solid;
-    TopExp_Explorer faces(shape, TopAbs_FACE);
-    if (faces.More())
+    if (holds(TopAbs_FACE))
         return BQ_BODY_type_sheet;
-    TopExp_Explorer edges(shape, TopAbs_EDGE);
-    if (edges.More())
+    if (holds(TopAbs_EDGE))
         return BQ_BODY_type_wire;
-    TopExp_Explorer vertices(shape, TopAbs_VERTEX);
-    if (vertices.More())
+    if (holds(TopAbs_VERTEX))
         return BQ_BODY_type_minimum;
     return BQ_BODY_type_empty;
 }
@@ -224,16 +225,58 @@ bool GeometryPresent(const TopoDS_Shape& shape)
     return true;
 }
 
+// The shapes walked already, by their TShape: an open-addressed table of addresses, so that
+// a walk of a body makes one allocation now and then rather than one per shape.
+class ShapeSet {
+public:
+    ShapeSet() : m_slots(64, nullptr) {}
+    bool Contains(const void* key) const
+    {
+        for (std::size_t i = Slot(key);; i = (i + 1) & (m_slots.size() - 1)) {
+            if (m_slots[i] == key)
+                return true;
+            if (!m_slots[i])
+                return false;
+        }
+    }
+    void Insert(const void* key)
+    {
+        if (2 * (m_count + 1) > m_slots.size()) {
+            std::vector<const void*> slots(2 * m_slots.size(), nullptr);
+            slots.swap(m_slots);
+            m_count = 0;
+            for (const void* k : slots)
+                if (k)
+                    Insert(k);
+        }
+        std::size_t i = Slot(key);
+        while (m_slots[i] && m_slots[i] != key)
+            i = (i + 1) & (m_slots.size() - 1);
+        if (!m_slots[i])
+            m_slots[i] = key, ++m_count;
+    }
+
+private:
+    std::size_t Slot(const void* key) const
+    {
+        std::uint64_t h = reinterpret_cast<std::uintptr_t>(key);
+        h *= 0x9E3779B97F4A7C15ull;
+        return static_cast<std::size_t>(h >> 32) & (m_slots.size() - 1);
+    }
+    std::vector<const void*> m_slots;
+    std::size_t m_count = 0;
+};
+
 // Every sub-shape present, of a known orientation and of a lower kind than its parent
 // (compounds may nest), no shape inside itself, nesting bounded, the geometry of each face,
 // edge and vertex present: what TopExp, OCCT's checker and the body store rely on. Walked
 // without composing orientations, which a bad one breaks.
-bool WellFormed(const TopoDS_Shape& shape, const OrientationCheck& orientation,
-                std::unordered_set<const void*>& done, std::vector<const void*>& path, int depth)
+bool WellFormed(const TopoDS_Shape& shape, const OrientationCheck& orientation, ShapeSet& done,
+                std::vector<const void*>& path, int depth)
 {
     const int kDeepest = 64;
     const void* key = shape.TShape().get();
-    if (done.count(key))
+    if (done.Contains(key))
         return true;
     if (depth > kDeepest || std::find(path.begin(), path.end(), key) != path.end() ||
         !GeometryPresent(shape))
@@ -251,7 +294,7 @@ bool WellFormed(const TopoDS_Shape& shape, const OrientationCheck& orientation,
             return false;
     }
     path.pop_back();
-    done.insert(key);
+    done.Insert(key);
     return true;
 }
 
@@ -262,8 +305,9 @@ bool IsValidBodyShape(const TopoDS_Shape& shape, SubShapeMaps* maps)
     const OrientationCheck orientation;
     if (shape.IsNull() || !orientation.Known(shape))
         return false;
-    std::unordered_set<const void*> done;
+    ShapeSet done;
     std::vector<const void*> path;
+    path.reserve(16);
     if (!WellFormed(shape, orientation, done, path, 0))
         return false;
     return ShapeChecksHold(shape, maps);
@@ -364,8 +408,10 @@ void PlaceGeometry(Session& session, BodyRecord& body, const BodyRecord* old)
     // Gathered first and put into the record's map in tag order at the end, in one pass.
     std::vector<std::pair<int, BodyGeom>> placed;
     placed.reserve(body.faces.size() + body.edges.size() + body.vertices.size());
+    // The old body's geometry tags taken so far (none to take without an old body).
     std::unordered_set<int> used;
-    used.reserve(placed.capacity());
+    if (old)
+        used.reserve(placed.capacity());
     auto placeGeom = [&](SubEntity& entity, const Handle(Standard_Transient) & object,
                          const TopLoc_Location& loc, const auto& makeData) {
         int tag = newKeys.Find(object, loc);
@@ -382,7 +428,8 @@ void PlaceGeometry(Session& session, BodyRecord& body, const BodyRecord* old)
                 geom.identifier = body.nextIdentifier++;
                 placed.emplace_back(tag, std::move(geom));
             }
-            used.insert(tag);
+            if (old)
+                used.insert(tag);
             newKeys.Add(object, loc, tag);
         }
         entity.geom = tag;
@@ -442,7 +489,8 @@ void PlaceGeometry(Session& session, BodyRecord& body, const BodyRecord* old)
             identifier = body.nextIdentifier++;
         }
         placed.emplace_back(tag, BodyGeom{data, identifier});
-        used.insert(tag);
+        if (old)
+            used.insert(tag);
         entity.geom = tag;
     }
     std::sort(placed.begin(), placed.end(),
@@ -473,6 +521,14 @@ BodyPtr BuildBodyRecord(Session& session, int bodyTag, const TopoDS_Shape& shape
     const std::pair<TopAbs_ShapeEnum, int> kinds[] = {{TopAbs_FACE, BQ_CLASS_face},
                                                       {TopAbs_EDGE, BQ_CLASS_edge},
                                                       {TopAbs_VERTEX, BQ_CLASS_vertex}};
+    if (maps) {
+        const int entities = maps->faces.Extent() + maps->edges.Extent() + maps->vertices.Extent();
+        body->subs.reserve(entities);
+        body->shapeToTag.ReSize(entities);
+        body->faces.reserve(maps->faces.Extent());
+        body->edges.reserve(maps->edges.Extent());
+        body->vertices.reserve(maps->vertices.Extent());
+    }
     for (const auto& kind : kinds) {
         TopTools_IndexedMapOfShape mapped;
         const TopTools_IndexedMapOfShape* given = !maps                          ? nullptr
@@ -503,19 +559,49 @@ BodyPtr BuildBodyRecord(Session& session, int bodyTag, const TopoDS_Shape& shape
         }
     }
 
-    // Adjacency, each list in traversal order without repeats.
-    for (int face : body->faces) {
+    // Adjacency, each list in traversal order without repeats: as the maps' walk listed it when
+    // it came with them (each sub-shape in the maps has its own tag, at its number in the list).
+    const bool listed = maps && maps->faceEdgesAt.size() == body->faces.size() + 1 &&
+                        maps->faceVerticesAt.size() == body->faces.size() + 1 &&
+                        maps->edgeVerticesAt.size() == body->edges.size() + 1;
+    auto& faceEdges = body->faceEdges.Own();
+    auto& faceVertices = body->faceVertices.Own();
+    auto& edgeFaces = body->edgeFaces.Own();
+    auto& vertexFaces = body->vertexFaces.Own();
+    auto& vertexEdges = body->vertexEdges.Own();
+    faceEdges.reserve(body->faces.size());
+    faceVertices.reserve(body->faces.size());
+    edgeFaces.reserve(body->edges.size());
+    vertexFaces.reserve(body->vertices.size());
+    vertexEdges.reserve(body->vertices.size());
+    auto tagsOf = [](const std::vector<int>& at, const std::vector<int>& numbers, std::size_t i,
+                     const std::vector<int>& tags) {
+        std::vector<int> out;
+        out.reserve(at[i + 1] - at[i]);
+        for (int k = at[i]; k < at[i + 1]; ++k)
+            out.push_back(tags[numbers[k] - 1]);
+        return out;
+    };
+    for (std::size_t i = 0; i < body->faces.size(); ++i) {
+        const int face = body->faces[i];
         const TopoDS_Shape& f = body->subs[face].shape;
-        body->faceEdges[face] = UniqueTags(f, TopAbs_EDGE, body->shapeToTag);
-        body->faceVertices[face] = UniqueTags(f, TopAbs_VERTEX, body->shapeToTag);
-        for (int edge : body->faceEdges[face])
-            body->edgeFaces[edge].push_back(face);
-        for (int vertex : body->faceVertices[face])
-            body->vertexFaces[vertex].push_back(face);
+        std::vector<int>& edges = faceEdges[face] =
+            listed ? tagsOf(maps->faceEdgesAt, maps->faceEdges, i, body->edges)
+                   : UniqueTags(f, TopAbs_EDGE, body->shapeToTag);
+        std::vector<int>& vertices = faceVertices[face] =
+            listed ? tagsOf(maps->faceVerticesAt, maps->faceVertices, i, body->vertices)
+                   : UniqueTags(f, TopAbs_VERTEX, body->shapeToTag);
+        for (int edge : edges)
+            edgeFaces[edge].push_back(face);
+        for (int vertex : vertices)
+            vertexFaces[vertex].push_back(face);
     }
-    for (int edge : body->edges) {
-        for (int vertex : UniqueTags(body->subs[edge].shape, TopAbs_VERTEX, body->shapeToTag))
-            body->vertexEdges[vertex].push_back(edge);
+    for (std::size_t i = 0; i < body->edges.size(); ++i) {
+        const int edge = body->edges[i];
+        for (int vertex : listed
+                              ? tagsOf(maps->edgeVerticesAt, maps->edgeVertices, i, body->vertices)
+                              : UniqueTags(body->subs[edge].shape, TopAbs_VERTEX, body->shapeToTag))
+            vertexEdges[vertex].push_back(edge);
     }
 
     PlaceGeometry(session, *body, old);

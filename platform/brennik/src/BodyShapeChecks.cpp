@@ -24,6 +24,11 @@
 #include <BRepTools.hxx>
 #include <BRepTopAdaptor_FClass2d.hxx>
 #include <BRep_Builder.hxx>
+#include <BRep_CurveRepresentation.hxx>
+#include <BRep_GCurve.hxx>
+#include <BRep_ListIteratorOfListOfCurveRepresentation.hxx>
+#include <BRep_TEdge.hxx>
+#include <BRep_TFace.hxx>
 #include <BRep_Tool.hxx>
 #include <Bnd_Box.hxx>
 #include <Bnd_Box2d.hxx>
@@ -34,9 +39,11 @@
 #include <Geom2d_TrimmedCurve.hxx>
 #include <Geom_Circle.hxx>
 #include <Geom_CylindricalSurface.hxx>
+#include <Geom_Ellipse.hxx>
 #include <Geom_Line.hxx>
 #include <Geom_Plane.hxx>
 #include <Geom_Surface.hxx>
+#include <Geom_TrimmedCurve.hxx>
 #include <Precision.hxx>
 #include <TopExp.hxx>
 #include <TopExp_Explorer.hxx>
@@ -121,13 +128,14 @@ void UVBox(const TopoDS_Face& face, const TopoDS_Edge& edge, const Handle(Geom2d
     }
 }
 
-// `face` is taken forward, as the wires' orientations are given against it.
-bool PlaceWire(const TopoDS_Face& face, const TopoDS_Wire& wire, PlacedWire* placed)
+// `face` is taken forward, as the wires' orientations are given against it. The boxes of the
+// edges are kept only when `edgeBoxes`: a face's only wire meets no other.
+bool PlaceWire(const TopoDS_Face& face, const TopoDS_Wire& wire, bool edgeBoxes, PlacedWire* placed)
 {
     placed->wire = wire;
     bool first = true;
-    for (TopExp_Explorer e(wire, TopAbs_EDGE); e.More(); e.Next()) {
-        const TopoDS_Edge& edge = TopoDS::Edge(e.Current());
+    const bool placedAll = EachOf(wire, TopAbs_EDGE, [&](const TopoDS_Shape& e) {
+        const TopoDS_Edge& edge = TopoDS::Edge(e);
         double a = 0, b = 0;
         Handle(Geom2d_Curve) curve = BRep_Tool::CurveOnSurface(edge, face, a, b);
         if (curve.IsNull())
@@ -142,7 +150,8 @@ bool PlaceWire(const TopoDS_Face& face, const TopoDS_Wire& wire, PlacedWire* pla
             tolerance = std::max(tolerance, BRep_Tool::Tolerance(TopoDS::Vertex(v.Value())));
         box.Enlarge(2 * tolerance + Precision::Confusion());
         placed->box.Add(box);
-        placed->edgeBoxes.push_back(box);
+        if (edgeBoxes)
+            placed->edgeBoxes.push_back(box);
         if (first)
             placed->point = curve->Value(0.5 * (a + b)), first = false;
         if (edge.Orientation() == TopAbs_REVERSED)
@@ -154,8 +163,9 @@ bool PlaceWire(const TopoDS_Face& face, const TopoDS_Wire& wire, PlacedWire* pla
             curve->D1(mid + half * kNode[k], uv, d);
             placed->area += kWeight[k] * half * uv.X() * d.Y();
         }
-    }
-    if (first || placed->box.IsVoid())
+        return true;
+    });
+    if (!placedAll || first || placed->box.IsVoid())
         return false;
     double u0, v0, u1, v1;
     placed->box.Get(u0, v0, u1, v1);
@@ -206,17 +216,19 @@ BRepTopAdaptor_FClass2d& Classifier(const TopoDS_Face& face, PlacedWire& placed)
 // the hole. False means the wires could not be placed this way (the whole-shape checker then
 // decides). `apart` tells whether no edge's box meets an edge's box of another wire, so that
 // no two wires can cross or touch.
-bool WiresNest(const TopoDS_Face& face, bool* apart)
+bool WiresNest(const TopoDS_Face& face, int nWires, bool* apart)
 {
     std::vector<PlacedWire> wires;
+    wires.reserve(nWires);
     for (TopoDS_Iterator it(face); it.More(); it.Next()) {
         if (it.Value().ShapeType() != TopAbs_WIRE)
             return false;
         wires.emplace_back();
-        if (!PlaceWire(face, TopoDS::Wire(it.Value()), &wires.back()))
+        if (!PlaceWire(face, TopoDS::Wire(it.Value()), nWires > 1, &wires.back()))
             return false;
     }
-    *apart = EdgesApart(wires);
+    // One wire's edges lie apart from every other wire's.
+    *apart = nWires == 1 || EdgesApart(wires);
     auto isOuter = [](const PlacedWire& w) { return w.area > 0; };
     if (std::count_if(wires.begin(), wires.end(), isOuter) != 1)
         return false;
@@ -252,17 +264,25 @@ bool WiresNest(const TopoDS_Face& face, bool* apart)
 
 // The face's own checks: wires that do not cross, nested and oriented as a face's must be.
 // Wires whose edges lie apart by their boxes cannot cross; others are intersected by OCCT.
-bool FaceHolds(const TopoDS_Face& face, const Handle(BRepCheck_Face) & check)
+// OCCT's check of the face by itself finds only a missing surface: the check is made only when
+// its wires need OCCT's intersection or classification.
+bool FaceHolds(const TopoDS_Face& face)
 {
+    const auto* tface = dynamic_cast<const BRep_TFace*>(face.TShape().get());
+    if (!tface || tface->Surface().IsNull())
+        return false;
     // Holes are placed here on planes; on other surfaces only a face's single wire is.
     int nWires = 0;
     for (TopoDS_Iterator it(face); it.More(); it.Next())
         ++nWires;
-    const bool plane = Exactly<Geom_Plane>(BRep_Tool::Surface(face)) != nullptr;
+    const bool plane = Exactly<Geom_Plane>(tface->Surface()) != nullptr;
     bool apart = false;
-    const bool nested =
-        (plane || nWires == 1) && WiresNest(TopoDS::Face(face.Oriented(TopAbs_FORWARD)), &apart);
-    if (!(nested && apart) && check->IntersectWires() != BRepCheck_NoError)
+    const bool nested = (plane || nWires == 1) &&
+                        WiresNest(TopoDS::Face(face.Oriented(TopAbs_FORWARD)), nWires, &apart);
+    if (nested && apart)
+        return true;
+    Handle(BRepCheck_Face) check = new BRepCheck_Face(face);
+    if (check->IntersectWires() != BRepCheck_NoError)
         return false;
     if (nested)
         return Clean(check);
@@ -283,54 +303,243 @@ TopoDS_Face FaceOfWire(const TopoDS_Face& face, const TopoDS_Wire& wire)
     return alone;
 }
 
-// Whether every face lies in a shell and every edge on a face: the shapes whose sub-shapes
-// are checked here one by one (others go to the whole-shape checker).
-bool AllOnShells(const TopoDS_Shape& shape, const TopTools_IndexedMapOfShape& faces,
-                 const TopTools_IndexedMapOfShape& edges)
+// Maps a shape's faces, edges and vertices in one walk, in the order TopExp::MapShapes finds
+// each kind, with what lies under each face and edge, and tells whether every face lies in a
+// shell and every edge on a face: the shapes whose sub-shapes are checked here one by one
+// (others go to the whole-shape checker). A face or an edge met again is not walked again:
+// everything under it was met the first time, in the same order.
+class MapWalk {
+public:
+    explicit MapWalk(SubShapeMaps& maps) : m_maps(maps)
+    {
+        m_maps.faceEdgesAt.assign(1, 0);
+        m_maps.faceVerticesAt.assign(1, 0);
+        m_maps.edgeVerticesAt.assign(1, 0);
+    }
+    void Walk(const TopoDS_Shape& shape) { Visit(shape, false, 0); }
+    bool AllOnShells() const
+    {
+        const int faces = m_maps.faces.Extent();
+        return faces > 0 && faces == m_facesInShells && m_maps.edges.Extent() == m_edgesOnFaces;
+    }
+
+private:
+    // `face`: the number of the face the shape lies in, 0 for none.
+    void Visit(const TopoDS_Shape& shape, bool inShell, int face)
+    {
+        switch (shape.ShapeType()) {
+            case TopAbs_FACE: {
+                const int before = m_maps.faces.Extent();
+                const int index = m_maps.faces.Add(shape);
+                if (index > before)
+                    m_faceInShell.push_back(0);
+                if (inShell && !m_faceInShell[index - 1])
+                    m_faceInShell[index - 1] = 1, ++m_facesInShells;
+                if (index <= before)
+                    return;
+                // A face holds no face: its lists are the last ones until it is walked.
+                for (TopoDS_Iterator it(shape); it.More(); it.Next())
+                    Visit(it.Value(), inShell, index);
+                m_maps.faceEdgesAt.push_back(static_cast<int>(m_maps.faceEdges.size()));
+                m_maps.faceVerticesAt.push_back(static_cast<int>(m_maps.faceVertices.size()));
+                return;
+            }
+            case TopAbs_EDGE: {
+                const int before = m_maps.edges.Extent();
+                const int index = m_maps.edges.Add(shape);
+                if (index > before) {
+                    m_edgeMarks.push_back(0);
+                    const std::size_t first = m_maps.edgeVertices.size();
+                    for (TopoDS_Iterator it(shape); it.More(); it.Next()) {
+                        if (it.Value().ShapeType() != TopAbs_VERTEX) {
+                            Visit(it.Value(), inShell, face);
+                            continue;
+                        }
+                        const int vertex = Vertex(it.Value());
+                        if (std::find(m_maps.edgeVertices.begin() + first,
+                                      m_maps.edgeVertices.end(),
+                                      vertex) == m_maps.edgeVertices.end())
+                            m_maps.edgeVertices.push_back(vertex);
+                    }
+                    m_maps.edgeVerticesAt.push_back(static_cast<int>(m_maps.edgeVertices.size()));
+                }
+                if (face == 0)
+                    return;
+                int& mark = m_edgeMarks[index - 1];
+                if (mark == 0)
+                    ++m_edgesOnFaces;
+                if (mark != face) {
+                    mark = face;
+                    m_maps.faceEdges.push_back(index);
+                }
+                for (int k = m_maps.edgeVerticesAt[index - 1]; k < m_maps.edgeVerticesAt[index];
+                     ++k)
+                    FaceVertex(m_maps.edgeVertices[k], face);
+                return;
+            }
+            case TopAbs_VERTEX: {
+                const int vertex = Vertex(shape);
+                if (face != 0)
+                    FaceVertex(vertex, face);
+                return;
+            }
+            default:
+                for (TopoDS_Iterator it(shape); it.More(); it.Next())
+                    Visit(it.Value(), inShell || shape.ShapeType() == TopAbs_SHELL, face);
+        }
+    }
+    int Vertex(const TopoDS_Shape& vertex)
+    {
+        const int index = m_maps.vertices.Add(vertex);
+        if (index > static_cast<int>(m_vertexMarks.size()))
+            m_vertexMarks.push_back(0);
+        return index;
+    }
+    void FaceVertex(int vertex, int face)
+    {
+        if (m_vertexMarks[vertex - 1] != face) {
+            m_vertexMarks[vertex - 1] = face;
+            m_maps.faceVertices.push_back(vertex);
+        }
+    }
+
+    SubShapeMaps& m_maps;
+    // A face met in a shell; the last face an edge or a vertex was listed under (0: none yet).
+    std::vector<char> m_faceInShell;
+    std::vector<int> m_edgeMarks, m_vertexMarks;
+    int m_facesInShells = 0, m_edgesOnFaces = 0;
+};
+
+// What OCCT's check of an edge by itself finds (BRepCheck_Edge::Minimum), worked out without
+// making the check, which copies the edge's curve and builds an evaluator of it for the checks
+// in context: its flags agree, it has one curve in space, and the edge's range lies within that
+// curve's. Decided only for an edge that is not degenerate, with one curve in space, a line, a
+// circle or an ellipse (trimmed or not), placed without scaling (which keeps every parameter);
+// any other edge is left to OCCT's check (`decided` false).
+bool EdgeAloneHolds(const TopoDS_Edge& edge, bool* decided)
 {
-    // Marked by their numbers in the maps: a face met under a shell, an edge met under a face.
-    std::vector<char> faceInShell(faces.Extent() + 1, 0), edgeOnFace(edges.Extent() + 1, 0);
-    int facesInShells = 0, edgesOnFaces = 0;
-    for (TopExp_Explorer s(shape, TopAbs_SHELL); s.More(); s.Next())
-        for (TopExp_Explorer f(s.Current(), TopAbs_FACE); f.More(); f.Next()) {
-            char& mark = faceInShell[faces.FindIndex(f.Current())];
-            if (!mark)
-                mark = 1, ++facesInShells;
+    *decided = false;
+    const auto* tedge = dynamic_cast<const BRep_TEdge*>(edge.TShape().get());
+    if (!tedge || tedge->Degenerated())
+        return false;
+    const BRep_GCurve* reference = nullptr;
+    for (BRep_ListIteratorOfListOfCurveRepresentation it(tedge->Curves()); it.More(); it.Next()) {
+        const Handle(BRep_CurveRepresentation)& rep = it.Value();
+        if (rep.IsNull())
+            return false;
+        if (!rep->IsCurve3D())
+            continue;
+        if (reference || rep->Curve3D().IsNull())
+            return false;
+        reference = dynamic_cast<const BRep_GCurve*>(rep.get());
+        if (!reference)
+            return false;
+    }
+    if (!reference)
+        return false;
+    const TopLoc_Location location = edge.Location() * reference->Location();
+    if (!location.IsIdentity() && location.Transformation().ScaleFactor() != 1.0)
+        return false;
+    Handle(Geom_Curve) basis = reference->Curve3D();
+    if (const auto* trimmed = Exactly<Geom_TrimmedCurve>(basis))
+        basis = trimmed->BasisCurve();
+    if (!Exactly<Geom_Line>(basis) && !Exactly<Geom_Circle>(basis) && !Exactly<Geom_Ellipse>(basis))
+        return false;
+    *decided = true;
+    if (!tedge->SameRange() && tedge->SameParameter())
+        return false;
+    double first = 0, last = 0;
+    reference->Range(first, last);
+    if (last <= first)
+        return false;
+    const double eps = Precision::PConfusion();
+    if (basis->IsPeriodic())
+        return !(last - first > basis->Period() + eps);
+    return !(first < basis->FirstParameter() - eps || last > basis->LastParameter() + eps);
+}
+
+// What OCCT's check of a solid finds (BRepCheck_Solid::Minimum, all it checks): no face twice
+// in it, no sub-shape but a shell unless internal, not only internal shells. Decided for a solid
+// with at most one shell that is not internal; whether several such shells lie as a solid's must
+// is left to OCCT's check (`decided` false). `met` marks faces (by their number in `faces`) with
+// `stamp`, a number no other solid uses.
+bool SolidAloneHolds(const TopoDS_Shape& solid, const TopTools_IndexedMapOfShape& faces,
+                     std::vector<int>& met, int stamp, bool* decided)
+{
+    *decided = false;
+    bool clean = true, known = true;
+    auto meet = [&](const TopoDS_Shape& face) {
+        const int index = faces.FindIndex(face);
+        if (index == 0)
+            known = false;
+        else if (met[index] == stamp)
+            clean = false;
+        else
+            met[index] = stamp;
+    };
+    int shells = 0, internalShells = 0;
+    for (TopoDS_Iterator it(solid); it.More(); it.Next()) {
+        const TopoDS_Shape& sub = it.Value();
+        if (sub.ShapeType() != TopAbs_SHELL) {
+            if (sub.Orientation() != TopAbs_INTERNAL)
+                clean = false;
+            if (sub.ShapeType() == TopAbs_FACE)
+                meet(sub);
+            continue;
         }
-    for (int i = 1; i <= faces.Extent(); ++i)
-        for (TopExp_Explorer e(faces(i), TopAbs_EDGE); e.More(); e.Next()) {
-            char& mark = edgeOnFace[edges.FindIndex(e.Current())];
-            if (!mark)
-                mark = 1, ++edgesOnFaces;
+        bool internal = false;
+        for (TopoDS_Iterator f(sub); f.More(); f.Next()) {
+            internal = internal || f.Value().Orientation() == TopAbs_INTERNAL;
+            if (f.Value().ShapeType() == TopAbs_FACE)
+                meet(f.Value());
         }
-    return faces.Extent() > 0 && faces.Extent() == facesInShells && edges.Extent() == edgesOnFaces;
+        ++(internal ? internalShells : shells);
+    }
+    if (!known || shells > 1)
+        return false;
+    *decided = true;
+    return clean && !(shells == 0 && internalShells > 0);
 }
 
 // OCCT's check of each sub-shape once, in every context that holds it: vertices on their
 // edges and faces, edges' curves and curves on surfaces agreeing, wires closed, connected,
 // oriented and free of self-crossing on their faces, faces' wires not crossing and nested,
-// shells closed and consistently oriented within their solids, solids sound.
+// shells closed and consistently oriented within their solids, solids sound. A check is made
+// only where the closed-form ones cannot take its place: OCCT's check of a vertex by itself finds
+// nothing, so a vertex's is made when it is first needed in a context.
 bool SubShapesHold(const TopoDS_Shape& shape, const SubShapeMaps& maps)
 {
     const TopTools_IndexedMapOfShape &vertices = maps.vertices, &edges = maps.edges,
                                      &faces = maps.faces;
-    if (!AllOnShells(shape, faces, edges))
-        return false;
     std::vector<Handle(BRepCheck_Vertex)> vertexChecks(vertices.Extent() + 1);
+    auto vertexCheck = [&](int i) -> BRepCheck_Vertex& {
+        if (vertexChecks[i].IsNull())
+            vertexChecks[i] = new BRepCheck_Vertex(TopoDS::Vertex(vertices(i)));
+        return *vertexChecks[i];
+    };
+    // An edge's check is made at once when its check by itself is not decided here, else when
+    // first needed in a context.
     std::vector<Handle(BRepCheck_Edge)> edgeChecks(edges.Extent() + 1);
-    for (int i = 1; i <= vertices.Extent(); ++i)
-        vertexChecks[i] = new BRepCheck_Vertex(TopoDS::Vertex(vertices(i)));
+    std::vector<char> edgeAlone(edges.Extent() + 1, 1);
+    for (int i = 1; i <= edges.Extent(); ++i) {
+        bool decided = false;
+        edgeAlone[i] = EdgeAloneHolds(TopoDS::Edge(edges(i)), &decided);
+        if (!decided)
+            edgeChecks[i] = new BRepCheck_Edge(TopoDS::Edge(edges(i)));
+    }
+    auto edgeCheck = [&](int i) -> BRepCheck_Edge& {
+        if (edgeChecks[i].IsNull())
+            edgeChecks[i] = new BRepCheck_Edge(TopoDS::Edge(edges(i)));
+        return *edgeChecks[i];
+    };
     // Whether each vertex of an edge was found, in closed form, on every curve the edge has.
     std::vector<char> endsHold(edges.Extent() + 1, 1);
     for (int i = 1; i <= edges.Extent(); ++i) {
-        edgeChecks[i] = new BRepCheck_Edge(TopoDS::Edge(edges(i)));
-        for (TopoDS_Iterator v(edges(i)); v.More(); v.Next()) {
-            const int index = vertices.FindIndex(v.Value());
-            if (index == 0)
-                return false;
-            if (SimpleVertexOnEdgeHolds(TopoDS::Vertex(v.Value()), TopoDS::Edge(edges(i))))
+        for (int k = maps.edgeVerticesAt[i - 1]; k < maps.edgeVerticesAt[i]; ++k) {
+            const int index = maps.edgeVertices[k];
+            if (SimpleVertexOnEdgeHolds(TopoDS::Vertex(vertices(index)), TopoDS::Edge(edges(i))))
                 continue;
-            vertexChecks[index]->InContext(edges(i));
+            vertexCheck(index).InContext(edges(i));
             endsHold[i] = 0;
         }
     }
@@ -371,7 +580,7 @@ bool SubShapesHold(const TopoDS_Shape& shape, const SubShapeMaps& maps)
                 edgeSeen[edge] = wireNumber;
                 const bool onFace = SimpleEdgeOnFaceHolds(TopoDS::Edge(e.Value()), face);
                 if (!onFace)
-                    edgeChecks[edge]->InContext(Alone());
+                    edgeCheck(edge).InContext(Alone());
                 for (TopoDS_Iterator v(e.Value()); v.More(); v.Next()) {
                     const int vertex = vertices.FindIndex(v.Value());
                     if (vertexSeen[vertex] != wireNumber) {
@@ -385,14 +594,14 @@ bool SubShapesHold(const TopoDS_Shape& shape, const SubShapeMaps& maps)
             }
             for (int vertex : wireVertices)
                 if (!vertexDone[vertex])
-                    vertexChecks[vertex]->InContext(Alone());
+                    vertexCheck(vertex).InContext(Alone());
         }
     }
     for (int i = 1; i <= vertices.Extent(); ++i)
-        if (!Clean(vertexChecks[i]))
+        if (!vertexChecks[i].IsNull() && !Clean(vertexChecks[i]))
             return false;
     for (int i = 1; i <= edges.Extent(); ++i)
-        if (!Clean(edgeChecks[i]))
+        if (edgeChecks[i].IsNull() ? !edgeAlone[i] : !Clean(edgeChecks[i]))
             return false;
     for (const auto& wire : wires) {
         Handle(BRepCheck_Wire) check = new BRepCheck_Wire(wire.first);
@@ -400,21 +609,24 @@ bool SubShapesHold(const TopoDS_Shape& shape, const SubShapeMaps& maps)
         if (!Clean(check))
             return false;
     }
-    for (int i = 1; i <= faces.Extent(); ++i) {
-        const TopoDS_Face& face = TopoDS::Face(faces(i));
-        if (!FaceHolds(face, new BRepCheck_Face(face)))
+    for (int i = 1; i <= faces.Extent(); ++i)
+        if (!FaceHolds(TopoDS::Face(faces(i))))
             return false;
-    }
     // A shell of a solid must be closed; every shell consistently oriented.
-    TopTools_IndexedDataMapOfShapeListOfShape shellSolids;
-    TopExp::MapShapesAndUniqueAncestors(shape, TopAbs_SHELL, TopAbs_SOLID, shellSolids);
     TopTools_IndexedMapOfShape shells;
     TopExp::MapShapes(shape, TopAbs_SHELL, shells);
+    // The solids of each shell, mapped when a shell needs OCCT's check.
+    TopTools_IndexedDataMapOfShapeListOfShape shellSolids;
+    bool solidsMapped = false;
     for (int i = 1; i <= shells.Extent(); ++i) {
         // A shell that is closed, connected and oriented alike in closed form passes all OCCT
         // checks a shell gets, by itself and in its solid (which are these).
-        if (SimpleShellHolds(TopoDS::Shell(shells(i))))
+        if (SimpleShellHolds(TopoDS::Shell(shells(i)), faces, edges))
             continue;
+        if (!solidsMapped) {
+            TopExp::MapShapesAndUniqueAncestors(shape, TopAbs_SHELL, TopAbs_SOLID, shellSolids);
+            solidsMapped = true;
+        }
         Handle(BRepCheck_Shell) check = new BRepCheck_Shell(TopoDS::Shell(shells(i)));
         const TopTools_ListOfShape* solids = shellSolids.Seek(shells(i));
         if (solids && solids->IsEmpty())
@@ -429,12 +641,13 @@ bool SubShapesHold(const TopoDS_Shape& shape, const SubShapeMaps& maps)
         if (!Clean(check))
             return false;
     }
-    for (TopExp_Explorer s(shape, TopAbs_SOLID); s.More(); s.Next()) {
-        Handle(BRepCheck_Solid) check = new BRepCheck_Solid(TopoDS::Solid(s.Current()));
-        if (!Clean(check))
-            return false;
-    }
-    return true;
+    std::vector<int> faceMet(faces.Extent() + 1, 0);
+    int solidNumber = 0;
+    return EachOf(shape, TopAbs_SOLID, [&](const TopoDS_Shape& solid) {
+        bool decided = false;
+        const bool holds = SolidAloneHolds(solid, faces, faceMet, ++solidNumber, &decided);
+        return decided ? holds : Clean(new BRepCheck_Solid(TopoDS::Solid(solid)));
+    });
 }
 
 // The volume a solid's faces enclose, by the divergence theorem: a third of the flux of the
@@ -443,8 +656,8 @@ bool SubShapesHold(const TopoDS_Shape& shape, const SubShapeMaps& maps)
 double VolumeByBoundary(const TopoDS_Shape& solid)
 {
     double volume = 0;
-    for (TopExp_Explorer f(solid, TopAbs_FACE); f.More(); f.Next()) {
-        const TopoDS_Face& face = TopoDS::Face(f.Current());
+    const bool bounded = EachOf(solid, TopAbs_FACE, [&](const TopoDS_Shape& f) {
+        const TopoDS_Face& face = TopoDS::Face(f);
         const TopoDS_Face forward = TopoDS::Face(face.Oriented(TopAbs_FORWARD));
         Handle(Geom_Surface) surface = BRep_Tool::Surface(forward);
         const bool plane = Exactly<Geom_Plane>(surface) != nullptr;
@@ -460,12 +673,12 @@ double VolumeByBoundary(const TopoDS_Shape& solid)
         bool first = true;
         const double planeValue = plane ? integrand(0, 0) : 0;
         double flux = 0;
-        for (TopExp_Explorer e(forward, TopAbs_EDGE); e.More(); e.Next()) {
-            const TopoDS_Edge& edge = TopoDS::Edge(e.Current());
+        const bool found = EachOf(forward, TopAbs_EDGE, [&](const TopoDS_Shape& e) {
+            const TopoDS_Edge& edge = TopoDS::Edge(e);
             double a = 0, b = 0;
             Handle(Geom2d_Curve) curve = BRep_Tool::CurveOnSurface(edge, forward, a, b);
             if (curve.IsNull())
-                return 0;
+                return false;
             if (edge.Orientation() == TopAbs_REVERSED)
                 std::swap(a, b);
             if (first)
@@ -501,10 +714,14 @@ double VolumeByBoundary(const TopoDS_Shape& solid)
                 }
                 flux += kWeight[k] * half * g * d.Y();
             }
-        }
+            return true;
+        });
+        if (!found)
+            return false;
         volume += (face.Orientation() == TopAbs_REVERSED ? -flux : flux) / 3.0;
-    }
-    return volume;
+        return true;
+    });
+    return bounded ? volume : 0;
 }
 
 // Every solid encloses a volume clearly above nothing: a thousandth of its box's, far more
@@ -515,14 +732,15 @@ double VolumeByBoundary(const TopoDS_Shape& solid)
 // surface, so inside any box holding the boundary. False for any other solid.
 bool EdgeBox(const TopoDS_Shape& solid, Bnd_Box* box)
 {
-    for (TopExp_Explorer f(solid, TopAbs_FACE); f.More(); f.Next()) {
-        const Handle(Geom_Surface)& surface = BRep_Tool::Surface(TopoDS::Face(f.Current()));
-        if (!Exactly<Geom_Plane>(surface) && !Exactly<Geom_CylindricalSurface>(surface))
-            return false;
-    }
+    const bool planesAndCylinders = EachOf(solid, TopAbs_FACE, [](const TopoDS_Shape& f) {
+        const Handle(Geom_Surface)& surface = BRep_Tool::Surface(TopoDS::Face(f));
+        return Exactly<Geom_Plane>(surface) || Exactly<Geom_CylindricalSurface>(surface);
+    });
+    if (!planesAndCylinders)
+        return false;
     double tolerance = 0;
-    for (TopExp_Explorer e(solid, TopAbs_EDGE); e.More(); e.Next()) {
-        const TopoDS_Edge& edge = TopoDS::Edge(e.Current());
+    const bool linesAndCircles = EachOf(solid, TopAbs_EDGE, [&](const TopoDS_Shape& e) {
+        const TopoDS_Edge& edge = TopoDS::Edge(e);
         TopLoc_Location location;
         double a = 0, b = 0;
         const Handle(Geom_Curve)& curve = BRep_Tool::Curve(edge, location, a, b);
@@ -543,28 +761,29 @@ bool EdgeBox(const TopoDS_Shape& solid, Bnd_Box* box)
             return false;
         }
         tolerance = std::max(tolerance, BRep_Tool::Tolerance(edge));
-    }
+        return true;
+    });
+    if (!linesAndCircles)
+        return false;
     box->Enlarge(tolerance);
     return !box->IsVoid();
 }
 
 bool SolidsClearlyPositive(const TopoDS_Shape& shape)
 {
-    for (TopExp_Explorer s(shape, TopAbs_SOLID); s.More(); s.Next()) {
+    return EachOf(shape, TopAbs_SOLID, [](const TopoDS_Shape& solid) {
         Bnd_Box box;
-        if (!EdgeBox(s.Current(), &box)) {
+        if (!EdgeBox(solid, &box)) {
             box = Bnd_Box();
-            BRepBndLib::Add(s.Current(), box, Standard_False);
+            BRepBndLib::Add(solid, box, Standard_False);
         }
         if (box.IsVoid())
             return false;
         double x0, y0, z0, x1, y1, z1;
         box.Get(x0, y0, z0, x1, y1, z1);
         const double boxVolume = (x1 - x0) * (y1 - y0) * (z1 - z0);
-        if (!(boxVolume > 0) || !(VolumeByBoundary(s.Current()) > 1e-3 * boxVolume))
-            return false;
-    }
-    return true;
+        return boxVolume > 0 && VolumeByBoundary(solid) > 1e-3 * boxVolume;
+    });
 }
 
 }  // namespace
@@ -575,10 +794,9 @@ bool ShapeChecksAcceptOutright(const TopoDS_Shape& shape, SubShapeMaps* maps)
     if (!maps)
         maps = &own;
     *maps = SubShapeMaps();
-    TopExp::MapShapes(shape, TopAbs_FACE, maps->faces);
-    TopExp::MapShapes(shape, TopAbs_EDGE, maps->edges);
-    TopExp::MapShapes(shape, TopAbs_VERTEX, maps->vertices);
-    return SubShapesHold(shape, *maps) && SolidsClearlyPositive(shape);
+    MapWalk walk(*maps);
+    walk.Walk(shape);
+    return walk.AllOnShells() && SubShapesHold(shape, *maps) && SolidsClearlyPositive(shape);
 }
 
 bool ShapeChecksHold(const TopoDS_Shape& shape, SubShapeMaps* maps)

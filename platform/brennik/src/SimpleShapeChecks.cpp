@@ -213,11 +213,17 @@ bool UseOf(const TopoDS_Edge& edge, const TopoDS_Face& face, Use* use)
     if ((orientation != TopAbs_FORWARD && orientation != TopAbs_REVERSED) ||
         BRep_Tool::Degenerated(edge))
         return false;
-    // Its two ends and no other vertex.
+    // Its two ends and no other vertex: the first and last vertex as TopExp::Vertices finds
+    // them, in the edge's sense.
     int vertices = 0;
-    for (TopoDS_Iterator v(edge); v.More(); v.Next())
+    for (TopoDS_Iterator v(edge); v.More(); v.Next()) {
         ++vertices;
-    TopExp::Vertices(edge, use->from, use->to, Standard_True);
+        const TopoDS_Shape& vertex = v.Value();
+        if (vertex.Orientation() == TopAbs_FORWARD)
+            use->from = TopoDS::Vertex(vertex);
+        else if (vertex.Orientation() == TopAbs_REVERSED)
+            use->to = TopoDS::Vertex(vertex);
+    }
     if (vertices != 2 || use->from.IsNull() || use->to.IsNull())
         return false;
     double f = 0, l = 0;
@@ -309,7 +315,8 @@ bool EndsOf(const TopoDS_Vertex& vertex, const TopoDS_Edge& edge, bool* first, b
     if (!tvertex || !tvertex->Points().IsEmpty())
         return false;
     *first = *last = false;
-    for (TopoDS_Iterator v(edge.Oriented(TopAbs_FORWARD), Standard_False); v.More(); v.Next()) {
+    // The vertices' own senses, not composed with the edge's.
+    for (TopoDS_Iterator v(edge, Standard_False); v.More(); v.Next()) {
         if (!v.Value().IsSame(vertex))
             continue;
         if (v.Value().Orientation() == TopAbs_FORWARD)
@@ -439,17 +446,19 @@ bool SimpleWireOnFaceHolds(const TopoDS_Wire& wire, const TopoDS_Face& face)
     if (!SurfaceOf(face, &surface))
         return false;
     std::vector<Use> uses;
+    uses.reserve(8);
     double tolerance = 0, joint = kInfinite;
     for (TopoDS_Iterator it(wire); it.More(); it.Next()) {
         if (it.Value().ShapeType() != TopAbs_EDGE || uses.size() > 256)
             return false;
         uses.emplace_back();
+        const Use& use = uses.back();
         if (!UseOf(TopoDS::Edge(it.Value()), face, &uses.back()))
             return false;
-        tolerance = std::max(tolerance, BRep_Tool::Tolerance(uses.back().edge));
-        for (const TopoDS_Vertex& v : {uses.back().from, uses.back().to}) {
-            tolerance = std::max(tolerance, BRep_Tool::Tolerance(v));
-            joint = std::min(joint, BRep_Tool::Tolerance(v));
+        tolerance = std::max(tolerance, BRep_Tool::Tolerance(use.edge));
+        for (const TopoDS_Vertex* v : {&use.from, &use.to}) {
+            tolerance = std::max(tolerance, BRep_Tool::Tolerance(*v));
+            joint = std::min(joint, BRep_Tool::Tolerance(*v));
         }
     }
     const std::size_t n = uses.size();
@@ -467,7 +476,9 @@ bool SimpleWireOnFaceHolds(const TopoDS_Wire& wire, const TopoDS_Face& face)
         }
     // Ends meet far within their vertices' tolerance, so the chain closes however OCCT measures.
     const double meet = 0.1 * joint;
-    std::vector<std::size_t> chain{0};
+    std::vector<std::size_t> chain;
+    chain.reserve(n);
+    chain.push_back(0);
     uses[0].used = true;
     for (std::size_t step = 1; step < n; ++step) {
         const Use& at = uses[chain.back()];
@@ -513,11 +524,17 @@ bool SimpleWireOnFaceHolds(const TopoDS_Wire& wire, const TopoDS_Face& face)
     return true;
 }
 
-bool SimpleShellHolds(const TopoDS_Shell& shell)
+namespace {
+
+// The shell check, with faces and edges numbered by `faceNumber` and `edgeNumber`: from 0, a new
+// number for each shape first met, in the order met, the same number for the same shape again,
+// and a negative one for a shape that cannot be numbered.
+template <class FaceNumber, class EdgeNumber>
+bool ShellHolds(const TopoDS_Shell& shell, FaceNumber faceNumber, EdgeNumber edgeNumber)
 {
-    TopTools_IndexedMapOfShape faces, edges;
     std::vector<int> forward, reversed, faceOf;
     std::vector<int> group;  // faces joined through edges, by the first face of each group
+    forward.reserve(16), reversed.reserve(16), faceOf.reserve(16), group.reserve(8);
     auto root = [&group](int f) {
         while (group[f] != f)
             f = group[f] = group[group[f]];
@@ -529,7 +546,7 @@ bool SimpleShellHolds(const TopoDS_Shell& shell)
         if (face.ShapeType() != TopAbs_FACE ||
             (sense != TopAbs_FORWARD && sense != TopAbs_REVERSED))
             return false;
-        const int index = faces.Add(face) - 1;
+        const int index = faceNumber(face);
         if (index != static_cast<int>(group.size()))
             return false;
         group.push_back(index);
@@ -543,7 +560,9 @@ bool SimpleShellHolds(const TopoDS_Shell& shell)
                     (edgeSense != TopAbs_FORWARD && edgeSense != TopAbs_REVERSED) ||
                     BRep_Tool::Degenerated(TopoDS::Edge(edge)))
                     return false;
-                const int k = edges.Add(edge) - 1;
+                const int k = edgeNumber(edge);
+                if (k < 0 || k > static_cast<int>(forward.size()))
+                    return false;
                 if (k == static_cast<int>(forward.size())) {
                     forward.push_back(0);
                     reversed.push_back(0);
@@ -564,6 +583,45 @@ bool SimpleShellHolds(const TopoDS_Shell& shell)
         if (root(f) != first)
             return false;
     return true;
+}
+
+// Numbers shapes of a map holding them all as ShellHolds wants them.
+class Renumber {
+public:
+    explicit Renumber(const TopTools_IndexedMapOfShape& map)
+        : m_map(map), m_numbers(map.Extent() + 1, -1)
+    {
+    }
+    int operator()(const TopoDS_Shape& shape)
+    {
+        const int index = m_map.FindIndex(shape);
+        if (index == 0)
+            return -1;
+        if (m_numbers[index] < 0)
+            m_numbers[index] = m_next++;
+        return m_numbers[index];
+    }
+
+private:
+    const TopTools_IndexedMapOfShape& m_map;
+    std::vector<int> m_numbers;
+    int m_next = 0;
+};
+
+}  // namespace
+
+bool SimpleShellHolds(const TopoDS_Shell& shell)
+{
+    TopTools_IndexedMapOfShape faces, edges;
+    return ShellHolds(
+        shell, [&faces](const TopoDS_Shape& face) { return faces.Add(face) - 1; },
+        [&edges](const TopoDS_Shape& edge) { return edges.Add(edge) - 1; });
+}
+
+bool SimpleShellHolds(const TopoDS_Shell& shell, const TopTools_IndexedMapOfShape& faces,
+                      const TopTools_IndexedMapOfShape& edges)
+{
+    return ShellHolds(shell, Renumber(faces), Renumber(edges));
 }
 
 }  // namespace brennik

@@ -6,6 +6,7 @@
 #pragma once
 
 #include <Standard_Type.hxx>
+#include <TopTools_IndexedMapOfShape.hxx>
 #include <TopoDS_Edge.hxx>
 #include <TopoDS_Face.hxx>
 #include <TopoDS_Shell.hxx>
@@ -45,5 +46,9 @@ bool SimpleVertexOnEdgeHolds(const TopoDS_Vertex& vertex, const TopoDS_Edge& edg
 // faces, once in each sense (a seam twice on one face, once in each sense), no face is in it
 // twice, and its faces hang together through their edges.
 bool SimpleShellHolds(const TopoDS_Shell& shell);
+// The same, with the shell's faces and edges found in maps that hold them all (a whole
+// shape's) rather than mapped again.
+bool SimpleShellHolds(const TopoDS_Shell& shell, const TopTools_IndexedMapOfShape& faces,
+                      const TopTools_IndexedMapOfShape& edges);
 
 }  // namespace brennik

@@ -75,7 +75,11 @@ private:
 // is malformed data, refused before anything is allocated for it.
 class Reader {
 public:
-    Reader(const std::string& data, bool binary) : m_data(data), m_binary(binary) {}
+    // Reads the data from `at` on.
+    Reader(const std::string& data, bool binary, std::size_t at = 0)
+        : m_data(data), m_binary(binary), m_at(std::min(at, data.size()))
+    {
+    }
     long long Int()
     {
         if (m_binary) {
@@ -158,7 +162,7 @@ private:
     }
     const std::string& m_data;
     bool m_binary;
-    std::size_t m_at = 0;
+    std::size_t m_at;
     bool m_ok = true;
 };
 
@@ -454,6 +458,9 @@ int ReadPart(Reader& r, Partition& p, bool binary, bool addon)
     if (static_cast<long long>(nextIdentifier) + 1 + 2 * entities > INT_MAX)
         return 0;
     int bodyTag = s->NewTag();
+    // The record is built from the same maps, each in its order: the next number of each is
+    // tried before the map is searched.
+    int next[3] = {1, 1, 1};
     BodyPtr built = BuildBodyRecord(
         *s, bodyTag, shape, nullptr,
         [&](const TopoDS_Shape& sub) {
@@ -462,7 +469,12 @@ int ReadPart(Reader& r, Partition& p, bool binary, bool addon)
                           : type == TopAbs_EDGE   ? 1
                           : type == TopAbs_VERTEX ? 2
                                                   : -1;
-            const int index = k < 0 ? 0 : maps[k]->FindIndex(sub);
+            if (k < 0)
+                return Carried{};
+            const int index = next[k] <= maps[k]->Extent() && maps[k]->FindKey(next[k]).IsSame(sub)
+                                  ? next[k]
+                                  : maps[k]->FindIndex(sub);
+            next[k] = index + 1;
             return index > 0 ? Carried{0, ids[k][index - 1].first} : Carried{};
         },
         nextIdentifier, &subShapes);
@@ -490,11 +502,19 @@ int ReadPart(Reader& r, Partition& p, bool binary, bool addon)
     for (const auto& geom : body->geoms)
         highest = std::max(highest, geom.second.identifier);
     body->nextIdentifier = std::max(nextIdentifier, highest + 1);
+    // The part's entities by reference, made when a group or an attribute first refers to one.
     std::map<std::pair<int, int>, int> byRef;
-    byRef[{0, 0}] = bodyTag;
-    for (int k = 0; k < 3; ++k)
-        for (int tag : *lists[k])
-            byRef[{k + 1, body->subs.at(tag).identifier}] = tag;
+    auto refs = [&]() -> std::map<std::pair<int, int>, int>& {
+        if (byRef.empty()) {
+            byRef[{0, 0}] = bodyTag;
+            for (int k = 0; k < 3; ++k)
+                for (int tag : *lists[k])
+                    byRef[{k + 1, body->subs.at(tag).identifier}] = tag;
+            for (std::size_t i = 0; i < body->attachedGeoms.size(); ++i)
+                byRef[{4, static_cast<int>(i)}] = body->attachedGeoms[i];
+        }
+        return byRef;
+    };
 
     PartitionState& st = p.Change();
     int nGeoms = r.Count();
@@ -507,7 +527,6 @@ int ReadPart(Reader& r, Partition& p, bool binary, bool addon)
         int tag = s->NewTag();
         st.freeGeoms[tag] = g;
         body->attachedGeoms.push_back(tag);
-        byRef[{4, i}] = tag;
     }
     int nGroups = r.Count();
     for (int i = 0; i < nGroups && r.Ok(); ++i) {
@@ -518,14 +537,14 @@ int ReadPart(Reader& r, Partition& p, bool binary, bool addon)
         for (int j = 0; j < n && r.Ok(); ++j) {
             int kind = static_cast<int>(r.Int());
             int key = static_cast<int>(r.Int());
-            auto it = byRef.find({kind, key});
+            auto it = refs().find({kind, key});
             if (it != byRef.end() && std::find(group.members.begin(), group.members.end(),
                                                it->second) == group.members.end())
                 group.members.push_back(it->second);
         }
         int tag = s->NewTag();
         st.groups[tag] = group;
-        byRef[{5, i}] = tag;
+        refs()[{5, i}] = tag;
     }
     int nAttribs = r.Count();
     for (int i = 0; i < nAttribs && r.Ok(); ++i) {
@@ -543,7 +562,7 @@ int ReadPart(Reader& r, Partition& p, bool binary, bool addon)
             s->attdefs[attdef] = def;
         }
         const AttdefRecord& known = s->attdefs.at(attdef);
-        auto owner = byRef.find({kind, key});
+        auto owner = refs().find({kind, key});
         if (owner == byRef.end())
             continue;
         // The owner must be one the definition allows, as for an attribute made directly.
@@ -654,10 +673,10 @@ int Receive(const std::string& data, const BQ_PART_receive_o_t* options, int* n_
     bool binary = false;
     if (int code = FormatOf(options->format, &binary))
         return code;
-    std::string payload;
-    if (!UnsealTransmitData(data, binary, &payload))
+    std::size_t payloadAt = 0;
+    if (!UnsealTransmitData(data, binary, &payloadAt))
         return BQ_ERROR_bad_transmit_data;
-    Reader r(payload, binary);
+    Reader r(data, binary, payloadAt);
     int n = r.Count();
     if (!r.Ok() || n <= 0)
         return BQ_ERROR_bad_transmit_data;
@@ -797,12 +816,16 @@ int BQ_PART_receive_b(const BQ_MEMORY_block_t* block, const BQ_PART_receive_o_t*
         const BQ_PART_receive_o_t defaults{1, BQ_PART_format_binary, true};
         if (!options)
             options = &defaults;
-        std::string data;
+        std::size_t size = 0;
         for (const BQ_MEMORY_block_t* b = block; b; b = b->next) {
             if (b->n_bytes > 0 && !b->bytes)
                 return BQ_ERROR_null_arg;
-            data.append(b->bytes, b->n_bytes);
+            size += b->n_bytes;
         }
+        std::string data;
+        data.reserve(size);
+        for (const BQ_MEMORY_block_t* b = block; b; b = b->next)
+            data.append(b->bytes, b->n_bytes);
         return Receive(data, options, n_parts, parts);
     });
 }

@@ -44,11 +44,11 @@ namespace {
 const char* const kMagic = "BRENNIK-PARTS";
 const int kVersion = 2;
 
-std::uint64_t Checksum(const std::string& payload)
+std::uint64_t Checksum(const char* payload, std::size_t size)
 {
     std::uint64_t hash = 14695981039346656037ull;  // 64-bit FNV-1a
-    for (unsigned char c : payload) {
-        hash ^= c;
+    for (std::size_t i = 0; i < size; ++i) {
+        hash ^= static_cast<unsigned char>(payload[i]);
         hash *= 1099511628211ull;
     }
     return hash;
@@ -65,10 +65,14 @@ std::string Header(std::size_t length, std::uint64_t checksum, bool binary)
 // Thrown out of OCCT's reader when a guard refuses what it is about to read.
 struct RefusedData {};
 
-// Numbers read as text: integers no larger than the data, reals finite.
+// The size of the data the current guarded read reads: no integer read is larger.
+thread_local long long t_limit = 0;
+
+// Numbers read as text: integers no larger than the data, reals finite. One facet serves every
+// read, each setting the limit of its own data.
 class BoundedNumbers : public std::num_get<char> {
 public:
-    explicit BoundedNumbers(long long limit) : m_limit(limit) {}
+    BoundedNumbers() = default;
 
 protected:
     iter_type do_get(iter_type in, iter_type end, std::ios_base& io, std::ios_base::iostate& err,
@@ -116,12 +120,18 @@ private:
     iter_type Bounded(iter_type in, std::ios_base::iostate& err, const T* v) const
     {
         long double x = static_cast<long double>(*v);
-        if (x > m_limit || x < -m_limit)
+        if (x > t_limit || x < -t_limit)
             err |= std::ios_base::failbit;
         return in;
     }
-    long long m_limit;
 };
+
+// The locale of every guarded read, made once.
+const std::locale& BoundedLocale()
+{
+    static const std::locale locale(std::locale::classic(), new BoundedNumbers());
+    return locale;
+}
 
 // The data as a stream buffer. Binary reads of four bytes are integers and of eight bytes
 // reals (OCCT's binary form): they get the same bounds as text numbers.
@@ -220,9 +230,14 @@ bool GuardedRead(const std::string& data, bool binary, Read read)
         return false;
     GuardedBuffer buffer(data, binary);
     std::istream in(&buffer);
-    in.imbue(std::locale(std::locale::classic(),
-                         new BoundedNumbers(static_cast<long long>(data.size()))));
+    in.imbue(BoundedLocale());
     in.exceptions(std::ios::failbit | std::ios::badbit);
+    // The limit of this read, and that of any read around it again after it.
+    struct Limit {
+        explicit Limit(long long limit) : outer(t_limit) { t_limit = limit; }
+        ~Limit() { t_limit = outer; }
+        long long outer;
+    } limit(static_cast<long long>(data.size()));
     try {
         read(in);
         return true;
@@ -940,18 +955,28 @@ bool ShapeRecordsHold(const std::string& data, bool binary)
 
 std::string SealTransmitData(const std::string& payload, bool binary)
 {
-    return Header(payload.size(), Checksum(payload), binary) + payload;
+    return Header(payload.size(), Checksum(payload.data(), payload.size()), binary) + payload;
 }
 
-bool UnsealTransmitData(const std::string& data, bool binary, std::string* payload)
+bool UnsealTransmitData(const std::string& data, bool binary, std::size_t* payloadAt)
 {
     const std::size_t newline = data.find('\n');
     if (newline == std::string::npos || newline > 80)
         return false;
     const std::size_t length = data.size() - newline - 1;
-    *payload = data.substr(newline + 1);
+    *payloadAt = newline + 1;
     // The header must be exactly the one the payload would get.
-    return data.compare(0, newline + 1, Header(length, Checksum(*payload), binary)) == 0;
+    return data.compare(0, newline + 1,
+                        Header(length, Checksum(data.data() + *payloadAt, length), binary)) == 0;
+}
+
+bool UnsealTransmitData(const std::string& data, bool binary, std::string* payload)
+{
+    std::size_t at = 0;
+    if (!UnsealTransmitData(data, binary, &at))
+        return false;
+    *payload = data.substr(at);
+    return true;
 }
 
 std::string ShapeToData(const TopoDS_Shape& shape, bool binary)

@@ -19,6 +19,8 @@ namespace brennik {
 std::string SealTransmitData(const std::string& payload, bool binary);
 // The payload of sealed data of the form; false when the header does not hold.
 bool UnsealTransmitData(const std::string& data, bool binary, std::string* payload);
+// The same, telling where in the data the payload starts rather than copying it.
+bool UnsealTransmitData(const std::string& data, bool binary, std::size_t* payloadAt);
 
 std::string ShapeToData(const TopoDS_Shape& shape, bool binary);
 // The shape of the data, when it is one a body can hold: read within the guards, well formed
