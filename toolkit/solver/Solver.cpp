@@ -14,6 +14,9 @@
 #include "solver/features/SolverFeature.h"
 #include "solver/nodes/Stars.h"
 
+#include <algorithm>
+#include <cstdint>
+
 namespace QEL {
 
 namespace {
@@ -21,7 +24,7 @@ namespace {
 // The journal file of a Solver built without a stream while journalling is allowed.
 FILE* s_solverJournal = nullptr;
 
-int InstanceOrder(Instance* instance) { return instance ? instance->GetTag() : -1; }
+int InstanceOrder(const Instance* instance) { return InstanceTagOf()(instance); }
 
 template <class Container>
 void RemoveAndDelete(Container& nodes)
@@ -42,6 +45,11 @@ bool GeometryKeyLess::operator()(const GeometryKey& a, const GeometryKey& b) con
     if (a.second == b.second)
         return false;
     return InstanceOrder(a.second) < InstanceOrder(b.second);
+}
+
+int InstanceTagOf::operator()(const Instance* instance) const
+{
+    return instance ? instance->GetTag() : -1;
 }
 
 bool ConstructionKeyLess::operator()(const ConstructionKey& a, const ConstructionKey& b) const
@@ -107,13 +115,12 @@ Solver::~Solver()
     // The bonds, sets and geometries go with the system, which nothing evaluates again: they
     // are erased from it one by one only for a journal to record it.
     const bool journalled = m_journalFile.stream != nullptr;
-    while (!m_bonds.empty()) {
-        Bond* bond = m_bonds.front();
+    for (Bond* bond : m_bonds) {
         if (journalled)
             bond->RemoveFromZMR();
         delete bond;
-        m_bonds.pop_front();
     }
+    m_bonds.clear();
     while (!m_sets.empty()) {
         Set* set = m_sets.front();
         if (journalled)
@@ -123,11 +130,11 @@ Solver::~Solver()
     }
     RemoveAndDelete(m_proceduralRelationships);
     RemoveAndDelete(m_sectionPlanes);
-    for (auto& entry : m_geometries) {
-        if (journalled)
+    // A journal records the geometries leaving in key order; else they go in any order.
+    if (journalled)
+        for (auto& entry : GeometriesInKeyOrder())
             entry.second->RemoveFromZMR();
-        delete entry.second;
-    }
+    m_geometries.ForEach([](const GeometryKey&, Geometry* geometry) { delete geometry; });
     m_geometries.clear();
     RemoveAndDelete(m_offsets);
     RemoveAndDelete(m_features);
@@ -174,12 +181,33 @@ bool Solver::RemoveYSKGeometries()
     return true;
 }
 
-Geometry* Solver::FindGeometry(const GeometryKey& key) const
+std::vector<std::pair<GeometryKey, Geometry*>> Solver::GeometriesInKeyOrder() const
 {
-    if (m_geometries.empty())
-        return nullptr;
-    const auto it = m_geometries.find(key);
-    return it == m_geometries.end() ? nullptr : it->second;
+    std::vector<std::pair<GeometryKey, Geometry*>> entries;
+    entries.reserve(m_geometries.size());
+    m_geometries.ForEach([&entries](const GeometryKey& key, Geometry* geometry) {
+        entries.emplace_back(key, geometry);
+    });
+    const GeometryKeyLess less;
+    std::sort(entries.begin(), entries.end(),
+              [&less](const auto& a, const auto& b) { return less(a.first, b.first); });
+    return entries;
+}
+
+Geometry* Solver::FindGeometry(const GeometryKey& key) const { return m_geometries.Find(key); }
+
+SharedKernelRead& Solver::GetKernelRead(int entity)
+{
+    SharedKernelRead*& record = m_kernelReadIndex[entity];
+    if (!record) {
+        constexpr size_t kBlock = 256;
+        if (m_kernelReadBlocks.empty() || m_kernelReadsInLastBlock == kBlock) {
+            m_kernelReadBlocks.push_back(std::make_unique<SharedKernelRead[]>(kBlock));
+            m_kernelReadsInLastBlock = 0;
+        }
+        record = &m_kernelReadBlocks.back()[m_kernelReadsInLastBlock++];
+    }
+    return *record;
 }
 
 Geometry* Solver::FindGeometry(Reference* reference) const
@@ -205,7 +233,7 @@ void Solver::GetGeometryEntitiesByClass(std::list<Geometry*>& faces, std::list<G
                                         std::list<Geometry*>& vertices,
                                         std::list<Geometry*>& bare) const
 {
-    for (const auto& entry : m_geometries) {
+    for (const auto& entry : GeometriesInKeyOrder()) {
         Geometry* geometry = entry.second;
         if (geometry->IsProceduralGNode())
             continue;
@@ -287,7 +315,7 @@ void Solver::UpdateGeometriesWithAltTopols(MappingData* mapping, bool clear)
 {
     if (!clear && !mapping)
         return;
-    for (auto& entry : m_geometries) {
+    for (auto& entry : GeometriesInKeyOrder()) {
         Geometry* geometry = entry.second;
         int replacement = 0;
         if (clear)

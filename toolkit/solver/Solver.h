@@ -5,13 +5,17 @@
 
 #include "core/enums/Enums.h"
 #include "core/maths/Xform.h"
+#include "solver/FlatHashMap.h"
+#include "solver/GeometryTable.h"
 #include "solver/bonds/BondRecords.h"
 #include "solver/bonds/Bonds.h"
 #include "solver/nodes/SolverObjects.h"
 
 #include <cstdio>
+#include <functional>
 #include <list>
 #include <map>
+#include <memory>
 #include <set>
 #include <string>
 #include <unordered_map>
@@ -49,6 +53,10 @@ class YSKRuleSource;
 using GeometryKey = std::pair<int, Instance*>;
 struct GeometryKeyLess {
     bool operator()(const GeometryKey& a, const GeometryKey& b) const;
+};
+// What GeometryKeyLess orders Instances by: the tag, -1 for none.
+struct InstanceTagOf {
+    int operator()(const Instance* instance) const;
 };
 using ConstructionKey = std::pair<GeometryKey, RelationSubtype>;
 struct ConstructionKeyLess {
@@ -96,11 +104,11 @@ public:
     // The present reading's answer for an entity, shared by its geometries (see
     // SharedKernelRead); an entry left from an earlier reading is stale. An entry, once made,
     // stays at its address until the Solver goes.
-    SharedKernelRead& GetKernelRead(int entity) { return m_kernelReads[entity]; }
+    SharedKernelRead& GetKernelRead(int entity);
 
     // Bookkeeping.
     SolveStatus GetSolveStatus() const { return m_solveStatus; }
-    std::list<Bond*>* GetBondList() { return &m_bonds; }
+    std::vector<Bond*>* GetBondList() { return &m_bonds; }
     bool GetUseAddBondsForRelations() const { return m_useAddBondsForRelations; }
     void SetUseAddBondsForRelations(bool on) { m_useAddBondsForRelations = on; }
     bool GetUseAddBondsForRelationshipsOnly() const { return m_useAddBondsForRelationshipsOnly; }
@@ -391,6 +399,8 @@ protected:
     void RegisterKEVFrustum();
 
 private:
+    // Every entry of the geometry table, sorted by GeometryKeyLess.
+    std::vector<std::pair<GeometryKey, Geometry*>> GeometriesInKeyOrder() const;
     void DeleteBodyStars();
     void DeleteFacePatternStars();
     void MakeFacePatternStar(FacePattern* pattern);
@@ -416,10 +426,14 @@ private:
     SolveStatus m_solveStatus = SolveStatusNotEvaluated;
     int m_kernelReading = 0;
     int m_kernelReadings = 0;
-    std::unordered_map<int, SharedKernelRead> m_kernelReads;
+    // The records, in blocks that never move, found by their entity through the index.
+    FlatHashMap<int, SharedKernelRead*, std::hash<int>, std::equal_to<int>> m_kernelReadIndex;
+    std::vector<std::unique_ptr<SharedKernelRead[]>> m_kernelReadBlocks;
+    size_t m_kernelReadsInLastBlock = 0;
     int m_exactDragging = 0;
     int m_nextNodeId = 1;
-    std::map<GeometryKey, Geometry*, GeometryKeyLess> m_geometries;
+    // Looked up for every face the Solver meets; walked in key order where the order shows.
+    GeometryTable<GeometryKey, InstanceTagOf> m_geometries;
     std::set<SolverOffset*, NodePtrLessThan> m_offsets;
     std::set<SolverFeature*, NodePtrLessThan> m_features;
     std::set<int> m_proceduralFeatureEntities;
@@ -432,7 +446,7 @@ private:
     std::map<VirtualVertex*, std::list<Bond*>> m_virtualVertexBonds;
     std::map<int, RigidGroup*> m_featureRigidGroups;
     std::set<ProceduralRelationship*> m_proceduralRelationships;
-    std::list<Bond*> m_bonds;
+    std::vector<Bond*> m_bonds;
     std::list<Set*> m_sets;
     std::vector<SectionPlane*> m_sectionPlanes;
     std::vector<g_node*> m_gNodes;

@@ -187,9 +187,11 @@ Medians Measure(int n, int rounds)
 // side grows from the smallest to the largest: log(t10000 / t100) / log 100.
 void SolverAgainstLayer(benchmark::State& state)
 {
-    // Many rounds where a solve is short, so that the medians hold on a loaded machine.
+    // Many rounds where a solve is short, so that the medians hold on a loaded machine, and at
+    // least nine where it is long: with five, one round slowed by the machine's load moved the
+    // ratio at 10,000 blocks by a tenth.
     const int sizes[] = {100, 300, 1000, 3000, 10000};
-    const int rounds[] = {101, 41, 21, 9, 5};
+    const int rounds[] = {101, 41, 21, 15, 9};
     std::vector<Medians> medians;
     for (auto _ : state) {
         medians.clear();

@@ -19,6 +19,12 @@ namespace os {
 std::int64_t QueryPerformanceCounter();
 // Ticks of the performance counter per second (always positive).
 std::int64_t QueryPerformanceFrequency();
+// A counter for timing many very short intervals at a fraction of the performance counter's
+// cost: the processor's time-stamp counter where it runs at a constant rate whatever the core's
+// speed, else the performance counter. Its ticks have no fixed length: a count of them is
+// turned into seconds by CycleCountToSeconds, at the rate measured since the process started.
+std::uint64_t ReadCycleCounter();
+double CycleCountToSeconds(std::uint64_t ticks);
 
 // --- Machine, user and process -------------------------------------------------------------
 

@@ -1,6 +1,7 @@
 #pragma once
 // Wall-clock timing of the steps the toolkit reports durations for, on the performance counter.
 
+#include <cstdint>
 #include <string>
 
 namespace QEL {
@@ -17,7 +18,8 @@ public:
     // Adds the seconds since construction to the process-wide timed total: the time spent
     // answering the closed libraries' callbacks.
     void AddElapsedToTotal() const;
-    // Seconds accumulated by AddElapsedToTotal since the process started.
+    // Seconds accumulated by AddElapsedToTotal and by the callback timers since the process
+    // started.
     static double GetTotal();
 
 private:
@@ -46,16 +48,21 @@ private:
     double m_totalAtStart;
 };
 
-// Times one callback into the process-wide total, however the callback returns.
+// Times one callback into the process-wide total, however the callback returns. An evaluation
+// answers tens of thousands of callbacks, so each reads the cheap cycle counter rather than the
+// performance counter, and the ticks are turned into seconds when the total is asked.
 class CallbackTimer {
 public:
-    CallbackTimer() = default;
-    ~CallbackTimer() { m_timer.AddElapsedToTotal(); }
+    CallbackTimer() : m_start(ReadTicks()) {}
+    ~CallbackTimer() { AddTicksSince(m_start); }
     CallbackTimer(const CallbackTimer&) = delete;
     CallbackTimer& operator=(const CallbackTimer&) = delete;
 
 private:
-    Timer m_timer;
+    static std::uint64_t ReadTicks();
+    static void AddTicksSince(std::uint64_t start);
+
+    std::uint64_t m_start;
 };
 
 // The plain function f as a callback that adds its own running time to the process-wide total:

@@ -11,8 +11,27 @@ namespace QEL {
 
 // ---- Bond ------------------------------------------------------------------------------------
 
+BondGeometries::BondGeometries(const std::vector<GeometryBase*>& geometries)
+    : m_count(geometries.size())
+{
+    if (m_count > kHeld)
+        m_more = geometries;
+    else
+        std::copy(geometries.begin(), geometries.end(), m_held);
+}
+
+BondGeometries::BondGeometries(GeometryBase* first, GeometryBase* second)
+    : m_held{first, second, nullptr}, m_count(2)
+{
+}
+
 Bond::Bond(Solver* solver, const std::vector<GeometryBase*>& geometries)
     : Node(solver), m_geometries(geometries)
+{
+}
+
+Bond::Bond(Solver* solver, GeometryBase* first, GeometryBase* second)
+    : Node(solver), m_geometries(first, second)
 {
 }
 
@@ -25,7 +44,7 @@ GeometryBase* Bond::GetGeom(int index) const
 int Bond::GetGeoms(std::vector<GeometryBase*>* geometries) const
 {
     if (geometries)
-        *geometries = m_geometries;
+        geometries->assign(m_geometries.begin(), m_geometries.end());
     return GetGeomCount();
 }
 
@@ -48,12 +67,20 @@ int Bond::DNodeStatus() { return m_handle ? System()->status(static_cast<d_node*
 
 // ---- TypedBond --------------------------------------------------------------------------------
 
+TypedBond::TypedBond(Solver* solver, ZMR3_d_type type, GeometryBase* first, GeometryBase* second,
+                     double value)
+    : Bond(solver, first, second), m_type(type), m_value(value)
+{
+    if (type == ZMR3_EQUAL_RADIUS)
+        m_equalRadiusMinor.assign(m_geometries.size(), false);
+}
+
 TypedBond::TypedBond(Solver* solver, ZMR3_d_type type, const std::vector<GeometryBase*>& geometries,
                      double value, void* existing)
     : Bond(solver, geometries), m_type(type), m_value(value)
 {
     if (type == ZMR3_EQUAL_RADIUS)
-        m_equalRadiusMinor.assign(geometries.size(), false);
+        m_equalRadiusMinor.assign(m_geometries.size(), false);
     if (existing) {
         m_handle = existing;
         if (IsRNodeType())
@@ -73,7 +100,8 @@ TypedBond* TypedBond::CreateTypedBond(Solver* solver, ZMR3_d_type type,
 TypedBond* TypedBond::CreateBinary(Solver* solver, ZMR3_d_type type, GeometryBase* first,
                                    GeometryBase* second, double value)
 {
-    return CreateTypedBond(solver, type, {first, second}, value, nullptr);
+    // The pair goes into the bond itself, without a list made for the call.
+    return new TypedBond(solver, type, first, second, value);
 }
 
 bool TypedBond::IsRNodeType() const
@@ -342,7 +370,7 @@ ProceduralRelationship* ProceduralRelationship::CreateProceduralRelationship(Sol
                                                                              GeometryBase* first,
                                                                              GeometryBase* second)
 {
-    return new ProceduralRelationship(solver, std::vector<GeometryBase*>{first, second});
+    return new ProceduralRelationship(solver, first, second);
 }
 
 void ProceduralRelationship::AddToZMR()

@@ -15,9 +15,31 @@ class RTNode;
 class TypedBond;
 class DirectedDistanceBond;
 
+// A bond's geometries: up to three, as nearly every bond has, held in the bond itself; more
+// spill into a vector of their own.
+class BondGeometries {
+public:
+    BondGeometries() = default;
+    explicit BondGeometries(const std::vector<GeometryBase*>& geometries);
+    BondGeometries(GeometryBase* first, GeometryBase* second);
+    size_t size() const { return m_count; }
+    GeometryBase* operator[](size_t index) const { return data()[index]; }
+    GeometryBase* const* begin() const { return data(); }
+    GeometryBase* const* end() const { return data() + m_count; }
+
+private:
+    GeometryBase* const* data() const { return m_more.empty() ? m_held : m_more.data(); }
+
+    static constexpr size_t kHeld = 3;
+    GeometryBase* m_held[kHeld] = {nullptr, nullptr, nullptr};
+    size_t m_count = 0;
+    std::vector<GeometryBase*> m_more;
+};
+
 class Bond : public Node {
 public:
     Bond(Solver* solver, const std::vector<GeometryBase*>& geometries);
+    Bond(Solver* solver, GeometryBase* first, GeometryBase* second);
     Bond* AsBond() override { return this; }
     // The bond as the kinds the callbacks read, else null (see Node::AsBond).
     virtual TypedBond* AsTypedBond() { return nullptr; }
@@ -43,7 +65,7 @@ protected:
     void RemoveDNode();
     int DNodeStatus();
 
-    std::vector<GeometryBase*> m_geometries;
+    BondGeometries m_geometries;
 };
 
 class TypedBond : public Bond {
@@ -52,6 +74,8 @@ public:
     // counts as added), or null.
     TypedBond(Solver* solver, ZMR3_d_type type, const std::vector<GeometryBase*>& geometries,
               double value, void* existing);
+    TypedBond(Solver* solver, ZMR3_d_type type, GeometryBase* first, GeometryBase* second,
+              double value);
     TypedBond* AsTypedBond() override { return this; }
     static TypedBond* CreateTypedBond(Solver* solver, ZMR3_d_type type,
                                       const std::vector<GeometryBase*>& geometries, double value,

@@ -55,11 +55,11 @@ bool Solver::RemoveTippingPoints(std::vector<TippingPointData*>& records)
         record->SetBond(nullptr);
         record->SetGeometry(nullptr);
     }
-    const auto entry = m_geometries.find(GeometryKey(records.front()->GetPoint(), nullptr));
+    const GeometryKey key(records.front()->GetPoint(), nullptr);
     // An entry that holds other geometry than the records shared is left alone.
-    if (entry == m_geometries.end() || entry->second != shared)
+    if (m_geometries.Find(key) != shared)
         return false;
-    m_geometries.erase(entry);
+    m_geometries.Erase(key);
     if (Set* set = shared->GetSet())
         set->RemoveGeometry(shared);
     shared->RemoveFromZMR();

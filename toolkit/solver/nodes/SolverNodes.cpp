@@ -312,11 +312,12 @@ bool FindConstrainableGeometry(int entity, int& geometryClass, int& geometry,
     return true;
 }
 
-int ConstrainableGeometry(int entity, Solver* solver = nullptr)
+// record: the Solver's record of the entity, whose classes are taken and filled; or null.
+int ConstrainableGeometry(int entity, SharedKernelRead* record = nullptr)
 {
     int classCode = 0, geometry = 0;
     return FindConstrainableGeometry(entity, classCode, geometry,
-                                     solver ? &solver->GetKernelRead(entity).classes : nullptr)
+                                     record ? &record->classes : nullptr)
                ? geometry
                : 0;
 }
@@ -342,12 +343,28 @@ Geometry::~Geometry() { SetAltGeom(0); }
 
 Geometry* Geometry::CreateGeometry(Solver* solver, int entity, Instance* instance)
 {
-    return ConstrainableGeometry(entity, solver) ? new Geometry(solver, entity, instance) : nullptr;
+    SharedKernelRead* record = solver ? &solver->GetKernelRead(entity) : nullptr;
+    if (!ConstrainableGeometry(entity, record))
+        return nullptr;
+    Geometry* geometry = new Geometry(solver, entity, instance);
+    geometry->TakeKernelRecord(record, entity);
+    return geometry;
 }
 
 Geometry* Geometry::CreateGeometry(Solver* solver, int entity, const Xform& xform)
 {
-    return ConstrainableGeometry(entity, solver) ? new Geometry(solver, entity, xform) : nullptr;
+    SharedKernelRead* record = solver ? &solver->GetKernelRead(entity) : nullptr;
+    if (!ConstrainableGeometry(entity, record))
+        return nullptr;
+    Geometry* geometry = new Geometry(solver, entity, xform);
+    geometry->TakeKernelRecord(record, entity);
+    return geometry;
+}
+
+void Geometry::TakeKernelRecord(SharedKernelRead* record, int entity)
+{
+    m_record = record;
+    m_recordEntity = record ? entity : 0;
 }
 
 void Geometry::AddToZMR()
@@ -461,123 +478,122 @@ const Xform* Geometry::GetXform()
     return m_ownXform ? m_ownXform.get() : GeometryBase::GetXform();
 }
 
-bool Geometry::ReadForm(KernelForm& form)
+const KernelForm* Geometry::ReadForm()
 {
     const int reading = m_solver ? m_solver->GetKernelReading() : 0;
-    if (reading == 0 || reading != m_formReading) {
-        SharedKernelRead* read = SharedRead(reading);
-        if (read && !read->formTaken) {
+    if (reading != 0 && reading == m_formReading)
+        return m_form;
+    if (SharedKernelRead* read = SharedRead(reading)) {
+        if (!read->formTaken) {
             read->formFound = ReadKernelForm(read->geometry, read->classCode, read->form);
             read->formTaken = true;
         }
-        if (read) {
-            m_form = read->form;
-            m_formRead = read->formFound;
-        } else {
-            int classCode = 0;
-            const int geometry = GetFrustumGeometry(classCode);
-            m_form = KernelForm();
-            m_formRead = ReadKernelForm(geometry, classCode, m_form);
-        }
-        m_formReading = reading;
+        m_form = read->formFound ? &read->form : nullptr;
+    } else {
+        int classCode = 0;
+        const int geometry = GetFrustumGeometry(classCode);
+        if (!m_ownForm)
+            m_ownForm = std::make_unique<KernelForm>();
+        *m_ownForm = KernelForm();
+        m_form = ReadKernelForm(geometry, classCode, *m_ownForm) ? m_ownForm.get() : nullptr;
     }
-    form = m_form;
-    return m_formRead;
+    m_formReading = reading;
+    return m_form;
 }
 
 bool Geometry::GetGeomType(ZMR3_g_type& type)
 {
-    KernelForm form;
-    const int code = ReadForm(form) ? GeomTypeOfClass(form.classCode) : -1;
+    const KernelForm* form = ReadForm();
+    const int code = form ? GeomTypeOfClass(form->classCode) : -1;
     type = static_cast<ZMR3_g_type>(code < 0 ? 0 : code);
     return code >= 0;
 }
 
 bool Geometry::GetLocation(Vec& location)
 {
-    KernelForm form;
-    if (!ReadForm(form) ||
-        !IsOneOf(form.classCode, {KernelClassPoint, KernelClassLine, KernelClassCircle,
-                                  KernelClassPlane, KernelClassCylinder, KernelClassSphere}))
+    const KernelForm* form = ReadForm();
+    if (!form ||
+        !IsOneOf(form->classCode, {KernelClassPoint, KernelClassLine, KernelClassCircle,
+                                   KernelClassPlane, KernelClassCylinder, KernelClassSphere}))
         return false;
-    location = PlacePoint(form.location);
+    location = PlacePoint(form->location);
     return true;
 }
 
 bool Geometry::GetDirection(Dir& direction)
 {
-    KernelForm form;
-    if (!ReadForm(form) || form.classCode != KernelClassLine)
+    const KernelForm* form = ReadForm();
+    if (!form || form->classCode != KernelClassLine)
         return false;
-    direction = PlaceDirection(form.axis);
+    direction = PlaceDirection(form->axis);
     return true;
 }
 
 bool Geometry::GetRadius(double& radius)
 {
-    KernelForm form;
-    if (!ReadForm(form) ||
-        !IsOneOf(form.classCode, {KernelClassCircle, KernelClassCylinder, KernelClassSphere}))
+    const KernelForm* form = ReadForm();
+    if (!form ||
+        !IsOneOf(form->classCode, {KernelClassCircle, KernelClassCylinder, KernelClassSphere}))
         return false;
-    radius = form.radius;
+    radius = form->radius;
     return true;
 }
 
 bool Geometry::GetAxis(Dir& axis)
 {
-    KernelForm form;
-    if (!ReadForm(form) ||
-        !IsOneOf(form.classCode, {KernelClassCircle, KernelClassEllipse, KernelClassCylinder,
-                                  KernelClassCone, KernelClassTorus}))
+    const KernelForm* form = ReadForm();
+    if (!form ||
+        !IsOneOf(form->classCode, {KernelClassCircle, KernelClassEllipse, KernelClassCylinder,
+                                   KernelClassCone, KernelClassTorus}))
         return false;
-    axis = PlaceDirection(form.axis);
+    axis = PlaceDirection(form->axis);
     return true;
 }
 
 bool Geometry::GetNormal(Dir& normal)
 {
-    KernelForm form;
-    if (!ReadForm(form) || form.classCode != KernelClassPlane)
+    const KernelForm* form = ReadForm();
+    if (!form || form->classCode != KernelClassPlane)
         return false;
-    normal = PlaceDirection(form.axis);
+    normal = PlaceDirection(form->axis);
     return true;
 }
 
 bool Geometry::GetConeData(Vec& location, Dir& axis, double& radius, double& halfAngle)
 {
-    KernelForm form;
-    if (!ReadForm(form) || form.classCode != KernelClassCone)
+    const KernelForm* form = ReadForm();
+    if (!form || form->classCode != KernelClassCone)
         return false;
-    location = PlacePoint(form.location);
-    axis = PlaceDirection(form.axis);
-    radius = form.radius;
-    halfAngle = form.halfAngle;
+    location = PlacePoint(form->location);
+    axis = PlaceDirection(form->axis);
+    radius = form->radius;
+    halfAngle = form->halfAngle;
     return true;
 }
 
 bool Geometry::GetEllipseData(Vec& centre, Dir& axis, Dir& majorDirection, double& majorRadius,
                               double& minorRadius)
 {
-    KernelForm form;
-    if (!ReadForm(form) || form.classCode != KernelClassEllipse)
+    const KernelForm* form = ReadForm();
+    if (!form || form->classCode != KernelClassEllipse)
         return false;
-    centre = PlacePoint(form.location);
-    axis = PlaceDirection(form.axis);
-    majorDirection = PlaceDirection(form.reference);
-    majorRadius = form.radius;
-    minorRadius = form.minorRadius;
+    centre = PlacePoint(form->location);
+    axis = PlaceDirection(form->axis);
+    majorDirection = PlaceDirection(form->reference);
+    majorRadius = form->radius;
+    minorRadius = form->minorRadius;
     return true;
 }
 
 bool Geometry::GetTorusData(Vec& centre, Dir& axis, double& majorRadius, double& minorRadius)
 {
-    KernelForm form;
-    if (!ReadForm(form) || form.classCode != KernelClassTorus)
+    const KernelForm* form = ReadForm();
+    if (!form || form->classCode != KernelClassTorus)
         return false;
-    centre = PlacePoint(form.location);
-    axis = PlaceDirection(form.axis);
-    majorRadius = form.radius;
-    minorRadius = form.minorRadius;
+    centre = PlacePoint(form->location);
+    axis = PlaceDirection(form->axis);
+    majorRadius = form->radius;
+    minorRadius = form->minorRadius;
     return true;
 }
 

@@ -266,10 +266,12 @@ public:
     void SetAltGeom(int geometry);
 
 protected:
-    // The form of the geometry the callbacks read: taken from the kernel once per reading of
-    // the Solver, as the dimension system asks for each geometry many times while the kernel
-    // stays as it is; outside a reading it is read afresh each time.
-    bool ReadForm(KernelForm& form);
+    // The form of the geometry the callbacks read, null when it has none: taken from the
+    // kernel once per reading of the Solver, as the dimension system asks for each geometry
+    // many times while the kernel stays as it is; outside a reading it is read afresh each
+    // time. It stays valid until the next call, or until the reading ends. A reading's form is
+    // the shared record's own, not a copy of it.
+    const KernelForm* ReadForm();
     // The frustum geometry with its class, kept for the reading like the form.
     int GetFrustumGeometry(int& classCode);
     // The reading's shared answer for the entity this geometry reads (its alternative entity,
@@ -279,13 +281,18 @@ protected:
     // The Solver's record of the entity this geometry reads, found once: the record stays
     // where it is for the Solver's life.
     SharedKernelRead& KernelRecord();
+    // The record the creation found for the entity (null: none), so that it is not looked up
+    // again.
+    void TakeKernelRecord(SharedKernelRead* record, int entity);
 
     int m_entity;
     int m_altGeom = 0;
     int m_altEntity = 0;
     std::unique_ptr<Xform> m_ownXform;
-    KernelForm m_form;
-    bool m_formRead = false;
+    // What ReadForm last answered, and the form read for this geometry alone (outside a
+    // reading, or for an alternative geometry), made when first needed.
+    const KernelForm* m_form = nullptr;
+    std::unique_ptr<KernelForm> m_ownForm;
     int m_formReading = 0;
     int m_frustumTag = 0;
     int m_frustumClass = 0;

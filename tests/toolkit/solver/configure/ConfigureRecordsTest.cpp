@@ -19,7 +19,7 @@ protected:
     int Bonds() const { return static_cast<int>(m_solver->GetBondList()->size()); }
     bool Holds(Bond* bond) const
     {
-        const std::list<Bond*>& bonds = *m_solver->GetBondList();
+        const std::vector<Bond*>& bonds = *m_solver->GetBondList();
         return std::find(bonds.begin(), bonds.end(), bond) != bonds.end();
     }
     // The blend faces of the body, in the kernel's order.

@@ -30,7 +30,7 @@ protected:
     }
     bool InBondList(Bond* bond)
     {
-        const std::list<Bond*>& bonds = *m_solver->GetBondList();
+        const std::vector<Bond*>& bonds = *m_solver->GetBondList();
         return std::find(bonds.begin(), bonds.end(), bond) != bonds.end();
     }
     int CountD() { return m_solver->GetDimensionSystem()->list_d_nodes(0, nullptr, nullptr); }
