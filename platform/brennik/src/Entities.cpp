@@ -335,6 +335,25 @@ int BQ_ENTITY_delete(int n, const int* entities)
     });
 }
 
+namespace {
+
+// The partition holding an application item, found among the items alone. A tag names one thing
+// in the session, so a tag held there is nothing else; a change records and drops an item for
+// every face it touches, and each would otherwise search everything a tag may name. Null when
+// the tag is no item, whose refusal then says what it is.
+brennik::Partition* ItemPartition(int tag)
+{
+    brennik::Session* s = brennik::CurrentSession();
+    if (!s || tag <= 0)
+        return nullptr;
+    for (auto& entry : s->partitions)
+        if (entry.second->appItems.count(tag))
+            return entry.second.get();
+    return nullptr;
+}
+
+}  // namespace
+
 int BQ_APPITEM_create(void* pointer, int* item)
 {
     return KernelRun("BQ_APPITEM_create", [&]() -> int {
@@ -342,7 +361,7 @@ int BQ_APPITEM_create(void* pointer, int* item)
             return BQ_ERROR_null_arg;
         Partition* p = CurrentPartition();
         int tag = CurrentSession()->NewTag();
-        p->appItems[tag] = pointer;
+        p->appItems.emplace(tag, pointer);
         *item = tag;
         return 0;
     });
@@ -353,7 +372,7 @@ int BQ_APPITEM_is(int tag, bool* is_item)
     return KernelRun("BQ_APPITEM_is", [&]() -> int {
         if (!is_item)
             return BQ_ERROR_null_arg;
-        *is_item = Locate(tag).kind == Kind::AppItem;
+        *is_item = ItemPartition(tag) != nullptr;
         return 0;
     });
 }
@@ -363,13 +382,11 @@ int BQ_APPITEM_ask(int item, void** pointer)
     return KernelRun("BQ_APPITEM_ask", [&]() -> int {
         if (!pointer)
             return BQ_ERROR_null_arg;
-        Located where = Locate(item);
-        if (where.kind == Kind::None)
-            return BQ_ERROR_bad_tag;
-        if (where.kind != Kind::AppItem)
-            return BQ_ERROR_wrong_class;
-        *pointer = where.partition->appItems.at(item);
-        return 0;
+        if (Partition* p = ItemPartition(item)) {
+            *pointer = p->appItems.at(item);
+            return 0;
+        }
+        return Locate(item).kind == Kind::None ? BQ_ERROR_bad_tag : BQ_ERROR_wrong_class;
     });
 }
 
@@ -380,18 +397,15 @@ int BQ_APPITEM_delete(int n, const int* items)
             return BQ_ERROR_bad_count;
         if (n > 0 && !items)
             return BQ_ERROR_null_arg;
+        std::vector<Partition*> holders(static_cast<std::size_t>(n));
         for (int i = 0; i < n; ++i) {
-            Located where = Locate(items[i]);
-            if (where.kind == Kind::None)
-                return BQ_ERROR_bad_tag;
-            if (where.kind != Kind::AppItem)
-                return BQ_ERROR_wrong_class;
+            holders[i] = ItemPartition(items[i]);
+            if (!holders[i])
+                return Locate(items[i]).kind == Kind::None ? BQ_ERROR_bad_tag
+                                                           : BQ_ERROR_wrong_class;
         }
-        for (int i = 0; i < n; ++i) {
-            Located where = Locate(items[i]);
-            if (where.kind == Kind::AppItem)
-                where.partition->appItems.erase(items[i]);
-        }
+        for (int i = 0; i < n; ++i)
+            holders[i]->appItems.erase(items[i]);
         return 0;
     });
 }

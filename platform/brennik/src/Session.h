@@ -187,7 +187,8 @@ public:
     // The state of the mark last made or visited: the base of the change lists, kept even when
     // that mark is deleted, so that changes are never reported against a lost base.
     std::shared_ptr<const PartitionState> base;
-    std::map<int, void*> appItems;
+    // Found by tag only, and made and dropped by the hundred at each tracked change.
+    std::unordered_map<int, void*> appItems;
     // Every change to the state goes through here, so the at-mark answer stays true.
     PartitionState& Change()
     {

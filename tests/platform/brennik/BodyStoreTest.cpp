@@ -358,7 +358,9 @@ TEST_F(BodyStoreTest, OwningGroupsAnswerAsTheScanOfEveryGroupThroughChangesAndRo
   ASSERT_FALSE(report.splits.empty());
   const auto afterSplit = ExpectOwnersMatchScan(body, "split");
   for (const auto& split : report.splits)
-    if (ClassOf(split.second) == BQ_CLASS_face) EXPECT_FALSE(afterSplit.at(split.second).empty());
+    if (ClassOf(split.second) == BQ_CLASS_face) {
+      EXPECT_FALSE(afterSplit.at(split.second).empty());
+    }
   ASSERT_EQ(BQ_ENTITY_delete(1, &b), 0);
   ExpectOwnersMatchScan(body, "group deleted");
   int later = 0;

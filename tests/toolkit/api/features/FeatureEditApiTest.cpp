@@ -254,8 +254,9 @@ TEST_F(FeatureEditApiTest, ApplicationNumbersMayBeAnyDouble)
         EXPECT_EQ(result, ResultTypeOk);
         const double read = FeatureGetAppDataDouble(m_tag, m_feature, 9, &result);
         EXPECT_EQ(std::isnan(read), std::isnan(value));
-        if (!std::isnan(value))
+        if (!std::isnan(value)) {
             EXPECT_EQ(read, value);
+        }
     }
 }
 
