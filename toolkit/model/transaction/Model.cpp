@@ -19,6 +19,8 @@
 #include <brennik.h>
 #include <hxr.h>
 
+#include <algorithm>
+
 namespace QEL {
 
 static_assert(ModelErrorTrackingFailed == HXR_ERROR_tracking_failed &&
@@ -128,9 +130,18 @@ bool Model::DeletePartitionMarks()
 
 bool Model::CollectReferences()
 {
-    std::set<Reference*, TaggedEntityPtrLessThan> references;
-    if (m_interaction)
-        m_interaction->GetAllReferences(references);
+    if (!m_interaction)
+        return true;
+    // Every reference once, in tag order (a sorted vector: no tree of them to build and free).
+    std::vector<Reference*> references;
+    references.reserve(m_interaction->GetReferenceMap().size());
+    for (const auto& entry : m_interaction->GetReferenceMap())
+        references.push_back(entry.second);
+    const TaggedEntityPtrLessThan less;
+    std::stable_sort(references.begin(), references.end(), less);
+    references.erase(std::unique(references.begin(), references.end(),
+                                 [&](Reference* a, Reference* b) { return !less(a, b); }),
+                     references.end());
     for (Reference* reference : references)
         m_referencesByEntity[reference->GetEntityTag()].push_back(reference);
     return true;
@@ -145,14 +156,39 @@ bool Model::TagReferencedEntities(const std::vector<int>& changed)
         const int body = GetOwningBody(entity);
         changedBodies.insert(body != 0 ? body : entity);
     }
-    for (const auto& entry : m_referencesByEntity) {
-        bool isTopology = false;
-        if (!IsEntity(entry.first) ||
-            (!changedBodies.empty() && changedBodies.count(GetOwningBody(entry.first)) == 0) ||
-            BQ_ENTITY_is_topol(entry.first, &isTopology) != BQ_ERROR_no_errors || !isTopology)
-            continue;
+    // The referenced topology to tag, in tag order. With the changed bodies known, only their
+    // faces, edges and vertices can be owned by them: looked up from the bodies rather than
+    // asking the owner of every referenced entity of the interaction.
+    // (A changed tag of 0 stands for the topology owned by no body, which only the walk finds.)
+    std::vector<int> entities;
+    if (changedBodies.empty() || changedBodies.count(0)) {
+        for (const auto& entry : m_referencesByEntity) {
+            bool isTopology = false;
+            if (IsEntity(entry.first) &&
+                (changedBodies.empty() || changedBodies.count(GetOwningBody(entry.first))) &&
+                BQ_ENTITY_is_topol(entry.first, &isTopology) == BQ_ERROR_no_errors && isTopology)
+                entities.push_back(entry.first);
+        }
+    } else {
+        std::vector<int> owned;
+        for (int body : changedBodies) {
+            if (GetEntityClass(body) != KernelClassBody)
+                continue;
+            for (auto ask : {BQ_BODY_ask_faces, BQ_BODY_ask_edges, BQ_BODY_ask_vertices}) {
+                KernelArray<int> found;
+                if (ask(body, found.Count(), found.Slot()) == BQ_ERROR_no_errors)
+                    found.AppendTo(owned);
+            }
+        }
+        for (int entity : owned)
+            if (m_referencesByEntity.count(entity))
+                entities.push_back(entity);
+        std::sort(entities.begin(), entities.end());
+        entities.erase(std::unique(entities.begin(), entities.end()), entities.end());
+    }
+    for (int entity : entities) {
         int attribute = 0;
-        BQ_ATTRIB_create_empty(entry.first, definition, &attribute);
+        BQ_ATTRIB_create_empty(entity, definition, &attribute);
         m_taggedBodies.insert(GetOwningBody(attribute));
     }
     return collected;

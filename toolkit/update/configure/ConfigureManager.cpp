@@ -17,6 +17,7 @@
 #include "update/records/FoundData.h"
 #include "update/records/Rule.h"
 
+#include <algorithm>
 #include <unordered_map>
 #include <unordered_set>
 
@@ -98,9 +99,13 @@ bool IsConfigurable(const Relation* relation)
 
 // The parts of the model that the configure's walks could join: each entity stands for its
 // owning body (itself when it has none), and every object that names entities on several
-// bodies joins them.
+// bodies links them. A relation links only when it is configurable, which costs kernel queries
+// to ask: the walk from the seeds asks it only of the relations it meets, so relations among
+// bodies the edit cannot reach are never asked.
 class JoinedBodies {
 public:
+    explicit JoinedBodies(size_t expectedEntities) { m_bodyOf.reserve(expectedEntities); }
+
     int Node(int entity)
     {
         auto known = m_bodyOf.find(entity);
@@ -108,36 +113,66 @@ public:
             const int body = GetOwningBody(entity);
             known = m_bodyOf.emplace(entity, body != 0 ? body : entity).first;
         }
-        return Root(known->second);
+        return known->second;
     }
-    void Join(const std::vector<Reference*>& references)
+    // A link through the references' nodes, its index returned; a relation's link is followed
+    // only once the relation is found configurable.
+    int Link(const std::vector<Reference*>& references, Relation* relation)
     {
-        int first = 0;
+        const int link = static_cast<int>(m_links.size());
+        m_links.push_back({relation, m_nodes.size(), 0, false, false});
         for (const Reference* reference : references) {
             if (!reference || reference->GetEntityTag() == 0)
                 continue;
             const int node = Node(reference->GetEntityTag());
-            if (first == 0)
-                first = node;
-            else if (node != first)
-                m_parent[node] = first;
+            if (std::find(m_nodes.begin() + m_links.back().first, m_nodes.end(), node) !=
+                m_nodes.end())
+                continue;
+            m_nodes.push_back(node);
+            m_linksAt.emplace_back(node, link);
         }
+        m_links.back().count = m_nodes.size() - m_links.back().first;
+        return link;
     }
-    int Root(int node)
+    void Reach(const std::vector<int>& seeds)
     {
-        for (auto up = m_parent.find(node); up != m_parent.end(); up = m_parent.find(node)) {
-            // Halving the path keeps later lookups short.
-            const auto grand = m_parent.find(up->second);
-            if (grand != m_parent.end())
-                up->second = grand->second;
-            node = up->second;
+        std::sort(m_linksAt.begin(), m_linksAt.end());
+        std::vector<int> pending = seeds;
+        while (!pending.empty()) {
+            const int next = pending.back();
+            pending.pop_back();
+            if (!m_reached.insert(next).second)
+                continue;
+            for (auto at = std::lower_bound(m_linksAt.begin(), m_linksAt.end(),
+                                            std::make_pair(next, 0));
+                 at != m_linksAt.end() && at->first == next; ++at) {
+                Entry& link = m_links[at->second];
+                if (link.asked)
+                    continue;
+                link.asked = true;
+                link.followed = !link.relation || IsConfigurable(link.relation);
+                if (link.followed)
+                    pending.insert(pending.end(), m_nodes.begin() + link.first,
+                                   m_nodes.begin() + link.first + link.count);
+            }
         }
-        return node;
     }
+    // Whether the relation of a link was met by the walk and found configurable.
+    bool IsReachedRelation(int link) const { return m_links[link].followed; }
 
 private:
+    struct Entry {
+        Relation* relation;  // null for the links that always join
+        size_t first;        // its nodes in m_nodes
+        size_t count;
+        bool asked;
+        bool followed;
+    };
     std::unordered_map<int, int> m_bodyOf;
-    std::unordered_map<int, int> m_parent;
+    std::vector<Entry> m_links;
+    std::vector<int> m_nodes;
+    std::vector<std::pair<int, int>> m_linksAt;  // (node, link), sorted before the walk
+    std::unordered_set<int> m_reached;
 };
 
 }  // namespace
@@ -145,21 +180,20 @@ private:
 void ConfigureManager::GetRelationsReachedFromSeeds(const ConfigureKeyList& seeds,
                                                     std::vector<Relation*>& relations) const
 {
-    // Asking a relation whether its references suit it costs kernel queries: once each.
-    std::vector<Relation*> all;
-    for (Relation* relation : m_interaction->GetRelations())
-        if (IsConfigurable(relation))
-            all.push_back(relation);
     // Sections and features tie bodies through cut instances and tool bodies of their own;
     // an edit without seeds has nothing to start from. Both keep every relation.
     if (seeds.empty() || !m_interaction->GetSections().empty() ||
         !m_interaction->GetFeatures().empty()) {
-        relations = all;
+        for (Relation* relation : m_interaction->GetRelations())
+            if (IsConfigurable(relation))
+                relations.push_back(relation);
         return;
     }
-    JoinedBodies joined;
-    for (Relation* relation : all)
-        joined.Join(relation->GetReferences());
+    JoinedBodies joined(2 * m_interaction->GetRelations().size());
+    std::vector<std::pair<Relation*, int>> relationLinks;
+    for (Relation* relation : m_interaction->GetRelations())
+        if (relation)
+            relationLinks.emplace_back(relation, joined.Link(relation->GetReferences(), relation));
     for (FacePattern* pattern : m_interaction->GetFacePatterns()) {
         if (!pattern)
             continue;
@@ -167,7 +201,7 @@ void ConfigureManager::GetRelationsReachedFromSeeds(const ConfigureKeyList& seed
         std::vector<Reference*> defining;
         pattern->GetDefiningReferences(defining);
         references.insert(references.end(), defining.begin(), defining.end());
-        joined.Join(references);
+        joined.Link(references, nullptr);
     }
     for (VirtualVertex* vertex : m_interaction->GetVirtualVertices()) {
         if (!vertex)
@@ -175,20 +209,16 @@ void ConfigureManager::GetRelationsReachedFromSeeds(const ConfigureKeyList& seed
         std::vector<Reference*> references{vertex->GetPointReference()};
         for (int i = 0; i < vertex->GetDefiningReferenceCount(); ++i)
             references.push_back(vertex->GetDefiningReference(i));
-        joined.Join(references);
+        joined.Link(references, nullptr);
     }
-    std::unordered_set<int> reached;
+    std::vector<int> reached;
     for (const ConfigureKey& seed : seeds)
         if (seed.first != 0)
-            reached.insert(joined.Node(seed.first));
-    for (Relation* relation : all) {
-        for (const Reference* reference : relation->GetReferences())
-            if (reference && reference->GetEntityTag() != 0) {
-                if (reached.count(joined.Node(reference->GetEntityTag())))
-                    relations.push_back(relation);
-                break;
-            }
-    }
+            reached.push_back(joined.Node(seed.first));
+    joined.Reach(reached);
+    for (const auto& entry : relationLinks)
+        if (joined.IsReachedRelation(entry.second))
+            relations.push_back(entry.first);
 }
 
 bool ConfigureManager::AddAllRelations(int level, ConfigureKeyList& keys)
