@@ -639,6 +639,11 @@ public:
             ++m_next;
             return true;
         }
+        // A closed edge meets its one vertex twice in a row: the last tag met answers that
+        // without a walk back over everything met before, which on a face bounded by many
+        // circles would cost the square of their number.
+        if (m_next > 0 && m_expected[m_next - 1] == tag)
+            return true;
         return std::find(m_expected.begin(), m_expected.begin() + m_next, tag) !=
                m_expected.begin() + m_next;
     }

@@ -97,9 +97,10 @@ int ReplaceBodyShape(int body, const TopoDS_Shape& shape, const Handle(BRepTools
     kept.reserve(oldTags.size());
     std::vector<std::pair<int, int>> merges;
     std::vector<int> deleted;
+    std::vector<TopoDS_Shape> images;  // one list reused for every tag, not one made for each
     for (int tag : oldTags) {
         const TopoDS_Shape& oldShape = old->subs.at(tag).shape;
-        std::vector<TopoDS_Shape> images;
+        images.clear();
         if (!history.IsNull()) {
             for (const TopoDS_Shape& img : history->Modified(oldShape))
                 if (img.ShapeType() == oldShape.ShapeType() && present.Contains(img))

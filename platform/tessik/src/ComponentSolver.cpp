@@ -675,8 +675,11 @@ bool Better(const Stacked& now, const Stacked& before, double hardFloor)
 
 bool BlockMet(const EquationBlock& block, double lengthTolerance, double angleTolerance)
 {
+    // Room for a block's residuals, a few at most, so that filling them seldom reallocates.
     std::vector<double> values;
     std::vector<char> angular;
+    values.reserve(16);
+    angular.reserve(16);
     block.evaluate(values, angular);
     for (size_t i = 0; i < values.size(); ++i)
         if (!(std::abs(values[i]) <= (angular[i] ? angleTolerance : lengthTolerance)))

@@ -444,18 +444,23 @@ struct Evaluation {
 
     void Finish(Constraint& c)
     {
+        c.units.reserve(c.units.size() + c.geoms.size());
         for (int gi : c.geoms)
             c.units.push_back(geoms[static_cast<size_t>(gi)].unit);
         std::sort(c.units.begin(), c.units.end());
         c.units.erase(std::unique(c.units.begin(), c.units.end()), c.units.end());
         std::vector<int> dofs;
+        std::size_t count = 0;
+        for (int ui : c.units)
+            count += static_cast<std::size_t>(units[static_cast<size_t>(ui)].Dofs());
+        dofs.reserve(count);
         for (int ui : c.units) {
             const Unit& u = units[static_cast<size_t>(ui)];
             for (int i = 0; i < u.Dofs(); ++i)
                 dofs.push_back(u.offset + i);
         }
         c.hard.dofs = dofs;
-        c.soft.dofs = dofs;
+        c.soft.dofs = std::move(dofs);
         c.soft.soft = true;
     }
 

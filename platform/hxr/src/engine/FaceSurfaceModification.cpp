@@ -62,6 +62,7 @@ bool SameMotion(const gp_Trsf& a, const gp_Trsf& b)
 std::vector<TopoDS_Shape> Distinct(const TopTools_ListOfShape& shapes)
 {
     std::vector<TopoDS_Shape> out;
+    out.reserve(static_cast<std::size_t>(shapes.Extent()));
     for (TopTools_ListOfShape::Iterator it(shapes); it.More(); it.Next()) {
         bool seen = false;
         for (const TopoDS_Shape& s : out)
