@@ -1,7 +1,6 @@
 // The face-pattern loading, section and virtual-vertex calls as an application makes them:
 // through the exported functions, over a plate with hole patterns and a block.
-#include "tests/toolkit/core/frame/ApiTestFixture.h"
-#include "tests/toolkit/core/kernel/FaceAtPlane.h"
+#include "tests/toolkit/api/model/HolePlateFixture.h"
 
 #include "api/debug/QelDebugApi.h"
 #include "api/model/QelFacePatternApi.h"
@@ -49,23 +48,17 @@ Array<Double4x4> Translations(int count)
     return transforms;
 }
 
-class PatternApiTest : public ApiTest {
+// The grid's holes named in the order X, then Y, and the plate's top face.
+class PatternApiTest : public HolePlateApiTest {
 protected:
     void SetUp() override
     {
-        ApiTest::SetUp();
-        m_tag = NewInteraction();
-        OptionSetCheckArguments(m_tag, true, nullptr);
-        m_plate = brennik::build::PlateWithHolePatterns();
-        for (double x : {15.0, 30.0, 45.0})
-            for (double y : {25.0, 55.0})
-                m_holes.push_back(Ref(HoleAt(m_plate, x, y)));
+        HolePlateApiTest::SetUp();
+        for (long x : {15L, 30L, 45L})
+            for (long y : {25L, 55L})
+                m_grid.push_back(Hole(x, y));
         m_top = Ref(TopFace(m_plate));
-        m_xLine = Ref(LineInPart(m_plate, 0, 0, 10, 1, 0, 0));
-        m_yLine = Ref(LineInPart(m_plate, 0, 0, 10, 0, 1, 0));
-        m_axis = Ref(LineInPart(m_plate, 90, 40, 0, 0, 0, 1));
     }
-    int Ref(int entity, int instance = 0) { return CreateReference(m_tag, entity, instance, &m_result); }
 
     static int HoleAt(int body, double x, double y)
     {
@@ -87,21 +80,9 @@ protected:
         }
         return 0;
     }
-    static int LineInPart(int body, double x, double y, double z, double dx, double dy, double dz)
-    {
-        const int line = brennik::build::FreeLine(x, y, z, dx, dy, dz);
-        BQ_PART_add_geoms(body, 1, &line);
-        return line;
-    }
 
-    int m_tag = 0;
-    int m_plate = 0;
-    std::vector<int> m_holes;
+    std::vector<int> m_grid;
     int m_top = 0;
-    int m_xLine = 0;
-    int m_yLine = 0;
-    int m_axis = 0;
-    ResultType m_result = ResultTypeOk;
 };
 
 TEST_F(PatternApiTest, OccurrenceChecksInUserDefinedAndGridModes)
@@ -109,14 +90,14 @@ TEST_F(PatternApiTest, OccurrenceChecksInUserDefinedAndGridModes)
     const int otherPlate = brennik::build::PlateWithHolePatterns();
     const int onOtherBody = Ref(HoleAt(otherPlate, 15, 25));
     const int placed = Ref(HoleAt(m_plate, 15, 25), CreateInstance(m_tag, m_plate, nullptr, &m_result));
-    const int h0 = m_holes[0], h1 = m_holes[1], h2 = m_holes[2], h3 = m_holes[3], h4 = m_holes[4];
+    const int h0 = m_grid[0], h1 = m_grid[1], h2 = m_grid[2], h3 = m_grid[3], h4 = m_grid[4];
     // The features hold references of their own to the faces, apart from those the lists name.
     Interaction* interaction = TagManager::FindInteractionFromTag(m_tag);
     Feature::Create(interaction, FeatureTypeSimpleRecreate)
         ->AddReference(CastTagToReference(interaction, Ref(HoleAt(m_plate, 45, 55))));
     Feature::Create(interaction, FeatureTypeSimple)
         ->AddReference(CastTagToReference(interaction, Ref(HoleAt(m_plate, 30, 55))));
-    const int rebuilt = m_holes[5], simple = h3;
+    const int rebuilt = m_grid[5], simple = h3;
     const struct {
         const char* what;
         std::vector<std::vector<int>> occurrences;
@@ -150,7 +131,7 @@ TEST_F(PatternApiTest, OccurrenceChecksInUserDefinedAndGridModes)
 TEST_F(PatternApiTest, ChecksOffInputsThatWouldLeaveAnUnsaveableInteractionAreRefused)
 {
     OptionSetCheckArguments(m_tag, false, &m_result);
-    Array<Array<int>> occurrences = Occurrences({{m_holes[0]}, {m_holes[2]}, {m_holes[4]}});
+    Array<Array<int>> occurrences = Occurrences({{m_grid[0]}, {m_grid[2]}, {m_grid[4]}});
     const int nothing = 987654;
     EXPECT_EQ(LoadOpenCircularFacePattern(m_tag, occurrences, 0.3, nothing, &m_result), 0);
     EXPECT_EQ(m_result, ResultTypeBadArgument);
@@ -171,8 +152,8 @@ TEST_F(PatternApiTest, ChecksOffInputsThatWouldLeaveAnUnsaveableInteractionAreRe
 
 TEST_F(PatternApiTest, GridAndAxisReferencesFollowTheCounts)
 {
-    const std::vector<std::vector<int>> six = {{m_holes[0]}, {m_holes[2]}, {m_holes[4]},
-                                               {m_holes[1]}, {m_holes[3]}, {m_holes[5]}};
+    const std::vector<std::vector<int>> six = {{m_grid[0]}, {m_grid[2]}, {m_grid[4]},
+                                               {m_grid[1]}, {m_grid[3]}, {m_grid[5]}};
     Array<Array<int>> grid = Occurrences(six);
     const int pattern = LoadRectangularFacePattern(m_tag, grid, 3, 2, 15, 30, m_xLine, m_yLine, &m_result);
     EXPECT_EQ(m_result, ResultTypeOk);
@@ -181,12 +162,12 @@ TEST_F(PatternApiTest, GridAndAxisReferencesFollowTheCounts)
     EXPECT_EQ(loaded->GetOccurrenceCount(), 6);
     for (int count : {5, 7}) {
         std::vector<std::vector<int>> lists = six;
-        lists.resize(count, {m_holes[0]});
+        lists.resize(count, {m_grid[0]});
         Array<Array<int>> wrong = Occurrences(lists);
         EXPECT_EQ(LoadRectangularFacePattern(m_tag, wrong, 3, 2, 15, 30, m_xLine, m_yLine, &m_result), 0);
         EXPECT_EQ(m_result, ResultTypeBadArgument) << count;
     }
-    Array<Array<int>> column = Occurrences({{m_holes[0]}, {m_holes[1]}, {m_holes[2]}, {m_holes[3]}});
+    Array<Array<int>> column = Occurrences({{m_grid[0]}, {m_grid[1]}, {m_grid[2]}, {m_grid[3]}});
     LoadRectangularFacePattern(m_tag, column, 1, 4, 0, 10, m_xLine, m_yLine, &m_result);
     EXPECT_EQ(m_result, ResultTypeBadArgument) << "one column names no x direction";
     LoadRectangularFacePattern(m_tag, column, 1, 4, 0, 10, 0, m_yLine, &m_result);
@@ -197,7 +178,7 @@ TEST_F(PatternApiTest, GridAndAxisReferencesFollowTheCounts)
     LoadRectangularFacePattern(m_tag, column, 1, 4, 0, 10, 0, freeLine, &m_result);
     EXPECT_EQ(m_result, ResultTypeBadArgument) << "a direction is a line of the pattern's body";
 
-    Array<Array<int>> one = Occurrences({{m_holes[0]}});
+    Array<Array<int>> one = Occurrences({{m_grid[0]}});
     LoadClosedCircularFacePattern(m_tag, one, m_axis, &m_result);
     EXPECT_EQ(m_result, ResultTypeBadArgument) << "one occurrence names no axis";
 }
@@ -208,7 +189,7 @@ TEST_F(PatternApiTest, ClosedCircleSpacingIsAFullTurnOverTheOccurrences)
     for (int count : {6, 4, 1}) {
         std::vector<std::vector<int>> lists;
         for (int k = 0; k < count; ++k)
-            lists.push_back({m_holes[k]});
+            lists.push_back({m_grid[k]});
         Array<Array<int>> occurrences = Occurrences(lists);
         const int tag = LoadClosedCircularFacePattern(m_tag, occurrences, count > 1 ? m_axis : 0, &m_result);
         ASSERT_EQ(m_result, ResultTypeOk) << count;
@@ -222,7 +203,7 @@ TEST_F(PatternApiTest, ClosedCircleSpacingIsAFullTurnOverTheOccurrences)
 TEST_F(PatternApiTest, UserDefinedLeavesOutAnEmptyCopyAndTrustsArgumentsWithChecksOff)
 {
     Interaction* interaction = TagManager::FindInteractionFromTag(m_tag);
-    Array<Array<int>> occurrences = Occurrences({{m_holes[0]}, {}, {m_holes[2]}});
+    Array<Array<int>> occurrences = Occurrences({{m_grid[0]}, {}, {m_grid[2]}});
     Array<Double4x4> transforms = Translations(1);
     LoadUserDefinedFacePattern(m_tag, occurrences, transforms, &m_result);
     EXPECT_EQ(m_result, ResultTypeBadArgument) << "three occurrences take two transforms";
@@ -235,7 +216,7 @@ TEST_F(PatternApiTest, UserDefinedLeavesOutAnEmptyCopyAndTrustsArgumentsWithChec
     EXPECT_NEAR(pattern->GetOccurrenceXform(1)->translation.x, 30.0, 1e-12) << "copies keep their own transforms";
 
     OptionSetCheckArguments(m_tag, false, nullptr);
-    Array<Array<int>> short4 = Occurrences({{m_holes[0]}, {m_holes[1]}, {m_holes[2]}});
+    Array<Array<int>> short4 = Occurrences({{m_grid[0]}, {m_grid[1]}, {m_grid[2]}});
     LoadRectangularFacePattern(m_tag, short4, 2, 2, 1, 1, m_xLine, m_yLine, &m_result);
     EXPECT_EQ(m_result, ResultTypeUnhandledException);
 }
