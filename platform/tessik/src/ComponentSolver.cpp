@@ -673,13 +673,13 @@ bool Better(const Stacked& now, const Stacked& before, double hardFloor)
 
 }  // namespace
 
-bool BlockMet(const EquationBlock& block, double lengthTolerance, double angleTolerance)
+bool BlockMet(const EquationBlock& block, double lengthTolerance, double angleTolerance,
+              BlockValues& room)
 {
-    // Room for a block's residuals, a few at most, so that filling them seldom reallocates.
-    std::vector<double> values;
-    std::vector<char> angular;
-    values.reserve(16);
-    angular.reserve(16);
+    std::vector<double>& values = room.values;
+    std::vector<char>& angular = room.angular;
+    values.clear();
+    angular.clear();
     block.evaluate(values, angular);
     for (size_t i = 0; i < values.size(); ++i)
         if (!(std::abs(values[i]) <= (angular[i] ? angleTolerance : lengthTolerance)))
@@ -695,6 +695,7 @@ struct ComponentMemory::Parts {
     Eigen::VectorXd z, step, start, correction;
     std::vector<int> local;
     SparseMinimumNormStep sparse, correcting;
+    BlockValues judged;
 };
 
 ComponentMemory::ComponentMemory() : m_parts(std::make_unique<Parts>()) {}
@@ -791,7 +792,7 @@ ComponentOutcome SolveComponent(const ComponentProblem& p, Eigen::VectorXd& x,
     out.softMet = Within(now.soft, now.softAngular, p.lengthTolerance, p.angleTolerance);
     out.blockMet.resize(p.blocks.size());
     for (size_t b = 0; b < p.blocks.size(); ++b)
-        out.blockMet[b] = BlockMet(*p.blocks[b], p.lengthTolerance, p.angleTolerance);
+        out.blockMet[b] = BlockMet(*p.blocks[b], p.lengthTolerance, p.angleTolerance, w.judged);
     return out;
 }
 

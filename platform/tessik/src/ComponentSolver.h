@@ -63,7 +63,15 @@ private:
 ComponentOutcome SolveComponent(const ComponentProblem& problem, Eigen::VectorXd& x,
                                 ComponentMemory& memory);
 
+// Room a block's residuals are evaluated into; kept by the caller from block to block so that
+// judging many blocks allocates once rather than twice a block.
+struct BlockValues {
+    std::vector<double> values;
+    std::vector<char> angular;
+};
+
 // Whether a block's components are within the tolerances.
-bool BlockMet(const EquationBlock& block, double lengthTolerance, double angleTolerance);
+bool BlockMet(const EquationBlock& block, double lengthTolerance, double angleTolerance,
+              BlockValues& room);
 
 }  // namespace tessik

@@ -138,6 +138,7 @@ struct Evaluation {
     std::vector<double> fdStep;
     double modelScale = 1.0;
     std::vector<char> componentFailed;  // per unit: its component was reverted
+    BlockValues judged;                 // room for judging blocks one after another
     int iterations = 0;
     int components = 0;
 
@@ -485,32 +486,88 @@ struct Evaluation {
         return 0;
     }
 
-    void SetEquations(Constraint& c, GeomEquations structure,
-                      std::function<void(const Geom*, Sink&)> hardValue,
-                      std::function<void(const Geom*, Sink&)> softValue)
+    // The geometries a dimension's equations read, at most three: held by value, so that the
+    // equations carry no list of their own.
+    struct GeomIndices {
+        int index[3] = {-1, -1, -1};
+        size_t count = 0;
+    };
+
+    static GeomIndices IndicesOf(const Constraint& c)
     {
-        const std::vector<int> gs = c.geoms;
-        auto wrap = [this, gs](std::function<void(const Geom*, Sink&)> f) {
-            return [this, gs, f](std::vector<double>& v, std::vector<char>& a) {
-                Geom current[3];
-                for (size_t i = 0; i < gs.size() && i < 3; ++i)
-                    current[i] = Current(gs[i]);
-                Sink sink(v, a);
-                f(current, sink);
-            };
-        };
-        if (structure || hardValue) {
-            c.hasHard = true;
-            c.hard.evaluate = wrap([structure, hardValue](const Geom* g, Sink& k) {
-                if (structure)
-                    structure(g, k);
-                if (hardValue)
-                    hardValue(g, k);
-            });
+        GeomIndices gs;
+        gs.count = std::min<size_t>(c.geoms.size(), 3);
+        for (size_t i = 0; i < gs.count; ++i)
+            gs.index[i] = c.geoms[i];
+        return gs;
+    }
+
+    void CurrentOf(const GeomIndices& gs, Geom* current) const
+    {
+        for (size_t i = 0; i < gs.count; ++i)
+            current[i] = Current(gs.index[i]);
+    }
+
+    // How a dimension's value enters its equations: the measure less the value, as a length,
+    // an angle, or an angle taken the shorter way round.
+    enum class ValueKind { None, Length, Angle, Wrapped };
+
+    static void ValueEquation(ValueKind kind, const GeomMeasure& measure, double v, const Geom* g,
+                              Sink& k)
+    {
+        switch (kind) {
+            case ValueKind::None:
+                break;
+            case ValueKind::Length:
+                k.Len(measure(g) - v);
+                break;
+            case ValueKind::Angle:
+                k.Ang(measure(g) - v);
+                break;
+            case ValueKind::Wrapped:
+                k.Ang(std::remainder(measure(g) - v, 2 * M_PI));
+                break;
         }
-        if (softValue) {
+    }
+
+    // The hard block holds the structure and, for a rigid dimension, the value; the soft block
+    // the value of a dimension that is not rigid.
+    void SetEquations(Constraint& c, GeomEquations structure, ValueKind kind, GeomMeasure measure,
+                      double v, bool rigid)
+    {
+        const GeomIndices gs = IndicesOf(c);
+        const ValueKind hardKind = rigid ? kind : ValueKind::None;
+        if (structure || hardKind != ValueKind::None) {
+            c.hasHard = true;
+            if (hardKind == ValueKind::None)
+                c.hard.evaluate = [this, gs, structure = std::move(structure)](
+                                      std::vector<double>& values, std::vector<char>& a) {
+                    Geom current[3];
+                    CurrentOf(gs, current);
+                    Sink sink(values, a);
+                    structure(current, sink);
+                };
+            else
+                c.hard.evaluate = [this, gs, structure = std::move(structure), hardKind,
+                                   measure = std::move(measure),
+                                   v](std::vector<double>& values, std::vector<char>& a) {
+                    Geom current[3];
+                    CurrentOf(gs, current);
+                    Sink sink(values, a);
+                    if (structure)
+                        structure(current, sink);
+                    ValueEquation(hardKind, measure, v, current, sink);
+                };
+        }
+        if (!rigid && kind != ValueKind::None) {
             c.hasSoft = true;
-            c.soft.evaluate = wrap(softValue);
+            c.soft.evaluate = [this, gs, kind, measure = std::move(measure), v](
+                                  std::vector<double>& values, std::vector<char>& a) {
+                Geom current[3];
+                CurrentOf(gs, current);
+                Sink sink(values, a);
+                ValueEquation(kind, measure, v, current, sink);
+            };
         }
     }
 
@@ -600,31 +657,20 @@ struct Evaluation {
             c.status = ZMR3_D_STATUS_BAD_VALUE;
             return;
         }
-        std::function<void(const Geom*, Sink&)> value;
-        if (eq.measure && !measuring) {
-            const double v = spec.value;
-            const auto measure = eq.measure;
-            if (eq.wrapped)
-                value = [measure, v](const Geom* g, Sink& k) {
-                    double r = std::remainder(measure(g) - v, 2 * M_PI);
-                    k.Ang(r);
-                };
-            else if (eq.angular)
-                value = [measure, v](const Geom* g, Sink& k) { k.Ang(measure(g) - v); };
-            else
-                value = [measure, v](const Geom* g, Sink& k) { k.Len(measure(g) - v); };
-        }
-        SetEquations(c, eq.structure, rigid ? value : nullptr, rigid ? nullptr : value);
+        ValueKind kind = ValueKind::None;
+        if (eq.measure && !measuring)
+            kind = eq.wrapped   ? ValueKind::Wrapped
+                   : eq.angular ? ValueKind::Angle
+                                : ValueKind::Length;
         if (measuring && eq.measure) {
-            const std::vector<int> gs = c.geoms;
-            const auto measure = eq.measure;
-            c.measure = [this, gs, measure]() {
+            const GeomIndices gs = IndicesOf(c);
+            c.measure = [this, gs, measure = eq.measure]() {
                 Geom current[3];
-                for (size_t i = 0; i < gs.size() && i < 3; ++i)
-                    current[i] = Current(gs[i]);
+                CurrentOf(gs, current);
                 return measure(current);
             };
         }
+        SetEquations(c, std::move(eq.structure), kind, std::move(eq.measure), spec.value, rigid);
         Finish(c);
     }
 
@@ -909,8 +955,8 @@ struct Evaluation {
                     root = Find(parent, ui);
             if (root < 0) {
                 // Nothing here can move: the equations hold or they contradict the fixed geometry.
-                c->hardMet = !c->hasHard || BlockMet(c->hard, lt * 100, at * 100);
-                c->softMet = !c->hasSoft || BlockMet(c->soft, lt * 100, at * 100);
+                c->hardMet = !c->hasHard || BlockMet(c->hard, lt * 100, at * 100, judged);
+                c->softMet = !c->hasSoft || BlockMet(c->soft, lt * 100, at * 100, judged);
                 continue;
             }
             byComponent[root].push_back(c.get());
@@ -964,7 +1010,7 @@ struct Evaluation {
             }
             bool satisfied = true;
             for (const EquationBlock* b : p.blocks)
-                satisfied = satisfied && BlockMet(*b, lt, at);
+                satisfied = satisfied && BlockMet(*b, lt, at, judged);
             if (satisfied)
                 continue;  // a satisfied component is left exactly as it is
             Eigen::VectorXd before(n);
@@ -975,8 +1021,8 @@ struct Evaluation {
             // Judged at the resolution: the iterations aim a hundred times closer.
             bool hardMet = true;
             for (Constraint* c : entry.second) {
-                c->hardMet = !c->hasHard || BlockMet(c->hard, lt * 100, at * 100);
-                c->softMet = !c->hasSoft || BlockMet(c->soft, lt * 100, at * 100);
+                c->hardMet = !c->hasHard || BlockMet(c->hard, lt * 100, at * 100, judged);
+                c->softMet = !c->hasSoft || BlockMet(c->soft, lt * 100, at * 100, judged);
                 hardMet = hardMet && c->hardMet;
             }
             if (!hardMet) {
