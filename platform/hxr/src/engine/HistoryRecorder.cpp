@@ -219,6 +219,15 @@ History RecordReplacements(const TopoDS_Shape& input, const std::vector<Replacem
     }
     History record;
     record.input = input;
+    // Each list at its full size first: an outcome moved on growth would be copied.
+    size_t faces = 0, edges = 0;
+    for (const auto& entry : replaced) {
+        faces += entry.first.ShapeType() == TopAbs_FACE;
+        edges += entry.first.ShapeType() == TopAbs_EDGE;
+    }
+    record.faces.reserve(faces);
+    record.edges.reserve(edges);
+    record.vertices.reserve(replaced.size() - faces - edges);
     for (const auto& [source, image] : replaced) {
         EntityOutcome outcome{source, Fate::FateModified, {image}};
         if (sourcesPerImage.Find(image) > 1) {

@@ -141,6 +141,8 @@ bool LayOutWire(const TopoDS_Face& face, const TopoDS_Shape& shape, WireLayout& 
 {
     if (shape.ShapeType() != TopAbs_WIRE)
         return false;
+    // Room for every edge at once: a trace moved on growth would be copied, points and all.
+    wire.traces.reserve(wire.traces.size() + static_cast<size_t>(shape.NbChildren()));
     for (TopoDS_Iterator e(shape); e.More(); e.Next()) {
         Trace trace;
         trace.edge = TopoDS::Edge(e.Value());
@@ -193,6 +195,7 @@ bool LayOutWire(const TopoDS_Face& face, const TopoDS_Shape& shape, WireLayout& 
 // Lays out every wire of the face; false when an edge has no parameter curve on it.
 bool LayOut(const TopoDS_Face& face, std::vector<WireLayout>& wires)
 {
+    wires.reserve(wires.size() + static_cast<size_t>(face.NbChildren()));
     for (TopoDS_Iterator w(face); w.More(); w.Next()) {
         WireLayout wire;
         if (!LayOutWire(face, w.Value(), wire))
