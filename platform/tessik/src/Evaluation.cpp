@@ -460,8 +460,13 @@ struct Evaluation {
             for (int i = 0; i < u.Dofs(); ++i)
                 dofs.push_back(u.offset + i);
         }
-        c.hard.dofs = dofs;
-        c.soft.dofs = std::move(dofs);
+        // Only a block with equations is ever solved or judged: the others need no list.
+        if (c.hasHard && c.hasSoft)
+            c.hard.dofs = dofs;
+        else if (c.hasHard)
+            c.hard.dofs = std::move(dofs);
+        if (c.hasSoft)
+            c.soft.dofs = std::move(dofs);
         c.soft.soft = true;
     }
 
@@ -475,6 +480,7 @@ struct Evaluation {
     // Geometry indices of a node list, or a failure status.
     int Collect(NodeRecord* const* nodes, int count, std::vector<int>& out)
     {
+        out.reserve(out.size() + static_cast<size_t>(count));
         for (int i = 0; i < count; ++i) {
             const int gi = UsableGeom(nodes[i]);
             if (gi == -2)
