@@ -4,6 +4,7 @@
 #pragma once
 
 #include "SharedMap.h"
+#include "SharedVector.h"
 #include "TagIndex.h"
 #include "brennik.h"
 
@@ -132,7 +133,7 @@ struct AttribField {
 struct AttribRecord {
     int attdef = 0;
     int owner = 0;
-    std::vector<AttribField> fields;
+    SharedVector<AttribField> fields;  // shared with the marks' copies until changed
 };
 
 // Everything a partition owns that rolls back with its marks. Its maps are shared with the
