@@ -375,6 +375,69 @@ std::vector<int> UniqueTags(const TopoDS_Shape& shape, TopAbs_ShapeEnum type,
 
 namespace {
 
+// A set of tags (never 0) in one array, open addressing with linear probing: filled once a
+// record is built, with as many tags as the body has entities, where a node-based set would
+// allocate once a tag.
+class TagSet {
+public:
+    void Reserve(std::size_t count)
+    {
+        std::size_t size = 16;
+        while (size < 2 * count)
+            size *= 2;
+        if (size > m_slots.size())
+            Rehash(size);
+    }
+    bool Contains(int tag) const
+    {
+        if (m_slots.empty())
+            return false;
+        for (std::size_t i = Home(tag);; i = (i + 1) & (m_slots.size() - 1)) {
+            if (m_slots[i] == tag)
+                return true;
+            if (m_slots[i] == 0)
+                return false;
+        }
+    }
+    void Insert(int tag)
+    {
+        if (2 * (m_count + 1) > m_slots.size())
+            Rehash(m_slots.empty() ? 16 : 2 * m_slots.size());
+        std::size_t i = Home(tag);
+        while (m_slots[i] != 0 && m_slots[i] != tag)
+            i = (i + 1) & (m_slots.size() - 1);
+        if (m_slots[i] == 0) {
+            m_slots[i] = tag;
+            ++m_count;
+        }
+    }
+
+private:
+    // The top bits of a Fibonacci product: consecutive tags spread evenly.
+    std::size_t Home(int tag) const
+    {
+        const std::uint64_t h =
+            static_cast<std::uint64_t>(static_cast<std::uint32_t>(tag)) * 0x9E3779B97F4A7C15ull;
+        return static_cast<std::size_t>(h >> m_shift);
+    }
+    void Rehash(std::size_t size)
+    {
+        std::vector<int> slots(size, 0);
+        slots.swap(m_slots);
+        m_shift = 64;
+        for (std::size_t n = size; n > 1; n >>= 1)
+            --m_shift;
+        m_count = 0;
+        for (int tag : slots)
+            if (tag != 0)
+                Insert(tag);
+    }
+
+    std::vector<int> m_slots;  // 0 for an empty slot; a power of two in size, at most half full
+    std::size_t m_count = 0;
+    int m_shift = 64;
+};
+
 // Geometry: one tag per OCCT geometry object and placement; kept when the old body had it, and
 // then with the old body's data for it, which the same object and placement give again.
 void PlaceGeometry(Session& session, BodyRecord& body, const BodyRecord* old)
@@ -409,15 +472,15 @@ void PlaceGeometry(Session& session, BodyRecord& body, const BodyRecord* old)
     std::vector<std::pair<int, BodyGeom>> placed;
     placed.reserve(body.faces.size() + body.edges.size() + body.vertices.size());
     // The old body's geometry tags taken so far (none to take without an old body).
-    std::unordered_set<int> used;
+    TagSet used;
     if (old)
-        used.reserve(placed.capacity());
+        used.Reserve(placed.capacity());
     auto placeGeom = [&](SubEntity& entity, const Handle(Standard_Transient) & object,
                          const TopLoc_Location& loc, const auto& makeData) {
         int tag = newKeys.Find(object, loc);
         if (tag == 0) {
             const int oldTag = oldKeys.Find(object, loc);
-            const bool keep = oldTag != 0 && !used.count(oldTag);
+            const bool keep = oldTag != 0 && !used.Contains(oldTag);
             auto oldIt = keep ? old->geoms.find(oldTag) : std::map<int, BodyGeom>::const_iterator();
             tag = keep ? oldTag : session.NewTag();
             if (keep && oldIt != old->geoms.end()) {
@@ -429,7 +492,7 @@ void PlaceGeometry(Session& session, BodyRecord& body, const BodyRecord* old)
                 placed.emplace_back(tag, std::move(geom));
             }
             if (old)
-                used.insert(tag);
+                used.Insert(tag);
             newKeys.Add(object, loc, tag);
         }
         entity.geom = tag;
@@ -479,7 +542,7 @@ void PlaceGeometry(Session& session, BodyRecord& body, const BodyRecord* old)
         int identifier = 0;
         if (old) {
             auto it = old->subs.find(vertex);
-            if (it != old->subs.end() && it->second.geom && !used.count(it->second.geom)) {
+            if (it != old->subs.end() && it->second.geom && !used.Contains(it->second.geom)) {
                 tag = it->second.geom;
                 identifier = old->geoms.at(tag).identifier;
             }
@@ -490,7 +553,7 @@ void PlaceGeometry(Session& session, BodyRecord& body, const BodyRecord* old)
         }
         placed.emplace_back(tag, BodyGeom{data, identifier});
         if (old)
-            used.insert(tag);
+            used.Insert(tag);
         entity.geom = tag;
     }
     std::sort(placed.begin(), placed.end(),
