@@ -75,32 +75,31 @@ void TrackingData::MarkDeleted(int tag)
     AddOldTag(tag);
 }
 
+void TrackingData::RegisterOldTagsFrom(std::size_t from)
+{
+    if (m_manager)
+        for (size_t i = from; i < m_oldTags.size(); ++i)
+            m_manager->RegisterOldTag(m_oldTags[i], this);
+}
+
+// A record's tags are read straight onto this data's own lists (a drag step reads thousands of
+// records, each of a tag or two), its kind kept when the toolkit follows it.
 void TrackingData::AddHXRTrackRecord(const AddOnTrackRecord& record)
 {
     TrackingDataType type = m_type;
-    std::vector<int> originals, products;
-    const bool known = ReadTrackRecord(record, &type, &originals, &products);
-    AddTrackRecordTags(known, type, originals, products);
+    const size_t oldFrom = m_oldTags.size();
+    if (ReadTrackRecord(record, &type, &m_oldTags, &m_newTags))
+        m_type = type;
+    RegisterOldTagsFrom(oldFrom);
 }
 
 void TrackingData::AddBQTrackRecord(const KernelTrackRecord& record)
 {
     TrackingDataType type = m_type;
-    std::vector<int> originals, products;
-    const bool known = ReadTrackRecord(record, &type, &originals, &products);
-    AddTrackRecordTags(known, type, originals, products);
-}
-
-void TrackingData::AddTrackRecordTags(bool known, TrackingDataType type,
-                                      const std::vector<int>& originals,
-                                      const std::vector<int>& products)
-{
-    if (known)
+    const size_t oldFrom = m_oldTags.size();
+    if (ReadTrackRecord(record, &type, &m_oldTags, &m_newTags))
         m_type = type;
-    for (int tag : originals)
-        AddOldTag(tag);
-    for (int tag : products)
-        AddNewTag(tag);
+    RegisterOldTagsFrom(oldFrom);
 }
 
 void TrackingData::GetAllTags(std::vector<int>& out)

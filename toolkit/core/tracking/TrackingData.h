@@ -4,6 +4,7 @@
 #include "core/kernel/KernelRecords.h"
 #include "core/objects/Entity.h"
 
+#include <cstddef>
 #include <vector>
 
 
@@ -54,10 +55,8 @@ public:
 
 private:
     TrackingData(TrackingManager* manager, TrackingDataType type);
-    // A track record's kind, when the toolkit follows it (known), and its originals and
-    // products.
-    void AddTrackRecordTags(bool known, TrackingDataType type, const std::vector<int>& originals,
-                            const std::vector<int>& products);
+    // Registers the old tags from `from` on with the manager.
+    void RegisterOldTagsFrom(std::size_t from);
 
     TrackingManager* m_manager;
     int m_tag = 0;
