@@ -3,43 +3,19 @@
 #pragma once
 
 #include "tests/toolkit/core/frame/ApiTestFixture.h"
-#include "tests/toolkit/core/kernel/FaceAtPlane.h"
+#include "tests/toolkit/model/features/FeatureFixture.h"
 
 #include "api/model/QelInstanceApi.h"
 #include "api/model/QelReferenceApi.h"
 #include "core/kernel/KernelFacade.h"
-#include "core/maths/Xform.h"
 
 #include <brennik_build.h>
-#include <hxr.h>
 
 #include <cmath>
 #include <set>
 
 namespace QEL {
 namespace testing {
-
-inline double VolumeOf(int body)
-{
-    double volume = 0.0;
-    BQ_BODY_ask_volume(body, &volume);
-    return volume;
-}
-
-// Pastes the boss, from z 10 up to height, onto the body.
-inline bool PasteBoss(int body, double height)
-{
-    const int tool = brennik::build::Block(10, 10, height - 10);
-    const double matrix[4][4] = {{1, 0, 0, 40}, {0, 1, 0, 40}, {0, 0, 1, 10}, {0, 0, 0, 1}};
-    const int transform = Xform(matrix).CreateKernelTransf();
-    const HXR_BODY_paste_o_s options{4, HXR_PASTE_add, false, HXR_PASTE_OPTION_default, HXR_PASTE_no_reblend};
-    HXR_ENTITY_track_r_s tracking{};
-    const int pasted = HXR_BODY_paste(body, tool, transform, &options, &tracking);
-    HXR_ENTITY_track_r_f(&tracking);
-    BQ_ENTITY_delete(1, &transform);
-    BQ_ENTITY_delete(1, &tool);
-    return pasted == HXR_ERROR_none;
-}
 
 class BossPlateTest : public ApiTest {
 protected:

@@ -12,7 +12,7 @@ namespace QEL {
 namespace testing {
 
 // The face of the body whose outward normal is (nx, ny, nz) and whose plane lies at along that
-// normal; 0 when there is none.
+// normal (within what a face change may leave of a moved plane); 0 when there is none.
 inline int FaceAt(int body, double nx, double ny, double nz, double along)
 {
     std::set<int> faces;
@@ -23,7 +23,7 @@ inline int FaceAt(int body, double nx, double ny, double nz, double along)
         EvaluateFaceMidpoint(face, &point, &normal);
         if (std::fabs(normal.x - nx) < 1e-9 && std::fabs(normal.y - ny) < 1e-9 &&
             std::fabs(normal.z - nz) < 1e-9 &&
-            std::fabs(point.x * nx + point.y * ny + point.z * nz - along) < 1e-9)
+            std::fabs(point.x * nx + point.y * ny + point.z * nz - along) < 1e-6)
             return face;
     }
     return 0;

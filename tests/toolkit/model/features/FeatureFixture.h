@@ -4,11 +4,14 @@
 
 #include "tests/toolkit/model/transaction/ModelFixture.h"
 
+#include "core/maths/Xform.h"
 #include "core/support/AlgorithmSwitches.h"
 #include "model/features/Feature.h"
 #include "model/features/FeatureProcedureData.h"
 #include "model/transaction/MappingData.h"
 #include <brennik.h>
+#include <brennik_build.h>
+#include <hxr.h>
 
 namespace QEL {
 namespace testing {
@@ -25,6 +28,22 @@ inline int FaceCount(int body)
     std::set<int> faces;
     GetBodyFaces(body, faces);
     return static_cast<int>(faces.size());
+}
+
+// A square boss 10 x 10, standing from z 10 up to height at x, y in [40, 50], pasted onto the
+// body.
+inline bool PasteBoss(int body, double height)
+{
+    const int tool = brennik::build::Block(10, 10, height - 10);
+    const double matrix[4][4] = {{1, 0, 0, 40}, {0, 1, 0, 40}, {0, 0, 1, 10}, {0, 0, 0, 1}};
+    const int transform = Xform(matrix).CreateKernelTransf();
+    const HXR_BODY_paste_o_s options{4, HXR_PASTE_add, false, HXR_PASTE_OPTION_default, HXR_PASTE_no_reblend};
+    HXR_ENTITY_track_r_s tracking{};
+    const int pasted = HXR_BODY_paste(body, tool, transform, &options, &tracking);
+    HXR_ENTITY_track_r_f(&tracking);
+    DeleteEntity(transform);
+    DeleteEntity(tool);
+    return pasted == HXR_ERROR_none;
 }
 
 class FeatureTest : public ModelTest {

@@ -253,22 +253,6 @@ TEST_F(FeatureProcedureTest, TheDumpIsWrittenOnlyWhileItsSwitchIsOn)
     EXPECT_NE(text.find("m_tMainBody : " + std::to_string(m_block), end), std::string::npos);
 }
 
-// A square boss 10 x 10, standing from z 10 to the planned height at x, y in [40, 50], pasted
-// onto the body.
-bool PasteBoss(int body, double height)
-{
-    const int tool = brennik::build::Block(10, 10, height - 10);
-    const double matrix[4][4] = {{1, 0, 0, 40}, {0, 1, 0, 40}, {0, 0, 1, 10}, {0, 0, 0, 1}};
-    const int transform = Xform(matrix).CreateKernelTransf();
-    const HXR_BODY_paste_o_s options{4, HXR_PASTE_add, false, HXR_PASTE_OPTION_default, HXR_PASTE_no_reblend};
-    HXR_ENTITY_track_r_s tracking{};
-    const int pasted = HXR_BODY_paste(body, tool, transform, &options, &tracking);
-    HXR_ENTITY_track_r_f(&tracking);
-    DeleteEntity(transform);
-    DeleteEntity(tool);
-    return pasted == HXR_ERROR_none;
-}
-
 // The complex feature's procedure works on the main body itself, which comes to it with the
 // boss cut out: it pastes the boss back at the planned height and maps each cut face onto the
 // face of the new boss that lies where it did (the top onto the new top).

@@ -4,6 +4,8 @@
 // attributes).
 #pragma once
 
+#include "tests/toolkit/core/kernel/FaceAtPlane.h"
+
 #include "core/objects/Instance.h"
 #include "core/objects/Interaction.h"
 #include "core/kernel/KernelFacade.h"
@@ -16,7 +18,6 @@
 #include <brennik.h>
 #include <brennik_build.h>
 #include <brennik_test.h>
-#include <brennik_test.h>
 
 #include <gtest/gtest.h>
 
@@ -26,24 +27,6 @@
 
 namespace QEL {
 namespace testing {
-
-// The face of the body whose outward normal is (nx, ny, nz) and whose midpoint has the given
-// coordinate along that normal; 0 when none.
-inline int FaceAt(int body, double nx, double ny, double nz, double offset)
-{
-    std::set<int> faces;
-    GetBodyFaces(body, faces);
-    for (int face : faces) {
-        Position point;
-        Dir normal;
-        EvaluateFaceMidpoint(face, &point, &normal);
-        const double along = point.x * nx + point.y * ny + point.z * nz;
-        if (std::fabs(normal.x - nx) < 1e-9 && std::fabs(normal.y - ny) < 1e-9 &&
-            std::fabs(normal.z - nz) < 1e-9 && std::fabs(along - offset) < 1e-6)
-            return face;
-    }
-    return 0;
-}
 
 // The first face of the body on a surface of the class.
 inline int FaceOfClass(int body, int surfaceClass)
