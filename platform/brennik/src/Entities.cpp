@@ -347,7 +347,7 @@ brennik::Partition* ItemPartition(int tag)
     if (!s || tag <= 0)
         return nullptr;
     for (auto& entry : s->partitions)
-        if (entry.second->appItems.count(tag))
+        if (entry.second->appItems.Contains(tag))
             return entry.second.get();
     return nullptr;
 }
@@ -361,7 +361,7 @@ int BQ_APPITEM_create(void* pointer, int* item)
             return BQ_ERROR_null_arg;
         Partition* p = CurrentPartition();
         int tag = CurrentSession()->NewTag();
-        p->appItems.emplace(tag, pointer);
+        p->appItems.Insert(tag, pointer);
         *item = tag;
         return 0;
     });
@@ -383,7 +383,7 @@ int BQ_APPITEM_ask(int item, void** pointer)
         if (!pointer)
             return BQ_ERROR_null_arg;
         if (Partition* p = ItemPartition(item)) {
-            *pointer = p->appItems.at(item);
+            *pointer = p->appItems.At(item);
             return 0;
         }
         return Locate(item).kind == Kind::None ? BQ_ERROR_bad_tag : BQ_ERROR_wrong_class;
@@ -405,7 +405,7 @@ int BQ_APPITEM_delete(int n, const int* items)
                                                            : BQ_ERROR_wrong_class;
         }
         for (int i = 0; i < n; ++i)
-            holders[i]->appItems.erase(items[i]);
+            holders[i]->appItems.Erase(items[i]);
         return 0;
     });
 }

@@ -86,7 +86,7 @@ Located Search(Session* s, int tag)
             where.kind = Kind::PMark;
             return where;
         }
-        if (p->appItems.count(tag)) {
+        if (p->appItems.Contains(tag)) {
             where.kind = Kind::AppItem;
             return where;
         }

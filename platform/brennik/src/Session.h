@@ -3,6 +3,7 @@
 // the add-on layer's engine, through BodyStore.h).
 #pragma once
 
+#include "ItemTable.h"
 #include "SharedMap.h"
 #include "SharedVector.h"
 #include "TagIndex.h"
@@ -189,7 +190,7 @@ public:
     // that mark is deleted, so that changes are never reported against a lost base.
     std::shared_ptr<const PartitionState> base;
     // Found by tag only, and made and dropped by the hundred at each tracked change.
-    std::unordered_map<int, void*> appItems;
+    ItemTable appItems;
     // Every change to the state goes through here, so the at-mark answer stays true.
     PartitionState& Change()
     {

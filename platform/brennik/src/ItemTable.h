@@ -1,0 +1,119 @@
+#pragma once
+// A partition's application items by tag, in one array. A tracked change makes an item for every
+// face, edge and change it reports and drops them all at the start of the next call: thousands
+// of items made and dropped per drag step, which a node per item would allocate and free one by
+// one.
+
+#include <cstddef>
+#include <cstdint>
+#include <vector>
+
+namespace brennik {
+
+class ItemTable {
+public:
+    bool Contains(int tag) const { return Slot(tag) != nullptr; }
+    // The item's pointer; the tag must be held.
+    void* At(int tag) const { return Slot(tag)->pointer; }
+    bool Empty() const { return m_count == 0; }
+
+    // Holds the tag (> 0, not held yet) with its pointer.
+    void Insert(int tag, void* pointer)
+    {
+        if (2 * (m_count + m_removed + 1) > m_slots.size())
+            Rebuild(m_slots.empty() ? 64 : 4 * (m_count + 1));
+        Entry* place = nullptr;
+        for (std::size_t i = Home(tag);; i = (i + 1) & (m_slots.size() - 1)) {
+            Entry& entry = m_slots[i];
+            if (entry.tag == kRemoved && !place)
+                place = &entry;
+            if (entry.tag == kEmpty) {
+                if (!place)
+                    place = &entry;
+                break;
+            }
+        }
+        if (place->tag == kRemoved)
+            --m_removed;
+        *place = Entry{tag, pointer};
+        ++m_count;
+    }
+
+    // False when the tag was not held.
+    bool Erase(int tag)
+    {
+        Entry* entry = Slot(tag);
+        if (!entry)
+            return false;
+        entry->tag = kRemoved;
+        entry->pointer = nullptr;
+        --m_count;
+        ++m_removed;
+        // The last item gone: the slots start empty again rather than keep a trail of removed
+        // ones for every later search to walk over.
+        if (m_count == 0) {
+            m_slots.assign(m_slots.size(), Entry{});
+            m_removed = 0;
+        }
+        return true;
+    }
+
+private:
+    static constexpr int kEmpty = 0;
+    static constexpr int kRemoved = -1;
+    struct Entry {
+        int tag = kEmpty;
+        void* pointer = nullptr;
+    };
+
+    // Tags come in rising runs, items long held beside those made per call: a tag's slot is
+    // taken from its product with a large odd constant, so that runs of tags spread over the
+    // array rather than pile into one stretch a search would walk through.
+    std::size_t Home(int tag) const
+    {
+        return static_cast<std::size_t>((static_cast<std::uint64_t>(tag) * 0x9E3779B97F4A7C15ull) >>
+                                        (64 - m_bits));
+    }
+
+    Entry* Slot(int tag)
+    {
+        return const_cast<Entry*>(static_cast<const ItemTable*>(this)->Slot(tag));
+    }
+    const Entry* Slot(int tag) const
+    {
+        if (tag <= 0 || m_count == 0)
+            return nullptr;
+        for (std::size_t i = Home(tag);; i = (i + 1) & (m_slots.size() - 1)) {
+            const Entry& entry = m_slots[i];
+            if (entry.tag == tag)
+                return &entry;
+            if (entry.tag == kEmpty)
+                return nullptr;
+        }
+    }
+
+    // Moves the held items into a power-of-two array of at least `room` slots.
+    void Rebuild(std::size_t room)
+    {
+        std::size_t size = 64;
+        m_bits = 6;
+        while (size < room) {
+            size *= 2;
+            ++m_bits;
+        }
+        std::vector<Entry> old(size);
+        old.swap(m_slots);
+        m_count = 0;
+        m_removed = 0;
+        for (const Entry& entry : old)
+            if (entry.tag > 0)
+                Insert(entry.tag, entry.pointer);
+    }
+
+    std::vector<Entry> m_slots;
+    std::size_t m_count = 0;
+    std::size_t m_removed = 0;
+    int m_bits = 0;  // the array holds 2^m_bits slots
+};
+
+}  // namespace brennik
