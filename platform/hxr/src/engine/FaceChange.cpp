@@ -19,6 +19,7 @@
 #include <GProp_GProps.hxx>
 #include <GeomAPI_ProjectPointOnSurf.hxx>
 #include <Geom_Plane.hxx>
+#include <NCollection_IncAllocator.hxx>
 #include <Precision.hxx>
 #include <TopExp.hxx>
 #include <TopExp_Explorer.hxx>
@@ -482,8 +483,12 @@ FaceJudge SurfaceChangeJudge(const std::vector<Replacement>& replaced,
     for (const FaceChange& change : changes)
         requested->Add(change.face);
     // The edges the change replaced, by their replacements: an edge of a rebuilt face that is
-    // none of these is one the change kept.
-    auto sourceOf = std::make_shared<TopTools_DataMapOfShapeShape>();
+    // none of these is one the change kept. Sized for them all at once, its nodes in one pool.
+    size_t edges = 0;
+    for (const auto& entry : replaced)
+        edges += entry.first.ShapeType() == TopAbs_EDGE;
+    auto sourceOf = std::make_shared<TopTools_DataMapOfShapeShape>(static_cast<int>(edges),
+                                                                   new NCollection_IncAllocator());
     for (const auto& [source, image] : replaced) {
         if (source.ShapeType() == TopAbs_EDGE)
             sourceOf->Bind(image, source);
