@@ -19,6 +19,7 @@
 #include <GProp_GProps.hxx>
 #include <GeomAPI_ProjectPointOnSurf.hxx>
 #include <Geom_Plane.hxx>
+#include <NCollection_IncAllocator.hxx>
 #include <Precision.hxx>
 #include <TopExp.hxx>
 #include <TopExp_Explorer.hxx>
@@ -200,13 +201,41 @@ TopoDS_Face Reassembled(const TopoDS_Face& face, const TopoDS_Face& part,
     return TopoDS::Face(made.Oriented(face.Orientation()));
 }
 
+// Where the entities a step of the change replaced are noted, when the history is kept at all:
+// with nothing done before, the step is the whole history and goes into it straight, else it is
+// gathered apart and composed with what was done before once it is complete.
+class StepHistory {
+public:
+    StepHistory(BRepTools_History& history, bool first, bool keep)
+        : m_history(history), m_first(first), m_keep(keep)
+    {
+    }
+    void AddModified(const TopoDS_Shape& source, const TopoDS_Shape& image)
+    {
+        if (m_keep)
+            (m_first ? m_history : m_step).AddModified(source, image);
+    }
+    void Close(const TopoDS_Shape& body)
+    {
+        if (m_keep && !m_first)
+            m_history = ComposeHistories(body, m_history, m_step);
+    }
+
+private:
+    BRepTools_History& m_history;
+    BRepTools_History m_step;
+    const bool m_first;
+    const bool m_keep;
+};
+
 // The new surfaces with their neighbours re-intersected, in one modification. Offsets
 // measured from a reference face come last, when the reference's new surface is known.
 // `replaced` gets each entity the modification replaced and what replaced it (faces, then
 // edges, then vertices), for a history that names those alone; `rebuiltWires` each face
-// rebuilt in part, by the wires made anew in it.
+// rebuilt in part, by the wires made anew in it. `history` is brought up to date only when
+// `keepHistory` says that the caller reads it afterwards.
 int ChangeSurfaces(const TopoDS_Shape& body, const std::vector<FaceChange>& changes,
-                   TopoDS_Shape& shape, BRepTools_History& history,
+                   TopoDS_Shape& shape, BRepTools_History& history, bool keepHistory,
                    std::vector<Handle(Geom_Surface)>& requested, std::vector<Replacement>& replaced,
                    RebuiltWires& rebuiltWires, const FaceNeighbours* neighbours,
                    std::string& detail)
@@ -279,6 +308,7 @@ int ChangeSurfaces(const TopoDS_Shape& body, const std::vector<FaceChange>& chan
     // With nothing done before (no blends taken off), the shape is the body, whose adjacency the
     // caller may know.
     const bool first = !history.HasModified() && !history.HasGenerated() && !history.HasRemoved();
+    StepHistory step(history, first, keepHistory);
     const Region region = RegionAround(shape, changed, first ? neighbours : nullptr);
     if (region.strangers) {
         detail = "a given entity is not a face of the body";
@@ -300,10 +330,9 @@ int ChangeSurfaces(const TopoDS_Shape& body, const std::vector<FaceChange>& chan
         return error;
     ReshapeProducts products;
     if (RebuildReshaped(shape, region.faces, *modification, products)) {
-        BRepTools_History step;
         for (const auto& [source, image] : products.replaced)
             step.AddModified(source, image);
-        history = first ? step : ComposeHistories(body, history, step);
+        step.Close(body);
         replaced.insert(replaced.end(), products.replaced.begin(), products.replaced.end());
         rebuiltWires = products.rebuiltWires;
         shape = products.shape;
@@ -322,7 +351,6 @@ int ChangeSurfaces(const TopoDS_Shape& body, const std::vector<FaceChange>& chan
     if (region.whole) {
         // A small body: each replacement is named as the result holds it, turned as it is there.
         const TopoDS_Shape result = modifier.ModifiedShape(shape);
-        BRepTools_History step;
         for (TopAbs_ShapeEnum type : {TopAbs_FACE, TopAbs_EDGE, TopAbs_VERTEX}) {
             TopTools_IndexedMapOfShape map, made;
             TopExp::MapShapes(shape, type, map);
@@ -336,7 +364,7 @@ int ChangeSurfaces(const TopoDS_Shape& body, const std::vector<FaceChange>& chan
                 replaced.emplace_back(map(i), index > 0 ? made(index) : modified);
             }
         }
-        history = first ? step : ComposeHistories(body, history, step);
+        step.Close(body);
         shape = result;
         return ErrorNone;
     }
@@ -364,7 +392,6 @@ int ChangeSurfaces(const TopoDS_Shape& body, const std::vector<FaceChange>& chan
             restored.Add(entity);
         }
     }
-    BRepTools_History step;
     TopTools_DataMapOfShapeShape madeFaces;
     for (const auto& [face, part] : region.faces) {
         TopoDS_Face rebuilt = TopoDS::Face(modifier.ModifiedShape(part));
@@ -392,7 +419,7 @@ int ChangeSurfaces(const TopoDS_Shape& body, const std::vector<FaceChange>& chan
             replaced.emplace_back(map(i), modified);
         }
     }
-    history = first ? step : ComposeHistories(body, history, step);
+    step.Close(body);
     shape = ReplaceFaces(shape, madeFaces);
     return ErrorNone;
 }
@@ -482,8 +509,12 @@ FaceJudge SurfaceChangeJudge(const std::vector<Replacement>& replaced,
     for (const FaceChange& change : changes)
         requested->Add(change.face);
     // The edges the change replaced, by their replacements: an edge of a rebuilt face that is
-    // none of these is one the change kept.
-    auto sourceOf = std::make_shared<TopTools_DataMapOfShapeShape>();
+    // none of these is one the change kept. Sized for them all at once, its nodes in one pool.
+    size_t edges = 0;
+    for (const auto& entry : replaced)
+        edges += entry.first.ShapeType() == TopAbs_EDGE;
+    auto sourceOf = std::make_shared<TopTools_DataMapOfShapeShape>(static_cast<int>(edges),
+                                                                   new NCollection_IncAllocator());
     for (const auto& [source, image] : replaced) {
         if (source.ShapeType() == TopAbs_EDGE)
             sourceOf->Bind(image, source);
@@ -592,12 +623,17 @@ Result ChangeFaces(const TopoDS_Shape& body, const std::vector<FaceChange>& chan
         int error = ErrorNone;
         if (!removed.empty())
             error = RemoveFacesByHealing(body, removed, shape, history, why);
+        // Without blends or tapers the one modification makes the whole history, and it names
+        // each entity it replaces: the history lists those alone.
+        bool surfacesOnly = true;
+        for (const FaceChange& change : changes)
+            surfacesOnly = surfacesOnly && IsSurfaceChange(change.kind);
         std::vector<Handle(Geom_Surface)> requested(changes.size());
         std::vector<Replacement> replaced;
         RebuiltWires rebuiltWires;
         if (error == ErrorNone)
-            error = ChangeSurfaces(body, changes, shape, history, requested, replaced, rebuiltWires,
-                                   neighbours, why);
+            error = ChangeSurfaces(body, changes, shape, history, !surfacesOnly, requested,
+                                   replaced, rebuiltWires, neighbours, why);
         if (error == ErrorNone)
             error = TaperFaces(body, changes, shape, history, why);
         std::vector<std::vector<TopoDS_Shape>> newBlendFaces;
@@ -607,11 +643,6 @@ Result ChangeFaces(const TopoDS_Shape& body, const std::vector<FaceChange>& chan
         if (error != ErrorNone)
             return Result::Failure(error, why);
 
-        // Without blends or tapers the one modification made the whole history, and it named
-        // each entity it replaced: the history lists those alone.
-        bool surfacesOnly = true;
-        for (const FaceChange& change : changes)
-            surfacesOnly = surfacesOnly && IsSurfaceChange(change.kind);
         Result result =
             surfacesOnly
                 ? FinishReshape(body, shape, replaced,

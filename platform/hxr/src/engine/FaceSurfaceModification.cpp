@@ -59,18 +59,13 @@ bool SameMotion(const gp_Trsf& a, const gp_Trsf& b)
     return true;
 }
 
-std::vector<TopoDS_Shape> Distinct(const TopTools_ListOfShape& shapes)
+bool Holds(const TopTools_ListOfShape& shapes, const TopoDS_Shape& shape)
 {
-    std::vector<TopoDS_Shape> out;
-    out.reserve(static_cast<std::size_t>(shapes.Extent()));
     for (TopTools_ListOfShape::Iterator it(shapes); it.More(); it.Next()) {
-        bool seen = false;
-        for (const TopoDS_Shape& s : out)
-            seen = seen || s.IsSame(it.Value());
-        if (!seen)
-            out.push_back(it.Value());
+        if (it.Value().IsSame(shape))
+            return true;
     }
-    return out;
+    return false;
 }
 
 // Parameter of the point of the curve nearest to `point`; false when there is none. A line
@@ -232,7 +227,19 @@ bool LiesOnSurface(const Handle(Geom_Curve) & curve, const Handle(Geom_Surface) 
 
 }  // namespace
 
-FaceSurfaceModification::FaceSurfaceModification(const TopoDS_Shape& body) : m_body(body) {}
+FaceSurfaceModification::FaceSurfaceModification(const TopoDS_Shape& body)
+    : m_allocator(new NCollection_IncAllocator()),
+      m_body(body),
+      m_faces(1, m_allocator),
+      m_edges(1, m_allocator),
+      m_points(1, m_allocator),
+      m_ranges(1, m_allocator),
+      m_middles(1, m_allocator),
+      m_edgeFaces(1, m_allocator),
+      m_vertexEdges(1, m_allocator),
+      m_vertexFaces(1, m_allocator)
+{
+}
 
 void FaceSurfaceModification::SetSurface(const TopoDS_Face& face,
                                          const Handle(Geom_Surface) & surface, const gp_Trsf* rigid,
@@ -288,24 +295,24 @@ bool FaceSurfaceModification::CommonMotion(const TopTools_ListOfShape& faces, gp
 }
 
 Handle(Geom_Curve) FaceSurfaceModification::CarriedCurve(const Handle(Geom_Curve) & old,
-                                                         const std::vector<TopoDS_Shape>& faces,
+                                                         const TopTools_ListOfShape& faces,
                                                          TopoDS_Shape& carrier) const
 {
-    if (faces.size() != 2)
+    if (faces.Extent() != 2)
         return nullptr;
-    const FaceData* first = m_faces.Seek(faces[0]);
-    const FaceData* second = m_faces.Seek(faces[1]);
+    const FaceData* first = m_faces.Seek(faces.First());
+    const FaceData* second = m_faces.Seek(faces.Last());
     if ((first == nullptr) == (second == nullptr))
         return nullptr;
     const FaceData* moving = first != nullptr ? first : second;
     if (!moving->rigid)
         return nullptr;
-    const TopoDS_Shape& still = first != nullptr ? faces[1] : faces[0];
+    const TopoDS_Shape& still = first != nullptr ? faces.Last() : faces.First();
     Handle(Geom_Curve) moved =
         Handle(Geom_Curve)::DownCast(Untrimmed(old)->Transformed(moving->motion));
     if (moved.IsNull() || !LiesOnSurface(moved, SurfaceOf(still)))
         return nullptr;
-    carrier = first != nullptr ? faces[0] : faces[1];
+    carrier = first != nullptr ? faces.First() : faces.Last();
     return moved;
 }
 
@@ -313,21 +320,23 @@ void FaceSurfaceModification::MapAround()
 {
     // Only an edge or a vertex of a changed face can get a new curve or point, and only an edge
     // with an end at such a vertex a new range: those alone are mapped, in one walk that meets
-    // them in the order the shape holds them.
-    TopTools_MapOfShape edges, vertices;
+    // them in the order the shape holds them. Each shape around is listed once, where it is first
+    // met. The maps and lists are many small nodes, kept together in one pool that goes at once.
+    const Handle(NCollection_IncAllocator) scratch = new NCollection_IncAllocator();
+    TopTools_MapOfShape edges(1, scratch), vertices(1, scratch);
     for (ShapeMap<FaceData>::Iterator face(m_faces); face.More(); face.Next()) {
         for (TopExp_Explorer e(face.Key(), TopAbs_EDGE); e.More(); e.Next())
             edges.Add(e.Current());
         for (TopExp_Explorer v(face.Key(), TopAbs_VERTEX); v.More(); v.Next())
             vertices.Add(v.Current());
     }
-    auto append = [](TopTools_IndexedDataMapOfShapeListOfShape& map, const TopoDS_Shape& key,
-                     const TopoDS_Shape& item) {
-        if (TopTools_ListOfShape* list = map.ChangeSeek(key)) {
+    auto append = [this](TopTools_IndexedDataMapOfShapeListOfShape& map, const TopoDS_Shape& key,
+                         const TopoDS_Shape& item) {
+        TopTools_ListOfShape* list = map.ChangeSeek(key);
+        if (list == nullptr)
+            list = &map.ChangeFromIndex(map.Add(key, TopTools_ListOfShape(m_allocator)));
+        if (!Holds(*list, item))
             list->Append(item);
-        } else {
-            map.ChangeFromIndex(map.Add(key, TopTools_ListOfShape())).Append(item);
-        }
     };
     for (TopExp_Explorer face(m_body, TopAbs_FACE); face.More(); face.Next()) {
         for (TopoDS_Iterator w(face.Current()); w.More(); w.Next()) {
@@ -388,11 +397,10 @@ int FaceSurfaceModification::Prepare(std::string& detail)
 
 int FaceSurfaceModification::PrepareEdge(const TopoDS_Edge& edge, std::string& detail)
 {
-    const TopTools_ListOfShape& around = m_edgeFaces.FindFromKey(edge);
-    const std::vector<TopoDS_Shape> faces = Distinct(around);
+    const TopTools_ListOfShape& faces = m_edgeFaces.FindFromKey(edge);
     bool changed = false;
-    for (const TopoDS_Shape& face : faces)
-        changed = changed || m_faces.IsBound(face);
+    for (TopTools_ListOfShape::Iterator it(faces); it.More() && !changed; it.Next())
+        changed = m_faces.IsBound(it.Value());
     if (!changed || BRep_Tool::Degenerated(edge))
         return ErrorNone;
 
@@ -409,15 +417,15 @@ int FaceSurfaceModification::PrepareEdge(const TopoDS_Edge& edge, std::string& d
 
     EdgeData data;
     gp_Trsf motion;
-    if (CommonMotion(around, motion)) {
+    if (CommonMotion(faces, motion)) {
         data.curve = Handle(Geom_Curve)::DownCast(old->Transformed(motion));
         data.rigid = true;
         data.motion = motion;
         m_edges.Bind(edge, data);
         return ErrorNone;
     }
-    if (faces.size() == 1) {
-        const TopoDS_Face& face = TopoDS::Face(faces.front());
+    if (faces.Extent() == 1) {
+        const TopoDS_Face& face = TopoDS::Face(faces.First());
         if (!BRep_Tool::IsClosed(edge, face)) {
             detail = "a free edge of a changed face";
             return ErrorUnsupported;
@@ -435,7 +443,7 @@ int FaceSurfaceModification::PrepareEdge(const TopoDS_Edge& edge, std::string& d
             detail = "a seam that is no iso-curve";
             return ErrorUnsupported;
         }
-    } else if (faces.size() == 2) {
+    } else if (faces.Extent() == 2) {
         // A face moved along a neighbour that stays (a plate's top along its holes) meets it
         // where its old edge went with it: the curve keeps its direction and parametrisation.
         data.curve = CarriedCurve(old, faces, data.carrier);
@@ -443,7 +451,7 @@ int FaceSurfaceModification::PrepareEdge(const TopoDS_Edge& edge, std::string& d
             m_edges.Bind(edge, data);
             return ErrorNone;
         }
-        GeomAPI_IntSS intersection(SurfaceOf(faces[0]), SurfaceOf(faces[1]), 1e-7);
+        GeomAPI_IntSS intersection(SurfaceOf(faces.First()), SurfaceOf(faces.Last()), 1e-7);
         if (!intersection.IsDone() || intersection.NbLines() == 0) {
             detail = "two neighbouring faces would no longer meet";
             return ErrorTopologyChangeNeeded;
@@ -480,22 +488,21 @@ int FaceSurfaceModification::PrepareEdge(const TopoDS_Edge& edge, std::string& d
 
 int FaceSurfaceModification::PrepareVertex(const TopoDS_Vertex& vertex, std::string& detail)
 {
-    const TopTools_ListOfShape& around = m_vertexFaces.FindFromKey(vertex);
-    const std::vector<TopoDS_Shape> faces = Distinct(around);
+    const TopTools_ListOfShape& faces = m_vertexFaces.FindFromKey(vertex);
     bool changed = false;
-    for (const TopoDS_Shape& face : faces)
-        changed = changed || m_faces.IsBound(face);
+    for (TopTools_ListOfShape::Iterator it(faces); it.More() && !changed; it.Next())
+        changed = m_faces.IsBound(it.Value());
     if (!changed)
         return ErrorNone;
 
     const gp_Pnt old = BRep_Tool::Pnt(vertex);
     gp_Trsf motion;
-    if (CommonMotion(around, motion)) {
+    if (CommonMotion(faces, motion)) {
         m_points.Bind(vertex, old.Transformed(motion));
         return ErrorNone;
     }
 
-    const std::vector<TopoDS_Shape> edges = Distinct(m_vertexEdges.FindFromKey(vertex));
+    const TopTools_ListOfShape& edges = m_vertexEdges.FindFromKey(vertex);
     bool found = false;
     gp_Pnt point;
     // The new point is where an edge through the vertex meets a face it does not bound.
@@ -508,11 +515,7 @@ int FaceSurfaceModification::PrepareVertex(const TopoDS_Vertex& vertex, std::str
         const TopTools_ListOfShape& edgeFaces = m_edgeFaces.FindFromKey(edge);
         double best = std::numeric_limits<double>::max();
         for (const TopoDS_Shape& face : faces) {
-            bool bounds = false;
-            for (TopTools_ListOfShape::Iterator it(edgeFaces); it.More(); it.Next()) {
-                bounds = bounds || it.Value().IsSame(face);
-            }
-            if (bounds)
+            if (Holds(edgeFaces, face))
                 continue;
             for (const gp_Pnt& meeting : Intersections(curve, SurfaceOf(face))) {
                 const double distance = meeting.Distance(old);
@@ -531,7 +534,7 @@ int FaceSurfaceModification::PrepareVertex(const TopoDS_Vertex& vertex, std::str
             break;
         const EdgeData* data = m_edges.Seek(edge);
         if (data == nullptr ||
-            BRep_Tool::IsClosed(TopoDS::Edge(edge), TopoDS::Face(faces.front()))) {
+            BRep_Tool::IsClosed(TopoDS::Edge(edge), TopoDS::Face(faces.First()))) {
             continue;
         }
         double parameter, distance;
@@ -542,8 +545,8 @@ int FaceSurfaceModification::PrepareVertex(const TopoDS_Vertex& vertex, std::str
     }
     // A vertex inside one changed face only (the pole of a sphere) goes to the nearest point
     // of its new surface.
-    if (!found && faces.size() == 1) {
-        GeomAPI_ProjectPointOnSurf projection(old, SurfaceOf(faces.front()));
+    if (!found && faces.Extent() == 1) {
+        GeomAPI_ProjectPointOnSurf projection(old, SurfaceOf(faces.First()));
         if (projection.NbPoints() > 0) {
             point = projection.NearestPoint();
             found = true;

@@ -7,6 +7,7 @@
 #include <Geom_Curve.hxx>
 #include <Geom_Surface.hxx>
 #include <NCollection_DataMap.hxx>
+#include <NCollection_IncAllocator.hxx>
 #include <TopTools_IndexedDataMapOfShapeListOfShape.hxx>
 #include <TopTools_ShapeMapHasher.hxx>
 #include <TopoDS_Shape.hxx>
@@ -39,7 +40,8 @@ public:
     bool HasFailed() const { return m_failed; }
 
     // The faces of the prepared shape around an edge that the change can reach (an edge of a
-    // changed face, or one with an end on such a face); null for any other edge.
+    // changed face, or one with an end on such a face), each once, in the order the shape meets
+    // them; null for any other edge.
     const TopTools_ListOfShape* FacesAround(const TopoDS_Shape& edge) const
     {
         return m_edgeFaces.Seek(edge);
@@ -91,9 +93,8 @@ private:
     bool CommonMotion(const TopTools_ListOfShape& faces, gp_Trsf& motion) const;
     // The old curve of an edge between two faces, carried by the one that moves rigidly when
     // it still lies on the one that stays; null otherwise (the surfaces must be intersected).
-    Handle(Geom_Curve)
-        CarriedCurve(const Handle(Geom_Curve) & old, const std::vector<TopoDS_Shape>& faces,
-                     TopoDS_Shape& carrier) const;
+    Handle(Geom_Curve) CarriedCurve(const Handle(Geom_Curve) & old,
+                                    const TopTools_ListOfShape& faces, TopoDS_Shape& carrier) const;
     void MapAround();
     int PrepareEdge(const TopoDS_Edge& edge, std::string& detail);
     int PrepareVertex(const TopoDS_Vertex& vertex, std::string& detail);
@@ -101,6 +102,9 @@ private:
     // Where the middle of the face lies on its new surface, in the surface's parameters.
     bool MiddleOnNewSurface(const TopoDS_Face& face, gp_Pnt2d& uv);
 
+    // The maps below hold many small nodes made and dropped together: one pool keeps them close
+    // and frees them at once. Declared first, so that it outlives them.
+    Handle(NCollection_IncAllocator) m_allocator;
     TopoDS_Shape m_body;
     ShapeMap<FaceData> m_faces;
     ShapeMap<EdgeData> m_edges;

@@ -8,6 +8,7 @@
 #include <BRep_Tool.hxx>
 #include <GProp_GProps.hxx>
 #include <NCollection_DataMap.hxx>
+#include <NCollection_IncAllocator.hxx>
 #include <TopExp.hxx>
 #include <TopExp_Explorer.hxx>
 #include <TopTools_IndexedMapOfShape.hxx>
@@ -209,7 +210,10 @@ History RecordHistory(const TopoDS_Shape& input, const TopoDS_Shape& result,
 History RecordReplacements(const TopoDS_Shape& input, const std::vector<Replacement>& replaced,
                            const FaceJudge& sameFace)
 {
-    NCollection_DataMap<TopoDS_Shape, int, TopTools_ShapeMapHasher> sourcesPerImage;
+    // Sized for every entry at once, its nodes in one pool: a map grown entry by entry would
+    // spread them over the heap.
+    NCollection_DataMap<TopoDS_Shape, int, TopTools_ShapeMapHasher> sourcesPerImage(
+        static_cast<int>(replaced.size()), new NCollection_IncAllocator());
     for (const auto& [source, image] : replaced) {
         if (int* count = sourcesPerImage.ChangeSeek(image)) {
             ++*count;

@@ -3,6 +3,7 @@
 #include <BRep_Builder.hxx>
 #include <BRep_Tool.hxx>
 #include <NCollection_DataMap.hxx>
+#include <NCollection_IncAllocator.hxx>
 #include <TopAbs.hxx>
 #include <TopTools_MapOfShape.hxx>
 #include <TopTools_ShapeMapHasher.hxx>
@@ -20,10 +21,19 @@ namespace {
 template <class T>
 using ShapeMap = NCollection_DataMap<TopoDS_Shape, T, TopTools_ShapeMapHasher>;
 
-// One rebuild: the entities made so far, each made once however many faces share it.
+// One rebuild: the entities made so far, each made once however many faces share it. Its maps
+// are many small nodes made and dropped together, kept in one pool that goes at once.
 class Rebuild {
 public:
-    explicit Rebuild(FaceSurfaceModification& modification) : m_modification(modification) {}
+    explicit Rebuild(FaceSurfaceModification& modification)
+        : m_modification(modification),
+          m_pool(new NCollection_IncAllocator()),
+          m_vertices(1, m_pool),
+          m_edges(1, m_pool),
+          m_touched(1, m_pool),
+          m_faceIndex(1, m_pool)
+    {
+    }
 
     bool Run(const TopoDS_Shape& body,
              const std::vector<std::pair<TopoDS_Face, TopoDS_Face>>& faces,
@@ -41,12 +51,14 @@ private:
 
     FaceSurfaceModification& m_modification;
     BRep_Builder m_builder;
+    Handle(NCollection_IncAllocator) m_pool;  // before the maps it holds
     ShapeMap<TopoDS_Shape> m_vertices;
     ShapeMap<TopoDS_Shape> m_edges;
     ShapeMap<bool> m_touched;         // by edge: the change gives it a new curve or range
     ShapeMap<size_t> m_faceIndex;     // by the face the modification saw
     std::vector<TopoDS_Face> m_made;  // by face index: its new face (forward), null when it stays
     std::vector<Replacement> m_edgeReplacements, m_vertexReplacements;
+    std::vector<std::pair<TopoDS_Face, TopoDS_Face>> m_sides;  // of the edge being made
 };
 
 TopoDS_Shape Rebuild::VertexImage(const TopoDS_Shape& vertex)
@@ -132,18 +144,15 @@ bool Rebuild::EdgeImage(const TopoDS_Shape& shape, TopoDS_Shape& image)
     if (!hasFirst || !hasLast)
         return false;
 
-    // A parameter curve on each face around the edge, on that face's new surface.
+    // A parameter curve on each face around the edge (each listed once), on that face's new
+    // surface.
     const TopTools_ListOfShape* around = m_modification.FacesAround(edge);
     if (around == nullptr)
         return false;
-    std::vector<TopoDS_Shape> seen;
-    std::vector<std::pair<TopoDS_Face, TopoDS_Face>> sides;  // (face seen, its new face)
+    std::vector<std::pair<TopoDS_Face, TopoDS_Face>>& sides = m_sides;  // (face, its new face)
+    sides.clear();
     for (TopTools_ListOfShape::Iterator it(*around); it.More(); it.Next()) {
         const TopoDS_Face& face = TopoDS::Face(it.Value());
-        if (std::any_of(seen.begin(), seen.end(),
-                        [&](const TopoDS_Shape& s) { return s.IsSame(face); }))
-            continue;
-        seen.push_back(face);
         const size_t* index = m_faceIndex.Seek(face);
         if (index == nullptr || m_made[*index].IsNull())
             return false;
@@ -204,10 +213,13 @@ bool Rebuild::Run(const TopoDS_Shape& body,
                   ReshapeProducts& products)
 {
     m_made.assign(faces.size(), TopoDS_Face());
+    m_faceIndex.ReSize(static_cast<int>(faces.size()));
     for (size_t i = 0; i < faces.size(); ++i)
         m_faceIndex.Bind(faces[i].second, i);
-    // Which faces change, each made empty on its new surface before any edge needs it.
-    std::vector<std::vector<bool>> changedWires(faces.size());
+    // Which faces change, each made empty on its new surface before any edge needs it. Whether
+    // each wire changes, face after face: those of face i from firstWire[i] on.
+    std::vector<bool> changedWires;
+    std::vector<size_t> firstWire(faces.size() + 1, 0);
     for (size_t i = 0; i < faces.size(); ++i) {
         const TopoDS_Face& part = faces[i].second;
         Handle(Geom_Surface) surface;
@@ -222,11 +234,12 @@ bool Rebuild::Run(const TopoDS_Shape& body,
         for (TopoDS_Iterator w(part, false, true); w.More(); w.Next()) {
             if (w.Value().ShapeType() != TopAbs_WIRE)
                 return false;
-            changedWires[i].push_back(WireChanges(w.Value(), ok));
+            changedWires.push_back(WireChanges(w.Value(), ok));
             if (!ok)
                 return false;
-            any = any || changedWires[i].back();
+            any = any || changedWires.back();
         }
+        firstWire[i + 1] = changedWires.size();
         if (!any)
             continue;
         // A face on a new surface needs every edge on it: one kept would keep its parameter curve
@@ -250,17 +263,18 @@ bool Rebuild::Run(const TopoDS_Shape& body,
         m_builder.NaturalRestriction(m_made[i], BRep_Tool::NaturalRestriction(forward));
     }
     // The faces filled: a wire of the face that the change left alone is the face's own.
-    TopTools_DataMapOfShapeShape madeFaces;
+    TopTools_DataMapOfShapeShape madeFaces(static_cast<int>(faces.size()), m_pool);
+    std::vector<TopoDS_Shape> newWires;
     for (size_t i = 0; i < faces.size(); ++i) {
         if (m_made[i].IsNull())
             continue;
         const TopoDS_Face& face = faces[i].first;
         const TopoDS_Face& part = faces[i].second;
-        TopTools_MapOfShape rebuiltHere;
-        std::vector<TopoDS_Shape> newWires;
-        size_t w = 0;
+        TopTools_MapOfShape rebuiltHere(1, m_pool);
+        newWires.clear();
+        size_t w = firstWire[i];
         for (TopoDS_Iterator it(part, false, true); it.More(); it.Next(), ++w) {
-            if (!changedWires[i][w])
+            if (!changedWires[w])
                 continue;
             TopoDS_Shape wire;
             if (!MakeWire(it.Value(), wire))
