@@ -1,6 +1,7 @@
 // Building body records from OCCT shapes: tags, identifiers, adjacency, geometry and fins.
 #include "BodyShapeChecks.h"
 #include "BodyStore.h"
+#include "TagSet.h"
 
 #include <BRep_CurveRepresentation.hxx>
 #include <BRep_ListIteratorOfListOfCurveRepresentation.hxx>
@@ -41,7 +42,6 @@
 #include <cstring>
 #include <set>
 #include <type_traits>
-#include <unordered_map>
 #include <unordered_set>
 #include <vector>
 
@@ -314,32 +314,77 @@ bool IsValidBodyShape(const TopoDS_Shape& shape, SubShapeMaps* maps)
 }
 
 // Geometry under a body is shared per OCCT geometry object and placement. Keys are hashed by
-// object, so finding one stays constant time on a body with many faces and edges; for one
-// object and placement the first key made wins.
+// object into one array (open addressing, linear probing), so finding one stays constant time on
+// a body with many faces and edges and the index is made and dropped without a node per key;
+// for one object and placement the first key made wins.
 class GeomKeys {
 public:
-    void Reserve(std::size_t n) { m_byObject.reserve(n); }
+    void Reserve(std::size_t n)
+    {
+        std::size_t size = 16;
+        while (size < 2 * n)
+            size *= 2;
+        if (size > m_slots.size())
+            Rehash(size);
+    }
     void Add(const Handle(Standard_Transient) & object, const TopLoc_Location& location, int tag)
     {
-        if (Find(object, location) == 0)
-            m_byObject.emplace(object.get(), Key{object, location, tag});
+        if (Find(object, location) != 0)
+            return;
+        if (2 * (m_count + 1) > m_slots.size())
+            Rehash(m_slots.empty() ? 16 : 2 * m_slots.size());
+        Put(Key{object, location, tag});
     }
     int Find(const Handle(Standard_Transient) & object, const TopLoc_Location& location) const
     {
-        const auto found = m_byObject.equal_range(object.get());
-        for (auto key = found.first; key != found.second; ++key)
-            if (key->second.location.IsEqual(location))
-                return key->second.tag;
-        return 0;
+        if (m_slots.empty())
+            return 0;
+        for (std::size_t i = Home(object.get());; i = (i + 1) & (m_slots.size() - 1)) {
+            const Key& key = m_slots[i];
+            if (key.tag == 0)
+                return 0;
+            if (key.object.get() == object.get() && key.location.IsEqual(location))
+                return key.tag;
+        }
     }
 
 private:
     struct Key {
         Handle(Standard_Transient) object;  // held, so that its address stays its own
         TopLoc_Location location;
-        int tag;
+        int tag = 0;  // 0 for an empty slot
     };
-    std::unordered_multimap<const Standard_Transient*, Key> m_byObject;
+    std::size_t Home(const Standard_Transient* object) const
+    {
+        const std::uint64_t h =
+            static_cast<std::uint64_t>(reinterpret_cast<std::uintptr_t>(object)) *
+            0x9E3779B97F4A7C15ull;
+        return static_cast<std::size_t>(h >> m_shift);
+    }
+    void Put(Key&& key)
+    {
+        std::size_t i = Home(key.object.get());
+        while (m_slots[i].tag != 0)
+            i = (i + 1) & (m_slots.size() - 1);
+        m_slots[i] = std::move(key);
+        ++m_count;
+    }
+    void Rehash(std::size_t size)
+    {
+        std::vector<Key> slots(size);
+        slots.swap(m_slots);
+        m_shift = 64;
+        for (std::size_t n = size; n > 1; n >>= 1)
+            --m_shift;
+        m_count = 0;
+        for (Key& key : slots)
+            if (key.tag != 0)
+                Put(std::move(key));
+    }
+
+    std::vector<Key> m_slots;  // a power of two in size, at most half full
+    std::size_t m_count = 0;
+    int m_shift = 64;
 };
 
 namespace {
@@ -375,69 +420,6 @@ std::vector<int> UniqueTags(const TopoDS_Shape& shape, TopAbs_ShapeEnum type,
 
 namespace {
 
-// A set of tags (never 0) in one array, open addressing with linear probing: filled once a
-// record is built, with as many tags as the body has entities, where a node-based set would
-// allocate once a tag.
-class TagSet {
-public:
-    void Reserve(std::size_t count)
-    {
-        std::size_t size = 16;
-        while (size < 2 * count)
-            size *= 2;
-        if (size > m_slots.size())
-            Rehash(size);
-    }
-    bool Contains(int tag) const
-    {
-        if (m_slots.empty())
-            return false;
-        for (std::size_t i = Home(tag);; i = (i + 1) & (m_slots.size() - 1)) {
-            if (m_slots[i] == tag)
-                return true;
-            if (m_slots[i] == 0)
-                return false;
-        }
-    }
-    void Insert(int tag)
-    {
-        if (2 * (m_count + 1) > m_slots.size())
-            Rehash(m_slots.empty() ? 16 : 2 * m_slots.size());
-        std::size_t i = Home(tag);
-        while (m_slots[i] != 0 && m_slots[i] != tag)
-            i = (i + 1) & (m_slots.size() - 1);
-        if (m_slots[i] == 0) {
-            m_slots[i] = tag;
-            ++m_count;
-        }
-    }
-
-private:
-    // The top bits of a Fibonacci product: consecutive tags spread evenly.
-    std::size_t Home(int tag) const
-    {
-        const std::uint64_t h =
-            static_cast<std::uint64_t>(static_cast<std::uint32_t>(tag)) * 0x9E3779B97F4A7C15ull;
-        return static_cast<std::size_t>(h >> m_shift);
-    }
-    void Rehash(std::size_t size)
-    {
-        std::vector<int> slots(size, 0);
-        slots.swap(m_slots);
-        m_shift = 64;
-        for (std::size_t n = size; n > 1; n >>= 1)
-            --m_shift;
-        m_count = 0;
-        for (int tag : slots)
-            if (tag != 0)
-                Insert(tag);
-    }
-
-    std::vector<int> m_slots;  // 0 for an empty slot; a power of two in size, at most half full
-    std::size_t m_count = 0;
-    int m_shift = 64;
-};
-
 // Geometry: one tag per OCCT geometry object and placement; kept when the old body had it, and
 // then with the old body's data for it, which the same object and placement give again.
 void PlaceGeometry(Session& session, BodyRecord& body, const BodyRecord* old)
@@ -469,7 +451,7 @@ void PlaceGeometry(Session& session, BodyRecord& body, const BodyRecord* old)
     GeomKeys& newKeys = *index;
     newKeys.Reserve(body.faces.size() + body.edges.size());
     // Gathered first and put into the record's map in tag order at the end, in one pass.
-    std::vector<std::pair<int, BodyGeom>> placed;
+    std::vector<SortedMap<int, BodyGeom>::value_type> placed;
     placed.reserve(body.faces.size() + body.edges.size() + body.vertices.size());
     // The old body's geometry tags taken so far (none to take without an old body).
     TagSet used;
@@ -481,10 +463,15 @@ void PlaceGeometry(Session& session, BodyRecord& body, const BodyRecord* old)
         if (tag == 0) {
             const int oldTag = oldKeys.Find(object, loc);
             const bool keep = oldTag != 0 && !used.Contains(oldTag);
-            auto oldIt = keep ? old->geoms.find(oldTag) : std::map<int, BodyGeom>::const_iterator();
+            const BodyGeom* was = nullptr;
+            if (keep) {
+                const auto oldIt = old->geoms.find(oldTag);
+                if (oldIt != old->geoms.end())
+                    was = &oldIt->second;
+            }
             tag = keep ? oldTag : session.NewTag();
-            if (keep && oldIt != old->geoms.end()) {
-                placed.emplace_back(tag, oldIt->second);
+            if (was) {
+                placed.emplace_back(tag, *was);
             } else {
                 BodyGeom geom;
                 geom.data = makeData();
@@ -556,12 +543,17 @@ void PlaceGeometry(Session& session, BodyRecord& body, const BodyRecord* old)
             used.Insert(tag);
         entity.geom = tag;
     }
-    std::sort(placed.begin(), placed.end(),
-              [](const std::pair<int, BodyGeom>& a, const std::pair<int, BodyGeom>& b) {
-                  return a.first < b.first;
-              });
-    for (auto& entry : placed)
-        body.geoms.emplace_hint(body.geoms.end(), entry.first, std::move(entry.second));
+    // Put in tag order by sorting the tags alone, then moving each entry once.
+    std::vector<std::pair<int, std::size_t>> order;
+    order.reserve(placed.size());
+    for (std::size_t i = 0; i < placed.size(); ++i)
+        order.emplace_back(placed[i].first, i);
+    std::sort(order.begin(), order.end());
+    std::vector<SortedMap<int, BodyGeom>::value_type> sorted;
+    sorted.reserve(placed.size());
+    for (const auto& entry : order)
+        sorted.push_back(std::move(placed[entry.second]));
+    body.geoms.TakeSorted(std::move(sorted));
 }
 
 }  // namespace

@@ -5,6 +5,7 @@
 
 #include "SharedMap.h"
 #include "SharedVector.h"
+#include "SortedMap.h"
 #include "TagIndex.h"
 #include "brennik.h"
 
@@ -78,7 +79,7 @@ struct BodyRecord {
     std::unordered_map<int, SubEntity> subs;
     ShapeTagMap shapeToTag;
     Adjacency faceEdges, faceVertices, edgeFaces, vertexFaces, vertexEdges;
-    std::map<int, BodyGeom> geoms;
+    SortedMap<int, BodyGeom> geoms;                      // in tag order
     SharedMap<std::map<int, std::pair<int, int>>> fins;  // fin -> (edge, face)
     SharedMap<std::map<std::pair<int, int>, int>> finOf;
     std::vector<int> attachedGeoms;  // free geometry attached to the part
