@@ -7,6 +7,7 @@
 #include "SharedVector.h"
 #include "SortedMap.h"
 #include "TagIndex.h"
+#include "TagMap.h"
 #include "brennik.h"
 
 #include <Geom_Curve.hxx>
@@ -76,7 +77,7 @@ struct BodyRecord {
     int bodyType = BQ_BODY_type_empty;
     TopoDS_Shape shape;
     std::vector<int> faces, edges, vertices;  // traversal order
-    std::unordered_map<int, SubEntity> subs;
+    TagMap<SubEntity> subs;
     ShapeTagMap shapeToTag;
     Adjacency faceEdges, faceVertices, edgeFaces, vertexFaces, vertexEdges;
     SortedMap<int, BodyGeom> geoms;                      // in tag order
