@@ -718,33 +718,34 @@ const std::vector<int>& ListAt(const Adjacency& map, int tag)
 
 // Whether the new record's faces bound the same edges and vertices, in the same order, and its
 // edges end at the same vertices, as the old record's: then every adjacency list and fin of the
-// old record is the new one's too.
-bool MeetsAsBefore(const BodyRecord& body, const BodyRecord& old)
+// old record is the new one's too. Read from what the walk of the new shape met, by map index:
+// `tagAt` gives the tag of each of the map's faces, edges and vertices (0 for other shapes),
+// `faceAt` and `edgeAt` the indices of the record's faces and edges in its order.
+bool MeetsAsBefore(const ShapeMap& present, const std::vector<int>& tagAt,
+                   const std::vector<int>& faceAt, const std::vector<int>& edgeAt,
+                   const BodyRecord& old)
 {
-    auto tagOf = [&body](const TopoDS_Shape& sub) {
-        const int* tag = body.shapeToTag.Seek(sub);
-        return tag ? *tag : 0;
-    };
-    for (int face : body.faces) {
+    for (int at : faceAt) {
+        const int face = tagAt[at];
         OrderMatch edges(ListAt(old.faceEdges, face)), vertices(ListAt(old.faceVertices, face));
-        for (TopoDS_Iterator wire(body.subs.at(face).shape); wire.More(); wire.Next()) {
-            for (TopoDS_Iterator edge(wire.Value()); edge.More(); edge.Next()) {
-                if (edge.Value().ShapeType() != TopAbs_EDGE || !edges.Meet(tagOf(edge.Value())))
+        for (const int* edge = present.MetBegin(at); edge != present.MetEnd(at); ++edge) {
+            if (*edge == 0 || !edges.Meet(tagAt[*edge]))
+                return false;
+            for (const int* vertex = present.MetBegin(*edge); vertex != present.MetEnd(*edge);
+                 ++vertex)
+                if (!vertices.Meet(tagAt[*vertex]))
                     return false;
-                for (TopoDS_Iterator vertex(edge.Value()); vertex.More(); vertex.Next())
-                    if (!vertices.Meet(tagOf(vertex.Value())))
-                        return false;
-            }
         }
         if (!edges.Finished() || !vertices.Finished())
             return false;
     }
     std::size_t ends = 0;
     std::vector<int> met;
-    for (int edge : body.edges) {
+    for (int at : edgeAt) {
+        const int edge = tagAt[at];
         met.clear();
-        for (TopoDS_Iterator vertex(body.subs.at(edge).shape); vertex.More(); vertex.Next()) {
-            const int tag = tagOf(vertex.Value());
+        for (const int* vertex = present.MetBegin(at); vertex != present.MetEnd(at); ++vertex) {
+            const int tag = tagAt[*vertex];
             if (std::find(met.begin(), met.end(), tag) != met.end())
                 continue;  // a closed edge's one vertex
             met.push_back(tag);
@@ -762,9 +763,64 @@ bool MeetsAsBefore(const BodyRecord& body, const BodyRecord& old)
 
 }  // namespace
 
-BodyPtr BuildKeptRecord(Session& session, const BodyRecord& old, const TopoDS_Shape& shape,
-                        const TopTools_IndexedMapOfShape& present, ShapeTagMap& continues)
+ShapeMap::ShapeMap(const TopoDS_Shape& shape, const Handle(NCollection_BaseAllocator) & nodes)
+    : m_map(1, nodes)
 {
+    if (!shape.IsNull())
+        Visit(shape);
+    m_from.resize(static_cast<std::size_t>(m_map.Extent()) + 1, 0);
+    m_to.resize(m_from.size(), 0);
+}
+
+int ShapeMap::Visit(const TopoDS_Shape& shape)
+{
+    const int before = m_map.Extent();
+    const int index = m_map.Add(shape);
+    if (index <= before)
+        return index;
+    const TopAbs_ShapeEnum type = shape.ShapeType();
+    const std::size_t from = m_pending.size();
+    if (type == TopAbs_FACE) {
+        for (TopoDS_Iterator wire(shape); wire.More(); wire.Next()) {
+            const int mapped = m_map.Extent();
+            const bool fresh = m_map.Add(wire.Value()) > mapped;
+            for (TopoDS_Iterator edge(wire.Value()); edge.More(); edge.Next()) {
+                // A wire met before was walked then: its members are mapped already.
+                const int at = fresh ? Visit(edge.Value()) : m_map.FindIndex(edge.Value());
+                m_pending.push_back(edge.Value().ShapeType() == TopAbs_EDGE ? at : 0);
+            }
+        }
+        Note(index, from);
+    } else {
+        for (TopoDS_Iterator sub(shape); sub.More(); sub.Next()) {
+            const int at = Visit(sub.Value());
+            if (type == TopAbs_EDGE)
+                m_pending.push_back(at);
+        }
+        if (type == TopAbs_EDGE)
+            Note(index, from);
+    }
+    return index;
+}
+
+void ShapeMap::Note(int index, std::size_t from)
+{
+    const std::size_t slot = static_cast<std::size_t>(index);
+    if (m_from.size() <= slot) {
+        m_from.resize(slot + 1, 0);
+        m_to.resize(slot + 1, 0);
+    }
+    m_from[slot] = m_met.size();
+    m_met.insert(m_met.end(), m_pending.begin() + static_cast<std::ptrdiff_t>(from),
+                 m_pending.end());
+    m_to[slot] = m_met.size();
+    m_pending.resize(from);
+}
+
+BodyPtr BuildKeptRecord(Session& session, const BodyRecord& old, const TopoDS_Shape& shape,
+                        const ShapeMap& mapped, ShapeTagMap& continues)
+{
+    const TopTools_IndexedMapOfShape& present = mapped.Map();
     auto body = std::make_shared<BodyRecord>();
     body->tag = old.tag;
     body->shape = shape;
@@ -777,6 +833,10 @@ BodyPtr BuildKeptRecord(Session& session, const BodyRecord& old, const TopoDS_Sh
     body->edges.reserve(old.edges.size());
     body->vertices.reserve(old.vertices.size());
     body->subs.reserve(old.subs.size());
+    std::vector<int> tagAt(static_cast<std::size_t>(present.Extent()) + 1, 0);
+    std::vector<int> faceAt, edgeAt;
+    faceAt.reserve(old.faces.size());
+    edgeAt.reserve(old.edges.size());
     // The whole-shape map lists each kind of sub-shape in the order a walk of that kind meets it.
     for (int i = 1; i <= present.Extent(); ++i) {
         const TopoDS_Shape& sub = present(i);
@@ -798,6 +858,11 @@ BodyPtr BuildKeptRecord(Session& session, const BodyRecord& old, const TopoDS_Sh
         entry.identifier = was->second.identifier;
         if (!body->subs.emplace(*tag, entry).second)
             return nullptr;
+        tagAt[static_cast<std::size_t>(i)] = *tag;
+        if (cls == BQ_CLASS_face)
+            faceAt.push_back(i);
+        else if (cls == BQ_CLASS_edge)
+            edgeAt.push_back(i);
         (cls == BQ_CLASS_face   ? body->faces
          : cls == BQ_CLASS_edge ? body->edges
                                 : body->vertices)
@@ -806,13 +871,11 @@ BodyPtr BuildKeptRecord(Session& session, const BodyRecord& old, const TopoDS_Sh
     if (body->faces != old.faces || body->edges != old.edges || body->vertices != old.vertices ||
         continues.Extent() != static_cast<int>(body->subs.size()))
         return nullptr;
+    if (!MeetsAsBefore(mapped, tagAt, faceAt, edgeAt, old))
+        return nullptr;
     // Every face, edge and vertex is in `continues` with its tag and nothing else is: it is the
     // record's map from sub-shapes to tags as it stands.
     body->shapeToTag.Exchange(continues);
-    if (!MeetsAsBefore(*body, old)) {
-        continues.Exchange(body->shapeToTag);
-        return nullptr;
-    }
     body->faceEdges = old.faceEdges;
     body->faceVertices = old.faceVertices;
     body->edgeFaces = old.edgeFaces;

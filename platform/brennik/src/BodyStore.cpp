@@ -7,7 +7,6 @@
 #include <BRepGProp.hxx>
 #include <GProp_GProps.hxx>
 #include <NCollection_IncAllocator.hxx>
-#include <TopExp.hxx>
 #include <TopTools_IndexedMapOfShape.hxx>
 
 #include <algorithm>
@@ -88,8 +87,8 @@ int ReplaceBodyShape(int body, const TopoDS_Shape& shape, const Handle(BRepTools
     // own, so that they lie together rather than across the heap, and go with a few frees. The
     // map of what each new sub-shape continues becomes the record's, with its own blocks.
     Handle(NCollection_IncAllocator) scratch = new NCollection_IncAllocator;
-    TopTools_IndexedMapOfShape present(1, scratch);
-    TopExp::MapShapes(shape, present);
+    const ShapeMap mapped(shape, scratch);
+    const TopTools_IndexedMapOfShape& present = mapped.Map();
 
     // Images of each old entity in the new shape.
     std::vector<int> oldTags;
@@ -141,7 +140,7 @@ int ReplaceBodyShape(int body, const TopoDS_Shape& shape, const Handle(BRepTools
     BodyPtr record;
     if (deleted.empty() && merges.empty() && pieceOf.IsEmpty() && kept.Size() == oldTags.size() &&
         assigned.Extent() == static_cast<int>(oldTags.size()))
-        record = BuildKeptRecord(*s, *old, shape, present, assigned);
+        record = BuildKeptRecord(*s, *old, shape, mapped, assigned);
     if (!record) {
         record = BuildBodyRecord(*s, body, shape, old.get(), [&](const TopoDS_Shape& sub) {
             const int* tag = assigned.Seek(sub);
