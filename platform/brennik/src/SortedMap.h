@@ -3,8 +3,8 @@
 // search over contiguous entries, walking runs through the array, and making or dropping the
 // map is one allocation rather than one per entry.
 //
-// Entries are added only at the end, in increasing key order (as a map filled in key order with
-// its end as the hint). Keys are not to be changed through an iterator.
+// The entries are given all at once, already in increasing key order. Keys are not to be changed
+// through an iterator.
 #pragma once
 
 #include <algorithm>
@@ -24,7 +24,6 @@ public:
     using iterator = typename std::vector<value_type>::iterator;
     using const_iterator = typename std::vector<value_type>::const_iterator;
 
-    void reserve(std::size_t n) { m_entries.reserve(n); }
     std::size_t size() const { return m_entries.size(); }
     bool empty() const { return m_entries.empty(); }
 
@@ -57,14 +56,6 @@ public:
         if (it == end())
             throw std::out_of_range("SortedMap::at");
         return it->second;
-    }
-
-    // Adds an entry after every present one: its key must be greater than theirs. The hint is
-    // the end, as for a map filled in key order.
-    iterator emplace_hint(const_iterator /*end*/, const Key& key, T&& value)
-    {
-        m_entries.emplace_back(key, std::move(value));
-        return m_entries.end() - 1;
     }
 
     // Takes over entries already in increasing key order as the whole map.
