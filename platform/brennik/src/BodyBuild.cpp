@@ -1,6 +1,7 @@
 // Building body records from OCCT shapes: tags, identifiers, adjacency, geometry and fins.
 #include "BodyShapeChecks.h"
 #include "BodyStore.h"
+#include "TagSet.h"
 
 #include <BRep_CurveRepresentation.hxx>
 #include <BRep_ListIteratorOfListOfCurveRepresentation.hxx>
@@ -41,7 +42,6 @@
 #include <cstring>
 #include <set>
 #include <type_traits>
-#include <unordered_map>
 #include <unordered_set>
 #include <vector>
 
@@ -314,32 +314,77 @@ bool IsValidBodyShape(const TopoDS_Shape& shape, SubShapeMaps* maps)
 }
 
 // Geometry under a body is shared per OCCT geometry object and placement. Keys are hashed by
-// object, so finding one stays constant time on a body with many faces and edges; for one
-// object and placement the first key made wins.
+// object into one array (open addressing, linear probing), so finding one stays constant time on
+// a body with many faces and edges and the index is made and dropped without a node per key;
+// for one object and placement the first key made wins.
 class GeomKeys {
 public:
-    void Reserve(std::size_t n) { m_byObject.reserve(n); }
+    void Reserve(std::size_t n)
+    {
+        std::size_t size = 16;
+        while (size < 2 * n)
+            size *= 2;
+        if (size > m_slots.size())
+            Rehash(size);
+    }
     void Add(const Handle(Standard_Transient) & object, const TopLoc_Location& location, int tag)
     {
-        if (Find(object, location) == 0)
-            m_byObject.emplace(object.get(), Key{object, location, tag});
+        if (Find(object, location) != 0)
+            return;
+        if (2 * (m_count + 1) > m_slots.size())
+            Rehash(m_slots.empty() ? 16 : 2 * m_slots.size());
+        Put(Key{object, location, tag});
     }
     int Find(const Handle(Standard_Transient) & object, const TopLoc_Location& location) const
     {
-        const auto found = m_byObject.equal_range(object.get());
-        for (auto key = found.first; key != found.second; ++key)
-            if (key->second.location.IsEqual(location))
-                return key->second.tag;
-        return 0;
+        if (m_slots.empty())
+            return 0;
+        for (std::size_t i = Home(object.get());; i = (i + 1) & (m_slots.size() - 1)) {
+            const Key& key = m_slots[i];
+            if (key.tag == 0)
+                return 0;
+            if (key.object.get() == object.get() && key.location.IsEqual(location))
+                return key.tag;
+        }
     }
 
 private:
     struct Key {
         Handle(Standard_Transient) object;  // held, so that its address stays its own
         TopLoc_Location location;
-        int tag;
+        int tag = 0;  // 0 for an empty slot
     };
-    std::unordered_multimap<const Standard_Transient*, Key> m_byObject;
+    std::size_t Home(const Standard_Transient* object) const
+    {
+        const std::uint64_t h =
+            static_cast<std::uint64_t>(reinterpret_cast<std::uintptr_t>(object)) *
+            0x9E3779B97F4A7C15ull;
+        return static_cast<std::size_t>(h >> m_shift);
+    }
+    void Put(Key&& key)
+    {
+        std::size_t i = Home(key.object.get());
+        while (m_slots[i].tag != 0)
+            i = (i + 1) & (m_slots.size() - 1);
+        m_slots[i] = std::move(key);
+        ++m_count;
+    }
+    void Rehash(std::size_t size)
+    {
+        std::vector<Key> slots(size);
+        slots.swap(m_slots);
+        m_shift = 64;
+        for (std::size_t n = size; n > 1; n >>= 1)
+            --m_shift;
+        m_count = 0;
+        for (Key& key : slots)
+            if (key.tag != 0)
+                Put(std::move(key));
+    }
+
+    std::vector<Key> m_slots;  // a power of two in size, at most half full
+    std::size_t m_count = 0;
+    int m_shift = 64;
 };
 
 namespace {
@@ -375,69 +420,6 @@ std::vector<int> UniqueTags(const TopoDS_Shape& shape, TopAbs_ShapeEnum type,
 
 namespace {
 
-// A set of tags (never 0) in one array, open addressing with linear probing: filled once a
-// record is built, with as many tags as the body has entities, where a node-based set would
-// allocate once a tag.
-class TagSet {
-public:
-    void Reserve(std::size_t count)
-    {
-        std::size_t size = 16;
-        while (size < 2 * count)
-            size *= 2;
-        if (size > m_slots.size())
-            Rehash(size);
-    }
-    bool Contains(int tag) const
-    {
-        if (m_slots.empty())
-            return false;
-        for (std::size_t i = Home(tag);; i = (i + 1) & (m_slots.size() - 1)) {
-            if (m_slots[i] == tag)
-                return true;
-            if (m_slots[i] == 0)
-                return false;
-        }
-    }
-    void Insert(int tag)
-    {
-        if (2 * (m_count + 1) > m_slots.size())
-            Rehash(m_slots.empty() ? 16 : 2 * m_slots.size());
-        std::size_t i = Home(tag);
-        while (m_slots[i] != 0 && m_slots[i] != tag)
-            i = (i + 1) & (m_slots.size() - 1);
-        if (m_slots[i] == 0) {
-            m_slots[i] = tag;
-            ++m_count;
-        }
-    }
-
-private:
-    // The top bits of a Fibonacci product: consecutive tags spread evenly.
-    std::size_t Home(int tag) const
-    {
-        const std::uint64_t h =
-            static_cast<std::uint64_t>(static_cast<std::uint32_t>(tag)) * 0x9E3779B97F4A7C15ull;
-        return static_cast<std::size_t>(h >> m_shift);
-    }
-    void Rehash(std::size_t size)
-    {
-        std::vector<int> slots(size, 0);
-        slots.swap(m_slots);
-        m_shift = 64;
-        for (std::size_t n = size; n > 1; n >>= 1)
-            --m_shift;
-        m_count = 0;
-        for (int tag : slots)
-            if (tag != 0)
-                Insert(tag);
-    }
-
-    std::vector<int> m_slots;  // 0 for an empty slot; a power of two in size, at most half full
-    std::size_t m_count = 0;
-    int m_shift = 64;
-};
-
 // Geometry: one tag per OCCT geometry object and placement; kept when the old body had it, and
 // then with the old body's data for it, which the same object and placement give again.
 void PlaceGeometry(Session& session, BodyRecord& body, const BodyRecord* old)
@@ -469,7 +451,7 @@ void PlaceGeometry(Session& session, BodyRecord& body, const BodyRecord* old)
     GeomKeys& newKeys = *index;
     newKeys.Reserve(body.faces.size() + body.edges.size());
     // Gathered first and put into the record's map in tag order at the end, in one pass.
-    std::vector<std::pair<int, BodyGeom>> placed;
+    std::vector<SortedMap<int, BodyGeom>::value_type> placed;
     placed.reserve(body.faces.size() + body.edges.size() + body.vertices.size());
     // The old body's geometry tags taken so far (none to take without an old body).
     TagSet used;
@@ -481,10 +463,15 @@ void PlaceGeometry(Session& session, BodyRecord& body, const BodyRecord* old)
         if (tag == 0) {
             const int oldTag = oldKeys.Find(object, loc);
             const bool keep = oldTag != 0 && !used.Contains(oldTag);
-            auto oldIt = keep ? old->geoms.find(oldTag) : std::map<int, BodyGeom>::const_iterator();
+            const BodyGeom* was = nullptr;
+            if (keep) {
+                const auto oldIt = old->geoms.find(oldTag);
+                if (oldIt != old->geoms.end())
+                    was = &oldIt->second;
+            }
             tag = keep ? oldTag : session.NewTag();
-            if (keep && oldIt != old->geoms.end()) {
-                placed.emplace_back(tag, oldIt->second);
+            if (was) {
+                placed.emplace_back(tag, *was);
             } else {
                 BodyGeom geom;
                 geom.data = makeData();
@@ -556,12 +543,17 @@ void PlaceGeometry(Session& session, BodyRecord& body, const BodyRecord* old)
             used.Insert(tag);
         entity.geom = tag;
     }
-    std::sort(placed.begin(), placed.end(),
-              [](const std::pair<int, BodyGeom>& a, const std::pair<int, BodyGeom>& b) {
-                  return a.first < b.first;
-              });
-    for (auto& entry : placed)
-        body.geoms.emplace_hint(body.geoms.end(), entry.first, std::move(entry.second));
+    // Put in tag order by sorting the tags alone, then moving each entry once.
+    std::vector<std::pair<int, std::size_t>> order;
+    order.reserve(placed.size());
+    for (std::size_t i = 0; i < placed.size(); ++i)
+        order.emplace_back(placed[i].first, i);
+    std::sort(order.begin(), order.end());
+    std::vector<SortedMap<int, BodyGeom>::value_type> sorted;
+    sorted.reserve(placed.size());
+    for (const auto& entry : order)
+        sorted.push_back(std::move(placed[entry.second]));
+    body.geoms.TakeSorted(std::move(sorted));
 }
 
 }  // namespace
@@ -726,33 +718,34 @@ const std::vector<int>& ListAt(const Adjacency& map, int tag)
 
 // Whether the new record's faces bound the same edges and vertices, in the same order, and its
 // edges end at the same vertices, as the old record's: then every adjacency list and fin of the
-// old record is the new one's too.
-bool MeetsAsBefore(const BodyRecord& body, const BodyRecord& old)
+// old record is the new one's too. Read from what the walk of the new shape met, by map index:
+// `tagAt` gives the tag of each of the map's faces, edges and vertices (0 for other shapes),
+// `faceAt` and `edgeAt` the indices of the record's faces and edges in its order.
+bool MeetsAsBefore(const ShapeMap& present, const std::vector<int>& tagAt,
+                   const std::vector<int>& faceAt, const std::vector<int>& edgeAt,
+                   const BodyRecord& old)
 {
-    auto tagOf = [&body](const TopoDS_Shape& sub) {
-        const int* tag = body.shapeToTag.Seek(sub);
-        return tag ? *tag : 0;
-    };
-    for (int face : body.faces) {
+    for (int at : faceAt) {
+        const int face = tagAt[at];
         OrderMatch edges(ListAt(old.faceEdges, face)), vertices(ListAt(old.faceVertices, face));
-        for (TopoDS_Iterator wire(body.subs.at(face).shape); wire.More(); wire.Next()) {
-            for (TopoDS_Iterator edge(wire.Value()); edge.More(); edge.Next()) {
-                if (edge.Value().ShapeType() != TopAbs_EDGE || !edges.Meet(tagOf(edge.Value())))
+        for (const int* edge = present.MetBegin(at); edge != present.MetEnd(at); ++edge) {
+            if (*edge == 0 || !edges.Meet(tagAt[*edge]))
+                return false;
+            for (const int* vertex = present.MetBegin(*edge); vertex != present.MetEnd(*edge);
+                 ++vertex)
+                if (!vertices.Meet(tagAt[*vertex]))
                     return false;
-                for (TopoDS_Iterator vertex(edge.Value()); vertex.More(); vertex.Next())
-                    if (!vertices.Meet(tagOf(vertex.Value())))
-                        return false;
-            }
         }
         if (!edges.Finished() || !vertices.Finished())
             return false;
     }
     std::size_t ends = 0;
     std::vector<int> met;
-    for (int edge : body.edges) {
+    for (int at : edgeAt) {
+        const int edge = tagAt[at];
         met.clear();
-        for (TopoDS_Iterator vertex(body.subs.at(edge).shape); vertex.More(); vertex.Next()) {
-            const int tag = tagOf(vertex.Value());
+        for (const int* vertex = present.MetBegin(at); vertex != present.MetEnd(at); ++vertex) {
+            const int tag = tagAt[*vertex];
             if (std::find(met.begin(), met.end(), tag) != met.end())
                 continue;  // a closed edge's one vertex
             met.push_back(tag);
@@ -770,9 +763,64 @@ bool MeetsAsBefore(const BodyRecord& body, const BodyRecord& old)
 
 }  // namespace
 
-BodyPtr BuildKeptRecord(Session& session, const BodyRecord& old, const TopoDS_Shape& shape,
-                        const TopTools_IndexedMapOfShape& present, ShapeTagMap& continues)
+ShapeMap::ShapeMap(const TopoDS_Shape& shape, const Handle(NCollection_BaseAllocator) & nodes)
+    : m_map(1, nodes)
 {
+    if (!shape.IsNull())
+        Visit(shape);
+    m_from.resize(static_cast<std::size_t>(m_map.Extent()) + 1, 0);
+    m_to.resize(m_from.size(), 0);
+}
+
+int ShapeMap::Visit(const TopoDS_Shape& shape)
+{
+    const int before = m_map.Extent();
+    const int index = m_map.Add(shape);
+    if (index <= before)
+        return index;
+    const TopAbs_ShapeEnum type = shape.ShapeType();
+    const std::size_t from = m_pending.size();
+    if (type == TopAbs_FACE) {
+        for (TopoDS_Iterator wire(shape); wire.More(); wire.Next()) {
+            const int mapped = m_map.Extent();
+            const bool fresh = m_map.Add(wire.Value()) > mapped;
+            for (TopoDS_Iterator edge(wire.Value()); edge.More(); edge.Next()) {
+                // A wire met before was walked then: its members are mapped already.
+                const int at = fresh ? Visit(edge.Value()) : m_map.FindIndex(edge.Value());
+                m_pending.push_back(edge.Value().ShapeType() == TopAbs_EDGE ? at : 0);
+            }
+        }
+        Note(index, from);
+    } else {
+        for (TopoDS_Iterator sub(shape); sub.More(); sub.Next()) {
+            const int at = Visit(sub.Value());
+            if (type == TopAbs_EDGE)
+                m_pending.push_back(at);
+        }
+        if (type == TopAbs_EDGE)
+            Note(index, from);
+    }
+    return index;
+}
+
+void ShapeMap::Note(int index, std::size_t from)
+{
+    const std::size_t slot = static_cast<std::size_t>(index);
+    if (m_from.size() <= slot) {
+        m_from.resize(slot + 1, 0);
+        m_to.resize(slot + 1, 0);
+    }
+    m_from[slot] = m_met.size();
+    m_met.insert(m_met.end(), m_pending.begin() + static_cast<std::ptrdiff_t>(from),
+                 m_pending.end());
+    m_to[slot] = m_met.size();
+    m_pending.resize(from);
+}
+
+BodyPtr BuildKeptRecord(Session& session, const BodyRecord& old, const TopoDS_Shape& shape,
+                        const ShapeMap& mapped, ShapeTagMap& continues)
+{
+    const TopTools_IndexedMapOfShape& present = mapped.Map();
     auto body = std::make_shared<BodyRecord>();
     body->tag = old.tag;
     body->shape = shape;
@@ -785,6 +833,10 @@ BodyPtr BuildKeptRecord(Session& session, const BodyRecord& old, const TopoDS_Sh
     body->edges.reserve(old.edges.size());
     body->vertices.reserve(old.vertices.size());
     body->subs.reserve(old.subs.size());
+    std::vector<int> tagAt(static_cast<std::size_t>(present.Extent()) + 1, 0);
+    std::vector<int> faceAt, edgeAt;
+    faceAt.reserve(old.faces.size());
+    edgeAt.reserve(old.edges.size());
     // The whole-shape map lists each kind of sub-shape in the order a walk of that kind meets it.
     for (int i = 1; i <= present.Extent(); ++i) {
         const TopoDS_Shape& sub = present(i);
@@ -806,6 +858,11 @@ BodyPtr BuildKeptRecord(Session& session, const BodyRecord& old, const TopoDS_Sh
         entry.identifier = was->second.identifier;
         if (!body->subs.emplace(*tag, entry).second)
             return nullptr;
+        tagAt[static_cast<std::size_t>(i)] = *tag;
+        if (cls == BQ_CLASS_face)
+            faceAt.push_back(i);
+        else if (cls == BQ_CLASS_edge)
+            edgeAt.push_back(i);
         (cls == BQ_CLASS_face   ? body->faces
          : cls == BQ_CLASS_edge ? body->edges
                                 : body->vertices)
@@ -814,13 +871,11 @@ BodyPtr BuildKeptRecord(Session& session, const BodyRecord& old, const TopoDS_Sh
     if (body->faces != old.faces || body->edges != old.edges || body->vertices != old.vertices ||
         continues.Extent() != static_cast<int>(body->subs.size()))
         return nullptr;
+    if (!MeetsAsBefore(mapped, tagAt, faceAt, edgeAt, old))
+        return nullptr;
     // Every face, edge and vertex is in `continues` with its tag and nothing else is: it is the
     // record's map from sub-shapes to tags as it stands.
     body->shapeToTag.Exchange(continues);
-    if (!MeetsAsBefore(*body, old)) {
-        continues.Exchange(body->shapeToTag);
-        return nullptr;
-    }
     body->faceEdges = old.faceEdges;
     body->faceVertices = old.faceVertices;
     body->edgeFaces = old.edgeFaces;

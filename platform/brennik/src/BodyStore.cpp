@@ -1,15 +1,15 @@
 // The body store's internal interface and the body calls that change a body's shape.
 #include "BodyStore.h"
 #include "EntityOps.h"
+#include "TagSet.h"
 
 #include <BRepBuilderAPI_Transform.hxx>
 #include <BRepGProp.hxx>
 #include <GProp_GProps.hxx>
-#include <TopExp.hxx>
+#include <NCollection_IncAllocator.hxx>
 #include <TopTools_IndexedMapOfShape.hxx>
 
 #include <algorithm>
-#include <unordered_set>
 
 namespace brennik {
 namespace store {
@@ -83,18 +83,22 @@ int ReplaceBodyShape(int body, const TopoDS_Shape& shape, const Handle(BRepTools
     ReplaceReport& out = report ? *report : local;
     out = ReplaceReport{};
 
-    TopTools_IndexedMapOfShape present;
-    TopExp::MapShapes(shape, present);
+    // The maps made here have a node for every sub-shape: their nodes come from blocks of their
+    // own, so that they lie together rather than across the heap, and go with a few frees. The
+    // map of what each new sub-shape continues becomes the record's, with its own blocks.
+    Handle(NCollection_IncAllocator) scratch = new NCollection_IncAllocator;
+    const ShapeMap mapped(shape, scratch);
+    const TopTools_IndexedMapOfShape& present = mapped.Map();
 
     // Images of each old entity in the new shape.
     std::vector<int> oldTags;
     for (const std::vector<int>* list : {&old->faces, &old->edges, &old->vertices})
         oldTags.insert(oldTags.end(), list->begin(), list->end());
     std::sort(oldTags.begin(), oldTags.end());
-    ShapeTagMap assigned;  // new sub-shape -> the old tag it continues
-    ShapeTagMap pieceOf;   // new sub-shape -> the old tag it was split from
-    std::unordered_set<int> kept;
-    kept.reserve(oldTags.size());
+    ShapeTagMap assigned(1, new NCollection_IncAllocator);  // new sub-shape -> old tag it continues
+    ShapeTagMap pieceOf(1, scratch);  // new sub-shape -> the old tag it was split from
+    TagSet kept;
+    kept.Reserve(oldTags.size());
     std::vector<std::pair<int, int>> merges;
     std::vector<int> deleted;
     std::vector<TopoDS_Shape> images;  // one list reused for every tag, not one made for each
@@ -117,26 +121,26 @@ int ReplaceBodyShape(int body, const TopoDS_Shape& shape, const Handle(BRepTools
         bool mergedAway = true;
         for (const TopoDS_Shape& img : images) {
             if (const int* survivor = assigned.Seek(img)) {
-                if (*survivor != tag && !kept.count(tag))
+                if (*survivor != tag && !kept.Contains(tag))
                     continue;
-            } else if (!kept.count(tag)) {
+            } else if (!kept.Contains(tag)) {
                 assigned.Bind(img, tag);
-                kept.insert(tag);
+                kept.Insert(tag);
                 mergedAway = false;
             } else if (!pieceOf.IsBound(img)) {
                 pieceOf.Bind(img, tag);
             }
         }
-        if (mergedAway && !kept.count(tag))
+        if (mergedAway && !kept.Contains(tag))
             merges.emplace_back(*assigned.Seek(images.front()), tag);
     }
 
     // Every entity kept, none made: the shape keeps the body's topology, and the record keeps its
     // adjacency and fins rather than finding them again.
     BodyPtr record;
-    if (deleted.empty() && merges.empty() && pieceOf.IsEmpty() && kept.size() == oldTags.size() &&
+    if (deleted.empty() && merges.empty() && pieceOf.IsEmpty() && kept.Size() == oldTags.size() &&
         assigned.Extent() == static_cast<int>(oldTags.size()))
-        record = BuildKeptRecord(*s, *old, shape, present, assigned);
+        record = BuildKeptRecord(*s, *old, shape, mapped, assigned);
     if (!record) {
         record = BuildBodyRecord(*s, body, shape, old.get(), [&](const TopoDS_Shape& sub) {
             const int* tag = assigned.Seek(sub);
@@ -149,7 +153,7 @@ int ReplaceBodyShape(int body, const TopoDS_Shape& shape, const Handle(BRepTools
 
     for (const std::vector<int>* list : {&record->faces, &record->edges, &record->vertices}) {
         for (int tag : *list) {
-            if (kept.count(tag)) {
+            if (kept.Contains(tag)) {
                 out.kept.push_back(tag);
                 continue;
             }

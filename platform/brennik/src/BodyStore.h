@@ -9,8 +9,10 @@
 #include "Session.h"
 
 #include <BRepTools_History.hxx>
+#include <NCollection_BaseAllocator.hxx>
 #include <TopTools_IndexedMapOfShape.hxx>
 
+#include <cstddef>
 #include <functional>
 #include <map>
 #include <string>
@@ -38,6 +40,31 @@ BodyPtr BuildBodyRecord(Session& session, int bodyTag, const TopoDS_Shape& shape
                         const BodyRecord* old, const CarryFn& carry, int firstIdentifier = 1,
                         const SubShapeMaps* maps = nullptr);
 
+// A shape's sub-shapes as TopExp::MapShapes maps them (each once, in the order a walk of the
+// shape first meets it), with what the walk met under each face and edge: for a face, the edges
+// of its wires in order, for an edge, its vertices in order, as indices into the map. A
+// sub-shape met again is not walked again: what it holds is mapped already and, being the same
+// sub-shape, holds the same.
+class ShapeMap {
+public:
+    ShapeMap(const TopoDS_Shape& shape, const Handle(NCollection_BaseAllocator) & nodes);
+    const TopTools_IndexedMapOfShape& Map() const { return m_map; }
+    // What the walk met under the face or edge at the index: the indices of a face's edges, 0
+    // for a member of one of its wires that is no edge; the indices of an edge's vertices.
+    // Nothing for other shapes.
+    const int* MetBegin(int index) const { return m_met.data() + m_from[index]; }
+    const int* MetEnd(int index) const { return m_met.data() + m_to[index]; }
+
+private:
+    int Visit(const TopoDS_Shape& shape);
+    void Note(int index, std::size_t from);
+
+    TopTools_IndexedMapOfShape m_map;
+    std::vector<int> m_met;                 // every face's and edge's list, one after another
+    std::vector<std::size_t> m_from, m_to;  // by map index: where its list lies in m_met
+    std::vector<int> m_pending;             // the lists of the faces and edges being walked
+};
+
 // Builds the record of a shape that keeps an old record's topology: `continues` names, for each
 // face, edge and vertex of the shape (`present` maps all its sub-shapes), the old entity it
 // continues, one to one. Tags, identifiers, adjacency and fins stay the old record's (shared
@@ -46,7 +73,7 @@ BodyPtr BuildBodyRecord(Session& session, int bodyTag, const TopoDS_Shape& shape
 // meeting as before: the caller then builds the record whole, with `continues` as it was.
 // Otherwise the record has taken `continues` over as its own map and left it empty.
 BodyPtr BuildKeptRecord(Session& session, const BodyRecord& old, const TopoDS_Shape& shape,
-                        const TopTools_IndexedMapOfShape& present, ShapeTagMap& continues);
+                        const ShapeMap& present, ShapeTagMap& continues);
 
 // Puts a record into the partition state in place of the old one (updating the owner index).
 void InstallBody(PartitionState& state, const BodyPtr& body);

@@ -1,6 +1,7 @@
 // Partitions and partition marks: whole-state snapshots, goto in both directions, and the
 // lists of faces, edges and vertices created, modified (by geometry) and deleted between states.
 #include "EntityOps.h"
+#include "TagSet.h"
 
 #include <BRep_Tool.hxx>
 #include <TopExp.hxx>
@@ -56,11 +57,14 @@ public:
 
     bool Modified(int tag)
     {
-        auto memo = m_memo.find(tag);
-        if (memo != m_memo.end())
-            return memo->second;
+        if (tag == 0)
+            return false;  // no entity: found in neither state
+        if (m_judged.Contains(tag))
+            return m_modified.Contains(tag);
         bool result = Judge(tag);
-        m_memo[tag] = result;
+        m_judged.Insert(tag);
+        if (result)
+            m_modified.Insert(tag);
         return result;
     }
 
@@ -152,7 +156,8 @@ private:
     const PartitionState& m_to;
     const BodyRecord* m_walkFrom = nullptr;
     const BodyRecord* m_walkTo = nullptr;
-    std::unordered_map<int, bool> m_memo;
+    // What was judged so far, and which of those were found modified.
+    TagSet m_judged, m_modified;
 };
 
 void Diff(const PartitionState& from, const PartitionState& to, Changes* changes)

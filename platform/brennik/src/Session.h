@@ -6,7 +6,9 @@
 #include "ItemTable.h"
 #include "SharedMap.h"
 #include "SharedVector.h"
+#include "SortedMap.h"
 #include "TagIndex.h"
+#include "TagMap.h"
 #include "brennik.h"
 
 #include <Geom_Curve.hxx>
@@ -76,10 +78,10 @@ struct BodyRecord {
     int bodyType = BQ_BODY_type_empty;
     TopoDS_Shape shape;
     std::vector<int> faces, edges, vertices;  // traversal order
-    std::unordered_map<int, SubEntity> subs;
+    TagMap<SubEntity> subs;
     ShapeTagMap shapeToTag;
     Adjacency faceEdges, faceVertices, edgeFaces, vertexFaces, vertexEdges;
-    std::map<int, BodyGeom> geoms;
+    SortedMap<int, BodyGeom> geoms;                      // in tag order
     SharedMap<std::map<int, std::pair<int, int>>> fins;  // fin -> (edge, face)
     SharedMap<std::map<std::pair<int, int>, int>> finOf;
     std::vector<int> attachedGeoms;  // free geometry attached to the part

@@ -8,10 +8,16 @@
 #include <BRepAlgoAPI_Cut.hxx>
 #include <BRepBuilderAPI_Transform.hxx>
 #include <BRepPrimAPI_MakeBox.hxx>
+#include <BRep_Builder.hxx>
+#include <NCollection_IncAllocator.hxx>
+#include <TopExp.hxx>
+#include <TopoDS_Compound.hxx>
+#include <TopoDS_Iterator.hxx>
 
 #include <algorithm>
 #include <map>
 #include <set>
+#include <stdexcept>
 
 namespace {
 
@@ -138,6 +144,86 @@ TEST_F(BodyStoreTest, AReplacementKeepingEveryEntityGivesTheRecordAWholeBuildGiv
       }
     }
   }
+}
+
+// The walk a replacement maps the new shape with lists every sub-shape as TopExp::MapShapes does
+// (same shapes, same order, same orientation), and under each face the edges of its wires and
+// under each edge its vertices as a walk of that face or edge meets them: also on shapes whose
+// sub-shapes are shared, closed, or the same shape placed twice.
+TEST_F(BodyStoreTest, TheReplacementsShapeMapListsWhatAWholeWalkMeets) {
+  const TopoDS_Shape block = brennik::store::ShapeOf(brennik::build::Block());
+  gp_Trsf shift;
+  shift.SetTranslation(gp_Vec(50, 0, 0));
+  BRep_Builder builder;
+  TopoDS_Compound twice;  // one block held twice and placed again: shared and relocated alike
+  builder.MakeCompound(twice);
+  builder.Add(twice, block);
+  builder.Add(twice, block);
+  builder.Add(twice, block.Moved(TopLoc_Location(shift)));
+  const TopoDS_Shape shapes[] = {brennik::store::ShapeOf(brennik::build::PlateWithHoles()),
+                                 brennik::store::ShapeOf(brennik::build::TurnedPart()),
+                                 brennik::store::ShapeOf(brennik::build::BlockWithBlendedCorner()),
+                                 brennik::store::ShapeOf(brennik::build::ThinWalledTube()),
+                                 twice};
+  for (const TopoDS_Shape& shape : shapes) {
+    ASSERT_FALSE(shape.IsNull());
+    const brennik::ShapeMap walked(shape, new NCollection_IncAllocator);
+    const TopTools_IndexedMapOfShape& map = walked.Map();
+    TopTools_IndexedMapOfShape whole;
+    TopExp::MapShapes(shape, whole);
+    ASSERT_EQ(map.Extent(), whole.Extent());
+    for (int i = 1; i <= whole.Extent(); ++i) {
+      ASSERT_TRUE(map(i).IsSame(whole(i))) << i;
+      EXPECT_EQ(map(i).Orientation(), whole(i).Orientation()) << i;
+      std::vector<int> expected;
+      if (whole(i).ShapeType() == TopAbs_FACE) {
+        for (TopoDS_Iterator wire(whole(i)); wire.More(); wire.Next())
+          for (TopoDS_Iterator edge(wire.Value()); edge.More(); edge.Next())
+            expected.push_back(edge.Value().ShapeType() == TopAbs_EDGE ? whole.FindIndex(edge.Value()) : 0);
+      } else if (whole(i).ShapeType() == TopAbs_EDGE) {
+        for (TopoDS_Iterator vertex(whole(i)); vertex.More(); vertex.Next())
+          expected.push_back(whole.FindIndex(vertex.Value()));
+      }
+      EXPECT_EQ(std::vector<int>(walked.MetBegin(i), walked.MetEnd(i)), expected) << i;
+    }
+  }
+}
+
+// The record's containers answer as the maps they stand for: the entities by tag (kept in the
+// order added, the first of a tag winning, a copy apart from its source), the geometry in tag
+// order.
+TEST_F(BodyStoreTest, TheRecordsTagMapsAnswerAsMaps) {
+  brennik::TagMap<int> map;
+  std::vector<int> added;
+  for (int i = 0; i < 3000; ++i) added.push_back((i * 7919) % 3001 - 1500);  // negatives and 0 too
+  for (int tag : added) EXPECT_TRUE(map.emplace(tag, 2 * tag).second);
+  EXPECT_FALSE(map.emplace(added[5], 0).second);
+  ASSERT_EQ(map.size(), added.size());
+  std::vector<int> walked;
+  for (const auto& entry : map) walked.push_back(entry.first);
+  EXPECT_EQ(walked, added);
+  for (int tag : added) ASSERT_EQ(map.at(tag), 2 * tag);
+  EXPECT_EQ(map.find(1501), map.end());
+  EXPECT_EQ(map.count(1501), 0u);
+  EXPECT_THROW(map.at(1501), std::out_of_range);
+  brennik::TagMap<int> copy = map;
+  copy[1501] = 7;
+  copy.at(added[0]) = -1;
+  EXPECT_EQ(copy.size(), map.size() + 1);
+  EXPECT_EQ(map.count(1501), 0u);
+  EXPECT_EQ(map.at(added[0]), 2 * added[0]);
+  EXPECT_EQ(copy[1502], 0);  // a tag asked for through [] is added with a default value
+
+  brennik::SortedMap<int, int> sorted;
+  std::vector<std::pair<int, int>> entries;
+  for (int tag = 3; tag < 300; tag += 3) entries.emplace_back(tag, -tag);
+  sorted.TakeSorted(std::move(entries));
+  EXPECT_EQ(sorted.at(150), -150);
+  EXPECT_EQ(sorted.find(151), sorted.end());
+  EXPECT_EQ(sorted.count(0), 0u);
+  EXPECT_EQ(sorted.count(300), 0u);
+  EXPECT_THROW(sorted.at(1), std::out_of_range);
+  EXPECT_EQ(sorted.begin()->first, 3);
 }
 
 TEST_F(BodyStoreTest, ShapeAndTagMapsAgree) {

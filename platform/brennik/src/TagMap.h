@@ -1,0 +1,147 @@
+// A map from tags to values held in two arrays: the entries in the order they were added, and an
+// index of them hashed by tag (open addressing, linear probing). For a body record's entities,
+// which are added once as the record is built and then only looked up: making, copying or
+// dropping the map costs a few allocations rather than one per entity, and the entries lie
+// together rather than across the heap. Walking it meets the entries in the order they were
+// added. Entries are never removed; adding one may move the others.
+#pragma once
+
+#include <cstddef>
+#include <cstdint>
+#include <stdexcept>
+#include <utility>
+#include <vector>
+
+namespace brennik {
+
+template <class T>
+class TagMap {
+public:
+    using key_type = int;
+    using mapped_type = T;
+    using value_type = std::pair<int, T>;
+    using iterator = typename std::vector<value_type>::iterator;
+    using const_iterator = typename std::vector<value_type>::const_iterator;
+
+    void reserve(std::size_t n)
+    {
+        m_entries.reserve(n);
+        const std::size_t size = TableSizeFor(n);
+        if (size > m_index.size())
+            Rehash(size);
+    }
+    std::size_t size() const { return m_entries.size(); }
+    bool empty() const { return m_entries.empty(); }
+
+    iterator begin() { return m_entries.begin(); }
+    iterator end() { return m_entries.end(); }
+    const_iterator begin() const { return m_entries.begin(); }
+    const_iterator end() const { return m_entries.end(); }
+
+    const_iterator find(int key) const
+    {
+        const std::size_t at = Seek(key);
+        return at == kNone ? m_entries.end() : m_entries.begin() + static_cast<std::ptrdiff_t>(at);
+    }
+    iterator find(int key)
+    {
+        const std::size_t at = Seek(key);
+        return at == kNone ? m_entries.end() : m_entries.begin() + static_cast<std::ptrdiff_t>(at);
+    }
+    std::size_t count(int key) const { return Seek(key) == kNone ? 0 : 1; }
+    const T& at(int key) const
+    {
+        const std::size_t at = Seek(key);
+        if (at == kNone)
+            throw std::out_of_range("TagMap::at");
+        return m_entries[at].second;
+    }
+    T& at(int key)
+    {
+        const std::size_t at = Seek(key);
+        if (at == kNone)
+            throw std::out_of_range("TagMap::at");
+        return m_entries[at].second;
+    }
+
+    // Adds the entry unless the key is present; as a map's emplace.
+    template <class Value>
+    std::pair<iterator, bool> emplace(int key, Value&& value)
+    {
+        const std::size_t at = Seek(key);
+        if (at != kNone)
+            return {m_entries.begin() + static_cast<std::ptrdiff_t>(at), false};
+        Add(key, std::forward<Value>(value));
+        return {m_entries.end() - 1, true};
+    }
+    T& operator[](int key)
+    {
+        const std::size_t at = Seek(key);
+        if (at != kNone)
+            return m_entries[at].second;
+        Add(key, T());
+        return m_entries.back().second;
+    }
+
+private:
+    static constexpr std::size_t kNone = static_cast<std::size_t>(-1);
+
+    static std::size_t TableSizeFor(std::size_t count)
+    {
+        std::size_t size = 16;
+        while (size < 2 * count)
+            size *= 2;
+        return size;
+    }
+    // The top bits of a Fibonacci product: consecutive tags spread evenly.
+    std::size_t Home(int key) const
+    {
+        const std::uint64_t h =
+            static_cast<std::uint64_t>(static_cast<std::uint32_t>(key)) * 0x9E3779B97F4A7C15ull;
+        return static_cast<std::size_t>(h >> m_shift);
+    }
+    std::size_t Seek(int key) const
+    {
+        if (m_index.empty())
+            return kNone;
+        for (std::size_t i = Home(key);; i = (i + 1) & (m_index.size() - 1)) {
+            const std::uint32_t slot = m_index[i];
+            if (slot == 0)
+                return kNone;
+            if (m_entries[slot - 1].first == key)
+                return slot - 1;
+        }
+    }
+    template <class Value>
+    void Add(int key, Value&& value)
+    {
+        if (2 * (m_entries.size() + 1) > m_index.size())
+            Rehash(m_index.empty() ? 16 : 2 * m_index.size());
+        m_entries.emplace_back(key, std::forward<Value>(value));
+        Place(m_entries.size());
+    }
+    // Enters the entry at position `slot - 1` into the index.
+    void Place(std::size_t slot)
+    {
+        std::size_t i = Home(m_entries[slot - 1].first);
+        while (m_index[i] != 0)
+            i = (i + 1) & (m_index.size() - 1);
+        m_index[i] = static_cast<std::uint32_t>(slot);
+    }
+    void Rehash(std::size_t size)
+    {
+        m_index.assign(size, 0);
+        m_shift = 64;
+        for (std::size_t n = size; n > 1; n >>= 1)
+            --m_shift;
+        for (std::size_t slot = 1; slot <= m_entries.size(); ++slot)
+            Place(slot);
+    }
+
+    std::vector<value_type> m_entries;  // in the order added
+    // Entry position + 1, 0 for an empty slot; a power of two in size, at most half full.
+    std::vector<std::uint32_t> m_index;
+    int m_shift = 64;
+};
+
+}  // namespace brennik
