@@ -1,6 +1,7 @@
 // Building body records from OCCT shapes: tags, identifiers, adjacency, geometry and fins.
 #include "BodyShapeChecks.h"
 #include "BodyStore.h"
+#include "HashSlots.h"
 #include "TagSet.h"
 
 #include <BRep_CurveRepresentation.hxx>
@@ -229,10 +230,10 @@ bool GeometryPresent(const TopoDS_Shape& shape)
 // a walk of a body makes one allocation now and then rather than one per shape.
 class ShapeSet {
 public:
-    ShapeSet() : m_slots(64, nullptr) {}
+    ShapeSet() : m_slots(64, nullptr), m_shift(slots::ShiftFor(64)) {}
     bool Contains(const void* key) const
     {
-        for (std::size_t i = Slot(key);; i = (i + 1) & (m_slots.size() - 1)) {
+        for (std::size_t i = slots::Home(key, m_shift);; i = slots::Next(i, m_slots.size())) {
             if (m_slots[i] == key)
                 return true;
             if (!m_slots[i])
@@ -241,30 +242,26 @@ public:
     }
     void Insert(const void* key)
     {
-        if (2 * (m_count + 1) > m_slots.size()) {
-            std::vector<const void*> slots(2 * m_slots.size(), nullptr);
-            slots.swap(m_slots);
+        if (slots::Crowded(m_count, m_slots.size())) {
+            std::vector<const void*> old(2 * m_slots.size(), nullptr);
+            old.swap(m_slots);
+            m_shift = slots::ShiftFor(m_slots.size());
             m_count = 0;
-            for (const void* k : slots)
+            for (const void* k : old)
                 if (k)
                     Insert(k);
         }
-        std::size_t i = Slot(key);
+        std::size_t i = slots::Home(key, m_shift);
         while (m_slots[i] && m_slots[i] != key)
-            i = (i + 1) & (m_slots.size() - 1);
+            i = slots::Next(i, m_slots.size());
         if (!m_slots[i])
             m_slots[i] = key, ++m_count;
     }
 
 private:
-    std::size_t Slot(const void* key) const
-    {
-        std::uint64_t h = reinterpret_cast<std::uintptr_t>(key);
-        h *= 0x9E3779B97F4A7C15ull;
-        return static_cast<std::size_t>(h >> 32) & (m_slots.size() - 1);
-    }
     std::vector<const void*> m_slots;
     std::size_t m_count = 0;
+    int m_shift;
 };
 
 // Every sub-shape present, of a known orientation and of a lower kind than its parent
@@ -321,9 +318,7 @@ class GeomKeys {
 public:
     void Reserve(std::size_t n)
     {
-        std::size_t size = 16;
-        while (size < 2 * n)
-            size *= 2;
+        const std::size_t size = slots::CountFor(n);
         if (size > m_slots.size())
             Rehash(size);
     }
@@ -331,7 +326,7 @@ public:
     {
         if (Find(object, location) != 0)
             return;
-        if (2 * (m_count + 1) > m_slots.size())
+        if (slots::Crowded(m_count, m_slots.size()))
             Rehash(m_slots.empty() ? 16 : 2 * m_slots.size());
         Put(Key{object, location, tag});
     }
@@ -339,7 +334,8 @@ public:
     {
         if (m_slots.empty())
             return 0;
-        for (std::size_t i = Home(object.get());; i = (i + 1) & (m_slots.size() - 1)) {
+        for (std::size_t i = slots::Home(object.get(), m_shift);;
+             i = slots::Next(i, m_slots.size())) {
             const Key& key = m_slots[i];
             if (key.tag == 0)
                 return 0;
@@ -354,30 +350,21 @@ private:
         TopLoc_Location location;
         int tag = 0;  // 0 for an empty slot
     };
-    std::size_t Home(const Standard_Transient* object) const
-    {
-        const std::uint64_t h =
-            static_cast<std::uint64_t>(reinterpret_cast<std::uintptr_t>(object)) *
-            0x9E3779B97F4A7C15ull;
-        return static_cast<std::size_t>(h >> m_shift);
-    }
     void Put(Key&& key)
     {
-        std::size_t i = Home(key.object.get());
+        std::size_t i = slots::Home(key.object.get(), m_shift);
         while (m_slots[i].tag != 0)
-            i = (i + 1) & (m_slots.size() - 1);
+            i = slots::Next(i, m_slots.size());
         m_slots[i] = std::move(key);
         ++m_count;
     }
     void Rehash(std::size_t size)
     {
-        std::vector<Key> slots(size);
-        slots.swap(m_slots);
-        m_shift = 64;
-        for (std::size_t n = size; n > 1; n >>= 1)
-            --m_shift;
+        std::vector<Key> old(size);
+        old.swap(m_slots);
+        m_shift = slots::ShiftFor(size);
         m_count = 0;
-        for (Key& key : slots)
+        for (Key& key : old)
             if (key.tag != 0)
                 Put(std::move(key));
     }

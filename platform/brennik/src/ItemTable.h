@@ -4,8 +4,9 @@
 // of items made and dropped per drag step, which a node per item would allocate and free one by
 // one.
 
+#include "HashSlots.h"
+
 #include <cstddef>
-#include <cstdint>
 #include <vector>
 
 namespace brennik {
@@ -20,10 +21,10 @@ public:
     // Holds the tag (> 0, not held yet) with its pointer.
     void Insert(int tag, void* pointer)
     {
-        if (2 * (m_count + m_removed + 1) > m_slots.size())
-            Rebuild(m_slots.empty() ? 64 : 4 * (m_count + 1));
+        if (slots::Crowded(m_count + m_removed, m_slots.size()))
+            Rebuild(slots::CountFor(2 * (m_count + 1)));
         Entry* place = nullptr;
-        for (std::size_t i = Home(tag);; i = (i + 1) & (m_slots.size() - 1)) {
+        for (std::size_t i = slots::Home(tag, m_shift);; i = slots::Next(i, m_slots.size())) {
             Entry& entry = m_slots[i];
             if (entry.tag == kRemoved && !place)
                 place = &entry;
@@ -66,15 +67,6 @@ private:
         void* pointer = nullptr;
     };
 
-    // Tags come in rising runs, items long held beside those made per call: a tag's slot is
-    // taken from its product with a large odd constant, so that runs of tags spread over the
-    // array rather than pile into one stretch a search would walk through.
-    std::size_t Home(int tag) const
-    {
-        return static_cast<std::size_t>((static_cast<std::uint64_t>(tag) * 0x9E3779B97F4A7C15ull) >>
-                                        (64 - m_bits));
-    }
-
     Entry* Slot(int tag)
     {
         return const_cast<Entry*>(static_cast<const ItemTable*>(this)->Slot(tag));
@@ -83,7 +75,7 @@ private:
     {
         if (tag <= 0 || m_count == 0)
             return nullptr;
-        for (std::size_t i = Home(tag);; i = (i + 1) & (m_slots.size() - 1)) {
+        for (std::size_t i = slots::Home(tag, m_shift);; i = slots::Next(i, m_slots.size())) {
             const Entry& entry = m_slots[i];
             if (entry.tag == tag)
                 return &entry;
@@ -92,15 +84,10 @@ private:
         }
     }
 
-    // Moves the held items into a power-of-two array of at least `room` slots.
-    void Rebuild(std::size_t room)
+    // Moves the held items, without the removed ones, into `size` slots (a power of two).
+    void Rebuild(std::size_t size)
     {
-        std::size_t size = 64;
-        m_bits = 6;
-        while (size < room) {
-            size *= 2;
-            ++m_bits;
-        }
+        m_shift = slots::ShiftFor(size);
         std::vector<Entry> old(size);
         old.swap(m_slots);
         m_count = 0;
@@ -113,7 +100,7 @@ private:
     std::vector<Entry> m_slots;
     std::size_t m_count = 0;
     std::size_t m_removed = 0;
-    int m_bits = 0;  // the array holds 2^m_bits slots
+    int m_shift = 64;
 };
 
 }  // namespace brennik

@@ -6,6 +6,8 @@
 // added. Entries are never removed; adding one may move the others.
 #pragma once
 
+#include "HashSlots.h"
+
 #include <cstddef>
 #include <cstdint>
 #include <stdexcept>
@@ -26,7 +28,7 @@ public:
     void reserve(std::size_t n)
     {
         m_entries.reserve(n);
-        const std::size_t size = TableSizeFor(n);
+        const std::size_t size = slots::CountFor(n);
         if (size > m_index.size())
             Rehash(size);
     }
@@ -86,25 +88,11 @@ public:
 private:
     static constexpr std::size_t kNone = static_cast<std::size_t>(-1);
 
-    static std::size_t TableSizeFor(std::size_t count)
-    {
-        std::size_t size = 16;
-        while (size < 2 * count)
-            size *= 2;
-        return size;
-    }
-    // The top bits of a Fibonacci product: consecutive tags spread evenly.
-    std::size_t Home(int key) const
-    {
-        const std::uint64_t h =
-            static_cast<std::uint64_t>(static_cast<std::uint32_t>(key)) * 0x9E3779B97F4A7C15ull;
-        return static_cast<std::size_t>(h >> m_shift);
-    }
     std::size_t Seek(int key) const
     {
         if (m_index.empty())
             return kNone;
-        for (std::size_t i = Home(key);; i = (i + 1) & (m_index.size() - 1)) {
+        for (std::size_t i = slots::Home(key, m_shift);; i = slots::Next(i, m_index.size())) {
             const std::uint32_t slot = m_index[i];
             if (slot == 0)
                 return kNone;
@@ -115,7 +103,7 @@ private:
     template <class Value>
     void Add(int key, Value&& value)
     {
-        if (2 * (m_entries.size() + 1) > m_index.size())
+        if (slots::Crowded(m_entries.size(), m_index.size()))
             Rehash(m_index.empty() ? 16 : 2 * m_index.size());
         m_entries.emplace_back(key, std::forward<Value>(value));
         Place(m_entries.size());
@@ -123,17 +111,15 @@ private:
     // Enters the entry at position `slot - 1` into the index.
     void Place(std::size_t slot)
     {
-        std::size_t i = Home(m_entries[slot - 1].first);
+        std::size_t i = slots::Home(m_entries[slot - 1].first, m_shift);
         while (m_index[i] != 0)
-            i = (i + 1) & (m_index.size() - 1);
+            i = slots::Next(i, m_index.size());
         m_index[i] = static_cast<std::uint32_t>(slot);
     }
     void Rehash(std::size_t size)
     {
         m_index.assign(size, 0);
-        m_shift = 64;
-        for (std::size_t n = size; n > 1; n >>= 1)
-            --m_shift;
+        m_shift = slots::ShiftFor(size);
         for (std::size_t slot = 1; slot <= m_entries.size(); ++slot)
             Place(slot);
     }

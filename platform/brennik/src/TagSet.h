@@ -3,8 +3,9 @@
 // and free as often, on memory scattered across the heap.
 #pragma once
 
+#include "HashSlots.h"
+
 #include <cstddef>
-#include <cstdint>
 #include <vector>
 
 namespace brennik {
@@ -13,9 +14,7 @@ class TagSet {
 public:
     void Reserve(std::size_t count)
     {
-        std::size_t size = 16;
-        while (size < 2 * count)
-            size *= 2;
+        const std::size_t size = slots::CountFor(count);
         if (size > m_slots.size())
             Rehash(size);
     }
@@ -23,7 +22,7 @@ public:
     {
         if (m_slots.empty())
             return false;
-        for (std::size_t i = Home(tag);; i = (i + 1) & (m_slots.size() - 1)) {
+        for (std::size_t i = slots::Home(tag, m_shift);; i = slots::Next(i, m_slots.size())) {
             if (m_slots[i] == tag)
                 return true;
             if (m_slots[i] == 0)
@@ -33,11 +32,11 @@ public:
     std::size_t Size() const { return m_count; }
     void Insert(int tag)
     {
-        if (2 * (m_count + 1) > m_slots.size())
+        if (slots::Crowded(m_count, m_slots.size()))
             Rehash(m_slots.empty() ? 16 : 2 * m_slots.size());
-        std::size_t i = Home(tag);
+        std::size_t i = slots::Home(tag, m_shift);
         while (m_slots[i] != 0 && m_slots[i] != tag)
-            i = (i + 1) & (m_slots.size() - 1);
+            i = slots::Next(i, m_slots.size());
         if (m_slots[i] == 0) {
             m_slots[i] = tag;
             ++m_count;
@@ -45,22 +44,13 @@ public:
     }
 
 private:
-    // The top bits of a Fibonacci product: consecutive tags spread evenly.
-    std::size_t Home(int tag) const
-    {
-        const std::uint64_t h =
-            static_cast<std::uint64_t>(static_cast<std::uint32_t>(tag)) * 0x9E3779B97F4A7C15ull;
-        return static_cast<std::size_t>(h >> m_shift);
-    }
     void Rehash(std::size_t size)
     {
-        std::vector<int> slots(size, 0);
-        slots.swap(m_slots);
-        m_shift = 64;
-        for (std::size_t n = size; n > 1; n >>= 1)
-            --m_shift;
+        std::vector<int> old(size, 0);
+        old.swap(m_slots);
+        m_shift = slots::ShiftFor(size);
         m_count = 0;
-        for (int tag : slots)
+        for (int tag : old)
             if (tag != 0)
                 Insert(tag);
     }

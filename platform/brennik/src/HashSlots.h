@@ -1,0 +1,47 @@
+// The arithmetic the kernel's open-addressing tables share: a power-of-two array of slots kept
+// at most half full, probed linearly from a key's home slot, which is the top bits of the key's
+// Fibonacci product, so that runs of consecutive tags or addresses spread evenly over it.
+#pragma once
+
+#include <cstddef>
+#include <cstdint>
+
+namespace brennik::slots {
+
+// The slots (a power of two, at least 16) that hold `count` keys at most half full.
+inline std::size_t CountFor(std::size_t count)
+{
+    std::size_t size = 16;
+    while (size < 2 * count)
+        size *= 2;
+    return size;
+}
+
+// Whether one more key would fill more than half of `size` slots already holding `held`.
+inline bool Crowded(std::size_t held, std::size_t size) { return 2 * (held + 1) > size; }
+
+// The shift that takes a product's top bits as a slot among `size` (a power of two).
+inline int ShiftFor(std::size_t size)
+{
+    int shift = 64;
+    for (std::size_t n = size; n > 1; n >>= 1)
+        --shift;
+    return shift;
+}
+
+inline std::size_t Home(std::uint64_t key, int shift)
+{
+    return static_cast<std::size_t>((key * 0x9E3779B97F4A7C15ull) >> shift);
+}
+inline std::size_t Home(int tag, int shift)
+{
+    return Home(static_cast<std::uint64_t>(static_cast<std::uint32_t>(tag)), shift);
+}
+inline std::size_t Home(const void* address, int shift)
+{
+    return Home(static_cast<std::uint64_t>(reinterpret_cast<std::uintptr_t>(address)), shift);
+}
+
+inline std::size_t Next(std::size_t slot, std::size_t size) { return (slot + 1) & (size - 1); }
+
+}  // namespace brennik::slots
