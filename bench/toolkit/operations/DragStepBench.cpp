@@ -99,6 +99,10 @@ void DragStepThroughTheExportedCall(benchmark::State& state)
         for (auto _ : state) {
             std::vector<double> exported, direct, solve;
             for (int round = 0; round < 5; ++round) {
+                // The frameless steps leave their change records for the next exported call to
+                // drop: one untimed exported step drops them, so that each timed one drops only
+                // the records of the step before it, as in a drag.
+                DragLinearStep(tag, first, &result);
                 exported.push_back(MicrosecondsPerCall(kSteps, [&](int i) {
                     double to[3] = {0, 0, Height(i)};
                     applied += DragLinearStep(tag, to, &result) == UpdateApplied;
