@@ -7,30 +7,23 @@
 // through an iterator.
 #pragma once
 
+#include "EntryArray.h"
+
 #include <algorithm>
-#include <cstddef>
-#include <stdexcept>
 #include <utility>
 #include <vector>
 
 namespace brennik {
 
 template <class Key, class T>
-class SortedMap {
+class SortedMap : public EntryArray<SortedMap<Key, T>, Key, T> {
+    using Base = EntryArray<SortedMap<Key, T>, Key, T>;
+    using Base::m_entries;
+
 public:
-    using key_type = Key;
-    using mapped_type = T;
-    using value_type = std::pair<Key, T>;
-    using iterator = typename std::vector<value_type>::iterator;
-    using const_iterator = typename std::vector<value_type>::const_iterator;
-
-    std::size_t size() const { return m_entries.size(); }
-    bool empty() const { return m_entries.empty(); }
-
-    iterator begin() { return m_entries.begin(); }
-    iterator end() { return m_entries.end(); }
-    const_iterator begin() const { return m_entries.begin(); }
-    const_iterator end() const { return m_entries.end(); }
+    using typename Base::const_iterator;
+    using typename Base::iterator;
+    using typename Base::value_type;
 
     const_iterator find(const Key& key) const
     {
@@ -41,21 +34,6 @@ public:
     {
         const auto it = LowerBound(m_entries.begin(), m_entries.end(), key);
         return it != m_entries.end() && it->first == key ? it : m_entries.end();
-    }
-    std::size_t count(const Key& key) const { return find(key) != end() ? 1 : 0; }
-    const T& at(const Key& key) const
-    {
-        const auto it = find(key);
-        if (it == end())
-            throw std::out_of_range("SortedMap::at");
-        return it->second;
-    }
-    T& at(const Key& key)
-    {
-        const auto it = find(key);
-        if (it == end())
-            throw std::out_of_range("SortedMap::at");
-        return it->second;
     }
 
     // Takes over entries already in increasing key order as the whole map.
@@ -69,8 +47,6 @@ private:
             return entry.first < k;
         });
     }
-
-    std::vector<value_type> m_entries;
 };
 
 }  // namespace brennik

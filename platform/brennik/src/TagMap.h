@@ -6,24 +6,24 @@
 // added. Entries are never removed; adding one may move the others.
 #pragma once
 
+#include "EntryArray.h"
 #include "HashSlots.h"
 
 #include <cstddef>
 #include <cstdint>
-#include <stdexcept>
 #include <utility>
 #include <vector>
 
 namespace brennik {
 
 template <class T>
-class TagMap {
+class TagMap : public EntryArray<TagMap<T>, int, T> {
+    using Base = EntryArray<TagMap<T>, int, T>;
+    using Base::m_entries;  // in the order added
+
 public:
-    using key_type = int;
-    using mapped_type = T;
-    using value_type = std::pair<int, T>;
-    using iterator = typename std::vector<value_type>::iterator;
-    using const_iterator = typename std::vector<value_type>::const_iterator;
+    using typename Base::const_iterator;
+    using typename Base::iterator;
 
     void reserve(std::size_t n)
     {
@@ -32,14 +32,6 @@ public:
         if (size > m_index.size())
             Rehash(size);
     }
-    std::size_t size() const { return m_entries.size(); }
-    bool empty() const { return m_entries.empty(); }
-
-    iterator begin() { return m_entries.begin(); }
-    iterator end() { return m_entries.end(); }
-    const_iterator begin() const { return m_entries.begin(); }
-    const_iterator end() const { return m_entries.end(); }
-
     const_iterator find(int key) const
     {
         const std::size_t at = Seek(key);
@@ -49,21 +41,6 @@ public:
     {
         const std::size_t at = Seek(key);
         return at == kNone ? m_entries.end() : m_entries.begin() + static_cast<std::ptrdiff_t>(at);
-    }
-    std::size_t count(int key) const { return Seek(key) == kNone ? 0 : 1; }
-    const T& at(int key) const
-    {
-        const std::size_t at = Seek(key);
-        if (at == kNone)
-            throw std::out_of_range("TagMap::at");
-        return m_entries[at].second;
-    }
-    T& at(int key)
-    {
-        const std::size_t at = Seek(key);
-        if (at == kNone)
-            throw std::out_of_range("TagMap::at");
-        return m_entries[at].second;
     }
 
     // Adds the entry unless the key is present; as a map's emplace.
@@ -124,7 +101,6 @@ private:
             Place(slot);
     }
 
-    std::vector<value_type> m_entries;  // in the order added
     // Entry position + 1, 0 for an empty slot; a power of two in size, at most half full.
     std::vector<std::uint32_t> m_index;
     int m_shift = 64;
