@@ -83,6 +83,9 @@ struct Unit {
     double value0 = 0.0;  // pattern nodes
     const Geom* shapeOf = nullptr;
     std::vector<int> members;
+    // The geometry of a loose unit read apart: such a unit keeps its one geometry here rather
+    // than in a list of its own, as there may be very many of them.
+    int apartMember = -1;
     int Dofs() const { return nT + nW + nS; }
     bool Moves() const { return !fixed && !bad && Dofs() > 0; }
 };
@@ -130,7 +133,13 @@ struct Evaluation {
 
     Engine& engine;
     std::vector<EvalGeom> geoms;
-    std::unordered_map<const NodeRecord*, int> geomOf;
+    std::unordered_map<const NodeRecord*, int> geomOf;  // the geometries before firstApart
+    // Geometries from firstApart on are read apart; they are looked up only through a callback
+    // that names one (a distance's direction, an angle's plane), so their table is made once
+    // such a lookup first misses the other.
+    size_t firstApart = 0;
+    mutable std::unordered_map<const NodeRecord*, int> apartOf;
+    mutable bool apartOfMade = false;
     std::vector<Unit> units;
     std::unordered_map<const NodeRecord*, int> unitOf;  // set, feature, RT and pattern nodes
     std::vector<std::unique_ptr<Constraint>> constraints;
@@ -230,8 +239,9 @@ struct Evaluation {
                    node->original == nullptr && !node->procedural &&
                    !std::binary_search(requested.begin(), requested.end(), node);
         };
-        for (auto& owned : engine.Nodes()) {
-            NodeRecord* node = owned.get();
+        const auto& nodes = engine.Nodes();
+        for (size_t ni = 0; ni < nodes.size(); ++ni) {
+            NodeRecord* node = nodes[ni].get();
             if (!node->alive)
                 continue;
             if (node->kind == NodeKind::Geometry) {
@@ -251,9 +261,12 @@ struct Evaluation {
                 e.fixed = node->fixed;
                 e.start = ReadGeometry(zmr, node->app, type);
                 e.bad = !IsUsable(e.start);
-                if (standsApart(node))
+                if (standsApart(node)) {
+                    // The nodes left bound how many more stand apart: room once, not by doubling.
+                    if (apart.empty())
+                        apart.reserve(nodes.size() - ni);
                     apart.push_back(e);
-                else
+                } else
                     geoms.push_back(e);
             } else if (node->kind == NodeKind::Feature) {
                 AddUnit(UnitKind::Body, node);
@@ -277,11 +290,12 @@ struct Evaluation {
                 units[static_cast<size_t>(ui)].bad = !std::isfinite(value);
             }
         }
+        firstApart = geoms.size();
         geoms.insert(geoms.end(), apart.begin(), apart.end());
-        for (size_t gi = 0; gi < geoms.size(); ++gi)
+        for (size_t gi = 0; gi < firstApart; ++gi)
             geomOf[geoms[gi].node] = static_cast<int>(gi);
         // Each geometry joins its set, else its procedural feature, else stands alone.
-        for (size_t gi = 0; gi < geoms.size(); ++gi) {
+        for (size_t gi = 0; gi < firstApart; ++gi) {
             EvalGeom& e = geoms[gi];
             int ui = -1;
             if (e.set != nullptr && unitOf.count(e.set))
@@ -298,6 +312,14 @@ struct Evaluation {
             }
             e.unit = ui;
             units[static_cast<size_t>(ui)].members.push_back(static_cast<int>(gi));
+        }
+        // Geometry apart is in no set or feature: each stands alone.
+        for (size_t gi = firstApart; gi < geoms.size(); ++gi) {
+            EvalGeom& e = geoms[gi];
+            const int ui = AddUnit(UnitKind::Loose, e.node, e.fixed);
+            units[static_cast<size_t>(ui)].bad = e.bad;
+            units[static_cast<size_t>(ui)].apartMember = static_cast<int>(gi);
+            e.unit = ui;
         }
         for (const EvalGeom& e : geoms) {
             if (e.bad)
@@ -319,7 +341,8 @@ struct Evaluation {
             }
             switch (u.kind) {
                 case UnitKind::Loose: {
-                    const Geom& g = geoms[static_cast<size_t>(u.members[0])].start;
+                    const int first = u.members.empty() ? u.apartMember : u.members[0];
+                    const Geom& g = geoms[static_cast<size_t>(first)].start;
                     u.centre = g.p;
                     u.shapeOf = &g;
                     if (u.bad)
@@ -438,8 +461,17 @@ struct Evaluation {
     int UsableGeom(const NodeRecord* node) const
     {
         auto it = geomOf.find(node);
-        if (it == geomOf.end())
-            return -1;
+        if (it == geomOf.end()) {
+            if (!apartOfMade) {
+                apartOf.reserve(geoms.size() - firstApart);
+                for (size_t gi = firstApart; gi < geoms.size(); ++gi)
+                    apartOf[geoms[gi].node] = static_cast<int>(gi);
+                apartOfMade = true;
+            }
+            it = apartOf.find(node);
+            if (it == apartOf.end())
+                return -1;
+        }
         return geoms[static_cast<size_t>(it->second)].bad ? -2 : it->second;
     }
 
@@ -1055,6 +1087,8 @@ struct Evaluation {
             if (!u.Moves() || u.kind == UnitKind::Pattern || Untouched(u, x))
                 continue;
             const Rigid m = Motion(static_cast<int>(ui));
+            // A loose unit's centre is its geometry's location, so the centre speaks for a unit
+            // read apart, which lists no members.
             bool small = TurnOf(m.R) <= engine.AngularResolution() &&
                          (m.Apply(u.centre) - u.centre).norm() <= engine.Resolution();
             for (int mi : u.members)
