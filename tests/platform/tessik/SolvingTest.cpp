@@ -471,6 +471,36 @@ TEST(ProceduralFeatures, RegeneratedGeometryIsHeldAndTiedGeometryFollows)
     EXPECT_NEAR(m[2][3], 1.0, 1e-8);
 }
 
+// Geometry that nothing refers to is still read again after a regeneration: remade, it is
+// answered where the application put it; left unusable, it fails; answered as before, or
+// fixed, it keeps its state.
+TEST(ProceduralFeatures, FreeGeometryIsReadAgainAfterRegeneration)
+{
+    Host h;
+    auto procedural = h.Plane({0, 0, 0}, {0, 0, 1});
+    auto feature = h.Feature({procedural});
+    h.System().fix(feature->node);
+    auto remade = h.Plane({0, 0, 2}, {0, 0, 1});
+    auto broken = h.Plane({5, 0, 0}, {1, 0, 0});
+    auto same = h.Point({9, 0, 0});
+    auto pinned = h.Point({11, 0, 0});
+    Fix(h, pinned);
+    feature->onRegenerate = [remade, broken] {
+        remade->p = V{0, 0, 3};
+        broken->d = V{0, 0, 0};
+    };
+    h.Solve();
+    double m[4][4];
+    ASSERT_EQ(h.System().transform(remade->node, m), ZMR3_CHANGE_RIGID);
+    EXPECT_NEAR(m[2][3], 1.0, 1e-12);
+    EXPECT_EQ(h.Status(remade), ZMR3_G_STATUS_SOLVED);
+    EXPECT_EQ(h.Status(broken), ZMR3_G_STATUS_REGENERATION_FAILED);
+    EXPECT_EQ(h.Changed(broken), 0);
+    EXPECT_EQ(h.Status(same), ZMR3_G_STATUS_SOLVED);
+    EXPECT_EQ(h.Changed(same), 0);
+    EXPECT_EQ(h.Status(pinned), ZMR3_G_STATUS_FIXED);
+}
+
 TEST(ProceduralFeatures, FailedRegenerationGivesTheFailureStatus)
 {
     Host h;
