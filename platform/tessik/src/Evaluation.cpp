@@ -1171,7 +1171,11 @@ struct Evaluation {
     {
         NodeRecord* node = e.node;
         const Unit* u = e.unit >= 0 ? &units[static_cast<size_t>(e.unit)] : nullptr;
-        if (!e.isHeld && (!u || Untouched(*u, x))) {
+        // Geometry without a unit never moves, and the evaluation began by clearing every
+        // answer: there is nothing to write, and its node need not be visited.
+        if (!u && !e.isHeld)
+            return;
+        if (!e.isHeld && Untouched(*u, x)) {
             node->changeMask = 0;
             node->firstValue = node->secondValue = 0.0;
             return;
