@@ -83,6 +83,9 @@ struct Unit {
     double value0 = 0.0;  // pattern nodes
     const Geom* shapeOf = nullptr;
     std::vector<int> members;
+    // The geometry of a loose unit read apart: such a unit keeps its one geometry here rather
+    // than in a list of its own, as there may be very many of them.
+    int apartMember = -1;
     int Dofs() const { return nT + nW + nS; }
     bool Moves() const { return !fixed && !bad && Dofs() > 0; }
 };
@@ -108,7 +111,10 @@ struct EvalGeom {
     Geom held;
     bool isHeld = false;
     bool bad = false;
+    // -1 for geometry read apart while no lookup has named any: nothing moves it, so it has no
+    // unit or unknowns, and a failed regeneration is kept here instead.
     int unit = -1;
+    bool regenerationFailed = false;
 };
 
 struct Constraint {
@@ -130,7 +136,13 @@ struct Evaluation {
 
     Engine& engine;
     std::vector<EvalGeom> geoms;
-    std::unordered_map<const NodeRecord*, int> geomOf;
+    std::unordered_map<const NodeRecord*, int> geomOf;  // the geometries before firstApart
+    // Geometries from firstApart on are read apart; they are looked up only through a callback
+    // that names one (a distance's direction, an angle's plane), so their table is made once
+    // such a lookup first misses the other.
+    size_t firstApart = 0;
+    std::unordered_map<const NodeRecord*, int> apartOf;
+    bool apartOfMade = false;
     std::vector<Unit> units;
     std::unordered_map<const NodeRecord*, int> unitOf;  // set, feature, RT and pattern nodes
     std::vector<std::unique_ptr<Constraint>> constraints;
@@ -222,8 +234,9 @@ struct Evaluation {
         units.reserve(engine.Nodes().size());
         geomOf.reserve(engine.Nodes().size());
         // Geometry that nothing refers to, in no set or feature and named by no request, is
-        // read like any other but taken last: the solve then walks the geometry it moves
-        // without stepping over the rest, which an application may hold in great numbers.
+        // read like any other but taken last, and has no unit until a lookup names it: the
+        // solve then walks the geometry it moves without stepping over the rest, which an
+        // application may hold in great numbers.
         std::vector<EvalGeom> apart;
         auto standsApart = [&requested](const NodeRecord* node) {
             return node->referrers == 0 && node->set == nullptr && node->feature == nullptr &&
@@ -277,11 +290,12 @@ struct Evaluation {
                 units[static_cast<size_t>(ui)].bad = !std::isfinite(value);
             }
         }
+        firstApart = geoms.size();
         geoms.insert(geoms.end(), apart.begin(), apart.end());
-        for (size_t gi = 0; gi < geoms.size(); ++gi)
+        for (size_t gi = 0; gi < firstApart; ++gi)
             geomOf[geoms[gi].node] = static_cast<int>(gi);
         // Each geometry joins its set, else its procedural feature, else stands alone.
-        for (size_t gi = 0; gi < geoms.size(); ++gi) {
+        for (size_t gi = 0; gi < firstApart; ++gi) {
             EvalGeom& e = geoms[gi];
             int ui = -1;
             if (e.set != nullptr && unitOf.count(e.set))
@@ -309,80 +323,102 @@ struct Evaluation {
 
     void LayOutUnknowns()
     {
-        const double size = engine.Size();
-        std::vector<Eigen::Triplet<double>> none;
         int offset = 0;
-        for (Unit& u : units) {
-            u.offset = offset;
-            if (u.bad) {
-                u.fixed = true;
-            }
-            switch (u.kind) {
-                case UnitKind::Loose: {
-                    const Geom& g = geoms[static_cast<size_t>(u.members[0])].start;
-                    u.centre = g.p;
-                    u.shapeOf = &g;
-                    if (u.bad)
-                        break;
-                    switch (g.type) {
-                        case ZMR3_G_POINT:
-                        case ZMR3_G_SPHERE:
-                            u.T = Mat3::Identity();
-                            break;
-                        case ZMR3_G_LINE:
-                        case ZMR3_G_CYLINDER:
-                            u.T = Across(g.d);
-                            u.W = Across(g.d);
-                            break;
-                        case ZMR3_G_PLANE:
-                            u.T = g.d;
-                            u.W = Across(g.d);
-                            break;
-                        case ZMR3_G_ELLIPSE:
-                            u.T = Mat3::Identity();
-                            u.W = Mat3::Identity();
-                            break;
-                        default:  // circle, cone, torus
-                            u.T = Mat3::Identity();
-                            u.W = Across(g.d);
-                            break;
-                    }
-                    u.nT = static_cast<int>(u.T.cols());
-                    u.nW = static_cast<int>(u.W.cols());
-                    u.nS = ShapeCount(g.type);
-                    break;
-                }
-                case UnitKind::Body:
-                case UnitKind::Relative: {
-                    u.T = Mat3::Identity();
-                    u.W = Mat3::Identity();
-                    u.nT = u.nW = 3;
-                    if (!u.members.empty()) {
-                        Vec3 sum = Vec3::Zero();
-                        for (int m : u.members)
-                            sum += geoms[static_cast<size_t>(m)].start.p;
-                        u.centre = sum / static_cast<double>(u.members.size());
-                    }
-                    if (u.kind == UnitKind::Relative)
-                        u.centre = u.start.t;
-                    break;
-                }
-                case UnitKind::Pattern:
-                    u.nS = 1;
-                    break;
-            }
-            offset += u.Dofs();
-            for (int i = 0; i < u.Dofs(); ++i) {
-                const bool turn =
-                    (i >= u.nT && i < u.nT + u.nW) ||
-                    (u.kind == UnitKind::Pattern && u.node->patternType == JUN_PATTERN_ANGULAR) ||
-                    (u.kind == UnitKind::Loose && i >= u.nT + u.nW &&
-                     u.shapeOf->type == ZMR3_G_CONE);
-                fdStep.push_back(turn ? 1e-7 : 1e-7 * modelScale);
-            }
-            (void)size;
-        }
+        for (Unit& u : units)
+            LayOut(u, offset);
         x = Eigen::VectorXd::Zero(offset);
+    }
+
+    // Geometry apart is in no set or feature: each stands alone, in a loose unit of its own laid
+    // out after all the others.
+    void MakeApartUnits()
+    {
+        const int before = static_cast<int>(x.size());
+        int offset = before;
+        for (size_t gi = firstApart; gi < geoms.size(); ++gi) {
+            EvalGeom& e = geoms[gi];
+            Unit& u = units.emplace_back();
+            u.node = e.node;
+            u.fixed = e.fixed;
+            u.bad = e.bad;
+            u.apartMember = static_cast<int>(gi);
+            e.unit = static_cast<int>(units.size()) - 1;
+            LayOut(u, offset);
+        }
+        x.conservativeResize(offset);
+        x.tail(offset - before).setZero();
+    }
+
+    // Places a unit's unknowns from offset on, and moves offset past them.
+    void LayOut(Unit& u, int& offset)
+    {
+        u.offset = offset;
+        if (u.bad) {
+            u.fixed = true;
+        }
+        switch (u.kind) {
+            case UnitKind::Loose: {
+                const int first = u.members.empty() ? u.apartMember : u.members[0];
+                const Geom& g = geoms[static_cast<size_t>(first)].start;
+                u.centre = g.p;
+                u.shapeOf = &g;
+                if (u.bad)
+                    break;
+                switch (g.type) {
+                    case ZMR3_G_POINT:
+                    case ZMR3_G_SPHERE:
+                        u.T = Mat3::Identity();
+                        break;
+                    case ZMR3_G_LINE:
+                    case ZMR3_G_CYLINDER:
+                        u.T = Across(g.d);
+                        u.W = Across(g.d);
+                        break;
+                    case ZMR3_G_PLANE:
+                        u.T = g.d;
+                        u.W = Across(g.d);
+                        break;
+                    case ZMR3_G_ELLIPSE:
+                        u.T = Mat3::Identity();
+                        u.W = Mat3::Identity();
+                        break;
+                    default:  // circle, cone, torus
+                        u.T = Mat3::Identity();
+                        u.W = Across(g.d);
+                        break;
+                }
+                u.nT = static_cast<int>(u.T.cols());
+                u.nW = static_cast<int>(u.W.cols());
+                u.nS = ShapeCount(g.type);
+                break;
+            }
+            case UnitKind::Body:
+            case UnitKind::Relative: {
+                u.T = Mat3::Identity();
+                u.W = Mat3::Identity();
+                u.nT = u.nW = 3;
+                if (!u.members.empty()) {
+                    Vec3 sum = Vec3::Zero();
+                    for (int m : u.members)
+                        sum += geoms[static_cast<size_t>(m)].start.p;
+                    u.centre = sum / static_cast<double>(u.members.size());
+                }
+                if (u.kind == UnitKind::Relative)
+                    u.centre = u.start.t;
+                break;
+            }
+            case UnitKind::Pattern:
+                u.nS = 1;
+                break;
+        }
+        offset += u.Dofs();
+        for (int i = 0; i < u.Dofs(); ++i) {
+            const bool turn =
+                (i >= u.nT && i < u.nT + u.nW) ||
+                (u.kind == UnitKind::Pattern && u.node->patternType == JUN_PATTERN_ANGULAR) ||
+                (u.kind == UnitKind::Loose && i >= u.nT + u.nW && u.shapeOf->type == ZMR3_G_CONE);
+            fdStep.push_back(turn ? 1e-7 : 1e-7 * modelScale);
+        }
     }
 
     // The weighting rule of the public header, as a metric on each unit's unknowns.
@@ -435,11 +471,22 @@ struct Evaluation {
     }
 
     // ---- constraints ----
-    int UsableGeom(const NodeRecord* node) const
+    int UsableGeom(const NodeRecord* node)
     {
         auto it = geomOf.find(node);
-        if (it == geomOf.end())
-            return -1;
+        if (it == geomOf.end()) {
+            if (!apartOfMade) {
+                apartOf.reserve(geoms.size() - firstApart);
+                for (size_t gi = firstApart; gi < geoms.size(); ++gi)
+                    apartOf[geoms[gi].node] = static_cast<int>(gi);
+                apartOfMade = true;
+            }
+            it = apartOf.find(node);
+            if (it == apartOf.end())
+                return -1;
+            if (geoms[static_cast<size_t>(it->second)].unit < 0)
+                MakeApartUnits();
+        }
         return geoms[static_cast<size_t>(it->second)].bad ? -2 : it->second;
     }
 
@@ -1055,6 +1102,8 @@ struct Evaluation {
             if (!u.Moves() || u.kind == UnitKind::Pattern || Untouched(u, x))
                 continue;
             const Rigid m = Motion(static_cast<int>(ui));
+            // A loose unit's centre is its geometry's location, so the centre speaks for a unit
+            // read apart, which lists no members.
             bool small = TurnOf(m.R) <= engine.AngularResolution() &&
                          (m.Apply(u.centre) - u.centre).norm() <= engine.Resolution();
             for (int mi : u.members)
@@ -1091,13 +1140,14 @@ struct Evaluation {
         bool changed = false;
         for (size_t gi = 0; gi < geoms.size(); ++gi) {
             EvalGeom& e = geoms[gi];
-            Unit& u = units[static_cast<size_t>(e.unit)];
-            if (e.bad || u.regenerationFailed)
+            Unit* u = e.unit >= 0 ? &units[static_cast<size_t>(e.unit)] : nullptr;
+            bool& failed = u ? u->regenerationFailed : e.regenerationFailed;
+            if (e.bad || failed)
                 continue;
             const Geom& before = e.start;
             const Geom again = ReadGeometry(engine.TableOf(e.node), e.node->app, e.start.type);
             if (!IsUsable(again)) {
-                u.regenerationFailed = true;
+                failed = true;
                 continue;
             }
             const bool differs = (again.p - before.p).norm() > engine.Resolution() ||
@@ -1108,7 +1158,8 @@ struct Evaluation {
             if (differs) {
                 e.held = again;
                 e.isHeld = true;
-                u.fixed = true;
+                if (u)
+                    u->fixed = true;
                 changed = true;
             }
         }
@@ -1119,8 +1170,12 @@ struct Evaluation {
     void AnswerGeometry(EvalGeom& e)
     {
         NodeRecord* node = e.node;
-        const Unit& u = units[static_cast<size_t>(e.unit)];
-        if (!e.isHeld && Untouched(u, x)) {
+        const Unit* u = e.unit >= 0 ? &units[static_cast<size_t>(e.unit)] : nullptr;
+        // Geometry without a unit never moves, and the evaluation began by clearing every
+        // answer: there is nothing to write, and its node need not be visited.
+        if (!u && !e.isHeld)
+            return;
+        if (!e.isHeld && Untouched(*u, x)) {
             node->changeMask = 0;
             node->firstValue = node->secondValue = 0.0;
             return;
@@ -1137,7 +1192,7 @@ struct Evaluation {
         else
             d1 = now.r1 - e.start.r1, d2 = now.r2 - e.start.r2;
         int mask = 0;
-        const Vec3 probe = u.kind == UnitKind::Loose || e.isHeld ? e.start.p : u.centre;
+        const Vec3 probe = !u || u->kind == UnitKind::Loose || e.isHeld ? e.start.p : u->centre;
         if (TurnOf(m.R) > engine.AngularResolution() ||
             (m.Apply(probe) - probe).norm() > engine.Resolution() ||
             (m.Apply(e.start.p) - e.start.p).norm() > engine.Resolution())
@@ -1216,13 +1271,14 @@ struct Evaluation {
     void Statuses()
     {
         for (EvalGeom& e : geoms) {
-            const Unit& u = units[static_cast<size_t>(e.unit)];
-            int s = e.node->fixed || u.fixed ? ZMR3_G_STATUS_FIXED : ZMR3_G_STATUS_SOLVED;
+            // Geometry without a unit is in no component, and only its own fixing holds it.
+            const Unit* u = e.unit >= 0 ? &units[static_cast<size_t>(e.unit)] : nullptr;
+            int s = e.node->fixed || (u && u->fixed) ? ZMR3_G_STATUS_FIXED : ZMR3_G_STATUS_SOLVED;
             if (e.isHeld)
                 s = ZMR3_G_STATUS_SOLVED;
-            if (componentFailed[static_cast<size_t>(e.unit)] == 4)
+            if (u && componentFailed[static_cast<size_t>(e.unit)] == 4)
                 s = ZMR3_G_STATUS_NOT_CONVERGED;
-            if (u.regenerationFailed)
+            if (u ? u->regenerationFailed : e.regenerationFailed)
                 s = ZMR3_G_STATUS_REGENERATION_FAILED;
             if (e.bad)
                 s = ZMR3_G_STATUS_BAD_GEOMETRY;

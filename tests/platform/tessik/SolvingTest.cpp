@@ -3,6 +3,7 @@
 
 #include <gtest/gtest.h>
 
+#include <cmath>
 #include <vector>
 
 using namespace tessik_host;
@@ -62,6 +63,46 @@ TEST(Solving, GeometryOutsideEveryBondStaysWhileTheBondedGeometryBetweenItSolves
         EXPECT_EQ(h.Changed(points[i]), 0) << "point " << i;
         EXPECT_EQ(h.Status(points[i]), ZMR3_G_STATUS_SOLVED) << "point " << i;
         EXPECT_EQ(points[i]->p[0], 100.0 + static_cast<double>(i)) << "point " << i;
+    }
+}
+
+// Geometry that no node refers to is read apart from the rest, yet a dimension may still name
+// it through a callback: the direction of a distance, the plane of an angle. Many such free
+// planes stand between, so that a lookup among them has more than one to choose from.
+TEST(Solving, GeometryNamedOnlyThroughACallbackTakesPartLikeAnyOther)
+{
+    Host h;
+    for (int i = 0; i < 5; ++i)
+        h.Plane({50.0 + i, 0, 0}, {1, 0, 0});
+    auto a = h.Point({0, 0, 0});
+    auto b = h.Point({1, 2, 3});
+    auto along = h.Line({7, 7, 7}, {0, 0, 1});
+    Fix(h, a);
+    Fix(h, along);
+    Bond* distance = h.Dim(ZMR3_DISTANCE, a, b, 4.0);
+    distance->directionKind = 2;
+    distance->directionGeom = along;
+    auto c = h.Line({0, 0, 0}, {1, 0, 0});
+    auto d = h.Line({0, 0, 0}, {-0.4, 1, 0.2});
+    auto normal = h.Plane({9, 9, 9}, {0, 0, 1});
+    Fix(h, c);
+    Fix(h, normal);
+    Bond* angle = h.Dim(ZMR3_ANGLE, c, d, 2 * M_PI / 3);
+    angle->anglePlane = normal;
+    for (int i = 0; i < 5; ++i)
+        h.Plane({60.0 + i, 0, 0}, {1, 0, 0});
+    ASSERT_EQ(h.Solve(), ZMR3_SOLVED);
+    EXPECT_EQ(h.Status(distance), ZMR3_D_STATUS_SATISFIED);
+    EXPECT_EQ(h.Status(angle), ZMR3_D_STATUS_SATISFIED);
+    EXPECT_EQ(h.Status(along), ZMR3_G_STATUS_FIXED);
+    EXPECT_EQ(h.Status(normal), ZMR3_G_STATUS_FIXED);
+    h.Apply();
+    EXPECT_NEAR(b->p[2] - a->p[2], 4.0, 1e-9);
+    EXPECT_NEAR(std::atan2(Dot(Cross(c->d, d->d), normal->d), Dot(c->d, d->d)), 2 * M_PI / 3, 1e-9);
+    for (auto& g : h.Geometries()) {
+        if (g.get() != b && g.get() != d) {
+            EXPECT_EQ(h.Changed(g.get()), 0);
+        }
     }
 }
 
@@ -428,6 +469,36 @@ TEST(ProceduralFeatures, RegeneratedGeometryIsHeldAndTiedGeometryFollows)
     EXPECT_NEAR(m[2][3], 1.0, 1e-8);
     ASSERT_EQ(h.System().transform(wall->node, m), ZMR3_CHANGE_RIGID);
     EXPECT_NEAR(m[2][3], 1.0, 1e-8);
+}
+
+// Geometry that nothing refers to is still read again after a regeneration: remade, it is
+// answered where the application put it; left unusable, it fails; answered as before, or
+// fixed, it keeps its state.
+TEST(ProceduralFeatures, FreeGeometryIsReadAgainAfterRegeneration)
+{
+    Host h;
+    auto procedural = h.Plane({0, 0, 0}, {0, 0, 1});
+    auto feature = h.Feature({procedural});
+    h.System().fix(feature->node);
+    auto remade = h.Plane({0, 0, 2}, {0, 0, 1});
+    auto broken = h.Plane({5, 0, 0}, {1, 0, 0});
+    auto same = h.Point({9, 0, 0});
+    auto pinned = h.Point({11, 0, 0});
+    Fix(h, pinned);
+    feature->onRegenerate = [remade, broken] {
+        remade->p = V{0, 0, 3};
+        broken->d = V{0, 0, 0};
+    };
+    h.Solve();
+    double m[4][4];
+    ASSERT_EQ(h.System().transform(remade->node, m), ZMR3_CHANGE_RIGID);
+    EXPECT_NEAR(m[2][3], 1.0, 1e-12);
+    EXPECT_EQ(h.Status(remade), ZMR3_G_STATUS_SOLVED);
+    EXPECT_EQ(h.Status(broken), ZMR3_G_STATUS_REGENERATION_FAILED);
+    EXPECT_EQ(h.Changed(broken), 0);
+    EXPECT_EQ(h.Status(same), ZMR3_G_STATUS_SOLVED);
+    EXPECT_EQ(h.Changed(same), 0);
+    EXPECT_EQ(h.Status(pinned), ZMR3_G_STATUS_FIXED);
 }
 
 TEST(ProceduralFeatures, FailedRegenerationGivesTheFailureStatus)
