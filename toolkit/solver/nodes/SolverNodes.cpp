@@ -341,24 +341,26 @@ Geometry::Geometry(Solver* solver, int entity, const Xform& xform)
 
 Geometry::~Geometry() { SetAltGeom(0); }
 
-Geometry* Geometry::CreateGeometry(Solver* solver, int entity, Instance* instance)
+template <class Make>
+Geometry* Geometry::MakeIfConstrainable(Solver* solver, int entity, Make&& make)
 {
     SharedKernelRead* record = solver ? &solver->GetKernelRead(entity) : nullptr;
     if (!ConstrainableGeometry(entity, record))
         return nullptr;
-    Geometry* geometry = new Geometry(solver, entity, instance);
+    Geometry* geometry = make();
     geometry->TakeKernelRecord(record, entity);
     return geometry;
 }
 
+Geometry* Geometry::CreateGeometry(Solver* solver, int entity, Instance* instance)
+{
+    return MakeIfConstrainable(solver, entity,
+                               [&] { return new Geometry(solver, entity, instance); });
+}
+
 Geometry* Geometry::CreateGeometry(Solver* solver, int entity, const Xform& xform)
 {
-    SharedKernelRead* record = solver ? &solver->GetKernelRead(entity) : nullptr;
-    if (!ConstrainableGeometry(entity, record))
-        return nullptr;
-    Geometry* geometry = new Geometry(solver, entity, xform);
-    geometry->TakeKernelRecord(record, entity);
-    return geometry;
+    return MakeIfConstrainable(solver, entity, [&] { return new Geometry(solver, entity, xform); });
 }
 
 void Geometry::TakeKernelRecord(SharedKernelRead* record, int entity)

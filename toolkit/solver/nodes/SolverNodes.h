@@ -284,6 +284,10 @@ protected:
     // The record the creation found for the entity (null: none), so that it is not looked up
     // again.
     void TakeKernelRecord(SharedKernelRead* record, int entity);
+    // The geometry `make` makes, when the entity has constrainable geometry, holding the record
+    // the check found; else null.
+    template <class Make>
+    static Geometry* MakeIfConstrainable(Solver* solver, int entity, Make&& make);
 
     int m_entity;
     int m_altGeom = 0;
