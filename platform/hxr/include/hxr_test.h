@@ -7,7 +7,11 @@ namespace test {
 // The next call of the named add-on function (e.g. "HXR_FACE_delete") fails with the code
 // before it changes anything.
 void FailNextCall(const char* function, int code);
-// Forgets a failure that has not happened yet.
+// The n-th shape from now that an offset, Boolean or healing step of the geometry library
+// hands back is taken as empty, as the library gives when it cannot make one (n >= 1; 0
+// forgets it). The operation that meets it must fail cleanly.
+void EmptyNthShape(int n);
+// Forgets a failure or an empty shape that has not happened yet.
 void Reset();
 
 }  // namespace test

@@ -130,11 +130,11 @@ int HXR_BODY_hollow(int body, double outward, double inward, double tolerance,
                 return code;
             if (int code =
                     ResolveFaceValues(body, options->n_offset_out_faces, options->offset_out_faces,
-                                      options->offset_out_values, hollow.faceThicknesses))
+                                      options->offset_out_values, hollow.offsetOutFaces))
                 return code;
             if (int code =
                     ResolveFaceValues(body, options->n_offset_in_faces, options->offset_in_faces,
-                                      options->offset_in_values, hollow.faceThicknesses))
+                                      options->offset_in_values, hollow.offsetInFaces))
                 return code;
             // A record left zero-filled asks for no local faces, as HXR_LOCAL_FACES_none does.
             if (options->local_face_type == HXR_LOCAL_FACES_add) {
@@ -161,10 +161,10 @@ int HXR_BODY_hollow(int body, double outward, double inward, double tolerance,
         // The walls the hollow made: each face and its partner across the wall, by tag.
         std::vector<hxr::wired::ShellPair> pairs;
         for (const auto& pair : result.shellPartners) {
-            const int side = brennik::store::TagOf(body, pair.first);
-            const int partner = brennik::store::TagOf(body, pair.second);
+            const int side = brennik::store::TagOf(body, pair.side);
+            const int partner = brennik::store::TagOf(body, pair.partner);
             if (side != 0 && partner != 0)
-                pairs.push_back({side, partner, outward + inward});
+                pairs.push_back({side, partner, pair.thickness});
         }
         hxr::wired::RecordShellPairs(body, pairs);
         return HXR_ERROR_none;

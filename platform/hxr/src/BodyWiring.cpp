@@ -3,6 +3,7 @@
 
 #include "BodyStore.h"
 #include "DebugReport.h"
+#include "engine/ShapeChecks.h"
 #include "engine/TrackEvents.h"
 #include "hxr_test.h"
 
@@ -36,7 +37,11 @@ InjectedFailure& Injected()
 
 void FailNextCall(const char* function, int code) { Injected() = {function ? function : "", code}; }
 
-void Reset() { Injected() = {}; }
+void Reset()
+{
+    Injected() = {};
+    hxr::engine::ForgetEmptyShape();
+}
 
 }  // namespace hxr::test
 

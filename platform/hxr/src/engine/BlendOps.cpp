@@ -167,8 +167,12 @@ int TakeBackSpread(const TopoDS_Shape& before, const TopoDS_Shape& blended,
             return ErrorAlgorithmFailed;
         }
         BRepPrimAPI_MakePrism prism(face.Face(), gp_Vec(s.along) * (s.length - s.cap + margin));
+        if (!prism.IsDone() || !Made(prism.Shape())) {
+            detail = "the blend's spread could not be bounded";
+            return ErrorAlgorithmFailed;
+        }
         BRepAlgoAPI_Common filler(before, prism.Shape());
-        if (!filler.IsDone()) {
+        if (!filler.IsDone() || filler.HasErrors() || !Made(filler.Shape())) {
             detail = "the blend's spread could not be given back";
             return ErrorAlgorithmFailed;
         }
@@ -353,7 +357,7 @@ int BlendSupports(const TopoDS_Shape& original, TopoDS_Shape& shape, BRepTools_H
         }
     }
     fillet.Build();
-    if (!fillet.IsDone()) {
+    if (!fillet.IsDone() || !Made(fillet.Shape())) {
         detail = "the blends could not be made";
         return ErrorAlgorithmFailed;
     }

@@ -20,11 +20,18 @@
 #include <TopTools_ListOfShape.hxx>
 #include <TopoDS.hxx>
 
+#include <algorithm>
 #include <cmath>
 #include <memory>
 
 namespace hxr::engine {
 namespace {
+
+// Volumes closer than this share of the larger are taken as one.
+constexpr double kSameVolume = 1e-6;
+// How far the volume a void's cut takes may stray from the void's own (both are measured
+// on curved faces too, to the library's accuracy).
+constexpr double kCavityMismatch = 1e-3;
 
 // A face's own offset, in the shape one step works on.
 struct FaceOffset {
@@ -46,6 +53,12 @@ bool ImageFace(const BRepTools_History& history, const TopoDS_Shape& shape,
     return found == 1;
 }
 
+// An offset that ended well and handed back a shape.
+bool OffsetMade(const BRepOffset_MakeOffset& maker)
+{
+    return maker.IsDone() && maker.Error() == BRepOffset_NoError && Made(maker.Shape());
+}
+
 // Offsets the whole shape (thick = false) or makes its walls (thick = true), with the
 // given faces offset by their own amounts and the pierce faces opened.
 int OffsetStep(const TopoDS_Shape& shape, double offset, bool thick,
@@ -64,7 +77,7 @@ int OffsetStep(const TopoDS_Shape& shape, double offset, bool thick,
     } else {
         maker->MakeOffsetShape();
     }
-    if (!maker->IsDone()) {
+    if (!OffsetMade(*maker)) {
         detail = thick ? "the walls could not be made" : "the body could not be grown outwards";
         return ErrorAlgorithmFailed;
     }
@@ -175,19 +188,138 @@ Result LocalRegion(const TopoDS_Shape& shape, const std::vector<TopoDS_Shape>& f
     return Result();
 }
 
-// The solid the offset algorithm made (it may hand back the solid's shell alone).
+// The one solid the offset algorithm made (it may hand back the solid's shell alone, or
+// either in a compound); null when it made no single solid.
 TopoDS_Shape AsSolid(const TopoDS_Shape& shape)
 {
-    if (shape.ShapeType() != TopAbs_SHELL)
-        return shape;
-    BRepBuilderAPI_MakeSolid solid(TopoDS::Shell(shape));
+    if (shape.IsNull())
+        return TopoDS_Shape();
+    const int solids = CountOf(shape, TopAbs_SOLID);
+    if (solids > 0) {
+        return solids == 1 ? TopExp_Explorer(shape, TopAbs_SOLID).Current() : TopoDS_Shape();
+    }
+    if (CountOf(shape, TopAbs_SHELL) != 1)
+        return TopoDS_Shape();
+    BRepBuilderAPI_MakeSolid solid(TopoDS::Shell(TopExp_Explorer(shape, TopAbs_SHELL).Current()));
     return solid.IsDone() ? solid.Shape() : TopoDS_Shape();
 }
 
+// The face as `shape` holds it: its orientation there tells which side of it is outside.
+TopoDS_Face AsHeldIn(const TopoDS_Shape& shape, const TopoDS_Shape& face)
+{
+    for (TopExp_Explorer it(shape, TopAbs_FACE); it.More(); it.Next()) {
+        if (it.Current().IsSame(face))
+            return TopoDS::Face(it.Current());
+    }
+    return TopoDS::Face(face);
+}
+
+// Half the smallest extent of the shape's bounding box: no wall this thick fits inside it.
+double HalfSmallestExtent(const TopoDS_Shape& shape)
+{
+    Bnd_Box box;
+    BRepBndLib::Add(shape, box);
+    if (box.IsVoid())
+        return 0.0;
+    double x0, y0, z0, x1, y1, z1;
+    box.Get(x0, y0, z0, x1, y1, z1);
+    return 0.5 * std::min({x1 - x0, y1 - y0, z1 - z0});
+}
+
+// The volume the walls took from `before` to give `after`; a hollow that took none left the
+// body as it was and did nothing.
+bool TookVolume(const TopoDS_Shape& before, const TopoDS_Shape& after, double& taken)
+{
+    const double volume = VolumeOf(before);
+    taken = volume - VolumeOf(after);
+    return std::abs(taken) > kSameVolume * std::max(1.0, volume);
+}
+
+// The two parts of each face's wall: the common ones, or a face's own where it has them.
+class Walls {
+public:
+    explicit Walls(const HollowOptions& options) : m_outward(options.outward), m_inward(options.inward)
+    {
+        for (const auto& [face, value] : options.offsetOutFaces)
+            Own(face).out = value;
+        for (const auto& [face, value] : options.offsetInFaces)
+            Own(face).in = value;
+    }
+
+    // The faces with a wall of their own (faces of the body).
+    std::vector<TopoDS_Shape> OwnFaces() const
+    {
+        std::vector<TopoDS_Shape> faces;
+        for (const FaceWall& wall : m_own)
+            faces.push_back(wall.face);
+        return faces;
+    }
+    double Out(const TopoDS_Shape& face) const { return Find(face).out; }
+    double Thickness(const TopoDS_Shape& face) const
+    {
+        const FaceWall wall = Find(face);
+        return wall.out + wall.in;
+    }
+    // Whether some face's wall reaches outside the body, or inside it.
+    bool AnyOut() const { return Any(&FaceWall::out); }
+    bool AnyIn() const { return Any(&FaceWall::in); }
+    // The thickest wall, or its thickest inward part.
+    double MostTotal() const
+    {
+        double most = m_outward + m_inward;
+        for (const FaceWall& wall : m_own)
+            most = std::max(most, wall.out + wall.in);
+        return most;
+    }
+    double MostIn() const
+    {
+        double most = m_inward;
+        for (const FaceWall& wall : m_own)
+            most = std::max(most, wall.in);
+        return most;
+    }
+
+private:
+    struct FaceWall {
+        TopoDS_Shape face;
+        double out;
+        double in;
+    };
+
+    FaceWall& Own(const TopoDS_Shape& face)
+    {
+        for (FaceWall& wall : m_own) {
+            if (wall.face.IsSame(face))
+                return wall;
+        }
+        m_own.push_back({face, m_outward, m_inward});
+        return m_own.back();
+    }
+    FaceWall Find(const TopoDS_Shape& face) const
+    {
+        for (const FaceWall& wall : m_own) {
+            if (wall.face.IsSame(face))
+                return wall;
+        }
+        return {face, m_outward, m_inward};
+    }
+    bool Any(double FaceWall::*part) const
+    {
+        if (FaceWall{TopoDS_Shape(), m_outward, m_inward}.*part > 0.0)
+            return true;
+        return std::any_of(m_own.begin(), m_own.end(),
+                           [part](const FaceWall& wall) { return wall.*part > 0.0; });
+    }
+
+    double m_outward;
+    double m_inward;
+    std::vector<FaceWall> m_own;
+};
+
 // Each face of the outer side (one that stays one face) and its partners across the wall:
-// the result faces `partnerOf` names for it, other than itself.
+// the result faces `partnerOf` names for it, other than itself, with the face's wall.
 template <typename Partner>
-void PairAcrossWalls(Result& result, const Partner& partnerOf)
+void PairAcrossWalls(Result& result, const Walls& walls, const Partner& partnerOf)
 {
     TopTools_IndexedMapOfShape resultFaces;
     TopExp::MapShapes(result.shape, TopAbs_FACE, resultFaces);
@@ -197,8 +329,10 @@ void PairAcrossWalls(Result& result, const Partner& partnerOf)
         const TopoDS_Shape& side = outcome.products[0];
         for (const TopoDS_Shape& partner : partnerOf(outcome.source, side)) {
             const int index = resultFaces.FindIndex(partner);
-            if (index > 0 && !partner.IsSame(side))
-                result.shellPartners.emplace_back(side, resultFaces(index));
+            if (index > 0 && !partner.IsSame(side)) {
+                result.shellPartners.push_back(
+                    {side, resultFaces(index), walls.Thickness(outcome.source)});
+            }
         }
     }
 }
@@ -208,7 +342,8 @@ void PairAcrossWalls(Result& result, const Partner& partnerOf)
 // `history` runs from `body` to `shape`.
 Result CutCavity(const TopoDS_Shape& body, const BRepTools_History& history,
                  const TopoDS_Shape& shape, const std::vector<TopoDS_Shape>& pierce,
-                 const std::vector<FaceOffset>& own, double total, const HollowOptions& options)
+                 const std::vector<FaceOffset>& own, double total, const HollowOptions& options,
+                 const Walls& walls)
 {
     BRepOffset_MakeOffset maker;
     maker.Initialize(shape, -total, options.tolerance, BRepOffset_Skin, false, false,
@@ -219,7 +354,7 @@ Result CutCavity(const TopoDS_Shape& body, const BRepTools_History& history,
     for (const TopoDS_Shape& face : pierce)
         maker.SetOffsetOnFace(TopoDS::Face(face), total);
     maker.MakeOffsetShape();
-    if (!maker.IsDone())
+    if (!OffsetMade(maker))
         return Result::Failure(ErrorAlgorithmFailed, "the cavity could not be made");
     TopoDS_Shape cavity = AsSolid(maker.Shape());
     if (cavity.IsNull() || VolumeOf(cavity) <= 0.0) {
@@ -230,8 +365,10 @@ Result CutCavity(const TopoDS_Shape& body, const BRepTools_History& history,
     BRepTools_History regionHistory;
     if (options.localType != LocalFaces::None) {
         TopoDS_Shape region;
-        const Result joined =
-            LocalRegion(shape, ImagesIn(history, shape, options.localFaces), region);
+        std::vector<TopoDS_Shape> local;
+        for (const TopoDS_Shape& face : ImagesIn(history, shape, options.localFaces))
+            local.push_back(AsHeldIn(shape, face));
+        const Result joined = LocalRegion(shape, local, region);
         if (joined.error != ErrorNone)
             return joined;
         // Kept to the region (add) or clear of it (exclude).
@@ -257,12 +394,20 @@ Result CutCavity(const TopoDS_Shape& body, const BRepTools_History& history,
     if (!UniteOrCut(shape, tools, false, out, cutHistory)) {
         return Result::Failure(ErrorAlgorithmFailed, "the cavity could not be cut from the body");
     }
+    double taken = 0.0;
+    if (!TookVolume(shape, out, taken))
+        return Result::Failure(ErrorNoChange, "the cavity left the body as it was");
+    // A void lies wholly inside the body: the cut takes all of it, no more and no less.
+    const double inside = VolumeOf(cavity);
+    if (pierce.empty() && std::abs(taken - inside) > kCavityMismatch * inside) {
+        return Result::Failure(ErrorAlgorithmFailed, "the cavity does not lie inside the body");
+    }
     Result result = FinishOperation(body, out, ComposeHistories(body, history, cutHistory));
     if (!result.ok)
         return result;
 
     // A face's partner: its offset in the cavity as the region and the cut left it.
-    PairAcrossWalls(result, [&](const TopoDS_Shape& source, const TopoDS_Shape&) {
+    PairAcrossWalls(result, walls, [&](const TopoDS_Shape& source, const TopoDS_Shape&) {
         std::vector<TopoDS_Shape> partners;
         TopoDS_Shape walled;
         if (!ImageFace(history, shape, source, walled) || !offsetImages.HasImage(walled))
@@ -298,15 +443,27 @@ Result HollowBody(const TopoDS_Shape& body, const HollowOptions& options)
     if (local && !AllFacesOfBody(body, options.localFaces, detail)) {
         return Result::Failure(ErrorBadArgument, detail);
     }
-    for (const auto& [face, thickness] : options.faceThicknesses) {
-        if (!AllFacesOfBody(body, {face}, detail) || thickness <= 0.0) {
-            return Result::Failure(ErrorBadArgument,
-                                   "a face thickness is not for a face of the body");
+    for (const auto* list : {&options.offsetOutFaces, &options.offsetInFaces}) {
+        for (const auto& [face, value] : *list) {
+            if (!AllFacesOfBody(body, {face}, detail) || !(value >= 0.0)) {
+                return Result::Failure(ErrorBadArgument,
+                                       "a face's own wall is not for a face of the body");
+            }
         }
+    }
+    const Walls walls(options);
+    for (const TopoDS_Shape& face : walls.OwnFaces()) {
+        if (walls.Thickness(face) <= 0.0)
+            return Result::Failure(ErrorBadArgument, "a face's own wall must be above zero");
     }
     // Walls opened at pierce faces are made directly; a void or a local hollow is a cavity cut
     // from the body.
     const bool cavity = local || options.pierceFaces.empty();
+    // A wall as thick as half the body leaves no room inside it: no offset could make it, and
+    // trying takes long on a large body.
+    if ((cavity ? walls.MostTotal() : walls.MostIn()) >= HalfSmallestExtent(body)) {
+        return Result::Failure(ErrorBadArgument, "the wall does not fit inside the body");
+    }
     return GuardOperation([&]() -> Result {
         const double total = outward + inward;
         std::string why;
@@ -318,23 +475,30 @@ Result HollowBody(const TopoDS_Shape& body, const HollowOptions& options)
         BRepTools_History history(original, copy);
         TopoDS_Shape shape = copy.Shape();
         std::unique_ptr<BRepOffset_MakeOffset> maker;
-
-        // A wall that grows outwards as well: grow the body first (each face by its share of
-        // its wall), then hollow the grown body by the whole thickness. A cavity is cut from
-        // the grown body whenever the wall grows outwards.
-        if (outward > 0.0 && (inward > 0.0 || cavity)) {
-            std::vector<FaceOffset> own;
-            for (const auto& [face, thickness] : options.faceThicknesses) {
-                own.push_back({face, thickness * outward / total});
-            }
-            for (FaceOffset& face : own) {
+        // The faces with walls of their own, as `shape` holds them now.
+        const auto ownImages = [&](std::vector<TopoDS_Shape>& images) {
+            images.clear();
+            for (const TopoDS_Shape& face : walls.OwnFaces()) {
                 TopoDS_Shape image;
-                if (!ImageFace(history, shape, face.face, image)) {
-                    return Result::Failure(ErrorAlgorithmFailed,
-                                           "a face was lost copying the body");
-                }
-                face.face = image;
+                if (!ImageFace(history, shape, face, image))
+                    return false;
+                images.push_back(image);
             }
+            return true;
+        };
+        const std::vector<TopoDS_Shape> ownFaces = walls.OwnFaces();
+        std::vector<TopoDS_Shape> images;
+
+        // A wall that grows outwards as well: grow the body first (each face by its outward
+        // part), then hollow the grown body by the whole wall. A cavity is cut from the grown
+        // body whenever a wall grows outwards.
+        const bool grow = walls.AnyOut() && (walls.AnyIn() || cavity);
+        if (grow) {
+            if (!ownImages(images))
+                return Result::Failure(ErrorAlgorithmFailed, "a face was lost copying the body");
+            std::vector<FaceOffset> own;
+            for (size_t i = 0; i < images.size(); ++i)
+                own.push_back({images[i], walls.Out(ownFaces[i])});
             const TopoDS_Shape copied = shape;
             const int error =
                 OffsetStep(copied, outward, false, {}, own, options.tolerance, maker, why);
@@ -352,24 +516,29 @@ Result HollowBody(const TopoDS_Shape& body, const HollowOptions& options)
             }
             pierce.push_back(image);
         }
+        if (!ownImages(images))
+            return Result::Failure(ErrorTopologyChangeNeeded, "a face did not survive growing");
+        // The walls run inwards from the (grown) faces, the whole wall deep; only a wall that
+        // lies wholly outside the body runs outwards from its faces.
+        const bool outwards = !grow && !cavity && !walls.AnyIn();
+        const auto wallOf = [&](const TopoDS_Shape& face) {
+            return outwards ? walls.Out(face) : -walls.Thickness(face);
+        };
         std::vector<FaceOffset> own;
-        const double sign = inward > 0.0 || cavity ? -1.0 : 1.0;
-        for (const auto& [face, thickness] : options.faceThicknesses) {
-            TopoDS_Shape image;
-            if (!ImageFace(history, shape, face, image)) {
-                return Result::Failure(ErrorTopologyChangeNeeded, "a face did not survive growing");
-            }
-            own.push_back({image, sign * thickness});
-        }
+        for (size_t i = 0; i < images.size(); ++i)
+            own.push_back({images[i], wallOf(ownFaces[i])});
         if (cavity)
-            return CutCavity(body, history, shape, pierce, own, total, options);
+            return CutCavity(body, history, shape, pierce, own, total, options, walls);
 
         const TopoDS_Shape walled = shape;
-        const int error =
-            OffsetStep(walled, sign * total, true, pierce, own, options.tolerance, maker, why);
+        const int error = OffsetStep(walled, outwards ? outward : -(grow ? total : inward), true,
+                                     pierce, own, options.tolerance, maker, why);
         if (error != ErrorNone)
             return Result::Failure(error, why);
         history = ComposeHistories(body, history, StepHistory(walled, *maker));
+        double taken = 0.0;
+        if (!TookVolume(body, maker->Shape(), taken))
+            return Result::Failure(ErrorNoChange, "the walls left the body as it was");
         Result result = FinishOperation(body, maker->Shape(), history);
         if (!result.ok)
             return result;
@@ -377,7 +546,7 @@ Result HollowBody(const TopoDS_Shape& body, const HollowOptions& options)
         // Each face of the original side and its offset across the wall, as the result
         // holds them (with their orientation in the wall).
         const BRepAlgo_Image& offsetImages = maker->OffsetFacesFromShapes();
-        PairAcrossWalls(result, [&](const TopoDS_Shape&, const TopoDS_Shape& side) {
+        PairAcrossWalls(result, walls, [&](const TopoDS_Shape&, const TopoDS_Shape& side) {
             std::vector<TopoDS_Shape> partners;
             if (!offsetImages.HasImage(side))
                 return partners;

@@ -24,8 +24,11 @@ struct HollowOptions {
     double outward = 0.0;                   // wall thickness added outside the body
     double inward = 0.0;                    // wall thickness taken from inside the body
     std::vector<TopoDS_Shape> pierceFaces;  // faces removed so that the hollow opens there
-    // Faces whose wall differs from the common thickness: (face, its own thickness).
-    std::vector<std::pair<TopoDS_Shape, double>> faceThicknesses;
+    // Faces whose wall differs from the common thickness on one side, as (face, its own
+    // value): an offset-out face grows outwards by its value in place of `outward`, an
+    // offset-in face takes its value in place of `inward`. A face may be in both lists.
+    std::vector<std::pair<TopoDS_Shape, double>> offsetOutFaces;
+    std::vector<std::pair<TopoDS_Shape, double>> offsetInFaces;
     // The faces of a local hollow and what they mean; ignored when `localType` is None.
     LocalFaces localType = LocalFaces::None;
     std::vector<TopoDS_Shape> localFaces;
@@ -42,8 +45,12 @@ struct HollowOptions {
 // thickness, poking out through the pierce faces, and kept to (Add) or kept clear of
 // (Exclude) the region of the local faces. Without pierce faces the cavity is a void: the
 // result is one solid with an inner shell. The cavity's faces are created faces of the
-// result. Refused: local faces that are not planar (ErrorUnsupported), a cavity that the
-// local faces reduce to nothing (ErrorNoChange).
+// result. Refused: a wall that cannot fit, before any offset (ErrorBadArgument: a closed or
+// local hollow whose wall, or any hollow whose inward wall, is at least half the body's
+// smallest extent); local faces that are not planar (ErrorUnsupported); a cavity that the
+// local faces reduce to nothing, or a cut that leaves the body as it was (ErrorNoChange); a
+// shape the geometry library cannot make, or a cavity that does not lie inside a closed
+// hollow's body (ErrorAlgorithmFailed). A failure leaves the body as it was.
 Result HollowBody(const TopoDS_Shape& body, const HollowOptions& options);
 
 }  // namespace hxr::engine

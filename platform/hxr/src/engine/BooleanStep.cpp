@@ -1,5 +1,7 @@
 #include "engine/BooleanStep.h"
 
+#include "engine/ShapeChecks.h"
+
 #include <BRepAlgoAPI_Common.hxx>
 #include <BRepAlgoAPI_Cut.hxx>
 #include <BRepAlgoAPI_Fuse.hxx>
@@ -28,7 +30,7 @@ bool RunBoolean(BooleanKind kind, const TopoDS_Shape& shape, const TopTools_List
     boolean->SetNonDestructive(true);
     boolean->SetToFillHistory(true);
     boolean->Build();
-    if (!boolean->IsDone() || boolean->HasErrors())
+    if (!boolean->IsDone() || boolean->HasErrors() || !Made(boolean->Shape()))
         return false;
     history = *boolean->History();
     out = boolean->Shape();
@@ -43,6 +45,8 @@ bool UniteOrCut(const TopoDS_Shape& shape, const TopTools_ListOfShape& tools, bo
         return false;
     ShapeUpgrade_UnifySameDomain unify(made, true, true, false);
     unify.Build();
+    if (!Made(unify.Shape()))
+        return false;
     history.Merge(unify.History());
     out = unify.Shape();
     return true;

@@ -88,8 +88,13 @@ struct Result {
     TopoDS_Shape shape;                // the changed body (null on failure)
     std::vector<TopoDS_Shape> pieces;  // extra bodies: a cut or copied sheet, disjoined lumps
     History history;
-    // Pairs of faces across a wall made by hollowing: (original side, offset side).
-    std::vector<std::pair<TopoDS_Shape, TopoDS_Shape>> shellPartners;
+    // Pairs of faces across a wall made by hollowing.
+    struct ShellPartner {
+        TopoDS_Shape side;     // the original side
+        TopoDS_Shape partner;  // its offset across the wall
+        double thickness = 0.0;
+    };
+    std::vector<ShellPartner> shellPartners;
 
     static Result Failure(int error, std::string detail);
 };

@@ -469,7 +469,7 @@ int TaperFaces(const TopoDS_Shape& body, const std::vector<FaceChange>& changes,
         }
     }
     draft.Build();
-    if (!draft.IsDone()) {
+    if (!draft.IsDone() || !Made(draft.Shape())) {
         detail = "the taper could not be made";
         return ErrorAlgorithmFailed;
     }

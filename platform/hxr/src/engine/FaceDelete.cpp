@@ -42,7 +42,7 @@ int RemoveFacesByHealing(const TopoDS_Shape& body, const std::vector<TopoDS_Shap
     algo.SetRunParallel(false);
     algo.SetToFillHistory(true);
     algo.Build();
-    if (!algo.IsDone() || algo.HasErrors()) {
+    if (!algo.IsDone() || algo.HasErrors() || !Made(algo.Shape())) {
         detail = "the faces could not be removed";
         return ErrorAlgorithmFailed;
     }

@@ -2,6 +2,7 @@
 
 #include "engine/HistoryRecorder.h"
 #include "engine/ReshapedFaceCheck.h"
+#include "hxr_test.h"
 
 #include <BRepCheck_Analyzer.hxx>
 #include <BRepCheck_Shell.hxx>
@@ -185,6 +186,37 @@ Result FinishReshape(const TopoDS_Shape& input, const TopoDS_Shape& output,
 {
     return Finish(RecordReplacements(input, replaced, sameFace), output, true, rebuilt);
 }
+
+namespace {
+
+// The count of shapes still to pass before the one a test makes empty; 0 for none.
+int& EmptyShapeCountdown()
+{
+    static int s_countdown = 0;
+    return s_countdown;
+}
+
+}  // namespace
+
+bool Made(const TopoDS_Shape& shape)
+{
+    int& countdown = EmptyShapeCountdown();
+    if (countdown > 0 && --countdown == 0)
+        return false;
+    return !shape.IsNull();
+}
+
+void ForgetEmptyShape() { EmptyShapeCountdown() = 0; }
+
+}  // namespace hxr::engine
+
+namespace hxr::test {
+
+void EmptyNthShape(int n) { hxr::engine::EmptyShapeCountdown() = n > 0 ? n : 0; }
+
+}  // namespace hxr::test
+
+namespace hxr::engine {
 
 Result GuardOperation(const std::function<Result()>& body)
 {

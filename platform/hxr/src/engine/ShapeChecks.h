@@ -53,6 +53,13 @@ Result FinishReshape(const TopoDS_Shape& input, const TopoDS_Shape& output,
                      const std::vector<Replacement>& replaced, const FaceJudge& sameFace,
                      const RebuiltWires* rebuilt);
 
+// Whether a shape an offset, Boolean or healing step of the geometry library handed back
+// can be used: it is not null. Every such step's shape passes here before anything reads it,
+// so that a test can make any one of them come back empty (hxr::test::EmptyNthShape).
+bool Made(const TopoDS_Shape& shape);
+// Forgets an empty shape asked for by a test that has not come yet.
+void ForgetEmptyShape();
+
 // Runs an operation body so that an OCCT exception becomes an add-on error.
 Result GuardOperation(const std::function<Result()>& body);
 

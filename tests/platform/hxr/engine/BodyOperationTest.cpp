@@ -91,22 +91,41 @@ TEST(HollowBody, BlockWithTopRemovedGetsWallsOfTheThickness) {
   EXPECT_NEAR(AreaOf(ProductFace(result.history, options.pierceFaces[0])), 100.0 - 64.0, 1e-6);
   // Each of the five remaining outer faces has its inner partner one thickness away.
   ASSERT_EQ(result.shellPartners.size(), 5u);
-  for (const auto& [outer, inner] : result.shellPartners) {
-    const TopoDS_Face o = TopoDS::Face(outer), i = TopoDS::Face(inner);
+  for (const auto& pair : result.shellPartners) {
+    const TopoDS_Face o = TopoDS::Face(pair.side), i = TopoDS::Face(pair.partner);
+    EXPECT_EQ(pair.thickness, 1.0);
     EXPECT_LT(OutwardNormal(o).Angle(OutwardNormal(i).Reversed()), 1e-9);
     EXPECT_NEAR(PlaneOffset(o) + PlaneOffset(i), 1.0, 1e-9);
   }
 }
 
-TEST(HollowBody, AFaceWithItsOwnThicknessGetsThatWall) {
+// A face's own wall replaces one part of the common wall: offset-in the inward part, offset-out
+// the outward part (the bottom then grows down by its value); the face's partner carries its
+// own thickness.
+TEST(HollowBody, AFaceWithItsOwnWallGetsThatWallOnItsSide) {
   const TopoDS_Shape block = Box(10, 10, 10);
-  HollowOptions options;
-  options.inward = 1.0;
-  options.pierceFaces = {PlanarFace(block, gp_Dir(0, 0, 1), gp_Pnt(0, 0, 10))};
-  options.faceThicknesses = {{PlanarFace(block, gp_Dir(0, 0, -1), gp_Pnt(0, 0, 0)), 2.0}};
-  const Result result = HollowBody(block, options);
-  ASSERT_TRUE(result.ok) << result.detail;
-  EXPECT_NEAR(VolumeOf(result.shape), 1000.0 - 8.0 * 8.0 * 8.0, 1e-6);
+  const TopoDS_Shape bottom = PlanarFace(block, gp_Dir(0, 0, -1), gp_Pnt(0, 0, 0));
+  struct Case {
+    double in, out;  // the bottom's own values, < 0 for none
+    double volume, wall;
+  };
+  for (const Case& c : std::vector<Case>{{2.0, -1.0, 1000.0 - 8.0 * 8.0 * 8.0, 2.0},
+                                         {-1.0, 2.0, 1200.0 - 8.0 * 8.0 * 9.0, 3.0},
+                                         {2.0, 2.0, 1200.0 - 8.0 * 8.0 * 8.0, 4.0}}) {
+    HollowOptions options;
+    options.inward = 1.0;
+    options.pierceFaces = {PlanarFace(block, gp_Dir(0, 0, 1), gp_Pnt(0, 0, 10))};
+    if (c.in >= 0.0)
+      options.offsetInFaces = {{bottom, c.in}};
+    if (c.out >= 0.0)
+      options.offsetOutFaces = {{bottom, c.out}};
+    const Result result = HollowBody(block, options);
+    ASSERT_TRUE(result.ok) << result.detail;
+    EXPECT_NEAR(VolumeOf(result.shape), c.volume, 1e-6) << c.in << " " << c.out;
+    const TopoDS_Shape outerBottom = ProductFace(result.history, bottom);
+    for (const auto& pair : result.shellPartners)
+      EXPECT_EQ(pair.thickness, pair.side.IsSame(outerBottom) ? c.wall : 1.0);
+  }
 }
 
 TEST(HollowBody, WallAcrossTheOldFacesGrowsOutAndIn) {
@@ -194,7 +213,8 @@ TEST_P(CavityHollow, CutsTheCavityAndPairsTheWalls) {
   // Each partner lies one wall thickness inside its outer face.
   EXPECT_EQ(static_cast<int>(result.shellPartners.size()), c.partners);
   bool plusXWalled = false;
-  for (const auto& [outer, inner] : result.shellPartners) {
+  for (const auto& [outer, inner, wall] : result.shellPartners) {
+    EXPECT_EQ(wall, 1.0);
     EXPECT_TRUE(ContainsSubShape(result.shape, outer) && ContainsSubShape(result.shape, inner));
     BRepExtrema_DistShapeShape gap(outer, inner);
     EXPECT_NEAR(gap.Value(), 1.0, 1e-7);

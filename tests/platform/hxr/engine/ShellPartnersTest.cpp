@@ -42,7 +42,8 @@ TEST(ShellPartners, EachWallOfAHollowedBlockFindsTheFaceTheHollowRecorded) {
   const Result hollow = HollowBody(block, options);
   ASSERT_TRUE(hollow.ok) << hollow.detail;
   ASSERT_EQ(hollow.shellPartners.size(), 5u);
-  for (const auto& [outer, inner] : hollow.shellPartners) {
+  for (const auto& [outer, inner, wall] : hollow.shellPartners) {
+    EXPECT_EQ(wall, 1.0);
     std::vector<TopoDS_Shape> partners;
     double thickness = 0.0;
     ASSERT_TRUE(FindShellPartners(hollow.shape, outer, 2.0, partners, thickness));
@@ -118,7 +119,7 @@ TEST(ShellPartners, WallsFarFromTheOriginAndTurnedFindTheirPartners) {
     for (const TopoDS_Face& face : CurvedFaces(movedTube)) (CylinderRadius(face) > 4.9 ? outer : inner) = face;
     ExpectOnlyPartner(movedTube, inner, 1.0, outer, 0.5, 1e-6);
     BRepBuilderAPI_Transform movedBlock(hollow.shape, move, false);
-    for (const auto& [wallOuter, wallInner] : hollow.shellPartners)
+    for (const auto& [wallOuter, wallInner, wall] : hollow.shellPartners)
       ExpectOnlyPartner(movedBlock.Shape(), movedBlock.ModifiedShape(wallOuter), 2.0,
                         movedBlock.ModifiedShape(wallInner), 1.0, 1e-6);
   }
