@@ -213,6 +213,14 @@ bool BuildSurfaceDistance(const DimensionSpec& spec, const Geom* s, DimensionEqu
     return true;
 }
 
+// How far the first of two coaxial cones lies outside the second, square to the first's lines
+// at its reference point: the radial gap there, foreshortened by the cone's slope.
+double ConeGapAcross(const Geom& a, const Geom& b)
+{
+    const double radiusOfB = b.r1 + (a.p - b.p).dot(b.d) * std::tan(b.half);
+    return (a.r1 - radiusOfB) * std::cos(a.half);
+}
+
 // Cores closer than this at the start (and axes this near parallel) are taken as one axis or
 // one centre.
 constexpr double kCoaxialStart = 1e-8;
@@ -267,6 +275,25 @@ bool BuildDistance(const DimensionSpec& spec, const Geom* start, DimensionEquati
     const double ra = IsSurfaceWithRadius(start[i0].type) ? start[i0].r1 : -1.0;
     const double rb = IsSurfaceWithRadius(start[i1].type) ? start[i1].r1 : -1.0;
     const double coreStart = core.measure(start[i0], start[i1]);
+    if (start[i0].type == ZMR3_G_CONE && start[i1].type == ZMR3_G_CONE &&
+        coreStart <= kCoaxialStart && start[i0].d.cross(start[i1].d).norm() <= kCoaxialStart) {
+        // Coaxial cones (a cone and its offset): the gap across their lines, square to them in a
+        // plane through the axis. Their axes are one line, so the distance between the axes
+        // would say nothing of it; the cones stay on one axis.
+        const double side = Sign(ConeGapAcross(start[i0], start[i1]));
+        const GeomEquations parallel = core.structure;
+        eq.structure = [=](const Geom* g, Sink& k) {
+            const Geom& a = g[i0];
+            const Geom& b = g[i1];
+            if (parallel) {
+                const Geom pair[2] = {a, b};
+                parallel(pair, k);
+            }
+            k.LenVec(Vec3((b.p - a.p).cross(a.d)));
+        };
+        eq.measure = [=](const Geom* g) { return side * ConeGapAcross(g[i0], g[i1]); };
+        return true;
+    }
     std::function<double(double, const Geom&, const Geom&)> gap;
     if (ra < 0 && rb < 0) {
         gap = [](double c, const Geom&, const Geom&) { return c; };

@@ -92,6 +92,19 @@ const std::vector<Case>& Cases()
              return Driven{h.Dim(ZMR3_DISTANCE, a, b, 1.5),
                            [a, b] { return Radial(b->p, *a) - a->r1 - b->r1 + 1e3 * Skew(a->d, b->d); }, 1.5, false};
          }},
+        // A cone and its offset partner: the gap across their lines, not between their axes.
+        {"DistanceCoaxialConeCone",
+         [](Host& h) {
+             auto a = h.Cone({0, 0, 0}, {0, 0, 1}, 4.0, kPi / 6);
+             auto b = h.Cone({0, 0, 3}, {0, 0, 1}, 6.0, kPi / 6);
+             Fix(h, a);
+             return Driven{h.Dim(ZMR3_DISTANCE, a, b, 0.5),
+                           [a, b] {
+                               const double radiusOfB = b->r1 + Dot(a->p - b->p, b->d) * std::tan(b->half);
+                               return (radiusOfB - a->r1) * std::cos(a->half) + 1e3 * Radial(b->p, *a);
+                           },
+                           0.5, false};
+         }},
         {"DirectedDistancePointPoint",
          [](Host& h) {
              auto a = h.Point({0, 0, 0});

@@ -57,7 +57,7 @@ Status PersistentDataCall(const ApiCallProperties& call, int interaction, int bo
                           Status (*addOn)(int, const Block*, ResultType*), Status start,
                           ResultType* result)
 {
-    return Call<Status>(call, interaction, result, EntityArg(body, "body"),
+    return Call<Status>(call, interaction, result, BodyArg(body, "body"),
                         OptionsArg<Options>(options, optionsName))
         .StartsWith(start)
         .Run([report, addOn](Interaction*, ResultType& status, int of, Options* found) {
@@ -124,7 +124,7 @@ QEL_API_REPLAYABLE_CALL(Shell, s_tracked);
 void Shell(int interaction, double thickness, int body, int options, ResultType* result)
 {
     Call(s_Shell, interaction, result, LengthArg(thickness, "ShellThickness"),
-         EntityArg(body, "BodyToShell"), OptionsArg<ShellOptions>(options, "ShellOptionsTag"))
+         BodyArg(body, "BodyToShell"), OptionsArg<ShellOptions>(options, "ShellOptionsTag"))
         .Run([](Interaction* target, ResultType& status, double by, int shelled,
                 ShellOptions* found) { status = DoShell(target, shelled, by, found); });
 }
@@ -164,7 +164,7 @@ void ReplaceFacesWithSheet(int interaction, const Array<int>& faces, int sheet, 
                            ResultType* result)
 {
     Call(s_ReplaceFacesWithSheet, interaction, result, FacesArg(faces, "FacesToReplace").NotEmpty(),
-         AnyTagArg(sheet, "SheetBody", "Tag", CheckArgKernelEntityTag),
+         BodyArg(sheet, "SheetBody", "Tag"),
          OptionsArg<ReplaceFacesWithSheetOptions>(options, "ReplaceFacesWithSheetOptions"))
         .Run([](Interaction* target, ResultType& status, const std::vector<int>& tags,
                 int sheetBody, ReplaceFacesWithSheetOptions* found) {
@@ -237,7 +237,7 @@ void RemoveFaceShellPersistentData(int interaction, int face, int options, Resul
 QEL_API_REPLAYABLE_CALL(BodyIsPasteTool, ApiCallQuery);
 bool BodyIsPasteTool(int interaction, int body, int options, ResultType* result)
 {
-    return Call<bool>(s_BodyIsPasteTool, interaction, result, EntityArg(body, "Body"),
+    return Call<bool>(s_BodyIsPasteTool, interaction, result, BodyArg(body, "Body"),
                       OptionsArg<BodyIsPasteToolOptions>(options, "BodyIsPasteToolOptions"))
         .Run([](Interaction*, ResultType&, int tool, BodyIsPasteToolOptions* found) {
             return WithReportedBlock<IsPasteToolBlock>(

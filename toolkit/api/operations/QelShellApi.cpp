@@ -78,7 +78,7 @@ QEL_API_CALL(DisjoinBody, ApiCallReplayable);
 bool DisjoinBody(int interaction, int body, const char* options, Array<int>& bodies,
                  ResultType* result)
 {
-    return Call<bool>(s_DisjoinBody, interaction, result, EntityArg(body, "body"),
+    return Call<bool>(s_DisjoinBody, interaction, result, BodyArg(body, "body"),
                       TagsOutput(bodies, "disjointBodies"))
         .Run([options](Interaction* target, ResultType&, int whole, Array<int>& pieces) {
             if (!target->IsBareBody(whole))

@@ -167,6 +167,16 @@ inline TagArg EntityArg(int tag, const char* name,
 {
     return {{name}, tag, "EntityTag", check};
 }
+// A kernel body the call takes as a whole, judged as an entity when checks are on. A tag that
+// names no live body is refused whether checks are on or not, before the call records
+// anything of it (a face among the interaction's seen bodies would spoil its saves).
+struct BodyTagArg : TagArg {
+    ResultType Require(Interaction*) const { return CheckArgBodyTag(tag); }
+};
+inline BodyTagArg BodyArg(int tag, const char* name, const char* kind = "EntityTag")
+{
+    return {{{name}, tag, kind, CheckArgKernelEntityTag}};
+}
 inline TagArg PartitionArg(int tag, const char* name)
 {
     return {{name}, tag, "PartitionTag", CheckArgPartitionTag};

@@ -205,7 +205,10 @@ ResultType CheckArgGeomArray(const Array<int>& tags)
 
 ResultType CheckArgPartitionTag(int tag) { return Verdict(IsPartition(tag)); }
 
-ResultType CheckArgBodyTag(int tag) { return Verdict(GetEntityClass(tag) == KernelClassBody); }
+ResultType CheckArgBodyTag(int tag)
+{
+    return Verdict(IsEntity(tag) && GetEntityClass(tag) == KernelClassBody);
+}
 
 ResultType CheckArgPointer(const void* pointer) { return Verdict(pointer != nullptr); }
 
