@@ -10,6 +10,7 @@
 #include "api/operations/QelOptionObjectsApi.h"
 #include "api/operations/QelOptionSettersApi.h"
 #include "api/operations/QelShellApi.h"
+#include "api/debug/QelDebugApi.h"
 #include "api/model/QelSectionApi.h"
 #include "core/frame/TagCasts.h"
 #include "model/transaction/BlockOptions.h"
@@ -20,6 +21,8 @@
 #include <hxr_test.h>
 
 #include <cmath>
+#include <cstdio>
+#include <string>
 #include <functional>
 #include <vector>
 #include <brennik.h>
@@ -330,6 +333,249 @@ TEST_F(ModellingApiTest, ShellWithLocalFacesTheAddOnRefusesLeavesTheBody)
         EXPECT_EQ(result, ResultTypeFail);
         EXPECT_TRUE(BodiesEqual(c.body, witness));
         EXPECT_EQ(CountTrackingData(), 0u);
+    }
+}
+
+// Whether the interaction still answers, saves and keeps only bodies among its seen bodies.
+void ExpectAlive(int interaction, const std::string& path)
+{
+    ResultType result = ResultTypeFail;
+    CreateShellOptions(interaction, &result);
+    EXPECT_EQ(result, ResultTypeOk);
+    const std::string file = path + ".alive.xml";
+    DebugSaveInteraction(interaction, file.c_str(), &result);
+    EXPECT_EQ(result, ResultTypeOk);
+    std::remove(file.c_str());
+}
+
+// Turns the body about an axis off the coordinate axes and moves it away from the origin; its
+// faces keep their tags.
+void Turn(int body)
+{
+    const double c = std::cos(0.5), s = std::sin(0.5);
+    BQ_TRANSF_sf_t sf = {{{c, -s, 0, 40}, {s * c, c * c, -s, -25}, {s * s, s * c, c, 70}, {0, 0, 0, 1}}};
+    int transform = 0;
+    ASSERT_EQ(BQ_TRANSF_create(&sf, &transform), BQ_ERROR_no_errors);
+    ASSERT_EQ(BQ_BODY_transform_2(body, transform, 1e-8, nullptr, nullptr, nullptr), BQ_ERROR_no_errors);
+}
+
+// The shell over fixtures, modes and walls. A result the call answers Ok for is a valid body
+// (the kernel's checker passes it), changed, of the volume figured by hand where the hollow
+// is a box, with its walls partnered as a shelled body; a refusal leaves the body equal to a
+// copy taken before and the interaction alive. No case answers Ok with the body as it was.
+TEST_F(ModellingApiTest, ShellOverFixturesModesAndWalls)
+{
+    enum Mode { Open, Closed, Exclude, Add };
+    // The six faces of the 10 x 20 x 30 block by their outward normals and planes; -1 names
+    // the bottom of any fixture.
+    const double sides[6][4] = {{1, 0, 0, 10}, {-1, 0, 0, 0}, {0, 1, 0, 20},
+                                {0, -1, 0, 0}, {0, 0, 1, 30}, {0, 0, -1, 0}};
+    const double pi = std::acos(-1.0);
+    // A closed or local hollow of the block with a wall of 1: a void 8 x 18 x 28, or the half of
+    // it behind one face.
+    const double closedBlock = 6000.0 - 8.0 * 18.0 * 28.0, localBlock = 6000.0 - 8.0 * 18.0 * 14.0;
+    const double tube = pi * (400.0 - 361.0) * 30.0;
+    struct Case {
+        const char* name;
+        std::function<int()> make;
+        bool turned;
+        Mode mode;
+        int side;
+        double wall;
+        bool ok;
+        double volume;  // the hand figure, 0 for none
+    };
+    const auto block = [] { return brennik::build::Block(); };
+    const auto chain = [] { return brennik::build::BlockWithBlendChain(2.0); };
+    const auto tube1 = [] { return brennik::build::ThinWalledTube(1.0); };
+    const auto holed = [] { return brennik::build::PlateWithManyHoles(1); };
+    std::vector<Case> cases = {
+        {"block open", block, false, Open, 4, 1.0, true, 6000.0 - 8.0 * 18.0 * 29.0},
+        {"block closed", block, false, Closed, -1, 1.0, true, closedBlock},
+        {"turned block closed", block, true, Closed, -1, 1.0, true, closedBlock},
+        {"block closed past the middle", block, false, Closed, -1, 5.5, false, 0},
+        {"block closed at the middle", block, false, Closed, -1, 5.0, false, 0},
+        {"turned block closed past the middle", block, true, Closed, -1, 6.0, false, 0},
+        {"block closed huge", block, false, Closed, -1, 1e6, false, 0},
+        {"block closed huger", block, false, Closed, -1, 1e300, false, 0},
+        {"block open huge", block, false, Open, 4, 2147483647.0, false, 0},
+        // A 5 x 5 x 2 block with a hole of radius 1 through it, opened at its bottom.
+        {"block with a hole open", holed, false, Open, -1, 0.5, true, 26.0 + 1.375 * pi},
+        {"block with a hole open at half its thickness", holed, false, Open, -1, 1.0, false, 0},
+        {"blended block closed", [] { return brennik::build::BlockWithBlend(2.0); }, false, Closed, -1, 1.0, true,
+         0},
+        {"blend chain closed", chain, false, Closed, -1, 1.0, false, 0},
+        {"blend chain closed wall 3", chain, false, Closed, -1, 3.0, false, 0},
+        {"blend chain closed wall 4.5", chain, false, Closed, -1, 4.5, false, 0},
+        {"blend chain closed past the middle", chain, false, Closed, -1, 6.0, false, 0},
+        {"counterbored plate closed", [] { return brennik::build::PlateWithHoles(); }, false, Closed, -1, 1.0,
+         true, 0},
+        {"tube closed", tube1, false, Closed, -1, 0.25, true,
+         tube - pi * (19.75 * 19.75 - 19.25 * 19.25) * 29.5},
+        {"tube closed past its wall", tube1, false, Closed, -1, 2.0, false, 0},
+        {"turned part open", [] { return brennik::build::TurnedPart(); }, false, Open, -1, 0.5, true, 0},
+    };
+    for (int side = 0; side < 6; ++side) {
+        for (bool turned : {false, true}) {
+            cases.push_back({"block excluding a face", block, turned, Exclude, side, 1.0, true, localBlock});
+            cases.push_back({"block adding a face", block, turned, Add, side, 1.0, true, localBlock});
+        }
+    }
+    for (const Case& c : cases) {
+        SCOPED_TRACE(std::string(c.name) + (c.turned ? " turned" : "") + ", side " + std::to_string(c.side) +
+                     ", wall " + std::to_string(c.wall));
+        const int body = c.make();
+        ASSERT_NE(body, 0);
+        const int face = c.side >= 0 ? FaceAt(body, sides[c.side][0], sides[c.side][1], sides[c.side][2],
+                                              sides[c.side][3])
+                                     : FaceAt(body, 0, 0, -1, 0);
+        if (c.turned)
+            Turn(body);
+        int witness = 0;
+        ASSERT_EQ(BQ_ENTITY_copy(body, &witness), BQ_ERROR_no_errors);
+        const int options = Create(CreateShellOptions);
+        ResultType result = ResultTypeOk;
+        if (c.mode == Open)
+            ShellOptionsSetPierceFaces(m_tag, options, Tags({face}), &result);
+        if (c.mode == Exclude || c.mode == Add)
+            ShellOptionsSetLocalFaces(m_tag, options, Tags({face}),
+                                      c.mode == Add ? ShellLocalFaceTypeAdd : ShellLocalFaceTypeExclude, &result);
+        ASSERT_EQ(result, ResultTypeOk);
+
+        Shell(m_tag, c.wall, body, options, &result);
+
+        if (c.ok) {
+            EXPECT_EQ(result, ResultTypeOk);
+            EXPECT_FALSE(BodiesEqual(body, witness));
+            EXPECT_TRUE(SurvivesTransmit(body));
+            if (c.volume > 0.0) {
+                EXPECT_NEAR(brennik::build::Volume(body), c.volume, 1e-6 * c.volume);
+            }
+            EXPECT_TRUE(DebugCheckShelledBody(m_tag, body, &result));
+        } else {
+            EXPECT_EQ(result, ResultTypeFail);
+            EXPECT_TRUE(BodiesEqual(body, witness));
+        }
+        ExpectAlive(m_tag, m_path);
+    }
+}
+
+// A shape the add-on's geometry library hands back empty, at any offset, Boolean or healing
+// step of a call: the call fails, the body stays as it was and the interaction answers on.
+TEST_F(ModellingApiTest, AnEmptyShapeAtAnyStepOfTheAddOnFailsTheCallAndKeepsTheModel)
+{
+    const auto shell = [this](ShellType type, bool open, ShellLocalFaceType local) {
+        return [this, type, open, local](int body, ResultType* r) {
+            const int options = Create(CreateShellOptions);
+            ShellOptionsSetType(m_tag, options, type, r);
+            if (open)
+                ShellOptionsSetPierceFaces(m_tag, options, Tags({FaceAt(body, 0, 0, 1, 30)}), r);
+            if (local != ShellLocalFaceTypeNone)
+                ShellOptionsSetLocalFaces(m_tag, options, Tags({FaceAt(body, -1, 0, 0, 0)}), local, r);
+            Shell(m_tag, 1.0, body, options, r);
+        };
+    };
+    struct Case {
+        const char* name;
+        int (*make)();
+        std::function<void(int body, ResultType*)> run;
+    };
+    const auto block = [] { return brennik::build::Block(); };
+    const std::vector<Case> cases = {
+        {"closed shell", block, shell(ShellTypeInwards, false, ShellLocalFaceTypeNone)},
+        {"open shell across the faces", block, shell(ShellTypeSymmetric, true, ShellLocalFaceTypeNone)},
+        {"local shell growing outwards", block, shell(ShellTypeOutwards, false, ShellLocalFaceTypeAdd)},
+        {"paste", block,
+         [this](int body, ResultType* r) {
+             Paste(m_tag, Place(brennik::build::Block(2.0, 2.0, 2.0), 109.0), Place(body, 100.0),
+                   Create(CreatePasteOptions), r);
+         }},
+        {"delete a blend", [] { return brennik::build::BlockWithBlend(2.0); },
+         [this](int body, ResultType* r) {
+             DeleteFaces(m_tag, Tags({FaceOfClass(body, KernelClassCylinder)}), Create(CreateDeleteFacesOptions), r);
+         }},
+    };
+    for (const Case& c : cases) {
+        for (int step = 1; step <= 12; ++step) {
+            SCOPED_TRACE(std::string(c.name) + ", empty shape " + std::to_string(step));
+            const int body = c.make();
+            int witness = 0;
+            ASSERT_EQ(BQ_ENTITY_copy(body, &witness), BQ_ERROR_no_errors);
+            hxr::test::EmptyNthShape(step);
+            ResultType result = ResultTypeOk;
+            c.run(body, &result);
+            hxr::test::Reset();
+            ExpectAlive(m_tag, m_path);
+            // Past the call's last step the empty shape never comes: the call is done.
+            if (result == ResultTypeOk) {
+                EXPECT_GT(step, 1);
+                break;
+            }
+            EXPECT_EQ(result, ResultTypeFail);
+            EXPECT_TRUE(BodiesEqual(body, witness));
+        }
+    }
+}
+
+// Offset-in and offset-out faces each set their own side of the face's wall: the block opened
+// at its top, 1 thick inwards, with its bottom's own value 2 on one side.
+TEST_F(ModellingApiTest, ShellOffsetInAndOutFacesSetTheirOwnSideOfTheWall)
+{
+    for (bool in : {true, false}) {
+        SCOPED_TRACE(in ? "offset in" : "offset out");
+        const int body = brennik::build::Block();
+        const int options = Create(CreateShellOptions);
+        ResultType result = ResultTypeFail;
+        ShellOptionsSetPierceFaces(m_tag, options, Tags({FaceAt(body, 0, 0, 1, 30)}), &result);
+        Array<double> values;
+        values.Add(2.0);
+        (in ? ShellOptionsSetOffsetInFaces : ShellOptionsSetOffsetOutFaces)(
+            m_tag, options, Tags({FaceAt(body, 0, 0, -1, 0)}), values, &result);
+        ASSERT_EQ(result, ResultTypeOk);
+
+        Shell(m_tag, 1.0, body, options, &result);
+
+        ASSERT_EQ(result, ResultTypeOk);
+        // In: the bottom wall is 2 thick inside the block. Out: the bottom grows down by 2 and
+        // its wall is 3 thick.
+        EXPECT_NEAR(brennik::build::Volume(body), in ? 6000.0 - 8.0 * 18.0 * 28.0 : 6400.0 - 8.0 * 18.0 * 29.0,
+                    1e-6);
+        EXPECT_TRUE(DebugCheckShelledBody(m_tag, body, &result));
+    }
+}
+
+// Every one-shot call that takes a body refuses an entity that is none, checks on or off,
+// before the interaction records it among its seen bodies.
+TEST_F(ModellingApiTest, OneShotCallsTakingABodyRefuseAnyOtherEntityBeforeRecordingIt)
+{
+    const int face = FaceAt(brennik::build::Block(), 1, 0, 0, 10);
+    for (bool checks : {true, false}) {
+        SCOPED_TRACE(checks ? "checks on" : "checks off");
+        m_interaction->SetCheckArguments(checks);
+        const std::vector<std::function<void(ResultType*)>> calls = {
+            [&](ResultType* r) { Shell(m_tag, 1.0, face, Create(CreateShellOptions), r); },
+            [&](ResultType* r) {
+                ReplaceFacesWithSheet(m_tag, Tags({face}), face, Create(CreateReplaceFacesWithSheetOptions), r);
+            },
+            [&](ResultType* r) {
+                ExtractBodyPersistentData(m_tag, face, Create(CreateExtractBodyPersistentDataOptions), r);
+            },
+            [&](ResultType* r) {
+                RestoreBodyPersistentData(m_tag, face, Create(CreateRestoreBodyPersistentDataOptions), r);
+            },
+            [&](ResultType* r) { BodyIsPasteTool(m_tag, face, Create(CreateBodyIsPasteToolOptions), r); },
+            [&](ResultType* r) {
+                Array<int> pieces;
+                DisjoinBody(m_tag, face, nullptr, pieces, r);
+            },
+        };
+        for (size_t i = 0; i < calls.size(); ++i) {
+            ResultType result = ResultTypeOk;
+            calls[i](&result);
+            EXPECT_EQ(result, ResultTypeBadArgument) << i;
+            EXPECT_FALSE(m_interaction->IsSeenBody(face)) << i;
+            ExpectAlive(m_tag, m_path);
+        }
     }
 }
 
