@@ -1,7 +1,7 @@
 // Takes a block with two blended edges, cuts one blend face into a sheet, pastes a small block
 // onto the body where its instance places it, shells the body open at its bottom, and finds the
-// blends left; shells a fresh block closed (a void inside it) and another open at its top behind
-// its +x face only (a local hollow); then, on fresh blocks with two blends that meet at a corner,
+// blends left; shells a fresh block closed (a void inside it) and two more open at their tops
+// behind their +x and their -x face only (local hollows); then, on fresh blocks with two blends that meet at a corner,
 // makes the blends again in each order. After each step writes the body's face count and volume (and the blends
 // found) to <output folder>/one_shot_operations.txt.
 #include "api/model/QelInstanceApi.h"
@@ -125,16 +125,21 @@ int main(int argc, char** argv)
     reportOn("block shelled closed", closed);
 
     // A block shelled open at its top with its +x face added as a local face: only the half of
-    // the block behind that face is hollowed.
-    const int local = brennik::build::Block();
-    const int localShell = CreateShellOptions(tag, &result);
-    Array<int> top, plusX;
-    top.Add(OuterPlanarFace(local, 2, 1.0));
-    plusX.Add(OuterPlanarFace(local, 0, 1.0));
-    ShellOptionsSetPierceFaces(tag, localShell, top, &result);
-    ShellOptionsSetLocalFaces(tag, localShell, plusX, ShellLocalFaceTypeAdd, &result);
-    Shell(tag, 1.0, local, localShell, &result);
-    reportOn("block shelled open at the top behind its +x face only", local);
+    // the block behind that face is hollowed. The same behind its -x face hollows the other
+    // half, a mirror of the first of the same volume.
+    for (double side : {1.0, -1.0}) {
+        const int local = brennik::build::Block();
+        const int localShell = CreateShellOptions(tag, &result);
+        Array<int> top, behind;
+        top.Add(OuterPlanarFace(local, 2, 1.0));
+        behind.Add(OuterPlanarFace(local, 0, side));
+        ShellOptionsSetPierceFaces(tag, localShell, top, &result);
+        ShellOptionsSetLocalFaces(tag, localShell, behind, ShellLocalFaceTypeAdd, &result);
+        Shell(tag, 1.0, local, localShell, &result);
+        reportOn(side > 0 ? "block shelled open at the top behind its +x face only"
+                          : "block shelled open at the top behind its -x face only",
+                 local);
+    }
 
     // Two blends that meet, made again in each order: where they meet, the later rolls over
     // the earlier, so the two bodies differ there.
