@@ -364,11 +364,17 @@ int HXR_BODY_paste(int target, int tool, int transform, const HXR_BODY_paste_o_s
 //   HXR_LOCAL_FACES_add: a local hollow. Only the region of the listed faces is hollowed; the
 //   rest of the body stays solid.
 //   Either way the hollow opens at the pierce faces it reaches, or is a void without them.
+// - Offset-out faces grow outwards by their own value in place of `outward`; offset-in faces
+//   take their own value in place of `inward`; a face in both lists takes both.
 // The outer faces keep their tags (a pierce face keeps its rim); the faces of the hollow are
-// created, and each outer face is recorded as the shell partner of the faces one wall inside
-// it. Errors: a local face that is not planar (HXR_ERROR_unsupported); local faces that leave
-// nothing to hollow (HXR_ERROR_no_change); a local-face type with no faces, or an unknown
-// type (HXR_ERROR_bad_argument).
+// created, and each outer face is recorded as the shell partner of the faces one wall (its
+// own) inside it. Errors: a local face that is not planar (HXR_ERROR_unsupported); local
+// faces that leave nothing to hollow, or a hollow that would leave the body as it was
+// (HXR_ERROR_no_change); a local-face type with no faces, an unknown type, or a wall that
+// cannot fit, refused before any offset: a closed or local hollow whose thickest wall, or any
+// hollow whose thickest inward wall, is at least half the smallest side of the body's
+// bounding box (HXR_ERROR_bad_argument); a shape the geometry library cannot make
+// (HXR_ERROR_algorithm_failed). The body is unchanged on every error.
 int HXR_BODY_hollow(int body, double outward, double inward, double tolerance,
                     const HXR_BODY_hollow_o_s* options, HXR_ENTITY_track_r_s* tracking);
 // Joins bodies of one partition whose lumps do not overlap into one body.

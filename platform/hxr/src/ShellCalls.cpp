@@ -4,11 +4,9 @@
 #include "BodyStore.h"
 #include "BodyWiring.h"
 #include "ShellData.h"
+#include "engine/ShapeChecks.h"
 #include "engine/ShellPartners.h"
 #include "hxr.h"
-
-#include <BRepBndLib.hxx>
-#include <Bnd_Box.hxx>
 
 #include <algorithm>
 
@@ -42,13 +40,7 @@ int BodyOfFace(int face)
 
 double ThinWallLimit(const TopoDS_Shape& body)
 {
-    Bnd_Box box;
-    BRepBndLib::Add(body, box);
-    if (box.IsVoid())
-        return 0.0;
-    double x0, y0, z0, x1, y1, z1;
-    box.Get(x0, y0, z0, x1, y1, z1);
-    return kThinWallShare * std::min({x1 - x0, y1 - y0, z1 - z0});
+    return kThinWallShare * hxr::engine::SmallestExtent(body);
 }
 
 // The recorded partners of a face (identifiers), with the wall's thickness.

@@ -221,6 +221,21 @@ double ConeGapAcross(const Geom& a, const Geom& b)
     return (a.r1 - radiusOfB) * std::cos(a.half);
 }
 
+// Keeps two shapes of a distance on one axis (lines) or one centre, besides what the core
+// distance's own equations (`parallel`) keep.
+GeomEquations OnOneCore(const GeomEquations& parallel, int i0, int i1, bool lines)
+{
+    return [=](const Geom* g, Sink& k) {
+        const Geom& a = g[i0];
+        const Geom& b = g[i1];
+        if (parallel) {
+            const Geom pair[2] = {a, b};
+            parallel(pair, k);
+        }
+        k.LenVec(lines ? Vec3((b.p - a.p).cross(a.d)) : Vec3(b.p - a.p));
+    };
+}
+
 // Cores closer than this at the start (and axes this near parallel) are taken as one axis or
 // one centre.
 constexpr double kCoaxialStart = 1e-8;
@@ -281,16 +296,7 @@ bool BuildDistance(const DimensionSpec& spec, const Geom* start, DimensionEquati
         // plane through the axis. Their axes are one line, so the distance between the axes
         // would say nothing of it; the cones stay on one axis.
         const double side = Sign(ConeGapAcross(start[i0], start[i1]));
-        const GeomEquations parallel = core.structure;
-        eq.structure = [=](const Geom* g, Sink& k) {
-            const Geom& a = g[i0];
-            const Geom& b = g[i1];
-            if (parallel) {
-                const Geom pair[2] = {a, b};
-                parallel(pair, k);
-            }
-            k.LenVec(Vec3((b.p - a.p).cross(a.d)));
-        };
+        eq.structure = OnOneCore(core.structure, i0, i1, true);
         eq.measure = [=](const Geom* g) { return side * ConeGapAcross(g[i0], g[i1]); };
         return true;
     }
@@ -310,17 +316,7 @@ bool BuildDistance(const DimensionSpec& spec, const Geom* start, DimensionEquati
         // the shapes stay on one axis or centre. The core distance is not smooth at zero, so a
         // gap measured through it could not follow a radius change.
         const bool aBigger = ra >= rb;
-        const bool lines = ca == Core::Line;
-        const GeomEquations parallel = core.structure;
-        eq.structure = [=](const Geom* g, Sink& k) {
-            const Geom& a = g[i0];
-            const Geom& b = g[i1];
-            if (parallel) {
-                const Geom pair[2] = {a, b};
-                parallel(pair, k);
-            }
-            k.LenVec(lines ? Vec3((b.p - a.p).cross(a.d)) : Vec3(b.p - a.p));
-        };
+        eq.structure = OnOneCore(core.structure, i0, i1, ca == Core::Line);
         eq.measure = [=](const Geom* g) {
             return aBigger ? g[i0].r1 - g[i1].r1 : g[i1].r1 - g[i0].r1;
         };

@@ -214,18 +214,6 @@ TopoDS_Face AsHeldIn(const TopoDS_Shape& shape, const TopoDS_Shape& face)
     return TopoDS::Face(face);
 }
 
-// Half the smallest extent of the shape's bounding box: no wall this thick fits inside it.
-double HalfSmallestExtent(const TopoDS_Shape& shape)
-{
-    Bnd_Box box;
-    BRepBndLib::Add(shape, box);
-    if (box.IsVoid())
-        return 0.0;
-    double x0, y0, z0, x1, y1, z1;
-    box.Get(x0, y0, z0, x1, y1, z1);
-    return 0.5 * std::min({x1 - x0, y1 - y0, z1 - z0});
-}
-
 // The volume the walls took from `before` to give `after`; a hollow that took none left the
 // body as it was and did nothing.
 bool TookVolume(const TopoDS_Shape& before, const TopoDS_Shape& after, double& taken)
@@ -461,7 +449,7 @@ Result HollowBody(const TopoDS_Shape& body, const HollowOptions& options)
     const bool cavity = local || options.pierceFaces.empty();
     // A wall as thick as half the body leaves no room inside it: no offset could make it, and
     // trying takes long on a large body.
-    if ((cavity ? walls.MostTotal() : walls.MostIn()) >= HalfSmallestExtent(body)) {
+    if ((cavity ? walls.MostTotal() : walls.MostIn()) >= 0.5 * SmallestExtent(body)) {
         return Result::Failure(ErrorBadArgument, "the wall does not fit inside the body");
     }
     return GuardOperation([&]() -> Result {

@@ -4,9 +4,11 @@
 #include "engine/ReshapedFaceCheck.h"
 #include "hxr_test.h"
 
+#include <BRepBndLib.hxx>
 #include <BRepCheck_Analyzer.hxx>
 #include <BRepCheck_Shell.hxx>
 #include <BRepGProp.hxx>
+#include <Bnd_Box.hxx>
 #include <GProp_GProps.hxx>
 #include <Standard_Failure.hxx>
 #include <TopExp.hxx>
@@ -37,6 +39,17 @@ double AreaOf(const TopoDS_Shape& shape)
     GProp_GProps props;
     BRepGProp::SurfaceProperties(shape, props);
     return props.Mass();
+}
+
+double SmallestExtent(const TopoDS_Shape& shape)
+{
+    Bnd_Box box;
+    BRepBndLib::Add(shape, box);
+    if (box.IsVoid())
+        return 0.0;
+    double x0, y0, z0, x1, y1, z1;
+    box.Get(x0, y0, z0, x1, y1, z1);
+    return std::min({x1 - x0, y1 - y0, z1 - z0});
 }
 
 int CountOf(const TopoDS_Shape& shape, TopAbs_ShapeEnum type)

@@ -21,6 +21,8 @@ double VolumeOf(const TopoDS_Shape& shape);
 double AreaOf(const TopoDS_Shape& shape);
 // Number of distinct sub-shapes of the type.
 int CountOf(const TopoDS_Shape& shape, TopAbs_ShapeEnum type);
+// The smallest side of the shape's bounding box (0 for an empty shape).
+double SmallestExtent(const TopoDS_Shape& shape);
 // True when `sub` is a sub-shape of `body` (orientation ignored).
 bool ContainsSubShape(const TopoDS_Shape& body, const TopoDS_Shape& sub);
 // Checks that every shape of the list is a face of the body; fills `detail` otherwise.
