@@ -20,6 +20,7 @@
 
 #include <hxr_test.h>
 
+#include <algorithm>
 #include <cmath>
 #include <cstdio>
 #include <string>
@@ -489,6 +490,19 @@ TEST_F(ModellingApiTest, AnEmptyShapeAtAnyStepOfTheAddOnFailsTheCallAndKeepsTheM
          [this](int body, ResultType* r) {
              Paste(m_tag, Place(brennik::build::Block(2.0, 2.0, 2.0), 109.0), Place(body, 100.0),
                    Create(CreatePasteOptions), r);
+         }},
+        {"taper a side", block,
+         [this](int body, ResultType* r) {
+             const int side = FaceAt(body, 1, 0, 0, 10);
+             std::vector<int> sideEdges, bottomEdges;
+             GetFaceEdges(side, &sideEdges);
+             GetFaceEdges(FaceAt(body, 0, 0, -1, 0), &bottomEdges);
+             Array<Array<int>> references;
+             for (int edge : sideEdges)
+                 if (std::find(bottomEdges.begin(), bottomEdges.end(), edge) != bottomEdges.end())
+                     references.Add(Tags({edge}));
+             const double up[3] = {0, 0, 1};
+             TaperFaces(m_tag, Tags({side}), up, 0.05, references, Create(CreateTaperOptions), r);
          }},
         {"delete a blend", [] { return brennik::build::BlockWithBlend(2.0); },
          [this](int body, ResultType* r) {
