@@ -182,6 +182,12 @@ TEST_F(JournalReplayFormsTest, AJournalCutOffReplaysUpToItsLastWholeRecord)
         {"after a record, zero bytes after it", whole.substr(0, third) + std::string(64, '\0')},
         {"inside a record", whole.substr(0, inside)},
         {"inside a record, zero bytes after it", whole.substr(0, inside) + std::string(64, '\0')},
+        // Killed while a large record was written: its first bytes are still zero, the later
+        // ones and every record after it are there.
+        {"a record's first bytes zero, the rest written",
+         whole.substr(0, third) + std::string(inside - third, '\0') + whole.substr(inside)},
+        {"zero bytes inside a record, the rest written",
+         whole.substr(0, inside) + std::string(64, '\0') + whole.substr(inside + 64)},
     };
     for (const Case& cut : cases) {
         SCOPED_TRACE(cut.what);
