@@ -153,6 +153,9 @@ public:
     // Errors.
     void AddError(int objectId, XMLErrorCode code) { m_errors[objectId] = code; }
     const std::map<int, XMLErrorCode>& GetErrors() const { return m_errors; }
+    // Forgets the errors kept so far: a reader that builds one thing after another (a journal's
+    // snapshots) judges each build on its own errors.
+    void ClearErrors() { m_errors.clear(); }
     // The code kept for an object id, XMLErrorCodeNone when there is none.
     XMLErrorCode GetError(int objectId) const;
 
