@@ -477,6 +477,13 @@ void AppendNumber(std::string& text, double value, int precision)
 
 }  // namespace
 
+std::string XMLIO::NumberText(double value)
+{
+    std::string text;
+    AppendNumber(text, value, 16);
+    return text;
+}
+
 bool XMLIO::WriteNumber(const char* name, double value, int precision)
 {
     std::string text;

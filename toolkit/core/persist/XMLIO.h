@@ -161,6 +161,8 @@ public:
 
     // The number in an id text, from its first digit; 0 when there is none.
     static int ParseIdReference(const char* text);
+    // A double as the number attributes write it: it reads back as the very same double.
+    static std::string NumberText(double value);
 
 private:
     void Reset();
