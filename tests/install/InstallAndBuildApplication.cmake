@@ -22,7 +22,7 @@ run(${CMAKE_COMMAND} --install ${QEL_BUILD_DIR} --prefix ${prefix} --component Q
 set(toolkit_headers ${prefix}/include/qel/toolkit)
 file(GLOB_RECURSE installed RELATIVE ${toolkit_headers} ${toolkit_headers}/*)
 foreach(header core/calls/QelInteractionApi.h api/edits/QelUpdateApi.h core/enums/EnumNames.h
-               core/frame/Array.h core/maths/Position.h)
+               core/frame/Array.h core/maths/Position.h core/support/YSKCallCounter.h)
   if(NOT header IN_LIST installed)
     message(FATAL_ERROR "not installed: ${header}")
   endif()

@@ -89,7 +89,8 @@ private:
     void MapOutputTags(int argumentIndex, ReplayValue& replayed);
     // The index of the output that carries the value of an argument journalled as the
     // unhandled address of that output (an output with its name, after it); -1 for none.
-    int FindValueOfAddress(int address, int count);
+    // isAddress tells whether the argument is such an address at all.
+    int FindValueOfAddress(int address, int count, bool& isAddress);
     void CompareReturnValue(ReplayValue& returnValue, ReplayStep& step);
     void CompareCheckpoint(Interaction* live, bool bodyCompareOnly, ReplayStep& step);
     void WriteRecordName();

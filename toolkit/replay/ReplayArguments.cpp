@@ -389,12 +389,13 @@ bool JournalReplay::ReadArgument(ReplayValue& value, bool& isResultType, int ind
     return ok;
 }
 
-int JournalReplay::FindValueOfAddress(int address, int count)
+int JournalReplay::FindValueOfAddress(int address, int count, bool& isAddress)
 {
     std::string type, name, argType;
     {
         XMLElementScope scope(this, s_argument, address);
-        if (!scope.IsOpen() || !DoIO("type", type) || type != "void*" || !DoIO("name", name))
+        isAddress = scope.IsOpen() && DoIO("type", type) && type == "void*" && DoIO("name", name);
+        if (!isAddress)
             return -1;
     }
     int found = -1;

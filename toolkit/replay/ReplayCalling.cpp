@@ -28,6 +28,19 @@ ReplayInteractionLoad s_interactionLoad = nullptr;
 // gives is the one later records name, and skipping it would leave them naming none.
 const char* const s_interactionLoadName = "DebugLoadInteraction";
 
+// The calls that write through places they journal as addresses alone, nothing of what they
+// write: the replayed call gets a place of its own for each, and nothing is compared there.
+// Any other address without its value cannot be called with.
+const char* const s_placesWithoutValues[] = {"MappingDataGetEntry"};
+
+bool WritesPlacesWithoutValues(const std::string& function)
+{
+    for (const char* name : s_placesWithoutValues)
+        if (function == name)
+            return true;
+    return false;
+}
+
 }  // namespace
 
 void SetReplayInteractionLoad(ReplayInteractionLoad load) { s_interactionLoad = load; }
@@ -76,10 +89,17 @@ bool JournalReplay::ReadRecordedCall(RecordedCall& call, ReplayStep& step)
             // only now, as most records read clean.
             const std::string detail = m_errorText.str();
             const std::string argumentName = m_argumentName;
-            const int value = FindValueOfAddress(i, count);
+            bool isAddress = false;
+            const int value = FindValueOfAddress(i, count, isAddress);
             if (value >= 0) {
                 call.valueOfAddress[i] = value;
                 call.isAddressedValue[value] = true;
+                m_errorText.str("");
+                continue;
+            }
+            if (isAddress && WritesPlacesWithoutValues(m_functionName)) {
+                call.recorded[i].SetInt(0);
+                call.recorded[i].SetDirection(ReplayDirectionInput);
                 m_errorText.str("");
                 continue;
             }

@@ -139,7 +139,10 @@ TEST_F(ExportedSurface, EveryExportedCallAndTheKernelErrorCountersAreExported)
     for (const QEL::ApiCallEntry& call : calls)
         EXPECT_TRUE(HasAnyStartingWith(std::string("QEL::") + call.properties->name + "("))
             << call.properties->name;
-    EXPECT_TRUE(HasAnyStartingWith("QEL::SystemReset("));
+    // The process-wide calls outside the frame.
+    for (const char* call : {"QEL::SystemReset(", "QEL::GetYSKTime(", "QEL::GetYSKCallCounter(",
+                             "QEL::ClearYSKCallCounter(", "QEL::YSKManagerYSKCallCounter::report("})
+        EXPECT_TRUE(HasAnyStartingWith(call)) << call;
     for (const char* data : {"s_countBQArgumentErrors", "s_countBQOtherErrors",
                              "numQELBrennikArgumentErrors", "numQELBrennikOtherErrors"})
         EXPECT_TRUE(Has(data)) << data;

@@ -152,6 +152,38 @@ TEST_F(JournalReplayFormsTest, APointerTheCallLeftAloneReplaysAsTheAddressItWas)
     ExpectReplaysClean();
 }
 
+// A checkpoint whose snapshot cannot be built fails alone: each later snapshot is judged on
+// what goes wrong in its own build, so the checkpoints after it still match.
+TEST_F(JournalReplayFormsTest, ACheckpointThatCannotBeBuiltFailsAlone)
+{
+    OpenJournalFile();
+    ResultType result = ResultTypeOk;
+    const Modelled made = MakeBlockInteraction(30);
+    for (const char* name : {"first", "second", "third", "fourth"})
+        DebugJournalCheckpoint(made.tag, name, false, &result);
+    CloseAndReset();
+    std::string text = ReadJournalText();
+
+    // The second snapshot's first reference names an instance that is not there.
+    size_t second = text.find("name=\"DebugJournalCheckpoint\"");
+    second = text.find("name=\"DebugJournalCheckpoint\"", second + 1);
+    ASSERT_NE(second, std::string::npos);
+    const std::string instance = "instanceRef=\"";
+    const size_t value = text.find(instance, second);
+    ASSERT_NE(value, std::string::npos);
+    const size_t end = text.find('"', value + instance.size());
+    text.replace(value + instance.size(), end - value - instance.size(), "id999999");
+    WriteJournalText(text);
+
+    JournalReplay replay;
+    ASSERT_EQ(replay.Start(m_path.c_str(), nullptr), ResultTypeOk);
+    std::vector<std::string> failed;
+    for (const std::string& line : ReplayAll(replay))
+        failed.push_back(line);
+    ASSERT_EQ(failed.size(), 1u);
+    EXPECT_NE(failed[0].find("cannot be built"), std::string::npos) << failed[0];
+}
+
 // A journal that stops after a whole record, with or without the zero bytes a killed writer
 // leaves, or inside a record, replays up to its last whole record.
 TEST_F(JournalReplayFormsTest, AJournalCutOffReplaysUpToItsLastWholeRecord)
@@ -182,6 +214,12 @@ TEST_F(JournalReplayFormsTest, AJournalCutOffReplaysUpToItsLastWholeRecord)
         {"after a record, zero bytes after it", whole.substr(0, third) + std::string(64, '\0')},
         {"inside a record", whole.substr(0, inside)},
         {"inside a record, zero bytes after it", whole.substr(0, inside) + std::string(64, '\0')},
+        // Killed while a large record was written: its first bytes are still zero, the later
+        // ones and every record after it are there.
+        {"a record's first bytes zero, the rest written",
+         whole.substr(0, third) + std::string(inside - third, '\0') + whole.substr(inside)},
+        {"zero bytes inside a record, the rest written",
+         whole.substr(0, inside) + std::string(64, '\0') + whole.substr(inside + 64)},
     };
     for (const Case& cut : cases) {
         SCOPED_TRACE(cut.what);

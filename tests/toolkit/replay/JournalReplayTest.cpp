@@ -18,8 +18,10 @@
 #include "core/calls/QelInteractionApi.h"
 #include "model/relations/Relation.h"
 #include "replay/JournalReplay.h"
+#include "replay/ReplayRegistry.h"
 #include "update/finding/RelationFinder.h"
 
+#include <algorithm>
 #include <fstream>
 #include <iterator>
 #include <set>
@@ -176,6 +178,94 @@ TEST_F(JournalReplayTest, EachKindOfRecordGivesItsStatus)
         EXPECT_EQ(outcome.stepped, each.stepped);
         EXPECT_EQ(outcome.error, each.error);
         EXPECT_EQ(StepOnce(replay).status, ReplayEndOfJournal);
+        DestroyAllInteractions();
+    }
+}
+
+// The calls a replay skips by default and the calls it has no adapter for, against the lists
+// the journal format gives; a record of each is stepped alone. The differences are kept on
+// purpose:
+// - DebugLoadInteraction is made again rather than skipped: the interaction it loads is mapped,
+//   so that later records reach it.
+// - Skipped besides the listed ones: the update's timing, status and re-blend calls, whose
+//   answers are the run's own (a replay takes its own times and has none of the application's
+//   callbacks or lists); DebugSaveBodiesWithoutQELAttributes, which writes an application's
+//   file; and DebugCheckShelledFace, a check that changes nothing a later record relies on.
+//   Both are unregistered, so without the skip a replay would stop at them.
+// - FeatureEdit is registered: a feature edit is made again through the procedure the
+//   replaying application registers (an application pointer replays as null).
+TEST_F(JournalReplayTest, TheDefaultSkippedAndUnregisteredCallsAreTheListedOnesBesideTheNamedDifferences)
+{
+    const std::set<std::string> listedSkipped = {
+        "GetMarkCount", "StartJournalling", "StopJournalling", "IsJournalling",
+        "GetTessikJournalling", "GetBrennikJournalling", "SetTessikJournalling",
+        "SetBrennikJournalling", "AskVersion", "ObjectSetApplicationData",
+        "ObjectGetApplicationData", "DebugSaveInteraction", "DebugLoadInteraction",
+        "GetReportChannel", "OptionSetFindAcceptRelationCallback"};
+    const std::set<std::string> listedUnregistered = {
+        "AskVersion", "DebugCheckShelledFace", "DebugCheckValidity", "DebugJournalCheckpoint",
+        "DebugJournalFailurePoint", "DebugJournalReplayEnd", "DebugJournalReplayGetLastError",
+        "DebugJournalReplayStart", "DebugJournalReplayStep", "DebugJournalReplayToCheckpoint",
+        "DebugJournalReplayToIndex", "DebugLoadInteraction", "DebugSaveBodiesWithoutQELAttributes",
+        "DebugSaveInteraction", "FeatureEdit", "FeatureGetProcedure",
+        "FeatureMapIdentifierToProcedure", "FeatureProcedureDataGetAppData",
+        "FeatureProcedureDataSetAppData", "FeatureSetProcedure", "GetBrennikJournalling",
+        "GetFeatureProcedureCallback", "GetFeatureTransformCallback",
+        "GetNextUniqueIdInTheInteraction", "GetReportChannel", "GetTessikJournalling",
+        "IsJournalling", "ObjectGetApplicationData", "ObjectSetApplicationData",
+        "OperationConfigured", "OperationGetDirection", "OperationGetDragPosition",
+        "OperationGetDragTransform", "OperationGetDragValue", "OperationGetObjects",
+        "OperationGetStartPosition", "OperationGetType", "OperationStarted",
+        "OptionGetFindAcceptRelationCallback", "OptionSetFindAcceptRelationCallback",
+        "SetBrennikJournalling", "SetBrennikJournallingBaseIndex", "SetBrennikJournallingPrefix",
+        "SetFeatureProcedureCallback", "SetFeatureTransformCallback",
+        "SetQELTestAppFeatureProcedureCallback", "SetQELTestAppFeatureRemakeCallback",
+        "SetQELTestAppFeatureTransformCallback", "SetTessikJournalling",
+        "SetTessikJournallingBaseIndex", "SetTessikJournallingPrefix", "StartJournalling",
+        "StopJournalling"};
+    ASSERT_EQ(listedSkipped.size(), 15u);
+    ASSERT_EQ(listedUnregistered.size(), 53u);
+    const std::set<std::string> notSkipped = {"DebugLoadInteraction"};
+    const std::set<std::string> skippedBeside = {
+        "GetBuildTime", "GetSolveTime", "GetApplyTime", "GetFaceChangeTime", "ResetUpdateTimes",
+        "SetStatusCallback", "GetReblendedFaces", "ClearReblendedFaces",
+        "DebugSaveBodiesWithoutQELAttributes", "DebugCheckShelledFace"};
+    const std::set<std::string> registeredBeside = {"FeatureEdit"};
+    // Records the replay makes again through handlers of its own, not through the registry.
+    const std::set<std::string> handled = {"DebugLoadInteraction", "DebugJournalCheckpoint",
+                                           "DebugCheckValidity"};
+
+    std::set<std::string> skipped;
+    std::set_difference(listedSkipped.begin(), listedSkipped.end(), notSkipped.begin(),
+                        notSkipped.end(), std::inserter(skipped, skipped.end()));
+    skipped.insert(skippedBeside.begin(), skippedBeside.end());
+
+    const auto& registry = GetReplayFunctionRegistry();
+    for (const std::string& name : listedUnregistered)
+        EXPECT_EQ(registry.count(name), registeredBeside.count(name)) << name;
+    // Every exported call the registry has no adapter for is listed, or skipped beside the list.
+    for (const ApiCallEntry& entry : GetApiCalls()) {
+        const std::string name = entry.properties->name;
+        if (!registry.count(name)) {
+            EXPECT_TRUE(listedUnregistered.count(name) || skippedBeside.count(name)) << name;
+        }
+    }
+
+    std::set<std::string> stepped = listedSkipped;
+    stepped.insert(listedUnregistered.begin(), listedUnregistered.end());
+    stepped.insert(skippedBeside.begin(), skippedBeside.end());
+    for (const std::string& name : stepped) {
+        SCOPED_TRACE(name);
+        JournalReplay replay;
+        ASSERT_EQ(replay.Start(Journal("<Function index=\"1\" name=\"" + name + "\"/>").c_str(), nullptr),
+                  ResultTypeOk);
+        const ReplayStatus status = StepOnce(replay).status;
+        if (skipped.count(name))
+            EXPECT_EQ(status, ReplayIgnored);
+        else if (handled.count(name) || registeredBeside.count(name))
+            EXPECT_NE(status, ReplayIgnored);
+        else
+            EXPECT_EQ(status, ReplayNotSupported);
         DestroyAllInteractions();
     }
 }

@@ -16,23 +16,12 @@ ResultType CheckArgNewTag(int tag)
 }
 
 // A tag handed back through a pointer that may be null: journalled before the call as the
-// pointer's value (its address, or null), and after it, for a place, as the entity tag it
-// received or as null when nothing was written to it, so that a replay hands a place exactly
-// where the application did and compares what lands there.
-struct EntityTagOutputArg : ApiArgument {
+// pointer's value (its address, or null) and never after it. What the call hands back is not
+// journalled: a replay makes the same call on the same mapping data and gets it again.
+struct EntityTagPlaceArg : ApiArgument {
     int* place;
-    const bool* written;
 
     void Journal(JournalArguments& journal) const { journal.WriteJournalArgPointer(place, name); }
-    void JournalOutput(JournalArguments& journal) const
-    {
-        if (!place)
-            return;
-        if (*written)
-            journal.WriteJournalArgEntityTag(*place, name);
-        else
-            journal.WriteJournalArgNull(name, "EntityTag");
-    }
     int* Get(Interaction*) const { return place; }
 };
 
@@ -65,13 +54,10 @@ QEL_API_REPLAYABLE_CALL(MappingDataGetEntry, ApiCallQuery);
 void MappingDataGetEntry(int interaction, int mappingDataTag, int index, int* pOldTag, int* pNewTag,
                          ResultType* result)
 {
-    bool written = false;
     Call(s_MappingDataGetEntry, interaction, result,
          MappingDataArg(mappingDataTag, "mappingDataTag"), IndexArg(index, "index"),
-         EntityTagOutputArg{{"pOldTag"}, pOldTag, &written},
-         EntityTagOutputArg{{"pNewTag"}, pNewTag, &written})
-        .Run([&](Interaction*, ResultType&, MappingData* data, int at, int* oldTag, int* newTag) {
-            written = at >= 0 && at < data->GetEntryCount();
+         EntityTagPlaceArg{{"pOldTag"}, pOldTag}, EntityTagPlaceArg{{"pNewTag"}, pNewTag})
+        .Run([](Interaction*, ResultType&, MappingData* data, int at, int* oldTag, int* newTag) {
             data->GetEntry(at, oldTag, newTag);
         });
 }

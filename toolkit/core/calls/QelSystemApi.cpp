@@ -21,6 +21,18 @@ constexpr int s_versionBuild = 4;
 // "01.02.004" and its terminator.
 constexpr int s_versionLength = 10;
 
+// A reset from inside a callback would take the interactions from under the call that runs the
+// callback, which still holds their objects: it is refused, as destroying that interaction is.
+bool IsAnyInteractionInCall()
+{
+    std::vector<Interaction*> interactions;
+    TagManager::GetInteractions(interactions);
+    for (const Interaction* interaction : interactions)
+        if (interaction->IsInCall())
+            return true;
+    return false;
+}
+
 }  // namespace
 
 QEL_CORE_REPLAYABLE_CALL(OptionSetAllowMultipleInteractions, ApiCallProcessWide);
@@ -100,7 +112,11 @@ void AskVersion(char* version, ResultType* result)
 QEL_CORE_REPLAYABLE_CALL(Reset, ApiCallProcessWide);
 void Reset(ResultType* result)
 {
-    ProcessCall(s_Reset, result).Run([](Interaction*, ResultType&) {
+    ProcessCall(s_Reset, result).Run([](Interaction*, ResultType& status) {
+        if (IsAnyInteractionInCall()) {
+            status = ResultTypeDragActive;
+            return;
+        }
         // Destroying an interaction takes it out of the registry: work on a copy.
         std::vector<Interaction*> interactions;
         TagManager::GetInteractions(interactions);
@@ -114,6 +130,10 @@ void Reset(ResultType* result)
 // nothing.
 void SystemReset(ResultType* result)
 {
+    if (IsAnyInteractionInCall()) {
+        SetResult(result, ResultTypeDragActive);
+        return;
+    }
     TagManager::ClearInteractions();
     ClearResult(result);
 }

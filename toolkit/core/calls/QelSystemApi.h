@@ -55,7 +55,9 @@ QEL_API bool OptionGetCheckArgumentsDefault(ResultType* result);
 // buffer is left alone.
 QEL_API void AskVersion(char* version, ResultType* result);
 
-// Destroys every registered interaction and turns allow-multiple-interactions off.
+// Destroys every registered interaction and turns allow-multiple-interactions off. Both resets
+// are refused with ResultTypeDragActive, every interaction kept, while a call on any interaction
+// runs (from inside one of its callbacks).
 QEL_API void Reset(ResultType* result);
 // Empties the registry of interactions without destroying them; runs outside the call frame,
 // so it works whatever state the kernel and the journal are in.

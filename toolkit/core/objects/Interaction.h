@@ -270,6 +270,8 @@ public:
     void EnterCall() { ++m_callDepth; }
     void LeaveCall() { --m_callDepth; }
     bool IsInNestedCall() const { return m_callDepth > 1; }
+    // A call on the interaction runs now (a reset must wait for it to end).
+    bool IsInCall() const { return m_callDepth > 0; }
     // ResultTypeDragActive while an edit may hold the interaction's objects (its operation is
     // set, or a call on it runs a callback that reached here); Ok when they may go.
     ResultType CheckObjectsReleasable() const

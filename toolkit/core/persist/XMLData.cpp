@@ -435,7 +435,9 @@ bool XMLData::LoadObjects(Interaction* interaction, XMLIO& xmlio)
 
 Interaction* XMLData::CreateInteractionFromXML(XMLIO& xmlio)
 {
+    // The reader may have built other snapshots before this one: their errors are not its own.
     m_errors.clear();
+    xmlio.ClearErrors();
     const bool journal = xmlio.IsJournal();
     const bool entered = !journal && xmlio.BeginElement(s_interaction);
     if (!journal && !entered) {

@@ -9,9 +9,11 @@
 #include "core/xml/XMLStreamWriter.h"
 
 #include <cctype>
+#include <cmath>
 #include <charconv>
 #include <cstdio>
 #include <cstring>
+#include <limits>
 #include <sstream>
 #include <system_error>
 #include <type_traits>
@@ -453,17 +455,34 @@ bool XMLIO::DoIO(const char* name, bool& value, bool defaultValue)
 namespace {
 
 // The digits a stream writes for the number at that precision ("%g" form), appended without
-// setting a stream up for each of the many numbers a save file holds.
+// setting a stream up for each of the many numbers a save file holds. Sixteen digits or more
+// ask for the double itself: sixteen do not always read back as the same double (pi/2 is
+// 1.570796326794897 at sixteen), so a number they would change is written with seventeen,
+// which always read back exactly. Numbers sixteen digits keep are written as before.
 void AppendNumber(std::string& text, double value, int precision)
 {
     char digits[64];
-    const std::to_chars_result written =
-        std::to_chars(digits, digits + sizeof digits, value, std::chars_format::general,
-                      precision < 0 ? 6 : precision);
+    char* const end = digits + sizeof digits;
+    std::to_chars_result written = std::to_chars(digits, end, value, std::chars_format::general,
+                                                 precision < 0 ? 6 : precision);
+    if (precision >= 16 && std::isfinite(value)) {
+        double read = 0.0;
+        const std::from_chars_result back = std::from_chars(digits, written.ptr, read);
+        if (back.ec != std::errc() || read != value)
+            written = std::to_chars(digits, end, value, std::chars_format::general,
+                                    std::numeric_limits<double>::max_digits10);
+    }
     text.append(digits, written.ptr);
 }
 
 }  // namespace
+
+std::string XMLIO::NumberText(double value)
+{
+    std::string text;
+    AppendNumber(text, value, 16);
+    return text;
+}
 
 bool XMLIO::WriteNumber(const char* name, double value, int precision)
 {

@@ -153,11 +153,16 @@ public:
     // Errors.
     void AddError(int objectId, XMLErrorCode code) { m_errors[objectId] = code; }
     const std::map<int, XMLErrorCode>& GetErrors() const { return m_errors; }
+    // Forgets the errors kept so far: a reader that builds one thing after another (a journal's
+    // snapshots) judges each build on its own errors.
+    void ClearErrors() { m_errors.clear(); }
     // The code kept for an object id, XMLErrorCodeNone when there is none.
     XMLErrorCode GetError(int objectId) const;
 
     // The number in an id text, from its first digit; 0 when there is none.
     static int ParseIdReference(const char* text);
+    // A double as the number attributes write it: it reads back as the very same double.
+    static std::string NumberText(double value);
 
 private:
     void Reset();

@@ -1,5 +1,6 @@
 #include "core/xml/XMLCutOffDocument.h"
 
+#include <algorithm>
 #include <cstring>
 
 namespace QEL {
@@ -36,9 +37,13 @@ bool CloseCutOffDocument(std::string& bytes, const char* rootName)
 {
     if (rootName == nullptr || bytes.empty())
         return false;
-    const size_t written = bytes.find_last_not_of('\0') + 1;  // 0 when all are zero
+    // What was written in one piece ends at the first zero byte. A killed writer leaves zero
+    // bytes where it had not yet written: at the end, or, when a large record's later pages
+    // reached the disk before its first ones, in the middle with written bytes after them. No
+    // document holds a zero byte, so nothing after the first one can be taken as whole.
+    const size_t written = std::min(bytes.find('\0'), bytes.size());
     const std::string text = bytes.substr(0, written);
-    if (written == 0 || text.find('\0') != std::string::npos)
+    if (written == 0)
         return false;
 
     // Walk the markup keeping the depth of elements: the end of the last child of the root

@@ -25,13 +25,6 @@ bool DoIOAppDatum(XMLIO& xmlio, std::string& type, int& key, std::string& value)
     return done;
 }
 
-std::string FormatDouble(double value)
-{
-    char text[64];
-    std::snprintf(text, sizeof text, "%.16g", value);
-    return text;
-}
-
 }  // namespace
 
 bool Feature::DoIO(XMLIO& xmlio)
@@ -94,7 +87,7 @@ bool Feature::DoIO(XMLIO& xmlio)
         for (auto& entry : m_AppDataDoubles) {
             std::string type = "double";
             int key = entry.first;
-            std::string value = FormatDouble(entry.second);
+            std::string value = XMLIO::NumberText(entry.second);
             done = done && DoIOAppDatum(xmlio, type, key, value);
         }
     } else if (done) {

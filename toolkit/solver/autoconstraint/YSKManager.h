@@ -10,6 +10,7 @@
 
 #include "core/enums/Enums.h"
 #include "core/frame/QelExport.h"
+#include "core/support/YSKCallCounter.h"
 #include "solver/autoconstraint/AutoConstraintRecords.h"
 
 #include <ysk.h>
@@ -24,23 +25,6 @@ class GeometryBase;
 class Interaction;
 class Solver;
 class TypedBond;
-
-// The calls into the manager, counted after each returns whatever its result.
-struct QEL_API YSKManagerYSKCallCounter {
-    int find_relationships = 0;
-    int get_relationships = 0;
-    int add_bonds = 0;
-    int get_bonds = 0;
-    int autodefine = 0;
-    int add_desired_translation = 0;
-    int add_desired_planar_translate = 0;
-    int add_desired_rotation = 0;
-    int add_desired_general_transform = 0;
-
-    // Prints each counter above zero as "<YSK::name(count)>", in this order, without line
-    // breaks, then flushes standard output.
-    void report() const;
-};
 
 QEL_API YSKManagerYSKCallCounter& GetYSKCallCounter();
 QEL_API void ClearYSKCallCounter();

@@ -10,7 +10,11 @@
 #include "api/model/QelMappingDataApi.h"
 #include "api/model/QelObjectApi.h"
 #include "api/model/QelTrackingApi.h"
+#include "api/edits/QelUpdateApi.h"
+#include "api/finding/QelRelationFindingApi.h"
+#include "api/finding/QelRelationFindingOptionsApi.h"
 #include "core/calls/QelInteractionApi.h"
+#include "core/calls/QelSystemApi.h"
 #include "core/support/AlgorithmSwitches.h"
 #include "core/tracking/TrackingData.h"
 #include "core/tracking/TrackingManager.h"
@@ -38,8 +42,31 @@ struct ProcedureRun {
     bool destroyInteraction = false;
     int destroyObject = 0;
     ResultType destroyResults[2] = {ResultTypeUnknown, ResultTypeUnknown};
+    // Run first thing inside the procedure when set.
+    void (*inside)() = nullptr;
 };
 ProcedureRun s_run;
+
+// What the two resets answered when made from inside a callback, and the interactions left.
+struct InsideReset {
+    ResultType system = ResultTypeUnknown;
+    ResultType full = ResultTypeUnknown;
+    int interactions = -1;
+};
+InsideReset s_inside;
+
+void ResetFromInside()
+{
+    SystemReset(&s_inside.system);
+    Reset(&s_inside.full);
+    s_inside.interactions = TagManager::GetInteractionCount();
+}
+
+bool AcceptAfterReset(int, int, RelationType, int, int, int, int, int, int)
+{
+    ResetFromInside();
+    return true;
+}
 
 // The procedure receives the plate with the boss cut out: it pastes the boss back at the planned
 // height and maps each cut face onto the new face that lies where it lay (the top onto the new
@@ -48,6 +75,8 @@ void RegrowBoss(int interaction, int data)
 {
     ++s_run.calls;
     ResultType result;
+    if (s_run.inside)
+        s_run.inside();
     if (s_run.destroyInteraction)
         DestroyInteraction(interaction, &s_run.destroyResults[0]);
     if (s_run.destroyObject)
@@ -180,6 +209,74 @@ TEST_F(FeatureEditApiTest, WhatTheEditHoldsIsNotDestroyedFromInsideTheProcedure)
     EXPECT_EQ(GetObjectType(m_tag, m_feature, &result), ObjectTypeFeature);
     EXPECT_EQ(GetObjectType(other, other, &result), ObjectTypeInteraction);
     EXPECT_EQ(result, ResultTypeOk);
+}
+
+// Either reset made from inside any callback of a running call would pull the interactions
+// from under it: each is refused as destroying the interaction is, every interaction stays, and
+// the call that ran the callback completes.
+TEST_F(FeatureEditApiTest, AResetFromInsideACallbackIsRefusedAndKeepsEveryInteraction)
+{
+    struct Target {
+        int tag, feature, block, top;
+    };
+    struct Callback {
+        const char* name;
+        // Installs ResetFromInside as the callback and makes the call that runs it.
+        ResultType (*run)(const Target& test);
+    };
+    const Callback callbacks[] = {
+        {"feature procedure",
+         [](const Target& test) {
+             s_run.inside = &ResetFromInside;
+             ResultType result = ResultTypeUnknown;
+             FeatureEdit(test.tag, test.feature, nullptr, &result);
+             s_run.inside = nullptr;
+             return result;
+         }},
+        {"update status",
+         [](const Target& test) {
+             SetStatusCallback(&ResetFromInside);
+             ResultType result = ResultTypeUnknown;
+             Update(test.tag, &result);
+             SetStatusCallback(nullptr);
+             return result;
+         }},
+        {"relation accept",
+         [](const Target& test) {
+             ResultType result = ResultTypeUnknown;
+             OptionSetFindAcceptRelationCallback(test.tag, &AcceptAfterReset, &result);
+             OptionSetFindRelationsData(test.tag, FindRelationTypeParallel, FindGeometryTypePlane,
+                                        FindGeometryTypePlane, 1, &result);
+             Array<Array<int>> from, to;
+             Array<int> top, block;
+             top.Add(test.block);
+             top.Add(test.top);
+             block.Add(test.block);
+             from.Add(top);
+             to.Add(block);
+             FindGeometricRelations(test.tag, from, to, &result);
+             OptionSetFindAcceptRelationCallback(test.tag, nullptr, nullptr);
+             return result;
+         }},
+    };
+    const int other = NewInteraction();
+    // Relations are found on a block of its own, away from the feature's plate.
+    const int block = brennik::build::Block(10, 20, 30);
+    const Target target{m_tag, m_feature, block, FaceAt(block, 0, 0, 1, 30)};
+    for (const Callback& callback : callbacks) {
+        SCOPED_TRACE(callback.name);
+        s_inside = InsideReset();
+        EXPECT_EQ(callback.run(target), ResultTypeOk);
+        EXPECT_EQ(s_inside.system, ResultTypeDragActive);
+        EXPECT_EQ(s_inside.full, ResultTypeDragActive);
+        EXPECT_EQ(s_inside.interactions, 2);
+        ResultType result = ResultTypeUnknown;
+        for (int tag : {m_tag, other}) {
+            EXPECT_EQ(GetObjectType(tag, tag, &result), ObjectTypeInteraction);
+            EXPECT_FALSE(TagManager::FindInteractionFromTag(tag)->IsInCall());
+        }
+        EXPECT_EQ(GetObjectType(m_tag, m_feature, &result), ObjectTypeFeature);
+    }
 }
 
 // A failing procedure's result is the edit's, and the plate stays as it was; with the new

@@ -95,10 +95,9 @@ TEST_F(MappingDataApiTest, ANegativeIndexOrAnotherObjectIsABadArgumentWithChecks
 }
 
 // Each pointer is journalled before the call as its value, an address or null, as every pointer
-// an application hands in, whether the interaction is known or not; a place is journalled after
-// the call as the tag it received, or as null when the call left it alone, so that a replay
-// hands places exactly where the application did and compares what lands there.
-TEST_F(MappingDataApiTest, ReadingCallsAreQueriesAndGetEntryJournalsItsPointersAndTheTagsItHandsBack)
+// an application hands in, whether the interaction is known or not; what the call hands back
+// through them is written nowhere: the record holds no output values.
+TEST_F(MappingDataApiTest, ReadingCallsAreQueriesAndGetEntryJournalsItsPointersAndNoOutputs)
 {
     m_mapping->AddEntry(1, 10);
     OpenJournalFile();
@@ -127,11 +126,13 @@ TEST_F(MappingDataApiTest, ReadingCallsAreQueriesAndGetEntryJournalsItsPointersA
         return found;
     };
     EXPECT_EQ(Attribute(Argument(records[0], "mappingDataTag"), "type"), "MappingDataTag");
-    EXPECT_EQ(written(records[0], "pOldTag"), (std::vector<std::string>{"input address", "output tag 1"}));
+    EXPECT_EQ(oldTag, 1);
+    EXPECT_EQ(written(records[0], "pOldTag"), (std::vector<std::string>{"input address"}));
     EXPECT_EQ(written(records[0], "pNewTag"), (std::vector<std::string>{"input null pointer"}));
-    EXPECT_EQ(written(records[2], "pOldTag"), (std::vector<std::string>{"input address", "output null"}));
+    EXPECT_EQ(written(records[2], "pOldTag"), (std::vector<std::string>{"input address"}));
+    for (int i : {0, 2, 3})
+        EXPECT_EQ(CountArguments(records[i], "output"), 0) << i;
     EXPECT_EQ(CountArguments(records[3], "input"), 5);
-    EXPECT_EQ(CountArguments(records[3], "output"), 0);
     EXPECT_EQ(Attribute(records[1].GetChild("ReturnValue"), "value"), "1");
     EXPECT_TRUE(FindApiCall("MappingDataGetEntry")->properties->IsQuery());
     EXPECT_FALSE(FindApiCall("MappingDataRemoveEntry")->properties->IsQuery());

@@ -642,7 +642,14 @@ TEST(CutOffDocument, AJournalWithoutItsEndTagIsClosedAfterItsLastCompleteRecord)
         {"closed journal", head + "</QELJournal>\n" + zeros, false, ""},
         {"cut right after a record, no zero bytes", head, true, closed},
         {"cut inside a record, no zero bytes", head + "<Function index=\"2\"><A", true, closed},
-        {"zero byte inside", head + '\0' + "<Function/>" + zeros, false, ""},
+        // Killed while a large record was written: its first bytes are still zero, later ones
+        // are there, with or without zero bytes and the end tag after them.
+        {"a large record's first bytes zero", head + zeros + "<B/></Function>\n" + zeros, true, closed},
+        {"zero bytes inside a record, the rest written",
+         head + "<Function index=\"2\"><A/>" + zeros + "</Function>\n</QELJournal>\n", true, closed},
+        {"one zero byte before the last record", head + '\0' + "<Function/>", true, closed},
+        {"zero bytes first", zeros + head, false, ""},
+        {"closed before the zero bytes", head + "</QELJournal>\n" + zeros + "<Function/>", false, ""},
         {"a save file", "<Interaction><Instance/>" + zeros, false, ""},
     };
     for (const Case& c : cases) {

@@ -7,7 +7,10 @@
 
 #include <gtest/gtest.h>
 
+#include <cmath>
 #include <cstdio>
+#include <iomanip>
+#include <limits>
 #include <string>
 #include <vector>
 
@@ -109,6 +112,62 @@ TEST(XMLIOValues, EveryValueKindRoundTrips)
     EXPECT_EQ(resultBack, ResultTypeFail);
     EXPECT_TRUE(xformBack.IsEqual(xform));
     EXPECT_EQ(idsBack, ids);
+}
+
+// Every double written reads back as the very same double, alone, in a position and in a
+// transform (the journal and the save file write them all so); a number written with sixteen
+// digits, as older files hold it, still reads as that number.
+TEST(XMLIOValues, EveryDoubleReadsBackExactly)
+{
+    const double pi = std::acos(-1.0);
+    const double values[] = {pi / 2,
+                             0.3 * pi,
+                             0.1,
+                             1.0 / 3,
+                             1e-300,
+                             -1e300,
+                             std::numeric_limits<double>::max(),
+                             std::numeric_limits<double>::lowest(),
+                             std::numeric_limits<double>::min(),
+                             std::numeric_limits<double>::denorm_min(),
+                             -std::numeric_limits<double>::denorm_min(),
+                             -0.0,
+                             100,
+                             30.25};
+    for (double value : values) {
+        SCOPED_TRACE(::testing::Message() << std::setprecision(17) << value);
+        double scalar = value;
+        Position point(value, -value, value);
+        double matrix[4][4] = {{1, 0, 0, value}, {0, 1, 0, 0}, {0, 0, 1, 0}, {0, 0, 0, 1}};
+        Xform xform;
+        xform.SetFrom4x4(matrix);
+        auto reader = WriteAndReload([&](XMLIO& w) {
+            EXPECT_TRUE(w.DoIO("value", scalar));
+            EXPECT_TRUE(w.DoIO("point", point));
+            EXPECT_TRUE(w.DoIO(xform, true));
+        });
+        double scalarBack = 7;
+        Position pointBack;
+        Xform xformBack;
+        EXPECT_TRUE(reader->DoIO("value", scalarBack));
+        EXPECT_TRUE(reader->DoIO("point", pointBack));
+        EXPECT_TRUE(reader->DoIO(xformBack, true));
+        double matrixBack[4][4];
+        xformBack.Get4x4(matrixBack);
+        for (double back : {scalarBack, pointBack.x, -pointBack.y, pointBack.z, matrixBack[0][3]}) {
+            EXPECT_EQ(back, value);
+            EXPECT_EQ(std::signbit(back), std::signbit(value));
+        }
+    }
+
+    // Sixteen digits of pi/2 are not pi/2, and still read as what they say.
+    XMLIO reader("Test", false);
+    ASSERT_TRUE(reader.LoadText("<Test><Item value=\"1.570796326794897\"/></Test>"));
+    ASSERT_TRUE(reader.BeginElement("Item"));
+    double read = 0;
+    EXPECT_TRUE(reader.DoIO("value", read));
+    EXPECT_EQ(read, 1.570796326794897);
+    EXPECT_NE(read, pi / 2);
 }
 
 TEST(XMLIOValues, WrittenFormsAreTheFileFormat)

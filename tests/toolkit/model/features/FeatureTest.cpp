@@ -5,6 +5,7 @@
 
 #include "core/enums/EnumNames.h"
 
+#include <cmath>
 #include <cstdio>
 #include <fstream>
 #include <sstream>
@@ -211,6 +212,9 @@ TEST_F(FeatureSaveTest, FeaturesWithProfilesAndApplicationDataLoadEqual)
     feature->AddProfileReference(profile);
     feature->AddDependents(RefOn(Face(1, 0, 0, 10), placed));
     feature->SetAppDataDouble(1, 0.1);
+    // Sixteen digits would not bring this one back.
+    const double halfPi = std::acos(-1.0) / 2;
+    feature->SetAppDataDouble(3, halfPi);
     feature->SetAppDataInteger(7, -3);
     feature->SetAppDataInteger(2, 4);
     feature->SetAppIdentifier("saved");
@@ -229,6 +233,9 @@ TEST_F(FeatureSaveTest, FeaturesWithProfilesAndApplicationDataLoadEqual)
     EXPECT_EQ(result, ResultTypeOk);
     Feature* read = loaded->GetFeature(0);
     EXPECT_EQ(read->GetProcedure(nullptr), &OtherProcedure);
+    double halfPiRead = 0.0;
+    EXPECT_TRUE(read->GetAppDataDouble(3, &halfPiRead));
+    EXPECT_EQ(halfPiRead, halfPi);
     EXPECT_EQ(feature->GetProcedure(nullptr), &NoProcedure);
     EXPECT_EQ(loaded->GetFeature(1)->GetProcedure(nullptr), nullptr);
     EXPECT_EQ(read->GetProfileReference(0)->GetBehaviour(), ReferenceBehaviourPositioning);
