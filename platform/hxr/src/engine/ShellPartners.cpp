@@ -254,10 +254,8 @@ constexpr size_t kShortWindow = 16;
 
 // A box holding the face, without a gap: the gap a box keeps is not added to by an
 // enlargement, only replaced by a larger one.
-Bnd_Box BoxOf(const TopoDS_Shape& face, double reach)
+Bnd_Box Grown(const Bnd_Box& box, double reach)
 {
-    Bnd_Box box;
-    BRepBndLib::Add(face, box, /*useTriangulation=*/false);
     if (box.IsVoid())
         return box;
     double x0, y0, z0, x1, y1, z1;
@@ -265,6 +263,13 @@ Bnd_Box BoxOf(const TopoDS_Shape& face, double reach)
     Bnd_Box exact;
     exact.Update(x0 - reach, y0 - reach, z0 - reach, x1 + reach, y1 + reach, z1 + reach);
     return exact;
+}
+
+Bnd_Box BoxOf(const TopoDS_Shape& face, double reach)
+{
+    Bnd_Box box;
+    BRepBndLib::Add(face, box, /*useTriangulation=*/false);
+    return Grown(box, reach);
 }
 
 }  // namespace
@@ -301,6 +306,9 @@ public:
             if (!m_boxes[i].IsVoid())
                 Visit(m_boxes[i], [&](std::vector<int>& cell) { cell.push_back(i); });
     }
+
+    // The face's box grown by the reach on every side.
+    Bnd_Box Box(int i, double reach) const { return Grown(m_boxes[i], reach); }
 
     std::vector<int> Near(const Bnd_Box& box)
     {
@@ -370,7 +378,11 @@ std::vector<int> ShellPartnerIndex::CandidatesNear(int type, double key, double 
     // A face whose box is farther than the reach is farther from the face than any wall the
     // search takes.
     const double reach = reachOf();
-    const Bnd_Box near = BoxOf(face, reach + 10 * kDistanceTolerance);
+    if (!m_boxes)
+        m_boxes = std::make_unique<BoxGrid>(m_faces);
+    const int self = m_faces.FindIndex(face);
+    const Bnd_Box near = self > 0 ? m_boxes->Box(self, reach + 10 * kDistanceTolerance)
+                                  : BoxOf(face, reach + 10 * kDistanceTolerance);
     if (near.IsVoid() || !(reach < 1e100))
         return Candidates(type, key, window);
     std::vector<int> found = FacesNear(near);
@@ -403,11 +415,7 @@ bool ShellPartnerIndex::ClearOfOtherFaces(const TopoDS_Shape& face, const gp_Pnt
     Bnd_Box box;
     box.Add(from);
     box.Add(to);
-    double x0, y0, z0, x1, y1, z1;
-    box.Get(x0, y0, z0, x1, y1, z1);
-    Bnd_Box near;
-    near.Update(x0 - 2 * clearance, y0 - 2 * clearance, z0 - 2 * clearance, x1 + 2 * clearance,
-                y1 + 2 * clearance, z1 + 2 * clearance);
+    const Bnd_Box near = Grown(box, 2 * clearance);
     std::optional<TopoDS_Shape> segment;
     for (int i : FacesNear(near)) {
         const TopoDS_Face& other = TopoDS::Face(m_faces(i));
@@ -462,10 +470,16 @@ bool FindShellPartners(const ShellPartnerIndex& index, const TopoDS_Shape& face,
     thickness = 0.0;
     if (face.IsNull() || face.ShapeType() != TopAbs_FACE)
         return false;
-    FaceFrame own;
-    if (!FrameOf(TopoDS::Face(face), own))
-        return false;
+    // A face of the indexed body is read as the index keeps it.
     const TopTools_IndexedMapOfShape& faces = index.Faces();
+    const int self = faces.FindIndex(face);
+    FaceFrame own;
+    if (self > 0 && faces(self).IsEqual(face))
+        own = index.FrameOfFace(self);
+    else
+        own.known = FrameOf(TopoDS::Face(face), own);
+    if (!own.known)
+        return false;
     const double key = own.type == GeomAbs_Plane      ? PlaneKey(own.outward)
                        : own.type == GeomAbs_Cylinder ? LineKey(own.axis)
                                                       : CentreKey(own.axis.Location());
