@@ -36,6 +36,10 @@ int PlateWithHoles();
 int PlateWithHolePatterns();
 // A plate with `count` through holes.
 int PlateWithManyHoles(int count);
+// A real part of `cells` cells: a plate with blended outer edges whose every cell has a boss
+// with a blended rim and a hole through it, a counterbored hole, two through holes, a pocket and
+// a rib; 10 + 19 cells faces (about 200 to 3,200 faces for 10 to 168 cells).
+int RealPart(int cells);
 // A sheet body.
 int Sheet();
 // A sheet body of one planar face: a square of side 2 half centred at the point, on the plane

@@ -87,6 +87,10 @@ int PlateWithManyHoles(int count)
 {
     return Wrap([&] { return shapes::PlateWithManyHoles(count); });
 }
+int RealPart(int cells)
+{
+    return Wrap([&] { return shapes::RealPart(cells); });
+}
 int Sheet()
 {
     return Wrap([&] { return shapes::Sheet(); });

@@ -187,8 +187,12 @@ std::vector<int> FeaturesOfBody(int body,
                                 const std::function<bool(int group, const FeatureRecord&)>& test)
 {
     std::vector<int> out;
+    // A body without features needs no walk over the partition's groups.
+    const std::vector<FeatureRecord> features = hxr::wired::LoadAddonRecord(body).features;
+    if (features.empty())
+        return out;
     const std::map<int, int> groups = FeatureGroups(body);
-    for (const FeatureRecord& feature : hxr::wired::LoadAddonRecord(body).features) {
+    for (const FeatureRecord& feature : features) {
         auto it = groups.find(feature.key);
         if (it != groups.end() && test(it->second, feature))
             out.push_back(it->second);

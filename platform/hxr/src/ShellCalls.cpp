@@ -9,6 +9,8 @@
 #include "hxr.h"
 
 #include <algorithm>
+#include <optional>
+#include <unordered_map>
 
 using hxr::wired::AddonRecord;
 using hxr::wired::RunCall;
@@ -57,19 +59,26 @@ std::vector<int> RecordedPartners(const AddonRecord& record, int faceId, double&
     return partners;
 }
 
-// The index of the body's faces for the partner search, kept with the body's record (which
-// is never changed once made) and made again for a record whose shape is not the one it
-// was made from.
-std::shared_ptr<const hxr::engine::ShellPartnerIndex> PartnerIndexOf(int body)
+// What the partner search keeps with a body's record (which is never changed once made): the
+// index of its faces, the thin-wall limit, and each face's partners once found, so that a
+// question asked face after face walks the whole body once. Made again for a record whose shape
+// is not the one it was made from.
+struct KeptPartners {
+    explicit KeptPartners(const TopoDS_Shape& shape) : index(shape) {}
+    hxr::engine::ShellPartnerIndex index;
+    mutable std::optional<double> limit;
+    mutable std::unordered_map<int, std::pair<std::vector<int>, double>> answers;  // face -> partners, wall
+};
+
+std::shared_ptr<const KeptPartners> KeptPartnersOf(int body)
 {
     const brennik::BodyRecord* record = brennik::BodyOf(body);
-    auto index =
-        std::static_pointer_cast<const hxr::engine::ShellPartnerIndex>(record->addonDerived.value);
-    if (!index || !index->Body().IsEqual(record->shape)) {
-        index = std::make_shared<const hxr::engine::ShellPartnerIndex>(record->shape);
-        record->addonDerived.value = index;
+    auto kept = std::static_pointer_cast<const KeptPartners>(record->addonDerived.value);
+    if (!kept || !kept->index.Body().IsEqual(record->shape)) {
+        kept = std::make_shared<const KeptPartners>(record->shape);
+        record->addonDerived.value = kept;
     }
-    return index;
+    return kept;
 }
 
 // The partners of a face as tags; false when it has none.
@@ -87,16 +96,27 @@ bool PartnersOf(int body, int face, std::vector<int>& partners, double& thicknes
     if (!partners.empty())
         return true;
     thickness = 0.0;
-    const std::shared_ptr<const hxr::engine::ShellPartnerIndex> index = PartnerIndexOf(body);
-    const TopoDS_Shape& shape = index->Body();
+    const std::shared_ptr<const KeptPartners> kept = KeptPartnersOf(body);
+    const auto known = kept->answers.find(face);
+    if (known != kept->answers.end()) {
+        partners = known->second.first;
+        thickness = known->second.second;
+        return !partners.empty();
+    }
+    const TopoDS_Shape& shape = kept->index.Body();
+    const auto limit = [&] {
+        if (!kept->limit)
+            kept->limit = ThinWallLimit(shape);
+        return *kept->limit;
+    };
     std::vector<TopoDS_Shape> found;
-    if (!hxr::engine::FindShellPartners(
-            *index, brennik::store::ShapeOf(face), [&shape] { return ThinWallLimit(shape); }, found,
-            thickness))
-        return false;
-    for (const TopoDS_Shape& partner : found)
-        if (int tag = brennik::store::TagOf(body, partner))
-            partners.push_back(tag);
+    if (hxr::engine::FindShellPartners(kept->index, brennik::store::ShapeOf(face), limit, found, thickness))
+        for (const TopoDS_Shape& partner : found)
+            if (int tag = brennik::store::TagOf(body, partner))
+                partners.push_back(tag);
+    if (partners.empty())
+        thickness = 0.0;
+    kept->answers.emplace(face, std::make_pair(partners, thickness));
     return !partners.empty();
 }
 

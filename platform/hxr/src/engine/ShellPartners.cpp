@@ -1,6 +1,9 @@
 #include "engine/ShellPartners.h"
 
 #include <BRepAdaptor_Surface.hxx>
+#include <BRepClass_FaceClassifier.hxx>
+#include <BRepBndLib.hxx>
+#include <BRepBuilderAPI_MakeEdge.hxx>
 #include <BRepClass3d_SolidClassifier.hxx>
 #include <BRepExtrema_DistShapeShape.hxx>
 #include <BRepGProp_Face.hxx>
@@ -15,6 +18,7 @@
 #include <TopTools_IndexedMapOfShape.hxx>
 #include <TopoDS.hxx>
 #include <TopoDS_Face.hxx>
+#include <gp_Pln.hxx>
 
 #include <algorithm>
 #include <cmath>
@@ -22,10 +26,6 @@
 #include <optional>
 
 namespace hxr::engine {
-namespace {
-
-constexpr double kDistanceTolerance = 1e-7;
-constexpr double kAngleTolerance = 1e-9;
 
 struct FaceFrame {
     GeomAbs_SurfaceType type = GeomAbs_OtherSurface;
@@ -33,7 +33,13 @@ struct FaceFrame {
     gp_Dir outward;  // the outward normal there
     gp_Ax1 axis;     // cylinder axis, or the sphere's centre as location
     double radius = 0.0;
+    bool known = false;  // false when the face has no frame the search can use
 };
+
+namespace {
+
+constexpr double kDistanceTolerance = 1e-7;
+constexpr double kAngleTolerance = 1e-9;
 
 bool FrameOf(const TopoDS_Face& face, FaceFrame& frame)
 {
@@ -94,6 +100,30 @@ double WallBetween(const FaceFrame& face, const FaceFrame& other)
     }
     // The material lies on the inner side of a face that points away from the axis.
     return PointsAway(face) ? face.radius - other.radius : other.radius - face.radius;
+}
+
+// Whether the face's own point, carried straight across the wall, lands on the other face: a
+// point at the wall's distance from it, which no two points of the faces come closer than.
+bool SeenAcross(const FaceFrame& face, const FaceFrame& other, double wall, const TopoDS_Face& otherFace)
+{
+    gp_Pnt across;
+    if (face.type == GeomAbs_Plane) {
+        across = face.point.Translated(gp_Vec(face.outward) * -wall);
+    } else {
+        // Radially to the other radius: from the axis (a cylinder's) or the centre (a sphere's).
+        gp_Vec radial(face.axis.Location(), face.point);
+        gp_Pnt foot = face.axis.Location();
+        if (face.type == GeomAbs_Cylinder) {
+            const gp_Vec along(face.axis.Direction());
+            foot.Translate(along * radial.Dot(along));
+            radial -= along * radial.Dot(along);
+        }
+        if (radial.Magnitude() < kDistanceTolerance)
+            return false;
+        across = foot.Translated(radial.Normalized() * other.radius);
+    }
+    BRepClass_FaceClassifier classifier(otherFace, across, kDistanceTolerance);
+    return classifier.State() == TopAbs_IN;
 }
 
 // Looser than the tolerances of WallBetween, so that the quick test below never turns away a
@@ -160,48 +190,262 @@ constexpr double kCentreWindow = 1e-4;
 ShellPartnerIndex::ShellPartnerIndex(const TopoDS_Shape& body) : m_body(body)
 {
     TopExp::MapShapes(body, TopAbs_FACE, m_faces);
+    m_kinds.assign(m_faces.Extent() + 1, -1);
+    m_keys.assign(m_faces.Extent() + 1, 0.0);
+    const auto keep = [this](std::vector<Key>& list, int type, double key, int i) {
+        list.push_back({key, i});
+        m_kinds[i] = type;
+        m_keys[i] = key;
+    };
     for (int i = 1; i <= m_faces.Extent(); ++i) {
         TopLoc_Location location;
         const Handle(Geom_Surface)& surface =
             BRep_Tool::Surface(TopoDS::Face(m_faces(i)), location);
         if (surface.IsNull()) {
             m_others.push_back(i);
+            m_kinds[i] = GeomAbs_OtherSurface;
             continue;
         }
         const gp_Trsf placed = location.Transformation();
         if (Handle(Geom_Plane) plane = Handle(Geom_Plane)::DownCast(surface)) {
-            m_planes.push_back({PlaneKey(plane->Position().Direction().Transformed(placed)), i});
+            keep(m_planes, GeomAbs_Plane, PlaneKey(plane->Position().Direction().Transformed(placed)), i);
         } else if (Handle(Geom_CylindricalSurface) cylinder =
                        Handle(Geom_CylindricalSurface)::DownCast(surface)) {
             const gp_Ax1 axis = cylinder->Axis().Transformed(placed);
-            m_cylinders.push_back({LineKey(axis), i});
+            keep(m_cylinders, GeomAbs_Cylinder, LineKey(axis), i);
             m_cylinderReach = std::max(m_cylinderReach, axis.Location().XYZ().Modulus());
         } else if (Handle(Geom_SphericalSurface) sphere =
                        Handle(Geom_SphericalSurface)::DownCast(surface)) {
-            m_spheres.push_back({CentreKey(sphere->Location().Transformed(placed)), i});
+            keep(m_spheres, GeomAbs_Sphere, CentreKey(sphere->Location().Transformed(placed)), i);
         } else if (Handle(Geom_ConicalSurface)::DownCast(surface).IsNull() &&
                    Handle(Geom_ToroidalSurface)::DownCast(surface).IsNull()) {
             m_others.push_back(i);
+            m_kinds[i] = GeomAbs_OtherSurface;
         }
     }
     for (std::vector<Key>* keys : {&m_planes, &m_cylinders, &m_spheres})
         std::sort(keys->begin(), keys->end());
 }
 
+const std::vector<ShellPartnerIndex::Key>* ShellPartnerIndex::KeysOf(int type) const
+{
+    return type == GeomAbs_Plane      ? &m_planes
+           : type == GeomAbs_Cylinder ? &m_cylinders
+           : type == GeomAbs_Sphere   ? &m_spheres
+                                      : nullptr;
+}
+
 std::vector<int> ShellPartnerIndex::Candidates(int type, double key, double window) const
 {
     std::vector<int> found = m_others;
-    const std::vector<Key>* keys = type == GeomAbs_Plane      ? &m_planes
-                                   : type == GeomAbs_Cylinder ? &m_cylinders
-                                   : type == GeomAbs_Sphere   ? &m_spheres
-                                                              : nullptr;
-    if (keys) {
+    if (const std::vector<Key>* keys = KeysOf(type)) {
         auto from = std::lower_bound(keys->begin(), keys->end(), Key{key - window, 0});
         for (auto it = from; it != keys->end() && it->value <= key + window; ++it)
             found.push_back(it->index);
     }
     std::sort(found.begin(), found.end());
     return found;
+}
+
+namespace {
+
+// Below this many, the candidates of a window are searched without looking at boxes.
+constexpr size_t kShortWindow = 16;
+
+// A box holding the face, without a gap: the gap a box keeps is not added to by an
+// enlargement, only replaced by a larger one.
+Bnd_Box Grown(const Bnd_Box& box, double reach)
+{
+    if (box.IsVoid())
+        return box;
+    double x0, y0, z0, x1, y1, z1;
+    box.Get(x0, y0, z0, x1, y1, z1);
+    Bnd_Box exact;
+    exact.Update(x0 - reach, y0 - reach, z0 - reach, x1 + reach, y1 + reach, z1 + reach);
+    return exact;
+}
+
+Bnd_Box BoxOf(const TopoDS_Shape& face, double reach)
+{
+    Bnd_Box box;
+    BRepBndLib::Add(face, box, /*useTriangulation=*/false);
+    return Grown(box, reach);
+}
+
+}  // namespace
+
+// The faces' boxes on a grid over the body's two longest extents, so that the faces near a small
+// box are found among the few that share its cells. A face without a box is near every box.
+class BoxGrid {
+public:
+    explicit BoxGrid(const TopTools_IndexedMapOfShape& faces) : m_boxes(faces.Extent() + 1), m_stamps(faces.Extent() + 1, 0)
+    {
+        Bnd_Box all;
+        for (int i = 1; i <= faces.Extent(); ++i) {
+            m_boxes[i] = BoxOf(faces(i), 0.0);
+            if (m_boxes[i].IsVoid())
+                m_unboxed.push_back(i);
+            else
+                all.Add(m_boxes[i]);
+        }
+        if (all.IsVoid())
+            return;
+        double low[3], high[3];
+        all.Get(low[0], low[1], low[2], high[0], high[1], high[2]);
+        int axes[3] = {0, 1, 2};
+        std::sort(axes, axes + 3, [&](int a, int b) { return high[a] - low[a] > high[b] - low[b]; });
+        const int cells = std::max(1, static_cast<int>(std::sqrt(static_cast<double>(faces.Extent()))));
+        for (int k = 0; k < 2; ++k) {
+            m_axis[k] = axes[k];
+            m_low[k] = low[axes[k]];
+            m_size[k] = std::max((high[axes[k]] - low[axes[k]]) / cells, 1e-9);
+            m_count[k] = cells;
+        }
+        m_cells.resize(static_cast<size_t>(cells) * cells);
+        for (int i = 1; i <= faces.Extent(); ++i)
+            if (!m_boxes[i].IsVoid())
+                Visit(m_boxes[i], [&](std::vector<int>& cell) { cell.push_back(i); });
+    }
+
+    // The face's box grown by the reach on every side.
+    Bnd_Box Box(int i, double reach) const { return Grown(m_boxes[i], reach); }
+
+    std::vector<int> Near(const Bnd_Box& box)
+    {
+        std::vector<int> found = m_unboxed;
+        ++m_query;
+        Visit(box, [&](std::vector<int>& cell) {
+            for (int i : cell)
+                if (m_stamps[i] != m_query && !m_boxes[i].IsOut(box)) {
+                    m_stamps[i] = m_query;
+                    found.push_back(i);
+                }
+        });
+        std::sort(found.begin(), found.end());
+        return found;
+    }
+
+private:
+    template <class Call>
+    void Visit(const Bnd_Box& box, Call call)
+    {
+        if (m_cells.empty() || box.IsVoid())
+            return;
+        double low[3], high[3];
+        box.Get(low[0], low[1], low[2], high[0], high[1], high[2]);
+        int from[2], to[2];
+        for (int k = 0; k < 2; ++k) {
+            const auto cell = [&](double at) {
+                const double index = std::floor((at - m_low[k]) / m_size[k]);
+                return static_cast<int>(std::clamp(index, 0.0, static_cast<double>(m_count[k] - 1)));
+            };
+            from[k] = cell(low[m_axis[k]]);
+            to[k] = cell(high[m_axis[k]]);
+        }
+        for (int a = from[0]; a <= to[0]; ++a)
+            for (int b = from[1]; b <= to[1]; ++b)
+                call(m_cells[static_cast<size_t>(a) * m_count[1] + b]);
+    }
+
+    std::vector<Bnd_Box> m_boxes;
+    std::vector<int> m_unboxed;
+    std::vector<std::vector<int>> m_cells;
+    int m_axis[2] = {0, 1};
+    double m_low[2] = {0, 0}, m_size[2] = {1, 1};
+    int m_count[2] = {0, 0};
+    std::vector<unsigned> m_stamps;
+    unsigned m_query = 0;
+};
+
+std::vector<int> ShellPartnerIndex::FacesNear(const Bnd_Box& box) const
+{
+    if (!m_boxes)
+        m_boxes = std::make_unique<BoxGrid>(m_faces);
+    return m_boxes->Near(box);
+}
+
+std::vector<int> ShellPartnerIndex::CandidatesNear(int type, double key, double window,
+                                                   const TopoDS_Shape& face,
+                                                   const std::function<double()>& reachOf) const
+{
+    const std::vector<Key>* keys = KeysOf(type);
+    size_t inWindow = m_others.size();
+    if (keys)
+        inWindow += std::upper_bound(keys->begin(), keys->end(), Key{key + window, 0}) -
+                    std::lower_bound(keys->begin(), keys->end(), Key{key - window, 0});
+    if (inWindow <= kShortWindow)
+        return Candidates(type, key, window);
+    // A face whose box is farther than the reach is farther from the face than any wall the
+    // search takes.
+    const double reach = reachOf();
+    if (!m_boxes)
+        m_boxes = std::make_unique<BoxGrid>(m_faces);
+    const int self = m_faces.FindIndex(face);
+    const Bnd_Box near = self > 0 ? m_boxes->Box(self, reach + 10 * kDistanceTolerance)
+                                  : BoxOf(face, reach + 10 * kDistanceTolerance);
+    if (near.IsVoid() || !(reach < 1e100))
+        return Candidates(type, key, window);
+    std::vector<int> found = FacesNear(near);
+    found.erase(std::remove_if(found.begin(), found.end(),
+                               [&](int i) {
+                                   return m_kinds[i] != GeomAbs_OtherSurface &&
+                                          (m_kinds[i] != type || m_keys[i] < key - window ||
+                                           m_keys[i] > key + window);
+                               }),
+                found.end());
+    return found;
+}
+
+ShellPartnerIndex::~ShellPartnerIndex() = default;
+
+const FaceFrame& ShellPartnerIndex::FrameOfFace(int i) const
+{
+    if (m_frames.empty())
+        m_frames.resize(m_faces.Extent() + 1);
+    if (!m_frames[i]) {
+        m_frames[i] = std::make_unique<FaceFrame>();
+        m_frames[i]->known = FrameOf(TopoDS::Face(m_faces(i)), *m_frames[i]);
+    }
+    return *m_frames[i];
+}
+
+bool ShellPartnerIndex::ClearOfOtherFaces(const TopoDS_Shape& face, const gp_Pnt& from, const gp_Pnt& to,
+                                          double clearance) const
+{
+    Bnd_Box box;
+    box.Add(from);
+    box.Add(to);
+    const Bnd_Box near = Grown(box, 2 * clearance);
+    std::optional<TopoDS_Shape> segment;
+    for (int i : FacesNear(near)) {
+        const TopoDS_Face& other = TopoDS::Face(m_faces(i));
+        if (other.IsSame(face))
+            continue;
+        TopLoc_Location location;
+        const Handle(Geom_Surface)& surface = BRep_Tool::Surface(other, location);
+        if (Handle(Geom_Plane) plane = Handle(Geom_Plane)::DownCast(surface)) {
+            const gp_Pln placed = plane->Pln().Transformed(location.Transformation());
+            const gp_Vec normal(placed.Axis().Direction());
+            const double a = gp_Vec(placed.Location(), from).Dot(normal),
+                         b = gp_Vec(placed.Location(), to).Dot(normal);
+            if ((a > 0) == (b > 0) && std::min(std::abs(a), std::abs(b)) > clearance)
+                continue;
+        }
+        if (!segment)
+            segment = BRepBuilderAPI_MakeEdge(from, to).Shape();
+        BRepExtrema_DistShapeShape distance(*segment, other);
+        if (!distance.IsDone() || distance.NbSolution() == 0 || distance.Value() <= clearance)
+            return false;
+    }
+    return true;
+}
+
+TopAbs_State ShellPartnerIndex::Classify(const gp_Pnt& point, double tolerance) const
+{
+    if (!m_classifier)
+        m_classifier = std::make_unique<BRepClass3d_SolidClassifier>(m_body);
+    m_classifier->Perform(point, tolerance);
+    return m_classifier->State();
 }
 
 bool FindShellPartners(const TopoDS_Shape& body, const TopoDS_Shape& face, double maxThickness,
@@ -226,11 +470,16 @@ bool FindShellPartners(const ShellPartnerIndex& index, const TopoDS_Shape& face,
     thickness = 0.0;
     if (face.IsNull() || face.ShapeType() != TopAbs_FACE)
         return false;
-    FaceFrame own;
-    if (!FrameOf(TopoDS::Face(face), own))
-        return false;
-    const TopoDS_Shape& body = index.Body();
+    // A face of the indexed body is read as the index keeps it.
     const TopTools_IndexedMapOfShape& faces = index.Faces();
+    const int self = faces.FindIndex(face);
+    FaceFrame own;
+    if (self > 0 && faces(self).IsEqual(face))
+        own = index.FrameOfFace(self);
+    else
+        own.known = FrameOf(TopoDS::Face(face), own);
+    if (!own.known)
+        return false;
     const double key = own.type == GeomAbs_Plane      ? PlaneKey(own.outward)
                        : own.type == GeomAbs_Cylinder ? LineKey(own.axis)
                                                       : CentreKey(own.axis.Location());
@@ -239,37 +488,45 @@ bool FindShellPartners(const ShellPartnerIndex& index, const TopoDS_Shape& face,
         : own.type == GeomAbs_Cylinder
             ? LineWindow(std::max(index.CylinderReach(), own.axis.Location().XYZ().Modulus()))
             : kCentreWindow;
-    // The limit and the classifier each cost a pass over the whole body; most faces have no
-    // candidate across from them and need neither.
+    // The limit costs a pass over the whole body; most faces have no candidate across from
+    // them and need it only when their window is long.
     std::optional<double> maxThickness;
-    std::optional<BRepClass3d_SolidClassifier> classifier;
+    const auto limit = [&] {
+        if (!maxThickness)
+            maxThickness = maxThicknessOf();
+        return *maxThickness;
+    };
+    const std::vector<int> candidates = index.CandidatesNear(own.type, key, window, face, limit);
     double best = std::numeric_limits<double>::max();
-    for (int i : index.Candidates(own.type, key, window)) {
+    for (int i : candidates) {
         const TopoDS_Face& other = TopoDS::Face(faces(i));
         if (other.IsSame(face) || CannotFace(own, other))
             continue;
-        FaceFrame frame;
-        if (!FrameOf(other, frame))
+        const FaceFrame& frame = index.FrameOfFace(i);
+        if (!frame.known)
             continue;
         const double wall = WallBetween(own, frame);
         if (wall <= kDistanceTolerance || wall > best + kDistanceTolerance)
             continue;
-        if (!maxThickness)
-            maxThickness = maxThicknessOf();
-        if (wall > *maxThickness)
+        if (wall > limit())
             continue;
-        // Seen across the wall the faces overlap exactly when they come as close as the wall.
-        BRepExtrema_DistShapeShape distance(face, other);
-        if (!distance.IsDone() || distance.NbSolution() == 0 ||
-            std::abs(distance.Value() - wall) > kDistanceTolerance) {
-            continue;
+        // Seen across the wall the faces overlap exactly when they come as close as the wall; no
+        // two points of them come closer. Either face's own point seen on the other shows that at
+        // once; only faces that overlap elsewhere, or not at all, are measured.
+        if (!SeenAcross(own, frame, wall, other) && !SeenAcross(frame, own, wall, TopoDS::Face(face))) {
+            BRepExtrema_DistShapeShape distance(face, other);
+            if (!distance.IsDone() || distance.NbSolution() == 0 ||
+                std::abs(distance.Value() - wall) > kDistanceTolerance) {
+                continue;
+            }
         }
         // Half a wall behind the face lies material of the body.
+        // A point reached from the face's own point, going against its outward normal, without
+        // coming near another face is in the material the face bounds; only a path that meets
+        // another face needs the whole body's classifier.
         const gp_Pnt middle = own.point.Translated(gp_Vec(own.outward) * (-0.5 * wall));
-        if (!classifier)
-            classifier.emplace(body);
-        classifier->Perform(middle, kDistanceTolerance);
-        if (classifier->State() != TopAbs_IN)
+        if (!index.ClearOfOtherFaces(face, own.point, middle, 10 * kDistanceTolerance) &&
+            index.Classify(middle, kDistanceTolerance) != TopAbs_IN)
             continue;
         if (wall < best - kDistanceTolerance) {
             partners.clear();

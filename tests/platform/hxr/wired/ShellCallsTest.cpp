@@ -2,6 +2,13 @@
 // body, forgotten on request, rolled back with partition marks.
 #include "WiredTestBase.h"
 
+#include <BRepBndLib.hxx>
+#include <Bnd_Box.hxx>
+
+#include <cstdio>
+#include <map>
+#include <string>
+
 namespace {
 
 class ShellCallsTest : public WiredTest {
@@ -209,6 +216,81 @@ TEST_F(ShellCallsTest, RefusedLocalHollowsLeaveTheBody) {
     const Snapshot before = Snap(c.body);
     EXPECT_EQ(HXR_BODY_hollow(c.body, 0.0, 1.0, 1e-6, &options, &m_tracking), c.error);
     ExpectUnchanged(c.body, before);
+  }
+}
+
+// A face of the real part by its surface and where it lies: "plane +x 4" (outward normal and
+// offset along it) or "cylinder 6 (10, 10)" (radius and axis), with the cell (column, row) of
+// the middle of its box.
+std::string Described(int face) {
+  const TopoDS_Face shape = TopoDS::Face(brennik::store::ShapeOf(face));
+  const BRepAdaptor_Surface surface(shape);
+  Bnd_Box box;
+  BRepBndLib::Add(shape, box);
+  double x0, y0, z0, x1, y1, z1;
+  box.Get(x0, y0, z0, x1, y1, z1);
+  char text[96];
+  if (surface.GetType() == GeomAbs_Plane) {
+    gp_Dir normal = surface.Plane().Axis().Direction();
+    if (shape.Orientation() == TopAbs_REVERSED) normal.Reverse();
+    const int axis = std::abs(normal.X()) > 0.5 ? 0 : std::abs(normal.Y()) > 0.5 ? 1 : 2;
+    const double sign = normal.Coord(axis + 1) > 0 ? 1 : -1;
+    std::snprintf(text, sizeof(text), "plane %c%c %.3f", sign > 0 ? '+' : '-', "xyz"[axis],
+                  sign * surface.Plane().Location().Coord(axis + 1));
+  } else if (surface.GetType() == GeomAbs_Cylinder) {
+    const gp_Pnt at = surface.Cylinder().Location();
+    std::snprintf(text, sizeof(text), "cylinder %.3f (%.3f, %.3f)", surface.Cylinder().Radius(), at.X(), at.Y());
+  } else {
+    std::snprintf(text, sizeof(text), "surface %d", static_cast<int>(surface.GetType()));
+  }
+  return std::string(text) + " cell " + std::to_string(static_cast<int>(0.5 * (x0 + x1) / 40)) + "," +
+         std::to_string(static_cast<int>(0.5 * (y0 + y1) / 40));
+}
+
+// On a real part of five cells (three columns, two rows) among hundreds of upright planes,
+// every face's partners are the faces across its walls: a rib's sides 2 apart, a boss and the
+// hole through it 3.5 apart, and where a pocket comes within 4 of the plate's side (the limit
+// of a quarter of the part's height of 16), the pocket's wall and that side. Asked twice, from
+// what the body keeps, the answers stay.
+TEST_F(ShellCallsTest, RealPartWallsAreFoundAmongManyParallelPlanes) {
+  const int body = brennik::build::RealPart(5);
+  std::map<std::string, std::string> expected;
+  const auto across = [&](const std::string& a, const std::string& b, const char* wall) {
+    expected[a] += std::string(expected[a].empty() ? "" : "; ") + b + " at " + wall;
+  };
+  for (int k = 0; k < 5; ++k) {
+    const int x = 40 * (k % 3), y = 40 * (k / 3);
+    const std::string cell = " cell " + std::to_string(k % 3) + "," + std::to_string(k / 3);
+    char rib[2][64], boss[2][64];
+    std::snprintf(rib[0], 64, "plane -x %.3f", -(x + 19.0));
+    std::snprintf(rib[1], 64, "plane +x %.3f", x + 21.0);
+    std::snprintf(boss[0], 64, "cylinder 6.000 (%.3f, %.3f)", x + 10.0, y + 10.0);
+    std::snprintf(boss[1], 64, "cylinder 2.500 (%.3f, %.3f)", x + 10.0, y + 10.0);
+    for (int side = 0; side < 2; ++side) {
+      across(rib[side] + cell, rib[1 - side] + cell, "2.000");
+      across(boss[side] + cell, boss[1 - side] + cell, "3.500");
+    }
+  }
+  for (const char* cell : {" cell 0,0", " cell 0,1"}) {
+    across(std::string("plane +x 4.000") + cell, "plane -x -0.000 cell 0,1", "4.000");
+    across("plane -x -0.000 cell 0,1", std::string("plane +x 4.000") + cell, "4.000");
+  }
+  for (const char* cell : {" cell 0,1", " cell 1,1"}) {
+    across(std::string("plane -y -76.000") + cell, "plane +y 80.000 cell 1,2", "4.000");
+    across("plane +y 80.000 cell 1,2", std::string("plane -y -76.000") + cell, "4.000");
+  }
+  for (int ask = 0; ask < 2; ++ask) {
+    std::map<std::string, std::string> found;
+    for (int face : Faces(body)) {
+      const Partners partners = PartnersOf(face);
+      for (int partner : partners.faces) {
+        char wall[16];
+        std::snprintf(wall, sizeof(wall), "%.3f", partners.thickness);
+        std::string& line = found[Described(face)];
+        line += std::string(line.empty() ? "" : "; ") + Described(partner) + " at " + wall;
+      }
+    }
+    EXPECT_EQ(found, expected) << "ask " << ask;
   }
 }
 

@@ -1,0 +1,173 @@
+// The real part held as the benchmarks hold it: every face named and referenced, every relation
+// made, at one cell and at a grid with a row left unfilled; and what a drag and a value edit do
+// to it: their statuses and which faces the solution moves, and how far.
+#include "HeldRealPart.h"
+
+#include "tests/toolkit/core/frame/ApiTestFixture.h"
+
+#include "api/edits/QelDragApi.h"
+#include "api/edits/QelSelectionApi.h"
+
+#include <cmath>
+#include <cstdio>
+#include <string>
+#include <vector>
+
+namespace QEL {
+namespace testing {
+namespace {
+
+class RealPartTest : public ApiTest {
+protected:
+    ResultType m_result = ResultTypeOk;
+};
+
+TEST_F(RealPartTest, EveryFaceIsReferencedAndHeld)
+{
+    for (int cells : {1, 5}) {
+        const int tag = NewInteraction();
+        HeldRealPart part(tag, cells);
+        EXPECT_TRUE(part.Complete()) << cells << " cells";
+        EXPECT_EQ(part.faceCount, 10 + 19 * cells);
+        // Per cell 6 radii, 4 upright holes, 4 parallel floors, 2 concentrics, 3 parallel walls
+        // and 2 distances; a coplanar pair for each cell with one above it.
+        const int above = cells > 3 ? cells - 3 : 0;
+        EXPECT_EQ(static_cast<int>(part.relations.size()), 2 + 21 * cells + 2 * above);
+        EXPECT_EQ(GetRelationCount(tag, nullptr), 2 + 21 * cells + 2 * above);
+    }
+}
+
+// Where a face lies: a plane by its offset along its normal, a cylinder or torus by its axis's
+// point in the plane z = 0 and its radius.
+std::vector<double> Placement(int face)
+{
+    Position location, axis;
+    double radius = 0.0;
+    const int kind = GetStandardGeometry(face, nullptr, nullptr, &location, &axis, &radius, nullptr, nullptr);
+    if (kind == KernelClassPlane)
+        return {location.x * axis.x + location.y * axis.y + location.z * axis.z};
+    const double t = std::fabs(axis.z) > 1e-9 ? -location.z / axis.z : 0.0;
+    return {location.x + t * axis.x, location.y + t * axis.y, radius};
+}
+
+// Every named face of the part that an edit moved, by cell and role, with how far.
+class Placements {
+public:
+    explicit Placements(const HeldRealPart& part) : m_part(part)
+    {
+        for (size_t k = 0; k < part.cell.size(); ++k)
+            for (const auto& role : Roles(part.cell[k]))
+                m_before.push_back(Placement(role.second));
+        m_before.push_back(Placement(part.top));
+    }
+    std::vector<std::string> Moved() const
+    {
+        std::vector<std::string> moved;
+        size_t i = 0;
+        const auto compare = [&](const std::string& name, int face) {
+            const std::vector<double> now = Placement(face), was = m_before[i++];
+            std::string change;
+            for (size_t c = 0; c < now.size(); ++c)
+                if (std::fabs(now[c] - was[c]) > 1e-4) {
+                    char text[48];
+                    std::snprintf(text, sizeof(text), " %c%+.3f", "dxyr"[now.size() == 1 ? 0 : c + 1],
+                                  now[c] - was[c]);
+                    change += text;
+                }
+            if (!change.empty())
+                moved.push_back(name + change);
+        };
+        for (size_t k = 0; k < m_part.cell.size(); ++k)
+            for (const auto& role : Roles(m_part.cell[k]))
+                compare(std::to_string(k) + " " + role.first, role.second);
+        compare("top", m_part.top);
+        return moved;
+    }
+
+private:
+    static std::vector<std::pair<std::string, int>> Roles(const RealPartCell& c)
+    {
+        return {{"boss side", c.bossSide},
+                {"boss blend", c.bossBlend},
+                {"boss top", c.bossTop},
+                {"boss hole", c.bossHole},
+                {"counterbore", c.counterbore},
+                {"counterbore floor", c.counterboreFloor},
+                {"counterbored hole", c.counterboredHole},
+                {"through hole 0", c.throughHoles[0]},
+                {"through hole 1", c.throughHoles[1]},
+                {"pocket floor", c.pocketFloor},
+                {"pocket wall -x", c.pocketWalls[0]},
+                {"pocket wall +x", c.pocketWalls[1]},
+                {"pocket wall -y", c.pocketWalls[2]},
+                {"pocket wall +y", c.pocketWalls[3]},
+                {"rib top", c.ribTop},
+                {"rib side -x", c.ribSides[0]},
+                {"rib side +x", c.ribSides[1]},
+                {"rib side -y", c.ribSides[2]},
+                {"rib side +y", c.ribSides[3]}};
+    }
+    const HeldRealPart& m_part;
+    std::vector<std::vector<double>> m_before;
+};
+
+struct EditCase {
+    const char* name;
+    UpdateStatus status;
+    std::vector<std::string> moved;
+};
+
+// A drag of a through hole, of a boss and of the plate's top, and a value edit of the distance
+// between two through holes, on a part of five cells: each edit's status and the faces it
+// moves, as the whole-body shell search gave them.
+TEST_F(RealPartTest, EditsGiveTheStatusesAndSolutionsOfTheShellSearch)
+{
+    // The hole's neighbour follows at its distance; the boss's faces cannot be changed together
+    // (the change fails and the part stays); the top rises alone; the distance's value (between
+    // the holes' surfaces, 5) grows to 8.5 by both holes moving apart.
+    const std::vector<EditCase> cases = {
+        {"hole", UpdateApplied, {"2 through hole 0 x+0.300", "2 through hole 1 x+0.300"}},
+        {"boss", UpdateChangeFailed, {}},
+        {"top", UpdateApplied, {"top d+0.300"}},
+        {"value", UpdateApplied, {"2 through hole 0 x-1.750", "2 through hole 1 x+1.750"}},
+    };
+    for (const EditCase& edit : cases) {
+        const int tag = NewInteraction();
+        HeldRealPart part(tag, 5);
+        ASSERT_TRUE(part.Complete());
+        const RealPartCell& mid = part.cell[2];
+        Placements placements(part);
+        UpdateStatus status = UpdateUnknown;
+        const std::string name = edit.name;
+        if (name == "value") {
+            DragRelationValueStart(tag, part.holeDistances[2], &m_result);
+            status = DragRelationValue(tag, 8.5, &m_result);
+        } else {
+            std::vector<int> faces = {part.top};
+            Position at, axis;
+            double along[3] = {0, 0, 1};
+            GetStandardGeometry(mid.throughHoles[0], nullptr, nullptr, &at, &axis, nullptr, nullptr, nullptr);
+            if (name == "hole") {
+                faces = {mid.throughHoles[0]};
+                along[0] = 1, along[2] = 0;
+            } else if (name == "boss") {
+                faces = {mid.bossSide, mid.bossBlend, mid.bossTop, mid.bossHole};
+                GetStandardGeometry(mid.bossSide, nullptr, nullptr, &at, &axis, nullptr, nullptr, nullptr);
+                along[1] = 1, along[2] = 0;
+            }
+            for (int face : faces)
+                AddSelection(tag, part.Ref(face), &m_result);
+            double start[3] = {at.x, at.y, 5}, to[3] = {at.x + 0.3 * along[0], at.y + 0.3 * along[1], 5 + 0.3 * along[2]};
+            DragLinearStart(tag, start, along, start, &m_result);
+            status = DragLinearStep(tag, to, &m_result);
+        }
+        const std::vector<std::string> moved = placements.Moved();
+        EXPECT_EQ(status, edit.status) << name;
+        EXPECT_EQ(moved, edit.moved) << name;
+        DestroyAllInteractions();
+    }
+}
+
+}  // namespace
+}  // namespace testing
+}  // namespace QEL
