@@ -21,6 +21,7 @@
 
 #include <map>
 #include <memory>
+#include <set>
 #include <string>
 #include <unordered_map>
 #include <utility>
@@ -171,6 +172,9 @@ struct PartitionState {
 struct PMark {
     std::shared_ptr<const PartitionState> snapshot;
     int preceding = 0;
+    // The marks whose preceding mark this is, so that deleting it hands them its own preceding
+    // mark without walking every other mark.
+    std::set<int> followers;
 };
 
 struct Partition {
