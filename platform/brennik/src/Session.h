@@ -3,6 +3,7 @@
 // the add-on layer's engine, through BodyStore.h).
 #pragma once
 
+#include "GroupTable.h"
 #include "ItemTable.h"
 #include "SharedMap.h"
 #include "SharedVector.h"
@@ -120,12 +121,6 @@ struct TransfRecord {
     gp_Trsf trsf;
 };
 
-struct GroupRecord {
-    int part = 0;
-    int groupClass = 0;
-    std::vector<int> members;
-};
-
 struct AttribField {
     int type = BQ_FIELD_type_int;
     std::vector<int> ints;
@@ -149,24 +144,11 @@ struct PartitionState {
         subOwner;  // face, edge, vertex, fin, body geometry -> body
     SharedMap<std::map<int, FreeGeomRecord>> freeGeoms;
     SharedMap<std::map<int, TransfRecord>> transfs;
-    SharedMap<std::map<int, GroupRecord>> groups;
+    GroupTable groups;
     SharedMap<std::map<int, AttribRecord>> attribs;
     SharedMap<std::map<int, std::vector<int>>>
         attribsOf;  // owner -> its attributes, creation order
     int nextFreeIdentifier = 1;
-    // The groups of each part, made from `groups` when first asked for and dropped by every
-    // change (Partition::Change), so that it always describes the state it travels with; a mark
-    // shares it rather than copying it.
-    mutable std::shared_ptr<const std::unordered_map<int, std::vector<int>>> groupsOfParts;
-    // The groups owning each entity, in group order, made from `groups` when first asked for
-    // (OwningGroupsInState). It holds the groups map it was made from, so a write to `groups`,
-    // which then copies that map first, leaves it describing another map: it answers only while
-    // the state's map is the very one it was made from, through changes and rollback alike.
-    struct OwningGroups {
-        SharedMap<std::map<int, GroupRecord>> from;
-        std::unordered_map<int, std::vector<int>> of;
-    };
-    mutable std::shared_ptr<const OwningGroups> owningGroups;
 };
 
 struct PMark {
@@ -202,7 +184,6 @@ public:
     {
         NoteStateChange();
         atMark = 0;
-        m_state.groupsOfParts.reset();
         return m_state;
     }
 };

@@ -543,7 +543,7 @@ int ReadPart(Reader& r, Partition& p, bool binary, bool addon)
                 group.members.push_back(it->second);
         }
         int tag = s->NewTag();
-        st.groups[tag] = group;
+        st.groups.Put(tag, std::move(group));
         refs()[{5, i}] = tag;
     }
     int nAttribs = r.Count();
@@ -651,7 +651,7 @@ void DropTagsFrom(PartitionState& st, int firstTag)
     for (int body : bodies)
         UninstallBody(st, body);
     st.freeGeoms.erase(st.freeGeoms.lower_bound(firstTag), st.freeGeoms.end());
-    st.groups.erase(st.groups.lower_bound(firstTag), st.groups.end());
+    st.groups.EraseFrom(firstTag);
     for (auto it = st.attribs.lower_bound(firstTag); it != st.attribs.end(); ++it) {
         auto list = st.attribsOf.find(it->second.owner);
         if (list == st.attribsOf.end())
