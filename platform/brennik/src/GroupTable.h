@@ -2,13 +2,11 @@
 // beside them as they change, so that a question about one entity or part never walks every
 // group, and making a group never copies or rebuilds what the other groups hold. Every write
 // goes through the table's own members, which keep the three in step. All three are shared with
-// the marks' copies until changed, as the rest of the partition's state.
+// the marks' copies piece by piece, as the rest of the partition's state.
 #pragma once
 
-#include "SharedMap.h"
+#include "SharedTagMap.h"
 
-#include <map>
-#include <unordered_map>
 #include <vector>
 
 namespace brennik {
@@ -21,7 +19,7 @@ struct GroupRecord {
 
 class GroupTable {
 public:
-    using Records = std::map<int, GroupRecord>;
+    using Records = SharedTagMap<GroupRecord>;
 
     // Reading, in tag order.
     const Records& View() const { return m_records.View(); }
@@ -53,9 +51,9 @@ private:
     void Index(int tag, const GroupRecord& record);
     void Unindex(int tag, const GroupRecord& record);
 
-    SharedMap<Records> m_records;
-    SharedMap<std::unordered_map<int, std::vector<int>>> m_owning;  // entity -> groups
-    SharedMap<std::unordered_map<int, std::vector<int>>> m_ofPart;  // part -> groups
+    Records m_records;
+    SharedTagMap<std::vector<int>> m_owning;  // entity -> groups
+    SharedTagMap<std::vector<int>> m_ofPart;  // part -> groups
 };
 
 }  // namespace brennik

@@ -84,7 +84,7 @@ void AddSorted(std::vector<int>& list, int tag)
         list.insert(at, tag);
 }
 
-void RemoveSorted(SharedMap<std::unordered_map<int, std::vector<int>>>& index, int key, int tag)
+void RemoveSorted(SharedTagMap<std::vector<int>>& index, int key, int tag)
 {
     auto found = index.View().find(key);
     if (found == index.View().end())
@@ -101,7 +101,7 @@ void RemoveSorted(SharedMap<std::unordered_map<int, std::vector<int>>>& index, i
     own.erase(own.begin() + (at - list.begin()));
 }
 
-std::vector<int> Listed(const SharedMap<std::unordered_map<int, std::vector<int>>>& index, int key)
+std::vector<int> Listed(const SharedTagMap<std::vector<int>>& index, int key)
 {
     auto found = index.find(key);
     return found == index.end() ? std::vector<int>() : found->second;

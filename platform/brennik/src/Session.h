@@ -6,6 +6,7 @@
 #include "GroupTable.h"
 #include "ItemTable.h"
 #include "SharedMap.h"
+#include "SharedTagMap.h"
 #include "SharedVector.h"
 #include "SortedMap.h"
 #include "TagIndex.h"
@@ -136,18 +137,16 @@ struct AttribRecord {
 };
 
 // Everything a partition owns that rolls back with its marks. Its maps are shared with the
-// marks' copies until changed, so that a mark or a goto costs a few pointers, and a change
-// copies only what it touches.
+// marks' copies piece by piece, so that a mark or a goto costs a few pointers, and a change
+// copies only the pieces it touches, however many entries the partition holds.
 struct PartitionState {
-    SharedMap<std::map<int, BodyPtr>> bodies;
-    SharedMap<std::unordered_map<int, int>>
-        subOwner;  // face, edge, vertex, fin, body geometry -> body
-    SharedMap<std::map<int, FreeGeomRecord>> freeGeoms;
-    SharedMap<std::map<int, TransfRecord>> transfs;
+    SharedTagMap<BodyPtr> bodies;
+    SharedTagMap<int> subOwner;  // face, edge, vertex, fin, body geometry -> body
+    SharedTagMap<FreeGeomRecord> freeGeoms;
+    SharedTagMap<TransfRecord> transfs;
     GroupTable groups;
-    SharedMap<std::map<int, AttribRecord>> attribs;
-    SharedMap<std::map<int, std::vector<int>>>
-        attribsOf;  // owner -> its attributes, creation order
+    SharedTagMap<AttribRecord> attribs;
+    SharedTagMap<std::vector<int>> attribsOf;  // owner -> its attributes, creation order
     int nextFreeIdentifier = 1;
 };
 
