@@ -14,7 +14,6 @@
 
 #include <cmath>
 #include <cstdio>
-#include <string>
 #include <vector>
 #include "BenchTiming.h"
 
@@ -40,21 +39,16 @@ std::vector<TopoDS_Shape> GridOfLumps(int count)
 void RejoinLumps(benchmark::State& state)
 {
     for (auto _ : state) {
-        std::vector<double> times;
         int failed = 0;
-        std::printf("rejoin of touching lumps:");
-        for (int count : kLumps) {
+        SecondsBySize(state, "rejoin of touching lumps", kLumps, [&](int count) {
             const std::vector<TopoDS_Shape> lumps = GridOfLumps(count);
             const double start = ThreadSeconds();
             const Result result = RejoinBodies(lumps);
-            times.push_back(ThreadSeconds() - start);
+            const double seconds = ThreadSeconds() - start;
             failed += !result.ok;
-            std::printf("  %d: %.3f s", count, times.back());
-            state.counters["s_" + std::to_string(count)] = times.back();
-        }
-        const double exponent = FittedExponent(kLumps, times);
-        std::printf("; exponent %.2f; failed %d\n", exponent, failed);
-        state.counters["exponent"] = exponent;
+            return seconds;
+        });
+        std::printf("lumps not rejoined: %d\n", failed);
         state.counters["failed"] = failed;
     }
 }

@@ -14,9 +14,7 @@
 #include <brennik.h>
 #include <brennik_build.h>
 
-#include <cstdio>
 #include <set>
-#include <string>
 #include <vector>
 
 namespace {
@@ -54,18 +52,8 @@ double SetUpSeconds(int count)
 
 void InstancesWithEveryFaceReferenced(benchmark::State& state)
 {
-    for (auto _ : state) {
-        std::vector<double> times;
-        std::printf("instances, 6 references each:");
-        for (int count : kInstances) {
-            times.push_back(SetUpSeconds(count));
-            std::printf("  %d: %.3f s", count, times.back());
-            state.counters["s_" + std::to_string(count)] = times.back();
-        }
-        const double exponent = FittedExponent(kInstances, times);
-        std::printf("; exponent %.2f\n", exponent);
-        state.counters["exponent"] = exponent;
-    }
+    for (auto _ : state)
+        SecondsBySize(state, "instances, 6 references each", kInstances, SetUpSeconds);
 }
 BENCHMARK(InstancesWithEveryFaceReferenced)->Iterations(1)->Unit(benchmark::kMillisecond);
 

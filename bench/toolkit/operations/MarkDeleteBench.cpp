@@ -13,9 +13,7 @@
 #include <brennik.h>
 #include <brennik_build.h>
 
-#include <cstdio>
 #include <set>
-#include <string>
 #include <vector>
 
 namespace {
@@ -45,18 +43,8 @@ double DestroySeconds(int count)
 
 void DestroyInteractionWithMarks(benchmark::State& state)
 {
-    for (auto _ : state) {
-        std::vector<double> times;
-        std::printf("destroying an interaction of n marks:");
-        for (int count : kMarks) {
-            times.push_back(DestroySeconds(count));
-            std::printf("  %d: %.4f s", count, times.back());
-            state.counters["s_" + std::to_string(count)] = times.back();
-        }
-        const double exponent = FittedExponent(kMarks, times);
-        std::printf("; exponent %.2f\n", exponent);
-        state.counters["exponent"] = exponent;
-    }
+    for (auto _ : state)
+        SecondsBySize(state, "destroying an interaction of n marks", kMarks, DestroySeconds);
 }
 BENCHMARK(DestroyInteractionWithMarks)->Iterations(1)->Unit(benchmark::kMillisecond);
 
