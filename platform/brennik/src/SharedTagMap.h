@@ -7,15 +7,17 @@
 //
 // Reading never copies, and iterators only read. Every write makes the pieces on its path this
 // object's own first and counts as a change of state (NoteStateChange), so that the tag index
-// answers nothing it found before a write. A reference handed out by a write stays valid until
-// the next write. Tags are not negative.
+// answers nothing it found before a write. Each leaf is an ordered map, so that, as in one, a
+// reference to an entry stays valid through writes of other entries: a reference read before
+// a write still names the entry, in this object or in the copy that kept the old piece. Tags
+// are not negative.
 #pragma once
 
 #include "TagIndex.h"
 
-#include <algorithm>
 #include <array>
 #include <cstddef>
+#include <map>
 #include <memory>
 #include <stdexcept>
 #include <utility>
@@ -33,11 +35,12 @@ class SharedTagMap {
 public:
     using key_type = int;
     using mapped_type = T;
-    using value_type = std::pair<int, T>;
+    using value_type = std::pair<const int, T>;
 
 private:
+    using Entries = std::map<int, T>;
     struct Leaf {
-        std::vector<value_type> entries;  // in tag order
+        Entries entries;
     };
     struct Branch {
         std::array<std::shared_ptr<Leaf>, kFan> leaves;
@@ -54,12 +57,11 @@ private:
 public:
     class const_iterator {
     public:
-        const value_type& operator*() const { return Entries()[m_at]; }
-        const value_type* operator->() const { return &Entries()[m_at]; }
+        const value_type& operator*() const { return *m_at; }
+        const value_type* operator->() const { return &*m_at; }
         const_iterator& operator++()
         {
-            if (++m_at >= Entries().size()) {
-                m_at = 0;
+            if (++m_at == Leaf().end()) {
                 ++m_leaf;
                 Settle();
             }
@@ -67,21 +69,23 @@ public:
         }
         bool operator==(const const_iterator& other) const
         {
+            const bool atEnd = m_branch >= m_root->branches.size();
+            const bool otherAtEnd = other.m_branch >= other.m_root->branches.size();
+            if (atEnd || otherAtEnd)
+                return atEnd == otherAtEnd;
             return m_branch == other.m_branch && m_leaf == other.m_leaf && m_at == other.m_at;
         }
         bool operator!=(const const_iterator& other) const { return !(*this == other); }
 
     private:
         friend class SharedTagMap;
-        const_iterator(const Root* root, std::size_t branch, std::size_t leaf, std::size_t at)
-            : m_root(root), m_branch(branch), m_leaf(leaf), m_at(at)
+        const_iterator(const Root* root, std::size_t branch, std::size_t leaf)
+            : m_root(root), m_branch(branch), m_leaf(leaf)
         {
         }
-        const std::vector<value_type>& Entries() const
-        {
-            return m_root->branches[m_branch]->leaves[m_leaf]->entries;
-        }
-        // Moves on to the first present leaf from here (the end when there is none).
+        const Entries& Leaf() const { return m_root->branches[m_branch]->leaves[m_leaf]->entries; }
+        // Moves on to the first entry of the first present leaf from here (the end when there
+        // is none).
         void Settle()
         {
             const auto& branches = m_root->branches;
@@ -89,15 +93,17 @@ public:
                 if (!branches[m_branch])
                     continue;
                 for (; m_leaf < kFan; ++m_leaf)
-                    if (branches[m_branch]->leaves[m_leaf])
+                    if (branches[m_branch]->leaves[m_leaf]) {
+                        m_at = Leaf().begin();
                         return;
+                    }
             }
             m_branch = branches.size();
             m_leaf = 0;
-            m_at = 0;
         }
         const Root* m_root;
-        std::size_t m_branch, m_leaf, m_at;
+        std::size_t m_branch, m_leaf;
+        typename Entries::const_iterator m_at{};
     };
     using iterator = const_iterator;
 
@@ -124,21 +130,20 @@ public:
     bool empty() const { return m_root->size == 0; }
     const_iterator begin() const
     {
-        const_iterator it(m_root.get(), 0, 0, 0);
+        const_iterator it(m_root.get(), 0, 0);
         it.Settle();
         return it;
     }
-    const_iterator end() const { return const_iterator(m_root.get(), m_root->branches.size(), 0, 0); }
+    const_iterator end() const { return const_iterator(m_root.get(), m_root->branches.size(), 0); }
     const_iterator find(int key) const
     {
         const Leaf* leaf = LeafFor(key);
         if (!leaf)
             return end();
-        auto at = Position(*leaf, key);
-        if (at == leaf->entries.end() || at->first != key)
+        auto at = leaf->entries.find(key);
+        if (at == leaf->entries.end())
             return end();
-        return const_iterator(m_root.get(), BranchOf(key), LeafOf(key),
-                              static_cast<std::size_t>(at - leaf->entries.begin()));
+        return At(key, at);
     }
     const_iterator lower_bound(int key) const
     {
@@ -148,13 +153,12 @@ public:
             return end();
         const Leaf* leaf = LeafFor(key);
         if (leaf) {
-            auto at = Position(*leaf, key);
+            auto at = leaf->entries.lower_bound(key);
             if (at != leaf->entries.end())
-                return const_iterator(m_root.get(), BranchOf(key), LeafOf(key),
-                                      static_cast<std::size_t>(at - leaf->entries.begin()));
+                return At(key, at);
         }
         // The first entry of the leaves after the key's own.
-        const_iterator it(m_root.get(), BranchOf(key), LeafOf(key) + 1, 0);
+        const_iterator it(m_root.get(), BranchOf(key), LeafOf(key) + 1);
         if (it.m_leaf == kFan) {
             ++it.m_branch;
             it.m_leaf = 0;
@@ -198,7 +202,7 @@ public:
         OwnPiece(branch);
         std::shared_ptr<Leaf>& leaf = branch->leaves[LeafOf(key)];
         OwnPiece(leaf);
-        leaf->entries.erase(Position(*leaf, key));
+        leaf->entries.erase(key);
         --root.size;
         if (leaf->entries.empty()) {
             leaf.reset();
@@ -224,10 +228,11 @@ public:
     }
 
 private:
-    static typename std::vector<value_type>::const_iterator Position(const Leaf& leaf, int key)
+    const_iterator At(int key, typename Entries::const_iterator at) const
     {
-        return std::lower_bound(leaf.entries.begin(), leaf.entries.end(), key,
-                                [](const value_type& entry, int k) { return entry.first < k; });
+        const_iterator it(m_root.get(), BranchOf(key), LeafOf(key));
+        it.m_at = at;
+        return it;
     }
     const Leaf* LeafFor(int key) const
     {
@@ -252,7 +257,7 @@ private:
     }
     // The entry of the key, made with `make` when absent, on a path this object owns.
     template <class Make>
-    value_type* Slot(int key, Make make)
+    std::pair<const int, T>* Slot(int key, Make make)
     {
         NoteStateChange();
         Root& root = OwnRoot();
@@ -264,9 +269,9 @@ private:
         if (!leaf)
             ++branch->used;
         OwnPiece(leaf);
-        auto at = leaf->entries.begin() + (Position(*leaf, key) - leaf->entries.cbegin());
+        auto at = leaf->entries.lower_bound(key);
         if (at == leaf->entries.end() || at->first != key) {
-            at = leaf->entries.insert(at, value_type(key, make()));
+            at = leaf->entries.emplace_hint(at, key, make());
             ++root.size;
         }
         return &*at;
