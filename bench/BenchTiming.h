@@ -9,6 +9,8 @@
 #include <algorithm>
 #include <chrono>
 #include <cmath>
+#include <cstdio>
+#include <string>
 #include <vector>
 
 inline double ThreadMicroseconds()
@@ -72,4 +74,28 @@ inline double FittedExponent(const std::vector<int>& sizes, const std::vector<do
         sx += x, sy += y, sxx += x * x, sxy += x * y;
     }
     return (n * sxy - sx * sy) / (n * sxx - sx * sx);
+}
+
+// One figure in seconds at every size: the median of `rounds` rounds through the sizes in turn,
+// so that a passing load weighs on every size alike. Printed after `label` with the fitted
+// exponent and kept in the benchmark's counters (s_<size>, exponent); the medians are given back.
+template <typename State, typename Measure>
+std::vector<double> SecondsBySize(State& state, const char* label, const std::vector<int>& sizes,
+                                  Measure measure, int rounds = 3)
+{
+    std::vector<std::vector<double>> runs(sizes.size());
+    for (int round = 0; round < rounds; ++round)
+        for (size_t i = 0; i < sizes.size(); ++i)
+            runs[i].push_back(measure(sizes[i]));
+    std::vector<double> seconds;
+    std::printf("%s:", label);
+    for (size_t i = 0; i < sizes.size(); ++i) {
+        seconds.push_back(Median(runs[i]));
+        std::printf("  %d: %.4f s", sizes[i], seconds.back());
+        state.counters["s_" + std::to_string(sizes[i])] = seconds.back();
+    }
+    const double exponent = FittedExponent(sizes, seconds);
+    std::printf("; exponent %.2f\n", exponent);
+    state.counters["exponent"] = exponent;
+    return seconds;
 }

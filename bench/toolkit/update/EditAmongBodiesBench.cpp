@@ -5,6 +5,10 @@
 // interaction, all alive at once, and the rounds go through the sizes in turn, so the kernel
 // holds the same bodies for each. The median edit per size and its ratio to the edit with no
 // other bodies are printed: the edit should stay within twice its cost alone.
+//
+// The same edits beside 1,000 held blocks of another interaction in the same kernel partition,
+// against the edit alone in a session of its own: the medians of both and their ratio are
+// printed, within twice as well.
 #include "BenchTiming.h"
 #include "FaceAtPlane.h"
 
@@ -131,11 +135,66 @@ void EditBesideOtherBodies(benchmark::State& state, bool blended)
     BQ_SESSION_stop();
 }
 
+// The median of rounds of edits of one scene in a session of its own, with `others` held blocks
+// of another interaction beside it; `failed` counts the edits not applied.
+double MedianEditInOwnSession(bool blended, int others, int* failed)
+{
+    BQ_SESSION_start(nullptr);
+    Interaction::SetAllowMultipleInteractions(true);
+    std::vector<double> times;
+    {
+        ResultType result = ResultTypeOk;
+        const int other = others > 0 ? CreateInteraction(&result) : 0;
+        for (int i = 0; i < others; ++i)
+            HeldBlock(other);
+        {
+            Scene scene(0, blended);
+            for (int round = 0; round < 9; ++round)
+                times.push_back(
+                    MicrosecondsPerCall(4, [&](int i) { *failed += !scene.Edit(i); }) * 1e-3);
+        }
+        if (other)
+            DestroyInteraction(other, &result);
+    }
+    Interaction::SetAllowMultipleInteractions(false);
+    BQ_SESSION_stop();
+    return Median(times);
+}
+
+void EditBesideOtherInteractions(benchmark::State& state, bool blended)
+{
+    for (auto _ : state) {
+        int failed = 0;
+        const double alone = MedianEditInOwnSession(blended, 0, &failed);
+        const double beside = MedianEditInOwnSession(blended, 1000, &failed);
+        std::printf("%s: alone %.3f ms, beside another interaction's 1000 blocks %.3f ms (x%.2f)"
+                    "; not applied %d\n",
+                    blended ? "blend radius 2 <-> 3" : "distance 30 <-> 35", alone, beside,
+                    beside / alone, failed);
+        state.counters["ms_alone"] = alone;
+        state.counters["ms_beside"] = beside;
+        state.counters["ratio"] = beside / alone;
+        state.counters["not_applied"] = failed;
+    }
+}
+
 void DistanceEditBesideOtherBodies(benchmark::State& state) { EditBesideOtherBodies(state, false); }
 BENCHMARK(DistanceEditBesideOtherBodies)->Iterations(1)->Unit(benchmark::kMillisecond);
 
 void BlendEditBesideOtherBodies(benchmark::State& state) { EditBesideOtherBodies(state, true); }
 BENCHMARK(BlendEditBesideOtherBodies)->Iterations(1)->Unit(benchmark::kMillisecond);
+
+void DistanceEditBesideOtherInteractions(benchmark::State& state)
+{
+    EditBesideOtherInteractions(state, false);
+}
+BENCHMARK(DistanceEditBesideOtherInteractions)->Iterations(1)->Unit(benchmark::kMillisecond);
+
+void BlendEditBesideOtherInteractions(benchmark::State& state)
+{
+    EditBesideOtherInteractions(state, true);
+}
+BENCHMARK(BlendEditBesideOtherInteractions)->Iterations(1)->Unit(benchmark::kMillisecond);
 
 }  // namespace
 

@@ -390,9 +390,8 @@ std::vector<int> OwnersOfPart(const Located& part)
     std::vector<int> owners{body.tag};
     for (const std::vector<int>* list : {&body.faces, &body.edges, &body.vertices})
         owners.insert(owners.end(), list->begin(), list->end());
-    for (const auto& g : part.partition->state.groups)
-        if (g.second.part == body.tag)
-            owners.push_back(g.first);
+    for (int g : part.partition->state.groups.OfPart(body.tag))
+        owners.push_back(g);
     owners.insert(owners.end(), body.attachedGeoms.begin(), body.attachedGeoms.end());
     return owners;
 }

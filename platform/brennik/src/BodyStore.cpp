@@ -163,11 +163,7 @@ int ReplaceBodyShape(int body, const TopoDS_Shape& shape, const Handle(BRepTools
                 continue;
             out.splits.emplace_back(*from, tag);
             CopyAttributes(p, *from, tag, AttribEvent::Split);
-            PartitionState& st = p.Change();
-            for (auto& g : st.groups)
-                if (std::find(g.second.members.begin(), g.second.members.end(), *from) !=
-                    g.second.members.end())
-                    g.second.members.push_back(tag);
+            p.Change().groups.AddBeside(*from, tag);
         }
     }
     for (const auto& merge : merges) {
@@ -203,11 +199,7 @@ int AdoptGroupsAndAttributes(int toolBody, int targetBody, const std::map<int, i
     Session* s = CurrentSession();
     std::map<int, int> map = entityMap;
     map[toolBody] = targetBody;
-    std::vector<int> toolGroups;
-    for (const auto& g : tool.partition->state.groups)
-        if (g.second.part == toolBody)
-            toolGroups.push_back(g.first);
-    for (int g : toolGroups) {
+    for (int g : tool.partition->state.groups.OfPart(toolBody)) {
         GroupRecord copy = tool.partition->state.groups.at(g);
         copy.part = targetBody;
         std::vector<int> members;
@@ -218,7 +210,7 @@ int AdoptGroupsAndAttributes(int toolBody, int targetBody, const std::map<int, i
         }
         copy.members = members;
         int tag = s->NewTag();
-        target.partition->Change().groups[tag] = copy;
+        target.partition->Change().groups.Put(tag, std::move(copy));
         map[g] = tag;
     }
     for (const auto& entry : map) {
@@ -261,11 +253,10 @@ int CarryEntityData(int sourceBody, int targetBody, const std::map<int, int>& en
     if (move) {
         // Groups first, in tag order, so that the target's groups come out in a stable order.
         std::vector<std::pair<int, GroupRecord>> made;
-        for (const auto& g : source.partition->state.groups) {
-            if (g.second.part != sourceBody)
-                continue;
-            GroupRecord copy{targetBody, g.second.groupClass, {}};
-            for (int m : g.second.members) {
+        for (int g : source.partition->state.groups.OfPart(sourceBody)) {
+            const GroupRecord& group = source.partition->state.groups.at(g);
+            GroupRecord copy{targetBody, group.groupClass, {}};
+            for (int m : group.members) {
                 auto it = entityMap.find(m);
                 if (it != entityMap.end())
                     copy.members.push_back(it->second);
@@ -274,7 +265,7 @@ int CarryEntityData(int sourceBody, int targetBody, const std::map<int, int>& en
                 made.emplace_back(s->NewTag(), std::move(copy));
         }
         for (auto& g : made)
-            target.partition->Change().groups[g.first] = std::move(g.second);
+            target.partition->Change().groups.Put(g.first, std::move(g.second));
     }
     for (const auto& entry : entityMap) {
         auto it = source.partition->state.attribsOf.find(entry.first);

@@ -31,8 +31,8 @@ struct Side {
     {
         auto owned = state.attribsOf.find(tag);
         std::size_t count = owned == state.attribsOf.end() ? 0 : owned->second.size();
-        for (const auto& group : state.groups)
-            for (int member : group.second.members)
+        for (int group : state.groups.Owning(tag))
+            for (int member : state.groups.at(group).members)
                 if (member == tag)
                     ++count;
         return count;

@@ -67,17 +67,15 @@ int CopyBody(Partition& partition, const BodyRecord& source)
         record->attachedGeoms.end());
     InstallBody(st, record);
     std::vector<std::pair<int, int>> groups;
-    for (const auto& g : partition.state.groups) {
-        if (g.second.part != source.tag)
-            continue;
-        GroupRecord copyGroup = g.second;
+    for (int g : partition.state.groups.OfPart(source.tag)) {
+        GroupRecord copyGroup = partition.state.groups.at(g);
         copyGroup.part = bodyTag;
         for (int& m : copyGroup.members)
             m = tagMap.count(m) ? tagMap[m] : 0;
         copyGroup.members.erase(std::remove(copyGroup.members.begin(), copyGroup.members.end(), 0),
                                 copyGroup.members.end());
-        groups.emplace_back(g.first, s->NewTag());
-        partition.Change().groups[groups.back().second] = copyGroup;
+        groups.emplace_back(g, s->NewTag());
+        partition.Change().groups.Put(groups.back().second, std::move(copyGroup));
     }
     for (const auto& g : groups)
         tagMap[g.first] = g.second;

@@ -158,16 +158,13 @@ void DeleteAttributesOf(Partition& partition, int owner, bool fireCallbacks)
 
 void RemoveFromGroups(PartitionState& state, int entity)
 {
-    for (auto& group : state.groups) {
-        auto& m = group.second.members;
-        m.erase(std::remove(m.begin(), m.end(), entity), m.end());
-    }
+    state.groups.RemoveMember(entity);
 }
 
 void DeleteGroup(Partition& partition, int group)
 {
     DeleteAttributesOf(partition, group, true);
-    partition.Change().groups.erase(group);
+    partition.Change().groups.Erase(group);
 }
 
 void DeleteBody(Partition& partition, int bodyTag)
@@ -180,11 +177,7 @@ void DeleteBody(Partition& partition, int bodyTag)
     for (int tag : body->vertices)
         DeleteAttributesOf(partition, tag, true);
     DeleteAttributesOf(partition, bodyTag, true);
-    std::vector<int> groups;
-    for (const auto& g : partition.state.groups)
-        if (g.second.part == bodyTag)
-            groups.push_back(g.first);
-    for (int g : groups)
+    for (int g : partition.state.groups.OfPart(bodyTag))
         DeleteGroup(partition, g);
     PartitionState& st = partition.Change();
     for (int geom : body->attachedGeoms) {
@@ -202,9 +195,7 @@ BodyHoldings HoldingsOf(const PartitionState& state, const BodyRecord& body)
         out.owners.insert(out.owners.end(), list->begin(), list->end());
     out.geoms = body.attachedGeoms;
     out.owners.insert(out.owners.end(), out.geoms.begin(), out.geoms.end());
-    for (const auto& g : state.groups)
-        if (g.second.part == body.tag)
-            out.groups.push_back(g.first);
+    out.groups = state.groups.OfPart(body.tag);
     out.owners.insert(out.owners.end(), out.groups.begin(), out.groups.end());
     return out;
 }
@@ -223,8 +214,8 @@ void MoveBody(PartitionState& from, PartitionState* to, int bodyTag)
     }
     for (int g : holdings.groups) {
         if (to)
-            to->groups[g] = from.groups.at(g);
-        from.groups.erase(g);
+            to->groups.Put(g, from.groups.at(g));
+        from.groups.Erase(g);
     }
     for (int owner : holdings.owners) {
         auto it = from.attribsOf.find(owner);

@@ -49,7 +49,7 @@ int AddMembers(const char* function, int group, int n, const int* entities, bool
             if (!present)
                 members.push_back(entities[i]);
         }
-        where.partition->Change().groups.at(group).members = members;
+        where.partition->Change().groups.SetMembers(group, std::move(members));
         return 0;
     });
 }
@@ -74,34 +74,119 @@ int NewTransf(const gp_Trsf& trsf, int* transf)
 
 }  // namespace
 
+namespace {
+
+// Sorted lists of group tags: a group goes in once, wherever it is listed.
+void AddSorted(std::vector<int>& list, int tag)
+{
+    auto at = std::lower_bound(list.begin(), list.end(), tag);
+    if (at == list.end() || *at != tag)
+        list.insert(at, tag);
+}
+
+void RemoveSorted(SharedTagMap<std::vector<int>>& index, int key, int tag)
+{
+    auto found = index.View().find(key);
+    if (found == index.View().end())
+        return;
+    const std::vector<int>& list = found->second;
+    auto at = std::lower_bound(list.begin(), list.end(), tag);
+    if (at == list.end() || *at != tag)
+        return;
+    if (list.size() == 1) {
+        index.erase(key);
+        return;
+    }
+    std::vector<int>& own = index.at(key);
+    own.erase(own.begin() + (at - list.begin()));
+}
+
+std::vector<int> Listed(const SharedTagMap<std::vector<int>>& index, int key)
+{
+    auto found = index.find(key);
+    return found == index.end() ? std::vector<int>() : found->second;
+}
+
+}  // namespace
+
+std::vector<int> GroupTable::Owning(int entity) const { return Listed(m_owning, entity); }
+
+std::vector<int> GroupTable::OfPart(int part) const { return Listed(m_ofPart, part); }
+
+void GroupTable::Index(int tag, const GroupRecord& record)
+{
+    AddSorted(m_ofPart[record.part], tag);
+    for (int member : record.members)
+        AddSorted(m_owning[member], tag);
+}
+
+void GroupTable::Unindex(int tag, const GroupRecord& record)
+{
+    RemoveSorted(m_ofPart, record.part, tag);
+    for (int member : record.members)
+        RemoveSorted(m_owning, member, tag);
+}
+
+void GroupTable::Put(int tag, GroupRecord record)
+{
+    auto was = m_records.find(tag);
+    if (was != m_records.end())
+        Unindex(tag, was->second);
+    Index(tag, record);
+    m_records[tag] = std::move(record);
+}
+
+void GroupTable::SetMembers(int tag, std::vector<int> members)
+{
+    GroupRecord record = m_records.at(tag);
+    record.members = std::move(members);
+    Put(tag, std::move(record));
+}
+
+void GroupTable::Erase(int tag)
+{
+    auto was = m_records.find(tag);
+    if (was == m_records.end())
+        return;
+    Unindex(tag, was->second);
+    m_records.erase(tag);
+}
+
+void GroupTable::EraseFrom(int firstTag)
+{
+    std::vector<int> gone;
+    for (auto it = m_records.lower_bound(firstTag); it != m_records.end(); ++it)
+        gone.push_back(it->first);
+    for (int tag : gone)
+        Erase(tag);
+}
+
+void GroupTable::AddBeside(int member, int added)
+{
+    for (int tag : Owning(member)) {
+        GroupRecord& record = m_records.at(tag);
+        record.members.push_back(added);
+        AddSorted(m_owning[added], tag);
+    }
+}
+
+void GroupTable::RemoveMember(int entity)
+{
+    for (int tag : Owning(entity)) {
+        std::vector<int>& members = m_records.at(tag).members;
+        members.erase(std::remove(members.begin(), members.end(), entity), members.end());
+    }
+    m_owning.erase(entity);
+}
+
 std::vector<int> brennik::GroupsOfPartInState(const PartitionState& st, int part)
 {
-    if (!st.groupsOfParts) {
-        auto made = std::make_shared<std::unordered_map<int, std::vector<int>>>();
-        for (const auto& g : st.groups)
-            (*made)[g.second.part].push_back(g.first);
-        st.groupsOfParts = std::move(made);
-    }
-    auto found = st.groupsOfParts->find(part);
-    return found == st.groupsOfParts->end() ? std::vector<int>() : found->second;
+    return st.groups.OfPart(part);
 }
 
 std::vector<int> brennik::OwningGroupsInState(const PartitionState& st, int entity)
 {
-    if (!st.owningGroups || &st.owningGroups->from.View() != &st.groups.View()) {
-        auto made = std::make_shared<PartitionState::OwningGroups>();
-        made->from = st.groups;
-        for (const auto& g : st.groups)
-            for (int member : g.second.members) {
-                std::vector<int>& owners = made->of[member];
-                // A member listed twice in one group names the group once.
-                if (owners.empty() || owners.back() != g.first)
-                    owners.push_back(g.first);
-            }
-        st.owningGroups = std::move(made);
-    }
-    auto found = st.owningGroups->of.find(entity);
-    return found == st.owningGroups->of.end() ? std::vector<int>() : found->second;
+    return st.groups.Owning(entity);
 }
 
 int BQ_GROUP_create_from_entities(int part, int group_class, int n, const int* entities, int* group)
@@ -122,7 +207,7 @@ int BQ_GROUP_create_from_entities(int part, int group_class, int n, const int* e
                 record.members.end())
                 record.members.push_back(entities[i]);
         *group = CurrentSession()->NewTag();
-        where.partition->Change().groups[*group] = record;
+        where.partition->Change().groups.Put(*group, std::move(record));
         return 0;
     });
 }
@@ -155,7 +240,7 @@ int BQ_GROUP_remove_entities(int group, int n, const int* entities)
                                                               : BQ_ERROR_not_in_part;
             members.erase(it);
         }
-        where.partition->Change().groups.at(group).members = members;
+        where.partition->Change().groups.SetMembers(group, std::move(members));
         return 0;
     });
 }

@@ -12,6 +12,7 @@
 #include <TopoDS_Vertex.hxx>
 
 #include <algorithm>
+#include <set>
 
 namespace brennik {
 namespace {
@@ -284,7 +285,9 @@ int MakeMark(int partition, const BQ_PARTITION_make_pmark_o_t* options, int* pma
     p->base = mark.snapshot;
     mark.preceding = p->marks.count(p->lastMark) ? p->lastMark : 0;
     int tag = CurrentSession()->NewTag();
-    p->marks[tag] = mark;
+    if (mark.preceding)
+        p->marks.at(mark.preceding).followers.insert(tag);
+    p->marks[tag] = std::move(mark);
     p->atMark = tag;
     p->lastMark = tag;
     *pmark = tag;
@@ -468,11 +471,18 @@ int BQ_PMARK_delete(int n, const int* pmarks, int* n_failed, int** failed)
             }
             Partition* p = where.partition;
             int gone = pmarks[i];
-            int before = p->marks.at(gone).preceding;
-            p->marks.erase(gone);
-            for (auto& m : p->marks)
-                if (m.second.preceding == gone)
-                    m.second.preceding = before;
+            auto goneMark = p->marks.find(gone);
+            const int before = goneMark->second.preceding;
+            // Its followers follow its own preceding mark now.
+            std::set<int>* beforeFollowers = before ? &p->marks.at(before).followers : nullptr;
+            if (beforeFollowers)
+                beforeFollowers->erase(gone);
+            for (int follower : goneMark->second.followers) {
+                p->marks.at(follower).preceding = before;
+                if (beforeFollowers)
+                    beforeFollowers->insert(follower);
+            }
+            p->marks.erase(goneMark);
             if (p->atMark == gone)
                 p->atMark = 0;
             if (p->lastMark == gone)

@@ -3,8 +3,10 @@
 // the add-on layer's engine, through BodyStore.h).
 #pragma once
 
+#include "GroupTable.h"
 #include "ItemTable.h"
 #include "SharedMap.h"
+#include "SharedTagMap.h"
 #include "SharedVector.h"
 #include "SortedMap.h"
 #include "TagIndex.h"
@@ -21,6 +23,7 @@
 
 #include <map>
 #include <memory>
+#include <set>
 #include <string>
 #include <unordered_map>
 #include <utility>
@@ -119,12 +122,6 @@ struct TransfRecord {
     gp_Trsf trsf;
 };
 
-struct GroupRecord {
-    int part = 0;
-    int groupClass = 0;
-    std::vector<int> members;
-};
-
 struct AttribField {
     int type = BQ_FIELD_type_int;
     std::vector<int> ints;
@@ -140,37 +137,25 @@ struct AttribRecord {
 };
 
 // Everything a partition owns that rolls back with its marks. Its maps are shared with the
-// marks' copies until changed, so that a mark or a goto costs a few pointers, and a change
-// copies only what it touches.
+// marks' copies piece by piece, so that a mark or a goto costs a few pointers, and a change
+// copies only the pieces it touches, however many entries the partition holds.
 struct PartitionState {
-    SharedMap<std::map<int, BodyPtr>> bodies;
-    SharedMap<std::unordered_map<int, int>>
-        subOwner;  // face, edge, vertex, fin, body geometry -> body
-    SharedMap<std::map<int, FreeGeomRecord>> freeGeoms;
-    SharedMap<std::map<int, TransfRecord>> transfs;
-    SharedMap<std::map<int, GroupRecord>> groups;
-    SharedMap<std::map<int, AttribRecord>> attribs;
-    SharedMap<std::map<int, std::vector<int>>>
-        attribsOf;  // owner -> its attributes, creation order
+    SharedTagMap<BodyPtr> bodies;
+    SharedTagMap<int> subOwner;  // face, edge, vertex, fin, body geometry -> body
+    SharedTagMap<FreeGeomRecord> freeGeoms;
+    SharedTagMap<TransfRecord> transfs;
+    GroupTable groups;
+    SharedTagMap<AttribRecord> attribs;
+    SharedTagMap<std::vector<int>> attribsOf;  // owner -> its attributes, creation order
     int nextFreeIdentifier = 1;
-    // The groups of each part, made from `groups` when first asked for and dropped by every
-    // change (Partition::Change), so that it always describes the state it travels with; a mark
-    // shares it rather than copying it.
-    mutable std::shared_ptr<const std::unordered_map<int, std::vector<int>>> groupsOfParts;
-    // The groups owning each entity, in group order, made from `groups` when first asked for
-    // (OwningGroupsInState). It holds the groups map it was made from, so a write to `groups`,
-    // which then copies that map first, leaves it describing another map: it answers only while
-    // the state's map is the very one it was made from, through changes and rollback alike.
-    struct OwningGroups {
-        SharedMap<std::map<int, GroupRecord>> from;
-        std::unordered_map<int, std::vector<int>> of;
-    };
-    mutable std::shared_ptr<const OwningGroups> owningGroups;
 };
 
 struct PMark {
     std::shared_ptr<const PartitionState> snapshot;
     int preceding = 0;
+    // The marks whose preceding mark this is, so that deleting it hands them its own preceding
+    // mark without walking every other mark.
+    std::set<int> followers;
 };
 
 struct Partition {
@@ -198,7 +183,6 @@ public:
     {
         NoteStateChange();
         atMark = 0;
-        m_state.groupsOfParts.reset();
         return m_state;
     }
 };

@@ -543,7 +543,7 @@ int ReadPart(Reader& r, Partition& p, bool binary, bool addon)
                 group.members.push_back(it->second);
         }
         int tag = s->NewTag();
-        st.groups[tag] = group;
+        st.groups.Put(tag, std::move(group));
         refs()[{5, i}] = tag;
     }
     int nAttribs = r.Count();
@@ -650,18 +650,18 @@ void DropTagsFrom(PartitionState& st, int firstTag)
         bodies.push_back(it->first);
     for (int body : bodies)
         UninstallBody(st, body);
-    st.freeGeoms.erase(st.freeGeoms.lower_bound(firstTag), st.freeGeoms.end());
-    st.groups.erase(st.groups.lower_bound(firstTag), st.groups.end());
+    st.freeGeoms.EraseFrom(firstTag);
+    st.groups.EraseFrom(firstTag);
     for (auto it = st.attribs.lower_bound(firstTag); it != st.attribs.end(); ++it) {
-        auto list = st.attribsOf.find(it->second.owner);
-        if (list == st.attribsOf.end())
+        const int owner = it->second.owner;
+        if (!st.attribsOf.count(owner))
             continue;
-        list->second.erase(std::remove(list->second.begin(), list->second.end(), it->first),
-                           list->second.end());
-        if (list->second.empty())
-            st.attribsOf.erase(list);
+        std::vector<int>& list = st.attribsOf[owner];
+        list.erase(std::remove(list.begin(), list.end(), it->first), list.end());
+        if (list.empty())
+            st.attribsOf.erase(owner);
     }
-    st.attribs.erase(st.attribs.lower_bound(firstTag), st.attribs.end());
+    st.attribs.EraseFrom(firstTag);
 }
 
 int Receive(const std::string& data, const BQ_PART_receive_o_t* options, int* n_parts, int** parts)

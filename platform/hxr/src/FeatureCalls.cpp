@@ -71,13 +71,12 @@ std::map<int, int> FeatureGroups(int body)
     // Found by name once for the whole pass (at the body's first group) rather than for every
     // group of the partition.
     std::optional<int> attdef;
-    for (const auto& group : where.partition->state.groups)
-        if (group.second.part == body) {
-            if (!attdef)
-                attdef = KeyAttdef();
-            if (int key = KeyOfGroup(group.first, *attdef))
-                groups.emplace(key, group.first);
-        }
+    for (int group : where.partition->state.groups.OfPart(body)) {
+        if (!attdef)
+            attdef = KeyAttdef();
+        if (int key = KeyOfGroup(group, *attdef))
+            groups.emplace(key, group);
+    }
     return groups;
 }
 

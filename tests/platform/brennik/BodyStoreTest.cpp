@@ -402,7 +402,7 @@ std::map<int, std::vector<int>> ExpectOwnersMatchScan(int body, const char* stag
   return answers;
 }
 
-// The owning groups of an entity are kept from one pass over the groups; every way membership
+// The owning groups of an entity are kept beside the groups as they change; every way membership
 // changes (adding, merging, removing, a split adding its piece, deleting a group, going back
 // and forth between marks) must leave the answers the scan of every group gives.
 TEST_F(BodyStoreTest, OwningGroupsAnswerAsTheScanOfEveryGroupThroughChangesAndRollback) {

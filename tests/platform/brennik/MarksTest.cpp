@@ -4,6 +4,7 @@
 #include "brennik_build.h"
 
 #include <algorithm>
+#include <map>
 
 namespace {
 
@@ -198,6 +199,50 @@ TEST_F(MarksTest, DeletedMarkCannotBeVisited) {
   int again[] = {first, second};
   EXPECT_EQ(BQ_PMARK_delete(2, again, &n, &failed), 0);
   EXPECT_EQ(Take(n, failed), std::vector<int>{first});
+}
+
+// Marks a, b, c, d in a row, then e made after going back to b: deleting marks from the middle,
+// the ends and the branch point, in several orders, leaves every other mark preceded by the
+// nearest mark before it that is left, and a mark made next follows the last one made or visited.
+TEST_F(MarksTest, DeletedMarksHandTheirPlaceToTheMarkBefore) {
+  enum { A, B, C, D, E };
+  struct Case {
+    std::vector<int> deleted;
+    std::map<int, int> preceding;  // of every mark left (-1: none)
+    int nextFollows;               // the mark the next one follows (-1: none)
+  };
+  const std::vector<Case> cases = {
+      {{C}, {{A, -1}, {B, A}, {D, B}, {E, B}}, E},
+      {{B}, {{A, -1}, {C, A}, {D, C}, {E, A}}, E},
+      {{B, A}, {{C, -1}, {D, C}, {E, -1}}, E},
+      {{A, B}, {{C, -1}, {D, C}, {E, -1}}, E},
+      {{C, B}, {{A, -1}, {D, A}, {E, A}}, E},
+      {{E}, {{A, -1}, {B, A}, {C, B}, {D, C}}, B},
+      {{E, B}, {{A, -1}, {C, A}, {D, C}}, A},
+      {{D, C, B, E}, {{A, -1}}, A},
+  };
+  for (const Case& c : cases) {
+    brennik::test::RestartSession();
+    const int partition = CurrentPartition();
+    std::vector<int> marks;
+    for (int i = 0; i < 4; ++i) marks.push_back(Mark(partition));
+    Goto(marks[B]);
+    marks.push_back(Mark(partition));
+    std::vector<int> gone;
+    for (int i : c.deleted) gone.push_back(marks[i]);
+    int n = -1;
+    int* failed = nullptr;
+    ASSERT_EQ(BQ_PMARK_delete(static_cast<int>(gone.size()), gone.data(), &n, &failed), 0);
+    EXPECT_EQ(n, 0);
+    for (const auto& left : c.preceding) {
+      int preceding = -1;
+      ASSERT_EQ(BQ_PMARK_ask_preceding(marks[left.first], &preceding), 0);
+      EXPECT_EQ(preceding, left.second < 0 ? 0 : marks[left.second]) << "mark " << left.first;
+    }
+    int preceding = -1;
+    ASSERT_EQ(BQ_PMARK_ask_preceding(Mark(partition), &preceding), 0);
+    EXPECT_EQ(preceding, c.nextFollows < 0 ? 0 : marks[c.nextFollows]);
+  }
 }
 
 TEST_F(MarksTest, PartitionsOwnTheirBodies) {

@@ -4,9 +4,14 @@
 #include "engine/ShapeChecks.h"
 
 #include <BRepAlgoAPI_Common.hxx>
+#include <BRepBndLib.hxx>
 #include <BRep_Builder.hxx>
+#include <Bnd_Box.hxx>
 #include <TopExp_Explorer.hxx>
 #include <TopoDS_Compound.hxx>
+
+#include <algorithm>
+#include <utility>
 
 namespace hxr::engine {
 namespace {
@@ -30,6 +35,41 @@ TopoDS_Compound MakeCompound(const std::vector<TopoDS_Shape>& shapes)
     for (const TopoDS_Shape& shape : shapes)
         builder.Add(compound, shape);
     return compound;
+}
+
+// The pairs of solid lumps whose bounds share a volume, in the order of a sweep along X. The
+// bounds are those of the geometry alone, without the shapes' tolerances: two solids whose
+// bounds share no volume (apart, or touching along a face, an edge or a corner of their
+// bounds) share no volume themselves, and only the other pairs need a Boolean to tell.
+std::vector<std::pair<size_t, size_t>> PairsSharingBounds(const std::vector<TopoDS_Shape>& lumps)
+{
+    struct Bounds {
+        size_t lump;
+        double min[3], max[3];
+    };
+    std::vector<Bounds> solids;
+    for (size_t i = 0; i < lumps.size(); ++i) {
+        if (lumps[i].ShapeType() != TopAbs_SOLID)
+            continue;
+        Bnd_Box box;
+        BRepBndLib::AddOptimal(lumps[i], box, false, false);
+        if (box.IsVoid())
+            continue;
+        Bounds b{i, {}, {}};
+        box.Get(b.min[0], b.min[1], b.min[2], b.max[0], b.max[1], b.max[2]);
+        solids.push_back(b);
+    }
+    std::sort(solids.begin(), solids.end(),
+              [](const Bounds& a, const Bounds& b) { return a.min[0] < b.min[0]; });
+    std::vector<std::pair<size_t, size_t>> pairs;
+    for (size_t i = 0; i < solids.size(); ++i)
+        for (size_t j = i + 1; j < solids.size() && solids[j].min[0] < solids[i].max[0]; ++j) {
+            const Bounds &a = solids[i], &b = solids[j];
+            if (a.min[1] < b.max[1] && b.min[1] < a.max[1] && a.min[2] < b.max[2] &&
+                b.min[2] < a.max[2])
+                pairs.emplace_back(std::min(a.lump, b.lump), std::max(a.lump, b.lump));
+        }
+    return pairs;
 }
 
 }  // namespace
@@ -60,15 +100,10 @@ Result RejoinBodies(const std::vector<TopoDS_Shape>& bodies)
     if (bodies.size() < 2)
         return Result::Failure(ErrorBadArgument, "at least two bodies are needed");
     return GuardOperation([&]() -> Result {
-        for (size_t i = 0; i < lumps.size(); ++i) {
-            for (size_t j = i + 1; j < lumps.size(); ++j) {
-                if (lumps[i].ShapeType() != TopAbs_SOLID || lumps[j].ShapeType() != TopAbs_SOLID)
-                    continue;
-                BRepAlgoAPI_Common common(lumps[i], lumps[j]);
-                if (common.IsDone() && VolumeOf(common.Shape()) > 1e-9) {
-                    return Result::Failure(ErrorBadArgument, "the bodies overlap");
-                }
-            }
+        for (const auto& pair : PairsSharingBounds(lumps)) {
+            BRepAlgoAPI_Common common(lumps[pair.first], lumps[pair.second]);
+            if (common.IsDone() && VolumeOf(common.Shape()) > 1e-9)
+                return Result::Failure(ErrorBadArgument, "the bodies overlap");
         }
         const TopoDS_Compound joined = MakeCompound(lumps);
         Result result;

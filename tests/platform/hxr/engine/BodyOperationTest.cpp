@@ -9,15 +9,18 @@
 #include <BRepCheck_Analyzer.hxx>
 #include <BRepClass3d_SolidClassifier.hxx>
 #include <BRepExtrema_DistShapeShape.hxx>
+#include <BRepPrimAPI_MakeCylinder.hxx>
 #include <BRep_Builder.hxx>
 #include <Bnd_Box.hxx>
 #include <TopoDS.hxx>
 #include <TopoDS_Compound.hxx>
+#include <gp_Ax2.hxx>
 
 #include <gtest/gtest.h>
 
 #include <cmath>
 #include <functional>
+#include <vector>
 
 namespace hxr::engine {
 namespace {
@@ -296,6 +299,39 @@ TEST(BodyLumps, OverlappingBodiesAreNotRejoined) {
   const Result result = RejoinBodies({Box(2, 2, 2), Box(2, 2, 2, gp_Pnt(1, 1, 1))});
   EXPECT_FALSE(result.ok);
   EXPECT_EQ(result.error, ErrorBadArgument);
+}
+
+// Lumps whose bounds meet or overlap without the lumps sharing volume are joined; lumps that
+// share volume are refused, whichever lump comes first.
+TEST(BodyLumps, LumpsAreJoinedUnlessTheyShareVolume) {
+  const auto cylinder = [](double x, double y) {
+    return BRepPrimAPI_MakeCylinder(gp_Ax2(gp_Pnt(x, y, 0), gp_Dir(0, 0, 1)), 1.0, 2.0).Shape();
+  };
+  struct Case {
+    const char* name;
+    std::vector<TopoDS_Shape> bodies;
+    bool joined;
+  };
+  const std::vector<Case> cases = {
+      {"cylinders whose bounds overlap at a corner", {cylinder(0, 0), cylinder(1.8, 1.8)}, true},
+      {"a block in the notch of the L", {LPrism(), Box(2, 2, 2, gp_Pnt(6, 1, 6))}, true},
+      {"blocks sharing a face", {Box(2, 2, 2), Box(2, 2, 2, gp_Pnt(2, 0, 0))}, true},
+      {"blocks sharing an edge", {Box(2, 2, 2), Box(2, 2, 2, gp_Pnt(2, 2, 0))}, true},
+      {"blocks sharing a corner", {Box(2, 2, 2), Box(2, 2, 2, gp_Pnt(2, 2, 2))}, true},
+      {"overlapping cylinders", {cylinder(0, 0), cylinder(1.5, 0)}, false},
+      {"a block inside the L", {Box(1, 1, 1, gp_Pnt(1, 1, 1)), LPrism()}, false},
+      {"the overlap among lumps apart",
+       {Box(1, 1, 1, gp_Pnt(20, 0, 0)), cylinder(0, 0), Box(1, 1, 1, gp_Pnt(-20, 0, 0)), cylinder(0.5, 0.5)},
+       false},
+  };
+  for (const Case& c : cases) {
+    const Result result = RejoinBodies(c.bodies);
+    EXPECT_EQ(result.ok, c.joined) << c.name;
+    if (c.joined)
+      EXPECT_EQ(CountOf(result.shape, TopAbs_SOLID), static_cast<int>(c.bodies.size())) << c.name;
+    else
+      EXPECT_EQ(result.error, ErrorBadArgument) << c.name;
+  }
 }
 
 TEST(BodyLumps, AOneLumpBodyDisjoinsIntoItself) {
