@@ -2,10 +2,12 @@
 // moved face), the references it carries and the change records it leaves; and that a call the
 // add-on refuses leaves every body as it was, with no change records.
 
+#include "tests/toolkit/api/edits/RealPartOneShots.h"
 #include "tests/toolkit/core/frame/ApiTestFixture.h"
 #include "tests/toolkit/model/transaction/ModelFixture.h"
 
 #include "api/model/QelInstanceApi.h"
+#include "api/model/QelMarkApi.h"
 #include "api/operations/QelModellingApi.h"
 #include "api/operations/QelOptionObjectsApi.h"
 #include "api/operations/QelOptionSettersApi.h"
@@ -25,6 +27,7 @@
 #include <cstdio>
 #include <string>
 #include <functional>
+#include <iterator>
 #include <vector>
 #include <brennik.h>
 #include <hxr.h>
@@ -845,6 +848,43 @@ TEST_F(ModellingApiTest, RejoinBodyRefusesBodiesTheInteractionHoldsOrFromTwoPart
             EXPECT_EQ(RejoinBody(m_tag, Tags({first, second}), &result), 0);
             EXPECT_EQ(result, ResultTypeBadArgument);
         }
+    }
+}
+
+// Each one-shot edit of a real part of 200 faces, every face referenced and held, as the
+// benchmark makes it: a valid body with the face count and volume the edit has always given,
+// and rolled back, the part as it was.
+TEST_F(ModellingApiTest, OneShotEditsOfARealPartKeepTheirResults)
+{
+    struct Expected {
+        const char* name;
+        int faces;
+        double volume;
+    };
+    const Expected expected[] = {
+        {"delete_blend", 199, 187598.8},       {"delete_outer_blend", 199, 187622.5},
+        {"blend_radius", 200, 187581.6},       {"offset_face", 200, 187424.8},
+        {"shell_pocket_sides", 395, 33102.7},  {"shell_part", 400, 27290.7},
+    };
+    HeldRealPart part(m_tag, 10);
+    ASSERT_TRUE(part.Complete());
+    ASSERT_EQ(part.faceCount, 200);
+    const double volume = brennik::build::Volume(part.body);
+    ResultType result = ResultTypeFail;
+    const int mark = CreateMark(m_tag, &result);
+    ASSERT_EQ(result, ResultTypeOk);
+    ASSERT_EQ(RealPartOneShots().size(), std::size(expected));
+    for (size_t i = 0; i < std::size(expected); ++i) {
+        const RealPartOneShot& edit = RealPartOneShots()[i];
+        ASSERT_STREQ(edit.name, expected[i].name);
+        EXPECT_EQ(edit.run(m_tag, part), ResultTypeOk) << edit.name;
+        EXPECT_EQ(FaceCount(part.body), expected[i].faces) << edit.name;
+        EXPECT_NEAR(brennik::build::Volume(part.body), expected[i].volume, 0.1) << edit.name;
+        EXPECT_TRUE(SurvivesTransmit(part.body)) << edit.name;
+        RollToMark(m_tag, mark, &result);
+        ASSERT_EQ(result, ResultTypeOk) << edit.name;
+        EXPECT_EQ(FaceCount(part.body), 200) << edit.name;
+        EXPECT_NEAR(brennik::build::Volume(part.body), volume, 1e-6) << edit.name;
     }
 }
 
