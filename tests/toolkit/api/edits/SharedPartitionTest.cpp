@@ -5,6 +5,9 @@
 #include "tests/toolkit/core/kernel/FaceAtPlane.h"
 
 #include "api/debug/QelDebugApi.h"
+#include "api/edits/QelDragOperationApi.h"
+#include "api/edits/QelOperationControlApi.h"
+#include "api/edits/QelSelectionApi.h"
 #include "api/edits/QelSolverEditApi.h"
 #include "api/model/QelMarkApi.h"
 #include "api/model/QelReferenceApi.h"
@@ -43,26 +46,47 @@ protected:
     ResultType m_result = ResultTypeOk;
 };
 
-// The first interaction's roll-back puts the second's blend back as it was at the mark.
+// The first interaction's roll-back, or its aborted drag, puts the second's blend back as it was
+// at the first interaction's mark.
 TEST_F(SharedPartitionTest, ARollBackInOneInteractionTakesBackTheOthersEdit)
 {
-    const int blended = brennik::build::BlockWithBlend(2.0);
-    std::set<int> faces;
-    GetBodyFaces(blended, faces);
-    int blend = 0;
-    for (int face : faces)
-        if (IdentifyBlendFace(face, 1e-6, true, nullptr))
-            blend = face;
-    ASSERT_NE(blend, 0);
-    const int mark = MarkFirst();
-    ASSERT_EQ(EditBlendRadius(m_second, Array<int>(1, &blend), 3.0, &m_result), UpdateApplied);
-    double radius = 0.0;
-    ASSERT_TRUE(IdentifyBlendFace(blend, 1e-6, true, &radius));
-    EXPECT_NEAR(radius, 3.0, 1e-9);
-    RollToMark(m_first, mark, &m_result);
-    ASSERT_EQ(m_result, ResultTypeOk);
-    ASSERT_TRUE(IdentifyBlendFace(blend, 1e-6, true, &radius));
-    EXPECT_NEAR(radius, 2.0, 1e-9);
+    for (bool drag : {false, true}) {
+        SCOPED_TRACE(drag ? "aborted drag" : "roll-back");
+        const int blended = brennik::build::BlockWithBlend(2.0);
+        std::set<int> faces;
+        GetBodyFaces(blended, faces);
+        int blend = 0;
+        for (int face : faces)
+            if (IdentifyBlendFace(face, 1e-6, true, nullptr))
+                blend = face;
+        ASSERT_NE(blend, 0);
+        int mark = 0;
+        if (drag) {
+            ClearSelections(m_first, &m_result);
+            AddSelection(m_first, CreateReference(m_first, FaceAt(m_block, 0, 0, 1, 30.0), 0, &m_result),
+                         &m_result);
+            double point[3] = {5, 10, 30}, up[3] = {0, 0, 1};
+            OperationSetDragLinear(m_first, point, up, point, &m_result);
+            ASSERT_TRUE(OperationConfigure(m_first, &m_result));
+            OperationStart(m_first, &m_result);
+            double to[3] = {5, 10, 31};
+            OperationStepDragLinear(m_first, to, &m_result);
+            ASSERT_EQ(OperationUpdate(m_first, &m_result), UpdateApplied);
+        } else {
+            mark = MarkFirst();
+        }
+        ASSERT_EQ(EditBlendRadius(m_second, Array<int>(1, &blend), 3.0, &m_result), UpdateApplied);
+        double radius = 0.0;
+        ASSERT_TRUE(IdentifyBlendFace(blend, 1e-6, true, &radius));
+        EXPECT_NEAR(radius, 3.0, 1e-9);
+        if (drag)
+            OperationAbort(m_first, &m_result);
+        else
+            RollToMark(m_first, mark, &m_result);
+        ASSERT_EQ(m_result, ResultTypeOk);
+        ASSERT_TRUE(IdentifyBlendFace(blend, 1e-6, true, &radius));
+        EXPECT_NEAR(radius, 2.0, 1e-9);
+    }
 }
 
 // A body made after the first interaction's mark and used by the second goes with the
