@@ -52,13 +52,7 @@ TEST_F(SharedPartitionTest, ARollBackInOneInteractionTakesBackTheOthersEdit)
 {
     for (bool drag : {false, true}) {
         SCOPED_TRACE(drag ? "aborted drag" : "roll-back");
-        const int blended = brennik::build::BlockWithBlend(2.0);
-        std::set<int> faces;
-        GetBodyFaces(blended, faces);
-        int blend = 0;
-        for (int face : faces)
-            if (IdentifyBlendFace(face, 1e-6, true, nullptr))
-                blend = face;
+        const int blend = BlendFaceOf(brennik::build::BlockWithBlend(2.0));
         ASSERT_NE(blend, 0);
         int mark = 0;
         if (drag) {
