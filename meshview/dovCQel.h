@@ -35,8 +35,11 @@ public:
     void ImportData(dovCZyn* model);
     // Adds the model's "DRC_ERROR" object and layer rows to its markers and converts them.
     void ImportDRCMarkers(dovCZyn* model);
-    // 0 when the path does not exist or the file does not hold the poly data it claims
-    // (the container then keeps what it had); else clears, reads the file as the only item, 1.
+    // 0 when the path does not exist, the file does not hold the poly data it claims, or the
+    // reader cannot take every point and cell it states (it takes a 5.x cell section only when
+    // its offsets and ids are of one type it reads cells as, such as both "int" or both
+    // "vtktypeint64"); the container then keeps what it had. Else clears, reads the file as the
+    // only item, 1.
     int ReadQelFile(const char* path);
     // Writes all poly data as one ASCII legacy file (version 4.2) with at most the first
     // 255 characters of `header`. 1 when the file was written; 0, writing nothing, when

@@ -86,6 +86,8 @@ class LegacyScanner {
 public:
     explicit LegacyScanner(const std::string& text) : m_text(text) {}
 
+    const dovQelLegacyFileCounts& Stated() const { return m_stated; }
+
     bool Scan()
     {
         std::string line;
@@ -144,13 +146,19 @@ public:
                 m_points = n;
             } else if (word == "vertices" || word == "lines" || word == "polygons" ||
                        word == "triangle_strips") {
+                const uint64_t before = m_cells;
                 if (!(m_newCells ? Cells() : LegacyCells()))
                     return false;
+                (word == "vertices"  ? m_stated.verts
+                 : word == "lines"   ? m_stated.lines
+                 : word == "polygons" ? m_stated.polys
+                                      : m_stated.strips) = m_cells - before;
             } else
                 return false;
         }
         if (m_at < m_text.size())
             return false;  // something that is not a keyword
+        m_stated.points = m_points;
         const bool idsExist = !m_anyId || m_largestId < static_cast<double>(m_points);
         const bool pointDataFits =
             m_pointDataCount < 0 || static_cast<uint64_t>(m_pointDataCount) == m_points;
@@ -620,6 +628,7 @@ private:
     double m_largestId = 0;
     int64_t m_pointDataCount = -1;
     int64_t m_cellDataCount = -1;
+    dovQelLegacyFileCounts m_stated;
 };
 
 bool cellsAreSound(vtkCellArray* cells, vtkIdType points)
@@ -653,7 +662,25 @@ bool tuplesMatch(vtkFieldData* data, vtkIdType tuples)
 }
 }  // namespace
 
-bool dovQelLegacyFileIsSound(const std::string& content) { return LegacyScanner(content).Scan(); }
+bool dovQelLegacyFileIsSound(const std::string& content, dovQelLegacyFileCounts* stated)
+{
+    LegacyScanner scanner(content);
+    if (!scanner.Scan())
+        return false;
+    if (stated)
+        *stated = scanner.Stated();
+    return true;
+}
+
+bool dovQelPolyDataHoldsCounts(vtkPolyData* polyData, const dovQelLegacyFileCounts& stated)
+{
+    auto holds = [](vtkCellArray* cells, uint64_t count) {
+        return static_cast<uint64_t>(cells ? cells->GetNumberOfCells() : 0) == count;
+    };
+    return static_cast<uint64_t>(polyData->GetNumberOfPoints()) == stated.points &&
+           holds(polyData->GetVerts(), stated.verts) && holds(polyData->GetLines(), stated.lines) &&
+           holds(polyData->GetPolys(), stated.polys) && holds(polyData->GetStrips(), stated.strips);
+}
 
 bool dovQelPolyDataIsSound(vtkPolyData* polyData)
 {

@@ -33,7 +33,8 @@ int dovCQel::ReadQelFile(const char* path)
     const std::string content{std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>()};
     if (!in.good() && !in.eof())
         return 0;
-    if (!dovQelLegacyFileIsSound(content))
+    dovQelLegacyFileCounts stated;
+    if (!dovQelLegacyFileIsSound(content, &stated))
         return 0;
 
     vtkNew<vtkPolyDataReader> reader;
@@ -45,7 +46,9 @@ int dovCQel::ReadQelFile(const char* path)
     reader->ReadFromInputStringOn();
     reader->SetInputString(content);
     reader->Update();
-    if (reader->GetErrorCode() != 0 || !dovQelPolyDataIsSound(reader->GetOutput()))
+    // A file is read whole or not at all: cells the reader dropped refuse it.
+    if (reader->GetErrorCode() != 0 || !dovQelPolyDataIsSound(reader->GetOutput()) ||
+        !dovQelPolyDataHoldsCounts(reader->GetOutput(), stated))
         return 0;
 
     Clear();

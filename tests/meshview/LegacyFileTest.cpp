@@ -174,3 +174,53 @@ TEST(LegacyFileCorpus, EveryFileIsReadSoundlyOrRefused)
   }
   EXPECT_GE(files, 20);
 }
+
+// A 5.x cell section is written with offsets and ids of an integer type each. The toolkit's
+// reader drops a section of types it does not take without a word: such a file is refused, and
+// a file that is read holds every cell it states.
+TEST_F(LegacyFile, FiveOneCellsAreReadWholeOrRefused)
+{
+  const struct
+  {
+    const char* section;
+    const char* offsets;
+    const char* ids;
+    bool read;
+  } cases[] = {
+      {"POLYGONS", "vtktypeint64", "vtktypeint64", true},
+      {"POLYGONS", "int", "int", true},
+      {"POLYGONS", "vtkIdType", "vtkIdType", true},
+      {"POLYGONS", "vtktypeint32", "vtktypeint32", false},
+      {"POLYGONS", "vtktypeint32", "vtktypeint64", false},
+      {"POLYGONS", "vtktypeint64", "vtktypeint32", false},
+      {"POLYGONS", "int", "vtktypeint64", false},
+      {"POLYGONS", "unsigned_int", "unsigned_int", false},
+      {"POLYGONS", "short", "short", false},
+      {"LINES", "vtktypeint32", "vtktypeint32", false},
+      {"VERTICES", "vtktypeint32", "vtktypeint32", false},
+      {"TRIANGLE_STRIPS", "vtktypeint32", "vtktypeint32", false},
+  };
+  for (const auto& c : cases)
+  {
+    const std::string file = path("cells.vtk");
+    std::ofstream(file) << "# vtk DataFile Version 5.1\ntest\nASCII\nDATASET POLYDATA\n"
+                        << "POINTS 4 float\n0 0 0 1 0 0 1 1 0 0 1 0\n"
+                        << c.section << " 3 6\nOFFSETS " << c.offsets << "\n0 3 6\nCONNECTIVITY " << c.ids
+                        << "\n0 1 2 0 2 3\n";
+    TestQel qel;
+    std::unique_ptr<dovCZyn_Sphere> sphere(new dovCZyn_Sphere({}, 1, 8));
+    qel.AddPolyData(sphere.get());
+    const vtkIdType spherePoints = qel.GetPolyData(0)->GetNumberOfPoints();
+    const std::string name = std::string(c.section) + " " + c.offsets + " " + c.ids;
+    ASSERT_EQ(qel.ReadQelFile(file.c_str()), c.read ? 1 : 0) << name;
+    ASSERT_EQ(qel.GetPolyDataCount(), 1) << name;
+    if (c.read)
+    {
+      EXPECT_EQ(qel.GetPolyData(0)->GetNumberOfPolys(), 2) << name;
+    }
+    else
+    {
+      EXPECT_EQ(qel.GetPolyData(0)->GetNumberOfPoints(), spherePoints) << name;
+    }
+  }
+}

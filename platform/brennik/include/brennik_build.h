@@ -32,6 +32,8 @@ int TurnedPart();
 int ThinWalledTube(double wall = 1.0);
 // A plate with two symmetric holes of unequal radius, a counterbore and a boss.
 int PlateWithHoles();
+// A plate with two conical bosses of one half angle and unequal radii.
+int PlateWithConicalBosses();
 // A plate with a rectangular and a circular hole pattern.
 int PlateWithHolePatterns();
 // A plate with `count` through holes.

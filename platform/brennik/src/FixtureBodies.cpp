@@ -79,6 +79,10 @@ int PlateWithHoles()
 {
     return Wrap([&] { return shapes::PlateWithHoles(); });
 }
+int PlateWithConicalBosses()
+{
+    return Wrap([&] { return shapes::PlateWithConicalBosses(); });
+}
 int PlateWithHolePatterns()
 {
     return Wrap([&] { return shapes::PlateWithHolePatterns(); });

@@ -851,6 +851,11 @@ DimensionEquations BuildDimension(const DimensionSpec& spec, const Geom* s)
             };
             break;
         }
+        case ZMR3_EQUAL_HALF_ANGLE:
+            // Two cones that open alike: the half angles alone are tied, axes and places free.
+            ok = s[0].type == ZMR3_G_CONE && s[1].type == ZMR3_G_CONE;
+            eq.structure = [](const Geom* g, Sink& k) { k.Ang(g[0].half - g[1].half); };
+            break;
         case ZMR3_SYMMETRIC:
             ok = spec.count == 3 && BuildSymmetric(s, eq);
             break;

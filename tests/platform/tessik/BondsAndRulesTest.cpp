@@ -99,6 +99,26 @@ TEST(YskBonds, SimilarToriHandOverTheirMajorRadiiAndKeepTheMinorOnesHeld)
     EXPECT_NEAR(t2->r2, 3.0, 1e-9);
 }
 
+// Similar cones open alike: the bond handed over ties their half angles, and a solve that
+// changes one cone's half angle carries the other's along.
+TEST(YskBonds, SimilarConesHandOverAnEqualHalfAngleThatHolds)
+{
+    YskHost h;
+    Geometry* c1 = h.Cone({0, 0, 0}, {0, 0, 1}, 2.0, 0.4);
+    Geometry* c2 = h.Cone({30, 0, 0}, {0, 0, 1}, 5.0, 0.4);
+    const YSK_dnode_data_s similar = Relationship(YSK_RELATION_SIMILAR, {c1, c2});
+    ASSERT_EQ(h.Manager().add_bonds(&similar, 1, nullptr, 0), YSK_RESULT_OK);
+    h.Manager().get_bonds(nullptr);
+    ASSERT_EQ(h.adoptedBonds.size(), 1u);
+    EXPECT_EQ(h.adoptedBonds[0]->type, ZMR3_EQUAL_HALF_ANGLE);
+    h.Radius(ZMR3_HALF_ANGLE, c1, 0.5);
+    ASSERT_EQ(h.Solve(), ZMR3_SOLVED);
+    h.Apply();
+    EXPECT_NEAR(c2->half, 0.5, 1e-11);
+    EXPECT_NEAR(c2->r1, 5.0, 1e-9);
+    EXPECT_EQ(h.Status(h.adoptedBonds[0]), ZMR3_D_STATUS_SATISFIED);
+}
+
 // A three-end bond is not taken over: the manager answers for it and it still solves.
 TEST(YskBonds, ASymmetryLeftToTheManagerStillHolds)
 {

@@ -334,6 +334,13 @@ const std::vector<Case>& Cases()
              bond->radiusKind = {ZMR3_MINOR_RADIUS, ZMR3_MAJOR_RADIUS};
              return Driven{bond, [b] { return b->r1; }, 1.0, false};
          }},
+        {"EqualHalfAngleConeCone",
+         [](Host& h) {
+             auto a = h.Cone({0, 0, 0}, {0, 0, 1}, 1.0, kPi / 6);
+             auto b = h.Cone({5, 0, 0}, Unit({0.1, 0, 1}), 2.0, kPi / 6 + 0.05);
+             Fix(h, a);
+             return Driven{h.Dim(ZMR3_EQUAL_HALF_ANGLE, a, b), [b] { return b->half; }, kPi / 6, true};
+         }},
         {"SymmetricPointsAboutPlane",
          [](Host& h) {
              auto a = h.Point({1, 2, 3});

@@ -9,12 +9,25 @@
 #include "core/objects/TagManager.h"
 #include "core/persist/PersistenceUtilities.h"
 #include "model/transaction/ModellingOperations.h"
+#include "model/references/Reference.h"
 #include "model/relations/Relation.h"
 
+#include <set>
 #include <vector>
 
 namespace QEL {
 namespace {
+
+// Whether one of the interaction's references names an entity that is gone.
+bool HoldsLostReference(Interaction* interaction)
+{
+    std::set<Reference*, TaggedEntityPtrLessThan> references;
+    interaction->GetAllReferences(references);
+    for (Reference* reference : references)
+        if (reference->GetIsDangling())
+            return true;
+    return false;
+}
 
 // The record of the last solve for the entity (all flags false when it has none); false, with
 // BadArgument, when the interaction holds no solution to look at.
@@ -143,7 +156,14 @@ QEL_API_REPLAYABLE_CALL(DebugCheckInteractionRelations, 0);
 bool DebugCheckInteractionRelations(int interaction, ResultType* result)
 {
     return Call<bool>(s_DebugCheckInteractionRelations, interaction, result)
-        .Run([](Interaction* target, ResultType&) {
+        .Run([](Interaction* target, ResultType& status) {
+            // A relation on an entity that is gone holds nowhere: it is not taken for one that
+            // cannot be measured.
+            for (Relation* relation : target->GetRelations())
+                if (relation && relation->GetIsDangling()) {
+                    status = ResultTypeBadReference;
+                    return false;
+                }
             for (Relation* relation : target->GetRelations())
                 if (relation && !relation->IsGeometricallySatisfied())
                     return false;
@@ -173,11 +193,16 @@ void DebugJournalCheckpoint(int interaction, const char* checkpointName, bool bo
     Call(s_DebugJournalCheckpoint, interaction, result, TextArg(checkpointName, "checkpointName"),
          BoolArg(bodyCompareOnly, "bodyCompareOnly"), JournalRecord(journalled))
         .Run([](Interaction* target, ResultType& status, const char*, bool, bool recorded) {
-            // Without a journal there is no record to hold the snapshot: the call fails.
+            // Without a journal there is no record to hold the snapshot: the call fails. A
+            // reference whose entity is gone (rolled back with a partition another interaction
+            // shares) has nothing to be written as: the record carries no snapshot and says so.
             JournalArguments journal(target->GetTag());
-            status = recorded
-                         ? static_cast<ResultType>(journal.WriteJournalCheckpoint(target->GetTag()))
-                         : ResultTypeFail;
+            if (!recorded)
+                status = ResultTypeFail;
+            else if (HoldsLostReference(target))
+                status = ResultTypeBadReference;
+            else
+                status = static_cast<ResultType>(journal.WriteJournalCheckpoint(target->GetTag()));
         });
 }
 

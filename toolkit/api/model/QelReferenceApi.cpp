@@ -39,7 +39,15 @@ int ReferenceGetEntity(int interaction, int reference, ResultType* result)
     return Call<int>(s_ReferenceGetEntity, interaction, result,
                      ReferenceArg(reference, "reference"))
         .ReturnsTag("EntityTag")
-        .Run([](Interaction*, ResultType&, Reference* found) { return found->GetEntityTag(); });
+        .Run([](Interaction*, ResultType& status, Reference* found) {
+            // An entity gone from under the reference (a roll-back of the kernel partition it
+            // shares with another interaction's bodies) is named by no tag.
+            if (found->GetIsDangling()) {
+                status = ResultTypeBadReference;
+                return 0;
+            }
+            return found->GetEntityTag();
+        });
 }
 
 QEL_API_REPLAYABLE_CALL(ReferenceSetBehaviour, 0);

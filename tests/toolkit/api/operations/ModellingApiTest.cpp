@@ -6,6 +6,7 @@
 #include "tests/toolkit/core/frame/ApiTestFixture.h"
 #include "tests/toolkit/model/transaction/ModelFixture.h"
 
+#include "api/edits/QelSolverEditApi.h"
 #include "api/model/QelInstanceApi.h"
 #include "api/model/QelMarkApi.h"
 #include "api/operations/QelModellingApi.h"
@@ -790,6 +791,62 @@ TEST_F(ModellingApiTest, ReorderBlendsMakesBlendsAgainApartOrMeeting)
         EXPECT_TRUE(SurvivesTransmit(meeting));
     }
 
+}
+
+// A blended corner is made again only with all three of its edge blends: re-blending or
+// reordering only some of them is refused and leaves the body as it was, while the three
+// together are re-blended with the corner. A blend of a chain of tangent blends is made again
+// with its whole chain.
+TEST_F(ModellingApiTest, OnlySomeBlendsAroundABlendedCornerAreRefusedAndAChainIsRemadeWhole)
+{
+    auto radiusOf = [](int blend) {
+        double radius = 0.0;
+        return IdentifyBlendFace(blend, 1e-6, true, &radius) ? radius : 0.0;
+    };
+    const struct {
+        const char* name;
+        size_t blends;  // how many of the corner's three edge blends are named
+        double radius;  // the new radius; 0 reorders the first two named
+    } refused[] = {
+        {"one re-blended", 1, 3.0},
+        {"two re-blended", 2, 1.0},
+        {"two reordered", 2, 0.0},
+    };
+    for (const auto& c : refused) {
+        SCOPED_TRACE(c.name);
+        const int corner = brennik::build::BlockWithBlendedCorner(2.0);
+        std::vector<int> blends = FacesOfClass(corner, KernelClassCylinder);
+        ASSERT_EQ(blends.size(), 3u);
+        blends.resize(c.blends);
+        int witness = 0;
+        ASSERT_EQ(BQ_ENTITY_copy(corner, &witness), BQ_ERROR_no_errors);
+        ResultType result = ResultTypeOk;
+        if (c.radius > 0.0) {
+            Array<int> named;
+            for (int blend : blends)
+                named.Add(blend);
+            EXPECT_EQ(EditBlendRadius(m_tag, named, c.radius, &result), UpdateChangeFailed);
+        } else {
+            ReorderBlends(m_tag, Tags({blends[0]}), Tags({blends[1]}), Create(CreateReorderBlendsOptions),
+                          &result);
+        }
+        EXPECT_EQ(result, ResultTypeFail);
+        EXPECT_TRUE(BodiesEqual(corner, witness));
+    }
+
+    const int corner = brennik::build::BlockWithBlendedCorner(2.0);
+    const std::vector<int> all = FacesOfClass(corner, KernelClassCylinder);
+    ResultType result = ResultTypeFail;
+    EXPECT_EQ(EditBlendRadius(m_tag, Tags({all[0], all[1], all[2]}), 3.0, &result), UpdateApplied);
+    for (int blend : all)
+        EXPECT_NEAR(radiusOf(blend), 3.0, 1e-9);
+
+    const int chain = brennik::build::BlockWithBlendChain(2.0);
+    const std::vector<int> links = FacesOfClass(chain, KernelClassCylinder);
+    ASSERT_EQ(links.size(), 3u);
+    EXPECT_EQ(EditBlendRadius(m_tag, Tags({links[1]}), 3.0, &result), UpdateApplied);
+    for (int link : links)
+        EXPECT_NEAR(radiusOf(link), 3.0, 1e-9);
 }
 
 // A copied face makes a placed sheet of that one face and leaves its body whole.

@@ -45,5 +45,16 @@ inline std::map<int, Position> CylindersOf(int body)
     return cylinders;
 }
 
+// A face of the body that the kernel takes for a blend; 0 when it has none.
+inline int BlendFaceOf(int body)
+{
+    std::set<int> faces;
+    GetBodyFaces(body, faces);
+    for (int face : faces)
+        if (IdentifyBlendFace(face, 1e-6, true, nullptr))
+            return face;
+    return 0;
+}
+
 }  // namespace testing
 }  // namespace QEL
