@@ -332,12 +332,29 @@ void Solver::UpdateGeometriesWithAltTopols(MappingData* mapping, bool clear)
 
 std::string DimensionTypeToString(int kind, bool longForm)
 {
-    static const char* const s_short[] = {"TRN", "ROT", "GEN", "RAD"};
-    static const char* const s_long[] = {"ZMR3_DT_TRANSLATION", "ZMR3_DT_AXIAL_ROTATION",
-                                         "ZMR3_DT_GENERAL", "ZMR3_DT_RADIUS"};
-    if (kind < 0 || kind > 3)
-        return "?";
-    return longForm ? s_long[kind] : s_short[kind];
+    if (longForm) {
+        switch (kind) {
+#define QEL_DRAG_KIND(name, number) \
+    case name:                      \
+        return #name;
+            ZMR3_DRAG_TRANSFORMATION_LIST(QEL_DRAG_KIND)
+#undef QEL_DRAG_KIND
+            default:
+                return "?";
+        }
+    }
+    switch (kind) {
+        case ZMR3_DT_TRANSLATION:
+            return "TRN";
+        case ZMR3_DT_AXIAL_ROTATION:
+            return "ROT";
+        case ZMR3_DT_GENERAL:
+            return "GEN";
+        case ZMR3_DT_RADIUS:
+            return "RAD";
+        default:
+            return "?";
+    }
 }
 
 }  // namespace QEL

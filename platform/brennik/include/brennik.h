@@ -21,95 +21,99 @@
 // Errors, tokens and class codes
 // ---------------------------------------------------------------------------------------------
 
+// Each enumeration of codes below is written once, as a list of names and numbers: the
+// enumeration and the names the kernel and the toolkit give its codes are made from that list.
+#define BQ_ENUMERATOR(name, number) name = number,
+
 // Error codes. The first group are argument errors (the toolkit counts them when asked).
-enum BQ_ERROR_code_t {
-    BQ_ERROR_no_errors = 0,
-    BQ_ERROR_bad_tag = 10,               // tag names no live entity of the session
-    BQ_ERROR_null_arg = 22,              // a required pointer argument is null
-    BQ_ERROR_bad_value = 511,            // a numeric argument is out of range
-    BQ_ERROR_bad_option_version = 908,   // an option record of an unknown version
-    BQ_ERROR_wrong_class = 5002,         // the tag names an entity of another class
-    BQ_ERROR_not_same_partition = 5008,  // entities of one call lie in different partitions
-    BQ_ERROR_bad_count = 5019,           // a negative count, or an empty array where one is needed
-    BQ_ERROR_not_in_part = 5036,         // the entity does not belong to the given part/group
-    BQ_ERROR_already_member = 5170,      // the entity is already a member / attached
-    BQ_ERROR_not_implemented = 9999,     // the kernel has no such operation (yet)
-    BQ_ERROR_bad_name = 18001,           // an empty or unknown name
-    BQ_ERROR_bad_field = 18505,          // attribute field index or type does not match
-    BQ_ERROR_bad_owner = 18513,          // the attribute definition does not allow that owner
-    BQ_ERROR_not_at_mark = 18524,        // the partition mark belongs to another partition
-    BQ_ERROR_no_session = 18527,         // no kernel session is running
-    // Errors of failed operations.
-    BQ_ERROR_fatal = 901,                // severity 3: the session is broken (test control only)
-    BQ_ERROR_memory_full = 947,          // severity 3
-    BQ_ERROR_run_time_error = 948,       // severity 3
-    BQ_ERROR_corrupt_session = 5016,     // severity 3
-    BQ_ERROR_operation_failed = 931,     // the modelling operation did not succeed
-    BQ_ERROR_geometry_failure = 18030,   // the geometry engine raised a failure inside the call
-    BQ_ERROR_aborted = 965,              // the abort cannot be done by the kernel: caller tidies
-    BQ_ERROR_not_in_kernel = 966,        // an abort was asked while no kernel call runs
-    BQ_ERROR_offset_failed = 5025,       // the surface cannot be offset by that distance
-    BQ_ERROR_offset_is_copy = 5026,      // offset by 0: the result would be the surface itself
-    BQ_ERROR_file_failure = 18100,       // a transmit/receive file cannot be opened or read
-    BQ_ERROR_bad_transmit_data = 18101,  // the data received is not kernel transmit data
-    BQ_ERROR_section_failed = 18200,     // the section could not be made
-    BQ_ERROR_blend_failed = 18201,       // blend identification failed
-    BQ_ERROR_has_children = 18202,       // the partition still holds entities and may not go
-    BQ_ERROR_mark_deleted = 18203        // the partition mark was deleted
-};
+#define BQ_ERROR_CODE_LIST(X)                                                                      \
+    X(BQ_ERROR_no_errors, 0)                                                                       \
+    X(BQ_ERROR_bad_tag, 10)              /* tag names no live entity of the session */             \
+    X(BQ_ERROR_null_arg, 22)             /* a required pointer argument is null */                 \
+    X(BQ_ERROR_bad_value, 511)           /* a numeric argument is out of range */                  \
+    X(BQ_ERROR_bad_option_version, 908)  /* an option record of an unknown version */              \
+    X(BQ_ERROR_wrong_class, 5002)        /* the tag names an entity of another class */            \
+    X(BQ_ERROR_not_same_partition, 5008) /* entities of one call lie in different partitions */    \
+    X(BQ_ERROR_bad_count, 5019)      /* a negative count, or an empty array where one is needed */ \
+    X(BQ_ERROR_not_in_part, 5036)    /* the entity does not belong to the given part/group */      \
+    X(BQ_ERROR_already_member, 5170) /* the entity is already a member / attached */               \
+    X(BQ_ERROR_not_implemented, 9999) /* the kernel has no such operation (yet) */                 \
+    X(BQ_ERROR_bad_name, 18001)       /* an empty or unknown name */                               \
+    X(BQ_ERROR_bad_field, 18505)      /* attribute field index or type does not match */           \
+    X(BQ_ERROR_bad_owner, 18513)      /* the attribute definition does not allow that owner */     \
+    X(BQ_ERROR_not_at_mark, 18524)    /* the partition mark belongs to another partition */        \
+    X(BQ_ERROR_no_session, 18527)     /* no kernel session is running */                           \
+    /* Errors of failed operations. */                                                             \
+    X(BQ_ERROR_fatal, 901)            /* severity 3: the session is broken (test control only) */  \
+    X(BQ_ERROR_memory_full, 947)      /* severity 3 */                                             \
+    X(BQ_ERROR_run_time_error, 948)   /* severity 3 */                                             \
+    X(BQ_ERROR_corrupt_session, 5016) /* severity 3 */                                             \
+    X(BQ_ERROR_operation_failed, 931) /* the modelling operation did not succeed */                \
+    X(BQ_ERROR_geometry_failure, 18030) /* the geometry engine raised a failure inside the call */ \
+    X(BQ_ERROR_aborted, 965)         /* the abort cannot be done by the kernel: caller tidies */   \
+    X(BQ_ERROR_not_in_kernel, 966)   /* an abort was asked while no kernel call runs */            \
+    X(BQ_ERROR_offset_failed, 5025)  /* the surface cannot be offset by that distance */           \
+    X(BQ_ERROR_offset_is_copy, 5026) /* offset by 0: the result would be the surface itself */     \
+    X(BQ_ERROR_file_failure, 18100)  /* a transmit/receive file cannot be opened or read */        \
+    X(BQ_ERROR_bad_transmit_data, 18101) /* the data received is not kernel transmit data */       \
+    X(BQ_ERROR_section_failed, 18200)    /* the section could not be made */                       \
+    X(BQ_ERROR_blend_failed, 18201)      /* blend identification failed */                         \
+    X(BQ_ERROR_has_children, 18202)      /* the partition still holds entities and may not go */   \
+    X(BQ_ERROR_mark_deleted, 18203)      /* the partition mark was deleted */
+enum BQ_ERROR_code_t { BQ_ERROR_CODE_LIST(BQ_ENUMERATOR) };
 
 // Error severities reported to the error callback.
 enum BQ_ERROR_severity_t { BQ_ERROR_mild = 1, BQ_ERROR_serious = 2, BQ_ERROR_fatal_severity = 3 };
 
 // Kernel class codes (the subclass tree is answered by BQ_CLASS_is_subclass).
-enum BQ_CLASS_t {
-    BQ_CLASS_null = 500,
-    BQ_CLASS_mark = 506,
-    BQ_CLASS_pmark = 507,
-    BQ_CLASS_partition = 508,
-    BQ_CLASS_geom = 1001,
-    BQ_CLASS_topol = 1002,
-    BQ_CLASS_attrib = 1003,
-    BQ_CLASS_curve = 2002,
-    BQ_CLASS_surf = 2003,
-    BQ_CLASS_transf = 2004,
-    BQ_CLASS_point = 2501,
-    BQ_CLASS_line = 3001,
-    BQ_CLASS_circle = 3002,
-    BQ_CLASS_ellipse = 3003,
-    BQ_CLASS_icurve = 3004,
-    BQ_CLASS_bcurve = 3005,
-    BQ_CLASS_spcurve = 3006,
-    BQ_CLASS_fcurve = 3007,
-    BQ_CLASS_cpcurve = 3008,
-    BQ_CLASS_trcurve = 3009,
-    BQ_CLASS_plane = 4001,
-    BQ_CLASS_cyl = 4002,
-    BQ_CLASS_cone = 4003,
-    BQ_CLASS_sphere = 4004,
-    BQ_CLASS_torus = 4005,
-    BQ_CLASS_bsurf = 4006,
-    BQ_CLASS_blendsf = 4007,
-    BQ_CLASS_offset = 4008,
-    BQ_CLASS_swept = 4009,
-    BQ_CLASS_spun = 4010,
-    BQ_CLASS_fsurf = 4011,
-    BQ_CLASS_vertex = 5001,
-    BQ_CLASS_edge = 5002,
-    BQ_CLASS_loop = 5003,
-    BQ_CLASS_face = 5004,
-    BQ_CLASS_shell = 5005,
-    BQ_CLASS_body = 5006,
-    BQ_CLASS_instance = 5007,
-    BQ_CLASS_assembly = 5008,
-    BQ_CLASS_fin = 5010,
-    BQ_CLASS_region = 5011,
-    BQ_CLASS_part = 5012,
-    BQ_CLASS_ki_list = 6002,
-    BQ_CLASS_attdef = 6003,
-    BQ_CLASS_appitem = 6004,
-    BQ_CLASS_group = 6005
-};
+#define BQ_CLASS_LIST(X)       \
+    X(BQ_CLASS_null, 500)      \
+    X(BQ_CLASS_mark, 506)      \
+    X(BQ_CLASS_pmark, 507)     \
+    X(BQ_CLASS_partition, 508) \
+    X(BQ_CLASS_geom, 1001)     \
+    X(BQ_CLASS_topol, 1002)    \
+    X(BQ_CLASS_attrib, 1003)   \
+    X(BQ_CLASS_curve, 2002)    \
+    X(BQ_CLASS_surf, 2003)     \
+    X(BQ_CLASS_transf, 2004)   \
+    X(BQ_CLASS_point, 2501)    \
+    X(BQ_CLASS_line, 3001)     \
+    X(BQ_CLASS_circle, 3002)   \
+    X(BQ_CLASS_ellipse, 3003)  \
+    X(BQ_CLASS_icurve, 3004)   \
+    X(BQ_CLASS_bcurve, 3005)   \
+    X(BQ_CLASS_spcurve, 3006)  \
+    X(BQ_CLASS_fcurve, 3007)   \
+    X(BQ_CLASS_cpcurve, 3008)  \
+    X(BQ_CLASS_trcurve, 3009)  \
+    X(BQ_CLASS_plane, 4001)    \
+    X(BQ_CLASS_cyl, 4002)      \
+    X(BQ_CLASS_cone, 4003)     \
+    X(BQ_CLASS_sphere, 4004)   \
+    X(BQ_CLASS_torus, 4005)    \
+    X(BQ_CLASS_bsurf, 4006)    \
+    X(BQ_CLASS_blendsf, 4007)  \
+    X(BQ_CLASS_offset, 4008)   \
+    X(BQ_CLASS_swept, 4009)    \
+    X(BQ_CLASS_spun, 4010)     \
+    X(BQ_CLASS_fsurf, 4011)    \
+    X(BQ_CLASS_vertex, 5001)   \
+    X(BQ_CLASS_edge, 5002)     \
+    X(BQ_CLASS_loop, 5003)     \
+    X(BQ_CLASS_face, 5004)     \
+    X(BQ_CLASS_shell, 5005)    \
+    X(BQ_CLASS_body, 5006)     \
+    X(BQ_CLASS_instance, 5007) \
+    X(BQ_CLASS_assembly, 5008) \
+    X(BQ_CLASS_fin, 5010)      \
+    X(BQ_CLASS_region, 5011)   \
+    X(BQ_CLASS_part, 5012)     \
+    X(BQ_CLASS_ki_list, 6002)  \
+    X(BQ_CLASS_attdef, 6003)   \
+    X(BQ_CLASS_appitem, 6004)  \
+    X(BQ_CLASS_group, 6005)
+enum BQ_CLASS_t { BQ_CLASS_LIST(BQ_ENUMERATOR) };
 
 // Tokens (five-digit codes) passed in option and result records.
 enum BQ_token_t {

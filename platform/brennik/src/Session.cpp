@@ -168,40 +168,9 @@ const BodyRecord* BodyOf(int tag)
 
 const char* TokenOfError(int code)
 {
-    static const std::pair<int, const char*> table[] = {
-        {BQ_ERROR_no_errors, "BQ_ERROR_no_errors"},
-        {BQ_ERROR_bad_tag, "BQ_ERROR_bad_tag"},
-        {BQ_ERROR_null_arg, "BQ_ERROR_null_arg"},
-        {BQ_ERROR_bad_value, "BQ_ERROR_bad_value"},
-        {BQ_ERROR_bad_option_version, "BQ_ERROR_bad_option_version"},
-        {BQ_ERROR_wrong_class, "BQ_ERROR_wrong_class"},
-        {BQ_ERROR_not_same_partition, "BQ_ERROR_not_same_partition"},
-        {BQ_ERROR_bad_count, "BQ_ERROR_bad_count"},
-        {BQ_ERROR_not_in_part, "BQ_ERROR_not_in_part"},
-        {BQ_ERROR_already_member, "BQ_ERROR_already_member"},
-        {BQ_ERROR_not_implemented, "BQ_ERROR_not_implemented"},
-        {BQ_ERROR_bad_name, "BQ_ERROR_bad_name"},
-        {BQ_ERROR_bad_field, "BQ_ERROR_bad_field"},
-        {BQ_ERROR_bad_owner, "BQ_ERROR_bad_owner"},
-        {BQ_ERROR_not_at_mark, "BQ_ERROR_not_at_mark"},
-        {BQ_ERROR_no_session, "BQ_ERROR_no_session"},
-        {BQ_ERROR_fatal, "BQ_ERROR_fatal"},
-        {BQ_ERROR_memory_full, "BQ_ERROR_memory_full"},
-        {BQ_ERROR_run_time_error, "BQ_ERROR_run_time_error"},
-        {BQ_ERROR_corrupt_session, "BQ_ERROR_corrupt_session"},
-        {BQ_ERROR_operation_failed, "BQ_ERROR_operation_failed"},
-        {BQ_ERROR_geometry_failure, "BQ_ERROR_geometry_failure"},
-        {BQ_ERROR_aborted, "BQ_ERROR_aborted"},
-        {BQ_ERROR_not_in_kernel, "BQ_ERROR_not_in_kernel"},
-        {BQ_ERROR_offset_failed, "BQ_ERROR_offset_failed"},
-        {BQ_ERROR_offset_is_copy, "BQ_ERROR_offset_is_copy"},
-        {BQ_ERROR_file_failure, "BQ_ERROR_file_failure"},
-        {BQ_ERROR_bad_transmit_data, "BQ_ERROR_bad_transmit_data"},
-        {BQ_ERROR_section_failed, "BQ_ERROR_section_failed"},
-        {BQ_ERROR_blend_failed, "BQ_ERROR_blend_failed"},
-        {BQ_ERROR_has_children, "BQ_ERROR_has_children"},
-        {BQ_ERROR_mark_deleted, "BQ_ERROR_mark_deleted"},
-    };
+#define BQ_ERROR_TOKEN(name, number) {name, #name},
+    static const std::pair<int, const char*> table[] = {BQ_ERROR_CODE_LIST(BQ_ERROR_TOKEN)};
+#undef BQ_ERROR_TOKEN
     for (const auto& entry : table)
         if (entry.first == code)
             return entry.second;

@@ -76,32 +76,36 @@ class Engine;
 }
 
 // ---- Enumerations ----------------------------------------------------------------
-enum ZMR3_d_type {
-    ZMR3_DISTANCE = 0,
-    ZMR3_ANGLE = 1,
-    ZMR3_CONCENTRIC = 2,
-    ZMR3_RADIUS = 3,
-    ZMR3_PARALLEL = 4,
-    ZMR3_PERPENDICULAR = 5,
-    ZMR3_COINCIDENT = 6,
-    ZMR3_TANGENT = 7,
-    ZMR3_MAJOR_RADIUS = 10,
-    ZMR3_MINOR_RADIUS = 11,
-    ZMR3_EQUAL_RADIUS = 12,
-    ZMR3_MIDPOINT = 14,
-    ZMR3_DEPENDENCE = 15,
-    ZMR3_EQUAL_PARAMETER = 17,
-    ZMR3_EQUAL_DIRECTION = 19,
-    ZMR3_EQUAL_CURVATURE = 20,
-    ZMR3_EQUAL_FIRST_DERIVATIVE = 21,
-    ZMR3_EQUAL_SECOND_DERIVATIVE = 22,
-    ZMR3_CURVE_LENGTH = 25,
-    ZMR3_SYMMETRIC = 50,
-    ZMR3_HALF_ANGLE = 51,
-    ZMR3_COINCIDENT_AROUND_SPINE = 52,  // a circle on a torus as a cross-section of its tube
-    ZMR3_COINCIDENT_WITH_SPINE = 53,    // a circle or plane on the torus's spine circle
-    ZMR3_EQUAL_HALF_ANGLE = 56
-};
+// The dimension kinds and the drag transformations are each written once, as a list of names
+// and numbers: the enumeration and the names given to its values are made from that list.
+#define ZMR3_ENUMERATOR(name, number) name = number,
+
+#define ZMR3_D_TYPE_LIST(X)                                                                      \
+    X(ZMR3_DISTANCE, 0)                                                                          \
+    X(ZMR3_ANGLE, 1)                                                                             \
+    X(ZMR3_CONCENTRIC, 2)                                                                        \
+    X(ZMR3_RADIUS, 3)                                                                            \
+    X(ZMR3_PARALLEL, 4)                                                                          \
+    X(ZMR3_PERPENDICULAR, 5)                                                                     \
+    X(ZMR3_COINCIDENT, 6)                                                                        \
+    X(ZMR3_TANGENT, 7)                                                                           \
+    X(ZMR3_MAJOR_RADIUS, 10)                                                                     \
+    X(ZMR3_MINOR_RADIUS, 11)                                                                     \
+    X(ZMR3_EQUAL_RADIUS, 12)                                                                     \
+    X(ZMR3_MIDPOINT, 14)                                                                         \
+    X(ZMR3_DEPENDENCE, 15)                                                                       \
+    X(ZMR3_EQUAL_PARAMETER, 17)                                                                  \
+    X(ZMR3_EQUAL_DIRECTION, 19)                                                                  \
+    X(ZMR3_EQUAL_CURVATURE, 20)                                                                  \
+    X(ZMR3_EQUAL_FIRST_DERIVATIVE, 21)                                                           \
+    X(ZMR3_EQUAL_SECOND_DERIVATIVE, 22)                                                          \
+    X(ZMR3_CURVE_LENGTH, 25)                                                                     \
+    X(ZMR3_SYMMETRIC, 50)                                                                        \
+    X(ZMR3_HALF_ANGLE, 51)                                                                       \
+    X(ZMR3_COINCIDENT_AROUND_SPINE, 52) /* a circle on a torus as a cross-section of its tube */ \
+    X(ZMR3_COINCIDENT_WITH_SPINE, 53)   /* a circle or plane on the torus's spine circle */      \
+    X(ZMR3_EQUAL_HALF_ANGLE, 56)
+enum ZMR3_d_type { ZMR3_D_TYPE_LIST(ZMR3_ENUMERATOR) };
 
 // Geometry codes answered by frustum entry 0.
 enum ZMR3_g_type {
@@ -150,12 +154,14 @@ enum ZMR3_half_space {
     ZMR3_HALF_SPACE_NEGATIVE = 2
 };
 
-enum ZMR3_drag_transformation {
-    ZMR3_DT_TRANSLATION = 0,
-    ZMR3_DT_AXIAL_ROTATION = 1,  // node list {dragged node, axis node}; the matrix is the rotation
-    ZMR3_DT_GENERAL = 2,
-    ZMR3_DT_RADIUS = 3  // two-list form; the value is the target radius
-};
+// ZMR3_DT_AXIAL_ROTATION: node list {dragged node, axis node}; the matrix is the rotation.
+// ZMR3_DT_RADIUS: two-list form; the value is the target radius.
+#define ZMR3_DRAG_TRANSFORMATION_LIST(X) \
+    X(ZMR3_DT_TRANSLATION, 0)            \
+    X(ZMR3_DT_AXIAL_ROTATION, 1)         \
+    X(ZMR3_DT_GENERAL, 2)                \
+    X(ZMR3_DT_RADIUS, 3)
+enum ZMR3_drag_transformation { ZMR3_DRAG_TRANSFORMATION_LIST(ZMR3_ENUMERATOR) };
 
 enum ZMR3_drag_result {
     ZMR3_DRAG_OK = 0,

@@ -246,10 +246,11 @@ struct KernelClassName {
 };
 // The table of kernel class names, closed by an entry (500, null).
 const KernelClassName* GetBqClassNames();
-// The name of a kernel class code; an empty text for a code not in the table.
+// The name of any class of the kernel's list, those the table leaves out included; an empty
+// text for a code of no kernel class.
 const char* KernelClassToString(int code);
-// The code of a kernel class name, ignoring letter case, with or without the kernel's class prefix;
-// the null class 500 when the name matches nothing.
+// The code of any kernel class name, ignoring letter case, with or without the kernel's class
+// prefix; the null class 500 when the name matches nothing.
 int KernelClassFromString(const char* name);
 int KernelClassFromString(const std::string& name);
 

@@ -7,37 +7,50 @@
 namespace QEL {
 
 namespace {
-constexpr int kNullClass = 500;
 constexpr char kClassPrefix[] = "BQ_CLASS_";
 constexpr int kClassPrefixLength = sizeof kClassPrefix - 1;
+
+// Every class of the kernel's list, the application item included, closed by a null name:
+// the names a kernel tag's class is written with and read back from.
+const KernelClassName* AllClassNames()
+{
+#define QEL_CLASS_NAME(name, number) {name, #name},
+    static const KernelClassName table[] = {BQ_CLASS_LIST(QEL_CLASS_NAME){BQ_CLASS_null, nullptr}};
+#undef QEL_CLASS_NAME
+    return table;
+}
 }  // namespace
 
 const KernelClassName* GetBqClassNames()
 {
+    // In the order the table has always had; each entry is made from the class's enumerator.
+#define QEL_CLASS_ENTRY(name) \
+    KernelClassName { BQ_CLASS_##name, "BQ_CLASS_" #name }
     static const KernelClassName table[] = {
-        {1003, "BQ_CLASS_attrib"},   {6003, "BQ_CLASS_attdef"},   {6005, "BQ_CLASS_group"},
-        {2004, "BQ_CLASS_transf"},   {6002, "BQ_CLASS_ki_list"},  {1002, "BQ_CLASS_topol"},
-        {5012, "BQ_CLASS_part"},     {5008, "BQ_CLASS_assembly"}, {5006, "BQ_CLASS_body"},
-        {5007, "BQ_CLASS_instance"}, {5011, "BQ_CLASS_region"},   {5005, "BQ_CLASS_shell"},
-        {5004, "BQ_CLASS_face"},     {5003, "BQ_CLASS_loop"},     {5002, "BQ_CLASS_edge"},
-        {5010, "BQ_CLASS_fin"},      {5001, "BQ_CLASS_vertex"},   {1001, "BQ_CLASS_geom"},
-        {2003, "BQ_CLASS_surf"},     {4001, "BQ_CLASS_plane"},    {4002, "BQ_CLASS_cyl"},
-        {4003, "BQ_CLASS_cone"},     {4004, "BQ_CLASS_sphere"},   {4005, "BQ_CLASS_torus"},
-        {4006, "BQ_CLASS_bsurf"},    {4008, "BQ_CLASS_offset"},   {4011, "BQ_CLASS_fsurf"},
-        {4009, "BQ_CLASS_swept"},    {4010, "BQ_CLASS_spun"},     {4007, "BQ_CLASS_blendsf"},
-        {2002, "BQ_CLASS_curve"},    {3001, "BQ_CLASS_line"},     {3002, "BQ_CLASS_circle"},
-        {3003, "BQ_CLASS_ellipse"},  {3005, "BQ_CLASS_bcurve"},   {3004, "BQ_CLASS_icurve"},
-        {3007, "BQ_CLASS_fcurve"},   {3006, "BQ_CLASS_spcurve"},  {3009, "BQ_CLASS_trcurve"},
-        {3008, "BQ_CLASS_cpcurve"},  {2501, "BQ_CLASS_point"},    {508, "BQ_CLASS_partition"},
-        {506, "BQ_CLASS_mark"},      {507, "BQ_CLASS_pmark"},     {500, "BQ_CLASS_null"},
-        {kNullClass, nullptr},
+        QEL_CLASS_ENTRY(attrib),   QEL_CLASS_ENTRY(attdef),   QEL_CLASS_ENTRY(group),
+        QEL_CLASS_ENTRY(transf),   QEL_CLASS_ENTRY(ki_list),  QEL_CLASS_ENTRY(topol),
+        QEL_CLASS_ENTRY(part),     QEL_CLASS_ENTRY(assembly), QEL_CLASS_ENTRY(body),
+        QEL_CLASS_ENTRY(instance), QEL_CLASS_ENTRY(region),   QEL_CLASS_ENTRY(shell),
+        QEL_CLASS_ENTRY(face),     QEL_CLASS_ENTRY(loop),     QEL_CLASS_ENTRY(edge),
+        QEL_CLASS_ENTRY(fin),      QEL_CLASS_ENTRY(vertex),   QEL_CLASS_ENTRY(geom),
+        QEL_CLASS_ENTRY(surf),     QEL_CLASS_ENTRY(plane),    QEL_CLASS_ENTRY(cyl),
+        QEL_CLASS_ENTRY(cone),     QEL_CLASS_ENTRY(sphere),   QEL_CLASS_ENTRY(torus),
+        QEL_CLASS_ENTRY(bsurf),    QEL_CLASS_ENTRY(offset),   QEL_CLASS_ENTRY(fsurf),
+        QEL_CLASS_ENTRY(swept),    QEL_CLASS_ENTRY(spun),     QEL_CLASS_ENTRY(blendsf),
+        QEL_CLASS_ENTRY(curve),    QEL_CLASS_ENTRY(line),     QEL_CLASS_ENTRY(circle),
+        QEL_CLASS_ENTRY(ellipse),  QEL_CLASS_ENTRY(bcurve),   QEL_CLASS_ENTRY(icurve),
+        QEL_CLASS_ENTRY(fcurve),   QEL_CLASS_ENTRY(spcurve),  QEL_CLASS_ENTRY(trcurve),
+        QEL_CLASS_ENTRY(cpcurve),  QEL_CLASS_ENTRY(point),    QEL_CLASS_ENTRY(partition),
+        QEL_CLASS_ENTRY(mark),     QEL_CLASS_ENTRY(pmark),    QEL_CLASS_ENTRY(null),
+        {BQ_CLASS_null, nullptr},
     };
+#undef QEL_CLASS_ENTRY
     return table;
 }
 
 const char* KernelClassToString(int code)
 {
-    for (const KernelClassName* entry = GetBqClassNames(); entry->name; ++entry)
+    for (const KernelClassName* entry = AllClassNames(); entry->name; ++entry)
         if (entry->code == code)
             return entry->name;
     return "";
@@ -46,12 +59,12 @@ const char* KernelClassToString(int code)
 int KernelClassFromString(const char* name)
 {
     if (!name)
-        return kNullClass;
-    for (const KernelClassName* entry = GetBqClassNames(); entry->name; ++entry)
+        return BQ_CLASS_null;
+    for (const KernelClassName* entry = AllClassNames(); entry->name; ++entry)
         if (IsEqualNoCase(entry->name, name) ||
             IsEqualNoCase(entry->name + kClassPrefixLength, name))
             return entry->code;
-    return kNullClass;
+    return BQ_CLASS_null;
 }
 
 int KernelClassFromString(const std::string& name) { return KernelClassFromString(name.c_str()); }

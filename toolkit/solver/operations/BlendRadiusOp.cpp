@@ -29,6 +29,13 @@ BlendRadiusOp::BlendRadiusOp(Interaction* interaction, const std::vector<int>& f
         TakeRadiusFromFaces();
 }
 
+BlendRadiusOp* BlendRadiusOp::Of(SolverOperation* operation)
+{
+    return operation && operation->GetOperationType() == OperationTypeDragBlendRadius
+               ? static_cast<BlendRadiusOp*>(operation)
+               : nullptr;
+}
+
 void BlendRadiusOp::SetBlendFaces(const std::vector<int>& faces)
 {
     const double tolerance = m_interaction->GetModellingTolerance();

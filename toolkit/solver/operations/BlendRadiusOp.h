@@ -16,6 +16,8 @@ class BlendRadiusOp : public SolverEvaluate {
 public:
     // The blends around the given faces; without a radius the edit starts from the faces' own.
     BlendRadiusOp(Interaction* interaction, const std::vector<int>& faces, const double* radius);
+    // The operation as a blend-radius edit, null when it is of another kind.
+    static BlendRadiusOp* Of(SolverOperation* operation);
 
     // Appends the blend faces the kernel identifies around each face, each once, in the order
     // found.
@@ -32,6 +34,7 @@ public:
     // The radius dimension and the handled blends belong to one configured Solver: a new
     // configure starts without them.
     int AddToSolver(Solver* solver) override;
+    OperationType GetOperationType() const override { return OperationTypeDragBlendRadius; }
     // The blends are re-blended whatever moves; none is kept from re-blending.
     void GetChangedFaces(std::set<int>& forcedBlendFaces, std::set<int>& neverBlendFaces) override;
     int SetDragValue(double value) override;

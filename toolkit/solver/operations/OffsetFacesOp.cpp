@@ -27,6 +27,14 @@ OffsetFacesOp::OffsetFacesOp(Interaction* interaction, const std::vector<int>& f
 
 OffsetFacesOp::~OffsetFacesOp() { DeleteOffsetSurfaces(); }
 
+OffsetFacesOp* OffsetFacesOp::Of(SolverOperation* operation)
+{
+    const OperationType kind = operation ? operation->GetOperationType() : OperationTypeNone;
+    return kind == OperationTypeDragOffsetFaces || kind == OperationTypeDragShellThickness
+               ? static_cast<OffsetFacesOp*>(operation)
+               : nullptr;
+}
+
 int OffsetFacesOp::AddToSolver(Solver* solver)
 {
     SolverEntry entry(*this);

@@ -23,6 +23,8 @@ public:
     // wall of each face that has one is found at once.
     OffsetFacesOp(Interaction* interaction, const std::vector<int>& faces, int kind);
     ~OffsetFacesOp() override;
+    // The operation as an offset or shell-thickness edit, null when it is of another kind.
+    static OffsetFacesOp* Of(SolverOperation* operation);
 
     // The edit's procedural offset object takes the faces and their partners, then the
     // adaptive-lift group and the relations follow.
@@ -30,6 +32,11 @@ public:
     // ResultTypeOffsetFaceCausedSelfIntersection when the kernel could not offset a face while
     // the system regenerated them, else ResultTypeOk.
     int Solve(Solver* solver) override;
+    // Kind 1 offsets faces; the shell kinds drag a shell's thickness.
+    OperationType GetOperationType() const override
+    {
+        return m_kind == 1 ? OperationTypeDragOffsetFaces : OperationTypeDragShellThickness;
+    }
 
     // False, changing nothing, unless there is one value per face; the partners follow.
     bool SetOffsetValues(const std::vector<double>& values);

@@ -30,6 +30,26 @@ void SolverEditPatternSpacing::ReleaseOccurrences()
     m_pattern->SetRigidOccurrences(m_patternRigid);
 }
 
+SolverEditPatternSpacing* SolverEditPatternSpacing::Of(SolverOperation* operation)
+{
+    switch (operation ? operation->GetOperationType() : OperationTypeNone) {
+        case OperationTypeDragRectangularFacePatternXSpacing:
+        case OperationTypeDragRectangularFacePatternYSpacing:
+        case OperationTypeDragCircularFacePatternSpacing:
+            return static_cast<SolverEditPatternSpacing*>(operation);
+        default:
+            return nullptr;
+    }
+}
+
+OperationType SolverEditPatternSpacing::GetOperationType() const
+{
+    static const OperationType s_kinds[3] = {OperationTypeDragRectangularFacePatternXSpacing,
+                                             OperationTypeDragRectangularFacePatternYSpacing,
+                                             OperationTypeDragCircularFacePatternSpacing};
+    return m_kind >= 0 && m_kind <= 2 ? s_kinds[m_kind] : OperationTypeNone;
+}
+
 SolverEditPatternSpacing* SolverEditPatternSpacing::CreateXSpacingEdit(Interaction* interaction,
                                                                        FacePattern* pattern,
                                                                        double spacing)

@@ -21,12 +21,16 @@ public:
                                                         FacePattern* pattern, double spacing);
     static SolverEditPatternSpacing* CreateAxisSpacingEdit(Interaction* interaction,
                                                            FacePattern* pattern, double spacing);
+    // The operation as a spacing edit, null when it is of another kind.
+    static SolverEditPatternSpacing* Of(SolverOperation* operation);
 
     // The spacing dimension when the pattern is of the kind's class, then the relations.
     int AddToSolver(Solver* solver) override;
     // ResultTypeFail without a spacing dimension; else the dimension, no longer rigid, is
     // driven to the spacing.
     int Solve(Solver* solver) override;
+    // The X, Y or circular spacing kind; none for a kind of no pattern spacing.
+    OperationType GetOperationType() const override;
     int SetDragValue(double value) override;
     int GetDragValue(double& value) override;
     // Every reference of every occurrence, then the pattern's direction or axis references,

@@ -174,6 +174,22 @@ g_node* SolverOperation::GetDragNode() const
 
 // --- SolverEvaluate --------------------------------------------------------------------------
 
+bool IsValueEdit(OperationType kind)
+{
+    switch (kind) {
+        case OperationTypeEvaluate:
+        case OperationTypeDragCircularFacePatternSpacing:
+        case OperationTypeDragRectangularFacePatternXSpacing:
+        case OperationTypeDragRectangularFacePatternYSpacing:
+        case OperationTypeDragBlendRadius:
+        case OperationTypeDragOffsetFaces:
+        case OperationTypeDragShellThickness:
+            return true;
+        default:
+            return false;
+    }
+}
+
 int SolverEvaluate::AddToSolver(Solver* solver)
 {
     SolverEntry entry(*this);

@@ -65,6 +65,9 @@ public:
     virtual bool AddDesiredChange(Solver* solver, YSKManager* manager, UpdateStatus& status);
     virtual void GetChangedFaces(std::set<int>& forcedBlendFaces, std::set<int>& neverBlendFaces);
     virtual int Solve(Solver* solver) = 0;
+    // The operation's kind, as the interaction's queries answer it: each class answers its own,
+    // so that no caller tells the classes apart by trying casts.
+    virtual OperationType GetOperationType() const { return OperationTypeNone; }
     virtual int SetDragPosition(const double position[3]);
     virtual int GetDragPosition(double position[3]);
     virtual int SetDragTransform(const double (*transform)[4]);
@@ -158,8 +161,13 @@ public:
     explicit SolverEvaluate(Interaction* interaction) : SolverOperation(interaction) {}
     int AddToSolver(Solver* solver) override;
     int Solve(Solver* solver) override;
+    OperationType GetOperationType() const override { return OperationTypeEvaluate; }
     void GetConfigureSeeds(SeedList& seeds) override;
 };
+
+// Whether an operation of that kind is a relation-value edit or one made from it (spacing,
+// blend radius, offsets): the edits the relation-value drag ends.
+bool IsValueEdit(OperationType kind);
 
 // Where a linear or planar drag is: start and current position kept on its line (direction)
 // or plane (normal).
@@ -230,6 +238,7 @@ public:
                      const double start[3]);
     bool AddDesiredChange(Solver* solver, YSKManager* manager, UpdateStatus& status) override;
     int Solve(Solver* solver) override;
+    OperationType GetOperationType() const override { return OperationTypeDragLinear; }
     void ResetDragValues() override;
     bool HasAnimationBond() override { return m_animationBond != nullptr; }
 
@@ -246,6 +255,7 @@ public:
                      const double start[3]);
     bool AddDesiredChange(Solver* solver, YSKManager* manager, UpdateStatus& status) override;
     int Solve(Solver* solver) override;
+    OperationType GetOperationType() const override { return OperationTypeDragPlanar; }
     void ResetDragValues() override;
     bool HasAnimationBond() override { return m_animationBonds[0] && m_animationBonds[1]; }
 
@@ -269,6 +279,7 @@ public:
     int AddToSolver(Solver* solver) override;
     bool AddDesiredChange(Solver* solver, YSKManager* manager, UpdateStatus& status) override;
     int Solve(Solver* solver) override;
+    OperationType GetOperationType() const override { return OperationTypeDragRotate; }
     // The angle in radians, kept as given.
     int SetDragValue(double value) override;
     int GetDragValue(double& value) override;
@@ -301,6 +312,8 @@ public:
     int AddToSolver(Solver* solver) override;
     bool AddDesiredChange(Solver* solver, YSKManager* manager, UpdateStatus& status) override;
     int Solve(Solver* solver) override;
+    // The general, translation and rotation transform drags are one kind.
+    OperationType GetOperationType() const override { return OperationTypeDragByTransform; }
     int SetDragTransform(const double (*transform)[4]) override;
     int GetDragTransform(double (*transform)[4]) override;
     void ResetDragValues() override;

@@ -10,7 +10,7 @@ bool AddBlendChainOfOperation(SolverOperation* operation, Solver* solver, int fa
 {
     // Forced blend faces come from the operation's changed faces; only the blend-radius edit
     // owns the radius its chains are tied to.
-    BlendRadiusOp* blendRadius = dynamic_cast<BlendRadiusOp*>(operation);
+    BlendRadiusOp* blendRadius = BlendRadiusOp::Of(operation);
     if (!blendRadius || !solver)
         return false;
     std::set<std::pair<int, Instance*>> held;

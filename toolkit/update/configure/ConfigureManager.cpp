@@ -41,7 +41,7 @@ ConfigureManager::~ConfigureManager()
 
 bool ConfigureManager::IsOperationOfChangedFaces() const
 {
-    return dynamic_cast<BlendRadiusOp*>(m_operation) || dynamic_cast<OffsetFacesOp*>(m_operation);
+    return BlendRadiusOp::Of(m_operation) || OffsetFacesOp::Of(m_operation);
 }
 
 bool ConfigureManager::Configure(UpdateStatus& status)

@@ -94,7 +94,7 @@ void OperationControl::DeleteCurrent()
 {
     SolverOperation* operation = Current();
     m_interaction->SetCurrentSolverOperation(nullptr);
-    if (auto* spacing = dynamic_cast<SolverEditPatternSpacing*>(operation))
+    if (SolverEditPatternSpacing* spacing = SolverEditPatternSpacing::Of(operation))
         spacing->ReleaseOccurrences();
     delete operation;
 }
@@ -108,13 +108,11 @@ ResultType OperationControl::StartDrag(SolverOperation* operation)
     return ResultTypeOk;
 }
 
-template <typename T>
-ResultType OperationControl::EndDrag()
+ResultType OperationControl::EndDrag(bool ownKind)
 {
-    SolverOperation* operation = Current();
-    if (!operation)
+    if (!Current())
         return ResultTypeDragInactive;
-    if (!dynamic_cast<T*>(operation))
+    if (!ownKind)
         return ResultTypeFail;
     // The Solver's nodes point into the operation: they go before it does.
     ClearUpdate(m_interaction);
@@ -131,7 +129,10 @@ ResultType OperationControl::DragRelationValueStart(Relation* relation)
     return StartDrag(operation);
 }
 
-ResultType OperationControl::DragRelationValueEnd() { return EndDrag<SolverEvaluate>(); }
+ResultType OperationControl::DragRelationValueEnd()
+{
+    return EndDrag(IsValueEdit(OperationGetType()));
+}
 
 ResultType OperationControl::DragLinearStart(const double point[3], const double direction[3],
                                              const double start[3])
@@ -141,7 +142,10 @@ ResultType OperationControl::DragLinearStart(const double point[3], const double
     return StartDrag(new SolverDragLinear(m_interaction, point, direction, start));
 }
 
-ResultType OperationControl::DragLinearEnd() { return EndDrag<SolverDragLinear>(); }
+ResultType OperationControl::DragLinearEnd()
+{
+    return EndDrag(OperationGetType() == OperationTypeDragLinear);
+}
 
 ResultType OperationControl::DragPlanarStart(const double point[3], const double normal[3],
                                              const double start[3])
@@ -153,7 +157,10 @@ ResultType OperationControl::DragPlanarStart(const double point[3], const double
     return StartDrag(new SolverDragPlanar(m_interaction, point, normal, start));
 }
 
-ResultType OperationControl::DragPlanarEnd() { return EndDrag<SolverDragPlanar>(); }
+ResultType OperationControl::DragPlanarEnd()
+{
+    return EndDrag(OperationGetType() == OperationTypeDragPlanar);
+}
 
 ResultType OperationControl::DragByGeneralTransformStart()
 {
@@ -175,7 +182,10 @@ ResultType OperationControl::DragByRotateTransformStart(Reference* axis)
     return StartDrag(new SolverDragByTransform(m_interaction, 2, axis));
 }
 
-ResultType OperationControl::DragByTransformEnd() { return EndDrag<SolverDragByTransform>(); }
+ResultType OperationControl::DragByTransformEnd()
+{
+    return EndDrag(OperationGetType() == OperationTypeDragByTransform);
+}
 
 UpdateStatus OperationControl::DragPositionStep(const double position[3], ResultType& result)
 {
@@ -233,7 +243,7 @@ ResultType OperationControl::SetNew(SolverOperation* operation)
 {
     // Held from the set on, so that the start mark, which every update rolls back to, has the
     // occurrences held as the one-shot spacing edit has them.
-    if (auto* spacing = dynamic_cast<SolverEditPatternSpacing*>(operation))
+    if (SolverEditPatternSpacing* spacing = SolverEditPatternSpacing::Of(operation))
         spacing->HoldOccurrences();
     m_interaction->SetCurrentSolverOperation(operation);
     return ResultTypeOk;
@@ -476,44 +486,43 @@ ResultType OperationControl::OperationClear()
 
 // --- Operation style: steps ----------------------------------------------------------------------
 
-template <typename T>
-ResultType OperationControl::CheckStarted() const
+ResultType OperationControl::CheckStarted(bool ownKind) const
 {
-    if (!dynamic_cast<T*>(Current()))
+    if (!ownKind)
         return ResultTypeOperationNotSet;
     return StateOf();
 }
 
 ResultType OperationControl::OperationStepDragLinear(const double position[3])
 {
-    const ResultType checked = CheckStarted<SolverDragLinear>();
+    const ResultType checked = CheckStarted(OperationGetType() == OperationTypeDragLinear);
     return checked != ResultTypeOk ? checked : AsResult(Current()->SetDragPosition(position));
 }
 
 ResultType OperationControl::OperationStepDragPlanar(const double position[3])
 {
-    const ResultType checked = CheckStarted<SolverDragPlanar>();
+    const ResultType checked = CheckStarted(OperationGetType() == OperationTypeDragPlanar);
     return checked != ResultTypeOk ? checked : AsResult(Current()->SetDragPosition(position));
 }
 
 ResultType OperationControl::OperationStepDragByTransform(const double (*transform)[4])
 {
-    const ResultType checked = CheckStarted<SolverDragByTransform>();
+    const ResultType checked = CheckStarted(OperationGetType() == OperationTypeDragByTransform);
     return checked != ResultTypeOk ? checked : AsResult(Current()->SetDragTransform(transform));
 }
 
 ResultType OperationControl::OperationStepDragRotate(double angle)
 {
-    const ResultType checked = CheckStarted<SolverDragRotate>();
+    const ResultType checked = CheckStarted(OperationGetType() == OperationTypeDragRotate);
     return checked != ResultTypeOk ? checked : AsResult(Current()->SetDragValue(angle));
 }
 
 ResultType OperationControl::StepSpacing(FacePattern* pattern, int kind, double spacing)
 {
-    const ResultType checked = CheckStarted<SolverEditPatternSpacing>();
+    SolverEditPatternSpacing* operation = SolverEditPatternSpacing::Of(Current());
+    const ResultType checked = CheckStarted(operation != nullptr);
     if (checked != ResultTypeOk)
         return checked;
-    SolverEditPatternSpacing* operation = static_cast<SolverEditPatternSpacing*>(Current());
     if (operation->GetPattern() != pattern || operation->GetKind() != kind)
         return ResultTypeOperationNotSet;
     return AsResult(operation->SetDragValue(spacing));
@@ -539,16 +548,16 @@ ResultType OperationControl::OperationStepDragCircularFacePatternSpacing(
 
 ResultType OperationControl::OperationStepDragBlendRadius(double radius)
 {
-    const ResultType checked = CheckStarted<BlendRadiusOp>();
+    const ResultType checked = CheckStarted(OperationGetType() == OperationTypeDragBlendRadius);
     return checked != ResultTypeOk ? checked : AsResult(Current()->SetDragValue(radius));
 }
 
 ResultType OperationControl::OperationStepDragShellThickness(double thickness)
 {
-    const ResultType checked = CheckStarted<OffsetFacesOp>();
+    OffsetFacesOp* operation = OffsetFacesOp::Of(Current());
+    const ResultType checked = CheckStarted(operation != nullptr);
     if (checked != ResultTypeOk)
         return checked;
-    OffsetFacesOp* operation = static_cast<OffsetFacesOp*>(Current());
     if (operation->GetKind() != 2 && operation->GetKind() != 3)
         return ResultTypeOperationNotSet;
     return AsResult(operation->SetDragValue(thickness));
@@ -556,10 +565,10 @@ ResultType OperationControl::OperationStepDragShellThickness(double thickness)
 
 ResultType OperationControl::OperationStepDragOffsetValues(const std::vector<double>& values)
 {
-    const ResultType checked = CheckStarted<OffsetFacesOp>();
+    OffsetFacesOp* operation = OffsetFacesOp::Of(Current());
+    const ResultType checked = CheckStarted(operation != nullptr);
     if (checked != ResultTypeOk)
         return checked;
-    OffsetFacesOp* operation = static_cast<OffsetFacesOp*>(Current());
     if (operation->GetKind() != 1)
         return ResultTypeOperationNotSet;
     if (values.size() == 1) {
@@ -589,32 +598,7 @@ bool OperationControl::OperationStarted() const { return Started(m_interaction);
 OperationType OperationControl::OperationGetType() const
 {
     SolverOperation* operation = Current();
-    if (!operation)
-        return OperationTypeNone;
-    // The spacing edit is a relations-only operation too: it is told apart first.
-    if (SolverEditPatternSpacing* spacing = dynamic_cast<SolverEditPatternSpacing*>(operation)) {
-        static const OperationType s_kinds[3] = {OperationTypeDragRectangularFacePatternXSpacing,
-                                                 OperationTypeDragRectangularFacePatternYSpacing,
-                                                 OperationTypeDragCircularFacePatternSpacing};
-        const int kind = spacing->GetKind();
-        return kind >= 0 && kind <= 2 ? s_kinds[kind] : OperationTypeNone;
-    }
-    if (dynamic_cast<SolverDragLinear*>(operation))
-        return OperationTypeDragLinear;
-    if (dynamic_cast<SolverDragPlanar*>(operation))
-        return OperationTypeDragPlanar;
-    if (dynamic_cast<SolverDragByTransform*>(operation))
-        return OperationTypeDragByTransform;
-    if (dynamic_cast<SolverDragRotate*>(operation))
-        return OperationTypeDragRotate;
-    if (dynamic_cast<BlendRadiusOp*>(operation))
-        return OperationTypeDragBlendRadius;
-    if (OffsetFacesOp* offsets = dynamic_cast<OffsetFacesOp*>(operation))
-        return offsets->GetKind() == 1 ? OperationTypeDragOffsetFaces
-                                       : OperationTypeDragShellThickness;
-    if (dynamic_cast<SolverEvaluate*>(operation))
-        return OperationTypeEvaluate;
-    return OperationTypeNone;
+    return operation ? operation->GetOperationType() : OperationTypeNone;
 }
 
 ResultType OperationControl::OperationGetDragPosition(double position[3]) const
@@ -652,7 +636,7 @@ double OperationControl::OperationGetDragValue(Object* object, ResultType& resul
     }
     double value = 0.0;
     // A spacing edit answers its spacing for its own pattern, and 0.0 for anything else.
-    if (SolverEditPatternSpacing* spacing = dynamic_cast<SolverEditPatternSpacing*>(operation)) {
+    if (SolverEditPatternSpacing* spacing = SolverEditPatternSpacing::Of(operation)) {
         if (object && object == static_cast<Object*>(spacing->GetPattern()))
             result = AsResult(spacing->GetDragValue(value));
         return value;
@@ -673,7 +657,7 @@ double OperationControl::OperationGetOffsetFaceDragValue(int face, ResultType& r
         result = ResultTypeOperationNotSet;
         return 0.0;
     }
-    OffsetFacesOp* operation = dynamic_cast<OffsetFacesOp*>(current);
+    OffsetFacesOp* operation = OffsetFacesOp::Of(current);
     const std::vector<int>* faces = operation ? &operation->GetFaces() : nullptr;
     const auto at =
         faces ? std::find(faces->begin(), faces->end(), face) : std::vector<int>::const_iterator();
@@ -701,7 +685,7 @@ ResultType OperationControl::OperationGetObjects(std::vector<int>& tags) const
     for (Relation* relation : operation->GetRelations())
         if (relation)
             tags.push_back(relation->GetTag());
-    if (SolverEditPatternSpacing* spacing = dynamic_cast<SolverEditPatternSpacing*>(operation))
+    if (SolverEditPatternSpacing* spacing = SolverEditPatternSpacing::Of(operation))
         if (spacing->GetPattern())
             tags.push_back(spacing->GetPattern()->GetTag());
     return ResultTypeOk;
@@ -713,7 +697,7 @@ ResultType OperationControl::OperationGetOffsetFaces(std::vector<int>& faces) co
     SolverOperation* operation = Current();
     if (!operation)
         return ResultTypeOperationNotSet;
-    if (OffsetFacesOp* offsets = dynamic_cast<OffsetFacesOp*>(operation))
+    if (OffsetFacesOp* offsets = OffsetFacesOp::Of(operation))
         faces = offsets->GetFaces();
     return ResultTypeOk;
 }

@@ -116,12 +116,12 @@ private:
     SolverOperation* Current() const;
     // Makes the operation current after clearing (or making) the update manager.
     ResultType StartDrag(SolverOperation* operation);
-    // Deletes the current operation when it is a T; the update manager is cleared first, so
-    // nothing it holds outlives the operation it points into.
-    template <typename T>
-    ResultType EndDrag();
-    template <typename T>
-    ResultType CheckStarted() const;
+    // Deletes the current operation when it is of the drag's own kind (ownKind); the update
+    // manager is cleared first, so nothing it holds outlives the operation it points into.
+    ResultType EndDrag(bool ownKind);
+    // ResultTypeOperationNotSet unless the current operation is of the step's kind (ownKind),
+    // else its state.
+    ResultType CheckStarted(bool ownKind) const;
     // 0, or the code of the first state the current operation lacks.
     ResultType StateOf() const;
     ResultType SetNew(SolverOperation* operation);

@@ -42,6 +42,17 @@ TEST(KernelClassNames, UnknownCodesAndNames)
     EXPECT_EQ(KernelClassFromString("bq_class_CYL"), 4002);
 }
 
+// The application item is left out of the table but is still a kernel class: a tag of one is
+// journalled and read back by its name, never by an empty text.
+TEST(KernelClassNames, AClassTheTableLeavesOutIsNamedAndReadBack)
+{
+    for (const KernelClassName* entry = GetBqClassNames(); entry->name; ++entry)
+        EXPECT_NE(entry->code, BQ_CLASS_appitem);
+    EXPECT_STREQ(KernelClassToString(BQ_CLASS_appitem), "BQ_CLASS_appitem");
+    EXPECT_EQ(KernelClassFromString("BQ_CLASS_appitem"), BQ_CLASS_appitem);
+    EXPECT_EQ(KernelClassFromString("AppItem"), BQ_CLASS_appitem);
+}
+
 TEST(DimensionKindNames, NamedValuesAndGaps)
 {
     const struct {
