@@ -2,9 +2,11 @@
 # a path leaving the including file's folder ("../"). Such an include reaches whatever folder
 # lies above, past the include roots through which the layer checks see what a folder may use;
 # a file is included by its path under an include root instead.
-#   cmake -DQEL_SOURCE_DIR=<root> -DQEL_STAMP=<file> -P QelIncludeCheck.cmake
+# With QEL_FOLDERS (a list of folders under the root) it reads those folders alone, so that the
+# check of one layer refuses what that layer's own files include.
+#   cmake -DQEL_SOURCE_DIR=<root> -DQEL_STAMP=<file> [-DQEL_FOLDERS=<a;b>] -P QelIncludeCheck.cmake
 include(${CMAKE_CURRENT_LIST_DIR}/QelIncludeCheckSources.cmake)
-qel_include_check_sources(${QEL_SOURCE_DIR} _sources)
+qel_include_check_sources(${QEL_SOURCE_DIR} _sources ${QEL_FOLDERS})
 set(_offenders "")
 foreach(_source IN LISTS _sources)
   file(STRINGS ${_source} _includes REGEX "^[ \t]*#[ \t]*include[ \t]*[\"<][^\">]*\\.\\.[/\\\\]")

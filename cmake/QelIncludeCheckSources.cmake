@@ -1,7 +1,10 @@
 # The sources of ours whose includes the include check reads: everything but third-party code
-# (platform/occt holds the engine's) and build folders.
+# (platform/occt holds the engine's) and build folders; given folders (under root), those alone.
 function(qel_include_check_sources root out)
-  set(_folders toolkit platform meshview plugins tests bench examples)
+  set(_folders ${ARGN})
+  if(NOT _folders)
+    set(_folders toolkit platform meshview plugins tests bench examples)
+  endif()
   set(_globs "")
   foreach(_folder ${_folders})
     foreach(_extension h hpp hxx c cc cpp cxx)
