@@ -97,14 +97,37 @@ bool IsConfigurable(const Relation* relation)
     return relation && !relation->GetIsDangling() && relation->IsReferenceCombinationValid();
 }
 
+// The references of a face pattern or a virtual vertex, which tie their entities together.
+std::vector<Reference*> LinkedReferences(FacePattern* pattern)
+{
+    std::vector<Reference*> references = pattern->GetAllReferences(false);
+    std::vector<Reference*> defining;
+    pattern->GetDefiningReferences(defining);
+    references.insert(references.end(), defining.begin(), defining.end());
+    return references;
+}
+
+std::vector<Reference*> LinkedReferences(VirtualVertex* vertex)
+{
+    std::vector<Reference*> references{vertex->GetPointReference()};
+    for (int i = 0; i < vertex->GetDefiningReferenceCount(); ++i)
+        references.push_back(vertex->GetDefiningReference(i));
+    return references;
+}
+
 // The parts of the model that the configure's walks could join: each entity stands for its
-// owning body (itself when it has none), and every object that names entities on several
-// bodies links them. A relation links only when it is configurable, which costs kernel queries
-// to ask: the walk from the seeds asks it only of the relations it meets, so relations among
-// bodies the edit cannot reach are never asked.
+// owning body (itself when it has none), and every relation, face pattern and virtual vertex
+// that names entities on several bodies links them. Asking an entity's owner and whether a
+// relation is configurable both cost kernel queries, so the walk from the seeds starts from
+// what it reaches alone: of a body, the entities its topology and reference groups name; of an
+// entity, the interaction's references on it; of a reference, the objects that use it. Whatever
+// the edit cannot reach is never asked about, nor even listed.
 class JoinedBodies {
 public:
-    explicit JoinedBodies(size_t expectedEntities) { m_bodyOf.reserve(expectedEntities); }
+    explicit JoinedBodies(Interaction* interaction)
+        : m_interaction(interaction), m_references(interaction->GetReferenceMap())
+    {
+    }
 
     int Node(int entity)
     {
@@ -115,63 +138,99 @@ public:
         }
         return known->second;
     }
-    // A link through the references' nodes, its index returned; a relation's link is followed
-    // only once the relation is found configurable.
-    int Link(const std::vector<Reference*>& references, Relation* relation)
-    {
-        const int link = static_cast<int>(m_links.size());
-        m_links.push_back({relation, m_nodes.size(), 0, false, false});
-        for (const Reference* reference : references) {
-            if (!reference || reference->GetEntityTag() == 0)
-                continue;
-            const int node = Node(reference->GetEntityTag());
-            if (std::find(m_nodes.begin() + m_links.back().first, m_nodes.end(), node) !=
-                m_nodes.end())
-                continue;
-            m_nodes.push_back(node);
-            m_linksAt.emplace_back(node, link);
-        }
-        m_links.back().count = m_nodes.size() - m_links.back().first;
-        return link;
-    }
     void Reach(const std::vector<int>& seeds)
     {
-        std::sort(m_linksAt.begin(), m_linksAt.end());
         std::vector<int> pending = seeds;
         while (!pending.empty()) {
             const int next = pending.back();
             pending.pop_back();
             if (!m_reached.insert(next).second)
                 continue;
-            for (auto at = std::lower_bound(m_linksAt.begin(), m_linksAt.end(),
-                                            std::make_pair(next, 0));
-                 at != m_linksAt.end() && at->first == next; ++at) {
-                Entry& link = m_links[at->second];
-                if (link.asked)
-                    continue;
-                link.asked = true;
-                link.followed = !link.relation || IsConfigurable(link.relation);
-                if (link.followed)
-                    pending.insert(pending.end(), m_nodes.begin() + link.first,
-                                   m_nodes.begin() + link.first + link.count);
-            }
+            for (int entity : EntitiesOfNode(next))
+                FollowReferencesOn(entity, next, pending);
         }
     }
-    // Whether the relation of a link was met by the walk and found configurable.
-    bool IsReachedRelation(int link) const { return m_links[link].followed; }
+    // Whether the relation was met by the walk and found configurable.
+    bool IsReachedRelation(Relation* relation) const { return m_followed.count(relation) != 0; }
 
 private:
-    struct Entry {
-        Relation* relation;  // null for the links that always join
-        size_t first;        // its nodes in m_nodes
-        size_t count;
-        bool asked;
-        bool followed;
-    };
+    // The entities with references that may stand for the node: the node itself and, for a
+    // body, its faces, edges and vertices and the entities of the references filed in its part.
+    // Each is checked against its owner before it is followed.
+    std::vector<int> EntitiesOfNode(int node) const
+    {
+        std::vector<int> entities{node};
+        if (GetEntityClassOrZero(node) != KernelClassBody)
+            return entities;
+        std::vector<int> topology, vertices;
+        GetBodyFaceList(node, &topology);
+        GetBodyVertexList(node, &vertices);
+        const size_t faces = topology.size();
+        for (size_t i = 0; i < faces; ++i)
+            GetFaceEdges(topology[i], &topology);
+        topology.insert(topology.end(), vertices.begin(), vertices.end());
+        std::vector<Reference*> filed;
+        Reference::FindInteractionReferencesForBody(m_interaction, node, filed);
+        for (const Reference* reference : filed)
+            if (reference)
+                topology.push_back(reference->GetEntityTag());
+        std::sort(topology.begin(), topology.end());
+        topology.erase(std::unique(topology.begin(), topology.end()), topology.end());
+        for (int entity : topology)
+            if (entity != node && IsReferenced(entity))
+                entities.push_back(entity);
+        return entities;
+    }
+    // The interaction's first reference on the entity, whatever its instance: the map orders
+    // by entity, then by instance with none first.
+    ReferenceMultimap::const_iterator FirstReferenceOn(int entity) const
+    {
+        return m_references.lower_bound(ReferenceMapKey(entity, nullptr));
+    }
+    bool IsReferenced(int entity) const
+    {
+        const auto at = FirstReferenceOn(entity);
+        return at != m_references.end() && at->first.first == entity;
+    }
+    void FollowReferencesOn(int entity, int node, std::vector<int>& pending)
+    {
+        auto at = FirstReferenceOn(entity);
+        if (at == m_references.end() || at->first.first != entity || Node(entity) != node)
+            return;
+        for (; at != m_references.end() && at->first.first == entity; ++at) {
+            if (!at->second)
+                continue;
+            std::vector<Relation*> relations;
+            at->second->GetRelations(relations);
+            for (Relation* relation : relations)
+                if (relation && m_asked.insert(relation).second && IsConfigurable(relation)) {
+                    m_followed.insert(relation);
+                    Join(relation->GetReferences(), pending);
+                }
+            std::vector<FacePattern*> patterns;
+            at->second->GetFacePatterns(patterns);
+            for (FacePattern* pattern : patterns)
+                if (pattern && m_asked.insert(pattern).second)
+                    Join(LinkedReferences(pattern), pending);
+            std::vector<VirtualVertex*> vertices;
+            at->second->GetVirtualVertices(vertices);
+            for (VirtualVertex* vertex : vertices)
+                if (vertex && m_asked.insert(vertex).second)
+                    Join(LinkedReferences(vertex), pending);
+        }
+    }
+    void Join(const std::vector<Reference*>& references, std::vector<int>& pending)
+    {
+        for (const Reference* reference : references)
+            if (reference && reference->GetEntityTag() != 0)
+                pending.push_back(Node(reference->GetEntityTag()));
+    }
+
+    Interaction* m_interaction;
     std::unordered_map<int, int> m_bodyOf;
-    std::vector<Entry> m_links;
-    std::vector<int> m_nodes;
-    std::vector<std::pair<int, int>> m_linksAt;  // (node, link), sorted before the walk
+    const ReferenceMultimap& m_references;
+    std::unordered_set<const void*> m_asked;
+    std::unordered_set<const Relation*> m_followed;
     std::unordered_set<int> m_reached;
 };
 
@@ -189,36 +248,16 @@ void ConfigureManager::GetRelationsReachedFromSeeds(const ConfigureKeyList& seed
                 relations.push_back(relation);
         return;
     }
-    JoinedBodies joined(2 * m_interaction->GetRelations().size());
-    std::vector<std::pair<Relation*, int>> relationLinks;
-    for (Relation* relation : m_interaction->GetRelations())
-        if (relation)
-            relationLinks.emplace_back(relation, joined.Link(relation->GetReferences(), relation));
-    for (FacePattern* pattern : m_interaction->GetFacePatterns()) {
-        if (!pattern)
-            continue;
-        std::vector<Reference*> references = pattern->GetAllReferences(false);
-        std::vector<Reference*> defining;
-        pattern->GetDefiningReferences(defining);
-        references.insert(references.end(), defining.begin(), defining.end());
-        joined.Link(references, nullptr);
-    }
-    for (VirtualVertex* vertex : m_interaction->GetVirtualVertices()) {
-        if (!vertex)
-            continue;
-        std::vector<Reference*> references{vertex->GetPointReference()};
-        for (int i = 0; i < vertex->GetDefiningReferenceCount(); ++i)
-            references.push_back(vertex->GetDefiningReference(i));
-        joined.Link(references, nullptr);
-    }
+    JoinedBodies joined(m_interaction);
     std::vector<int> reached;
     for (const ConfigureKey& seed : seeds)
         if (seed.first != 0)
             reached.push_back(joined.Node(seed.first));
     joined.Reach(reached);
-    for (const auto& entry : relationLinks)
-        if (joined.IsReachedRelation(entry.second))
-            relations.push_back(entry.first);
+    // In the interaction's order, as the Solver has always been given them.
+    for (Relation* relation : m_interaction->GetRelations())
+        if (relation && joined.IsReachedRelation(relation))
+            relations.push_back(relation);
 }
 
 bool ConfigureManager::AddAllRelations(int level, ConfigureKeyList& keys)

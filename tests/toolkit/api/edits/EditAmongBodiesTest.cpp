@@ -5,6 +5,7 @@
 #include "tests/toolkit/core/kernel/FaceAtPlane.h"
 
 #include "api/edits/QelSolverEditApi.h"
+#include "api/model/QelInstanceApi.h"
 #include "core/kernel/KernelFacade.h"
 #include "solver/Solver.h"
 #include "update/pass/UpdateManager.h"
@@ -48,16 +49,27 @@ protected:
     {
         return CreateReference(m_tag, top ? QEL::testing::FaceAt(block, 0, 0, 1, 30.0) : QEL::testing::FaceAt(block, 0, 0, -1, 0.0), 0, &m_result);
     }
-    // A block whose top is held at its height above its fixed bottom; the height's relation.
-    int AddHeldBlock()
+    // A block whose top is held at its height above its fixed bottom; the height's relation,
+    // and the block through `body` when given.
+    int AddHeldBlock(int* body = nullptr)
     {
         const int block = brennik::build::Block(10, 20, 30);
+        if (body)
+            *body = block;
         const int top = BlockReference(block, true), bottom = BlockReference(block, false);
         const int height = Relate(RelationTypeDistance, top, bottom);
         Relate(RelationTypeParallel, top, bottom);
         const int fixed[1] = {bottom};
         CreateRelation(m_tag, RelationTypeFixed, Array<int>(1, fixed), &m_result);
         return height;
+    }
+    // Whether the present edit's Solver holds the relation.
+    bool IsSolved(int relation) const
+    {
+        Interaction* interaction = TagManager::FindInteractionFromTag(m_tag);
+        const Solver* solver = interaction->GetUpdateManager()->GetSolver();
+        return solver &&
+               solver->GetRelationBonds(interaction->GetTagManager()->FindRelationFromTag(relation));
     }
     Outcome Run(Edit edit)
     {
@@ -148,13 +160,35 @@ TEST_F(EditAmongBodiesTest, ADragSolvesTheRelationsOfItsBodyAndNoOthers)
     const int unrelated = AddHeldBlock();
     StartLinearDrag();
     ASSERT_EQ(StepTo(33.0), UpdateApplied);
-    Interaction* interaction = TagManager::FindInteractionFromTag(m_tag);
-    const Solver* solver = interaction->GetUpdateManager()->GetSolver();
-    ASSERT_NE(solver, nullptr);
-    TagManager* tags = interaction->GetTagManager();
-    EXPECT_NE(solver->GetRelationBonds(tags->FindRelationFromTag(sides)), nullptr);
-    EXPECT_NE(solver->GetRelationBonds(tags->FindRelationFromTag(m_distance)), nullptr);
-    EXPECT_EQ(solver->GetRelationBonds(tags->FindRelationFromTag(unrelated)), nullptr);
+    EXPECT_TRUE(IsSolved(sides));
+    EXPECT_TRUE(IsSolved(m_distance));
+    EXPECT_FALSE(IsSolved(unrelated));
+    DragLinearEnd(m_tag, &m_result);
+}
+
+// Relations between placed instances join the dragged block to a second block, and the second
+// to a third: the drag reaches across both, so their held relations go into its Solver, while a
+// block joined to none stays out.
+TEST_F(EditAmongBodiesTest, ADragReachesTheRelationsOfBlocksJoinedThroughInstances)
+{
+    const int unrelated = AddHeldBlock();
+    int blocks[3] = {m_block, 0, 0};
+    const int heights[2] = {AddHeldBlock(&blocks[1]), AddHeldBlock(&blocks[2])};
+    int placed[3] = {0, 0, 0};
+    for (int i = 0; i < 3; ++i)
+        placed[i] = CreateInstance(m_tag, blocks[i], nullptr, &m_result);
+    const auto placedFace = [this, &blocks, &placed](int i, bool top) {
+        const int face = top ? QEL::testing::FaceAt(blocks[i], 0, 0, 1, 30.0)
+                             : QEL::testing::FaceAt(blocks[i], 0, 0, -1, 0.0);
+        return CreateReference(m_tag, face, placed[i], &m_result);
+    };
+    ASSERT_NE(Relate(RelationTypeParallel, placedFace(0, true), placedFace(1, true)), 0);
+    ASSERT_NE(Relate(RelationTypeParallel, placedFace(1, false), placedFace(2, false)), 0);
+    StartLinearDrag();
+    ASSERT_EQ(StepTo(33.0), UpdateApplied);
+    for (int height : heights)
+        EXPECT_TRUE(IsSolved(height));
+    EXPECT_FALSE(IsSolved(unrelated));
     DragLinearEnd(m_tag, &m_result);
 }
 
