@@ -5,13 +5,13 @@
 #include "core/kernel/KernelFacade.h"
 #include "core/objects/Instance.h"
 #include "core/objects/Interaction.h"
-#include "model/references/Reference.h"
 #include "core/support/Environment.h"
 #include "core/support/TextUtils.h"
+#include "model/references/Reference.h"
 #include "model/transaction/MappingData.h"
+#include "solver/features/SolverFeature.h"
 #include "solver/nodes/PatternStar.h"
 #include "solver/nodes/RigidGroup.h"
-#include "solver/features/SolverFeature.h"
 #include "solver/nodes/Stars.h"
 
 #include <algorithm>
@@ -214,8 +214,7 @@ Geometry* Solver::FindGeometry(Reference* reference) const
 {
     if (!reference)
         return nullptr;
-    return FindGeometry(
-        GeometryKey(reference->GetEntityTag(), reference->GetInstance()));
+    return FindGeometry(GeometryKey(reference->GetEntityTag(), reference->GetInstance()));
 }
 
 bool Solver::FindGeometry(Interaction* interaction, int entity, std::list<Geometry*>& found) const

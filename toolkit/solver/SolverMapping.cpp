@@ -7,9 +7,9 @@
 #include "core/objects/Interaction.h"
 #include "model/patterns/Section.h"
 #include "model/references/Reference.h"
+#include "solver/features/SolverFeature.h"
 #include "solver/nodes/PatternStar.h"
 #include "solver/nodes/RigidGroup.h"
-#include "solver/features/SolverFeature.h"
 #include "solver/nodes/Stars.h"
 #include "solver/operations/OffsetFacesOp.h"
 
@@ -45,8 +45,7 @@ Geometry* Solver::GetOrMakeGeometry(Reference* reference)
 {
     if (!reference)
         return nullptr;
-    return GetOrMakeGeometry(
-        GeometryKey(reference->GetEntityTag(), reference->GetInstance()));
+    return GetOrMakeGeometry(GeometryKey(reference->GetEntityTag(), reference->GetInstance()));
 }
 
 Geometry* Solver::GetOrMakeProceduralGeometry(int entity, Instance* instance)

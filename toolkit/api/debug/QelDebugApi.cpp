@@ -8,9 +8,9 @@
 #include "core/objects/SolutionChangeData.h"
 #include "core/objects/TagManager.h"
 #include "core/persist/PersistenceUtilities.h"
-#include "model/transaction/ModellingOperations.h"
 #include "model/references/Reference.h"
 #include "model/relations/Relation.h"
+#include "model/transaction/ModellingOperations.h"
 
 #include <set>
 #include <vector>

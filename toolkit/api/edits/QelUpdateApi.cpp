@@ -12,12 +12,11 @@
 // result of the caller's, and the row and its probe are the framed form's, under the exported
 // name, so the journal is that of any other call. A replay has its own times and reports, and
 // skips these records.
-#define QEL_UPDATE_CALL(Function, flags)                                                      \
+#define QEL_UPDATE_CALL(Function, flags)                                                       \
     static constexpr ::QEL::ApiCallProperties s_##Function{#Function, (flags), "interaction"}; \
     [[maybe_unused]] static const bool s_##Function##Registered = ::QEL::RegisterApiCall(      \
         s_##Function, &::QEL::ProbeApiCall<&Function##Framed, s_##Function>,                   \
         &::QEL::ProbeApiCallWithEnumeration<&Function##Framed, s_##Function>)
-
 
 namespace QEL {
 

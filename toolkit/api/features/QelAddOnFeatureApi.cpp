@@ -4,8 +4,8 @@
 #include "core/frame/ApiArguments.h"
 #include "core/frame/ArgumentChecks.h"
 #include "core/kernel/AddOnFacade.h"
-#include "core/kernel/KernelResources.h"
 #include "core/kernel/KernelFacade.h"
+#include "core/kernel/KernelResources.h"
 
 namespace QEL {
 namespace {
@@ -107,8 +107,8 @@ bool FeatureIsDormant(int interaction, int featureTag, ResultType* result)
 {
     return Call<bool>(s_FeatureIsDormant, interaction, result, EntityArg(featureTag, "featureTag"))
         .Run([](Interaction*, ResultType& status, int feature) {
-            return AskAddOn(
-                status, [feature](bool* answer) { return AskFeatureDormant(feature, answer); });
+            return AskAddOn(status,
+                            [feature](bool* answer) { return AskFeatureDormant(feature, answer); });
         });
 }
 

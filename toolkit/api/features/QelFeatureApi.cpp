@@ -10,8 +10,8 @@
 #include "core/objects/Interaction.h"
 #include "model/features/Feature.h"
 #include "model/features/InteractionFeatures.h"
-#include "model/transaction/MakeFeatureOptions.h"
 #include "model/references/Reference.h"
+#include "model/transaction/MakeFeatureOptions.h"
 #include "model/transaction/MappingData.h"
 
 namespace QEL {

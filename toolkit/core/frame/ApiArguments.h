@@ -72,8 +72,8 @@ inline bool IsFiniteValue(const Double4x4& value)
 template <typename T>
 ResultType RefusedUnlessFinite(const T* values, int count)
 {
-    return RefusedUnless(std::all_of(values, values + count,
-                                     [](const T& value) { return IsFiniteValue(value); }));
+    return RefusedUnless(
+        std::all_of(values, values + count, [](const T& value) { return IsFiniteValue(value); }));
 }
 
 // A plain value: journalled by write, judged by check when checks are on.
@@ -535,7 +535,10 @@ struct TagsOutputArg : AppendableListArg {
     }
     Array<int>& Get(Interaction*) const { return *list; }
 };
-inline TagsOutputArg TagsOutput(Array<int>& list, const char* name) { return {{{name}, &list, {}}}; }
+inline TagsOutputArg TagsOutput(Array<int>& list, const char* name)
+{
+    return {{{name}, &list, {}}};
+}
 
 // A list of integers handed back, journalled as an "IntegerArray".
 struct IntegersOutputArg : AppendableListArg {

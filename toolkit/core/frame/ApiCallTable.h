@@ -143,4 +143,3 @@ bool ProbeApiCallWithEnumeration(int interactionTag, ResultType* result, int num
     [[maybe_unused]] static const bool s_##Function##Registered = ::QEL::RegisterApiCall(        \
         s_##Function, &::QEL::ProbeApiCall<&::QEL::Function, s_##Function, s_##Function##Start>, \
         &::QEL::ProbeApiCallWithEnumeration<&::QEL::Function, s_##Function, s_##Function##Start>)
-

@@ -5,12 +5,23 @@
 
 #include "core/enums/Enums.h"
 
-#define QEL_MODELLING_OPTION_CLASSES(X)                                                         \
-    X(ReorderBlendsOptions)                                                                     \
-    X(CutOptions) X(CopyOptions) X(DeleteFacesOptions) X(ShellOptions) X(PasteOptions)          \
-        X(OffsetFacesOptions) X(TaperOptions) X(ReplaceOptions) X(ReplaceFacesWithSheetOptions) \
-            X(ExtractBodyPersistentDataOptions) X(RestoreBodyPersistentDataOptions)             \
-                X(RemoveFaceShellPersistentDataOptions) X(BodyIsPasteToolOptions)
+// clang-format off
+#define QEL_MODELLING_OPTION_CLASSES(X)                                                            \
+    X(ReorderBlendsOptions)                                                                        \
+    X(CutOptions)                                                                                  \
+    X(CopyOptions)                                                                                 \
+    X(DeleteFacesOptions)                                                                          \
+    X(ShellOptions)                                                                                \
+    X(PasteOptions)                                                                                \
+    X(OffsetFacesOptions)                                                                          \
+    X(TaperOptions)                                                                                \
+    X(ReplaceOptions)                                                                              \
+    X(ReplaceFacesWithSheetOptions)                                                                \
+    X(ExtractBodyPersistentDataOptions)                                                            \
+    X(RestoreBodyPersistentDataOptions)                                                            \
+    X(RemoveFaceShellPersistentDataOptions)                                                        \
+    X(BodyIsPasteToolOptions)
+// clang-format on
 
 namespace QEL {
 

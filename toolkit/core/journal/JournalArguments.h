@@ -20,33 +20,79 @@ class XMLIO;
 struct XMLPreparedStart;
 
 // The enumerations written by name: (type, name text of the type).
-#define QEL_JOURNAL_ENUMS(X)                                                                  \
-    X(FeatureType)                                                                            \
-    X(ShellType) X(ShellLocalFaceType) X(BlendIdentifyType) X(ObjectType) X(StepFaceType)     \
-        X(TaperMethodType) X(TaperLaminarEdgeType) X(ReplaceEdgesUseType) X(ReplaceMergeType) \
-            X(RelationType) X(FindRelationType) X(FindGeometryType) X(FeatureProcedureType)   \
-                X(ResultType) X(ReferenceBehaviour) X(UpdateStatus)                           \
-                    X(ExtractBodyPersistentDataStatus) X(RestoreBodyPersistentDataStatus)     \
-                        X(TrackingDataType) X(PasteType) X(RelationSubtype) X(PreviewMode)    \
-                            X(SolutionDataMode) X(RuleState) X(RuleType) X(FoundDataState)    \
-                                X(FoundDataType) X(InvalidityType)
+// clang-format off
+#define QEL_JOURNAL_ENUMS(X)                                                                       \
+    X(FeatureType)                                                                                 \
+    X(ShellType)                                                                                   \
+    X(ShellLocalFaceType)                                                                          \
+    X(BlendIdentifyType)                                                                           \
+    X(ObjectType)                                                                                  \
+    X(StepFaceType)                                                                                \
+    X(TaperMethodType)                                                                             \
+    X(TaperLaminarEdgeType)                                                                        \
+    X(ReplaceEdgesUseType)                                                                         \
+    X(ReplaceMergeType)                                                                            \
+    X(RelationType)                                                                                \
+    X(FindRelationType)                                                                            \
+    X(FindGeometryType)                                                                            \
+    X(FeatureProcedureType)                                                                        \
+    X(ResultType)                                                                                  \
+    X(ReferenceBehaviour)                                                                          \
+    X(UpdateStatus)                                                                                \
+    X(ExtractBodyPersistentDataStatus)                                                             \
+    X(RestoreBodyPersistentDataStatus)                                                             \
+    X(TrackingDataType)                                                                            \
+    X(PasteType)                                                                                   \
+    X(RelationSubtype)                                                                             \
+    X(PreviewMode)                                                                                 \
+    X(SolutionDataMode)                                                                            \
+    X(RuleState)                                                                                   \
+    X(RuleType)                                                                                    \
+    X(FoundDataState)                                                                              \
+    X(FoundDataType)                                                                               \
+    X(InvalidityType)
+// clang-format on
 
 // The fallback types of tags that are kernel application items.
-#define QEL_JOURNAL_TAG_KINDS(X)                                                                \
-    X(Tag)                                                                                      \
-    X(ReferenceTag) X(InstanceTag) X(RelationTag) X(FeatureTag) X(MappingDataTag)               \
-        X(TrackingDataTag) X(InteractionTag) X(FeatureProcedureDataTag) X(FacePatternTag)       \
-            X(SectionTag) X(RuleTag) X(FoundDataTag) X(BodyTag) X(PartitionTag) X(EntityTag)    \
-                X(MarkTag) X(VirtualVertexTag) X(UserDefinedFacePatternTag)                     \
-                    X(RectangularFacePatternTag) X(CircularFacePatternTag)                      \
-                        X(DeleteFacesOptionsTag) X(OffsetFacesOptionsTag) X(CutOptionsTag)      \
-                            X(CopyOptionsTag) X(PasteOptionsTag) X(ShellOptionsTag)             \
-                                X(ReorderBlendsOptionsTag) X(ReplaceFacesWithSheetOptionsTag)   \
-                                    X(ExtractBodyPersistentDataOptionsTag)                      \
-                                        X(RestoreBodyPersistentDataOptionsTag)                  \
-                                            X(RemoveFaceShellPersistentDataOptionsTag)          \
-                                                X(BodyIsPasteToolOptionsTag) X(TaperOptionsTag) \
-                                                    X(ReplaceOptionsTag) X(MakeFeatureOptionsTag)
+// clang-format off
+#define QEL_JOURNAL_TAG_KINDS(X)                                                                   \
+    X(Tag)                                                                                         \
+    X(ReferenceTag)                                                                                \
+    X(InstanceTag)                                                                                 \
+    X(RelationTag)                                                                                 \
+    X(FeatureTag)                                                                                  \
+    X(MappingDataTag)                                                                              \
+    X(TrackingDataTag)                                                                             \
+    X(InteractionTag)                                                                              \
+    X(FeatureProcedureDataTag)                                                                     \
+    X(FacePatternTag)                                                                              \
+    X(SectionTag)                                                                                  \
+    X(RuleTag)                                                                                     \
+    X(FoundDataTag)                                                                                \
+    X(BodyTag)                                                                                     \
+    X(PartitionTag)                                                                                \
+    X(EntityTag)                                                                                   \
+    X(MarkTag)                                                                                     \
+    X(VirtualVertexTag)                                                                            \
+    X(UserDefinedFacePatternTag)                                                                   \
+    X(RectangularFacePatternTag)                                                                   \
+    X(CircularFacePatternTag)                                                                      \
+    X(DeleteFacesOptionsTag)                                                                       \
+    X(OffsetFacesOptionsTag)                                                                       \
+    X(CutOptionsTag)                                                                               \
+    X(CopyOptionsTag)                                                                              \
+    X(PasteOptionsTag)                                                                             \
+    X(ShellOptionsTag)                                                                             \
+    X(ReorderBlendsOptionsTag)                                                                     \
+    X(ReplaceFacesWithSheetOptionsTag)                                                             \
+    X(ExtractBodyPersistentDataOptionsTag)                                                         \
+    X(RestoreBodyPersistentDataOptionsTag)                                                         \
+    X(RemoveFaceShellPersistentDataOptionsTag)                                                     \
+    X(BodyIsPasteToolOptionsTag)                                                                   \
+    X(TaperOptionsTag)                                                                             \
+    X(ReplaceOptionsTag)                                                                           \
+    X(MakeFeatureOptionsTag)
+// clang-format on
 
 class JournalArguments {
 public:

@@ -190,10 +190,7 @@ int AskFeatureIdentifier(int feature, int* identifier)
     return HXR_FEAT_ask_identifier(feature, identifier);
 }
 
-int AskFeatureDormant(int feature, bool* dormant)
-{
-    return HXR_FEAT_is_dormant(feature, dormant);
-}
+int AskFeatureDormant(int feature, bool* dormant) { return HXR_FEAT_is_dormant(feature, dormant); }
 
 int AskFeatureComplete(int feature, bool* complete)
 {
@@ -262,9 +259,6 @@ bool FindShellCluster(int face, std::vector<int>* sideFaces, std::vector<int>* p
     return true;
 }
 
-void AddOnTracking::Free()
-{
-    HXR_ENTITY_track_r_f(&m_record.Get());
-}
+void AddOnTracking::Free() { HXR_ENTITY_track_r_f(&m_record.Get()); }
 
 }  // namespace QEL

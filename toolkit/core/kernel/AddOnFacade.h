@@ -23,11 +23,9 @@ int GetAddOnReportChannel();
 
 // Stores or removes the body's relations as the options say; result is set to
 // ResultTypeFail (and the first status returned) for any answer the status cannot express.
-ExtractBodyPersistentDataStatus ExtractBodyRelations(int body,
-                                                     const ExtractRelationsBlock* options,
+ExtractBodyPersistentDataStatus ExtractBodyRelations(int body, const ExtractRelationsBlock* options,
                                                      ResultType* result);
-RestoreBodyPersistentDataStatus RestoreBodyRelations(int body,
-                                                     const RestoreRelationsBlock* options,
+RestoreBodyPersistentDataStatus RestoreBodyRelations(int body, const RestoreRelationsBlock* options,
                                                      ResultType* result);
 bool RemoveFaceShellRelations(int face, const RemoveShellRelationsBlock* options);
 bool IsBodyPasteTool(int body, const IsPasteToolBlock* options);

@@ -5,7 +5,6 @@
 #include <brennik.h>
 #include <hxr.h>
 
-
 namespace QEL {
 
 namespace {
@@ -130,10 +129,7 @@ bool IsKernelCheckingArguments()
     return checking;
 }
 
-void SetKernelArgumentChecking(bool check)
-{
-    BQ_SESSION_set_check_arguments(check);
-}
+void SetKernelArgumentChecking(bool check) { BQ_SESSION_set_check_arguments(check); }
 
 bool HasKernelSession()
 {
@@ -170,10 +166,7 @@ void* GetApplicationItemObject(int tag)
     return pointer;
 }
 
-void DeleteApplicationItem(int tag)
-{
-    BQ_APPITEM_delete(1, &tag);
-}
+void DeleteApplicationItem(int tag) { BQ_APPITEM_delete(1, &tag); }
 
 void DeleteApplicationItems(const std::vector<int>& tags)
 {
@@ -404,20 +397,11 @@ int CreateGroupFromEntity(int body, int groupClass, int entity)
     return group;
 }
 
-int AddGroupEntity(int group, int entity)
-{
-    return BQ_GROUP_add_entities(group, 1, &entity);
-}
+int AddGroupEntity(int group, int entity) { return BQ_GROUP_add_entities(group, 1, &entity); }
 
-int RemoveGroupEntity(int group, int entity)
-{
-    return BQ_GROUP_remove_entities(group, 1, &entity);
-}
+int RemoveGroupEntity(int group, int entity) { return BQ_GROUP_remove_entities(group, 1, &entity); }
 
-int MergeGroupEntity(int group, int entity)
-{
-    return BQ_GROUP_merge_entities(group, 1, &entity);
-}
+int MergeGroupEntity(int group, int entity) { return BQ_GROUP_merge_entities(group, 1, &entity); }
 
 int CreateEmptyAttribute(int owner, int definition)
 {

@@ -6,10 +6,7 @@
 
 namespace QEL {
 
-void FreeKernelMemory(void* data)
-{
-    BQ_MEMORY_free(data);
-}
+void FreeKernelMemory(void* data) { BQ_MEMORY_free(data); }
 
 CurrentPartitionScope::CurrentPartitionScope(int partition)
 {

@@ -1,16 +1,13 @@
 #include "core/objects/TagManager.h"
 
+#include "core/kernel/KernelFacade.h"
 #include "core/objects/EntityCasts.h"
 #include "core/objects/Instance.h"
 #include "core/objects/Interaction.h"
-#include "core/kernel/KernelFacade.h"
 
 namespace QEL {
 
-void* GetObjectFromApplicationItem(int tag)
-{
-    return GetApplicationItemObject(tag);
-}
+void* GetObjectFromApplicationItem(int tag) { return GetApplicationItemObject(tag); }
 
 namespace {
 

@@ -1,8 +1,8 @@
 #include "core/objects/TaggedEntity.h"
 
+#include "core/kernel/KernelFacade.h"
 #include "core/objects/Interaction.h"
 #include "core/objects/TagManager.h"
-#include "core/kernel/KernelFacade.h"
 
 namespace QEL {
 

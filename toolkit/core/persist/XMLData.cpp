@@ -447,7 +447,8 @@ Interaction* XMLData::CreateInteractionFromXML(XMLIO& xmlio)
     // The journal's later calls name the marks by number: they must exist again. A count no
     // session reaches is refused before anything is made for it.
     int markCount = 0;
-    if (journal && xmlio.DoIO("markCount", markCount) && (markCount < 0 || markCount > s_maxJournalMarks)) {
+    if (journal && xmlio.DoIO("markCount", markCount) &&
+        (markCount < 0 || markCount > s_maxJournalMarks)) {
         m_errors[0] = XMLErrorCodeFileUnreadable;
         return nullptr;
     }

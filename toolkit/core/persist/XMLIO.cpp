@@ -9,8 +9,8 @@
 #include "core/xml/XMLStreamWriter.h"
 
 #include <cctype>
-#include <cmath>
 #include <charconv>
+#include <cmath>
 #include <cstdio>
 #include <cstring>
 #include <limits>
@@ -713,7 +713,8 @@ bool IsBodyIdAndIndex(int id, int index) { return id >= 0 && index >= 0; }
 
 long long IdAndIndexKey(int id, int index)
 {
-    return static_cast<long long>((static_cast<unsigned long long>(id) << 32) | static_cast<unsigned>(index));
+    return static_cast<long long>((static_cast<unsigned long long>(id) << 32) |
+                                  static_cast<unsigned>(index));
 }
 
 }  // namespace

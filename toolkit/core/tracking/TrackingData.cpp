@@ -1,8 +1,8 @@
 #include "core/tracking/TrackingData.h"
 
+#include "core/kernel/KernelFacade.h"
 #include "core/objects/Interaction.h"
 #include "core/tracking/TrackingManager.h"
-#include "core/kernel/KernelFacade.h"
 
 #include <algorithm>
 #include <iterator>

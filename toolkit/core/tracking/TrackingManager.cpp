@@ -7,7 +7,6 @@
 #include "core/rollback/RollbackAction.h"
 #include "core/tracking/TrackingData.h"
 
-
 #include <map>
 
 namespace QEL {

@@ -219,10 +219,9 @@ unsigned NotPlainNameBytes16(__m128i bytes)
     const __m128i letters = within(lower, 'a', 'z');
     const __m128i digitsAndMarks =
         _mm_andnot_si128(_mm_cmpeq_epi8(bytes, _mm_set1_epi8('/')), within(bytes, '-', ':'));
-    const __m128i name = _mm_or_si128(
-        _mm_or_si128(letters, digitsAndMarks),
-        _mm_or_si128(_mm_cmpeq_epi8(bytes, _mm_set1_epi8('_')),
-                     _mm_cmplt_epi8(bytes, _mm_setzero_si128())));
+    const __m128i name = _mm_or_si128(_mm_or_si128(letters, digitsAndMarks),
+                                      _mm_or_si128(_mm_cmpeq_epi8(bytes, _mm_set1_epi8('_')),
+                                                   _mm_cmplt_epi8(bytes, _mm_setzero_si128())));
     return ~static_cast<unsigned>(_mm_movemask_epi8(name)) & 0xFFFFu;
 }
 #endif
@@ -259,8 +258,7 @@ const char* ScanPlainValue(const char* p, const char* end, char quote, bool& isP
         const __m128i bytes = _mm_loadu_si128(reinterpret_cast<const __m128i*>(p));
         const unsigned stops = static_cast<unsigned>(_mm_movemask_epi8(_mm_or_si128(
             _mm_or_si128(_mm_cmpeq_epi8(bytes, quotes), _mm_cmpeq_epi8(bytes, lt)),
-            _mm_or_si128(_mm_cmpeq_epi8(bytes, amp),
-                         _mm_cmpeq_epi8(bytes, _mm_setzero_si128())))));
+            _mm_or_si128(_mm_cmpeq_epi8(bytes, amp), _mm_cmpeq_epi8(bytes, _mm_setzero_si128())))));
         const unsigned escaped = static_cast<unsigned>(_mm_movemask_epi8(
             _mm_or_si128(_mm_cmpeq_epi8(bytes, others), _mm_cmpeq_epi8(bytes, gt))));
         if (stops != 0) {

@@ -460,10 +460,9 @@ int Feature::GetFeatureDevAttDef()
 {
     if (m_FeatureDevAttDef != 0)
         return m_FeatureDevAttDef;
-    m_FeatureDevAttDef =
-        FindOrCreateAttributeDefinition("ORV/QEL_FEATURE_DEV",
-                                        {KernelClassFace, KernelClassEdge, KernelClassVertex},
-                                        KernelFieldInt, "QELObject");
+    m_FeatureDevAttDef = FindOrCreateAttributeDefinition(
+        "ORV/QEL_FEATURE_DEV", {KernelClassFace, KernelClassEdge, KernelClassVertex},
+        KernelFieldInt, "QELObject");
     return m_FeatureDevAttDef;
 }
 

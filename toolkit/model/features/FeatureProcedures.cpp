@@ -2,18 +2,18 @@
 // application's procedure rebuilds them, and the result goes back into the main body, either
 // as faces changed in place or as a sheet that replaces them. Mappings from old to new kernel
 // tags carry the feature's references over.
-#include "core/kernel/KernelFacade.h"
 #include "core/kernel/AddOnFacade.h"
+#include "core/kernel/KernelFacade.h"
 #include "core/maths/Xform.h"
 #include "core/objects/Instance.h"
 #include "core/objects/Interaction.h"
 #include "core/support/AlgorithmSwitches.h"
 #include "model/features/Feature.h"
-#include "model/transaction/FeatureFaceChanges.h"
 #include "model/features/FeatureProcedureData.h"
 #include "model/features/FeatureSolverServices.h"
 #include "model/features/InteractionFeatures.h"
 #include "model/references/Reference.h"
+#include "model/transaction/FeatureFaceChanges.h"
 #include "model/transaction/MappingData.h"
 #include "model/transaction/Model.h"
 

@@ -1,4 +1,5 @@
-// A feature's procedure run reaches the solver and the update pass through what the update installed.
+// A feature's procedure run reaches the solver and the update pass through what the update
+// installed.
 #include "model/features/FeatureSolverServices.h"
 
 namespace QEL {

@@ -8,9 +8,9 @@
 #include "core/objects/Instance.h"
 #include "core/objects/Interaction.h"
 #include "model/features/Feature.h"
-#include "model/transaction/FeatureFaceChanges.h"
 #include "model/features/FeatureSolverServices.h"
 #include "model/references/Reference.h"
+#include "model/transaction/FeatureFaceChanges.h"
 #include "model/transaction/MakeFeatureOptions.h"
 #include "model/transaction/MappingData.h"
 
@@ -126,9 +126,8 @@ ResultType Reintegrate(Interaction& interaction, int addOnFeature, int toolBody,
     return ResultTypeOk;
 }
 
-int MakeAddOnFeature(const std::vector<int>& topols, const std::vector<int>& labels,
-                     int canonical, int identifier, const MakeFeatureOptions* options,
-                     ResultType& status)
+int MakeAddOnFeature(const std::vector<int>& topols, const std::vector<int>& labels, int canonical,
+                     int identifier, const MakeFeatureOptions* options, ResultType& status)
 {
     if (!options) {
         status = ResultTypeFail;

@@ -32,9 +32,8 @@ ResultType Reintegrate(Interaction& interaction, int addOnFeature, int toolBody,
                        int mappingData);
 // Makes an add-on feature of the topologies with one label each, with the options' record and
 // unders; 0 and a failed status when there are no options or the add-on refuses.
-int MakeAddOnFeature(const std::vector<int>& topols, const std::vector<int>& labels,
-                     int canonical, int identifier, const MakeFeatureOptions* options,
-                     ResultType& status);
+int MakeAddOnFeature(const std::vector<int>& topols, const std::vector<int>& labels, int canonical,
+                     int identifier, const MakeFeatureOptions* options, ResultType& status);
 // Edits an add-on feature through the application: the procedure callback builds a tool body
 // in a fresh mapping, the body moves into the feature's partition and is put back into the
 // feature's faces, then the remake callback may name a new application feature. The mapping

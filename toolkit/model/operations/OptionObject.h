@@ -175,8 +175,8 @@ std::vector<T> FirstOf(const std::vector<T>& list, std::size_t count)
 // by when read), so the count of those is what equality between objects can rely on.
 inline std::size_t LiveEntityCount(const std::vector<int>& entities)
 {
-    return static_cast<std::size_t>(
-        std::count_if(entities.begin(), entities.end(), [](int entity) { return IsEntity(entity); }));
+    return static_cast<std::size_t>(std::count_if(entities.begin(), entities.end(),
+                                                  [](int entity) { return IsEntity(entity); }));
 }
 
 // A skip for DoIOChildList: an index whose entity a later modelling call removed is left out of

@@ -635,8 +635,8 @@ bool Section::DoIO(XMLIO& xmlio)
                 int face = 0;
                 int found = 0;
                 done = FindPartEntity(cut->GetBodyTag(), KernelClassFace, source, &face) &&
-                       FindPartEntity(sectionInstance->GetBodyTag(), KernelClassEdge,
-                                      sectionEntity, &found);
+                       FindPartEntity(sectionInstance->GetBodyTag(), KernelClassEdge, sectionEntity,
+                                      &found);
                 // Section vertices are listed like edges; one that no edge carries is a vertex.
                 if (done && found == 0)
                     done = FindPartEntity(sectionInstance->GetBodyTag(), KernelClassVertex,

@@ -46,10 +46,7 @@ int CreateGroupOf(int entity)
 }
 
 // An empty reference attribute on the group; 0 when none was made.
-int CreateAttributeOn(int group, int definition)
-{
-    return CreateEmptyAttribute(group, definition);
-}
+int CreateAttributeOn(int group, int definition) { return CreateEmptyAttribute(group, definition); }
 
 void WritePointer(int attribute, Reference* reference)
 {

@@ -121,7 +121,8 @@ namespace {
 // The toolkit hands back the reference an entity has through an instance rather than make a
 // second one, so a file holding a second is refused as it is read, before it marks the entity:
 // copies of one reference would each cost a kernel attribute and a load of its own.
-bool IsReferencedAlready(Interaction* interaction, int entity, Instance* instance, XMLIO& xmlio, int id)
+bool IsReferencedAlready(Interaction* interaction, int entity, Instance* instance, XMLIO& xmlio,
+                         int id)
 {
     std::vector<Reference*> same;
     if (interaction)
@@ -185,7 +186,8 @@ bool Reference::DoIO(XMLIO& xmlio)
         } else if (IsEntityOfClass(body, KernelClassBody)) {
             if (identifier != 0) {
                 m_entity = FindEntityByIdentifier(body, classCode, identifier);
-                done = m_entity != 0 && !IsReferencedAlready(interaction, m_entity, m_instance, xmlio, id);
+                done = m_entity != 0 &&
+                       !IsReferencedAlready(interaction, m_entity, m_instance, xmlio, id);
                 if (done)
                     WriteBrennikData();
             }

@@ -42,7 +42,7 @@ PasteOptions::PasteOptions(Interaction* interaction) : BlockOptionObject(interac
 void PasteOptions::SetPasteType(PasteType type)
 {
     m_block->paste_type = OptionToken(type, PasteTypeDefault, PasteTypeSubtract, HXR_PASTE_default,
-                                     m_block->paste_type);
+                                      m_block->paste_type);
 }
 
 void PasteOptions::SetReblend(bool reblend)

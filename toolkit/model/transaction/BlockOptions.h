@@ -33,8 +33,8 @@ public:
 };
 
 class QEL_API DeleteFacesOptions
-    : public BlockOptionObject<DeleteFacesOptions, ObjectTypeDeleteFacesOptions,
-                               DeleteFacesBlock, true> {
+    : public BlockOptionObject<DeleteFacesOptions, ObjectTypeDeleteFacesOptions, DeleteFacesBlock,
+                               true> {
 public:
     static constexpr const char* s_className = "DeleteFacesOptions";
     explicit DeleteFacesOptions(Interaction* interaction);
@@ -42,8 +42,8 @@ public:
 
 // Version 1 and a second word 0; the offset drags read the block through GetOptionBlock.
 class QEL_API OffsetFacesOptions
-    : public BlockOptionObject<OffsetFacesOptions, ObjectTypeOffsetFacesOptions,
-                               OffsetChangeBlock, true> {
+    : public BlockOptionObject<OffsetFacesOptions, ObjectTypeOffsetFacesOptions, OffsetChangeBlock,
+                               true> {
 public:
     static constexpr const char* s_className = "OffsetFacesOptions";
     explicit OffsetFacesOptions(Interaction* interaction);
@@ -79,8 +79,8 @@ public:
 // Version 2 and the store flag (true at creation).
 class QEL_API ExtractBodyPersistentDataOptions
     : public BlockOptionObject<ExtractBodyPersistentDataOptions,
-                               ObjectTypeExtractBodyPersistentDataOptions,
-                               ExtractRelationsBlock, false> {
+                               ObjectTypeExtractBodyPersistentDataOptions, ExtractRelationsBlock,
+                               false> {
 public:
     static constexpr const char* s_className = "ExtractBodyPersistentDataOptions";
     explicit ExtractBodyPersistentDataOptions(Interaction* interaction);
@@ -96,8 +96,8 @@ private:
 
 class QEL_API RestoreBodyPersistentDataOptions
     : public BlockOptionObject<RestoreBodyPersistentDataOptions,
-                               ObjectTypeRestoreBodyPersistentDataOptions,
-                               RestoreRelationsBlock, false> {
+                               ObjectTypeRestoreBodyPersistentDataOptions, RestoreRelationsBlock,
+                               false> {
 public:
     static constexpr const char* s_className = "RestoreBodyPersistentDataOptions";
     explicit RestoreBodyPersistentDataOptions(Interaction* interaction);

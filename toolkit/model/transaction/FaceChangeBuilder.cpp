@@ -8,10 +8,10 @@
 #include "core/objects/SolutionChangeData.h"
 #include "core/support/Timer.h"
 #include "model/operations/ReblendChain.h"
-#include "model/transaction/ReplaceOptions.h"
 #include "model/operations/ShellClusterData.h"
-#include "model/transaction/TaperOptions.h"
 #include "model/transaction/Model.h"
+#include "model/transaction/ReplaceOptions.h"
+#include "model/transaction/TaperOptions.h"
 
 #include <brennik.h>
 #include <hxr.h>

@@ -70,8 +70,7 @@ public:
     void AddOffsetChange(int face, double distance, const OffsetChangeBlock* block);
     void AddPartnerOffsetChange(int face, int referenceFace, double thickness);
     void AddTransformChange(int face, int transform, int stepFaceType);
-    void AddSurfaceChange(int face, int surface, bool sense,
-                          const SurfaceChangeBlock* block);
+    void AddSurfaceChange(int face, int surface, bool sense, const SurfaceChangeBlock* block);
     void AddTaperChange(int face, const double direction[3], double angle,
                         const std::vector<int>& edges, const TaperChangeBlock* block);
 

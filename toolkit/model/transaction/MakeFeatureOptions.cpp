@@ -56,13 +56,12 @@ bool MakeFeatureOptions::DoIOSettings(XMLIO& xmlio)
         m_Unders.assign(count, 0);
         m_UnderLabels.assign(count, 0);
     }
-    return DoIOChildList(
-               xmlio, "Under", count, SkipRemoved(m_Unders),
-               [&](std::size_t i) {
-                   return DoIOKernelEntity(xmlio, m_Unders[i], nullptr, "Under", "class",
-                                           "bodyId") &&
-                          xmlio.DoIO("label", m_UnderLabels[i]);
-               }) &&
+    return DoIOChildList(xmlio, "Under", count, SkipRemoved(m_Unders),
+                         [&](std::size_t i) {
+                             return DoIOKernelEntity(xmlio, m_Unders[i], nullptr, "Under", "class",
+                                                     "bodyId") &&
+                                    xmlio.DoIO("label", m_UnderLabels[i]);
+                         }) &&
            xmlio.DoIO("NumberOfCanonicalUnders", m_NumberOfCanonicalUnders);
 }
 

@@ -118,8 +118,8 @@ int Model::GeomTransform(Interaction* interaction, int geometry, int transform,
     return error;
 }
 
-int Model::GeomTransformInPlace(Interaction* interaction, int geometry, int transform,
-                                int* results, unsigned char* resultFlags, bool rollBackOnError,
+int Model::GeomTransformInPlace(Interaction* interaction, int geometry, int transform, int* results,
+                                unsigned char* resultFlags, bool rollBackOnError,
                                 std::vector<int>* marksOut)
 {
     BQ_GEOM_transform_o_t options{1, 0.0, BQ_GEOM_transform_in_place, false, true};

@@ -4,14 +4,14 @@
 #include "core/kernel/KernelResources.h"
 #include "core/objects/Instance.h"
 #include "core/objects/Interaction.h"
+#include "model/operations/ReblendChain.h"
+#include "model/operations/ShellClusterData.h"
 #include "model/transaction/BlockOptions.h"
 #include "model/transaction/FaceChangeBuilder.h"
-#include "model/operations/ReblendChain.h"
+#include "model/transaction/Model.h"
 #include "model/transaction/ReplaceOptions.h"
-#include "model/operations/ShellClusterData.h"
 #include "model/transaction/ShellOptions.h"
 #include "model/transaction/TaperOptions.h"
-#include "model/transaction/Model.h"
 
 #include <hxr.h>
 

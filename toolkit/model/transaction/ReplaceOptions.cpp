@@ -127,7 +127,8 @@ void ReplaceOptions::BuildChangeOptions()
     if (!m_vertices.empty()) {
         m_changeBlock->n_vertices = static_cast<int>(m_vertices.size());
         m_changeBlock->vertices = ListData(m_vertices);
-        m_changeBlock->vertex_positions = FlattenPositions(m_vertexPositions, m_vertexPositionArray);
+        m_changeBlock->vertex_positions =
+            FlattenPositions(m_vertexPositions, m_vertexPositionArray);
         m_changeBlock->vertex_tolerances = ListData(m_vertexTolerances);
     }
     if (!m_helpEdges.empty()) {

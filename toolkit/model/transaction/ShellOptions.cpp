@@ -136,14 +136,12 @@ bool ShellOptions::DoIOOffsetFaces(XMLIO& xmlio, const char* name, std::vector<i
         faces.assign(count, 0);
         values.assign(count, 0.0);
     }
-    return DoIOChildList(
-        xmlio, name, count, SkipRemoved(faces),
-        [&](std::size_t i) {
-            if (!DoIOKernelEntity(xmlio, faces[i], nullptr, "id", "class", "bodyId"))
-                return false;
-            // A value of 0 is left out and reads back as 0.
-            return (!xmlio.IsReading() && values[i] == 0.0) || xmlio.DoIO("offsetValue", values[i]);
-        });
+    return DoIOChildList(xmlio, name, count, SkipRemoved(faces), [&](std::size_t i) {
+        if (!DoIOKernelEntity(xmlio, faces[i], nullptr, "id", "class", "bodyId"))
+            return false;
+        // A value of 0 is left out and reads back as 0.
+        return (!xmlio.IsReading() && values[i] == 0.0) || xmlio.DoIO("offsetValue", values[i]);
+    });
 }
 
 bool ShellOptions::DoIOSettings(XMLIO& xmlio)

@@ -59,8 +59,7 @@ bool Solver::AddBondsToYSK(YSKManager* manager, UpdateStatus& status)
         return true;
     // The manager's bonds for the records become the Solver's and stay for the whole edit; what
     // it reported is then forgotten so that a later hand-over reports only new bonds.
-    const bool ok = manager &&
-                    manager->AddBonds(m_pendingRelationships, m_pendingBonds, status) &&
+    const bool ok = manager && manager->AddBonds(m_pendingRelationships, m_pendingBonds, status) &&
                     status != UpdateSolveFailed && manager->GetBonds(false, true);
     if (!ok)
         status = UpdateSolveFailed;

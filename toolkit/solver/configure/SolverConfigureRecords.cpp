@@ -12,9 +12,9 @@
 #include "model/references/Reference.h"
 #include "model/references/VirtualVertex.h"
 #include "model/relations/Relation.h"
+#include "solver/TemporaryTestSwitches.h"
 #include "solver/configure/ConfigureFoundData.h"
 #include "solver/nodes/Stars.h"
-#include "solver/TemporaryTestSwitches.h"
 
 #include <algorithm>
 #include <cmath>

@@ -127,8 +127,7 @@ Xform FacePatternStar::SquareToSolvedAxis(const Xform& change, const Vec& point)
     Xform back;
     back.SetRotationAboutAxis(Vec(0, 0, 0), about * (1.0 / sine), sine, Dot(swung, direction));
     if ((RotateVec(back.rotation, swung) - direction).Length() > sine)
-        back.SetRotationAboutAxis(Vec(0, 0, 0), about * (1.0 / sine), -sine,
-                                  Dot(swung, direction));
+        back.SetRotationAboutAxis(Vec(0, 0, 0), about * (1.0 / sine), -sine, Dot(swung, direction));
     Xform squared;
     squared.rotation = MultiplyRotations(back.rotation, change.rotation);
     Vec landed = point;

@@ -3,8 +3,8 @@
 #include "core/kernel/EntityDescription.h"
 #include "core/kernel/KernelFacade.h"
 #include "core/objects/Instance.h"
-#include "solver/bonds/Bonds.h"
 #include "solver/Solver.h"
+#include "solver/bonds/Bonds.h"
 
 namespace QEL {
 
@@ -245,10 +245,7 @@ int GeomTypeOfClass(int classCode)
 
 // The class of a face, edge, vertex or geometry in one kernel call (the solver never holds an
 // application item, which is what the general test is there to tell apart); 0 for a dead tag.
-int AskClass(int tag)
-{
-    return GetEntityClassOrZero(tag);
-}
+int AskClass(int tag) { return GetEntityClassOrZero(tag); }
 
 bool IsTopologyClass(int classCode)
 {
@@ -270,9 +267,8 @@ bool FindConstrainableGeometry(int entity, int& geometryClass, int& geometry,
         if (classes && IsTopologyClass(entityClass))
             classes->entityClass = entityClass;
     }
-    const int candidate = IsTopologyClass(entityClass)
-                              ? GetTopologyGeometryOfClass(entity, entityClass)
-                              : entity;
+    const int candidate =
+        IsTopologyClass(entityClass) ? GetTopologyGeometryOfClass(entity, entityClass) : entity;
     if (candidate == 0)
         return false;
     int candidateClass = 0;

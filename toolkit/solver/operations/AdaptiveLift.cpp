@@ -10,9 +10,9 @@
 #include "core/objects/Interaction.h"
 #include "model/references/Reference.h"
 #include "model/references/ReferenceCombination.h"
+#include "solver/Solver.h"
 #include "solver/bonds/Bonds.h"
 #include "solver/nodes/RigidGroup.h"
-#include "solver/Solver.h"
 #include "solver/nodes/SolverObjects.h"
 #include "solver/operations/AdaptiveLiftLists.h"
 

@@ -1,10 +1,10 @@
 #include "solver/operations/BlendRadiusOp.h"
 
-#include "model/transaction/FaceChangeBuilder.h"
 #include "core/kernel/KernelFacade.h"
 #include "core/objects/Interaction.h"
-#include "solver/bonds/Bonds.h"
+#include "model/transaction/FaceChangeBuilder.h"
 #include "solver/Solver.h"
+#include "solver/bonds/Bonds.h"
 
 #include <algorithm>
 

@@ -69,8 +69,7 @@ bool SolverDragRotate::AddDesiredChange(Solver* solver, YSKManager* manager, Upd
     bool stated = false;
     const bool ok =
         AddDesiredOverDragSet(m_interaction, m_dragGroup, manager, stated, status, [&](Set* set) {
-            return DesiredChangeRotateData(set, m_axisDirection, m_axisPoint,
-                                           YSK_COMPLIANCE_EXACT);
+            return DesiredChangeRotateData(set, m_axisDirection, m_axisPoint, YSK_COMPLIANCE_EXACT);
         });
     if (stated && ok && m_dimensionAnimation)
         m_animationBond = LastManagerBond(solver);
@@ -80,11 +79,9 @@ bool SolverDragRotate::AddDesiredChange(Solver* solver, YSKManager* manager, Upd
 bool SolverDragByTransform::AddDesiredChange(Solver*, YSKManager* manager, UpdateStatus& status)
 {
     bool stated = false;
-    return AddDesiredOverDragSet(m_interaction, m_dragGroup, manager, stated, status,
-                                 [&](Set* set) {
-                                     return DesiredChangeGeneralTransformData(set,
-                                                                              YSK_COMPLIANCE_EXACT);
-                                 });
+    return AddDesiredOverDragSet(
+        m_interaction, m_dragGroup, manager, stated, status,
+        [&](Set* set) { return DesiredChangeGeneralTransformData(set, YSK_COMPLIANCE_EXACT); });
 }
 
 }  // namespace QEL

@@ -2,8 +2,8 @@
 
 #include "model/patterns/FacePattern.h"
 #include "model/references/Reference.h"
-#include "solver/bonds/Bonds.h"
 #include "solver/Solver.h"
+#include "solver/bonds/Bonds.h"
 
 namespace QEL {
 

@@ -1,6 +1,5 @@
 #include "solver/operations/SolverOperation.h"
 
-#include "model/transaction/FaceChangeBuilder.h"
 #include "core/kernel/KernelFacade.h"
 #include "core/maths/LinesAndPlanes.h"
 #include "core/maths/RotationMatrix.h"
@@ -8,9 +7,10 @@
 #include "core/objects/Interaction.h"
 #include "model/references/Reference.h"
 #include "model/relations/Relation.h"
+#include "model/transaction/FaceChangeBuilder.h"
+#include "solver/Solver.h"
 #include "solver/bonds/Bonds.h"
 #include "solver/nodes/RigidGroup.h"
-#include "solver/Solver.h"
 #include "solver/nodes/SolverObjects.h"
 
 #include <algorithm>

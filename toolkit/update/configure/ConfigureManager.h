@@ -12,8 +12,8 @@
 #include "core/enums/Enums.h"
 #include "model/operations/ReblendChain.h"
 #include "model/operations/ShellClusterData.h"
-#include "solver/configure/ConfigureFoundData.h"
 #include "solver/Solver.h"
+#include "solver/configure/ConfigureFoundData.h"
 #include "update/configure/ConfigureRule.h"
 
 #include <map>

@@ -2,9 +2,9 @@
 
 #include "core/kernel/AddOnFacade.h"
 #include "core/objects/Interaction.h"
+#include "model/patterns/FacePattern.h"
 #include "model/transaction/BlockOptions.h"
 #include "model/transaction/ModellingOperations.h"
-#include "model/patterns/FacePattern.h"
 #include "solver/operations/BlendRadiusOp.h"
 #include "solver/operations/OffsetFacesOp.h"
 #include "solver/operations/SolverEditPatternSpacing.h"

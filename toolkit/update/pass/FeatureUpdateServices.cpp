@@ -1,9 +1,9 @@
 // The update pass's side of a feature's procedure run: the Solver it owns and its own face-change
 // path.
 #include "core/objects/Interaction.h"
-#include "model/references/Reference.h"
 #include "core/objects/SolutionChangeData.h"
 #include "model/features/FeatureSolverServices.h"
+#include "model/references/Reference.h"
 #include "solver/Solver.h"
 #include "solver/features/SolverFeature.h"
 #include "solver/nodes/SolverNodes.h"
@@ -73,7 +73,7 @@ UpdateFeatureEditing s_updateFeatureEditing;
     InstallFeatureEditing(&s_updateFeatureEditing);
 
 bool UpdateFeatureEditing::UpdateInteractionSolverWithAltTopols(Interaction* interaction,
-                                                                 MappingData* mapping)
+                                                                MappingData* mapping)
 {
     UpdateManager* manager = interaction ? interaction->GetUpdateManager() : nullptr;
     Solver* solver = manager ? manager->GetSolver() : nullptr;

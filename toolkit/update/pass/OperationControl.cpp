@@ -2,10 +2,10 @@
 
 #include "core/kernel/AddOnFacade.h"
 #include "core/objects/Interaction.h"
-#include "model/transaction/BlockOptions.h"
-#include "model/transaction/ModellingOperations.h"
 #include "model/patterns/FacePattern.h"
 #include "model/relations/Relation.h"
+#include "model/transaction/BlockOptions.h"
+#include "model/transaction/ModellingOperations.h"
 #include "solver/operations/BlendRadiusOp.h"
 #include "solver/operations/OffsetFacesOp.h"
 #include "solver/operations/SolverEditPatternSpacing.h"

@@ -17,10 +17,10 @@
 #include "model/references/Reference.h"
 #include "model/transaction/MappingData.h"
 #include "model/transaction/Model.h"
-#include "solver/nodes/PatternStar.h"
-#include "solver/nodes/RigidGroup.h"
 #include "solver/Solver.h"
 #include "solver/features/SolverFeature.h"
+#include "solver/nodes/PatternStar.h"
+#include "solver/nodes/RigidGroup.h"
 #include "solver/operations/SolverOperation.h"
 #include "update/pass/ReblendedFaces.h"
 #include "update/pass/UpdateTimes.h"
@@ -99,8 +99,8 @@ void TurnOccurrencesExactly(Interaction* interaction, Solver* solver, BodyChange
                 Position at;
                 GetStandardGeometry(baseFace, nullptr, nullptr, &at, nullptr, nullptr, nullptr,
                                     nullptr);
-                const Xform baseChange = circle.second->SquareToSolvedAxis(
-                    solvedChange(baseFace), Vec(at.x, at.y, at.z));
+                const Xform baseChange = circle.second->SquareToSolvedAxis(solvedChange(baseFace),
+                                                                           Vec(at.x, at.y, at.z));
                 const Xform exact =
                     MultiplyXforms(after, MultiplyXforms(baseChange, before.GetInverse()));
                 exact.Get4x4(record->second.change.m_transform);

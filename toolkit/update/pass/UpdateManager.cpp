@@ -2,6 +2,7 @@
 
 #include "core/journal/DebugJournalSwitches.h"
 #include "core/kernel/AddOnFacade.h"
+#include "core/kernel/KernelFacade.h"
 #include "core/objects/Instance.h"
 #include "core/objects/Interaction.h"
 #include "core/objects/TagManager.h"
@@ -11,11 +12,10 @@
 #include "model/patterns/Section.h"
 #include "model/transaction/MappingData.h"
 #include "solver/Solver.h"
-#include "solver/operations/SolverOperation.h"
 #include "solver/autoconstraint/YSKManager.h"
+#include "solver/operations/SolverOperation.h"
 #include "update/configure/ConfigureManager.h"
 #include "update/pass/UpdateTimes.h"
-#include "core/kernel/KernelFacade.h"
 
 #include <vector>
 

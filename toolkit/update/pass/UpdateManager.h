@@ -5,9 +5,9 @@
 
 #include "core/enums/Enums.h"
 #include "core/frame/QelExport.h"
-#include "model/transaction/FaceChangeBuilder.h"
 #include "model/operations/ReblendChain.h"
 #include "model/operations/ShellClusterData.h"
+#include "model/transaction/FaceChangeBuilder.h"
 
 #include <cstdio>
 #include <map>
