@@ -10,7 +10,9 @@
 #include <cstdio>
 #include <fstream>
 #include <sstream>
+#include <chrono>
 #include <string>
+#include <thread>
 
 namespace {
 
@@ -120,7 +122,14 @@ TEST(AppendFile, TheProcessDoesNotHoldOnToWhatItHasAppended)
     const double before = ResidentMegabytes();
     for (int i = 0; i < 16000; ++i)  // 64 MB
         ASSERT_TRUE(file.Append(piece.data(), piece.size()));
-    EXPECT_LT(ResidentMegabytes() - before, 32.0);
+    // The helper lets go of the pages behind the end as it catches up with the appending
+    // thread; on a loaded machine it may still be behind when the last piece is appended.
+    double grown = ResidentMegabytes() - before;
+    for (int wait = 0; wait < 500 && grown >= 32.0; ++wait) {
+        std::this_thread::sleep_for(std::chrono::milliseconds(10));
+        grown = ResidentMegabytes() - before;
+    }
+    EXPECT_LT(grown, 32.0);
     EXPECT_TRUE(file.Close());
     std::remove(path.c_str());
 }
