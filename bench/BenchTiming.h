@@ -54,7 +54,8 @@ double WallMilliseconds(Run run)
 {
     const auto start = std::chrono::steady_clock::now();
     run();
-    return std::chrono::duration<double, std::milli>(std::chrono::steady_clock::now() - start).count();
+    return std::chrono::duration<double, std::milli>(std::chrono::steady_clock::now() - start)
+        .count();
 }
 
 inline double Median(std::vector<double> values)

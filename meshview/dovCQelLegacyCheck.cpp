@@ -149,8 +149,8 @@ public:
                 const uint64_t before = m_cells;
                 if (!(m_newCells ? Cells() : LegacyCells()))
                     return false;
-                (word == "vertices"  ? m_stated.verts
-                 : word == "lines"   ? m_stated.lines
+                (word == "vertices"   ? m_stated.verts
+                 : word == "lines"    ? m_stated.lines
                  : word == "polygons" ? m_stated.polys
                                       : m_stated.strips) = m_cells - before;
             } else

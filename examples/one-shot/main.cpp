@@ -1,16 +1,16 @@
 // Takes a block with two blended edges, cuts one blend face into a sheet, pastes a small block
 // onto the body where its instance places it, shells the body open at its bottom, and finds the
 // blends left; shells a fresh block closed (a void inside it) and two more open at their tops
-// behind their +x and their -x face only (local hollows); then, on fresh blocks with two blends that meet at a corner,
-// makes the blends again in each order. After each step writes the body's face count and volume (and the blends
-// found) to <output folder>/one_shot_operations.txt.
+// behind their +x and their -x face only (local hollows); then, on fresh blocks with two blends
+// that meet at a corner, makes the blends again in each order. After each step writes the body's
+// face count and volume (and the blends found) to <output folder>/one_shot_operations.txt.
 #include "api/model/QelInstanceApi.h"
 #include "api/operations/QelModellingApi.h"
 #include "api/operations/QelOptionObjectsApi.h"
 #include "api/operations/QelOptionSettersApi.h"
 #include "api/operations/QelShellApi.h"
-#include "core/enums/EnumNames.h"
 #include "core/calls/QelInteractionApi.h"
+#include "core/enums/EnumNames.h"
 
 #include "ExampleJournal.h"
 #include "ExampleReport.h"
@@ -75,8 +75,8 @@ int main(int argc, char** argv)
     const int tag = CreateInteraction(&result);
     const int body = brennik::build::BlockWithTwoBlends(2.0, 3.0);
     auto reportOn = [&](const char* step, int changed) {
-        out << step << ": " << ResultTypeToString(result) << ", " << Faces(changed).size() << " faces, volume "
-            << brennik::build::Volume(changed) << "\n";
+        out << step << ": " << ResultTypeToString(result) << ", " << Faces(changed).size()
+            << " faces, volume " << brennik::build::Volume(changed) << "\n";
     };
     auto report = [&](const char* step) { reportOn(step, body); };
     report("loaded");
@@ -115,9 +115,10 @@ int main(int argc, char** argv)
 
     Array<int> blends;
     double radius = 0.0;
-    const bool found = FindBlends(tag, Faces(body).front(), BlendIdentifyTypeAllWithinBody, blends, radius, &result);
-    out << "blends found: " << (found ? blends.GetSize() : 0) << ", common radius " << radius << " ("
-        << ResultTypeToString(result) << ")\n";
+    const bool found = FindBlends(tag, Faces(body).front(), BlendIdentifyTypeAllWithinBody, blends,
+                                  radius, &result);
+    out << "blends found: " << (found ? blends.GetSize() : 0) << ", common radius " << radius
+        << " (" << ResultTypeToString(result) << ")\n";
 
     // A 10 x 20 x 30 block shelled with no opening: a void one wall inside its faces.
     const int closed = brennik::build::Block();
@@ -152,8 +153,9 @@ int main(int argc, char** argv)
                 (std::fabs(r - first) < 1e-9 ? earlier : later).Add(face);
         }
         ReorderBlends(tag, earlier, later, CreateReorderBlendsOptions(tag, &result), &result);
-        out << "blends made again, radius " << first << " first: " << ResultTypeToString(result) << ", "
-            << Faces(blended).size() << " faces, volume " << brennik::build::Volume(blended) << "\n";
+        out << "blends made again, radius " << first << " first: " << ResultTypeToString(result)
+            << ", " << Faces(blended).size() << " faces, volume " << brennik::build::Volume(blended)
+            << "\n";
     }
 
     StopExampleJournal({tag});

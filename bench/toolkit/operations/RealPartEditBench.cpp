@@ -43,17 +43,22 @@ struct Figures {
 const char* StatusName(UpdateStatus status)
 {
     switch (status) {
-        case UpdateApplied: return "applied";
-        case UpdateSolveFailed: return "solve failed";
-        case UpdateChangeFailed: return "change failed";
-        default: return "unknown";
+        case UpdateApplied:
+            return "applied";
+        case UpdateSolveFailed:
+            return "solve failed";
+        case UpdateChangeFailed:
+            return "change failed";
+        default:
+            return "unknown";
     }
 }
 
 // A linear drag of the faces along the direction from the point: the first step (start and
 // the step by `by`) timed into `first`, then `later` steps near it, then back and ended.
-void Drag(HeldRealPart& part, int tag, const std::vector<int>& faces, const Position& at, const Vec& along, double by,
-          std::vector<double>& first, std::vector<double>* later, std::string& statuses, const char* name)
+void Drag(HeldRealPart& part, int tag, const std::vector<int>& faces, const Position& at,
+          const Vec& along, double by, std::vector<double>& first, std::vector<double>* later,
+          std::string& statuses, const char* name)
 {
     ResultType result = ResultTypeOk;
     ClearSelections(tag, &result);
@@ -62,24 +67,27 @@ void Drag(HeldRealPart& part, int tag, const std::vector<int>& faces, const Posi
     double start[3] = {at.x, at.y, at.z};
     double direction[3] = {along.x, along.y, along.z};
     const auto to = [&](double distance, double out[3]) {
-        out[0] = at.x + along.x * distance, out[1] = at.y + along.y * distance, out[2] = at.z + along.z * distance;
+        out[0] = at.x + along.x * distance, out[1] = at.y + along.y * distance,
+        out[2] = at.z + along.z * distance;
     };
     UpdateStatus status = UpdateUnknown;
-    first.push_back(MicrosecondsPerCall(1, [&](int) {
-                        DragLinearStart(tag, start, direction, start, &result);
-                        double step[3];
-                        to(by, step);
-                        status = DragLinearStep(tag, step, &result);
-                    }) *
+    first.push_back(MicrosecondsPerCall(1,
+                                        [&](int) {
+                                            DragLinearStart(tag, start, direction, start, &result);
+                                            double step[3];
+                                            to(by, step);
+                                            status = DragLinearStep(tag, step, &result);
+                                        }) *
                     1e-3);
     if (statuses.find(name) == std::string::npos)
         statuses += std::string(" ") + name + " " + StatusName(status) + ";";
     if (later)
-        later->push_back(MicrosecondsPerCall(kLaterSteps, [&](int i) {
-                             double step[3];
-                             to(by + 0.01 * (1 + i % 5), step);
-                             DragLinearStep(tag, step, &result);
-                         }) *
+        later->push_back(MicrosecondsPerCall(kLaterSteps,
+                                             [&](int i) {
+                                                 double step[3];
+                                                 to(by + 0.01 * (1 + i % 5), step);
+                                                 DragLinearStep(tag, step, &result);
+                                             }) *
                          1e-3);
     DragLinearStep(tag, start, &result);
     DragLinearEnd(tag, &result);
@@ -99,30 +107,41 @@ Figures Measure(int cells, int& faces)
             std::printf("the real part of %d cells is not held in full\n", cells);
         const RealPartCell& mid = part.cell[cells / 2];
         Position hole, boss;
-        GetStandardGeometry(mid.throughHoles[0], nullptr, nullptr, &hole, nullptr, nullptr, nullptr, nullptr);
-        GetStandardGeometry(mid.bossSide, nullptr, nullptr, &boss, nullptr, nullptr, nullptr, nullptr);
+        GetStandardGeometry(mid.throughHoles[0], nullptr, nullptr, &hole, nullptr, nullptr, nullptr,
+                            nullptr);
+        GetStandardGeometry(mid.bossSide, nullptr, nullptr, &boss, nullptr, nullptr, nullptr,
+                            nullptr);
         const double started = ThreadSeconds();
-        for (int round = 0; round < kRounds && (round == 0 || ThreadSeconds() - started < kSecondsPerSize); ++round) {
-            Drag(part, tag, {mid.throughHoles[0]}, Position(hole.x, hole.y, 5), Vec(1, 0, 0), 0.3, figures.hole,
-                 &figures.later, figures.statuses, "hole");
-            Drag(part, tag, {mid.bossSide, mid.bossBlend, mid.bossTop, mid.bossHole}, Position(boss.x, boss.y, 16),
-                 Vec(0, 1, 0), 0.3, figures.boss, nullptr, figures.statuses, "boss");
-            Drag(part, tag, {part.top}, Position(hole.x, hole.y, 10), Vec(0, 0, 1), 0.3, figures.top, nullptr,
-                 figures.statuses, "top");
+        for (int round = 0;
+             round < kRounds && (round == 0 || ThreadSeconds() - started < kSecondsPerSize);
+             ++round) {
+            Drag(part, tag, {mid.throughHoles[0]}, Position(hole.x, hole.y, 5), Vec(1, 0, 0), 0.3,
+                 figures.hole, &figures.later, figures.statuses, "hole");
+            Drag(part, tag, {mid.bossSide, mid.bossBlend, mid.bossTop, mid.bossHole},
+                 Position(boss.x, boss.y, 16), Vec(0, 1, 0), 0.3, figures.boss, nullptr,
+                 figures.statuses, "boss");
+            Drag(part, tag, {part.top}, Position(hole.x, hole.y, 10), Vec(0, 0, 1), 0.3,
+                 figures.top, nullptr, figures.statuses, "top");
             UpdateStatus status = UpdateUnknown;
             const int distance = part.holeDistances[cells / 2];
-            figures.value.push_back(MicrosecondsPerCall(1, [&](int) {
+            figures.value.push_back(
+                MicrosecondsPerCall(1,
+                                    [&](int) {
                                         DragRelationValueStart(tag, distance, &result);
-                                        status = DragRelationValue(tag, round % 2 ? 8.0 : 8.5, &result);
+                                        status =
+                                            DragRelationValue(tag, round % 2 ? 8.0 : 8.5, &result);
                                     }) *
-                                    1e-3);
+                1e-3);
             DragRelationValueEnd(tag, &result);
             if (round == 0)
                 figures.statuses += std::string(" value ") + StatusName(status) + ";";
             Array<int> blend(1, &mid.bossBlend);
-            figures.blend.push_back(MicrosecondsPerCall(1, [&](int) {
-                                        status = EditBlendRadius(tag, blend, round % 2 ? 2.0 : 1.5, &result);
-                                    }) *
+            figures.blend.push_back(MicrosecondsPerCall(1,
+                                                        [&](int) {
+                                                            status = EditBlendRadius(
+                                                                tag, blend, round % 2 ? 2.0 : 1.5,
+                                                                &result);
+                                                        }) *
                                     1e-3);
             if (round == 0)
                 figures.statuses += std::string(" blend ") + StatusName(status) + ";";
@@ -138,26 +157,30 @@ void RealPartEditsBySize(benchmark::State& state)
     for (auto _ : state) {
         std::vector<int> faces;
         std::vector<std::vector<double>> columns(6);
-        const char* names[] = {"hole first", "boss first", "top first", "value edit", "blend edit", "later step"};
+        const char* names[] = {"hole first", "boss first", "top first",
+                               "value edit", "blend edit", "later step"};
         const char* keys[] = {"hole", "boss", "top", "value", "blend", "later"};
         for (int cells : QEL::testing::RealPartCellCounts()) {
             int count = 0;
             const Figures figures = Measure(cells, count);
             faces.push_back(count);
-            const std::vector<double>* measured[] = {&figures.hole,  &figures.boss,  &figures.top,
-                                                     &figures.value, &figures.blend, &figures.later};
+            const std::vector<double>* measured[] = {&figures.hole,  &figures.boss,
+                                                     &figures.top,   &figures.value,
+                                                     &figures.blend, &figures.later};
             std::printf("faces %d (%zu rounds):", count, figures.hole.size());
             for (int c = 0; c < 6; ++c) {
                 columns[c].push_back(Median(*measured[c]));
                 std::printf(" %s %.2f ms%s", names[c], columns[c].back(), c < 5 ? "," : "\n");
-                state.counters[std::string(keys[c]) + "_ms_" + std::to_string(count)] = columns[c].back();
+                state.counters[std::string(keys[c]) + "_ms_" + std::to_string(count)] =
+                    columns[c].back();
             }
             std::printf("  statuses:%s\n", figures.statuses.c_str());
             std::fflush(stdout);
         }
         std::printf("exponent from %d to %d faces:", faces.front(), faces.back());
         for (int c = 0; c < 6; ++c) {
-            const double exponent = FittedExponent({faces.front(), faces.back()}, {columns[c].front(), columns[c].back()});
+            const double exponent = FittedExponent({faces.front(), faces.back()},
+                                                   {columns[c].front(), columns[c].back()});
             const double fitted = FittedExponent(faces, columns[c]);
             std::printf(" %s %.2f (fit %.2f)%s", names[c], exponent, fitted, c < 5 ? "," : "\n");
             state.counters[std::string(keys[c]) + "_exponent"] = exponent;

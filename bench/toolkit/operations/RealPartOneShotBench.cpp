@@ -63,8 +63,9 @@ void RealPartOneShotGrowth(benchmark::State& state)
                     const double start = ThreadMilliseconds();
                     const ResultType status = edits[e].run(tag, part);
                     times[e].push_back(ThreadMilliseconds() - start);
-                    std::printf(" %s %.0f ms%s (%d faces, volume %.1f);", edits[e].name, times[e].back(),
-                                status == ResultTypeOk ? "" : " FAILED", FaceCount(part.body), Volume(part.body));
+                    std::printf(" %s %.0f ms%s (%d faces, volume %.1f);", edits[e].name,
+                                times[e].back(), status == ResultTypeOk ? "" : " FAILED",
+                                FaceCount(part.body), Volume(part.body));
                     std::fflush(stdout);
                     allOk = allOk && status == ResultTypeOk;
                     RollToMark(tag, mark, &result);

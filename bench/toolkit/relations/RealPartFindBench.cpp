@@ -6,10 +6,11 @@
 // parallel, coplanar, upright or concentric to those at the second. (A find of every face into
 // every face finds each pair of the part's parallel planes: relations that grow as the square
 // of the faces, whatever the finder does.) The relations found are made, as an application
-// asks, and deleted after each round, so that every round does the same work. Per size, in a kernel session of its own, the median processor time
-// and the relations found are printed, with the exponents of the time's growth over the faces
-// and over the relations found. Goal: at most 2 s at 3,200 faces, growing with the relations
-// found, not with their square. A size is left out once a smaller one took over two minutes.
+// asks, and deleted after each round, so that every round does the same work. Per size, in a kernel
+// session of its own, the median processor time and the relations found are printed, with the
+// exponents of the time's growth over the faces and over the relations found. Goal: at most 2 s at
+// 3,200 faces, growing with the relations found, not with their square. A size is left out once a
+// smaller one took over two minutes.
 #include "BenchTiming.h"
 #include "tests/toolkit/api/edits/HeldRealPart.h"
 
@@ -57,13 +58,14 @@ Find FindOverThePart(int cells)
             Position point;
             Dir normal;
             EvaluateFaceMidpoint(face, &point, &normal);
-            if (GetGeometryClassOfTopology(face) == KernelClassPlane && normal.z > 0.5 && std::fabs(point.z - 10) < 1e-9)
+            if (GetGeometryClassOfTopology(face) == KernelClassPlane && normal.z > 0.5 &&
+                std::fabs(point.z - 10) < 1e-9)
                 top = face;
         }
-        OptionSetFindRelationsData(tag, FindRelationTypeParallel, FindGeometryTypePlane, FindGeometryTypePlane, 1,
-                                   &result);
-        OptionSetFindRelationsData(tag, FindRelationTypeCoPlanar, FindGeometryTypePlane, FindGeometryTypePlane, 1,
-                                   &result);
+        OptionSetFindRelationsData(tag, FindRelationTypeParallel, FindGeometryTypePlane,
+                                   FindGeometryTypePlane, 1, &result);
+        OptionSetFindRelationsData(tag, FindRelationTypeCoPlanar, FindGeometryTypePlane,
+                                   FindGeometryTypePlane, 1, &result);
         OptionSetFindRelationsData(tag, FindRelationTypePerpendicular, FindGeometryTypePlane,
                                    FindGeometryTypeCylinderFull, 1, &result);
         OptionSetFindRelationsData(tag, FindRelationTypeConcentric, FindGeometryTypeCylinderFull,
@@ -77,8 +79,11 @@ Find FindOverThePart(int cells)
         to.Add(whole);
         std::vector<double> times;
         const double started = ThreadSeconds();
-        for (int round = 0; round < kRounds && (round == 0 || ThreadSeconds() - started < kSecondsPerSize); ++round) {
-            times.push_back(MicrosecondsPerCall(1, [&](int) { FindGeometricRelations(tag, from, to, &result); }) *
+        for (int round = 0;
+             round < kRounds && (round == 0 || ThreadSeconds() - started < kSecondsPerSize);
+             ++round) {
+            times.push_back(MicrosecondsPerCall(
+                                1, [&](int) { FindGeometricRelations(tag, from, to, &result); }) *
                             1e-3);
             find.found = GetFoundRelations(tag, nullptr, &result);
             ClearFoundRelations(tag, true, &result);
@@ -97,23 +102,27 @@ void RealPartFindBySize(benchmark::State& state)
         std::vector<double> ms;
         for (int cells : QEL::testing::RealPartCellCounts()) {
             if (!ms.empty() && ms.back() > 1e3 * kLongestFindSeconds) {
-                std::printf("%d cells: left out, a smaller part took %.0f s\n", cells, ms.back() * 1e-3);
+                std::printf("%d cells: left out, a smaller part took %.0f s\n", cells,
+                            ms.back() * 1e-3);
                 continue;
             }
             const Find find = FindOverThePart(cells);
             faces.push_back(find.faces);
             found.push_back(find.found);
             ms.push_back(find.ms);
-            std::printf("faces %d: find %.1f ms, %d relations found\n", find.faces, find.ms, find.found);
+            std::printf("faces %d: find %.1f ms, %d relations found\n", find.faces, find.ms,
+                        find.found);
             std::fflush(stdout);
             state.counters["find_ms_" + std::to_string(find.faces)] = find.ms;
             state.counters["found_" + std::to_string(find.faces)] = find.found;
         }
         if (faces.size() >= 2) {
-            const double byFaces = FittedExponent({faces.front(), faces.back()}, {ms.front(), ms.back()});
-            const double byFound = FittedExponent({found.front(), found.back()}, {ms.front(), ms.back()});
-            std::printf("exponent from %d to %d faces: %.2f by faces, %.2f by relations found\n", faces.front(),
-                        faces.back(), byFaces, byFound);
+            const double byFaces =
+                FittedExponent({faces.front(), faces.back()}, {ms.front(), ms.back()});
+            const double byFound =
+                FittedExponent({found.front(), found.back()}, {ms.front(), ms.back()});
+            std::printf("exponent from %d to %d faces: %.2f by faces, %.2f by relations found\n",
+                        faces.front(), faces.back(), byFaces, byFound);
             state.counters["exponent_by_faces"] = byFaces;
             state.counters["exponent_by_found"] = byFound;
         }

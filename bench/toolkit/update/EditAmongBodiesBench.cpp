@@ -39,14 +39,16 @@ const std::vector<int> kOthers = {0, 10, 100, 1000};
 int Relate(int tag, RelationType type, std::vector<int> references)
 {
     ResultType result = ResultTypeOk;
-    return CreateRelation(tag, type, Array<int>(static_cast<int>(references.size()), references.data()), &result);
+    return CreateRelation(
+        tag, type, Array<int>(static_cast<int>(references.size()), references.data()), &result);
 }
 
 // A block 30 high whose top is held at its distance from the fixed bottom and parallel to it.
 int HeldBlock(int tag)
 {
     const int block = brennik::build::Block(10.0, 20.0, 30.0);
-    const int top = testing::FaceAt(block, 0, 0, 1, 30.0), bottom = testing::FaceAt(block, 0, 0, -1, 0.0);
+    const int top = testing::FaceAt(block, 0, 0, 1, 30.0),
+              bottom = testing::FaceAt(block, 0, 0, -1, 0.0);
     ResultType result = ResultTypeOk;
     const int topReference = CreateReference(tag, top, 0, &result);
     const int bottomReference = CreateReference(tag, bottom, 0, &result);
@@ -115,9 +117,9 @@ void EditBesideOtherBodies(benchmark::State& state, bool blended)
                     Scene& scene = *scenes[s];
                     // An even count of edits, so that every round starts from the same model.
                     const int edits = kOthers[s] >= 1000 ? 2 : 10;
-                    times[s].push_back(MicrosecondsPerCall(edits, [&](int i) {
-                        failed += !scene.Edit(i);
-                    }) * 1e-3);
+                    times[s].push_back(
+                        MicrosecondsPerCall(edits, [&](int i) { failed += !scene.Edit(i); }) *
+                        1e-3);
                 }
             const double alone = Median(times[0]);
             std::printf("%s:", blended ? "blend radius 2 <-> 3" : "distance 30 <-> 35");
@@ -150,8 +152,8 @@ double MedianEditInOwnSession(bool blended, int others, int* failed)
         {
             Scene scene(0, blended);
             for (int round = 0; round < 9; ++round)
-                times.push_back(
-                    MicrosecondsPerCall(4, [&](int i) { *failed += !scene.Edit(i); }) * 1e-3);
+                times.push_back(MicrosecondsPerCall(4, [&](int i) { *failed += !scene.Edit(i); }) *
+                                1e-3);
         }
         if (other)
             DestroyInteraction(other, &result);
@@ -167,10 +169,11 @@ void EditBesideOtherInteractions(benchmark::State& state, bool blended)
         int failed = 0;
         const double alone = MedianEditInOwnSession(blended, 0, &failed);
         const double beside = MedianEditInOwnSession(blended, 1000, &failed);
-        std::printf("%s: alone %.3f ms, beside another interaction's 1000 blocks %.3f ms (x%.2f)"
-                    "; not applied %d\n",
-                    blended ? "blend radius 2 <-> 3" : "distance 30 <-> 35", alone, beside,
-                    beside / alone, failed);
+        std::printf(
+            "%s: alone %.3f ms, beside another interaction's 1000 blocks %.3f ms (x%.2f)"
+            "; not applied %d\n",
+            blended ? "blend radius 2 <-> 3" : "distance 30 <-> 35", alone, beside, beside / alone,
+            failed);
         state.counters["ms_alone"] = alone;
         state.counters["ms_beside"] = beside;
         state.counters["ratio"] = beside / alone;

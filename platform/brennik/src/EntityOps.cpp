@@ -156,10 +156,7 @@ void DeleteAttributesOf(Partition& partition, int owner, bool fireCallbacks)
     partition.Change().attribsOf.erase(owner);
 }
 
-void RemoveFromGroups(PartitionState& state, int entity)
-{
-    state.groups.RemoveMember(entity);
-}
+void RemoveFromGroups(PartitionState& state, int entity) { state.groups.RemoveMember(entity); }
 
 void DeleteGroup(Partition& partition, int group)
 {

@@ -51,8 +51,14 @@ private:
         std::size_t size = 0;
     };
 
-    static std::size_t BranchOf(int key) { return static_cast<std::size_t>(key) >> (2 * kLeafBits); }
-    static std::size_t LeafOf(int key) { return (static_cast<std::size_t>(key) >> kLeafBits) & (kFan - 1); }
+    static std::size_t BranchOf(int key)
+    {
+        return static_cast<std::size_t>(key) >> (2 * kLeafBits);
+    }
+    static std::size_t LeafOf(int key)
+    {
+        return (static_cast<std::size_t>(key) >> kLeafBits) & (kFan - 1);
+    }
 
 public:
     class const_iterator {
@@ -176,7 +182,10 @@ public:
     }
 
     // Writing: the pieces on the key's path become this object's own first.
-    T& operator[](int key) { return Slot(key, [] { return T(); })->second; }
+    T& operator[](int key)
+    {
+        return Slot(key, [] { return T(); })->second;
+    }
     T& at(int key)
     {
         if (find(key) == end())

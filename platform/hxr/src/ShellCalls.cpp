@@ -67,7 +67,8 @@ struct KeptPartners {
     explicit KeptPartners(const TopoDS_Shape& shape) : index(shape) {}
     hxr::engine::ShellPartnerIndex index;
     mutable std::optional<double> limit;
-    mutable std::unordered_map<int, std::pair<std::vector<int>, double>> answers;  // face -> partners, wall
+    mutable std::unordered_map<int, std::pair<std::vector<int>, double>>
+        answers;  // face -> partners, wall
 };
 
 std::shared_ptr<const KeptPartners> KeptPartnersOf(int body)
@@ -110,7 +111,8 @@ bool PartnersOf(int body, int face, std::vector<int>& partners, double& thicknes
         return *kept->limit;
     };
     std::vector<TopoDS_Shape> found;
-    if (hxr::engine::FindShellPartners(kept->index, brennik::store::ShapeOf(face), limit, found, thickness))
+    if (hxr::engine::FindShellPartners(kept->index, brennik::store::ShapeOf(face), limit, found,
+                                       thickness))
         for (const TopoDS_Shape& partner : found)
             if (int tag = brennik::store::TagOf(body, partner))
                 partners.push_back(tag);

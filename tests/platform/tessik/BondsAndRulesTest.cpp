@@ -33,7 +33,8 @@ YSK_dnode_data_s Relationship(int relation, std::initializer_list<Geometry*> end
     return r;
 }
 
-YSK_dnode_data_s BondRecord(int type, std::initializer_list<Geometry*> ends, double value = 0.0, bool rigid = true)
+YSK_dnode_data_s BondRecord(int type, std::initializer_list<Geometry*> ends, double value = 0.0,
+                            bool rigid = true)
 {
     YSK_dnode_data_s r = Record(ends);
     r.type = type;
@@ -42,7 +43,11 @@ YSK_dnode_data_s BondRecord(int type, std::initializer_list<Geometry*> ends, dou
     return r;
 }
 
-int DNodes(Host& h) { return h.System().list_d_nodes(0, nullptr, nullptr) + h.System().list_r_nodes(0, nullptr, nullptr); }
+int DNodes(Host& h)
+{
+    return h.System().list_d_nodes(0, nullptr, nullptr) +
+           h.System().list_r_nodes(0, nullptr, nullptr);
+}
 
 TEST(YskBonds, RelationshipsBecomeBondsThatStayLiveAfterTheyAreHandedOver)
 {
@@ -154,8 +159,10 @@ TEST(YskBonds, ARefusedRecordTakesBackTheWholeCall)
     YSK_dnode_data_s noNode = BondRecord(ZMR3_PARALLEL, {p1, p2});
     noNode.ends[1].node = nullptr;
     const Case cases[] = {
-        {"a type the system does not solve", BondRecord(ZMR3_CURVE_LENGTH, {p1}), YSK_RESULT_UNSUPPORTED},
-        {"a combination it does not solve", BondRecord(ZMR3_PARALLEL, {p1, point}), YSK_RESULT_UNSUPPORTED},
+        {"a type the system does not solve", BondRecord(ZMR3_CURVE_LENGTH, {p1}),
+         YSK_RESULT_UNSUPPORTED},
+        {"a combination it does not solve", BondRecord(ZMR3_PARALLEL, {p1, point}),
+         YSK_RESULT_UNSUPPORTED},
         {"an end without node", noNode, YSK_RESULT_BAD_ARGUMENT},
     };
     for (const Case& c : cases) {
@@ -177,7 +184,8 @@ TEST(YskBonds, TheSystemAndTheManagerMayGoInEitherOrder)
     for (bool systemFirst : {false, true}) {
         SCOPED_TRACE(systemFirst);
         auto system = std::make_unique<WOF_dimension_system_manager>(nullptr, 1e-8, 1000.0);
-        auto manager = std::make_unique<YSK_autoconstrain_manager>(nullptr, system.get(), nullptr, 1);
+        auto manager =
+            std::make_unique<YSK_autoconstrain_manager>(nullptr, system.get(), nullptr, 1);
         g_node* set = system->add_g(nullptr);
         ASSERT_EQ(manager->add_desired_general_transform(set, YSK_COMPLIANCE_EXACT), YSK_RESULT_OK);
         if (systemFirst) {
@@ -221,14 +229,26 @@ TEST(YskDesiredChange, EachDragGetsItsNonRigidAnimationBonds)
         int count;
     };
     const Case cases[] = {
-        {"translation", [](auto& m, g_node* n) { return m.add_desired_translation(n, 1, 0, 0, YSK_COMPLIANCE_EXACT); },
+        {"translation",
+         [](auto& m, g_node* n) {
+             return m.add_desired_translation(n, 1, 0, 0, YSK_COMPLIANCE_EXACT);
+         },
          ZMR3_DISTANCE, 1},
-        {"planar", [](auto& m, g_node* n) { return m.add_desired_planar_translate(n, 0, 0, 1, YSK_COMPLIANCE_EXACT); },
+        {"planar",
+         [](auto& m, g_node* n) {
+             return m.add_desired_planar_translate(n, 0, 0, 1, YSK_COMPLIANCE_EXACT);
+         },
          ZMR3_DISTANCE, 2},
         {"rotation",
-         [](auto& m, g_node* n) { return m.add_desired_rotation(n, 0, 0, 0, 0, 0, 1, YSK_COMPLIANCE_EXACT); },
+         [](auto& m, g_node* n) {
+             return m.add_desired_rotation(n, 0, 0, 0, 0, 0, 1, YSK_COMPLIANCE_EXACT);
+         },
          ZMR3_ANGLE, 1},
-        {"general", [](auto& m, g_node* n) { return m.add_desired_general_transform(n, YSK_COMPLIANCE_EXACT); }, 0, 0},
+        {"general",
+         [](auto& m, g_node* n) {
+             return m.add_desired_general_transform(n, YSK_COMPLIANCE_EXACT);
+         },
+         0, 0},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
@@ -249,15 +269,18 @@ TEST(YskDesiredChange, EachDragGetsItsNonRigidAnimationBonds)
         EXPECT_EQ(animation, c.count);
     }
     Drag d;
-    EXPECT_EQ(d.h.Manager().add_desired_translation(nullptr, 1, 0, 0, YSK_COMPLIANCE_EXACT), YSK_RESULT_BAD_ARGUMENT);
-    EXPECT_EQ(d.h.Manager().add_desired_translation(d.set->node, 0, 0, 0, YSK_COMPLIANCE_EXACT), YSK_RESULT_BAD_ARGUMENT);
+    EXPECT_EQ(d.h.Manager().add_desired_translation(nullptr, 1, 0, 0, YSK_COMPLIANCE_EXACT),
+              YSK_RESULT_BAD_ARGUMENT);
+    EXPECT_EQ(d.h.Manager().add_desired_translation(d.set->node, 0, 0, 0, YSK_COMPLIANCE_EXACT),
+              YSK_RESULT_BAD_ARGUMENT);
 }
 
 TEST(YskDesiredChange, ATranslationMovesTheFaceAndItsPartnerStaysParallel)
 {
     Drag d;
     const double n = std::sqrt(0.5);
-    ASSERT_EQ(d.h.Manager().add_desired_translation(d.set->node, n, n, 0, YSK_COMPLIANCE_EXACT), YSK_RESULT_OK);
+    ASSERT_EQ(d.h.Manager().add_desired_translation(d.set->node, n, n, 0, YSK_COMPLIANCE_EXACT),
+              YSK_RESULT_OK);
     d.Take();
     ASSERT_NE(d.animation, nullptr);
     // The value is the signed distance moved along the direction: backwards too.
@@ -275,7 +298,9 @@ TEST(YskDesiredChange, ATranslationMovesTheFaceAndItsPartnerStaysParallel)
 TEST(YskDesiredChange, ARotationTurnsTheFaceAndItsPartnerWithIt)
 {
     Drag d;
-    ASSERT_EQ(d.h.Manager().add_desired_rotation(d.set->node, 0, 0, 0, 0, 0, 1, YSK_COMPLIANCE_EXACT), YSK_RESULT_OK);
+    ASSERT_EQ(
+        d.h.Manager().add_desired_rotation(d.set->node, 0, 0, 0, 0, 0, 1, YSK_COMPLIANCE_EXACT),
+        YSK_RESULT_OK);
     d.Take();
     ASSERT_NE(d.animation, nullptr);
     d.animation->value = 0.3;
@@ -292,7 +317,8 @@ TEST(YskDesiredChange, ALoosePlaneTurnsByTheAngleItIsGiven)
     YskHost h;
     const double c = std::sqrt(0.5);
     Geometry* f = h.Plane({0, 0, 0}, {c, c, 0});
-    ASSERT_EQ(h.Manager().add_desired_rotation(f->node, 0, 0, 0, 0, 0, 1, YSK_COMPLIANCE_EXACT), YSK_RESULT_OK);
+    ASSERT_EQ(h.Manager().add_desired_rotation(f->node, 0, 0, 0, 0, 0, 1, YSK_COMPLIANCE_EXACT),
+              YSK_RESULT_OK);
     h.Manager().get_bonds(nullptr);
     Bond* animation = nullptr;
     for (Bond* b : h.adoptedBonds)
@@ -311,7 +337,8 @@ TEST(YskAutodefine, EachRuleIsAppliedOnlyWhenTheSystemAndTheDesiredChangeStillSo
     Geometry* loose = d.h.Cylinder({30, 0, 0}, {0, 0, 1}, 2.0);
     Geometry* fixed = d.h.Point({0, 40, 0});
     d.h.System().fix(fixed->node);
-    ASSERT_EQ(d.h.Manager().add_desired_translation(d.set->node, 1, 0, 0, YSK_COMPLIANCE_EXACT), YSK_RESULT_OK);
+    ASSERT_EQ(d.h.Manager().add_desired_translation(d.set->node, 1, 0, 0, YSK_COMPLIANCE_EXACT),
+              YSK_RESULT_OK);
     d.Take();
     const size_t handedOver = d.h.adoptedBonds.size();
 
@@ -343,7 +370,8 @@ TEST(YskAutodefine, EachRuleIsAppliedOnlyWhenTheSystemAndTheDesiredChangeStillSo
         r.direction1[0] = 1.0;
         rules.push_back(r);
     }
-    ASSERT_EQ(d.h.Manager().autodefine(rules.data(), static_cast<int>(rules.size())), YSK_RESULT_OK);
+    ASSERT_EQ(d.h.Manager().autodefine(rules.data(), static_cast<int>(rules.size())),
+              YSK_RESULT_OK);
     for (size_t i = 0; i < std::size(cases); ++i)
         EXPECT_EQ(answers[i], cases[i].answer) << cases[i].name;
     // Rule constraints stay with the manager.
@@ -370,7 +398,8 @@ TEST(YskAutodefine, RulesApplyWhileTheMovedSetIsTiedToTheModel)
         const char* name;
         bool blend;
     };
-    for (const Case c : {Case{"edges on the top and a side", false}, Case{"a blend on the top and a side", true}}) {
+    for (const Case c : {Case{"edges on the top and a side", false},
+                         Case{"a blend on the top and a side", true}}) {
         SCOPED_TRACE(c.name);
         YskHost h;
         Geometry* top = h.Plane({0, 0, 30}, {0, 0, 1});
@@ -392,13 +421,16 @@ TEST(YskAutodefine, RulesApplyWhileTheMovedSetIsTiedToTheModel)
             bonds.push_back(BondRecord(ZMR3_COINCIDENT, {other, top}));
             bonds.push_back(BondRecord(ZMR3_COINCIDENT, {other, right}));
         }
-        ASSERT_EQ(h.Manager().add_bonds(nullptr, 0, bonds.data(), static_cast<int>(bonds.size())), YSK_RESULT_OK);
-        ASSERT_EQ(h.Manager().add_desired_translation(set->node, 0, 0, 1, YSK_COMPLIANCE_EXACT), YSK_RESULT_OK);
+        ASSERT_EQ(h.Manager().add_bonds(nullptr, 0, bonds.data(), static_cast<int>(bonds.size())),
+                  YSK_RESULT_OK);
+        ASSERT_EQ(h.Manager().add_desired_translation(set->node, 0, 0, 1, YSK_COMPLIANCE_EXACT),
+                  YSK_RESULT_OK);
         h.Manager().get_bonds(nullptr);
         h.Manager().reset_changes();
 
         const int doNotMove = YSK_RULE_DO_NOT_MOVE, keepRadius = YSK_RULE_KEEP_RADIUS;
-        const std::pair<Geometry*, const int*> asked[] = {{left, &doNotMove}, {right, &doNotMove}, {loose, &keepRadius}};
+        const std::pair<Geometry*, const int*> asked[] = {
+            {left, &doNotMove}, {right, &doNotMove}, {loose, &keepRadius}};
         std::vector<YSK_autodefine_rule> rules;
         std::vector<YSK_autodefine_rule_return> answers(std::size(asked), YSK_RULE_NO_ANSWER);
         for (size_t i = 0; i < std::size(asked); ++i) {
@@ -409,7 +441,8 @@ TEST(YskAutodefine, RulesApplyWhileTheMovedSetIsTiedToTheModel)
             r.answer = &answers[i];
             rules.push_back(r);
         }
-        ASSERT_EQ(h.Manager().autodefine(rules.data(), static_cast<int>(rules.size())), YSK_RESULT_OK);
+        ASSERT_EQ(h.Manager().autodefine(rules.data(), static_cast<int>(rules.size())),
+                  YSK_RESULT_OK);
         for (size_t i = 0; i < std::size(asked); ++i) {
             SCOPED_TRACE(i);
             EXPECT_TRUE(answers[i] == YSK_RULE_APPLIED || answers[i] == YSK_RULE_ALREADY_HELD);
@@ -418,8 +451,8 @@ TEST(YskAutodefine, RulesApplyWhileTheMovedSetIsTiedToTheModel)
         double up[4][4] = {{1, 0, 0, 0}, {0, 1, 0, 0}, {0, 0, 1, 0.1}, {0, 0, 0, 1}};
         g_node* moved[1] = {set->node};
         ZMR3_drag_result result = ZMR3_DRAG_BAD_INPUT;
-        h.System().dynamic_evaluate(1, moved, up, &result, ZMR3_DT_TRANSLATION, ZMR3_DRAG_MODE_MINIMUM_CHANGE,
-                                    ZMR3_DRAG_EXACT);
+        h.System().dynamic_evaluate(1, moved, up, &result, ZMR3_DT_TRANSLATION,
+                                    ZMR3_DRAG_MODE_MINIMUM_CHANGE, ZMR3_DRAG_EXACT);
         ASSERT_EQ(result, ZMR3_DRAG_OK);
         h.Apply();
         EXPECT_NEAR(top->p[2], 30.1, 1e-9);

@@ -37,14 +37,16 @@ const std::vector<Case>& Cases()
              auto a = h.Point({0, 0, 0});
              auto b = h.Point({3, 4, 0.2});
              Fix(h, a);
-             return Driven{h.Dim(ZMR3_DISTANCE, a, b, 6.0), [a, b] { return Norm(b->p - a->p); }, 6.0, false};
+             return Driven{h.Dim(ZMR3_DISTANCE, a, b, 6.0), [a, b] { return Norm(b->p - a->p); },
+                           6.0, false};
          }},
         {"DistancePointPlane",
          [](Host& h) {
              auto a = h.Plane({0, 0, 0}, {0, 0, 1});
              auto b = h.Point({1, 2, 3.3});
              Fix(h, a);
-             return Driven{h.Dim(ZMR3_DISTANCE, b, a, 5.0), [a, b] { return Dot(a->d, b->p - a->p); }, 5.0, false};
+             return Driven{h.Dim(ZMR3_DISTANCE, b, a, 5.0),
+                           [a, b] { return Dot(a->d, b->p - a->p); }, 5.0, false};
          }},
         {"DistancePlanePlaneWithImpliedParallelism",
          [](Host& h) {
@@ -52,7 +54,8 @@ const std::vector<Case>& Cases()
              auto b = h.Plane({0, 0, 4}, {0.05, 0, 1});
              Fix(h, a);
              return Driven{h.Dim(ZMR3_DISTANCE, a, b, 7.0),
-                           [a, b] { return Dot(a->d, b->p - a->p) + 1e3 * Skew(a->d, b->d); }, 7.0, false};
+                           [a, b] { return Dot(a->d, b->p - a->p) + 1e3 * Skew(a->d, b->d); }, 7.0,
+                           false};
          }},
         {"DistanceLineLine",
          [](Host& h) {
@@ -60,21 +63,24 @@ const std::vector<Case>& Cases()
              auto b = h.Line({2, 1, 0}, {0.03, 0, 1});
              Fix(h, a);
              return Driven{h.Dim(ZMR3_DISTANCE, a, b, 4.0),
-                           [a, b] { return PointLine(b->p, *a) + 1e3 * Skew(a->d, b->d); }, 4.0, false};
+                           [a, b] { return PointLine(b->p, *a) + 1e3 * Skew(a->d, b->d); }, 4.0,
+                           false};
          }},
         {"DistancePointLine",
          [](Host& h) {
              auto a = h.Line({0, 0, 0}, {1, 0, 0});
              auto b = h.Point({5, 1, 1});
              Fix(h, a);
-             return Driven{h.Dim(ZMR3_DISTANCE, b, a, 3.0), [a, b] { return PointLine(b->p, *a); }, 3.0, false};
+             return Driven{h.Dim(ZMR3_DISTANCE, b, a, 3.0), [a, b] { return PointLine(b->p, *a); },
+                           3.0, false};
          }},
         {"DistanceSpherePlane",
          [](Host& h) {
              auto a = h.Plane({0, 0, 0}, {0, 0, 1});
              auto b = h.Sphere({1, 1, 5}, 1.0);
              Fix(h, a);
-             return Driven{h.Dim(ZMR3_DISTANCE, a, b, 3.0), [a, b] { return b->p[2] - b->r1; }, 3.0, false};
+             return Driven{h.Dim(ZMR3_DISTANCE, a, b, 3.0), [a, b] { return b->p[2] - b->r1; }, 3.0,
+                           false};
          }},
         {"DistanceCylinderPlane",
          [](Host& h) {
@@ -82,15 +88,18 @@ const std::vector<Case>& Cases()
              auto b = h.Cylinder({0, 0, 4}, {1, 0, 0.02}, 1.0);
              Fix(h, a);
              return Driven{h.Dim(ZMR3_DISTANCE, a, b, 2.0),
-                           [a, b] { return b->p[2] - b->r1 + 1e3 * std::abs(Dot(a->d, b->d)); }, 2.0, false};
+                           [a, b] { return b->p[2] - b->r1 + 1e3 * std::abs(Dot(a->d, b->d)); },
+                           2.0, false};
          }},
         {"DistanceCylinderCylinder",
          [](Host& h) {
              auto a = h.Cylinder({0, 0, 0}, {0, 0, 1}, 1.0);
              auto b = h.Cylinder({5, 0, 0}, {0, 0.02, 1}, 2.0);
              Fix(h, a);
-             return Driven{h.Dim(ZMR3_DISTANCE, a, b, 1.5),
-                           [a, b] { return Radial(b->p, *a) - a->r1 - b->r1 + 1e3 * Skew(a->d, b->d); }, 1.5, false};
+             return Driven{
+                 h.Dim(ZMR3_DISTANCE, a, b, 1.5),
+                 [a, b] { return Radial(b->p, *a) - a->r1 - b->r1 + 1e3 * Skew(a->d, b->d); }, 1.5,
+                 false};
          }},
         // A cone and its offset partner: the gap across their lines, not between their axes.
         {"DistanceCoaxialConeCone",
@@ -98,12 +107,13 @@ const std::vector<Case>& Cases()
              auto a = h.Cone({0, 0, 0}, {0, 0, 1}, 4.0, kPi / 6);
              auto b = h.Cone({0, 0, 3}, {0, 0, 1}, 6.0, kPi / 6);
              Fix(h, a);
-             return Driven{h.Dim(ZMR3_DISTANCE, a, b, 0.5),
-                           [a, b] {
-                               const double radiusOfB = b->r1 + Dot(a->p - b->p, b->d) * std::tan(b->half);
-                               return (radiusOfB - a->r1) * std::cos(a->half) + 1e3 * Radial(b->p, *a);
-                           },
-                           0.5, false};
+             return Driven{
+                 h.Dim(ZMR3_DISTANCE, a, b, 0.5),
+                 [a, b] {
+                     const double radiusOfB = b->r1 + Dot(a->p - b->p, b->d) * std::tan(b->half);
+                     return (radiusOfB - a->r1) * std::cos(a->half) + 1e3 * Radial(b->p, *a);
+                 },
+                 0.5, false};
          }},
         {"DirectedDistancePointPoint",
          [](Host& h) {
@@ -120,14 +130,16 @@ const std::vector<Case>& Cases()
              auto a = h.Line({0, 0, 0}, {1, 0, 0});
              auto b = h.Line({0, 0, 0}, {1, 0.5, 0.1});
              Fix(h, a);
-             return Driven{h.Dim(ZMR3_ANGLE, a, b, kPi / 6), [a, b] { return Angle(a->d, b->d); }, kPi / 6, true};
+             return Driven{h.Dim(ZMR3_ANGLE, a, b, kPi / 6), [a, b] { return Angle(a->d, b->d); },
+                           kPi / 6, true};
          }},
         {"AnglePlanePlane",
          [](Host& h) {
              auto a = h.Plane({0, 0, 0}, {0, 0, 1});
              auto b = h.Plane({1, 0, 0}, {1, 0, 1.2});
              Fix(h, a);
-             return Driven{h.Dim(ZMR3_ANGLE, a, b, kPi / 3), [a, b] { return Angle(a->d, b->d); }, kPi / 3, true};
+             return Driven{h.Dim(ZMR3_ANGLE, a, b, kPi / 3), [a, b] { return Angle(a->d, b->d); },
+                           kPi / 3, true};
          }},
         {"PlanarAngleAboutPlaneNormal",
          [](Host& h) {
@@ -139,32 +151,34 @@ const std::vector<Case>& Cases()
              Bond* bond = h.Dim(ZMR3_ANGLE, a, b, 2 * kPi / 3);
              bond->anglePlane = n;
              h.Dim(ZMR3_PARALLEL, b, n);
-             return Driven{bond,
-                           [a, b, n] { return std::atan2(Dot(Cross(a->d, b->d), n->d), Dot(a->d, b->d)); },
-                           2 * kPi / 3, true};
+             return Driven{
+                 bond,
+                 [a, b, n] { return std::atan2(Dot(Cross(a->d, b->d), n->d), Dot(a->d, b->d)); },
+                 2 * kPi / 3, true};
          }},
         {"ConcentricCylinderCylinder",
          [](Host& h) {
              auto a = h.Cylinder({0, 0, 0}, {0, 0, 1}, 1.0);
              auto b = h.Cylinder({0.1, 0.05, 3}, {0.02, 0, 1}, 2.0);
              Fix(h, a);
-             return Driven{h.Dim(ZMR3_CONCENTRIC, a, b), [a, b] { return Radial(b->p, *a) + Skew(a->d, b->d); }, 0.0,
-                           false};
+             return Driven{h.Dim(ZMR3_CONCENTRIC, a, b),
+                           [a, b] { return Radial(b->p, *a) + Skew(a->d, b->d); }, 0.0, false};
          }},
         {"ConcentricCircleCylinder",
          [](Host& h) {
              auto a = h.Cylinder({0, 0, 0}, {0, 0, 1}, 1.0);
              auto b = h.Circle({0.1, 0.05, 3}, {0.02, 0, 1}, 2.0);
              Fix(h, a);
-             return Driven{h.Dim(ZMR3_CONCENTRIC, b, a), [a, b] { return Radial(b->p, *a) + Skew(a->d, b->d); }, 0.0,
-                           false};
+             return Driven{h.Dim(ZMR3_CONCENTRIC, b, a),
+                           [a, b] { return Radial(b->p, *a) + Skew(a->d, b->d); }, 0.0, false};
          }},
         {"ConcentricPointSphere",
          [](Host& h) {
              auto a = h.Sphere({1, 1, 1}, 2.0);
              auto b = h.Point({1.2, 0.9, 1});
              Fix(h, a);
-             return Driven{h.Dim(ZMR3_CONCENTRIC, b, a), [a, b] { return Norm(b->p - a->p); }, 0.0, false};
+             return Driven{h.Dim(ZMR3_CONCENTRIC, b, a), [a, b] { return Norm(b->p - a->p); }, 0.0,
+                           false};
          }},
         {"RadiusOfCircle",
          [](Host& h) {
@@ -201,43 +215,48 @@ const std::vector<Case>& Cases()
              auto a = h.Plane({0, 0, 0}, {0, 0, 1});
              auto b = h.Plane({0, 0, 3}, {0.1, 0.05, 1});
              Fix(h, a);
-             return Driven{h.Dim(ZMR3_PARALLEL, a, b), [a, b] { return Skew(a->d, b->d); }, 0.0, true};
+             return Driven{h.Dim(ZMR3_PARALLEL, a, b), [a, b] { return Skew(a->d, b->d); }, 0.0,
+                           true};
          }},
         {"ParallelLinePlane",
          [](Host& h) {
              auto a = h.Plane({0, 0, 0}, {0, 0, 1});
              auto b = h.Line({0, 0, 3}, {1, 0, 0.1});
              Fix(h, a);
-             return Driven{h.Dim(ZMR3_PARALLEL, b, a), [a, b] { return std::abs(Dot(a->d, b->d)); }, 0.0, true};
+             return Driven{h.Dim(ZMR3_PARALLEL, b, a), [a, b] { return std::abs(Dot(a->d, b->d)); },
+                           0.0, true};
          }},
         {"PerpendicularLineLine",
          [](Host& h) {
              auto a = h.Line({0, 0, 0}, {1, 0, 0});
              auto b = h.Line({0, 0, 3}, {0.1, 1, 0.05});
              Fix(h, a);
-             return Driven{h.Dim(ZMR3_PERPENDICULAR, a, b), [a, b] { return std::abs(Dot(a->d, b->d)); }, 0.0, true};
+             return Driven{h.Dim(ZMR3_PERPENDICULAR, a, b),
+                           [a, b] { return std::abs(Dot(a->d, b->d)); }, 0.0, true};
          }},
         {"PerpendicularLinePlane",
          [](Host& h) {
              auto a = h.Plane({0, 0, 0}, {0, 0, 1});
              auto b = h.Line({0, 0, 3}, {0.1, 0.05, 1});
              Fix(h, a);
-             return Driven{h.Dim(ZMR3_PERPENDICULAR, b, a), [a, b] { return Skew(a->d, b->d); }, 0.0, true};
+             return Driven{h.Dim(ZMR3_PERPENDICULAR, b, a), [a, b] { return Skew(a->d, b->d); },
+                           0.0, true};
          }},
         {"CoincidentPointPlane",
          [](Host& h) {
              auto a = h.Plane({0, 0, 0}, {0, 0, 1});
              auto b = h.Point({1, 2, 0.3});
              Fix(h, a);
-             return Driven{h.Dim(ZMR3_COINCIDENT, b, a), [b] { return std::abs(b->p[2]); }, 0.0, false};
+             return Driven{h.Dim(ZMR3_COINCIDENT, b, a), [b] { return std::abs(b->p[2]); }, 0.0,
+                           false};
          }},
         {"CoincidentLinePlane",
          [](Host& h) {
              auto a = h.Plane({0, 0, 0}, {0, 0, 1});
              auto b = h.Line({0, 0, 0.3}, {1, 0, 0.1});
              Fix(h, a);
-             return Driven{h.Dim(ZMR3_COINCIDENT, b, a), [b] { return std::abs(b->p[2]) + std::abs(b->d[2]); }, 0.0,
-                           false};
+             return Driven{h.Dim(ZMR3_COINCIDENT, b, a),
+                           [b] { return std::abs(b->p[2]) + std::abs(b->d[2]); }, 0.0, false};
          }},
         {"CoincidentPlanePlane",
          [](Host& h) {
@@ -245,29 +264,32 @@ const std::vector<Case>& Cases()
              auto b = h.Plane({1, 1, 0.2}, {0.05, 0, 1});
              Fix(h, a);
              return Driven{h.Dim(ZMR3_COINCIDENT, a, b),
-                           [a, b] { return std::abs(Dot(a->d, b->p - a->p)) + Skew(a->d, b->d); }, 0.0, false};
+                           [a, b] { return std::abs(Dot(a->d, b->p - a->p)) + Skew(a->d, b->d); },
+                           0.0, false};
          }},
         {"CoincidentCirclePlane",
          [](Host& h) {
              auto a = h.Plane({0, 0, 0}, {0, 0, 1});
              auto b = h.Circle({1, 1, 0.2}, {0.05, 0, 1}, 1.0);
              Fix(h, a);
-             return Driven{h.Dim(ZMR3_COINCIDENT, b, a), [a, b] { return std::abs(b->p[2]) + Skew(a->d, b->d); }, 0.0,
-                           false};
+             return Driven{h.Dim(ZMR3_COINCIDENT, b, a),
+                           [a, b] { return std::abs(b->p[2]) + Skew(a->d, b->d); }, 0.0, false};
          }},
         {"CoincidentPointCylinder",
          [](Host& h) {
              auto a = h.Cylinder({0, 0, 0}, {0, 0, 1}, 2.0);
              auto b = h.Point({2.3, 0.1, 1});
              Fix(h, a);
-             return Driven{h.Dim(ZMR3_COINCIDENT, b, a), [a, b] { return Radial(b->p, *a); }, 2.0, false};
+             return Driven{h.Dim(ZMR3_COINCIDENT, b, a), [a, b] { return Radial(b->p, *a); }, 2.0,
+                           false};
          }},
         {"CoincidentPointCone",
          [](Host& h) {
              auto a = h.Cone({0, 0, 0}, {0, 0, 1}, 1.0, kPi / 4);
              auto b = h.Point({2.2, 0, 1});
              Fix(h, a);
-             return Driven{h.Dim(ZMR3_COINCIDENT, b, a), [a, b] { return Radial(b->p, *a) - b->p[2]; }, 1.0, false};
+             return Driven{h.Dim(ZMR3_COINCIDENT, b, a),
+                           [a, b] { return Radial(b->p, *a) - b->p[2]; }, 1.0, false};
          }},
         {"CoincidentPointTorus",
          [](Host& h) {
@@ -275,7 +297,8 @@ const std::vector<Case>& Cases()
              auto b = h.Point({6.3, 0, 0.2});
              Fix(h, a);
              return Driven{h.Dim(ZMR3_COINCIDENT, b, a),
-                           [a, b] { return std::hypot(Radial(b->p, *a) - 5.0, b->p[2]); }, 1.0, false};
+                           [a, b] { return std::hypot(Radial(b->p, *a) - 5.0, b->p[2]); }, 1.0,
+                           false};
          }},
         {"CoincidentCircleTorus",
          [](Host& h) {
@@ -283,7 +306,10 @@ const std::vector<Case>& Cases()
              auto b = h.Circle({0.1, 0, 1.1}, {0, 0.02, 1}, 5.0);
              Fix(h, a);
              return Driven{h.Dim(ZMR3_COINCIDENT, b, a),
-                           [a, b] { return std::hypot(b->r1 - 5.0, b->p[2]) + Radial(b->p, *a) + Skew(a->d, b->d); },
+                           [a, b] {
+                               return std::hypot(b->r1 - 5.0, b->p[2]) + Radial(b->p, *a) +
+                                      Skew(a->d, b->d);
+                           },
                            1.0, false};
          }},
         {"TangentPlaneCylinder",
@@ -292,14 +318,16 @@ const std::vector<Case>& Cases()
              auto b = h.Cylinder({0, 0, 1.3}, {1, 0, 0.05}, 1.0);
              Fix(h, a);
              return Driven{h.Dim(ZMR3_TANGENT, a, b),
-                           [a, b] { return std::abs(b->p[2] - b->r1) + std::abs(Dot(a->d, b->d)); }, 0.0, false};
+                           [a, b] { return std::abs(b->p[2] - b->r1) + std::abs(Dot(a->d, b->d)); },
+                           0.0, false};
          }},
         {"TangentPlaneSphere",
          [](Host& h) {
              auto a = h.Plane({0, 0, 0}, {0, 0, 1});
              auto b = h.Sphere({0, 0, 1.3}, 1.0);
              Fix(h, a);
-             return Driven{h.Dim(ZMR3_TANGENT, a, b), [b] { return std::abs(b->p[2] - b->r1); }, 0.0, false};
+             return Driven{h.Dim(ZMR3_TANGENT, a, b), [b] { return std::abs(b->p[2] - b->r1); },
+                           0.0, false};
          }},
         {"TangentCylinderCylinder",
          [](Host& h) {
@@ -307,16 +335,16 @@ const std::vector<Case>& Cases()
              auto b = h.Cylinder({3.3, 0, 0}, {0, 0, 1}, 2.0);
              Fix(h, a);
              // The loose cylinder shares the change between its place and its radius.
-             return Driven{h.Dim(ZMR3_TANGENT, a, b), [a, b] { return Radial(b->p, *a) - a->r1 - b->r1; }, 0.0,
-                           false};
+             return Driven{h.Dim(ZMR3_TANGENT, a, b),
+                           [a, b] { return Radial(b->p, *a) - a->r1 - b->r1; }, 0.0, false};
          }},
         {"TangentPlaneTorus",
          [](Host& h) {
              auto a = h.Plane({0, 0, 0}, {0, 0, 1});
              auto b = h.Torus({0, 0, 1.2}, {0.02, 0, 1}, 5.0, 1.0);
              Fix(h, a);
-             return Driven{h.Dim(ZMR3_TANGENT, a, b), [a, b] { return b->p[2] - b->r2 + Skew(a->d, b->d); }, 0.0,
-                           false};
+             return Driven{h.Dim(ZMR3_TANGENT, a, b),
+                           [a, b] { return b->p[2] - b->r2 + Skew(a->d, b->d); }, 0.0, false};
          }},
         {"EqualRadiusCylinderCylinder",
          [](Host& h) {
@@ -339,7 +367,8 @@ const std::vector<Case>& Cases()
              auto a = h.Cone({0, 0, 0}, {0, 0, 1}, 1.0, kPi / 6);
              auto b = h.Cone({5, 0, 0}, Unit({0.1, 0, 1}), 2.0, kPi / 6 + 0.05);
              Fix(h, a);
-             return Driven{h.Dim(ZMR3_EQUAL_HALF_ANGLE, a, b), [b] { return b->half; }, kPi / 6, true};
+             return Driven{h.Dim(ZMR3_EQUAL_HALF_ANGLE, a, b), [b] { return b->half; }, kPi / 6,
+                           true};
          }},
         {"SymmetricPointsAboutPlane",
          [](Host& h) {
@@ -348,7 +377,11 @@ const std::vector<Case>& Cases()
              auto m = h.Plane({0, 0, 0}, {1, 0, 0});
              Fix(h, a);
              Fix(h, m);
-             return Driven{h.Dim(ZMR3_SYMMETRIC, a, b, 0.0, m), [b] { return Norm(b->p - V{-1, 2, 3}); }, 0.0, false};
+             return Driven{h.Dim(ZMR3_SYMMETRIC, a, b, 0.0, m),
+                           [b] {
+                               return Norm(b->p - V{-1, 2, 3});
+                           },
+                           0.0, false};
          }},
         {"SymmetricPlanesAboutPlane",
          [](Host& h) {
@@ -358,7 +391,10 @@ const std::vector<Case>& Cases()
              Fix(h, a);
              Fix(h, m);
              return Driven{h.Dim(ZMR3_SYMMETRIC, a, b, 0.0, m),
-                           [b] { return Skew(b->d, Unit(V{-1, 0.2, 0})) + std::abs(Dot(b->d, b->p - V{-2, 0, 0})); },
+                           [b] {
+                               return Skew(b->d, Unit(V{-1, 0.2, 0})) +
+                                      std::abs(Dot(b->d, b->p - V{-2, 0, 0}));
+                           },
                            0.0, false};
          }},
         {"CircleAroundTorusSpine",
@@ -369,7 +405,8 @@ const std::vector<Case>& Cases()
              return Driven{h.Dim(ZMR3_COINCIDENT_AROUND_SPINE, b, a),
                            [b] {
                                const V radial{b->p[0], b->p[1], 0};
-                               return std::abs(Norm(radial) - 5.0) + std::abs(b->p[2]) + std::abs(b->r1 - 1.0) +
+                               return std::abs(Norm(radial) - 5.0) + std::abs(b->p[2]) +
+                                      std::abs(b->r1 - 1.0) +
                                       Skew(b->d, V{-radial[1], radial[0], 0});
                            },
                            0.0, false};
@@ -388,7 +425,8 @@ const std::vector<Case>& Cases()
              auto b = h.Plane({0, 0, 0.3}, {0.05, 0, 1});
              Fix(h, a);
              return Driven{h.Dim(ZMR3_COINCIDENT_WITH_SPINE, b, a),
-                           [a, b] { return std::abs(Dot(b->d, b->p)) + Skew(a->d, b->d); }, 0.0, false};
+                           [a, b] { return std::abs(Dot(b->d, b->p)) + Skew(a->d, b->d); }, 0.0,
+                           false};
          }},
         // Tangencies, distances and coincidences of cones and tori. The cone at the origin
         // opens up the z axis from radius 1 at 45 degrees, its apex at z = -1; the torus at the
@@ -426,7 +464,8 @@ const std::vector<Case>& Cases()
              Fix(h, a);
              return Driven{h.Dim(ZMR3_TANGENT, b, a),
                            [a, b] {
-                               const double gap = (b->r1 - 3.0 - b->p[2] * std::tan(kPi / 6)) * std::cos(kPi / 6);
+                               const double gap =
+                                   (b->r1 - 3.0 - b->p[2] * std::tan(kPi / 6)) * std::cos(kPi / 6);
                                return std::abs(gap - b->r2) + Radial(b->p, *a) + Skew(a->d, b->d);
                            },
                            0.0, false};
@@ -437,7 +476,10 @@ const std::vector<Case>& Cases()
              auto b = h.Sphere({4, 0, 0.2}, 1.5);
              Fix(h, a);
              return Driven{h.Dim(ZMR3_TANGENT, b, a),
-                           [a, b] { return std::abs((Radial(b->p, *a) - 1.0 - b->p[2]) * std::cos(kPi / 4) - b->r1); },
+                           [a, b] {
+                               return std::abs(
+                                   (Radial(b->p, *a) - 1.0 - b->p[2]) * std::cos(kPi / 4) - b->r1);
+                           },
                            0.0, false};
          }},
         {"TangentSphereTorus",
@@ -445,9 +487,12 @@ const std::vector<Case>& Cases()
              auto a = h.Torus({0, 0, 0}, {0, 0, 1}, 5.0, 1.0);
              auto b = h.Sphere({5, 0, 3}, 1.9);
              Fix(h, a);
-             return Driven{h.Dim(ZMR3_TANGENT, b, a),
-                           [a, b] { return std::abs(std::hypot(Radial(b->p, *a) - 5.0, b->p[2]) - 1.0 - b->r1); }, 0.0,
-                           false};
+             return Driven{
+                 h.Dim(ZMR3_TANGENT, b, a),
+                 [a, b] {
+                     return std::abs(std::hypot(Radial(b->p, *a) - 5.0, b->p[2]) - 1.0 - b->r1);
+                 },
+                 0.0, false};
          }},
         {"TangentTorusTorus",
          [](Host& h) {
@@ -456,8 +501,8 @@ const std::vector<Case>& Cases()
              Fix(h, a);
              return Driven{h.Dim(ZMR3_TANGENT, a, b),
                            [a, b] {
-                               return std::abs(std::hypot(b->r1 - 5.0, b->p[2]) - 1.0 - b->r2) + Radial(b->p, *a) +
-                                      Skew(a->d, b->d);
+                               return std::abs(std::hypot(b->r1 - 5.0, b->p[2]) - 1.0 - b->r2) +
+                                      Radial(b->p, *a) + Skew(a->d, b->d);
                            },
                            0.0, false};
          }},
@@ -478,16 +523,16 @@ const std::vector<Case>& Cases()
              auto a = h.Plane({0, 0, 0}, {0, 0, 1});
              auto b = h.Torus({1, 1, 4.3}, Unit({0.03, 0, 1}), 5.0, 1.0);
              Fix(h, a);
-             return Driven{h.Dim(ZMR3_DISTANCE, a, b, 3.0), [a, b] { return b->p[2] - b->r2 + 1e3 * Skew(a->d, b->d); },
-                           3.0, false};
+             return Driven{h.Dim(ZMR3_DISTANCE, a, b, 3.0),
+                           [a, b] { return b->p[2] - b->r2 + 1e3 * Skew(a->d, b->d); }, 3.0, false};
          }},
         {"DistanceCirclePlane",
          [](Host& h) {
              auto a = h.Plane({0, 0, 0}, {0, 0, 1});
              auto b = h.Circle({1, 1, 4.3}, Unit({0.03, 0, 1}), 1.0);
              Fix(h, a);
-             return Driven{h.Dim(ZMR3_DISTANCE, b, a, 5.0), [a, b] { return b->p[2] + 1e3 * Skew(a->d, b->d); }, 5.0,
-                           false};
+             return Driven{h.Dim(ZMR3_DISTANCE, b, a, 5.0),
+                           [a, b] { return b->p[2] + 1e3 * Skew(a->d, b->d); }, 5.0, false};
          }},
         {"DistancePointCircle",
          [](Host& h) {
@@ -495,7 +540,8 @@ const std::vector<Case>& Cases()
              auto b = h.Point({8, 0, 3.2});
              Fix(h, a);
              return Driven{h.Dim(ZMR3_DISTANCE, b, a, 5.0),
-                           [a, b] { return std::hypot(Radial(b->p, *a) - 5.0, b->p[2]); }, 5.0, false};
+                           [a, b] { return std::hypot(Radial(b->p, *a) - 5.0, b->p[2]); }, 5.0,
+                           false};
          }},
         {"DistancePointTorus",
          [](Host& h) {
@@ -503,15 +549,18 @@ const std::vector<Case>& Cases()
              auto b = h.Point({8, 0, 0.3});
              Fix(h, a);
              return Driven{h.Dim(ZMR3_DISTANCE, b, a, 2.0),
-                           [a, b] { return std::hypot(Radial(b->p, *a) - 5.0, b->p[2]) - 1.0; }, 2.0, false};
+                           [a, b] { return std::hypot(Radial(b->p, *a) - 5.0, b->p[2]) - 1.0; },
+                           2.0, false};
          }},
         {"DistancePointCone",
          [](Host& h) {
              auto a = h.Cone({0, 0, 0}, {0, 0, 1}, 1.0, kPi / 4);
              auto b = h.Point({4, 0, 0.2});
              Fix(h, a);
-             return Driven{h.Dim(ZMR3_DISTANCE, b, a, 2.0),
-                           [a, b] { return (Radial(b->p, *a) - 1.0 - b->p[2]) * std::cos(kPi / 4); }, 2.0, false};
+             return Driven{
+                 h.Dim(ZMR3_DISTANCE, b, a, 2.0),
+                 [a, b] { return (Radial(b->p, *a) - 1.0 - b->p[2]) * std::cos(kPi / 4); }, 2.0,
+                 false};
          }},
         {"DistanceConeConeAxes",
          [](Host& h) {
@@ -519,14 +568,16 @@ const std::vector<Case>& Cases()
              auto b = h.Cone({3.3, 0, 0}, Unit({0.02, 0, 1}), 1.0, kPi / 4);
              Fix(h, a);
              return Driven{h.Dim(ZMR3_DISTANCE, a, b, 4.0),
-                           [a, b] { return PointLine(b->p, *a) + 1e3 * Skew(a->d, b->d); }, 4.0, false};
+                           [a, b] { return PointLine(b->p, *a) + 1e3 * Skew(a->d, b->d); }, 4.0,
+                           false};
          }},
         {"DistanceCircleCircleCentres",
          [](Host& h) {
              auto a = h.Circle({0, 0, 0}, {0, 0, 1}, 1.0);
              auto b = h.Circle({3, 4, 0.5}, {0, 0, 1}, 2.0);
              Fix(h, a);
-             return Driven{h.Dim(ZMR3_DISTANCE, a, b, 6.0), [a, b] { return Norm(b->p - a->p); }, 6.0, false};
+             return Driven{h.Dim(ZMR3_DISTANCE, a, b, 6.0), [a, b] { return Norm(b->p - a->p); },
+                           6.0, false};
          }},
         {"CoincidentConeCone",
          [](Host& h) {
@@ -536,7 +587,8 @@ const std::vector<Case>& Cases()
              return Driven{h.Dim(ZMR3_COINCIDENT, a, b),
                            [a, b] {
                                const V apex = b->p - (b->r1 / std::tan(b->half)) * b->d;
-                               return Norm(apex - V{0, 0, -1}) + Skew(a->d, b->d) + std::abs(b->half - kPi / 4);
+                               return Norm(apex - V{0, 0, -1}) + Skew(a->d, b->d) +
+                                      std::abs(b->half - kPi / 4);
                            },
                            0.0, false};
          }},
@@ -547,7 +599,8 @@ const std::vector<Case>& Cases()
              Fix(h, a);
              return Driven{h.Dim(ZMR3_COINCIDENT, a, b),
                            [a, b] {
-                               return Norm(b->p) + Skew(a->d, b->d) + std::abs(b->r1 - 5.0) + std::abs(b->r2 - 1.0);
+                               return Norm(b->p) + Skew(a->d, b->d) + std::abs(b->r1 - 5.0) +
+                                      std::abs(b->r2 - 1.0);
                            },
                            0.0, false};
          }},
@@ -558,7 +611,8 @@ const std::vector<Case>& Cases()
              Fix(h, a);
              return Driven{h.Dim(ZMR3_COINCIDENT, b, a),
                            [a, b] {
-                               return Norm(Cross(V{0, 0, -1} - b->p, b->d)) + std::abs(Angle(b->d, a->d) - kPi / 4);
+                               return Norm(Cross(V{0, 0, -1} - b->p, b->d)) +
+                                      std::abs(Angle(b->d, a->d) - kPi / 4);
                            },
                            0.0, false};
          }},
@@ -589,6 +643,8 @@ TEST_P(DimensionTypes, DrivenFromPerturbedStartToExactValueAndMeasuredBack)
 }
 
 INSTANTIATE_TEST_SUITE_P(AllPairs, DimensionTypes, ::testing::ValuesIn(Cases()),
-                         [](const ::testing::TestParamInfo<Case>& info) { return info.param.name; });
+                         [](const ::testing::TestParamInfo<Case>& info) {
+                             return info.param.name;
+                         });
 
 }  // namespace

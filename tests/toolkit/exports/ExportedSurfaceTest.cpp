@@ -5,14 +5,14 @@
 
 #include <gtest/gtest.h>
 
+#include <brennik.h>
+#include <hxr.h>
 #include <cstdio>
 #include <cstdlib>
 #include <memory>
 #include <set>
 #include <string>
 #include <vector>
-#include <brennik.h>
-#include <hxr.h>
 
 namespace {
 
@@ -20,7 +20,8 @@ namespace {
 // and kinds.
 std::set<std::string> ExportedSymbols(const std::string& library = "toolkit/libQel.so")
 {
-    const std::string command = std::string("nm -DC --defined-only '") + QEL_BINARY_DIR + "/" + library + "'";
+    const std::string command =
+        std::string("nm -DC --defined-only '") + QEL_BINARY_DIR + "/" + library + "'";
     std::unique_ptr<FILE, int (*)(FILE*)> pipe(popen(command.c_str(), "r"), pclose);
     std::set<std::string> symbols;
     if (!pipe)
@@ -62,10 +63,7 @@ protected:
 
 std::set<std::string>* ExportedSurface::s_symbols = nullptr;
 
-TEST_F(ExportedSurface, LibraryHasExports)
-{
-    EXPECT_GT(s_symbols->size(), 100u);
-}
+TEST_F(ExportedSurface, LibraryHasExports) { EXPECT_GT(s_symbols->size(), 100u); }
 
 TEST_F(ExportedSurface, ValueTypesAreExportedInQel)
 {
@@ -78,17 +76,19 @@ TEST_F(ExportedSurface, ValueTypesAreExportedInQel)
         "QEL::Double4x4::Double4x4(double const (*) [4])",
         "QEL::operator==(QEL::Double4x4 const&, QEL::Double4x4 const&)",
         "QEL::operator==(QEL::Array<double> const&, QEL::Array<double> const&)",
-        "bool QEL::operator==<unsigned char>(QEL::Array<unsigned char> const&, QEL::Array<unsigned char> const&)",
+        "bool QEL::operator==<unsigned char>(QEL::Array<unsigned char> const&, QEL::Array<unsigned "
+        "char> const&)",
     };
     for (const char* symbol : expected)
         EXPECT_TRUE(Has(symbol)) << symbol;
 
     // Every member of each of the six exported instantiations.
-    const char* elementTypes[] = {"int", "double", "QEL::Double4x4", "QEL::Position",
-                                  "QEL::Array<int> ", "QEL::InvalidityType"};
+    const char* elementTypes[] = {"int",           "double",           "QEL::Double4x4",
+                                  "QEL::Position", "QEL::Array<int> ", "QEL::InvalidityType"};
     for (std::string element : elementTypes) {
         const std::string array = "QEL::Array<" + element + ">";
-        const std::string ref = (element.back() == ' ' ? element.substr(0, element.size() - 1) : element);
+        const std::string ref =
+            (element.back() == ' ' ? element.substr(0, element.size() - 1) : element);
         const std::string members[] = {
             array + "::Array()",
             array + "::Array(int, " + ref + " const*)",
@@ -118,12 +118,34 @@ TEST_F(ExportedSurface, ValueTypesAreExportedInQel)
 TEST_F(ExportedSurface, EnumerationNameFunctionsAreExported)
 {
     const char* exported[] = {
-        "ResultType", "BlendIdentifyType", "StepFaceType", "TaperMethodType", "TaperLaminarEdgeType",
-        "ReplaceEdgesUseType", "ReplaceMergeType", "UpdateStatus", "ExtractBodyPersistentDataStatus",
-        "RestoreBodyPersistentDataStatus", "TrackingDataType", "PasteType", "InvalidityType", "ObjectType",
-        "FeatureType", "ReferenceBehaviour", "RelationType", "RelationSubtype", "FindGeometryType",
-        "FindRelationType", "PreviewMode", "SolutionDataMode", "ReplayStatus", "RuleState", "RuleType",
-        "FoundDataType", "FoundDataState", "OperationType",
+        "ResultType",
+        "BlendIdentifyType",
+        "StepFaceType",
+        "TaperMethodType",
+        "TaperLaminarEdgeType",
+        "ReplaceEdgesUseType",
+        "ReplaceMergeType",
+        "UpdateStatus",
+        "ExtractBodyPersistentDataStatus",
+        "RestoreBodyPersistentDataStatus",
+        "TrackingDataType",
+        "PasteType",
+        "InvalidityType",
+        "ObjectType",
+        "FeatureType",
+        "ReferenceBehaviour",
+        "RelationType",
+        "RelationSubtype",
+        "FindGeometryType",
+        "FindRelationType",
+        "PreviewMode",
+        "SolutionDataMode",
+        "ReplayStatus",
+        "RuleState",
+        "RuleType",
+        "FoundDataType",
+        "FoundDataState",
+        "OperationType",
     };
     EXPECT_EQ(std::size(exported), 28u);
     for (std::string type : exported) {
@@ -151,16 +173,32 @@ TEST_F(ExportedSurface, EveryExportedCallAndTheKernelErrorCountersAreExported)
 TEST_F(ExportedSurface, InternalHelpersStayHidden)
 {
     const char* hidden[] = {
-        "QEL::ShellTypeToString(", "QEL::ShellLocalFaceTypeToString(", "QEL::ResultTypeFromString(",
-        "QEL::EnumFromString(", "QEL::IsEnumTypeName(", "QEL::FormatString(",
+        "QEL::ShellTypeToString(",
+        "QEL::ShellLocalFaceTypeToString(",
+        "QEL::ResultTypeFromString(",
+        "QEL::EnumFromString(",
+        "QEL::IsEnumTypeName(",
+        "QEL::FormatString(",
         "std::vector<int, std::allocator<int> >& QEL::GetArrayVector<int>(",
-        "QEL::KernelClassToString(", "QEL::DTypeToString(", "QEL::Timer::", "MultiplyXforms(",
-        "Xform::", "IsEqualWithinTolerance(", "os::",
+        "QEL::KernelClassToString(",
+        "QEL::DTypeToString(",
+        "QEL::Timer::",
+        "MultiplyXforms(",
+        "Xform::",
+        "IsEqualWithinTolerance(",
+        "os::",
         // The journal is opened and closed only through the journalling calls, which reset
         // what closing it alone would leave behind.
-        "QEL::OpenJournal(", "QEL::CloseJournal(", "QEL::IsJournalOpen(",
+        "QEL::OpenJournal(",
+        "QEL::CloseJournal(",
+        "QEL::IsJournalOpen(",
         // The platform layers are linked in whole but stay private to the toolkit.
-        "BQ_", "HXR_", "ZMR3_", "brennik::", "hxr::", "tessik::",
+        "BQ_",
+        "HXR_",
+        "ZMR3_",
+        "brennik::",
+        "hxr::",
+        "tessik::",
     };
     for (const char* start : hidden)
         EXPECT_FALSE(HasAnyStartingWith(start)) << start;
@@ -171,8 +209,12 @@ TEST_F(ExportedSurface, InternalHelpersStayHidden)
 // internal templates over exported classes.
 TEST_F(ExportedSurface, EveryExportIsAToolkitName)
 {
-    const std::string starts[] = {"QEL::", "bool QEL::operator==<", "vtable for QEL::", "typeinfo for QEL::",
-                                  "typeinfo name for QEL::", "non-virtual thunk to QEL::",
+    const std::string starts[] = {"QEL::",
+                                  "bool QEL::operator==<",
+                                  "vtable for QEL::",
+                                  "typeinfo for QEL::",
+                                  "typeinfo name for QEL::",
+                                  "non-virtual thunk to QEL::",
                                   "virtual thunk to QEL::"};
     const std::set<std::string> data = {"s_countBQArgumentErrors", "s_countBQOtherErrors",
                                         "numQELBrennikArgumentErrors", "numQELBrennikOtherErrors"};
@@ -197,14 +239,17 @@ TEST(PlatformLibraryExports, InterfacesAreExportedAndWhatTheyAreBuiltOnIsNot)
     };
     const Case cases[] = {
         {"platform/brennik/libbrennik.so",
-         {"BQ_SESSION_start(BQ_SESSION_start_o_t const*)", "brennik::test::FailNextCall(char const*, int)",
+         {"BQ_SESSION_start(BQ_SESSION_start_o_t const*)",
+          "brennik::test::FailNextCall(char const*, int)",
           "brennik::build::Block(double, double, double)"},
          {"BQ_", "HXR_", "brennik::", "hxr::", "typeinfo for hxr::", "typeinfo name for hxr::",
           "vtable for hxr::"}},
         {"platform/tessik/libtessik.so",
-         {"ZMR3_dimension_system::ZMR3_dimension_system(void*, double, double)", "tessik_test::ForceDragResult(int)"},
-         {"ZMR3_", "WOF_", "JUN_", "KEV_", "YSK_", "tessik_test::", "typeinfo for ZMR3_", "typeinfo for WOF_",
-          "typeinfo name for ZMR3_", "typeinfo name for WOF_", "vtable for ZMR3_", "vtable for WOF_"}},
+         {"ZMR3_dimension_system::ZMR3_dimension_system(void*, double, double)",
+          "tessik_test::ForceDragResult(int)"},
+         {"ZMR3_", "WOF_", "JUN_", "KEV_", "YSK_", "tessik_test::", "typeinfo for ZMR3_",
+          "typeinfo for WOF_", "typeinfo name for ZMR3_", "typeinfo name for WOF_",
+          "vtable for ZMR3_", "vtable for WOF_"}},
     };
     for (const Case& c : cases) {
         const std::set<std::string> symbols = ExportedSymbols(c.library);

@@ -1,7 +1,7 @@
 // Journals whose form a replay must take as it is: several interactions in one journal, a
 // journal opened beside an interaction that already exists, pointers a call left alone, and
-// journals that stop after their last whole record. Each is recorded through the exported calls and replayed in this process
-// after the toolkit has been reset.
+// journals that stop after their last whole record. Each is recorded through the exported calls and
+// replayed in this process after the toolkit has been reset.
 #include "tests/toolkit/core/frame/ApiTestFixture.h"
 
 #include "api/debug/QelDebugApi.h"
@@ -65,8 +65,8 @@ protected:
                 break;
             ++count;
             if (status != ReplaySuccess && status != ReplayIgnored)
-                differing.push_back(replay.GetFunctionName() + ": " + ReplayStatusToString(status) + " " +
-                                    replay.GetLastError());
+                differing.push_back(replay.GetFunctionName() + ": " + ReplayStatusToString(status) +
+                                    " " + replay.GetLastError());
         }
         if (steps)
             *steps = count;
@@ -103,7 +103,8 @@ TEST_F(JournalReplayFormsTest, RecordsFindTheirObjectsInTheInteractionTheyName)
     OptionSetAllowMultipleInteractions(true, &result);
     const Modelled first = MakeBlockInteraction(30);
     const Modelled second = MakeBlockInteraction(40);
-    const int fixed = CreateRelation(first.tag, RelationTypeFixed, Array<int>(1, &first.references[2]), &result);
+    const int fixed =
+        CreateRelation(first.tag, RelationTypeFixed, Array<int>(1, &first.references[2]), &result);
     ASSERT_EQ(result, ResultTypeOk);
     EXPECT_EQ(RelationGetType(first.tag, fixed, &result), RelationTypeFixed);
     // A relation made by the replay in the second interaction's numbering would collide here.

@@ -4,29 +4,29 @@
 #include "tests/toolkit/core/frame/ApiTestFixture.h"
 
 #include "api/debug/QelDebugApi.h"
-#include "api/model/QelInstanceApi.h"
 #include "api/debug/QelJournalReplayApi.h"
+#include "api/finding/QelRelationFindingApi.h"
+#include "api/finding/QelRelationFindingOptionsApi.h"
+#include "api/model/QelInstanceApi.h"
 #include "api/model/QelMarkApi.h"
 #include "api/model/QelReferenceApi.h"
 #include "api/model/QelRelationApi.h"
 #include "api/model/QelTrackingApi.h"
 #include "api/operations/QelModellingApi.h"
 #include "api/operations/QelOptionObjectsApi.h"
-#include "api/finding/QelRelationFindingApi.h"
-#include "api/finding/QelRelationFindingOptionsApi.h"
-#include "core/kernel/KernelFacade.h"
 #include "core/calls/QelInteractionApi.h"
+#include "core/kernel/KernelFacade.h"
 #include "model/relations/Relation.h"
 #include "replay/JournalReplay.h"
 #include "replay/ReplayRegistry.h"
 #include "update/finding/RelationFinder.h"
 
+#include <brennik.h>
 #include <algorithm>
 #include <fstream>
 #include <iterator>
 #include <set>
 #include <sstream>
-#include <brennik.h>
 
 namespace QEL {
 namespace testing {
@@ -127,31 +127,38 @@ TEST_F(JournalReplayTest, EachKindOfRecordGivesItsStatus)
          ResultTypeNotSupported, ResultTypeNotSupported,
          "Failed to call replay function for NoSuchCall (2)"},
         {"pointer argument",
-         "<Function index=\"3\" name=\"CreateMark\"><Argument name=\"p\" type=\"void*\" value=\"0x1\" "
+         "<Function index=\"3\" name=\"CreateMark\"><Argument name=\"p\" type=\"void*\" "
+         "value=\"0x1\" "
          "unhandled=\"true\"/></Function>",
          ReplayProcessingFailure, ResultTypeOk, ResultTypeFail, "CreateMark (3)  [arg #0 'p'] "},
         {"buffer of two",
-         "<Function index=\"5\" name=\"CreateMark\"><Argument name=\"d\" type=\"double[]\" length=\"2\">"
-         "<Element type=\"double\" value=\"1\"/><Element type=\"double\" value=\"2\"/></Argument></Function>",
+         "<Function index=\"5\" name=\"CreateMark\"><Argument name=\"d\" type=\"double[]\" "
+         "length=\"2\">"
+         "<Element type=\"double\" value=\"1\"/><Element type=\"double\" "
+         "value=\"2\"/></Argument></Function>",
          ReplayProcessingFailure, ResultTypeOk, ResultTypeFail, "CreateMark (5)  [arg #0 'd'] "},
         {"too many arguments for the adapter",
          "<Function index=\"6\" name=\"CreateMark\"><Argument name=\"a\" type=\"int\" value=\"1\"/>"
-         "<Argument name=\"b\" type=\"int\" value=\"1\"/><Argument name=\"c\" type=\"int\" value=\"1\"/>"
+         "<Argument name=\"b\" type=\"int\" value=\"1\"/><Argument name=\"c\" type=\"int\" "
+         "value=\"1\"/>"
          "</Function>",
          ReplayFailure, ResultTypeFail, ResultTypeFail,
          "CreateMark (6) Error:  [Unexpected number of arguments]"},
         {"kernel class outside a body",
-         "<Function index=\"8\" name=\"GetMark\"><Argument name=\"f\" type=\"BQ_CLASS_face\" tag=\"9\"/>"
+         "<Function index=\"8\" name=\"GetMark\"><Argument name=\"f\" type=\"BQ_CLASS_face\" "
+         "tag=\"9\"/>"
          "</Function>",
          ReplayProcessingFailure, ResultTypeOk, ResultTypeFail,
          "GetMark (8)  [arg #0 'f'] Unhandled type: [BQ_CLASS_face]"},
         {"body id not journalled",
-         "<Function index=\"9\" name=\"GetMark\"><Argument name=\"f\" type=\"BQ_CLASS_face\" tag=\"9\" "
+         "<Function index=\"9\" name=\"GetMark\"><Argument name=\"f\" type=\"BQ_CLASS_face\" "
+         "tag=\"9\" "
          "id=\"3\" bodyId=\"4\"/></Function>",
          ReplayProcessingFailure, ResultTypeOk, ResultTypeFail,
          "GetMark (9)  [arg #0 'f'] failed to find body using body ID: [4]"},
         {"negative body id",
-         "<Function index=\"10\" name=\"GetMark\"><Argument name=\"f\" type=\"BQ_CLASS_face\" tag=\"9\" "
+         "<Function index=\"10\" name=\"GetMark\"><Argument name=\"f\" type=\"BQ_CLASS_face\" "
+         "tag=\"9\" "
          "id=\"3\" bodyId=\"-5\"/></Function>",
          ReplayProcessingFailure, ResultTypeOk, ResultTypeFail,
          "GetMark (10)  [arg #0 'f'] failed to find body using body ID: [-5]"},
@@ -160,13 +167,14 @@ TEST_F(JournalReplayTest, EachKindOfRecordGivesItsStatus)
          "argType=\"output\" value=\"1000\"/></Function>",
          ReplayProcessingFailure, ResultTypeOk, ResultTypeFail,
          "CreateMark (11)  [arg #0 'result'] recorded result [1000] names no result"},
-        {"checkpoint without its snapshot", "<Function index=\"12\" name=\"DebugJournalCheckpoint\"/>",
-         ReplayFailure, ResultTypeOk, ResultTypeFail, "DebugJournalCheckpoint (12) carries no snapshot"},
-        {"validity record without its objects", "<Function index=\"13\" name=\"DebugCheckValidity\"/>",
-         ReplayFailure, ResultTypeOk, ResultTypeFail,
-         "DebugCheckValidity (13) names no interaction and object to check"},
-        {"the update's report", "<Function index=\"14\" name=\"GetReblendedFaces\"/>", ReplayIgnored,
-         ResultTypeOk, ResultTypeOk, ""},
+        {"checkpoint without its snapshot",
+         "<Function index=\"12\" name=\"DebugJournalCheckpoint\"/>", ReplayFailure, ResultTypeOk,
+         ResultTypeFail, "DebugJournalCheckpoint (12) carries no snapshot"},
+        {"validity record without its objects",
+         "<Function index=\"13\" name=\"DebugCheckValidity\"/>", ReplayFailure, ResultTypeOk,
+         ResultTypeFail, "DebugCheckValidity (13) names no interaction and object to check"},
+        {"the update's report", "<Function index=\"14\" name=\"GetReblendedFaces\"/>",
+         ReplayIgnored, ResultTypeOk, ResultTypeOk, ""},
     };
     for (const Case& each : cases) {
         SCOPED_TRACE(each.what);
@@ -194,42 +202,85 @@ TEST_F(JournalReplayTest, EachKindOfRecordGivesItsStatus)
 //   Both are unregistered, so without the skip a replay would stop at them.
 // - FeatureEdit is registered: a feature edit is made again through the procedure the
 //   replaying application registers (an application pointer replays as null).
-TEST_F(JournalReplayTest, TheDefaultSkippedAndUnregisteredCallsAreTheListedOnesBesideTheNamedDifferences)
+TEST_F(JournalReplayTest,
+       TheDefaultSkippedAndUnregisteredCallsAreTheListedOnesBesideTheNamedDifferences)
 {
-    const std::set<std::string> listedSkipped = {
-        "GetMarkCount", "StartJournalling", "StopJournalling", "IsJournalling",
-        "GetTessikJournalling", "GetBrennikJournalling", "SetTessikJournalling",
-        "SetBrennikJournalling", "AskVersion", "ObjectSetApplicationData",
-        "ObjectGetApplicationData", "DebugSaveInteraction", "DebugLoadInteraction",
-        "GetReportChannel", "OptionSetFindAcceptRelationCallback"};
-    const std::set<std::string> listedUnregistered = {
-        "AskVersion", "DebugCheckShelledFace", "DebugCheckValidity", "DebugJournalCheckpoint",
-        "DebugJournalFailurePoint", "DebugJournalReplayEnd", "DebugJournalReplayGetLastError",
-        "DebugJournalReplayStart", "DebugJournalReplayStep", "DebugJournalReplayToCheckpoint",
-        "DebugJournalReplayToIndex", "DebugLoadInteraction", "DebugSaveBodiesWithoutQELAttributes",
-        "DebugSaveInteraction", "FeatureEdit", "FeatureGetProcedure",
-        "FeatureMapIdentifierToProcedure", "FeatureProcedureDataGetAppData",
-        "FeatureProcedureDataSetAppData", "FeatureSetProcedure", "GetBrennikJournalling",
-        "GetFeatureProcedureCallback", "GetFeatureTransformCallback",
-        "GetNextUniqueIdInTheInteraction", "GetReportChannel", "GetTessikJournalling",
-        "IsJournalling", "ObjectGetApplicationData", "ObjectSetApplicationData",
-        "OperationConfigured", "OperationGetDirection", "OperationGetDragPosition",
-        "OperationGetDragTransform", "OperationGetDragValue", "OperationGetObjects",
-        "OperationGetStartPosition", "OperationGetType", "OperationStarted",
-        "OptionGetFindAcceptRelationCallback", "OptionSetFindAcceptRelationCallback",
-        "SetBrennikJournalling", "SetBrennikJournallingBaseIndex", "SetBrennikJournallingPrefix",
-        "SetFeatureProcedureCallback", "SetFeatureTransformCallback",
-        "SetQELTestAppFeatureProcedureCallback", "SetQELTestAppFeatureRemakeCallback",
-        "SetQELTestAppFeatureTransformCallback", "SetTessikJournalling",
-        "SetTessikJournallingBaseIndex", "SetTessikJournallingPrefix", "StartJournalling",
-        "StopJournalling"};
+    const std::set<std::string> listedSkipped = {"GetMarkCount",
+                                                 "StartJournalling",
+                                                 "StopJournalling",
+                                                 "IsJournalling",
+                                                 "GetTessikJournalling",
+                                                 "GetBrennikJournalling",
+                                                 "SetTessikJournalling",
+                                                 "SetBrennikJournalling",
+                                                 "AskVersion",
+                                                 "ObjectSetApplicationData",
+                                                 "ObjectGetApplicationData",
+                                                 "DebugSaveInteraction",
+                                                 "DebugLoadInteraction",
+                                                 "GetReportChannel",
+                                                 "OptionSetFindAcceptRelationCallback"};
+    const std::set<std::string> listedUnregistered = {"AskVersion",
+                                                      "DebugCheckShelledFace",
+                                                      "DebugCheckValidity",
+                                                      "DebugJournalCheckpoint",
+                                                      "DebugJournalFailurePoint",
+                                                      "DebugJournalReplayEnd",
+                                                      "DebugJournalReplayGetLastError",
+                                                      "DebugJournalReplayStart",
+                                                      "DebugJournalReplayStep",
+                                                      "DebugJournalReplayToCheckpoint",
+                                                      "DebugJournalReplayToIndex",
+                                                      "DebugLoadInteraction",
+                                                      "DebugSaveBodiesWithoutQELAttributes",
+                                                      "DebugSaveInteraction",
+                                                      "FeatureEdit",
+                                                      "FeatureGetProcedure",
+                                                      "FeatureMapIdentifierToProcedure",
+                                                      "FeatureProcedureDataGetAppData",
+                                                      "FeatureProcedureDataSetAppData",
+                                                      "FeatureSetProcedure",
+                                                      "GetBrennikJournalling",
+                                                      "GetFeatureProcedureCallback",
+                                                      "GetFeatureTransformCallback",
+                                                      "GetNextUniqueIdInTheInteraction",
+                                                      "GetReportChannel",
+                                                      "GetTessikJournalling",
+                                                      "IsJournalling",
+                                                      "ObjectGetApplicationData",
+                                                      "ObjectSetApplicationData",
+                                                      "OperationConfigured",
+                                                      "OperationGetDirection",
+                                                      "OperationGetDragPosition",
+                                                      "OperationGetDragTransform",
+                                                      "OperationGetDragValue",
+                                                      "OperationGetObjects",
+                                                      "OperationGetStartPosition",
+                                                      "OperationGetType",
+                                                      "OperationStarted",
+                                                      "OptionGetFindAcceptRelationCallback",
+                                                      "OptionSetFindAcceptRelationCallback",
+                                                      "SetBrennikJournalling",
+                                                      "SetBrennikJournallingBaseIndex",
+                                                      "SetBrennikJournallingPrefix",
+                                                      "SetFeatureProcedureCallback",
+                                                      "SetFeatureTransformCallback",
+                                                      "SetQELTestAppFeatureProcedureCallback",
+                                                      "SetQELTestAppFeatureRemakeCallback",
+                                                      "SetQELTestAppFeatureTransformCallback",
+                                                      "SetTessikJournalling",
+                                                      "SetTessikJournallingBaseIndex",
+                                                      "SetTessikJournallingPrefix",
+                                                      "StartJournalling",
+                                                      "StopJournalling"};
     ASSERT_EQ(listedSkipped.size(), 15u);
     ASSERT_EQ(listedUnregistered.size(), 53u);
     const std::set<std::string> notSkipped = {"DebugLoadInteraction"};
     const std::set<std::string> skippedBeside = {
-        "GetBuildTime", "GetSolveTime", "GetApplyTime", "GetFaceChangeTime", "ResetUpdateTimes",
-        "SetStatusCallback", "GetReblendedFaces", "ClearReblendedFaces",
-        "DebugSaveBodiesWithoutQELAttributes", "DebugCheckShelledFace"};
+        "GetBuildTime",         "GetSolveTime",        "GetApplyTime",
+        "GetFaceChangeTime",    "ResetUpdateTimes",    "SetStatusCallback",
+        "GetReblendedFaces",    "ClearReblendedFaces", "DebugSaveBodiesWithoutQELAttributes",
+        "DebugCheckShelledFace"};
     const std::set<std::string> registeredBeside = {"FeatureEdit"};
     // Records the replay makes again through handlers of its own, not through the registry.
     const std::set<std::string> handled = {"DebugLoadInteraction", "DebugJournalCheckpoint",
@@ -257,8 +308,9 @@ TEST_F(JournalReplayTest, TheDefaultSkippedAndUnregisteredCallsAreTheListedOnesB
     for (const std::string& name : stepped) {
         SCOPED_TRACE(name);
         JournalReplay replay;
-        ASSERT_EQ(replay.Start(Journal("<Function index=\"1\" name=\"" + name + "\"/>").c_str(), nullptr),
-                  ResultTypeOk);
+        ASSERT_EQ(
+            replay.Start(Journal("<Function index=\"1\" name=\"" + name + "\"/>").c_str(), nullptr),
+            ResultTypeOk);
         const ReplayStatus status = StepOnce(replay).status;
         if (skipped.count(name))
             EXPECT_EQ(status, ReplayIgnored);
@@ -277,8 +329,9 @@ TEST_F(JournalReplayTest, AHostileSnapshotRefusesTheStart)
     for (const char* count : {"1000000000", "-1"}) {
         SCOPED_TRACE(count);
         JournalReplay replay;
-        const std::string records = std::string("<Interaction tag=\"3\" lastEntityId=\"0\" markCount=\"") +
-                                    count + "\"><RelationFinder/></Interaction>";
+        const std::string records =
+            std::string("<Interaction tag=\"3\" lastEntityId=\"0\" markCount=\"") + count +
+            "\"><RelationFinder/></Interaction>";
         EXPECT_EQ(replay.Start(Journal(records).c_str(), nullptr), ResultTypeCouldNotOpenFile);
         EXPECT_EQ(TagManager::GetInteractionCount(), 0);
     }
@@ -307,7 +360,8 @@ TEST_F(JournalReplayTest, AReplayedFindRefusesWhatTheApplicationRefused)
     ASSERT_EQ(result, ResultTypeOk);
     OptionSetFindAcceptRelationCallback(interaction, &RefusePerpendicular, &result);
     for (FindRelationType type : {FindRelationTypeParallel, FindRelationTypePerpendicular})
-        OptionSetFindRelationsData(interaction, type, FindGeometryTypePlane, FindGeometryTypePlane, 1, &result);
+        OptionSetFindRelationsData(interaction, type, FindGeometryTypePlane, FindGeometryTypePlane,
+                                   1, &result);
     Array<Array<int>> from, to;
     Array<int> topGroup, blockGroup;
     topGroup.Add(instance);
@@ -320,7 +374,8 @@ TEST_F(JournalReplayTest, AReplayedFindRefusesWhatTheApplicationRefused)
     ASSERT_EQ(GetFoundRelations(interaction, nullptr, &result), 1) << "the bottom parallel only";
     // A later record names the relation the find made, known to the journal only from the
     // find's own record.
-    const auto& found = RelationFinder::Of(TagManager::FindInteractionFromTag(interaction))->GetFoundRelations();
+    const auto& found =
+        RelationFinder::Of(TagManager::FindInteractionFromTag(interaction))->GetFoundRelations();
     ASSERT_EQ(found.size(), 1u);
     EXPECT_EQ(GetFoundRelationLevel(interaction, found.begin()->first->GetTag(), &result), 1);
     ASSERT_EQ(result, ResultTypeOk);
@@ -334,7 +389,8 @@ TEST_F(JournalReplayTest, AReplayedFindRefusesWhatTheApplicationRefused)
     for (int i = 1; i <= functions; ++i) {
         const StepOutcome outcome = StepOnce(replay);
         EXPECT_TRUE(outcome.status == ReplaySuccess || outcome.status == ReplayIgnored)
-            << replay.GetFunctionName() << ": " << ReplayStatusToString(outcome.status) << " " << outcome.error;
+            << replay.GetFunctionName() << ": " << ReplayStatusToString(outcome.status) << " "
+            << outcome.error;
     }
     // The refusals lasted only for the find's own record.
     const int live = replay.GetActiveInteractionTag();
@@ -374,7 +430,8 @@ protected:
         ASSERT_EQ(result, ResultTypeOk);
         // A number that names no subtype is refused; it replays as the same number, not as the
         // first subtype.
-        RelationSetSubtype(interaction, relation, references[0], static_cast<RelationSubtype>(9), false, &result);
+        RelationSetSubtype(interaction, relation, references[0], static_cast<RelationSubtype>(9),
+                           false, &result);
         ASSERT_EQ(result, ResultTypeBadArgument);
         RelationSetApplicationIdentifier(interaction, relation, "", &result);
         ASSERT_EQ(result, ResultTypeOk);
@@ -426,7 +483,8 @@ TEST_F(JournalRoundTripTest, TagsOfWhatIsGoneReplayAsTheReplaysOwnGoneTags)
     GetBodyFaces(body, faces);
     for (int face : faces) {
         int surface = 0;
-        if (BQ_FACE_ask_surf(face, &surface) == BQ_ERROR_no_errors && GetEntityClass(surface) == KernelClassCylinder)
+        if (BQ_FACE_ask_surf(face, &surface) == BQ_ERROR_no_errors &&
+            GetEntityClass(surface) == KernelClassCylinder)
             blend = face;
     }
     ASSERT_NE(blend, 0);
@@ -512,16 +570,20 @@ TEST_F(JournalRoundTripTest, AChangedRecordDiffersAtExactlyItsIndex)
     };
     const Change changes[] = {
         {"RollToMark", "value=\"ResultTypeOk\"", "value=\"ResultTypeFail\"",
-         "RollToMark ReplayResultDiffers ) journal result [ResultTypeFail] not equal to replay result "
+         "RollToMark ReplayResultDiffers ) journal result [ResultTypeFail] not equal to replay "
+         "result "
          "[ResultTypeOk]"},
         {"RelationGetApplicationIdentifier", "<ReturnValue type=\"String\" isNull=\"true\"/>",
          "<ReturnValue type=\"String\">bolt</ReturnValue>",
-         "RelationGetApplicationIdentifier ReplayReturnValueDiffers ) journal return value [bolt] not "
+         "RelationGetApplicationIdentifier ReplayReturnValueDiffers ) journal return value [bolt] "
+         "not "
          "equal to replay return value [<Null>]"},
-        // Differing in its result too, the record says one thing: the return value its status names.
+        // Differing in its result too, the record says one thing: the return value its status
+        // names.
         {"RelationGetApplicationIdentifier", "<ReturnValue type=\"String\" isNull=\"true\"/>",
          "<ReturnValue type=\"String\">bolt</ReturnValue>",
-         "RelationGetApplicationIdentifier ReplayReturnValueDiffers ) journal return value [bolt] not "
+         "RelationGetApplicationIdentifier ReplayReturnValueDiffers ) journal return value [bolt] "
+         "not "
          "equal to replay return value [<Null>]",
          "value=\"ResultTypeOk\"", "value=\"ResultTypeFail\""},
     };
@@ -547,11 +609,14 @@ TEST_F(JournalRoundTripTest, AChangedRecordDiffersAtExactlyItsIndex)
         for (ReplayStatus status = ReplaySuccess; status != ReplayEndOfJournal;) {
             const StepOutcome outcome = StepOnce(replay);
             status = outcome.status;
-            if (status != ReplaySuccess && status != ReplayIgnored && status != ReplayEndOfJournal) {
+            if (status != ReplaySuccess && status != ReplayIgnored &&
+                status != ReplayEndOfJournal) {
                 const std::string text = outcome.error;
-                const std::string prefix = replay.GetFunctionName() + " (" + std::to_string(replay.GetIndex());
-                differing.push_back(replay.GetFunctionName() + " " + ReplayStatusToString(status) + " " +
-                                    (text.rfind(prefix, 0) == 0 ? text.substr(prefix.size()) : text));
+                const std::string prefix =
+                    replay.GetFunctionName() + " (" + std::to_string(replay.GetIndex());
+                differing.push_back(
+                    replay.GetFunctionName() + " " + ReplayStatusToString(status) + " " +
+                    (text.rfind(prefix, 0) == 0 ? text.substr(prefix.size()) : text));
             }
         }
         ASSERT_EQ(differing.size(), 1u);
@@ -589,7 +654,8 @@ TEST_F(JournalRoundTripTest, AnInteractionLoadedFromAFileIsLoadedAgainAndReached
     for (int i = 1; i <= functions; ++i) {
         const StepOutcome outcome = StepOnce(replay);
         EXPECT_TRUE(outcome.status == ReplaySuccess || outcome.status == ReplayIgnored)
-            << replay.GetFunctionName() << ": " << ReplayStatusToString(outcome.status) << " " << outcome.error;
+            << replay.GetFunctionName() << ": " << ReplayStatusToString(outcome.status) << " "
+            << outcome.error;
         if (replay.GetFunctionName() == "DebugLoadInteraction") {
             EXPECT_EQ(outcome.status, ReplaySuccess);
         }
@@ -652,13 +718,15 @@ TEST_F(JournalRoundTripTest, TheReplayCallsDriveOneReplayAtATime)
     EXPECT_EQ(interaction, 0);  // the journal made its interaction itself
     int index = 0;
     ResultType replayed = ResultTypeFail;
-    EXPECT_EQ(DebugJournalReplayStep(&index, &name, &replayed, &interaction, &result), ReplaySuccess);
+    EXPECT_EQ(DebugJournalReplayStep(&index, &name, &replayed, &interaction, &result),
+              ReplaySuccess);
     EXPECT_EQ(result, ResultTypeOk);
     EXPECT_EQ(index, 1);
     EXPECT_STREQ(name, "CreateInteraction");
     EXPECT_EQ(replayed, ResultTypeOk);
     EXPECT_NE(TagManager::FindInteractionFromTag(interaction), nullptr);
-    EXPECT_EQ(DebugJournalReplayToIndex(9, &index, &name, &replayed, nullptr, &result), ReplaySuccess);
+    EXPECT_EQ(DebugJournalReplayToIndex(9, &index, &name, &replayed, nullptr, &result),
+              ReplaySuccess);
     EXPECT_EQ(result, ResultTypeOk);
     EXPECT_EQ(index, 9);
     EXPECT_STREQ(name, "CreateMark");

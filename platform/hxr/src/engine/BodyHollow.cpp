@@ -226,7 +226,8 @@ bool TookVolume(const TopoDS_Shape& before, const TopoDS_Shape& after, double& t
 // The two parts of each face's wall: the common ones, or a face's own where it has them.
 class Walls {
 public:
-    explicit Walls(const HollowOptions& options) : m_outward(options.outward), m_inward(options.inward)
+    explicit Walls(const HollowOptions& options)
+        : m_outward(options.outward), m_inward(options.inward)
     {
         for (const auto& [face, value] : options.offsetOutFaces)
             Own(face).out = value;

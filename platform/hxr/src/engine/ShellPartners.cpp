@@ -1,10 +1,10 @@
 #include "engine/ShellPartners.h"
 
 #include <BRepAdaptor_Surface.hxx>
-#include <BRepClass_FaceClassifier.hxx>
 #include <BRepBndLib.hxx>
 #include <BRepBuilderAPI_MakeEdge.hxx>
 #include <BRepClass3d_SolidClassifier.hxx>
+#include <BRepClass_FaceClassifier.hxx>
 #include <BRepExtrema_DistShapeShape.hxx>
 #include <BRepGProp_Face.hxx>
 #include <BRepTools.hxx>
@@ -104,7 +104,8 @@ double WallBetween(const FaceFrame& face, const FaceFrame& other)
 
 // Whether the face's own point, carried straight across the wall, lands on the other face: a
 // point at the wall's distance from it, which no two points of the faces come closer than.
-bool SeenAcross(const FaceFrame& face, const FaceFrame& other, double wall, const TopoDS_Face& otherFace)
+bool SeenAcross(const FaceFrame& face, const FaceFrame& other, double wall,
+                const TopoDS_Face& otherFace)
 {
     gp_Pnt across;
     if (face.type == GeomAbs_Plane) {
@@ -208,7 +209,8 @@ ShellPartnerIndex::ShellPartnerIndex(const TopoDS_Shape& body) : m_body(body)
         }
         const gp_Trsf placed = location.Transformation();
         if (Handle(Geom_Plane) plane = Handle(Geom_Plane)::DownCast(surface)) {
-            keep(m_planes, GeomAbs_Plane, PlaneKey(plane->Position().Direction().Transformed(placed)), i);
+            keep(m_planes, GeomAbs_Plane,
+                 PlaneKey(plane->Position().Direction().Transformed(placed)), i);
         } else if (Handle(Geom_CylindricalSurface) cylinder =
                        Handle(Geom_CylindricalSurface)::DownCast(surface)) {
             const gp_Ax1 axis = cylinder->Axis().Transformed(placed);
@@ -278,7 +280,8 @@ Bnd_Box BoxOf(const TopoDS_Shape& face, double reach)
 // box are found among the few that share its cells. A face without a box is near every box.
 class BoxGrid {
 public:
-    explicit BoxGrid(const TopTools_IndexedMapOfShape& faces) : m_boxes(faces.Extent() + 1), m_stamps(faces.Extent() + 1, 0)
+    explicit BoxGrid(const TopTools_IndexedMapOfShape& faces)
+        : m_boxes(faces.Extent() + 1), m_stamps(faces.Extent() + 1, 0)
     {
         Bnd_Box all;
         for (int i = 1; i <= faces.Extent(); ++i) {
@@ -293,8 +296,10 @@ public:
         double low[3], high[3];
         all.Get(low[0], low[1], low[2], high[0], high[1], high[2]);
         int axes[3] = {0, 1, 2};
-        std::sort(axes, axes + 3, [&](int a, int b) { return high[a] - low[a] > high[b] - low[b]; });
-        const int cells = std::max(1, static_cast<int>(std::sqrt(static_cast<double>(faces.Extent()))));
+        std::sort(axes, axes + 3,
+                  [&](int a, int b) { return high[a] - low[a] > high[b] - low[b]; });
+        const int cells =
+            std::max(1, static_cast<int>(std::sqrt(static_cast<double>(faces.Extent()))));
         for (int k = 0; k < 2; ++k) {
             m_axis[k] = axes[k];
             m_low[k] = low[axes[k]];
@@ -337,7 +342,8 @@ private:
         for (int k = 0; k < 2; ++k) {
             const auto cell = [&](double at) {
                 const double index = std::floor((at - m_low[k]) / m_size[k]);
-                return static_cast<int>(std::clamp(index, 0.0, static_cast<double>(m_count[k] - 1)));
+                return static_cast<int>(
+                    std::clamp(index, 0.0, static_cast<double>(m_count[k] - 1)));
             };
             from[k] = cell(low[m_axis[k]]);
             to[k] = cell(high[m_axis[k]]);
@@ -409,8 +415,8 @@ const FaceFrame& ShellPartnerIndex::FrameOfFace(int i) const
     return *m_frames[i];
 }
 
-bool ShellPartnerIndex::ClearOfOtherFaces(const TopoDS_Shape& face, const gp_Pnt& from, const gp_Pnt& to,
-                                          double clearance) const
+bool ShellPartnerIndex::ClearOfOtherFaces(const TopoDS_Shape& face, const gp_Pnt& from,
+                                          const gp_Pnt& to, double clearance) const
 {
     Bnd_Box box;
     box.Add(from);
@@ -513,7 +519,8 @@ bool FindShellPartners(const ShellPartnerIndex& index, const TopoDS_Shape& face,
         // Seen across the wall the faces overlap exactly when they come as close as the wall; no
         // two points of them come closer. Either face's own point seen on the other shows that at
         // once; only faces that overlap elsewhere, or not at all, are measured.
-        if (!SeenAcross(own, frame, wall, other) && !SeenAcross(frame, own, wall, TopoDS::Face(face))) {
+        if (!SeenAcross(own, frame, wall, other) &&
+            !SeenAcross(frame, own, wall, TopoDS::Face(face))) {
             BRepExtrema_DistShapeShape distance(face, other);
             if (!distance.IsDone() || distance.NbSolution() == 0 ||
                 std::abs(distance.Value() - wall) > kDistanceTolerance) {

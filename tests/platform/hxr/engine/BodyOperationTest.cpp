@@ -1,9 +1,9 @@
 // Contract of the body operations: paste (add, subtract), hollow, disjoin and rejoin.
-#include "fixtures/EngineFixtures.h"
 #include "engine/BodyHollow.h"
 #include "engine/BodyLumps.h"
 #include "engine/BodyPaste.h"
 #include "engine/ShapeChecks.h"
+#include "fixtures/EngineFixtures.h"
 
 #include <BRepBndLib.hxx>
 #include <BRepCheck_Analyzer.hxx>
@@ -28,147 +28,164 @@ namespace {
 using namespace fixtures;
 
 struct PasteCase {
-  const char* name;
-  PasteType type;
-  gp_Pnt toolCorner;  // where the 2 x 2 x 2 tool sits
-  bool placeByTransform;
-  double volume;
-  int faces;
+    const char* name;
+    PasteType type;
+    gp_Pnt toolCorner;  // where the 2 x 2 x 2 tool sits
+    bool placeByTransform;
+    double volume;
+    int faces;
 };
 
 void PrintTo(const PasteCase& c, std::ostream* os) { *os << c.name; }
 
 class PasteBox : public testing::TestWithParam<PasteCase> {};
 
-TEST_P(PasteBox, ToolIsUnitedOrRemovedAndItsFacesAreDerived) {
-  const PasteCase& c = GetParam();
-  const TopoDS_Shape block = Box(10, 10, 10);
-  gp_Trsf placement;
-  placement.SetTranslation(gp_Vec(c.toolCorner.XYZ()));
-  const TopoDS_Shape tool = c.placeByTransform ? Box(2, 2, 2) : Box(2, 2, 2, c.toolCorner);
-  const Result result = PasteBody(block, tool, c.type, c.placeByTransform ? &placement : nullptr);
-  ASSERT_TRUE(result.ok) << result.detail;
-  EXPECT_NEAR(VolumeOf(result.shape), c.volume, 1e-9);
-  EXPECT_EQ(CountOf(result.shape, TopAbs_FACE), c.faces);
-  // The top face gets a hole or a boss in it: modified; the bottom is untouched.
-  EXPECT_EQ(result.history.Find(PlanarFace(block, gp_Dir(0, 0, 1), gp_Pnt(0, 0, 10)))->fate, Fate::FateModified);
-  EXPECT_EQ(result.history.Find(PlanarFace(block, gp_Dir(0, 0, -1), gp_Pnt(0, 0, 0)))->fate, Fate::FateUnchanged);
-  // The five tool faces that reach the result are derived from the tool, none is "created".
-  int derivedFaces = 0;
-  for (const DerivedEntity& d : result.history.derived) derivedFaces += d.product.ShapeType() == TopAbs_FACE;
-  EXPECT_EQ(derivedFaces, 5);
-  for (const TopoDS_Shape& s : result.history.created) EXPECT_NE(s.ShapeType(), TopAbs_FACE);
+TEST_P(PasteBox, ToolIsUnitedOrRemovedAndItsFacesAreDerived)
+{
+    const PasteCase& c = GetParam();
+    const TopoDS_Shape block = Box(10, 10, 10);
+    gp_Trsf placement;
+    placement.SetTranslation(gp_Vec(c.toolCorner.XYZ()));
+    const TopoDS_Shape tool = c.placeByTransform ? Box(2, 2, 2) : Box(2, 2, 2, c.toolCorner);
+    const Result result = PasteBody(block, tool, c.type, c.placeByTransform ? &placement : nullptr);
+    ASSERT_TRUE(result.ok) << result.detail;
+    EXPECT_NEAR(VolumeOf(result.shape), c.volume, 1e-9);
+    EXPECT_EQ(CountOf(result.shape, TopAbs_FACE), c.faces);
+    // The top face gets a hole or a boss in it: modified; the bottom is untouched.
+    EXPECT_EQ(result.history.Find(PlanarFace(block, gp_Dir(0, 0, 1), gp_Pnt(0, 0, 10)))->fate,
+              Fate::FateModified);
+    EXPECT_EQ(result.history.Find(PlanarFace(block, gp_Dir(0, 0, -1), gp_Pnt(0, 0, 0)))->fate,
+              Fate::FateUnchanged);
+    // The five tool faces that reach the result are derived from the tool, none is "created".
+    int derivedFaces = 0;
+    for (const DerivedEntity& d : result.history.derived)
+        derivedFaces += d.product.ShapeType() == TopAbs_FACE;
+    EXPECT_EQ(derivedFaces, 5);
+    for (const TopoDS_Shape& s : result.history.created)
+        EXPECT_NE(s.ShapeType(), TopAbs_FACE);
 }
 
-INSTANTIATE_TEST_SUITE_P(
-    Table, PasteBox,
-    testing::Values(PasteCase{"AddOnTop", PasteType::PasteTypeAdd, gp_Pnt(4, 4, 10), false, 1008.0, 11},
-                    PasteCase{"AddOnTopByPlacement", PasteType::PasteTypeAdd, gp_Pnt(4, 4, 10), true, 1008.0, 11},
-                    PasteCase{"SubtractFromTop", PasteType::PasteTypeSubtract, gp_Pnt(4, 4, 9), false, 996.0, 11}),
-    [](const testing::TestParamInfo<PasteCase>& info) { return info.param.name; });
+INSTANTIATE_TEST_SUITE_P(Table, PasteBox,
+                         testing::Values(PasteCase{"AddOnTop", PasteType::PasteTypeAdd,
+                                                   gp_Pnt(4, 4, 10), false, 1008.0, 11},
+                                         PasteCase{"AddOnTopByPlacement", PasteType::PasteTypeAdd,
+                                                   gp_Pnt(4, 4, 10), true, 1008.0, 11},
+                                         PasteCase{"SubtractFromTop", PasteType::PasteTypeSubtract,
+                                                   gp_Pnt(4, 4, 9), false, 996.0, 11}),
+                         [](const testing::TestParamInfo<PasteCase>& info) {
+                             return info.param.name;
+                         });
 
-TEST(PasteBody, SubtractingAToolApartChangesNothingAndIsAnError) {
-  const TopoDS_Shape block = Box(10, 10, 10);
-  const Result result = PasteBody(block, Box(2, 2, 2, gp_Pnt(20, 20, 20)), PasteType::PasteTypeSubtract, nullptr);
-  EXPECT_FALSE(result.ok);
-  EXPECT_EQ(result.error, ErrorNoChange);
-  EXPECT_NEAR(VolumeOf(block), 1000.0, 1e-9);
+TEST(PasteBody, SubtractingAToolApartChangesNothingAndIsAnError)
+{
+    const TopoDS_Shape block = Box(10, 10, 10);
+    const Result result =
+        PasteBody(block, Box(2, 2, 2, gp_Pnt(20, 20, 20)), PasteType::PasteTypeSubtract, nullptr);
+    EXPECT_FALSE(result.ok);
+    EXPECT_EQ(result.error, ErrorNoChange);
+    EXPECT_NEAR(VolumeOf(block), 1000.0, 1e-9);
 }
 
-TEST(PasteBody, AddingAToolInsideChangesNothingAndIsAnError) {
-  const Result result = PasteBody(Box(10, 10, 10), Box(2, 2, 2, gp_Pnt(4, 4, 4)), PasteType::PasteTypeAdd, nullptr);
-  EXPECT_EQ(result.error, ErrorNoChange);
+TEST(PasteBody, AddingAToolInsideChangesNothingAndIsAnError)
+{
+    const Result result =
+        PasteBody(Box(10, 10, 10), Box(2, 2, 2, gp_Pnt(4, 4, 4)), PasteType::PasteTypeAdd, nullptr);
+    EXPECT_EQ(result.error, ErrorNoChange);
 }
 
-TEST(HollowBody, BlockWithTopRemovedGetsWallsOfTheThickness) {
-  const TopoDS_Shape block = Box(10, 10, 10);
-  HollowOptions options;
-  options.inward = 1.0;
-  options.pierceFaces = {PlanarFace(block, gp_Dir(0, 0, 1), gp_Pnt(0, 0, 10))};
-  const Result result = HollowBody(block, options);
-  ASSERT_TRUE(result.ok) << result.detail;
-  EXPECT_NEAR(VolumeOf(result.shape), 1000.0 - 8.0 * 8.0 * 9.0, 1e-6);
-  EXPECT_EQ(CountOf(result.shape, TopAbs_FACE), 11);
-  // What is left of the pierced face is the rim around the opening.
-  EXPECT_EQ(result.history.Find(options.pierceFaces[0])->fate, Fate::FateModified);
-  EXPECT_NEAR(AreaOf(ProductFace(result.history, options.pierceFaces[0])), 100.0 - 64.0, 1e-6);
-  // Each of the five remaining outer faces has its inner partner one thickness away.
-  ASSERT_EQ(result.shellPartners.size(), 5u);
-  for (const auto& pair : result.shellPartners) {
-    const TopoDS_Face o = TopoDS::Face(pair.side), i = TopoDS::Face(pair.partner);
-    EXPECT_EQ(pair.thickness, 1.0);
-    EXPECT_LT(OutwardNormal(o).Angle(OutwardNormal(i).Reversed()), 1e-9);
-    EXPECT_NEAR(PlaneOffset(o) + PlaneOffset(i), 1.0, 1e-9);
-  }
+TEST(HollowBody, BlockWithTopRemovedGetsWallsOfTheThickness)
+{
+    const TopoDS_Shape block = Box(10, 10, 10);
+    HollowOptions options;
+    options.inward = 1.0;
+    options.pierceFaces = {PlanarFace(block, gp_Dir(0, 0, 1), gp_Pnt(0, 0, 10))};
+    const Result result = HollowBody(block, options);
+    ASSERT_TRUE(result.ok) << result.detail;
+    EXPECT_NEAR(VolumeOf(result.shape), 1000.0 - 8.0 * 8.0 * 9.0, 1e-6);
+    EXPECT_EQ(CountOf(result.shape, TopAbs_FACE), 11);
+    // What is left of the pierced face is the rim around the opening.
+    EXPECT_EQ(result.history.Find(options.pierceFaces[0])->fate, Fate::FateModified);
+    EXPECT_NEAR(AreaOf(ProductFace(result.history, options.pierceFaces[0])), 100.0 - 64.0, 1e-6);
+    // Each of the five remaining outer faces has its inner partner one thickness away.
+    ASSERT_EQ(result.shellPartners.size(), 5u);
+    for (const auto& pair : result.shellPartners) {
+        const TopoDS_Face o = TopoDS::Face(pair.side), i = TopoDS::Face(pair.partner);
+        EXPECT_EQ(pair.thickness, 1.0);
+        EXPECT_LT(OutwardNormal(o).Angle(OutwardNormal(i).Reversed()), 1e-9);
+        EXPECT_NEAR(PlaneOffset(o) + PlaneOffset(i), 1.0, 1e-9);
+    }
 }
 
 // A face's own wall replaces one part of the common wall: offset-in the inward part, offset-out
 // the outward part (the bottom then grows down by its value); the face's partner carries its
 // own thickness.
-TEST(HollowBody, AFaceWithItsOwnWallGetsThatWallOnItsSide) {
-  const TopoDS_Shape block = Box(10, 10, 10);
-  const TopoDS_Shape bottom = PlanarFace(block, gp_Dir(0, 0, -1), gp_Pnt(0, 0, 0));
-  struct Case {
-    double in, out;  // the bottom's own values, < 0 for none
-    double volume, wall;
-  };
-  for (const Case& c : std::vector<Case>{{2.0, -1.0, 1000.0 - 8.0 * 8.0 * 8.0, 2.0},
-                                         {-1.0, 2.0, 1200.0 - 8.0 * 8.0 * 9.0, 3.0},
-                                         {2.0, 2.0, 1200.0 - 8.0 * 8.0 * 8.0, 4.0}}) {
+TEST(HollowBody, AFaceWithItsOwnWallGetsThatWallOnItsSide)
+{
+    const TopoDS_Shape block = Box(10, 10, 10);
+    const TopoDS_Shape bottom = PlanarFace(block, gp_Dir(0, 0, -1), gp_Pnt(0, 0, 0));
+    struct Case {
+        double in, out;  // the bottom's own values, < 0 for none
+        double volume, wall;
+    };
+    for (const Case& c : std::vector<Case>{{2.0, -1.0, 1000.0 - 8.0 * 8.0 * 8.0, 2.0},
+                                           {-1.0, 2.0, 1200.0 - 8.0 * 8.0 * 9.0, 3.0},
+                                           {2.0, 2.0, 1200.0 - 8.0 * 8.0 * 8.0, 4.0}}) {
+        HollowOptions options;
+        options.inward = 1.0;
+        options.pierceFaces = {PlanarFace(block, gp_Dir(0, 0, 1), gp_Pnt(0, 0, 10))};
+        if (c.in >= 0.0)
+            options.offsetInFaces = {{bottom, c.in}};
+        if (c.out >= 0.0)
+            options.offsetOutFaces = {{bottom, c.out}};
+        const Result result = HollowBody(block, options);
+        ASSERT_TRUE(result.ok) << result.detail;
+        EXPECT_NEAR(VolumeOf(result.shape), c.volume, 1e-6) << c.in << " " << c.out;
+        const TopoDS_Shape outerBottom = ProductFace(result.history, bottom);
+        for (const auto& pair : result.shellPartners)
+            EXPECT_EQ(pair.thickness, pair.side.IsSame(outerBottom) ? c.wall : 1.0);
+    }
+}
+
+TEST(HollowBody, WallAcrossTheOldFacesGrowsOutAndIn)
+{
+    const TopoDS_Shape block = Box(10, 10, 10);
     HollowOptions options;
-    options.inward = 1.0;
+    options.outward = 0.5;
+    options.inward = 0.5;
     options.pierceFaces = {PlanarFace(block, gp_Dir(0, 0, 1), gp_Pnt(0, 0, 10))};
-    if (c.in >= 0.0)
-      options.offsetInFaces = {{bottom, c.in}};
-    if (c.out >= 0.0)
-      options.offsetOutFaces = {{bottom, c.out}};
     const Result result = HollowBody(block, options);
     ASSERT_TRUE(result.ok) << result.detail;
-    EXPECT_NEAR(VolumeOf(result.shape), c.volume, 1e-6) << c.in << " " << c.out;
-    const TopoDS_Shape outerBottom = ProductFace(result.history, bottom);
-    for (const auto& pair : result.shellPartners)
-      EXPECT_EQ(pair.thickness, pair.side.IsSame(outerBottom) ? c.wall : 1.0);
-  }
+    EXPECT_NEAR(VolumeOf(result.shape), 11.0 * 11.0 * 11.0 - 9.0 * 9.0 * 10.0, 1e-6);
+    EXPECT_EQ(result.shellPartners.size(), 5u);
+    // The old bottom became the grown outer bottom, half a wall lower.
+    const TopoDS_Face bottom = PlanarFace(block, gp_Dir(0, 0, -1), gp_Pnt(0, 0, 0));
+    EXPECT_NEAR(PlaneOffset(ProductFace(result.history, bottom)), 0.5, 1e-9);
 }
 
-TEST(HollowBody, WallAcrossTheOldFacesGrowsOutAndIn) {
-  const TopoDS_Shape block = Box(10, 10, 10);
-  HollowOptions options;
-  options.outward = 0.5;
-  options.inward = 0.5;
-  options.pierceFaces = {PlanarFace(block, gp_Dir(0, 0, 1), gp_Pnt(0, 0, 10))};
-  const Result result = HollowBody(block, options);
-  ASSERT_TRUE(result.ok) << result.detail;
-  EXPECT_NEAR(VolumeOf(result.shape), 11.0 * 11.0 * 11.0 - 9.0 * 9.0 * 10.0, 1e-6);
-  EXPECT_EQ(result.shellPartners.size(), 5u);
-  // The old bottom became the grown outer bottom, half a wall lower.
-  const TopoDS_Face bottom = PlanarFace(block, gp_Dir(0, 0, -1), gp_Pnt(0, 0, 0));
-  EXPECT_NEAR(PlaneOffset(ProductFace(result.history, bottom)), 0.5, 1e-9);
-}
-
-TEST(HollowBody, NoThicknessOrNoLocalFacesIsABadArgument) {
-  const TopoDS_Shape block = Box(10, 10, 10);
-  EXPECT_EQ(HollowBody(block, HollowOptions()).error, ErrorBadArgument);
-  HollowOptions local;
-  local.inward = 1.0;
-  local.localType = LocalFaces::Add;
-  EXPECT_EQ(HollowBody(block, local).error, ErrorBadArgument);
+TEST(HollowBody, NoThicknessOrNoLocalFacesIsABadArgument)
+{
+    const TopoDS_Shape block = Box(10, 10, 10);
+    EXPECT_EQ(HollowBody(block, HollowOptions()).error, ErrorBadArgument);
+    HollowOptions local;
+    local.inward = 1.0;
+    local.localType = LocalFaces::Add;
+    EXPECT_EQ(HollowBody(block, local).error, ErrorBadArgument);
 }
 
 // A hollow cut as a cavity: closed (a void), or local (the region of the listed faces, or
 // everything else), on a block, a block with a hole through it and a blended block.
 struct CavityCase {
-  const char* name;
-  std::function<TopoDS_Shape()> body;
-  LocalFaces type;
-  bool pierceTop;   // the face facing +Z at the body's top is opened
-  double volume;    // by hand
-  int faces;
-  int shells;
-  int partners;     // outer faces with a partner across the wall
-  bool plusXWalled; // the +X face has a partner: the hollow reaches it
-  gp_Pnt solidPoint;  // a point the result must hold
-  gp_Pnt voidPoint;   // a point the hollow must have taken
+    const char* name;
+    std::function<TopoDS_Shape()> body;
+    LocalFaces type;
+    bool pierceTop;  // the face facing +Z at the body's top is opened
+    double volume;   // by hand
+    int faces;
+    int shells;
+    int partners;       // outer faces with a partner across the wall
+    bool plusXWalled;   // the +X face has a partner: the hollow reaches it
+    gp_Pnt solidPoint;  // a point the result must hold
+    gp_Pnt voidPoint;   // a point the hollow must have taken
 };
 
 void PrintTo(const CavityCase& c, std::ostream* os) { *os << c.name; }
@@ -181,49 +198,54 @@ TopoDS_Shape HoledBlock() { return HolePlate(1, 20.0, 10.0, 3.0); }
 // A 10 x 10 x 10 block with its X edge at y = 0, z = 10 blended with radius 3.
 TopoDS_Shape Blended() { return BlendedBlock(3.0); }
 
-TEST_P(CavityHollow, CutsTheCavityAndPairsTheWalls) {
-  const CavityCase& c = GetParam();
-  const TopoDS_Shape body = c.body();
-  Bnd_Box box;
-  BRepBndLib::Add(body, box);
-  double x0, y0, z0, x1, y1, z1;
-  box.Get(x0, y0, z0, x1, y1, z1);
-  const TopoDS_Face plusX = PlanarFace(body, gp_Dir(1, 0, 0), gp_Pnt(std::round(x1), 0, 0));
-  HollowOptions options;
-  options.inward = 1.0;
-  options.localType = c.type;
-  if (c.type != LocalFaces::None) options.localFaces = {plusX};
-  if (c.pierceTop) options.pierceFaces = {PlanarFace(body, gp_Dir(0, 0, 1), gp_Pnt(0, 0, std::round(z1)))};
-  const Result result = HollowBody(body, options);
-  ASSERT_TRUE(result.ok) << result.detail;
-  EXPECT_TRUE(BRepCheck_Analyzer(result.shape).IsValid());
-  EXPECT_NEAR(VolumeOf(result.shape), c.volume, 1e-5);
-  EXPECT_EQ(CountOf(result.shape, TopAbs_SOLID), 1);
-  EXPECT_EQ(CountOf(result.shape, TopAbs_SHELL), c.shells);
-  EXPECT_EQ(CountOf(result.shape, TopAbs_FACE), c.faces);
-  EXPECT_EQ(BRepClass3d_SolidClassifier(result.shape, c.solidPoint, 1e-7).State(), TopAbs_IN);
-  EXPECT_EQ(BRepClass3d_SolidClassifier(result.shape, c.voidPoint, 1e-7).State(), TopAbs_OUT);
+TEST_P(CavityHollow, CutsTheCavityAndPairsTheWalls)
+{
+    const CavityCase& c = GetParam();
+    const TopoDS_Shape body = c.body();
+    Bnd_Box box;
+    BRepBndLib::Add(body, box);
+    double x0, y0, z0, x1, y1, z1;
+    box.Get(x0, y0, z0, x1, y1, z1);
+    const TopoDS_Face plusX = PlanarFace(body, gp_Dir(1, 0, 0), gp_Pnt(std::round(x1), 0, 0));
+    HollowOptions options;
+    options.inward = 1.0;
+    options.localType = c.type;
+    if (c.type != LocalFaces::None)
+        options.localFaces = {plusX};
+    if (c.pierceTop)
+        options.pierceFaces = {PlanarFace(body, gp_Dir(0, 0, 1), gp_Pnt(0, 0, std::round(z1)))};
+    const Result result = HollowBody(body, options);
+    ASSERT_TRUE(result.ok) << result.detail;
+    EXPECT_TRUE(BRepCheck_Analyzer(result.shape).IsValid());
+    EXPECT_NEAR(VolumeOf(result.shape), c.volume, 1e-5);
+    EXPECT_EQ(CountOf(result.shape, TopAbs_SOLID), 1);
+    EXPECT_EQ(CountOf(result.shape, TopAbs_SHELL), c.shells);
+    EXPECT_EQ(CountOf(result.shape, TopAbs_FACE), c.faces);
+    EXPECT_EQ(BRepClass3d_SolidClassifier(result.shape, c.solidPoint, 1e-7).State(), TopAbs_IN);
+    EXPECT_EQ(BRepClass3d_SolidClassifier(result.shape, c.voidPoint, 1e-7).State(), TopAbs_OUT);
 
-  // The outer faces stay as they were, but a pierced one, which keeps its rim; every face
-  // of the cavity is new.
-  int unchanged = 0;
-  for (const EntityOutcome& outcome : result.history.faces) unchanged += outcome.fate == Fate::FateUnchanged;
-  EXPECT_EQ(unchanged, CountOf(body, TopAbs_FACE) - (c.pierceTop ? 1 : 0));
-  int created = 0;
-  for (const TopoDS_Shape& s : result.history.created) created += s.ShapeType() == TopAbs_FACE;
-  EXPECT_EQ(created, c.faces - CountOf(body, TopAbs_FACE));
+    // The outer faces stay as they were, but a pierced one, which keeps its rim; every face
+    // of the cavity is new.
+    int unchanged = 0;
+    for (const EntityOutcome& outcome : result.history.faces)
+        unchanged += outcome.fate == Fate::FateUnchanged;
+    EXPECT_EQ(unchanged, CountOf(body, TopAbs_FACE) - (c.pierceTop ? 1 : 0));
+    int created = 0;
+    for (const TopoDS_Shape& s : result.history.created)
+        created += s.ShapeType() == TopAbs_FACE;
+    EXPECT_EQ(created, c.faces - CountOf(body, TopAbs_FACE));
 
-  // Each partner lies one wall thickness inside its outer face.
-  EXPECT_EQ(static_cast<int>(result.shellPartners.size()), c.partners);
-  bool plusXWalled = false;
-  for (const auto& [outer, inner, wall] : result.shellPartners) {
-    EXPECT_EQ(wall, 1.0);
-    EXPECT_TRUE(ContainsSubShape(result.shape, outer) && ContainsSubShape(result.shape, inner));
-    BRepExtrema_DistShapeShape gap(outer, inner);
-    EXPECT_NEAR(gap.Value(), 1.0, 1e-7);
-    plusXWalled = plusXWalled || outer.IsSame(ProductFace(result.history, plusX));
-  }
-  EXPECT_EQ(plusXWalled, c.plusXWalled);
+    // Each partner lies one wall thickness inside its outer face.
+    EXPECT_EQ(static_cast<int>(result.shellPartners.size()), c.partners);
+    bool plusXWalled = false;
+    for (const auto& [outer, inner, wall] : result.shellPartners) {
+        EXPECT_EQ(wall, 1.0);
+        EXPECT_TRUE(ContainsSubShape(result.shape, outer) && ContainsSubShape(result.shape, inner));
+        BRepExtrema_DistShapeShape gap(outer, inner);
+        EXPECT_NEAR(gap.Value(), 1.0, 1e-7);
+        plusXWalled = plusXWalled || outer.IsSame(ProductFace(result.history, plusX));
+    }
+    EXPECT_EQ(plusXWalled, c.plusXWalled);
 }
 
 constexpr double kPi = 3.14159265358979323846;
@@ -232,8 +254,8 @@ INSTANTIATE_TEST_SUITE_P(
     Table, CavityHollow,
     testing::Values(
         // 6000 less the 8 x 18 x 28 void.
-        CavityCase{"ClosedBlock", Block102030, LocalFaces::None, false, 6000.0 - 8 * 18 * 28, 12, 2, 6,
-                   true, gp_Pnt(0.5, 10, 15), gp_Pnt(5, 10, 15)},
+        CavityCase{"ClosedBlock", Block102030, LocalFaces::None, false, 6000.0 - 8 * 18 * 28, 12, 2,
+                   6, true, gp_Pnt(0.5, 10, 15), gp_Pnt(5, 10, 15)},
         // The +X half (x > 5) of the void stays solid.
         CavityCase{"ClosedBlockExcludingPlusX", Block102030, LocalFaces::Exclude, false,
                    6000.0 - 4 * 18 * 28, 12, 2, 5, false, gp_Pnt(7, 10, 15), gp_Pnt(3, 10, 15)},
@@ -260,84 +282,91 @@ INSTANTIATE_TEST_SUITE_P(
                    gp_Pnt(3, 5, 5)}),
     [](const testing::TestParamInfo<CavityCase>& info) { return info.param.name; });
 
-TEST(HollowBody, ALocalHollowOnACurvedFaceIsUnsupportedAndOneThatLeavesNothingNoChange) {
-  const TopoDS_Shape blended = BlendedBlock(3.0);
-  HollowOptions options;
-  options.inward = 1.0;
-  options.localType = LocalFaces::Add;
-  options.localFaces = {CurvedFaces(blended).front()};
-  EXPECT_EQ(HollowBody(blended, options).error, ErrorUnsupported);
-  // Two opposite faces exclude both halves of the void.
-  const TopoDS_Shape block = Box(10, 20, 30);
-  options.localType = LocalFaces::Exclude;
-  options.localFaces = {PlanarFace(block, gp_Dir(1, 0, 0), gp_Pnt(10, 0, 0)),
-                        PlanarFace(block, gp_Dir(-1, 0, 0), gp_Pnt(0, 0, 0))};
-  EXPECT_EQ(HollowBody(block, options).error, ErrorNoChange);
+TEST(HollowBody, ALocalHollowOnACurvedFaceIsUnsupportedAndOneThatLeavesNothingNoChange)
+{
+    const TopoDS_Shape blended = BlendedBlock(3.0);
+    HollowOptions options;
+    options.inward = 1.0;
+    options.localType = LocalFaces::Add;
+    options.localFaces = {CurvedFaces(blended).front()};
+    EXPECT_EQ(HollowBody(blended, options).error, ErrorUnsupported);
+    // Two opposite faces exclude both halves of the void.
+    const TopoDS_Shape block = Box(10, 20, 30);
+    options.localType = LocalFaces::Exclude;
+    options.localFaces = {PlanarFace(block, gp_Dir(1, 0, 0), gp_Pnt(10, 0, 0)),
+                          PlanarFace(block, gp_Dir(-1, 0, 0), gp_Pnt(0, 0, 0))};
+    EXPECT_EQ(HollowBody(block, options).error, ErrorNoChange);
 }
 
-TEST(BodyLumps, TwoLumpsDisjoinAndRejoin) {
-  BRep_Builder builder;
-  TopoDS_Compound two;
-  builder.MakeCompound(two);
-  builder.Add(two, Box(1, 1, 1));
-  builder.Add(two, Box(2, 2, 2, gp_Pnt(5, 0, 0)));
-  const Result split = DisjoinBody(two);
-  ASSERT_TRUE(split.ok) << split.detail;
-  ASSERT_EQ(split.pieces.size(), 2u);
-  EXPECT_NEAR(VolumeOf(split.pieces[0]), 1.0, 1e-12);
-  EXPECT_NEAR(VolumeOf(split.pieces[1]), 8.0, 1e-12);
-  EXPECT_EQ(split.history.CountFaces(Fate::FateUnchanged), 12);
+TEST(BodyLumps, TwoLumpsDisjoinAndRejoin)
+{
+    BRep_Builder builder;
+    TopoDS_Compound two;
+    builder.MakeCompound(two);
+    builder.Add(two, Box(1, 1, 1));
+    builder.Add(two, Box(2, 2, 2, gp_Pnt(5, 0, 0)));
+    const Result split = DisjoinBody(two);
+    ASSERT_TRUE(split.ok) << split.detail;
+    ASSERT_EQ(split.pieces.size(), 2u);
+    EXPECT_NEAR(VolumeOf(split.pieces[0]), 1.0, 1e-12);
+    EXPECT_NEAR(VolumeOf(split.pieces[1]), 8.0, 1e-12);
+    EXPECT_EQ(split.history.CountFaces(Fate::FateUnchanged), 12);
 
-  const Result joined = RejoinBodies(split.pieces);
-  ASSERT_TRUE(joined.ok) << joined.detail;
-  EXPECT_NEAR(VolumeOf(joined.shape), 9.0, 1e-12);
-  EXPECT_EQ(CountOf(joined.shape, TopAbs_SOLID), 2);
-  EXPECT_EQ(joined.history.CountFaces(Fate::FateUnchanged), 12);
+    const Result joined = RejoinBodies(split.pieces);
+    ASSERT_TRUE(joined.ok) << joined.detail;
+    EXPECT_NEAR(VolumeOf(joined.shape), 9.0, 1e-12);
+    EXPECT_EQ(CountOf(joined.shape, TopAbs_SOLID), 2);
+    EXPECT_EQ(joined.history.CountFaces(Fate::FateUnchanged), 12);
 }
 
-TEST(BodyLumps, OverlappingBodiesAreNotRejoined) {
-  const Result result = RejoinBodies({Box(2, 2, 2), Box(2, 2, 2, gp_Pnt(1, 1, 1))});
-  EXPECT_FALSE(result.ok);
-  EXPECT_EQ(result.error, ErrorBadArgument);
+TEST(BodyLumps, OverlappingBodiesAreNotRejoined)
+{
+    const Result result = RejoinBodies({Box(2, 2, 2), Box(2, 2, 2, gp_Pnt(1, 1, 1))});
+    EXPECT_FALSE(result.ok);
+    EXPECT_EQ(result.error, ErrorBadArgument);
 }
 
 // Lumps whose bounds meet or overlap without the lumps sharing volume are joined; lumps that
 // share volume are refused, whichever lump comes first.
-TEST(BodyLumps, LumpsAreJoinedUnlessTheyShareVolume) {
-  const auto cylinder = [](double x, double y) {
-    return BRepPrimAPI_MakeCylinder(gp_Ax2(gp_Pnt(x, y, 0), gp_Dir(0, 0, 1)), 1.0, 2.0).Shape();
-  };
-  struct Case {
-    const char* name;
-    std::vector<TopoDS_Shape> bodies;
-    bool joined;
-  };
-  const std::vector<Case> cases = {
-      {"cylinders whose bounds overlap at a corner", {cylinder(0, 0), cylinder(1.8, 1.8)}, true},
-      {"a block in the notch of the L", {LPrism(), Box(2, 2, 2, gp_Pnt(6, 1, 6))}, true},
-      {"blocks sharing a face", {Box(2, 2, 2), Box(2, 2, 2, gp_Pnt(2, 0, 0))}, true},
-      {"blocks sharing an edge", {Box(2, 2, 2), Box(2, 2, 2, gp_Pnt(2, 2, 0))}, true},
-      {"blocks sharing a corner", {Box(2, 2, 2), Box(2, 2, 2, gp_Pnt(2, 2, 2))}, true},
-      {"overlapping cylinders", {cylinder(0, 0), cylinder(1.5, 0)}, false},
-      {"a block inside the L", {Box(1, 1, 1, gp_Pnt(1, 1, 1)), LPrism()}, false},
-      {"the overlap among lumps apart",
-       {Box(1, 1, 1, gp_Pnt(20, 0, 0)), cylinder(0, 0), Box(1, 1, 1, gp_Pnt(-20, 0, 0)), cylinder(0.5, 0.5)},
-       false},
-  };
-  for (const Case& c : cases) {
-    const Result result = RejoinBodies(c.bodies);
-    EXPECT_EQ(result.ok, c.joined) << c.name;
-    if (c.joined)
-      EXPECT_EQ(CountOf(result.shape, TopAbs_SOLID), static_cast<int>(c.bodies.size())) << c.name;
-    else
-      EXPECT_EQ(result.error, ErrorBadArgument) << c.name;
-  }
+TEST(BodyLumps, LumpsAreJoinedUnlessTheyShareVolume)
+{
+    const auto cylinder = [](double x, double y) {
+        return BRepPrimAPI_MakeCylinder(gp_Ax2(gp_Pnt(x, y, 0), gp_Dir(0, 0, 1)), 1.0, 2.0).Shape();
+    };
+    struct Case {
+        const char* name;
+        std::vector<TopoDS_Shape> bodies;
+        bool joined;
+    };
+    const std::vector<Case> cases = {
+        {"cylinders whose bounds overlap at a corner", {cylinder(0, 0), cylinder(1.8, 1.8)}, true},
+        {"a block in the notch of the L", {LPrism(), Box(2, 2, 2, gp_Pnt(6, 1, 6))}, true},
+        {"blocks sharing a face", {Box(2, 2, 2), Box(2, 2, 2, gp_Pnt(2, 0, 0))}, true},
+        {"blocks sharing an edge", {Box(2, 2, 2), Box(2, 2, 2, gp_Pnt(2, 2, 0))}, true},
+        {"blocks sharing a corner", {Box(2, 2, 2), Box(2, 2, 2, gp_Pnt(2, 2, 2))}, true},
+        {"overlapping cylinders", {cylinder(0, 0), cylinder(1.5, 0)}, false},
+        {"a block inside the L", {Box(1, 1, 1, gp_Pnt(1, 1, 1)), LPrism()}, false},
+        {"the overlap among lumps apart",
+         {Box(1, 1, 1, gp_Pnt(20, 0, 0)), cylinder(0, 0), Box(1, 1, 1, gp_Pnt(-20, 0, 0)),
+          cylinder(0.5, 0.5)},
+         false},
+    };
+    for (const Case& c : cases) {
+        const Result result = RejoinBodies(c.bodies);
+        EXPECT_EQ(result.ok, c.joined) << c.name;
+        if (c.joined)
+            EXPECT_EQ(CountOf(result.shape, TopAbs_SOLID), static_cast<int>(c.bodies.size()))
+                << c.name;
+        else
+            EXPECT_EQ(result.error, ErrorBadArgument) << c.name;
+    }
 }
 
-TEST(BodyLumps, AOneLumpBodyDisjoinsIntoItself) {
-  const Result result = DisjoinBody(Box(1, 1, 1));
-  ASSERT_TRUE(result.ok);
-  EXPECT_EQ(result.pieces.size(), 1u);
+TEST(BodyLumps, AOneLumpBodyDisjoinsIntoItself)
+{
+    const Result result = DisjoinBody(Box(1, 1, 1));
+    ASSERT_TRUE(result.ok);
+    EXPECT_EQ(result.pieces.size(), 1u);
 }
 
 }  // namespace

@@ -47,7 +47,10 @@ protected:
     // A reference on the block's top (z 30) or bottom (z 0).
     int BlockReference(int block, bool top)
     {
-        return CreateReference(m_tag, top ? QEL::testing::FaceAt(block, 0, 0, 1, 30.0) : QEL::testing::FaceAt(block, 0, 0, -1, 0.0), 0, &m_result);
+        return CreateReference(m_tag,
+                               top ? QEL::testing::FaceAt(block, 0, 0, 1, 30.0)
+                                   : QEL::testing::FaceAt(block, 0, 0, -1, 0.0),
+                               0, &m_result);
     }
     // A block whose top is held at its height above its fixed bottom; the height's relation,
     // and the block through `body` when given.
@@ -68,8 +71,8 @@ protected:
     {
         Interaction* interaction = TagManager::FindInteractionFromTag(m_tag);
         const Solver* solver = interaction->GetUpdateManager()->GetSolver();
-        return solver &&
-               solver->GetRelationBonds(interaction->GetTagManager()->FindRelationFromTag(relation));
+        return solver && solver->GetRelationBonds(
+                             interaction->GetTagManager()->FindRelationFromTag(relation));
     }
     Outcome Run(Edit edit)
     {
@@ -131,7 +134,8 @@ struct Case {
     UpdateStatus status;
 };
 
-class EditAmongBodiesCases : public EditAmongBodiesTest, public ::testing::WithParamInterface<Case> {};
+class EditAmongBodiesCases : public EditAmongBodiesTest,
+                             public ::testing::WithParamInterface<Case> {};
 
 TEST_P(EditAmongBodiesCases, TheResultIsTheSameBesideBlocksHeldOnTheirOwn)
 {
@@ -144,18 +148,20 @@ TEST_P(EditAmongBodiesCases, TheResultIsTheSameBesideBlocksHeldOnTheirOwn)
     ExpectSame(Run(GetParam().edit), alone);
 }
 
-INSTANTIATE_TEST_SUITE_P(Edits, EditAmongBodiesCases,
-                         ::testing::Values(Case{"LinearDrag", Edit::LinearDrag, UpdateApplied},
-                                           Case{"DistanceValue", Edit::DistanceValue, UpdateApplied},
-                                           Case{"BlendRadius", Edit::BlendRadius, UpdateApplied}),
-                         [](const ::testing::TestParamInfo<Case>& info) { return std::string(info.param.what); });
+INSTANTIATE_TEST_SUITE_P(
+    Edits, EditAmongBodiesCases,
+    ::testing::Values(Case{"LinearDrag", Edit::LinearDrag, UpdateApplied},
+                      Case{"DistanceValue", Edit::DistanceValue, UpdateApplied},
+                      Case{"BlendRadius", Edit::BlendRadius, UpdateApplied}),
+    [](const ::testing::TestParamInfo<Case>& info) { return std::string(info.param.what); });
 
 // A relation on the dragged block that shares no entity with what the drag moves still goes
 // into the drag's Solver, through the body; a block held on its own stays out.
 TEST_F(EditAmongBodiesTest, ADragSolvesTheRelationsOfItsBodyAndNoOthers)
 {
-    const int sides = Relate(RelationTypeDistance, CreateReference(m_tag, FaceAt(0, 0.0), 0, &m_result),
-                             CreateReference(m_tag, FaceAt(0, 10.0), 0, &m_result));
+    const int sides =
+        Relate(RelationTypeDistance, CreateReference(m_tag, FaceAt(0, 0.0), 0, &m_result),
+               CreateReference(m_tag, FaceAt(0, 10.0), 0, &m_result));
     ASSERT_NE(sides, 0);
     const int unrelated = AddHeldBlock();
     StartLinearDrag();

@@ -66,10 +66,11 @@ public:
         if (!m_ok || !top || !bottom || static_cast<int>(reference.size()) != faceCount)
             return false;
         for (const RealPartCell& c : cell)
-            for (int face : {c.bossSide, c.bossBlend, c.bossTop, c.bossHole, c.counterbore, c.counterboreFloor,
-                             c.counterboredHole, c.throughHoles[0], c.throughHoles[1], c.pocketFloor,
-                             c.pocketWalls[0], c.pocketWalls[1], c.pocketWalls[2], c.pocketWalls[3], c.ribTop,
-                             c.ribSides[0], c.ribSides[1], c.ribSides[2], c.ribSides[3]})
+            for (int face :
+                 {c.bossSide, c.bossBlend, c.bossTop, c.bossHole, c.counterbore, c.counterboreFloor,
+                  c.counterboredHole, c.throughHoles[0], c.throughHoles[1], c.pocketFloor,
+                  c.pocketWalls[0], c.pocketWalls[1], c.pocketWalls[2], c.pocketWalls[3], c.ribTop,
+                  c.ribSides[0], c.ribSides[1], c.ribSides[2], c.ribSides[3]})
                 if (!face)
                     return false;
         return true;
@@ -96,12 +97,14 @@ private:
     {
         Position location, axis;
         double radius = 0.0;
-        const int kind = GetStandardGeometry(face, nullptr, nullptr, &location, &axis, &radius, nullptr, nullptr);
+        const int kind = GetStandardGeometry(face, nullptr, nullptr, &location, &axis, &radius,
+                                             nullptr, nullptr);
         Position point;
         Dir normal;
         EvaluateFaceMidpoint(face, &point, &normal);
         const Position& at = kind == KernelClassPlane ? point : location;
-        const int column = static_cast<int>(std::floor(at.x / 40.0)), row = static_cast<int>(std::floor(at.y / 40.0));
+        const int column = static_cast<int>(std::floor(at.x / 40.0)),
+                  row = static_cast<int>(std::floor(at.y / 40.0));
         const int k = column + row * m_columns;
         if (column < 0 || column >= m_columns || k < 0 || k >= m_cells)
             return;
@@ -150,7 +153,8 @@ private:
     int Relate(RelationType type, int first, int second = 0)
     {
         const int references[2] = {Ref(first), Ref(second)};
-        const int relation = CreateRelation(m_interaction, type, Array<int>(second ? 2 : 1, references), &m_result);
+        const int relation =
+            CreateRelation(m_interaction, type, Array<int>(second ? 2 : 1, references), &m_result);
         m_ok = m_ok && m_result == ResultTypeOk && relation;
         relations.push_back(relation);
         return relation;
@@ -162,8 +166,8 @@ private:
         Relate(RelationTypeParallel, top, bottom);
         for (int k = 0; k < m_cells; ++k) {
             const RealPartCell& c = cell[k];
-            for (int cylinder : {c.bossSide, c.bossHole, c.counterbore, c.counterboredHole, c.throughHoles[0],
-                                 c.throughHoles[1]})
+            for (int cylinder : {c.bossSide, c.bossHole, c.counterbore, c.counterboredHole,
+                                 c.throughHoles[0], c.throughHoles[1]})
                 Relate(RelationTypeRadius, cylinder);
             for (int hole : {c.bossHole, c.counterboredHole, c.throughHoles[0], c.throughHoles[1]})
                 Relate(RelationTypePerpendicular, top, hole);
@@ -174,7 +178,8 @@ private:
             Relate(RelationTypeParallel, c.pocketWalls[0], c.pocketWalls[1]);
             Relate(RelationTypeParallel, c.pocketWalls[2], c.pocketWalls[3]);
             Relate(RelationTypeParallel, c.ribSides[0], c.ribSides[1]);
-            holeDistances.push_back(Relate(RelationTypeDistance, c.throughHoles[0], c.throughHoles[1]));
+            holeDistances.push_back(
+                Relate(RelationTypeDistance, c.throughHoles[0], c.throughHoles[1]));
             Relate(RelationTypeDistance, c.bossHole, c.counterboredHole);
             if (k + m_columns < m_cells) {
                 const RealPartCell& next = cell[k + m_columns];

@@ -36,7 +36,10 @@ inline Array<int> FaceList(std::initializer_list<int> faces)
 }
 
 // The cell in the middle of the part.
-inline const RealPartCell& MiddleCell(const HeldRealPart& part) { return part.cell[part.cell.size() / 2]; }
+inline const RealPartCell& MiddleCell(const HeldRealPart& part)
+{
+    return part.cell[part.cell.size() / 2];
+}
 
 // One of the plate's four blended outer edges (the cylinders of radius 5).
 inline int OuterBlend(const HeldRealPart& part)
@@ -46,8 +49,8 @@ inline int OuterBlend(const HeldRealPart& part)
     for (int face : faces) {
         Position location, axis;
         double radius = 0.0;
-        if (GetStandardGeometry(face, nullptr, nullptr, &location, &axis, &radius, nullptr, nullptr) ==
-                KernelClassCylinder &&
+        if (GetStandardGeometry(face, nullptr, nullptr, &location, &axis, &radius, nullptr,
+                                nullptr) == KernelClassCylinder &&
             std::fabs(radius - 5.0) < 1e-6)
             return face;
     }
@@ -63,12 +66,14 @@ inline ResultType DeleteOneFace(int tag, int face)
 }
 
 // A shell of 0.5 inwards, local to the faces when some are given.
-inline ResultType ShellInwards(int tag, const HeldRealPart& part, std::initializer_list<int> localFaces)
+inline ResultType ShellInwards(int tag, const HeldRealPart& part,
+                               std::initializer_list<int> localFaces)
 {
     ResultType result = ResultTypeOk;
     const int options = CreateShellOptions(tag, &result);
     if (localFaces.size() > 0)
-        ShellOptionsSetLocalFaces(tag, options, FaceList(localFaces), ShellLocalFaceTypeAdd, &result);
+        ShellOptionsSetLocalFaces(tag, options, FaceList(localFaces), ShellLocalFaceTypeAdd,
+                                  &result);
     Shell(tag, 0.5, part.body, options, &result);
     return result;
 }
@@ -77,8 +82,11 @@ inline const std::vector<RealPartOneShot>& RealPartOneShots()
 {
     static const std::vector<RealPartOneShot> s_edits = {
         {"delete_blend",
-         [](int tag, const HeldRealPart& part) { return DeleteOneFace(tag, MiddleCell(part).bossBlend); }},
-        {"delete_outer_blend", [](int tag, const HeldRealPart& part) { return DeleteOneFace(tag, OuterBlend(part)); }},
+         [](int tag, const HeldRealPart& part) {
+             return DeleteOneFace(tag, MiddleCell(part).bossBlend);
+         }},
+        {"delete_outer_blend",
+         [](int tag, const HeldRealPart& part) { return DeleteOneFace(tag, OuterBlend(part)); }},
         {"blend_radius",
          [](int tag, const HeldRealPart& part) {
              ResultType result = ResultTypeOk;
@@ -99,7 +107,8 @@ inline const std::vector<RealPartOneShot>& RealPartOneShots()
              const int* walls = MiddleCell(part).pocketWalls;
              return ShellInwards(tag, part, {walls[0], walls[1], walls[2], walls[3]});
          }},
-        {"shell_part", [](int tag, const HeldRealPart& part) { return ShellInwards(tag, part, {}); }},
+        {"shell_part",
+         [](int tag, const HeldRealPart& part) { return ShellInwards(tag, part, {}); }},
     };
     return s_edits;
 }

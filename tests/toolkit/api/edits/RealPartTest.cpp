@@ -43,7 +43,8 @@ std::vector<double> Placement(int face)
 {
     Position location, axis;
     double radius = 0.0;
-    const int kind = GetStandardGeometry(face, nullptr, nullptr, &location, &axis, &radius, nullptr, nullptr);
+    const int kind =
+        GetStandardGeometry(face, nullptr, nullptr, &location, &axis, &radius, nullptr, nullptr);
     if (kind == KernelClassPlane)
         return {location.x * axis.x + location.y * axis.y + location.z * axis.z};
     const double t = std::fabs(axis.z) > 1e-9 ? -location.z / axis.z : 0.0;
@@ -70,8 +71,8 @@ public:
             for (size_t c = 0; c < now.size(); ++c)
                 if (std::fabs(now[c] - was[c]) > 1e-4) {
                     char text[48];
-                    std::snprintf(text, sizeof(text), " %c%+.3f", "dxyr"[now.size() == 1 ? 0 : c + 1],
-                                  now[c] - was[c]);
+                    std::snprintf(text, sizeof(text), " %c%+.3f",
+                                  "dxyr"[now.size() == 1 ? 0 : c + 1], now[c] - was[c]);
                     change += text;
                 }
             if (!change.empty())
@@ -146,18 +147,21 @@ TEST_F(RealPartTest, EditsGiveTheStatusesAndSolutionsOfTheShellSearch)
             std::vector<int> faces = {part.top};
             Position at, axis;
             double along[3] = {0, 0, 1};
-            GetStandardGeometry(mid.throughHoles[0], nullptr, nullptr, &at, &axis, nullptr, nullptr, nullptr);
+            GetStandardGeometry(mid.throughHoles[0], nullptr, nullptr, &at, &axis, nullptr, nullptr,
+                                nullptr);
             if (name == "hole") {
                 faces = {mid.throughHoles[0]};
                 along[0] = 1, along[2] = 0;
             } else if (name == "boss") {
                 faces = {mid.bossSide, mid.bossBlend, mid.bossTop, mid.bossHole};
-                GetStandardGeometry(mid.bossSide, nullptr, nullptr, &at, &axis, nullptr, nullptr, nullptr);
+                GetStandardGeometry(mid.bossSide, nullptr, nullptr, &at, &axis, nullptr, nullptr,
+                                    nullptr);
                 along[1] = 1, along[2] = 0;
             }
             for (int face : faces)
                 AddSelection(tag, part.Ref(face), &m_result);
-            double start[3] = {at.x, at.y, 5}, to[3] = {at.x + 0.3 * along[0], at.y + 0.3 * along[1], 5 + 0.3 * along[2]};
+            double start[3] = {at.x, at.y, 5},
+                   to[3] = {at.x + 0.3 * along[0], at.y + 0.3 * along[1], 5 + 0.3 * along[2]};
             DragLinearStart(tag, start, along, start, &m_result);
             status = DragLinearStep(tag, to, &m_result);
         }

@@ -57,7 +57,8 @@ TEST_F(SharedPartitionTest, ARollBackInOneInteractionTakesBackTheOthersEdit)
         int mark = 0;
         if (drag) {
             ClearSelections(m_first, &m_result);
-            AddSelection(m_first, CreateReference(m_first, FaceAt(m_block, 0, 0, 1, 30.0), 0, &m_result),
+            AddSelection(m_first,
+                         CreateReference(m_first, FaceAt(m_block, 0, 0, 1, 30.0), 0, &m_result),
                          &m_result);
             double point[3] = {5, 10, 30}, up[3] = {0, 0, 1};
             OperationSetDragLinear(m_first, point, up, point, &m_result);
@@ -93,7 +94,8 @@ TEST_F(SharedPartitionTest, ABodyLostToTheOthersRollBackIsReportedCleanly)
     const int top = CreateReference(m_second, FaceAt(made, 0, 0, 1, 30.0), 0, &m_result);
     const int bottom = CreateReference(m_second, FaceAt(made, 0, 0, -1, 0.0), 0, &m_result);
     const int ends[2] = {top, bottom};
-    const int height = CreateRelation(m_second, RelationTypeDistance, Array<int>(2, ends), &m_result);
+    const int height =
+        CreateRelation(m_second, RelationTypeDistance, Array<int>(2, ends), &m_result);
     ASSERT_EQ(m_result, ResultTypeOk);
     OpenJournalFile();
     RollToMark(m_first, mark, &m_result);

@@ -84,7 +84,8 @@ TEST_F(SimilarConesTest, ADragOfOneBossConfiguresAndKeepsBothHalfAngles)
 TEST_F(SimilarConesTest, AHalfAngleChangedOnOneBossIsFollowedByTheOther)
 {
     const int reference = CreateReference(m_tag, m_cones[0], 0, &m_result);
-    const int halfAngle = CreateRelation(m_tag, RelationTypeHalfAngle, Array<int>(1, &reference), &m_result);
+    const int halfAngle =
+        CreateRelation(m_tag, RelationTypeHalfAngle, Array<int>(1, &reference), &m_result);
     ASSERT_EQ(m_result, ResultTypeOk);
     OperationSetDragRelationValue(m_tag, halfAngle, &m_result);
     EXPECT_EQ(Run([&] { OperationStepDragRelationValue(m_tag, halfAngle, 0.47, &m_result); }),

@@ -4,15 +4,15 @@
 
 #include "BossFeatureFixture.h"
 
+#include "api/edits/QelUpdateApi.h"
 #include "api/features/QelFeatureProcedureDataApi.h"
 #include "api/features/QelFeaturePropertiesApi.h"
 #include "api/features/QelFeatureReferencesApi.h"
+#include "api/finding/QelRelationFindingApi.h"
+#include "api/finding/QelRelationFindingOptionsApi.h"
 #include "api/model/QelMappingDataApi.h"
 #include "api/model/QelObjectApi.h"
 #include "api/model/QelTrackingApi.h"
-#include "api/edits/QelUpdateApi.h"
-#include "api/finding/QelRelationFindingApi.h"
-#include "api/finding/QelRelationFindingOptionsApi.h"
 #include "core/calls/QelInteractionApi.h"
 #include "core/calls/QelSystemApi.h"
 #include "core/support/AlgorithmSwitches.h"
@@ -84,7 +84,8 @@ void RegrowBoss(int interaction, int data)
     s_run.mainBody = FeatureProcedureDataGetMainBodyTag(interaction, data, &result);
     s_run.type = FeatureProcedureDataGetFeatureProcedureType(interaction, data, &result);
     s_run.appData = FeatureProcedureDataGetAppData(interaction, data, &result);
-    s_run.profileHeld = FeatureProcedureDataGetProfileXform(interaction, data, s_run.profile, &result);
+    s_run.profileHeld =
+        FeatureProcedureDataGetProfileXform(interaction, data, s_run.profile, &result);
     if (s_run.fail || !PasteBoss(s_run.mainBody, s_run.height)) {
         FeatureProcedureDataSetResult(interaction, data, ResultTypeFail, &result);
         return;
@@ -97,13 +98,15 @@ void RegrowBoss(int interaction, int data)
         Position point;
         Dir normal;
         EvaluateFaceMidpoint(cutFace, &point, &normal);
-        const double along = normal.z > 0.5 ? s_run.height : point.x * normal.x + point.y * normal.y;
-        MappingDataAddEntry(interaction, mapping,
-                            cutFace, FaceAt(s_run.mainBody, normal.x, normal.y, normal.z, along), &result);
+        const double along =
+            normal.z > 0.5 ? s_run.height : point.x * normal.x + point.y * normal.y;
+        MappingDataAddEntry(interaction, mapping, cutFace,
+                            FaceAt(s_run.mainBody, normal.x, normal.y, normal.z, along), &result);
     }
     // A record of the call that runs the procedure: the setters below must leave it.
-    TrackingData::CreateQELUpdateData(TagManager::FindInteractionFromTag(interaction)->GetTrackingManager(),
-                                      TrackingDataTypeNone);
+    TrackingData::CreateQELUpdateData(
+        TagManager::FindInteractionFromTag(interaction)->GetTrackingManager(),
+        TrackingDataTypeNone);
     FeatureProcedureDataSetResult(interaction, data, ResultTypeOk, &s_run.setterResult);
 }
 
@@ -117,7 +120,8 @@ protected:
         s_run = ProcedureRun();
         SetNewPFAlgorithm(true);
         ResultType result;
-        m_profileInstance = CreateInstance(m_tag, brennik::build::Block(5, 5, 5), m_raised, &result);
+        m_profileInstance =
+            CreateInstance(m_tag, brennik::build::Block(5, 5, 5), m_raised, &result);
         m_feature = CreateFeature(m_tag, FeatureTypeComplexRecreate, &result);
         ASSERT_EQ(result, ResultTypeOk);
         Array<int> references;

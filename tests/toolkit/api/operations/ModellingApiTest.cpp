@@ -6,32 +6,30 @@
 #include "tests/toolkit/core/frame/ApiTestFixture.h"
 #include "tests/toolkit/model/transaction/ModelFixture.h"
 
+#include "api/debug/QelDebugApi.h"
 #include "api/edits/QelSolverEditApi.h"
 #include "api/model/QelInstanceApi.h"
 #include "api/model/QelMarkApi.h"
+#include "api/model/QelSectionApi.h"
 #include "api/operations/QelModellingApi.h"
 #include "api/operations/QelOptionObjectsApi.h"
 #include "api/operations/QelOptionSettersApi.h"
 #include "api/operations/QelShellApi.h"
-#include "api/debug/QelDebugApi.h"
-#include "api/model/QelSectionApi.h"
 #include "core/frame/TagCasts.h"
 #include "model/transaction/BlockOptions.h"
 #include "model/transaction/ShellOptions.h"
-#include "core/frame/TagCasts.h"
-#include "model/transaction/BlockOptions.h"
 
 #include <hxr_test.h>
 
+#include <brennik.h>
+#include <hxr.h>
 #include <algorithm>
 #include <cmath>
 #include <cstdio>
-#include <string>
 #include <functional>
 #include <iterator>
+#include <string>
 #include <vector>
-#include <brennik.h>
-#include <hxr.h>
 
 namespace QEL {
 namespace testing {
@@ -155,17 +153,25 @@ TEST_F(ModellingApiTest, RefusedAddOnCallLeavesEveryBodyEqualAndNoChangeRecords)
     };
     const std::vector<Case> cases = {
         {"HXR_FACE_delete",
-         [&](int, int face, ResultType* r) { DeleteFaces(m_tag, Tags({face}), Create(CreateDeleteFacesOptions), r); }},
+         [&](int, int face, ResultType* r) {
+             DeleteFaces(m_tag, Tags({face}), Create(CreateDeleteFacesOptions), r);
+         }},
         {"HXR_FACE_cut",
          [&](int, int face, ResultType* r) {
-             EXPECT_EQ(Cut(m_tag, Tags({face}), GetEntityPartition(face), Create(CreateCutOptions), r), 0);
+             EXPECT_EQ(
+                 Cut(m_tag, Tags({face}), GetEntityPartition(face), Create(CreateCutOptions), r),
+                 0);
          }},
-        {"HXR_BODY_hollow", [&](int body, int, ResultType* r) { Shell(m_tag, 1.0, body, Create(CreateShellOptions), r); }},
+        {"HXR_BODY_hollow",
+         [&](int body, int, ResultType* r) {
+             Shell(m_tag, 1.0, body, Create(CreateShellOptions), r);
+         }},
         {"HXR_FACE_change",
          [&](int, int face, ResultType* r) {
              int surface = 0;
              BQ_FACE_ask_surf(face, &surface);
-             ReplaceFaces(m_tag, Tags({face}), Tags({surface}), Tags({1}), Create(CreateReplaceOptions), r);
+             ReplaceFaces(m_tag, Tags({face}), Tags({surface}), Tags({1}),
+                          Create(CreateReplaceOptions), r);
          }},
     };
     for (const Case& c : cases) {
@@ -273,10 +279,14 @@ TEST_F(ModellingApiTest, ShellWithoutAnOpeningOrWithLocalFaces)
         bool plusXWalled;
     };
     const std::vector<Case> cases = {
-        {"closed inwards", ShellTypeInwards, false, ShellLocalFaceTypeNone, 6000.0 - 8.0 * 18.0 * 28.0, 12, true},
-        {"closed outwards", ShellTypeOutwards, false, ShellLocalFaceTypeNone, 12.0 * 22.0 * 32.0 - 6000.0, 12, true},
-        {"excluding +X", ShellTypeInwards, true, ShellLocalFaceTypeExclude, 6000.0 - 4.0 * 18.0 * 29.0, 11, false},
-        {"adding +X", ShellTypeInwards, true, ShellLocalFaceTypeAdd, 6000.0 - 4.0 * 18.0 * 29.0, 11, true},
+        {"closed inwards", ShellTypeInwards, false, ShellLocalFaceTypeNone,
+         6000.0 - 8.0 * 18.0 * 28.0, 12, true},
+        {"closed outwards", ShellTypeOutwards, false, ShellLocalFaceTypeNone,
+         12.0 * 22.0 * 32.0 - 6000.0, 12, true},
+        {"excluding +X", ShellTypeInwards, true, ShellLocalFaceTypeExclude,
+         6000.0 - 4.0 * 18.0 * 29.0, 11, false},
+        {"adding +X", ShellTypeInwards, true, ShellLocalFaceTypeAdd, 6000.0 - 4.0 * 18.0 * 29.0, 11,
+         true},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
@@ -300,7 +310,8 @@ TEST_F(ModellingApiTest, ShellWithoutAnOpeningOrWithLocalFaces)
         EXPECT_TRUE(SurvivesTransmit(body));
         Array<int> same, other;
         double thickness = 0.0;
-        EXPECT_EQ(FindClusterOfShell(m_tag, plusX, same, other, &thickness, &result), c.plusXWalled);
+        EXPECT_EQ(FindClusterOfShell(m_tag, plusX, same, other, &thickness, &result),
+                  c.plusXWalled);
         if (c.plusXWalled) {
             EXPECT_NEAR(thickness, 1.0, 1e-9);
         }
@@ -320,9 +331,10 @@ TEST_F(ModellingApiTest, ShellWithLocalFacesTheAddOnRefusesLeavesTheBody)
         ShellLocalFaceType type;
     };
     const std::vector<Case> cases = {
-        {"a blend face added", blended, Tags({FaceOfClass(blended, KernelClassCylinder)}), ShellLocalFaceTypeAdd},
-        {"both ends excluded", block, Tags({FaceAt(block, 1, 0, 0, 10), FaceAt(block, -1, 0, 0, 0)}),
-         ShellLocalFaceTypeExclude},
+        {"a blend face added", blended, Tags({FaceOfClass(blended, KernelClassCylinder)}),
+         ShellLocalFaceTypeAdd},
+        {"both ends excluded", block,
+         Tags({FaceAt(block, 1, 0, 0, 10), FaceAt(block, -1, 0, 0, 0)}), ShellLocalFaceTypeExclude},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
@@ -358,10 +370,12 @@ void ExpectAlive(int interaction, const std::string& path)
 void Turn(int body)
 {
     const double c = std::cos(0.5), s = std::sin(0.5);
-    BQ_TRANSF_sf_t sf = {{{c, -s, 0, 40}, {s * c, c * c, -s, -25}, {s * s, s * c, c, 70}, {0, 0, 0, 1}}};
+    BQ_TRANSF_sf_t sf = {
+        {{c, -s, 0, 40}, {s * c, c * c, -s, -25}, {s * s, s * c, c, 70}, {0, 0, 0, 1}}};
     int transform = 0;
     ASSERT_EQ(BQ_TRANSF_create(&sf, &transform), BQ_ERROR_no_errors);
-    ASSERT_EQ(BQ_BODY_transform_2(body, transform, 1e-8, nullptr, nullptr, nullptr), BQ_ERROR_no_errors);
+    ASSERT_EQ(BQ_BODY_transform_2(body, transform, 1e-8, nullptr, nullptr, nullptr),
+              BQ_ERROR_no_errors);
 }
 
 // The shell over fixtures, modes and walls. A result the call answers Ok for is a valid body
@@ -407,32 +421,35 @@ TEST_F(ModellingApiTest, ShellOverFixturesModesAndWalls)
         // A 5 x 5 x 2 block with a hole of radius 1 through it, opened at its bottom.
         {"block with a hole open", holed, false, Open, -1, 0.5, true, 26.0 + 1.375 * pi},
         {"block with a hole open at half its thickness", holed, false, Open, -1, 1.0, false, 0},
-        {"blended block closed", [] { return brennik::build::BlockWithBlend(2.0); }, false, Closed, -1, 1.0, true,
-         0},
+        {"blended block closed", [] { return brennik::build::BlockWithBlend(2.0); }, false, Closed,
+         -1, 1.0, true, 0},
         {"blend chain closed", chain, false, Closed, -1, 1.0, false, 0},
         {"blend chain closed wall 3", chain, false, Closed, -1, 3.0, false, 0},
         {"blend chain closed wall 4.5", chain, false, Closed, -1, 4.5, false, 0},
         {"blend chain closed past the middle", chain, false, Closed, -1, 6.0, false, 0},
-        {"counterbored plate closed", [] { return brennik::build::PlateWithHoles(); }, false, Closed, -1, 1.0,
-         true, 0},
+        {"counterbored plate closed", [] { return brennik::build::PlateWithHoles(); }, false,
+         Closed, -1, 1.0, true, 0},
         {"tube closed", tube1, false, Closed, -1, 0.25, true,
          tube - pi * (19.75 * 19.75 - 19.25 * 19.25) * 29.5},
         {"tube closed past its wall", tube1, false, Closed, -1, 2.0, false, 0},
-        {"turned part open", [] { return brennik::build::TurnedPart(); }, false, Open, -1, 0.5, true, 0},
+        {"turned part open", [] { return brennik::build::TurnedPart(); }, false, Open, -1, 0.5,
+         true, 0},
     };
     for (int side = 0; side < 6; ++side) {
         for (bool turned : {false, true}) {
-            cases.push_back({"block excluding a face", block, turned, Exclude, side, 1.0, true, localBlock});
-            cases.push_back({"block adding a face", block, turned, Add, side, 1.0, true, localBlock});
+            cases.push_back(
+                {"block excluding a face", block, turned, Exclude, side, 1.0, true, localBlock});
+            cases.push_back(
+                {"block adding a face", block, turned, Add, side, 1.0, true, localBlock});
         }
     }
     for (const Case& c : cases) {
-        SCOPED_TRACE(std::string(c.name) + (c.turned ? " turned" : "") + ", side " + std::to_string(c.side) +
-                     ", wall " + std::to_string(c.wall));
+        SCOPED_TRACE(std::string(c.name) + (c.turned ? " turned" : "") + ", side " +
+                     std::to_string(c.side) + ", wall " + std::to_string(c.wall));
         const int body = c.make();
         ASSERT_NE(body, 0);
-        const int face = c.side >= 0 ? FaceAt(body, sides[c.side][0], sides[c.side][1], sides[c.side][2],
-                                              sides[c.side][3])
+        const int face = c.side >= 0 ? FaceAt(body, sides[c.side][0], sides[c.side][1],
+                                              sides[c.side][2], sides[c.side][3])
                                      : FaceAt(body, 0, 0, -1, 0);
         if (c.turned)
             Turn(body);
@@ -443,8 +460,9 @@ TEST_F(ModellingApiTest, ShellOverFixturesModesAndWalls)
         if (c.mode == Open)
             ShellOptionsSetPierceFaces(m_tag, options, Tags({face}), &result);
         if (c.mode == Exclude || c.mode == Add)
-            ShellOptionsSetLocalFaces(m_tag, options, Tags({face}),
-                                      c.mode == Add ? ShellLocalFaceTypeAdd : ShellLocalFaceTypeExclude, &result);
+            ShellOptionsSetLocalFaces(
+                m_tag, options, Tags({face}),
+                c.mode == Add ? ShellLocalFaceTypeAdd : ShellLocalFaceTypeExclude, &result);
         ASSERT_EQ(result, ResultTypeOk);
 
         Shell(m_tag, c.wall, body, options, &result);
@@ -476,7 +494,8 @@ TEST_F(ModellingApiTest, AnEmptyShapeAtAnyStepOfTheAddOnFailsTheCallAndKeepsTheM
             if (open)
                 ShellOptionsSetPierceFaces(m_tag, options, Tags({FaceAt(body, 0, 0, 1, 30)}), r);
             if (local != ShellLocalFaceTypeNone)
-                ShellOptionsSetLocalFaces(m_tag, options, Tags({FaceAt(body, -1, 0, 0, 0)}), local, r);
+                ShellOptionsSetLocalFaces(m_tag, options, Tags({FaceAt(body, -1, 0, 0, 0)}), local,
+                                          r);
             Shell(m_tag, 1.0, body, options, r);
         };
     };
@@ -488,8 +507,10 @@ TEST_F(ModellingApiTest, AnEmptyShapeAtAnyStepOfTheAddOnFailsTheCallAndKeepsTheM
     const auto block = [] { return brennik::build::Block(); };
     const std::vector<Case> cases = {
         {"closed shell", block, shell(ShellTypeInwards, false, ShellLocalFaceTypeNone)},
-        {"open shell across the faces", block, shell(ShellTypeSymmetric, true, ShellLocalFaceTypeNone)},
-        {"local shell growing outwards", block, shell(ShellTypeOutwards, false, ShellLocalFaceTypeAdd)},
+        {"open shell across the faces", block,
+         shell(ShellTypeSymmetric, true, ShellLocalFaceTypeNone)},
+        {"local shell growing outwards", block,
+         shell(ShellTypeOutwards, false, ShellLocalFaceTypeAdd)},
         {"paste", block,
          [this](int body, ResultType* r) {
              Paste(m_tag, Place(brennik::build::Block(2.0, 2.0, 2.0), 109.0), Place(body, 100.0),
@@ -510,7 +531,8 @@ TEST_F(ModellingApiTest, AnEmptyShapeAtAnyStepOfTheAddOnFailsTheCallAndKeepsTheM
          }},
         {"delete a blend", [] { return brennik::build::BlockWithBlend(2.0); },
          [this](int body, ResultType* r) {
-             DeleteFaces(m_tag, Tags({FaceOfClass(body, KernelClassCylinder)}), Create(CreateDeleteFacesOptions), r);
+             DeleteFaces(m_tag, Tags({FaceOfClass(body, KernelClassCylinder)}),
+                         Create(CreateDeleteFacesOptions), r);
          }},
     };
     for (const Case& c : cases) {
@@ -556,8 +578,8 @@ TEST_F(ModellingApiTest, ShellOffsetInAndOutFacesSetTheirOwnSideOfTheWall)
         ASSERT_EQ(result, ResultTypeOk);
         // In: the bottom wall is 2 thick inside the block. Out: the bottom grows down by 2 and
         // its wall is 3 thick.
-        EXPECT_NEAR(brennik::build::Volume(body), in ? 6000.0 - 8.0 * 18.0 * 28.0 : 6400.0 - 8.0 * 18.0 * 29.0,
-                    1e-6);
+        EXPECT_NEAR(brennik::build::Volume(body),
+                    in ? 6000.0 - 8.0 * 18.0 * 28.0 : 6400.0 - 8.0 * 18.0 * 29.0, 1e-6);
         EXPECT_TRUE(DebugCheckShelledBody(m_tag, body, &result));
     }
 }
@@ -573,15 +595,20 @@ TEST_F(ModellingApiTest, OneShotCallsTakingABodyRefuseAnyOtherEntityBeforeRecord
         const std::vector<std::function<void(ResultType*)>> calls = {
             [&](ResultType* r) { Shell(m_tag, 1.0, face, Create(CreateShellOptions), r); },
             [&](ResultType* r) {
-                ReplaceFacesWithSheet(m_tag, Tags({face}), face, Create(CreateReplaceFacesWithSheetOptions), r);
+                ReplaceFacesWithSheet(m_tag, Tags({face}), face,
+                                      Create(CreateReplaceFacesWithSheetOptions), r);
             },
             [&](ResultType* r) {
-                ExtractBodyPersistentData(m_tag, face, Create(CreateExtractBodyPersistentDataOptions), r);
+                ExtractBodyPersistentData(m_tag, face,
+                                          Create(CreateExtractBodyPersistentDataOptions), r);
             },
             [&](ResultType* r) {
-                RestoreBodyPersistentData(m_tag, face, Create(CreateRestoreBodyPersistentDataOptions), r);
+                RestoreBodyPersistentData(m_tag, face,
+                                          Create(CreateRestoreBodyPersistentDataOptions), r);
             },
-            [&](ResultType* r) { BodyIsPasteTool(m_tag, face, Create(CreateBodyIsPasteToolOptions), r); },
+            [&](ResultType* r) {
+                BodyIsPasteTool(m_tag, face, Create(CreateBodyIsPasteToolOptions), r);
+            },
             [&](ResultType* r) {
                 Array<int> pieces;
                 DisjoinBody(m_tag, face, nullptr, pieces, r);
@@ -628,16 +655,25 @@ TEST_F(ModellingApiTest, CallsStoppedBeforeTheirEffectAnswerTheirStartValue)
         int start;
     };
     const Case cases[] = {
-        {"ExtractBodyPersistentData", [&](ResultType* r) { return int(ExtractBodyPersistentData(m_tag, 0, 0, r)); },
+        {"ExtractBodyPersistentData",
+         [&](ResultType* r) { return int(ExtractBodyPersistentData(m_tag, 0, 0, r)); },
          ExtractBodyPersistentDataStored},
-        {"RestoreBodyPersistentData", [&](ResultType* r) { return int(RestoreBodyPersistentData(m_tag, 0, 0, r)); },
+        {"RestoreBodyPersistentData",
+         [&](ResultType* r) { return int(RestoreBodyPersistentData(m_tag, 0, 0, r)); },
          RestoreBodyPersistentDataRestored},
         {"SectionGenerateGeometry",
-         [&](ResultType* r) { return int(SectionGenerateGeometry(m_tag, 0, 0, sectionInstance, sources, sections, r)); },
+         [&](ResultType* r) {
+             return int(
+                 SectionGenerateGeometry(m_tag, 0, 0, sectionInstance, sources, sections, r));
+         },
          1},
         {"SectionGetMapping",
-         [&](ResultType* r) { return int(SectionGetMapping(m_tag, 0, 0, sectionInstance, sources, sections, r)); }, 1},
-        {"SectionAddGeometry", [&](ResultType* r) { return int(SectionAddGeometry(m_tag, 0, 0, 0, two, sections, r)); },
+         [&](ResultType* r) {
+             return int(SectionGetMapping(m_tag, 0, 0, sectionInstance, sources, sections, r));
+         },
+         1},
+        {"SectionAddGeometry",
+         [&](ResultType* r) { return int(SectionAddGeometry(m_tag, 0, 0, 0, two, sections, r)); },
          1},
         {"BodyIsPasteTool", [&](ResultType* r) { return int(BodyIsPasteTool(m_tag, 0, 0, r)); }, 0},
     };
@@ -659,7 +695,8 @@ TEST_F(ModellingApiTest, ReplaceFacesMovesAFaceOntoTheNewSurface)
     Reference* reference = Reference::Create(m_interaction, top, nullptr);
     ResultType result = ResultTypeFail;
 
-    ReplaceFaces(m_tag, Tags({top}), Tags({plane}), Tags({1}), Create(CreateReplaceOptions), &result);
+    ReplaceFaces(m_tag, Tags({top}), Tags({plane}), Tags({1}), Create(CreateReplaceOptions),
+                 &result);
 
     ASSERT_EQ(result, ResultTypeOk);
     EXPECT_EQ(FaceAt(body, 0, 0, 1, 32), top);
@@ -680,9 +717,11 @@ TEST_F(ModellingApiTest, ListsThatDoNotRunWithTheFacesAreBadArguments)
     for (bool checks : {true, false}) {
         m_interaction->SetCheckArguments(checks);
         ResultType result = ResultTypeOk;
-        ReplaceFaces(m_tag, Tags({top, side}), Tags({surface}), Tags({1, 1}), Create(CreateReplaceOptions), &result);
+        ReplaceFaces(m_tag, Tags({top, side}), Tags({surface}), Tags({1, 1}),
+                     Create(CreateReplaceOptions), &result);
         EXPECT_EQ(result, ResultTypeBadArgument) << checks;
-        ReplaceFaces(m_tag, Tags({top}), Tags({surface}), Tags({1, 0}), Create(CreateReplaceOptions), &result);
+        ReplaceFaces(m_tag, Tags({top}), Tags({surface}), Tags({1, 0}),
+                     Create(CreateReplaceOptions), &result);
         EXPECT_EQ(result, ResultTypeBadArgument) << checks;
         Array<Array<int>> edges;
         TaperFaces(m_tag, Tags({side}), direction, 0.1, edges, Create(CreateTaperOptions), &result);
@@ -721,7 +760,8 @@ TEST_F(ModellingApiTest, ReplaceWithABareSheetPutsTheFaceOnTheSheetsPlane)
     Reference* reference = Reference::Create(m_interaction, top, nullptr);
     ResultType result = ResultTypeFail;
 
-    ReplaceFacesWithSheet(m_tag, Tags({top}), sheet, Create(CreateReplaceFacesWithSheetOptions), &result);
+    ReplaceFacesWithSheet(m_tag, Tags({top}), sheet, Create(CreateReplaceFacesWithSheetOptions),
+                          &result);
 
     ASSERT_EQ(result, ResultTypeOk);
     const double length = std::sqrt(1.01);
@@ -747,7 +787,8 @@ TEST_F(ModellingApiTest, ReorderBlendsMakesBlendsAgainApartOrMeeting)
     hxr::test::FailNextCall("HXR_FACE_reorder_blends", HXR_ERROR_algorithm_failed);
     ResultType result = ResultTypeOk;
 
-    ReorderBlends(m_tag, Tags({blends[0]}), Tags({blends[1]}), Create(CreateReorderBlendsOptions), &result);
+    ReorderBlends(m_tag, Tags({blends[0]}), Tags({blends[1]}), Create(CreateReorderBlendsOptions),
+                  &result);
 
     EXPECT_EQ(result, ResultTypeFail);
     EXPECT_TRUE(BodiesEqual(refused, witness));
@@ -758,7 +799,8 @@ TEST_F(ModellingApiTest, ReorderBlendsMakesBlendsAgainApartOrMeeting)
     ASSERT_EQ(blends.size(), 2u);
     const double volume = brennik::build::Volume(apart);
 
-    ReorderBlends(m_tag, Tags({blends[0]}), Tags({blends[1]}), Create(CreateReorderBlendsOptions), &result);
+    ReorderBlends(m_tag, Tags({blends[0]}), Tags({blends[1]}), Create(CreateReorderBlendsOptions),
+                  &result);
 
     ASSERT_EQ(result, ResultTypeOk);
     EXPECT_EQ(FaceCount(apart), 8);
@@ -778,7 +820,8 @@ TEST_F(ModellingApiTest, ReorderBlendsMakesBlendsAgainApartOrMeeting)
         GetBodyFaces(meeting, faces);
         const double before = brennik::build::Volume(meeting);
 
-        ReorderBlends(m_tag, Tags({blends[0]}), Tags({blends[1]}), Create(CreateReorderBlendsOptions), &result);
+        ReorderBlends(m_tag, Tags({blends[0]}), Tags({blends[1]}),
+                      Create(CreateReorderBlendsOptions), &result);
 
         ASSERT_EQ(result, ResultTypeOk);
         std::set<int> after;
@@ -790,7 +833,6 @@ TEST_F(ModellingApiTest, ReorderBlendsMakesBlendsAgainApartOrMeeting)
         EXPECT_NEAR(brennik::build::Volume(meeting), before, 8.0);
         EXPECT_TRUE(SurvivesTransmit(meeting));
     }
-
 }
 
 // A blended corner is made again only with all three of its edge blends: re-blending or
@@ -827,8 +869,8 @@ TEST_F(ModellingApiTest, OnlySomeBlendsAroundABlendedCornerAreRefusedAndAChainIs
                 named.Add(blend);
             EXPECT_EQ(EditBlendRadius(m_tag, named, c.radius, &result), UpdateChangeFailed);
         } else {
-            ReorderBlends(m_tag, Tags({blends[0]}), Tags({blends[1]}), Create(CreateReorderBlendsOptions),
-                          &result);
+            ReorderBlends(m_tag, Tags({blends[0]}), Tags({blends[1]}),
+                          Create(CreateReorderBlendsOptions), &result);
         }
         EXPECT_EQ(result, ResultTypeFail);
         EXPECT_TRUE(BodiesEqual(corner, witness));
@@ -857,7 +899,8 @@ TEST_F(ModellingApiTest, CopyMakesASheetAndLeavesTheBodyWhole)
     const int faces = FaceCount(body);
     const double volume = brennik::build::Volume(body);
     ResultType result = ResultTypeFail;
-    const int instance = Copy(m_tag, Tags({blend}), GetEntityPartition(body), Create(CreateCopyOptions), &result);
+    const int instance =
+        Copy(m_tag, Tags({blend}), GetEntityPartition(body), Create(CreateCopyOptions), &result);
     ASSERT_EQ(result, ResultTypeOk);
     Instance* placed = m_interaction->FindInstanceFromTag(instance);
     ASSERT_NE(placed, nullptr);
@@ -919,9 +962,9 @@ TEST_F(ModellingApiTest, OneShotEditsOfARealPartKeepTheirResults)
         double volume;
     };
     const Expected expected[] = {
-        {"delete_blend", 199, 187598.8},       {"delete_outer_blend", 199, 187622.5},
-        {"blend_radius", 200, 187581.6},       {"offset_face", 200, 187424.8},
-        {"shell_pocket_sides", 400, 27290.7},  {"shell_part", 400, 27290.7},
+        {"delete_blend", 199, 187598.8},      {"delete_outer_blend", 199, 187622.5},
+        {"blend_radius", 200, 187581.6},      {"offset_face", 200, 187424.8},
+        {"shell_pocket_sides", 400, 27290.7}, {"shell_part", 400, 27290.7},
     };
     HeldRealPart part(m_tag, 10);
     ASSERT_TRUE(part.Complete());

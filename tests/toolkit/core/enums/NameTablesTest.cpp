@@ -1,7 +1,7 @@
 #include "core/enums/EnumNames.h"
 
-#include <gtest/gtest.h>
 #include <brennik.h>
+#include <gtest/gtest.h>
 
 namespace {
 
@@ -59,9 +59,16 @@ TEST(DimensionKindNames, NamedValuesAndGaps)
         int value;
         const char* name;
     } cases[] = {
-        {0, "ZMR3_DISTANCE"}, {7, "ZMR3_TANGENT"}, {8, ""},  {13, ""},
-        {25, "ZMR3_CURVE_LENGTH"}, {50, "ZMR3_SYMMETRIC"}, {56, "ZMR3_EQUAL_HALF_ANGLE"},
-        {57, ""}, {-1, ""}, {1000, ""},
+        {0, "ZMR3_DISTANCE"},
+        {7, "ZMR3_TANGENT"},
+        {8, ""},
+        {13, ""},
+        {25, "ZMR3_CURVE_LENGTH"},
+        {50, "ZMR3_SYMMETRIC"},
+        {56, "ZMR3_EQUAL_HALF_ANGLE"},
+        {57, ""},
+        {-1, ""},
+        {1000, ""},
     };
     for (const auto& c : cases)
         EXPECT_EQ(DTypeToString(c.value), c.name) << c.value;

@@ -2,24 +2,24 @@
 // parser: records, indices, value kinds, directions, tag descriptions, bodies written once,
 // snapshots and callback rejections; and the raw text never repeats an attribute.
 
+#include "api/debug/QelDebugApi.h"
 #include "core/journal/FindCallbackReject.h"
-#include "core/objects/Instance.h"
-#include "core/objects/Interaction.h"
 #include "core/journal/JournalArguments.h"
 #include "core/journal/JournalWriter.h"
 #include "core/kernel/KernelFacade.h"
+#include "core/objects/Instance.h"
+#include "core/objects/Interaction.h"
 #include "core/objects/TagManager.h"
 #include "core/persist/XMLIO.h"
-#include "core/xml/XMLTreeNode.h"
-#include "api/debug/QelDebugApi.h"
 #include "core/xml/XMLCutOffDocument.h"
+#include "core/xml/XMLTreeNode.h"
 
 #include "JournalReading.h"
 
 #include <brennik.h>
-#include <hxr.h>
 #include <brennik_build.h>
 #include <brennik_test.h>
+#include <hxr.h>
 
 #include <gtest/gtest.h>
 
@@ -301,7 +301,8 @@ TEST_F(JournalWriterTest, PartitionsAndAddOnFeaturesAreWrittenAsWhatTheyAre)
     int feature = 0;
     ASSERT_EQ(HXR_TOPOL_make_feat(1, &top, labels, 0, 42, nullptr, &feature), HXR_ERROR_none);
     int group = 0;
-    ASSERT_EQ(BQ_GROUP_create_from_entities(m_block, BQ_CLASS_face, 1, &top, &group), BQ_ERROR_no_errors);
+    ASSERT_EQ(BQ_GROUP_create_from_entities(m_block, BQ_CLASS_face, 1, &top, &group),
+              BQ_ERROR_no_errors);
 
     ASSERT_EQ(OpenJournal(m_path.c_str()), 0);
     JournalArguments guard(m_interaction->GetTag());
@@ -334,9 +335,8 @@ TEST_F(JournalWriterTest, PartitionsAndAddOnFeaturesAreWrittenAsWhatTheyAre)
         EXPECT_EQ(Attribute(argument, "type"), c.type);
         EXPECT_EQ(Attribute(argument, "isCurrentPartition"), c.isCurrentPartition);
         EXPECT_EQ(Attribute(argument, "featureId"), c.featureId);
-        EXPECT_EQ(Attribute(argument, "bodyTag"), c.name[0] == 'c' || c.name[0] == 'o'
-                                                      ? "<absent>"
-                                                      : std::to_string(m_block));
+        EXPECT_EQ(Attribute(argument, "bodyTag"),
+                  c.name[0] == 'c' || c.name[0] == 'o' ? "<absent>" : std::to_string(m_block));
     }
     const XMLTreeNode procedure = Argument(record, "procedure");
     EXPECT_EQ(Attribute(procedure, "type"), "FeatureProcedureType");
@@ -483,7 +483,8 @@ TEST_F(JournalWriterTest, CallbackRejectionIsRecordedWithEachAttributeOnce)
     guard.WriteJournalFunctionBegin();
     guard.WriteJournalFunctionName("Find");
     const int from = *oneFaces.begin(), to = *otherFaces.begin();
-    FindCallbackRejectRecord rejection{1, RelationTypeAngle, from, m_instance->GetTag(), to, 0, to, 0};
+    FindCallbackRejectRecord rejection{1, RelationTypeAngle, from, m_instance->GetTag(), to, 0, to,
+                                       0};
     ASSERT_TRUE(FindCallbackRejectRecord::DoIO(rejection, m_interaction, *writer));
     guard.WriteJournalArgResultType(ResultTypeOk);
     guard.WriteJournalFunctionEnd();
@@ -524,8 +525,9 @@ TEST_F(JournalWriterTest, CallbackRejectionReadsBackToTheSameTagsAndInstances)
     const int other = brennik::build::Block(5, 5, 5);
     std::set<int> otherFaces;
     GetBodyFaces(other, otherFaces);
-    FindCallbackRejectRecord written{2, RelationTypeAngle, *m_faces.begin(), m_instance->GetTag(),
-                                     *otherFaces.begin(), 0, other, 0};
+    FindCallbackRejectRecord written{
+        2, RelationTypeAngle, *m_faces.begin(), m_instance->GetTag(), *otherFaces.begin(), 0, other,
+        0};
     XMLIO writer("QELJournal", true);
     ASSERT_TRUE(writer.AddToBodyMap(m_block, 1, 0, false));
     ASSERT_TRUE(writer.AddToBodyMap(other, 2, 0, false));
@@ -545,7 +547,8 @@ TEST_F(JournalWriterTest, CallbackRejectionReadsBackToTheSameTagsAndInstances)
     EXPECT_EQ(read.additionalEntity, other);
 
     // A candidate of fewer entities (the rest 0, as the finder gives most) reads back whole.
-    FindCallbackRejectRecord single{1, RelationTypeFixed, *m_faces.begin(), m_instance->GetTag(), 0, 0, 0, 0};
+    FindCallbackRejectRecord single{
+        1, RelationTypeFixed, *m_faces.begin(), m_instance->GetTag(), 0, 0, 0, 0};
     XMLIO singleWriter("QELJournal", true);
     ASSERT_TRUE(singleWriter.AddToBodyMap(m_block, 1, 0, false));
     ASSERT_TRUE(FindCallbackRejectRecord::DoIO(single, m_interaction, singleWriter));
@@ -557,7 +560,8 @@ TEST_F(JournalWriterTest, CallbackRejectionReadsBackToTheSameTagsAndInstances)
     EXPECT_EQ(std::vector<int>({readSingle.level, readSingle.relationType, readSingle.fromEntity,
                                 readSingle.fromInstance, readSingle.toEntity, readSingle.toInstance,
                                 readSingle.additionalEntity, readSingle.additionalInstance}),
-              std::vector<int>({1, RelationTypeFixed, single.fromEntity, m_instance->GetTag(), 0, 0, 0, 0}));
+              std::vector<int>(
+                  {1, RelationTypeFixed, single.fromEntity, m_instance->GetTag(), 0, 0, 0, 0}));
 
     // An entity whose body is not journalled ends the element there: writing fails.
     XMLIO unknown("QELJournal", true);
@@ -625,7 +629,8 @@ TEST_F(JournalWriterTest, AJournalWhoseProcessWasKilledReadsAsEveryCompleteRecor
 
 TEST(CutOffDocument, AJournalWithoutItsEndTagIsClosedAfterItsLastCompleteRecord)
 {
-    const std::string head = "<?xml version=\"1.0\"?>\n<QELJournal>\n<Function index=\"1\" a=\"x>y\"><A/></Function>\n";
+    const std::string head =
+        "<?xml version=\"1.0\"?>\n<QELJournal>\n<Function index=\"1\" a=\"x>y\"><A/></Function>\n";
     const std::string zeros(64, '\0');
     const std::string closed = head.substr(0, head.size() - 1) + "\n</QELJournal>\n";
     struct Case {
@@ -636,20 +641,25 @@ TEST(CutOffDocument, AJournalWithoutItsEndTagIsClosedAfterItsLastCompleteRecord)
     };
     const std::vector<Case> cases = {
         {"cut between records", head + zeros, true, closed},
-        {"cut inside a record", head + "<Function index=\"2\"><A/><!-- > -->" + zeros, true, closed},
+        {"cut inside a record", head + "<Function index=\"2\"><A/><!-- > -->" + zeros, true,
+         closed},
         {"cut inside a start tag", head + "<Function index=\"2" + zeros, true, closed},
-        {"no record yet", std::string("<QELJournal>") + zeros, true, "<QELJournal>\n</QELJournal>\n"},
+        {"no record yet", std::string("<QELJournal>") + zeros, true,
+         "<QELJournal>\n</QELJournal>\n"},
         {"closed journal", head + "</QELJournal>\n" + zeros, false, ""},
         {"cut right after a record, no zero bytes", head, true, closed},
         {"cut inside a record, no zero bytes", head + "<Function index=\"2\"><A", true, closed},
         // Killed while a large record was written: its first bytes are still zero, later ones
         // are there, with or without zero bytes and the end tag after them.
-        {"a large record's first bytes zero", head + zeros + "<B/></Function>\n" + zeros, true, closed},
+        {"a large record's first bytes zero", head + zeros + "<B/></Function>\n" + zeros, true,
+         closed},
         {"zero bytes inside a record, the rest written",
-         head + "<Function index=\"2\"><A/>" + zeros + "</Function>\n</QELJournal>\n", true, closed},
+         head + "<Function index=\"2\"><A/>" + zeros + "</Function>\n</QELJournal>\n", true,
+         closed},
         {"one zero byte before the last record", head + '\0' + "<Function/>", true, closed},
         {"zero bytes first", zeros + head, false, ""},
-        {"closed before the zero bytes", head + "</QELJournal>\n" + zeros + "<Function/>", false, ""},
+        {"closed before the zero bytes", head + "</QELJournal>\n" + zeros + "<Function/>", false,
+         ""},
         {"a save file", "<Interaction><Instance/>" + zeros, false, ""},
     };
     for (const Case& c : cases) {

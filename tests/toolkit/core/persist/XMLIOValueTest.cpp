@@ -192,8 +192,10 @@ TEST(XMLIOValues, WrittenFormsAreTheFileFormat)
     writer.EndElement(true);
     const std::string text = writer.ToText();
     const std::string expected =
-        std::string("<Item id=\"id5\" ref=\"id12\" nullRef=\"null\" hundred=\"100\" flag=\"true\" "
-                    "result=\"") + ResultTypeToString(ResultTypeFail) + "\">";
+        std::string(
+            "<Item id=\"id5\" ref=\"id12\" nullRef=\"null\" hundred=\"100\" flag=\"true\" "
+            "result=\"") +
+        ResultTypeToString(ResultTypeFail) + "\">";
     EXPECT_NE(text.find(expected), std::string::npos) << text;
     EXPECT_NE(text.find("<Transform>1 0 0 0 0 1 0 0 0 0 1 0 10 20 30 1\n"), std::string::npos)
         << text;
@@ -225,7 +227,8 @@ TEST(XMLIOValues, LenientReadingOfHandWrittenValues)
     int n = 7;
     EXPECT_TRUE(reader.DoIO("n", n));
     EXPECT_EQ(n, 0);
-    const std::pair<const char*, int> references[] = {{"r1", 0}, {"r2", 0}, {"r3", 7}, {"r4", 0}, {"none", 0}};
+    const std::pair<const char*, int> references[] = {
+        {"r1", 0}, {"r2", 0}, {"r3", 7}, {"r4", 0}, {"none", 0}};
     for (const auto& [name, expected] : references) {
         int id = -1;
         EXPECT_TRUE(reader.DoIOIDReference(name, id));

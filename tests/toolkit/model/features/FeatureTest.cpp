@@ -5,12 +5,12 @@
 
 #include "core/enums/EnumNames.h"
 
+#include <unistd.h>
 #include <cmath>
 #include <cstdio>
 #include <fstream>
 #include <sstream>
 #include <string>
-#include <unistd.h>
 
 namespace QEL {
 namespace testing {
@@ -25,7 +25,8 @@ TEST_F(FeatureTest, FirstReferenceSetsTheInstanceOfEveryTypeButSimple)
     Instance* instance = Instance::Create(m_interaction, m_block, identity);
     Instance* other = Instance::Create(m_interaction, brennik::build::Block(), identity);
     Reference* top = RefOn(m_top, instance);
-    for (FeatureType type : {FeatureTypeSimple, FeatureTypeSimpleRecreate, FeatureTypeComplexRecreate}) {
+    for (FeatureType type :
+         {FeatureTypeSimple, FeatureTypeSimpleRecreate, FeatureTypeComplexRecreate}) {
         SCOPED_TRACE(FeatureTypeToString(type));
         Feature* feature = Feature::Create(m_interaction, type);
         feature->AddReference(top);
@@ -205,7 +206,8 @@ TEST_F(FeatureSaveTest, FeaturesWithProfilesAndApplicationDataLoadEqual)
 {
     const double identity[4][4] = {{1, 0, 0, 0}, {0, 1, 0, 0}, {0, 0, 1, 0}, {0, 0, 0, 1}};
     Instance* placed = Instance::Create(m_interaction, m_block, identity);
-    Instance* profileInstance = Instance::Create(m_interaction, brennik::build::Block(5, 5, 5), identity);
+    Instance* profileInstance =
+        Instance::Create(m_interaction, brennik::build::Block(5, 5, 5), identity);
     Feature* feature = Feature::Create(m_interaction, FeatureTypeSimpleRecreate);
     feature->AddReference(RefOn(m_top, placed));
     Reference* profile = RefOn(FaceAt(profileInstance->GetBodyTag(), 0, 0, 1, 5), profileInstance);
