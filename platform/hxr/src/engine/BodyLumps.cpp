@@ -102,7 +102,12 @@ Result RejoinBodies(const std::vector<TopoDS_Shape>& bodies)
     return GuardOperation([&]() -> Result {
         for (const auto& pair : PairsSharingBounds(lumps)) {
             BRepAlgoAPI_Common common(lumps[pair.first], lumps[pair.second]);
-            if (common.IsDone() && VolumeOf(common.Shape()) > 1e-9)
+            // A common the library could not make says nothing of the overlap: joining
+            // then could give a body whose lumps share volume, so the rejoin is refused.
+            if (!common.IsDone() || !Made(common.Shape()))
+                return Result::Failure(ErrorAlgorithmFailed,
+                                       "the overlap of the bodies could not be computed");
+            if (VolumeOf(common.Shape()) > 1e-9)
                 return Result::Failure(ErrorBadArgument, "the bodies overlap");
         }
         const TopoDS_Compound joined = MakeCompound(lumps);

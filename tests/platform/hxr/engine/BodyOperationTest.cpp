@@ -4,6 +4,7 @@
 #include "engine/BodyPaste.h"
 #include "engine/ShapeChecks.h"
 #include "fixtures/EngineFixtures.h"
+#include "hxr_test.h"
 
 #include <BRepBndLib.hxx>
 #include <BRepCheck_Analyzer.hxx>
@@ -360,6 +361,21 @@ TEST(BodyLumps, LumpsAreJoinedUnlessTheyShareVolume)
         else
             EXPECT_EQ(result.error, ErrorBadArgument) << c.name;
     }
+}
+
+// A Boolean that cannot tell whether two lumps overlap refuses the rejoin rather than joining
+// lumps that may share volume; lumps whose bounds are apart need no Boolean at all.
+TEST(BodyLumps, AnOverlapThatCannotBeComputedRefusesTheRejoin)
+{
+    hxr::test::EmptyNthShape(1);
+    const Result touching = RejoinBodies({Box(2, 2, 2), Box(2, 2, 2, gp_Pnt(1, 1, 1))});
+    EXPECT_FALSE(touching.ok);
+    EXPECT_EQ(touching.error, ErrorAlgorithmFailed);
+
+    hxr::test::EmptyNthShape(1);
+    const Result apart = RejoinBodies({Box(1, 1, 1), Box(1, 1, 1, gp_Pnt(5, 0, 0))});
+    hxr::test::Reset();
+    EXPECT_TRUE(apart.ok) << apart.detail;
 }
 
 TEST(BodyLumps, AOneLumpBodyDisjoinsIntoItself)
