@@ -22,6 +22,8 @@ class Interaction;
 class Reference;
 class ReferenceTrackingRecord;
 class TrackingManager;
+// How one add-on call is wrapped (model/transaction/ModelWrappers.cpp).
+struct AddOnCallRow;
 
 // The add-on call succeeded but the references could not all be followed.
 constexpr int ModelErrorTrackingFailed = 18018;
@@ -162,11 +164,14 @@ private:
     bool RemovePastedReferenceGroups(int target, int tool);
     void ReportUpdateData(size_t firstRecord);
     TrackingManager* GetTrackingManager() const;
-    // What all the add-on wrappers share around their call.
-    struct AddOnCall;
-    int RunAddOnCall(const AddOnCall& call, AddOnTrackResults* tracking, std::vector<int>* marksOut,
-                     const std::function<int()>& invoke);
-    bool RunPasses(const AddOnCall& call, AddOnTrackResults* tracking);
+    // What all the add-on wrappers share around their call, on a Model of its own. The entities
+    // are those the call works on: the first one's partition is marked, a call that tags
+    // references tags those on their bodies, and a paste's are its target and its tool.
+    static int RunAddOnCall(const AddOnCallRow& row, Interaction* interaction, bool rollBackOnError,
+                            const std::vector<int>& entities, AddOnTrackResults* tracking,
+                            std::vector<int>* marksOut, const std::function<int()>& invoke);
+    bool RunPasses(const AddOnCallRow& row, const std::vector<int>& entities,
+                   AddOnTrackResults* tracking);
     // Without roll-back: the marks of a call that did not succeed in full go to the caller, those
     // of a successful one are deleted.
     void HandOutMarks(bool succeeded, std::vector<int>* marksOut);

@@ -10,26 +10,29 @@
 
 namespace QEL {
 
-// How one add-on wrapper differs from the others.
-struct Model::AddOnCall {
+// One row per add-on call a wrapper makes, named after the call; the name is also its debug
+// report's.
+struct AddOnCallRow {
+    // How the references on the call's entities are followed: collected by entity before the
+    // call, tagged on the bodies it changes so that their callbacks report, or not at all.
     enum class References { None, Collect, Tag };
+    // Which passes turn the track records into change records.
     enum class Passes { Copy, Paste, Change };
 
-    int markEntity;
+    const char* name;
     References references;
-    const char* operationName;
     Passes passes;
-    // Paste reports created and deleted vertices too.
-    bool keepVertices;
     // What a failed pass answers; the tracking result is freed with ModelErrorTrackingFailed
     // only, the sheet replacement leaves it to its caller.
     int trackingFailure;
-    int pasteTarget;
-    int pasteTool;
-    // The entities whose bodies the call changes, when it tags references: the references on
-    // other bodies are left untagged. Empty tags every body's.
-    std::vector<int> changed = {};
 };
+
+// The row s_<call> of an add-on call, declared before its wrapper.
+#define QEL_MODEL_ADD_ON_CALL_FAILING_WITH(Call, references, passes, trackingFailure) \
+    constexpr AddOnCallRow s_##Call = {#Call, AddOnCallRow::References::references,   \
+                                       AddOnCallRow::Passes::passes, (trackingFailure)}
+#define QEL_MODEL_ADD_ON_CALL(Call, references, passes) \
+    QEL_MODEL_ADD_ON_CALL_FAILING_WITH(Call, references, passes, ModelErrorTrackingFailed)
 
 namespace {
 
@@ -52,17 +55,18 @@ void Model::HandOutMarks(bool succeeded, std::vector<int>* marksOut)
         marksOut->insert(marksOut->end(), m_partitionMarks.begin(), m_partitionMarks.end());
 }
 
-bool Model::RunPasses(const AddOnCall& call, HXR_ENTITY_track_r_s* tracking)
+bool Model::RunPasses(const AddOnCallRow& row, const std::vector<int>& entities,
+                      HXR_ENTITY_track_r_s* tracking)
 {
     if (!RecordTrackResults(tracking))
         return false;
-    switch (call.passes) {
-        case AddOnCall::Passes::Copy:
+    switch (row.passes) {
+        case AddOnCallRow::Passes::Copy:
             return CollectReferenceRecordsFromTrackingData() && ApplyReferenceRecords();
-        case AddOnCall::Passes::Paste:
+        case AddOnCallRow::Passes::Paste:
             return TrackPasteChanges() && ApplyReferenceRecords() &&
-                   RemovePastedReferenceGroups(call.pasteTarget, call.pasteTool);
-        case AddOnCall::Passes::Change: {
+                   RemovePastedReferenceGroups(entities[0], entities[1]);
+        case AddOnCallRow::Passes::Change: {
             TrackingManager* manager = GetTrackingManager();
             const bool merged = manager && manager->GetMergeCallbackData();
             return CollectReferenceGroupChanges() &&
@@ -73,35 +77,39 @@ bool Model::RunPasses(const AddOnCall& call, HXR_ENTITY_track_r_s* tracking)
     return false;
 }
 
-int Model::RunAddOnCall(const AddOnCall& call, HXR_ENTITY_track_r_s* tracking,
+int Model::RunAddOnCall(const AddOnCallRow& row, Interaction* interaction, bool rollBackOnError,
+                        const std::vector<int>& entities, HXR_ENTITY_track_r_s* tracking,
                         std::vector<int>* marksOut, const std::function<int()>& invoke)
 {
-    bool prepared = MakePartitionMark(1, &call.markEntity);
-    if (prepared && call.references == AddOnCall::References::Collect)
-        prepared = CollectReferences();
-    else if (prepared && call.references == AddOnCall::References::Tag)
-        prepared = TagReferencedEntities(call.changed);
+    Model model(interaction, rollBackOnError);
+    bool prepared = model.MakePartitionMark(1, entities.data());
+    if (prepared && row.references == AddOnCallRow::References::Collect)
+        prepared = model.CollectReferences();
+    else if (prepared && row.references == AddOnCallRow::References::Tag)
+        prepared = model.TagReferencedEntities(entities);
     if (!prepared) {
-        HandOutMarks(false, marksOut);
+        model.HandOutMarks(false, marksOut);
         return ModelErrorNotMarked;
     }
-    StartDebugReport(call.operationName);
+    StartDebugReport(row.name);
     const int error = invoke();
     StopDebugReport();
-    const bool checked = call.trackingFailure == ModelErrorSheetTrackingFailed
-                             ? HandleKernelError(error)
-                             : HandleError(error, call.keepVertices, call.keepVertices);
-    const bool tracked = checked && RunPasses(call, tracking);
+    // A paste reports the vertices it created and deleted too.
+    const bool keepVertices = row.passes == AddOnCallRow::Passes::Paste;
+    const bool checked = row.trackingFailure == ModelErrorSheetTrackingFailed
+                             ? model.HandleKernelError(error)
+                             : model.HandleError(error, keepVertices, keepVertices);
+    const bool tracked = checked && model.RunPasses(row, entities, tracking);
     // The tracking attributes are scratch marks of this call: none may stay in the model,
     // whichever way the call ended (after a roll-back there are none left to find).
-    RemoveTrackingAttributes();
-    HandOutMarks(tracked, marksOut);
+    model.RemoveTrackingAttributes();
+    model.HandOutMarks(tracked, marksOut);
     if (!checked)
         return error;
     if (!tracked) {
-        if (call.trackingFailure == ModelErrorTrackingFailed && tracking)
+        if (row.trackingFailure == ModelErrorTrackingFailed && tracking)
             HXR_ENTITY_track_r_f(tracking);
-        return call.trackingFailure;
+        return row.trackingFailure;
     }
     return 0;
 }
@@ -168,8 +176,7 @@ int Model::BodyMakeSection(Interaction* interaction, int nBodies, int* bodies, i
                            bool rollBackOnError, std::vector<int>* marksOut)
 {
     Model model(interaction, rollBackOnError);
-    std::vector<int> entities(bodies, bodies + nBodies);
-    entities.insert(entities.end(), surfaces, surfaces + nSurfaces);
+    const std::vector<int> entities = Entities(nBodies, bodies, nSurfaces, surfaces);
     if (!model.MakePartitionMark(static_cast<int>(entities.size()), entities.data()))
         return ModelErrorNotMarked;
     const int error = BQ_BODY_make_section_with_surfs(nBodies, bodies, nSurfaces, surfaces, options,
@@ -178,59 +185,41 @@ int Model::BodyMakeSection(Interaction* interaction, int nBodies, int* bodies, i
     return error;
 }
 
+QEL_MODEL_ADD_ON_CALL(HXR_FACE_cut, Collect, Copy);
 int Model::FaceCut(Interaction* interaction, int nFaces, int* faces, HXR_FACE_cut_o_s* options,
                    int* result, HXR_ENTITY_track_r_s* tracking, bool rollBackOnError,
                    std::vector<int>* marksOut)
 {
     if (nFaces == 0)
         return 0;
-    Model model(interaction, rollBackOnError);
-    const AddOnCall call{faces[0],
-                         AddOnCall::References::Collect,
-                         "HXR_FACE_cut",
-                         AddOnCall::Passes::Copy,
-                         false,
-                         ModelErrorTrackingFailed,
-                         0,
-                         0};
-    return model.RunAddOnCall(call, tracking, marksOut, [&] {
-        return HXR_FACE_cut(nFaces, faces, options, result, tracking);
-    });
+    return RunAddOnCall(s_HXR_FACE_cut, interaction, rollBackOnError, {faces, faces + nFaces},
+                        tracking, marksOut,
+                        [&] { return HXR_FACE_cut(nFaces, faces, options, result, tracking); });
 }
 
+QEL_MODEL_ADD_ON_CALL(HXR_FACE_copy, Collect, Copy);
 int Model::FaceCopy(Interaction* interaction, int nFaces, int* faces, HXR_FACE_copy_o_s* options,
                     int* result, HXR_ENTITY_track_r_s* tracking, bool rollBackOnError,
                     std::vector<int>* marksOut)
 {
     if (nFaces == 0)
         return 0;
-    Model model(interaction, rollBackOnError);
-    const AddOnCall call{faces[0],
-                         AddOnCall::References::Collect,
-                         "HXR_FACE_copy",
-                         AddOnCall::Passes::Copy,
-                         false,
-                         ModelErrorTrackingFailed,
-                         0,
-                         0};
-    return model.RunAddOnCall(call, tracking, marksOut, [&] {
-        return HXR_FACE_copy(nFaces, faces, options, result, tracking);
-    });
+    return RunAddOnCall(s_HXR_FACE_copy, interaction, rollBackOnError, {faces, faces + nFaces},
+                        tracking, marksOut,
+                        [&] { return HXR_FACE_copy(nFaces, faces, options, result, tracking); });
 }
 
+QEL_MODEL_ADD_ON_CALL(HXR_BODY_paste, Collect, Paste);
 int Model::BodyPaste(Interaction* interaction, int target, int tool, int extra,
                      HXR_BODY_paste_o_s* options, HXR_ENTITY_track_r_s* tracking,
                      bool rollBackOnError, std::vector<int>* marksOut)
 {
-    Model model(interaction, rollBackOnError);
-    const AddOnCall call{
-        target, AddOnCall::References::Collect, "HXR_BODY_paste", AddOnCall::Passes::Paste,
-        true,   ModelErrorTrackingFailed,       target,           tool};
-    return model.RunAddOnCall(call, tracking, marksOut, [&] {
-        return HXR_BODY_paste(target, tool, extra, options, tracking);
-    });
+    return RunAddOnCall(s_HXR_BODY_paste, interaction, rollBackOnError, {target, tool}, tracking,
+                        marksOut,
+                        [&] { return HXR_BODY_paste(target, tool, extra, options, tracking); });
 }
 
+QEL_MODEL_ADD_ON_CALL(HXR_FACE_change, Tag, Change);
 int Model::FaceChange(Interaction* interaction, int nFaces, int* faces, int* changeIndices,
                       int nChanges, HXR_FACE_change_s* changes, double tolerance,
                       HXR_FACE_change_o_s* options, HXR_ENTITY_track_r_s* tracking,
@@ -238,42 +227,26 @@ int Model::FaceChange(Interaction* interaction, int nFaces, int* faces, int* cha
 {
     if (nFaces == 0)
         return 0;
-    Model model(interaction, rollBackOnError);
-    const AddOnCall call{faces[0],
-                         AddOnCall::References::Tag,
-                         "HXR_FACE_change",
-                         AddOnCall::Passes::Change,
-                         false,
-                         ModelErrorTrackingFailed,
-                         0,
-                         0,
-                         {faces, faces + nFaces}};
-    return model.RunAddOnCall(call, tracking, marksOut, [&] {
-        return HXR_FACE_change(nFaces, faces, changeIndices, nChanges, changes, tolerance, options,
-                               tracking);
-    });
+    return RunAddOnCall(s_HXR_FACE_change, interaction, rollBackOnError, {faces, faces + nFaces},
+                        tracking, marksOut, [&] {
+                            return HXR_FACE_change(nFaces, faces, changeIndices, nChanges, changes,
+                                                   tolerance, options, tracking);
+                        });
 }
 
+QEL_MODEL_ADD_ON_CALL(HXR_FACE_delete, Tag, Change);
 int Model::FaceDelete(Interaction* interaction, int nFaces, int* faces,
                       HXR_FACE_delete_o_s* options, HXR_ENTITY_track_r_s* tracking,
                       bool rollBackOnError, std::vector<int>* marksOut)
 {
     if (nFaces == 0)
         return 0;
-    Model model(interaction, rollBackOnError);
-    const AddOnCall call{faces[0],
-                         AddOnCall::References::Tag,
-                         "HXR_FACE_delete",
-                         AddOnCall::Passes::Change,
-                         false,
-                         ModelErrorTrackingFailed,
-                         0,
-                         0,
-                         {faces, faces + nFaces}};
-    return model.RunAddOnCall(call, tracking, marksOut,
-                              [&] { return HXR_FACE_delete(nFaces, faces, options, tracking); });
+    return RunAddOnCall(s_HXR_FACE_delete, interaction, rollBackOnError, {faces, faces + nFaces},
+                        tracking, marksOut,
+                        [&] { return HXR_FACE_delete(nFaces, faces, options, tracking); });
 }
 
+QEL_MODEL_ADD_ON_CALL(HXR_FACE_reorder_blends, Tag, Change);
 int Model::FaceReorderBlends(Interaction* interaction, int nFaces, int* faces, int nOthers,
                              int* others, HXR_FACE_reorder_blends_o_s* options,
                              HXR_ENTITY_track_r_s* tracking, bool rollBackOnError,
@@ -281,40 +254,24 @@ int Model::FaceReorderBlends(Interaction* interaction, int nFaces, int* faces, i
 {
     if (nFaces == 0 || nOthers == 0)
         return 0;
-    Model model(interaction, rollBackOnError);
-    const AddOnCall call{faces[0],
-                         AddOnCall::References::Tag,
-                         "HXR_FACE_reorder_blends",
-                         AddOnCall::Passes::Change,
-                         false,
-                         ModelErrorTrackingFailed,
-                         0,
-                         0,
-                         Entities(nFaces, faces, nOthers, others)};
-    return model.RunAddOnCall(call, tracking, marksOut, [&] {
-        return HXR_FACE_reorder_blends(nFaces, faces, nOthers, others, options, tracking);
-    });
+    return RunAddOnCall(
+        s_HXR_FACE_reorder_blends, interaction, rollBackOnError,
+        Entities(nFaces, faces, nOthers, others), tracking, marksOut,
+        [&] { return HXR_FACE_reorder_blends(nFaces, faces, nOthers, others, options, tracking); });
 }
 
+QEL_MODEL_ADD_ON_CALL(HXR_BODY_hollow, Tag, Change);
 int Model::BodyHollow(Interaction* interaction, int body, double first, double second, double third,
                       HXR_BODY_hollow_o_s* options, HXR_ENTITY_track_r_s* tracking,
                       bool rollBackOnError, std::vector<int>* marksOut)
 {
-    Model model(interaction, rollBackOnError);
-    const AddOnCall call{body,
-                         AddOnCall::References::Tag,
-                         "HXR_BODY_hollow",
-                         AddOnCall::Passes::Change,
-                         false,
-                         ModelErrorTrackingFailed,
-                         0,
-                         0,
-                         {body}};
-    return model.RunAddOnCall(call, tracking, marksOut, [&] {
-        return HXR_BODY_hollow(body, first, second, third, options, tracking);
-    });
+    return RunAddOnCall(
+        s_HXR_BODY_hollow, interaction, rollBackOnError, {body}, tracking, marksOut,
+        [&] { return HXR_BODY_hollow(body, first, second, third, options, tracking); });
 }
 
+QEL_MODEL_ADD_ON_CALL_FAILING_WITH(HXR_FACE_replace_with_sheet, None, Change,
+                                   ModelErrorSheetTrackingFailed);
 int Model::ReplaceFaceWithSheet(Interaction* interaction, int nFaces, int* faces, int sheet,
                                 const HXR_FACE_replace_with_sheet_o_s* options,
                                 HXR_ENTITY_track_r_s* tracking, bool rollBackOnError,
@@ -322,18 +279,10 @@ int Model::ReplaceFaceWithSheet(Interaction* interaction, int nFaces, int* faces
 {
     if (nFaces == 0)
         return 0;
-    Model model(interaction, rollBackOnError);
-    const AddOnCall call{faces[0],
-                         AddOnCall::References::None,
-                         "HXR_FACE_replace_with_sheet",
-                         AddOnCall::Passes::Change,
-                         false,
-                         ModelErrorSheetTrackingFailed,
-                         0,
-                         0};
-    return model.RunAddOnCall(call, tracking, marksOut, [&] {
-        return HXR_FACE_replace_with_sheet(nFaces, faces, sheet, options, tracking);
-    });
+    return RunAddOnCall(
+        s_HXR_FACE_replace_with_sheet, interaction, rollBackOnError, {faces, faces + nFaces},
+        tracking, marksOut,
+        [&] { return HXR_FACE_replace_with_sheet(nFaces, faces, sheet, options, tracking); });
 }
 
 }  // namespace QEL

@@ -2,7 +2,7 @@
 // their own, updates during an operation, comparing interactions, entity ids, and what each
 // call leaves in the journal.
 
-#include "ApiTestFixture.h"
+#include "tests/toolkit/core/frame/ApiTestFixture.h"
 
 #include "core/calls/QelInteractionApi.h"
 #include "core/rollback/RollbackManager.h"

@@ -1,7 +1,7 @@
 // Rules and found data: a rule a reference already holds is found again, both save and load
 // as their own elements and compare by their own fields, and rollback restores them with the
 // found flag of the latest configure left alone.
-#include "SaveFileFixture.h"
+#include "tests/toolkit/core/persist/savefile/SaveFileFixture.h"
 
 #include "core/rollback/RollbackAction.h"
 #include "core/xml/XMLTreeNode.h"

@@ -1,4 +1,4 @@
-#include "SolverFixture.h"
+#include "tests/toolkit/solver/SolverFixture.h"
 
 namespace QEL {
 namespace testing {

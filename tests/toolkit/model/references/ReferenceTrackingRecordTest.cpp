@@ -1,6 +1,6 @@
 // Reference-tracking records: how later records fold into earlier ones, how records settle
 // when entities die, and how a reference's group, edited through the kernel, is classified.
-#include "ModelFixture.h"
+#include "tests/toolkit/model/transaction/ModelFixture.h"
 
 #include "model/references/ReferenceTrackingRecord.h"
 #include <brennik.h>

@@ -1,6 +1,6 @@
 // References: one per entity and instance, their kernel groups, one behaviour per entity,
 // moving, destruction, validity and their XML element.
-#include "ModelFixture.h"
+#include "tests/toolkit/model/transaction/ModelFixture.h"
 
 #include "core/frame/ArgumentChecks.h"
 #include "core/persist/XMLIO.h"

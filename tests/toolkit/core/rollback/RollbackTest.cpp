@@ -1,5 +1,5 @@
 // Marks: undo and redo of objects, options and kernel bodies.
-#include "InteractionFixture.h"
+#include "tests/toolkit/core/objects/InteractionFixture.h"
 
 #include "core/kernel/KernelFacade.h"
 #include <brennik.h>

@@ -1,6 +1,6 @@
 // Virtual vertices: the pivot solve on the real solver, where the point is made, what goes with
 // the vertex, validity with a lost point reference, the pivot searches and the file form.
-#include "PatternFixture.h"
+#include "tests/toolkit/model/patterns/PatternFixture.h"
 
 #include "model/references/VirtualVertex.h"
 #include <brennik.h>

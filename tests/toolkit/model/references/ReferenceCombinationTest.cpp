@@ -1,6 +1,6 @@
 // Which references may be constrained together: counts per type, no reference twice,
 // constrainable geometry, and one bare body or distinct rigid parts, never a mixture.
-#include "RelationFixture.h"
+#include "tests/toolkit/model/relations/RelationFixture.h"
 
 #include "model/references/ReferenceCombination.h"
 

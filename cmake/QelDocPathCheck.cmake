@@ -1,0 +1,70 @@
+# Script mode: fails naming every path of the repository that a README or a page of docs/ names
+# and that is not there, so that a file moved or renamed takes its mentions along.
+#   cmake -DQEL_SOURCE_DIR=<root> -P QelDocPathCheck.cmake
+# A path is a token with a '/' that ends in a known extension or starts with a top folder. It
+# may be written from the root, from its document's folder or one above it, or from toolkit/ (as
+# the layers' READMEs name each other's files); a '*' in it must match something. Placeholders
+# ("<layer>"), relative includes ("../") and absolute paths are no paths of the repository.
+set(_tops toolkit platform plugins meshview tests bench examples docs scripts cmake)
+list(JOIN _tops "|" _top_alternatives)
+set(_path_form "^((${_top_alternatives})/|.*/.*[.](cpp|h|hxx|md|cmake|txt|xml|map|in)$)")
+
+set(_docs README.md)
+file(GLOB _pages RELATIVE ${QEL_SOURCE_DIR} ${QEL_SOURCE_DIR}/docs/*.md)
+list(APPEND _docs ${_pages})
+foreach(_top toolkit platform plugins meshview tests bench examples)
+  file(GLOB_RECURSE _readmes RELATIVE ${QEL_SOURCE_DIR} ${QEL_SOURCE_DIR}/${_top}/README.md)
+  list(APPEND _docs ${_readmes})
+endforeach()
+list(SORT _docs)
+
+set(_missing "")
+set(_checked 0)
+foreach(_doc IN LISTS _docs)
+  # The folders a path of this document may be written from, nearest first.
+  get_filename_component(_dir ${_doc} DIRECTORY)
+  set(_bases "")
+  while(_dir)
+    list(APPEND _bases ${QEL_SOURCE_DIR}/${_dir})
+    get_filename_component(_dir ${_dir} DIRECTORY)
+  endwhile()
+  list(APPEND _bases ${QEL_SOURCE_DIR} ${QEL_SOURCE_DIR}/toolkit)
+  list(REMOVE_DUPLICATES _bases)
+
+  file(READ ${QEL_SOURCE_DIR}/${_doc} _text)
+  string(REGEX MATCHALL "[A-Za-z0-9_.*<>/+-]+" _tokens "${_text}")
+  list(REMOVE_DUPLICATES _tokens)
+  foreach(_token IN LISTS _tokens)
+    # The full stop of a sentence and a leading "./" are not part of the path.
+    string(REGEX REPLACE "[.]+$" "" _path "${_token}")
+    string(REGEX REPLACE "^[.]/" "" _path "${_path}")
+    if(_path MATCHES "[<>]|^/|[.][.]/" OR NOT _path MATCHES "${_path_form}")
+      continue()
+    endif()
+    math(EXPR _checked "${_checked} + 1")
+    set(_found FALSE)
+    foreach(_base IN LISTS _bases)
+      if(_path MATCHES "[*]")
+        file(GLOB _matches ${_base}/${_path})
+        if(_matches)
+          set(_found TRUE)
+        endif()
+      elseif(EXISTS ${_base}/${_path})
+        set(_found TRUE)
+      endif()
+      if(_found)
+        break()
+      endif()
+    endforeach()
+    if(NOT _found)
+      list(APPEND _missing "${_doc}: ${_path}")
+    endif()
+  endforeach()
+endforeach()
+
+if(_missing)
+  list(LENGTH _missing _count)
+  list(JOIN _missing "\n  " _list)
+  message(FATAL_ERROR "${_count} paths the docs name are not in the repository:\n  ${_list}\n")
+endif()
+message(STATUS "${_checked} paths named in the docs, all present")
