@@ -41,13 +41,21 @@ struct FaceOffset {
     double offset;
 };
 
-// The one face that `face` of the body became in `shape` (itself before any step).
-bool ImageFace(const BRepTools_History& history, const TopoDS_Shape& shape,
+// The faces of a shape, to look entities up in at once.
+TopTools_IndexedMapOfShape FacesOf(const TopoDS_Shape& shape)
+{
+    TopTools_IndexedMapOfShape faces;
+    TopExp::MapShapes(shape, TopAbs_FACE, faces);
+    return faces;
+}
+
+// The one face that `face` of the body became among `faces` (itself before any step).
+bool ImageFace(const BRepTools_History& history, const TopTools_IndexedMapOfShape& faces,
                const TopoDS_Shape& face, TopoDS_Shape& image)
 {
     int found = 0;
     for (const TopoDS_Shape& candidate : ImagesOf(history, face)) {
-        if (ContainsSubShape(shape, candidate)) {
+        if (faces.Contains(candidate)) {
             image = candidate;
             ++found;
         }
@@ -109,14 +117,15 @@ BRepTools_History StepHistory(const TopoDS_Shape& shape, BRepOffset_MakeOffset& 
     return history;
 }
 
-// The entities `sources` became through `history`, those of `shape` only.
-std::vector<TopoDS_Shape> ImagesIn(const BRepTools_History& history, const TopoDS_Shape& shape,
+// The faces `sources` became through `history`, those among `faces` only.
+std::vector<TopoDS_Shape> ImagesIn(const BRepTools_History& history,
+                                   const TopTools_IndexedMapOfShape& faces,
                                    const std::vector<TopoDS_Shape>& sources)
 {
     std::vector<TopoDS_Shape> images;
     for (const TopoDS_Shape& source : sources) {
         for (const TopoDS_Shape& image : ImagesOf(history, source)) {
-            if (ContainsSubShape(shape, image))
+            if (faces.Contains(image))
                 images.push_back(image);
         }
     }
@@ -419,7 +428,7 @@ Result CutCavity(const TopoDS_Shape& body, const BRepTools_History& history,
     if (options.localType != LocalFaces::None) {
         TopoDS_Shape region;
         std::vector<TopoDS_Shape> local;
-        for (const TopoDS_Shape& face : ImagesIn(history, shape, options.localFaces))
+        for (const TopoDS_Shape& face : ImagesIn(history, FacesOf(shape), options.localFaces))
             local.push_back(AsHeldIn(shape, face));
         const Result joined = LocalRegion(shape, local, region);
         if (joined.error != ErrorNone)
@@ -461,10 +470,12 @@ Result CutCavity(const TopoDS_Shape& body, const BRepTools_History& history,
 
     // A face's partner: its offset in the cavity as the region and the cut left it; the
     // pieces of a split face share the merged offset, which partners the face once.
+    const TopTools_IndexedMapOfShape shapeFaces = FacesOf(shape), cavityFaces = FacesOf(cavity),
+                                     outFaces = FacesOf(out);
     PairAcrossWalls(result, walls, [&](const TopoDS_Shape& source, const TopoDS_Shape&) {
         std::vector<TopoDS_Shape> partners;
         TopoDS_Shape walled;
-        if (!ImageFace(history, shape, source, walled))
+        if (!ImageFace(history, shapeFaces, source, walled))
             return partners;
         TopTools_IndexedMapOfShape earlierPieces;
         for (const TopoDS_Shape& piece : ImagesOf(split, walled)) {
@@ -475,8 +486,8 @@ Result CutCavity(const TopoDS_Shape& body, const BRepTools_History& history,
                  it.Next()) {
                 std::vector<TopoDS_Shape> limited{it.Value()};
                 if (options.localType != LocalFaces::None)
-                    limited = ImagesIn(regionHistory, cavity, limited);
-                for (const TopoDS_Shape& face : ImagesIn(cutHistory, out, limited)) {
+                    limited = ImagesIn(regionHistory, cavityFaces, limited);
+                for (const TopoDS_Shape& face : ImagesIn(cutHistory, outFaces, limited)) {
                     if (!earlierPieces.Contains(face))
                         partners.push_back(face);
                     own.Add(face);
@@ -544,9 +555,10 @@ Result HollowBody(const TopoDS_Shape& body, const HollowOptions& options)
         // The faces with walls of their own, as `shape` holds them now.
         const auto ownImages = [&](std::vector<TopoDS_Shape>& images) {
             images.clear();
+            const TopTools_IndexedMapOfShape faces = FacesOf(shape);
             for (const TopoDS_Shape& face : walls.OwnFaces()) {
                 TopoDS_Shape image;
-                if (!ImageFace(history, shape, face, image))
+                if (!ImageFace(history, faces, face, image))
                     return false;
                 images.push_back(image);
             }
@@ -574,9 +586,10 @@ Result HollowBody(const TopoDS_Shape& body, const HollowOptions& options)
             shape = maker->Shape();
         }
         std::vector<TopoDS_Shape> pierce;
+        const TopTools_IndexedMapOfShape shapeFaces = FacesOf(shape);
         for (const TopoDS_Shape& face : options.pierceFaces) {
             TopoDS_Shape image;
-            if (!ImageFace(history, shape, face, image)) {
+            if (!ImageFace(history, shapeFaces, face, image)) {
                 return Result::Failure(ErrorTopologyChangeNeeded,
                                        "a pierce face did not survive growing");
             }
