@@ -1,6 +1,7 @@
 #include "engine/BodyHollow.h"
 
 #include "engine/BooleanStep.h"
+#include "engine/CrowdedFaces.h"
 #include "engine/HistoryRecorder.h"
 #include "engine/ShapeChecks.h"
 
@@ -10,6 +11,7 @@
 #include <BRepBuilderAPI_Copy.hxx>
 #include <BRepBuilderAPI_MakeFace.hxx>
 #include <BRepBuilderAPI_MakeSolid.hxx>
+#include <BRepCheck_Analyzer.hxx>
 #include <BRepExtrema_DistShapeShape.hxx>
 #include <BRepOffset_MakeOffset.hxx>
 #include <BRepPrimAPI_MakeBox.hxx>
@@ -39,13 +41,21 @@ struct FaceOffset {
     double offset;
 };
 
-// The one face that `face` of the body became in `shape` (itself before any step).
-bool ImageFace(const BRepTools_History& history, const TopoDS_Shape& shape,
+// The faces of a shape, to look entities up in at once.
+TopTools_IndexedMapOfShape FacesOf(const TopoDS_Shape& shape)
+{
+    TopTools_IndexedMapOfShape faces;
+    TopExp::MapShapes(shape, TopAbs_FACE, faces);
+    return faces;
+}
+
+// The one face that `face` of the body became among `faces` (itself before any step).
+bool ImageFace(const BRepTools_History& history, const TopTools_IndexedMapOfShape& faces,
                const TopoDS_Shape& face, TopoDS_Shape& image)
 {
     int found = 0;
     for (const TopoDS_Shape& candidate : ImagesOf(history, face)) {
-        if (ContainsSubShape(shape, candidate)) {
+        if (faces.Contains(candidate)) {
             image = candidate;
             ++found;
         }
@@ -107,14 +117,15 @@ BRepTools_History StepHistory(const TopoDS_Shape& shape, BRepOffset_MakeOffset& 
     return history;
 }
 
-// The entities `sources` became through `history`, those of `shape` only.
-std::vector<TopoDS_Shape> ImagesIn(const BRepTools_History& history, const TopoDS_Shape& shape,
+// The faces `sources` became through `history`, those among `faces` only.
+std::vector<TopoDS_Shape> ImagesIn(const BRepTools_History& history,
+                                   const TopTools_IndexedMapOfShape& faces,
                                    const std::vector<TopoDS_Shape>& sources)
 {
     std::vector<TopoDS_Shape> images;
     for (const TopoDS_Shape& source : sources) {
         for (const TopoDS_Shape& image : ImagesOf(history, source)) {
-            if (ContainsSubShape(shape, image))
+            if (faces.Contains(image))
                 images.push_back(image);
         }
     }
@@ -326,6 +337,64 @@ void PairAcrossWalls(Result& result, const Walls& walls, const Partner& partnerO
     }
 }
 
+// The cavity: `shape` shrunk by the wall, reaching through the pierce faces (`split` runs from
+// the body's faces, as the pierce and own faces name them, to those of `shape`). Null when the
+// offset made no single solid of some volume.
+std::unique_ptr<BRepOffset_MakeOffset> Shrink(const TopoDS_Shape& shape,
+                                              const BRepTools_History& split,
+                                              const std::vector<TopoDS_Shape>& pierce,
+                                              const std::vector<FaceOffset>& own, double total,
+                                              double tolerance, TopoDS_Shape& cavity)
+{
+    auto maker = std::make_unique<BRepOffset_MakeOffset>();
+    maker->Initialize(shape, -total, tolerance, BRepOffset_Skin, false, false, GeomAbs_Intersection,
+                      false, false);
+    for (const FaceOffset& face : own) {
+        for (const TopoDS_Shape& piece : ImagesOf(split, face.face))
+            maker->SetOffsetOnFace(TopoDS::Face(piece), face.offset);
+    }
+    // The cavity reaches as far beyond a pierce face as it stays inside the others.
+    for (const TopoDS_Shape& face : pierce) {
+        for (const TopoDS_Shape& piece : ImagesOf(split, face))
+            maker->SetOffsetOnFace(TopoDS::Face(piece), total);
+    }
+    maker->MakeOffsetShape();
+    if (!OffsetMade(*maker))
+        return nullptr;
+    cavity = AsSolid(maker->Shape());
+    if (cavity.IsNull() || VolumeOf(cavity) <= 0.0)
+        return nullptr;
+    return maker;
+}
+
+// Whether the offset gave each face of `shape` one face of the cavity of its own, and the
+// cavity is valid: what the split body's offset must show to be taken, as the whole body's
+// offset then gives the same cavity with the pieces' faces merged.
+bool KeptFaces(const TopoDS_Shape& shape, const BRepOffset_MakeOffset& maker,
+               const TopoDS_Shape& cavity)
+{
+    TopTools_IndexedMapOfShape faces, cavityFaces, images;
+    TopExp::MapShapes(shape, TopAbs_FACE, faces);
+    TopExp::MapShapes(cavity, TopAbs_FACE, cavityFaces);
+    const BRepAlgo_Image& offsetImages = maker.OffsetFacesFromShapes();
+    for (int i = 1; i <= faces.Extent(); ++i) {
+        if (!offsetImages.HasImage(faces(i)))
+            return false;
+        int found = 0;
+        for (TopTools_ListOfShape::Iterator it(offsetImages.Image(faces(i))); it.More();
+             it.Next()) {
+            if (cavityFaces.Contains(it.Value())) {
+                images.Add(it.Value());
+                ++found;
+            }
+        }
+        if (found != 1)
+            return false;
+    }
+    return images.Extent() == faces.Extent() && images.Extent() == cavityFaces.Extent() &&
+           BRepCheck_Analyzer(cavity).IsValid();
+}
+
 // Cuts the cavity out of `shape` (the body, grown when the wall grows outwards): the shape
 // shrunk by the wall, through the pierce faces, limited by the local faces' region.
 // `history` runs from `body` to `shape`.
@@ -334,28 +403,32 @@ Result CutCavity(const TopoDS_Shape& body, const BRepTools_History& history,
                  const std::vector<FaceOffset>& own, double total, const HollowOptions& options,
                  const Walls& walls)
 {
-    BRepOffset_MakeOffset maker;
-    maker.Initialize(shape, -total, options.tolerance, BRepOffset_Skin, false, false,
-                     GeomAbs_Intersection, false, false);
-    for (const FaceOffset& face : own)
-        maker.SetOffsetOnFace(TopoDS::Face(face.face), face.offset);
-    // The cavity reaches as far beyond a pierce face as it stays inside the others.
-    for (const TopoDS_Shape& face : pierce)
-        maker.SetOffsetOnFace(TopoDS::Face(face), total);
-    maker.MakeOffsetShape();
-    if (!OffsetMade(maker))
-        return Result::Failure(ErrorAlgorithmFailed, "the cavity could not be made");
-    TopoDS_Shape cavity = AsSolid(maker.Shape());
-    if (cavity.IsNull() || VolumeOf(cavity) <= 0.0) {
-        return Result::Failure(ErrorAlgorithmFailed, "the cavity could not be made");
+    // The cavity is the body shrunk with its crowded faces split, the offset's work on them
+    // then growing with the pieces rather than with the whole faces (the cut merges the
+    // pieces' offsets again); the body as it is when the split or its offset fails.
+    TopoDS_Shape offsetFrom;
+    BRepTools_History split;
+    std::unique_ptr<BRepOffset_MakeOffset> maker;
+    TopoDS_Shape cavity;
+    if (options.splitCrowdedFaces && SplitCrowdedFaces(shape, offsetFrom, split)) {
+        maker = Shrink(offsetFrom, split, pierce, own, total, options.tolerance, cavity);
+        if (maker && !KeptFaces(offsetFrom, *maker, cavity))
+            maker.reset();
     }
-    const BRepAlgo_Image& offsetImages = maker.OffsetFacesFromShapes();
+    if (!maker) {
+        offsetFrom = shape;
+        split = BRepTools_History();
+        maker = Shrink(shape, split, pierce, own, total, options.tolerance, cavity);
+    }
+    if (!maker)
+        return Result::Failure(ErrorAlgorithmFailed, "the cavity could not be made");
+    const BRepAlgo_Image& offsetImages = maker->OffsetFacesFromShapes();
 
     BRepTools_History regionHistory;
     if (options.localType != LocalFaces::None) {
         TopoDS_Shape region;
         std::vector<TopoDS_Shape> local;
-        for (const TopoDS_Shape& face : ImagesIn(history, shape, options.localFaces))
+        for (const TopoDS_Shape& face : ImagesIn(history, FacesOf(shape), options.localFaces))
             local.push_back(AsHeldIn(shape, face));
         const Result joined = LocalRegion(shape, local, region);
         if (joined.error != ErrorNone)
@@ -395,18 +468,33 @@ Result CutCavity(const TopoDS_Shape& body, const BRepTools_History& history,
     if (!result.ok)
         return result;
 
-    // A face's partner: its offset in the cavity as the region and the cut left it.
+    // A face's partner: its offset in the cavity as the region and the cut left it; the
+    // pieces of a split face share the merged offset, which partners the face once.
+    const TopTools_IndexedMapOfShape shapeFaces = FacesOf(shape), cavityFaces = FacesOf(cavity),
+                                     outFaces = FacesOf(out);
     PairAcrossWalls(result, walls, [&](const TopoDS_Shape& source, const TopoDS_Shape&) {
         std::vector<TopoDS_Shape> partners;
         TopoDS_Shape walled;
-        if (!ImageFace(history, shape, source, walled) || !offsetImages.HasImage(walled))
+        if (!ImageFace(history, shapeFaces, source, walled))
             return partners;
-        for (TopTools_ListOfShape::Iterator it(offsetImages.Image(walled)); it.More(); it.Next()) {
-            std::vector<TopoDS_Shape> limited{it.Value()};
-            if (options.localType != LocalFaces::None)
-                limited = ImagesIn(regionHistory, cavity, limited);
-            for (const TopoDS_Shape& face : ImagesIn(cutHistory, out, limited))
-                partners.push_back(face);
+        TopTools_IndexedMapOfShape earlierPieces;
+        for (const TopoDS_Shape& piece : ImagesOf(split, walled)) {
+            if (!offsetImages.HasImage(piece))
+                continue;
+            TopTools_IndexedMapOfShape own;
+            for (TopTools_ListOfShape::Iterator it(offsetImages.Image(piece)); it.More();
+                 it.Next()) {
+                std::vector<TopoDS_Shape> limited{it.Value()};
+                if (options.localType != LocalFaces::None)
+                    limited = ImagesIn(regionHistory, cavityFaces, limited);
+                for (const TopoDS_Shape& face : ImagesIn(cutHistory, outFaces, limited)) {
+                    if (!earlierPieces.Contains(face))
+                        partners.push_back(face);
+                    own.Add(face);
+                }
+            }
+            for (int i = 1; i <= own.Extent(); ++i)
+                earlierPieces.Add(own(i));
         }
         return partners;
     });
@@ -467,9 +555,10 @@ Result HollowBody(const TopoDS_Shape& body, const HollowOptions& options)
         // The faces with walls of their own, as `shape` holds them now.
         const auto ownImages = [&](std::vector<TopoDS_Shape>& images) {
             images.clear();
+            const TopTools_IndexedMapOfShape faces = FacesOf(shape);
             for (const TopoDS_Shape& face : walls.OwnFaces()) {
                 TopoDS_Shape image;
-                if (!ImageFace(history, shape, face, image))
+                if (!ImageFace(history, faces, face, image))
                     return false;
                 images.push_back(image);
             }
@@ -497,9 +586,10 @@ Result HollowBody(const TopoDS_Shape& body, const HollowOptions& options)
             shape = maker->Shape();
         }
         std::vector<TopoDS_Shape> pierce;
+        const TopTools_IndexedMapOfShape shapeFaces = FacesOf(shape);
         for (const TopoDS_Shape& face : options.pierceFaces) {
             TopoDS_Shape image;
-            if (!ImageFace(history, shape, face, image)) {
+            if (!ImageFace(history, shapeFaces, face, image)) {
                 return Result::Failure(ErrorTopologyChangeNeeded,
                                        "a pierce face did not survive growing");
             }

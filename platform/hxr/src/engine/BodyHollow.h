@@ -33,6 +33,9 @@ struct HollowOptions {
     LocalFaces localType = LocalFaces::None;
     std::vector<TopoDS_Shape> localFaces;
     double tolerance = 1e-6;
+    // A cavity is offset from the body with its crowded faces split where that is sound
+    // (CrowdedFaces.h); false offsets the whole faces, to compare the two.
+    bool splitCrowdedFaces = true;
 };
 
 // Makes the walls of the body. With the thickness all inward (or all outward) the body's

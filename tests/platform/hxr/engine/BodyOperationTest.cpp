@@ -4,21 +4,26 @@
 #include "engine/BodyPaste.h"
 #include "engine/ShapeChecks.h"
 #include "fixtures/EngineFixtures.h"
+#include "fixtures/FixtureShapes.h"
 #include "hxr_test.h"
 
+#include <BRepAdaptor_Curve.hxx>
 #include <BRepBndLib.hxx>
 #include <BRepCheck_Analyzer.hxx>
 #include <BRepClass3d_SolidClassifier.hxx>
 #include <BRepExtrema_DistShapeShape.hxx>
+#include <BRepFilletAPI_MakeFillet.hxx>
 #include <BRepPrimAPI_MakeCylinder.hxx>
 #include <BRep_Builder.hxx>
 #include <Bnd_Box.hxx>
+#include <TopExp_Explorer.hxx>
 #include <TopoDS.hxx>
 #include <TopoDS_Compound.hxx>
 #include <gp_Ax2.hxx>
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cmath>
 #include <functional>
 #include <vector>
@@ -298,6 +303,81 @@ TEST(HollowBody, ALocalHollowOnACurvedFaceIsUnsupportedAndOneThatLeavesNothingNo
                           PlanarFace(block, gp_Dir(-1, 0, 0), gp_Pnt(0, 0, 0))};
     EXPECT_EQ(HollowBody(block, options).error, ErrorNoChange);
 }
+
+// A cavity offset from the body with its crowded faces split matches the one offset from the
+// whole faces: on plates with many holes (plain, and with blended upright edges, whose tangent
+// edges meet the split's own) and on the kernel's real part, closed and local to a pocket's
+// walls.
+struct CrowdedHollowCase {
+    const char* name;
+    std::function<TopoDS_Shape()> body;
+    bool localToPocket;  // local (Add) to the real part's middle pocket's walls
+};
+
+void PrintTo(const CrowdedHollowCase& c, std::ostream* os) { *os << c.name; }
+
+class CrowdedHollow : public testing::TestWithParam<CrowdedHollowCase> {};
+
+// Each pair across the wall by the areas of its two faces and its thickness, in order.
+std::vector<std::vector<double>> PartnerAreas(const Result& result)
+{
+    std::vector<std::vector<double>> pairs;
+    for (const auto& [outer, inner, wall] : result.shellPartners)
+        pairs.push_back({AreaOf(outer), AreaOf(inner), wall});
+    std::sort(pairs.begin(), pairs.end());
+    return pairs;
+}
+
+TEST_P(CrowdedHollow, MatchesTheCavityOfTheWholeFaces)
+{
+    const CrowdedHollowCase& c = GetParam();
+    const TopoDS_Shape body = c.body();
+    HollowOptions options;
+    options.inward = 0.5;
+    if (c.localToPocket) {
+        options.localType = LocalFaces::Add;
+        options.localFaces = RealPartPocketWalls(body, 10);
+        ASSERT_EQ(options.localFaces.size(), 4u);
+    }
+    const Result split = HollowBody(body, options);
+    options.splitCrowdedFaces = false;
+    const Result whole = HollowBody(body, options);
+    ASSERT_TRUE(split.ok) << split.detail;
+    ASSERT_TRUE(whole.ok) << whole.detail;
+    EXPECT_TRUE(BRepCheck_Analyzer(split.shape).IsValid());
+    EXPECT_EQ(CountOf(split.shape, TopAbs_FACE), CountOf(whole.shape, TopAbs_FACE));
+    EXPECT_EQ(CountOf(split.shape, TopAbs_SHELL), CountOf(whole.shape, TopAbs_SHELL));
+    EXPECT_NEAR(VolumeOf(split.shape), VolumeOf(whole.shape), 1e-7 * VolumeOf(whole.shape));
+    EXPECT_EQ(split.history.created.size(), whole.history.created.size());
+    const auto splitPairs = PartnerAreas(split), wholePairs = PartnerAreas(whole);
+    ASSERT_EQ(splitPairs.size(), wholePairs.size());
+    for (size_t i = 0; i < splitPairs.size(); ++i) {
+        for (size_t k = 0; k < 3; ++k)
+            EXPECT_NEAR(splitPairs[i][k], wholePairs[i][k], 1e-7 * (1.0 + wholePairs[i][k]));
+    }
+}
+
+TopoDS_Shape BlendedHolePlate()
+{
+    const TopoDS_Shape plate = HolePlate(6, 60.0, 5.0, 1.0);
+    BRepFilletAPI_MakeFillet fillet(plate);
+    for (TopExp_Explorer it(plate, TopAbs_EDGE); it.More(); it.Next()) {
+        const TopoDS_Edge& edge = TopoDS::Edge(it.Current());
+        BRepAdaptor_Curve curve(edge);
+        if (curve.GetType() == GeomAbs_Line && curve.Line().Direction().IsParallel(gp::DZ(), 1e-9))
+            fillet.Add(4.0, edge);
+    }
+    return fillet.Shape();
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Table, CrowdedHollow,
+    testing::Values(
+        CrowdedHollowCase{"HolePlate", [] { return HolePlate(6, 60.0, 5.0, 1.0); }, false},
+        CrowdedHollowCase{"BlendedHolePlate", BlendedHolePlate, false},
+        CrowdedHollowCase{"RealPart", [] { return brennik::shapes::RealPart(10); }, false},
+        CrowdedHollowCase{"RealPartPocket", [] { return brennik::shapes::RealPart(10); }, true}),
+    [](const testing::TestParamInfo<CrowdedHollowCase>& info) { return info.param.name; });
 
 TEST(BodyLumps, TwoLumpsDisjoinAndRejoin)
 {
