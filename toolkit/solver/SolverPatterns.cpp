@@ -5,7 +5,7 @@
 #include "core/kernel/KernelFacade.h"
 #include "model/patterns/FacePattern.h"
 #include "model/references/Reference.h"
-#include "solver/nodes/PatternStar.h"
+#include "solver/groups/PatternStar.h"
 
 namespace QEL {
 

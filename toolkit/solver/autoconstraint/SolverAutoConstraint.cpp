@@ -15,7 +15,7 @@ TypedBond* Solver::CreateBondFromYSKData(void* existing, ZMR3_d_type type,
         type == ZMR3_ANGLE && geometries.size() == 3
             ? PlanarAngleBond::CreatePlanarAngleBond(this, type, geometries, value, existing)
             : TypedBond::CreateTypedBond(this, type, geometries, value, existing);
-    m_bonds.push_back(bond);
+    AdoptBond(bond);
     return bond;
 }
 
@@ -44,28 +44,29 @@ GeometryBase* Solver::CreateGeometryFromYSKData(const YSK_dimension_end_s& end)
     // Geometry the manager put into a rigid set moves with that set's other members.
     g_node* setNode = nullptr;
     void* setApplication = nullptr;
-    if (end.node && m_manager->get_s_of_g(end.node, &setNode, &setApplication) == 1 &&
+    if (end.node && GetManager()->get_s_of_g(end.node, &setNode, &setApplication) == 1 &&
         setApplication)
         if (Set* set = dynamic_cast<Set*>(static_cast<Node*>(setApplication)))
             set->UnionGeometry(made);
-    m_constructionGeometries.push_back(made);
+    KeepConstruction(made);
     return made;
 }
 
 bool Solver::AddBondsToYSK(YSKManager* manager, UpdateStatus& status)
 {
     AddDelayedBonds();
-    if (m_pendingBonds.Empty() && m_pendingRelationships.Empty())
+    if (GetPendingBonds().Empty() && GetPendingRelationships().Empty())
         return true;
     // The manager's bonds for the records become the Solver's and stay for the whole edit; what
     // it reported is then forgotten so that a later hand-over reports only new bonds.
-    const bool ok = manager && manager->AddBonds(m_pendingRelationships, m_pendingBonds, status) &&
+    const bool ok = manager &&
+                    manager->AddBonds(GetPendingRelationships(), GetPendingBonds(), status) &&
                     status != UpdateSolveFailed && manager->GetBonds(false, true);
     if (!ok)
         status = UpdateSolveFailed;
     // A record goes to the manager once, whether it took it or not.
-    m_pendingBonds.Clear();
-    m_pendingRelationships.Clear();
+    GetPendingBonds().Clear();
+    GetPendingRelationships().Clear();
     return ok;
 }
 

@@ -14,7 +14,7 @@
 #include "model/relations/Relation.h"
 #include "solver/TemporaryTestSwitches.h"
 #include "solver/configure/ConfigureFoundData.h"
-#include "solver/nodes/Stars.h"
+#include "solver/groups/Stars.h"
 
 #include <algorithm>
 #include <cmath>
@@ -90,11 +90,11 @@ bool Solver::AddConfigureFoundData(ConfigureFoundDataArray& records, UpdateStatu
     }
     if (defer)
         return true;
-    if (m_delayAddDCalls)
+    if (GetDelayAddDCalls())
         return AddBondsToYSK(manager, status);
-    if (!m_useAddBondsForRelations)
+    if (!GetUseAddBondsForRelations())
         return true;
-    if (!m_pendingBonds.Empty() || !m_pendingRelationships.Empty())
+    if (!GetPendingBonds().Empty() || !GetPendingRelationships().Empty())
         return AddBondsToYSK(manager, status);
     return true;
 }
@@ -128,8 +128,8 @@ void Solver::AddTangentTopologicalBond(Interaction* interaction, GeometryBase* f
     if (fix)
         other->Fix(true);
     if (TemporaryTestSwitches::m_useTangentAtEdgeForTopologicalConstraints &&
-        m_useAddBondsForRelations) {
-        m_pendingRelationships.AddData(
+        GetUseAddBondsForRelations()) {
+        GetPendingRelationships().AddData(
             RelationshipData(YSK_RELATION_TANGENT, {BondEndData(first), BondEndData(other)}));
         return;
     }
@@ -176,8 +176,8 @@ void Solver::AddTopologicalBond(Interaction* interaction, GeometryBase* first, i
     Geometry* other = EntityGeometry(*this, interaction, entity);
     if (!other)
         return;
-    if (m_useAddBondsForRelations && !m_useAddBondsForRelationshipsOnly) {
-        m_pendingBonds.AddData(
+    if (GetUseAddBondsForRelations() && !GetUseAddBondsForRelationshipsOnly()) {
+        GetPendingBonds().AddData(
             BondData(type, {BondEndData(first), BondEndData(other)}, false, -1.0));
         return;
     }
@@ -197,8 +197,7 @@ void Solver::AddBlendRadiusOpData(Interaction* interaction, std::vector<int>& ch
         return;
     // The operation keeps its radius bond across configures; one this Solver does not hold
     // (made by an earlier Solver, or taken out since) is no bond to tie to.
-    if (radiusBond && std::find(m_bonds.begin(), m_bonds.end(), radiusBond) == m_bonds.end() &&
-        std::find(m_delayedBonds.begin(), m_delayedBonds.end(), radiusBond) == m_delayedBonds.end())
+    if (radiusBond && !HoldsBond(radiusBond))
         radiusBond = nullptr;
     int geometryClass = 0;
     int geometry = 0;

@@ -43,15 +43,8 @@ bool Solver::RemoveTippingPoints(std::vector<TippingPointData*>& records)
             return false;
     for (TippingPointData* record : records) {
         Bond* bond = record->GetBond();
-        const auto found = std::find(m_bonds.begin(), m_bonds.end(), bond);
-        if (!bond || found == m_bonds.end())
+        if (!bond || !DeleteBond(bond))
             return false;
-        m_bonds.erase(found);
-        // A bond still waiting to be added must not be added after it is gone.
-        m_delayedBonds.erase(std::remove(m_delayedBonds.begin(), m_delayedBonds.end(), bond),
-                             m_delayedBonds.end());
-        bond->RemoveFromZMR();
-        delete bond;
         record->SetBond(nullptr);
         record->SetGeometry(nullptr);
     }
