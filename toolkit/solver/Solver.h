@@ -1,14 +1,14 @@
 #pragma once
 // The toolkit's model of one constraint problem. It is built on the stores of its parts, each
 // extending the one below: the nodes and the geometry of model keys (nodes/), the bonds
-// (bonds/), stars and rigid groups (groups/), and the procedural objects of features and
-// offsets (features/). Over them it adds face patterns, relations, configure records, the
-// auto-constraint manager's results and solving. The update Solver lives for one edit; a
+// (bonds/), stars, face patterns and rigid groups (groups/), the procedural objects of
+// features and offsets (features/), and the configure's records (configure/). Over them it
+// adds relations, solving and measuring. The update Solver lives for one edit; a
 // TemporarySolver for one measurement.
 
 #include "core/enums/Enums.h"
 #include "core/maths/Xform.h"
-#include "solver/features/FeatureStore.h"
+#include "solver/configure/ConfigureStore.h"
 
 #include <cstdio>
 #include <list>
@@ -17,27 +17,15 @@
 #include <string>
 #include <vector>
 
-struct YSK_dimension_end_s;
-
 namespace QEL {
 
-class ConfigureFoundDataArray;
-class ReblendData;
-class Section;
-struct SectionClusterData;
-class FacePattern;
-class FacePatternStar;
 class Instance;
 class Interaction;
 class OffsetFacesOp;
-class ShellClusterData;
 class Reference;
 class Relation;
 class RigidGroup;
-class TippingPointData;
 class VirtualVertex;
-class YSKManager;
-class YSKRuleSource;
 
 // The result of the last solve or drag; only SolveStatusSolved counts as solved.
 enum SolveStatus {
@@ -58,7 +46,7 @@ struct MeasuredReference {
     RelationSubtype subtype = RelationSubtypeBoundary;
 };
 
-class Solver : public FeatureStore {
+class Solver : public ConfigureStore {
 public:
     // journal: a stream to journal into (never closed here); noJournal: journal nothing unless
     // a stream is given. Without either, the process-wide solver-journal switch decides.
@@ -70,30 +58,8 @@ public:
 
     SolveStatus GetSolveStatus() const { return m_solveStatus; }
 
-    // The key's geometry, entered into the star of its body (true) or, without a star that
-    // takes it, added to the dimension system on its own with its construction geometry
-    // (false); false also when the key has no geometry.
-    bool AddReferenceGeometry(Interaction* interaction, const GeometryKey& key,
-                              ReferenceBehaviour behaviour, RelationSubtype subtype);
-    // The body-level geometry of an entity, with the behaviour of its first reference.
-    bool AddEntityGeometry(Interaction* interaction, int entity);
-
-    // Face patterns: one star per pattern, made on first request.
-    FacePatternStar* AddFacePattern(FacePattern* pattern);
-    FacePatternStar* GetFacePatternStar(FacePattern* pattern) const;
-    // The pattern's spacing dimension with the value and rigid flag; null without the node.
-    PatternSpacing* AddXSpacingDimension(FacePattern* pattern, double value, bool rigid);
-    PatternSpacing* AddYSpacingDimension(FacePattern* pattern, double value, bool rigid);
-    PatternSpacing* AddAxisSpacingDimension(FacePattern* pattern, double value, bool rigid);
-    // Hands a face, and with several patterns the faces reached from it, to the stars of the
-    // patterns that hold it; visited faces are passed over.
-    void AddToFacePatternStarMap(int entity, std::set<int>* visited);
-    void AddPatternedFacesOfFace(std::list<int>& pending, std::set<int>& visited);
-
     // An offset object of the edit in the system, driving its faces and their partners.
     void AddOffsetFacesOp(OffsetFacesOp* operation);
-    RigidGroup* MakeRigidGroup(const std::vector<Reference*>& references,
-                               bool registerPatternedFaces) final;
     Solver* GetProcedureSolver() final { return this; }
 
     // Relations.
@@ -107,7 +73,7 @@ public:
     // a bond, adds nothing but the geometry made on the way. Fixed relations fix their
     // geometry and rigid ones make a rigid group; neither keeps an entry, so both apply again
     // each time they are added.
-    void AddRelation(Relation* relation);
+    void AddRelation(Relation* relation) final;
     // True when the relation was taken by the auto-constraint route: queued as a pending bond
     // or relationship, or applied as a fixed or rigid relation.
     bool AddRelationToYSK(Relation* relation);
@@ -123,7 +89,7 @@ public:
     bool AddGeometryForReference(Reference* reference, RelationSubtype subtype);
     // Ties the vertex's point to each defining reference's geometry by a coincidence, once for
     // the Solver's life; a defining reference without geometry is passed over.
-    void AddVirtualVertex(VirtualVertex* vertex);
+    void AddVirtualVertex(VirtualVertex* vertex) final;
     const std::list<Bond*>* GetVirtualVertexBonds(VirtualVertex* vertex) const;
     // The geometry a drag of the reference moves, added to the system; null without one.
     Geometry* GetOrMakeGeometryToDrag(Reference* reference);
@@ -143,63 +109,6 @@ public:
     std::vector<GNode*> GetPassiveGNodesFromZMR(std::vector<g_node*>* handles);
     std::vector<Bond*> GetBondsFromZMR(std::vector<d_node*>* handles);
     void DebugDumpZMR(const std::string&, g_node*) {}
-
-    // What the auto-constraint manager reports, adopted by the Solver. A bond stands for the
-    // manager's node (a planar-angle bond for an angle on three geometries) and joins the bond
-    // list without being added again; construction geometry of a described end stands for the
-    // end's node, joins the Set that node is in, and is kept with the construction geometry.
-    // Null for a shape other than a point, line, circle or plane.
-    TypedBond* CreateBondFromYSKData(void* existing, ZMR3_d_type type,
-                                     const std::vector<GeometryBase*>& geometries, double value);
-    GeometryBase* CreateGeometryFromYSKData(const YSK_dimension_end_s& end);
-
-    // Configure records: every record neither applied nor relaxed becomes its solver objects
-    // and is marked applied; then, unless deferred, the pending bonds go to the manager. False
-    // only when that hand-over fails.
-    bool AddConfigureFoundData(ConfigureFoundDataArray& records, UpdateStatus& status,
-                               YSKManager* manager, bool defer);
-    // A blend kept tangent to the faces under it, its radius held when the record asks.
-    void AddReblend(ReblendData& reblend, Interaction* interaction);
-    // The first entity tied to each later one (a coincidence, or around a torus's spine).
-    void AddTopological(std::vector<int>& entities, Interaction* interaction);
-    ZMR3_d_type GetTopologicalDType(GeometryBase* first, int entity);
-    void AddTopologicalBond(Interaction* interaction, GeometryBase* first, int entity,
-                            ZMR3_d_type type);
-    void AddTangentTopologicalBond(Interaction* interaction, GeometryBase* first, int face,
-                                   bool fix);
-    // A blend chain of a blend-radius edit (the blend face, then its under faces, held fixed):
-    // the first chain gets the one free radius dimension, stored in radiusBond; each later
-    // chain an equal radius to it.
-    void AddBlendRadiusOpData(Interaction* interaction, std::vector<int>& chain, double radius,
-                              Bond*& radiusBond);
-    // A section entity on its plane and on the entities it was cut from; each bond once.
-    void AddSectionCluster(const SectionClusterData& section);
-    void AddSectionConstraints(Section* section, Instance* cut, Reference* reference);
-    void AddSectionSourceAxisConstraints(Section* section, Instance* cut, Reference* reference);
-    // Thin walls: the faces of each side stay together and the two sides keep their relative
-    // position and, unless both first faces are procedural, their distance. Faces without
-    // geometry are left out; a wall needs a face with geometry on both sides.
-    void AddShellCluster(const ShellClusterData& cluster, Interaction* interaction);
-    // One "same side coincident" bond; true.
-    bool AddSameSideCoincidence(GeometryBase* first, GeometryBase* other);
-    // The wall bonds between the first faces of the sides; false, with no bond, when the
-    // first face's geometry class has no wall rule.
-    bool AddShellThickness(GeometryBase* side1, GeometryBase* side2, double thickness);
-
-    // Tipping points: a point held on a face by a coincidence. With the make-geometry flag the
-    // point's geometry and the bond are kept in the record, for RemoveTippingPoints.
-    void AddTippingPoint(TippingPointData& record, Interaction* interaction);
-    // Takes the bonds of the records, which share one tipping geometry, and then that geometry
-    // out of the Solver, clearing the records. False, with nothing removed, when the records
-    // do not share one geometry (or there are none); false also when a bond is not the
-    // Solver's or the geometry is no longer its point's, keeping what was removed before.
-    bool RemoveTippingPoints(std::vector<TippingPointData*>& records);
-
-    // Adds the delayed bonds first. With records pending, hands them to the manager and adopts
-    // the bonds it made for them (they stay in every later solve); both lists are emptied
-    // whatever the outcome. True with nothing pending, without calling the manager; false,
-    // with UpdateSolveFailed in the status, when the manager refuses them or is missing.
-    bool AddBondsToYSK(YSKManager* manager, UpdateStatus& status);
 
     // The bond type of a relation type over its bond geometries; false for types without one.
     static bool getZMR3_d_type(RelationType type, ZMR3_d_type& dType,
@@ -223,10 +132,6 @@ protected:
     void RegisterKEVFrustum();
 
 private:
-    void DeleteFacePatternStars();
-    void MakeFacePatternStar(FacePattern* pattern);
-    PatternSpacing* AddSpacingDimension(FacePattern* pattern, double value, bool rigid,
-                                        PatternSpacing* (FacePatternStar::*make)());
     // Per reference, in order: its construction geometry for the relation's subtype when there
     // is one, else its geometry (null when it has none).
     std::vector<GeometryBase*> AddRelationGeometries(Relation* relation);
@@ -244,9 +149,6 @@ private:
 
     SolveStatus m_solveStatus = SolveStatusNotEvaluated;
     int m_exactDragging = 0;
-    std::map<FacePattern*, FacePatternStar*> m_facePatternStars;
-    std::map<int, std::list<FacePattern*>> m_patternedFaces;
-    std::map<int, std::list<FacePattern*>> m_patternReferences;
     std::map<Relation*, std::list<Bond*>> m_relationBonds;
     std::map<VirtualVertex*, std::list<Bond*>> m_virtualVertexBonds;
     std::vector<g_node*> m_gNodes;

@@ -15,63 +15,6 @@
 
 namespace QEL {
 
-bool Solver::AddReferenceGeometry(Interaction*, const GeometryKey& key,
-                                  ReferenceBehaviour behaviour, RelationSubtype subtype)
-{
-    Geometry* geometry = GetOrMakeGeometry(key);
-    if (!geometry)
-        return false;
-    BodyStar* star = GetBodyStar(GetOwningBody(key.first));
-    if (star && star->AddReference(key, behaviour, subtype)) {
-        AddToFacePatternStarMap(key.first, nullptr);
-        return true;
-    }
-    geometry->AddToZMR();
-    std::vector<GeometryBase*> construction;
-    GetOrMakeTemporaryConstructionGeometry(subtype, key, construction);
-    AddToFacePatternStarMap(key.first, nullptr);
-    return false;
-}
-
-bool Solver::AddEntityGeometry(Interaction* interaction, int entity)
-{
-    if (!GetOwningBody(entity))
-        return false;
-    ReferenceBehaviour behaviour = ReferenceBehaviourModelling;
-    Reference::FindBehaviourForEntity(interaction, entity, behaviour);
-    return AddReferenceGeometry(interaction, GeometryKey(entity, nullptr), behaviour,
-                                RelationSubtypeBoundary);
-}
-
-void Solver::DeleteFacePatternStars()
-{
-    for (auto& entry : m_facePatternStars)
-        delete entry.second;
-    m_facePatternStars.clear();
-}
-
-RigidGroup* Solver::MakeRigidGroup(const std::vector<Reference*>& references,
-                                   bool registerPatternedFaces)
-{
-    RigidGroup* group = RigidGroup::CreateRigidGroup(this, references);
-    if (group)
-        KeepRigidGroup(group);
-    std::set<int> seen, visited;
-    for (Reference* reference : references) {
-        const int entity = reference ? reference->GetEntityTag() : 0;
-        if (!entity || !seen.insert(entity).second || GetEntityClass(entity) != KernelClassFace)
-            continue;
-        // A face a feature is made from stands in the system on its own.
-        Interaction* interaction = reference->GetInteraction();
-        if (IsProceduralFeatureEntity(entity) && IsFeatureProfileOrParent(interaction, entity))
-            AddEntityGeometry(interaction, entity);
-        // The face's pattern partners come into the pattern stars with it.
-        if (registerPatternedFaces && m_patternedFaces.count(entity))
-            AddToFacePatternStarMap(entity, &visited);
-    }
-    return group;
-}
-
 // ---- Procedural objects -------------------------------------------------------------------------
 
 void Solver::AddOffsetFacesOp(OffsetFacesOp* operation)

@@ -200,6 +200,28 @@ SolverOffset* FeatureStore::FindSolverOffset(const OffsetSurfaces* operation) co
     return nullptr;
 }
 
+RigidGroup* FeatureStore::MakeRigidGroup(const std::vector<Reference*>& references,
+                                         bool registerPatternedFaces)
+{
+    RigidGroup* group = RigidGroup::CreateRigidGroup(this, references);
+    if (group)
+        KeepRigidGroup(group);
+    std::set<int> seen, visited;
+    for (Reference* reference : references) {
+        const int entity = reference ? reference->GetEntityTag() : 0;
+        if (!entity || !seen.insert(entity).second || GetEntityClass(entity) != KernelClassFace)
+            continue;
+        // A face a feature is made from stands in the system on its own.
+        Interaction* interaction = reference->GetInteraction();
+        if (IsProceduralFeatureEntity(entity) && IsFeatureProfileOrParent(interaction, entity))
+            AddEntityGeometry(interaction, entity);
+        // The face's pattern partners come into the pattern stars with it.
+        if (registerPatternedFaces && IsPatternedFace(entity))
+            AddToFacePatternStarMap(entity, &visited);
+    }
+    return group;
+}
+
 bool FeatureStore::MakeRigidGroupForFeature(Interaction* interaction, int feature)
 {
     const auto known = m_featureRigidGroups.find(feature);

@@ -45,6 +45,8 @@ public:
     void DefineFeatureData(const std::vector<Feature*>& features);
     SolverFeature* FindSolverFeature(Feature* feature) const;
     SolverOffset* FindSolverOffset(const OffsetSurfaces* operation) const;
+    RigidGroup* MakeRigidGroup(const std::vector<Reference*>& references,
+                               bool registerPatternedFaces) final;
     // The Solver a feature's procedure runs with.
     virtual Solver* GetProcedureSolver() = 0;
 

@@ -6,6 +6,7 @@
 #include "core/objects/Interaction.h"
 #include "model/patterns/Section.h"
 #include "model/references/Reference.h"
+#include "solver/groups/PatternStar.h"
 #include "solver/groups/RigidGroup.h"
 #include "solver/groups/Stars.h"
 
@@ -13,6 +14,41 @@
 #include <set>
 
 namespace QEL {
+
+bool GroupStore::AddReferenceGeometry(Interaction*, const GeometryKey& key,
+                                      ReferenceBehaviour behaviour, RelationSubtype subtype)
+{
+    Geometry* geometry = GetOrMakeGeometry(key);
+    if (!geometry)
+        return false;
+    BodyStar* star = GetBodyStar(GetOwningBody(key.first));
+    if (star && star->AddReference(key, behaviour, subtype)) {
+        AddToFacePatternStarMap(key.first, nullptr);
+        return true;
+    }
+    geometry->AddToZMR();
+    std::vector<GeometryBase*> construction;
+    GetOrMakeTemporaryConstructionGeometry(subtype, key, construction);
+    AddToFacePatternStarMap(key.first, nullptr);
+    return false;
+}
+
+bool GroupStore::AddEntityGeometry(Interaction* interaction, int entity)
+{
+    if (!GetOwningBody(entity))
+        return false;
+    ReferenceBehaviour behaviour = ReferenceBehaviourModelling;
+    Reference::FindBehaviourForEntity(interaction, entity, behaviour);
+    return AddReferenceGeometry(interaction, GeometryKey(entity, nullptr), behaviour,
+                                RelationSubtypeBoundary);
+}
+
+void GroupStore::DeleteFacePatternStars()
+{
+    for (auto& entry : m_facePatternStars)
+        delete entry.second;
+    m_facePatternStars.clear();
+}
 
 void GroupStore::DeleteRigidGroups()
 {

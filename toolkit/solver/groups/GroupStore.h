@@ -1,16 +1,20 @@
 #pragma once
-// The groups of one constraint problem: a star per body, the section planes the stars place,
-// and the rigid groups entered under the keys their Sets hold.
+// The groups of one constraint problem: a star per body, the section planes the stars place, a
+// star per face pattern with the faces each pattern holds, and the rigid groups entered under
+// the keys their Sets hold. Geometry of a reference joins the star of its body here.
 
 #include "solver/bonds/BondStore.h"
 
 #include <list>
 #include <map>
+#include <set>
 #include <vector>
 
 namespace QEL {
 
 class BodyStar;
+class FacePattern;
+class FacePatternStar;
 class Interaction;
 class RigidGroup;
 class RTNode;
@@ -33,7 +37,27 @@ public:
     GeometryBase* CreateSectionPlaneTempGeometry(const GeometryKey& planeKey,
                                                  Instance* sectionInstance);
 
-    // A group the Solver owns, null when the references cannot move as one body.
+    // The key's geometry, entered into the star of its body (true) or, without a star that
+    // takes it, added to the dimension system on its own with its construction geometry
+    // (false); false also when the key has no geometry.
+    bool AddReferenceGeometry(Interaction* interaction, const GeometryKey& key,
+                              ReferenceBehaviour behaviour, RelationSubtype subtype);
+    // The body-level geometry of an entity, with the behaviour of its first reference.
+    bool AddEntityGeometry(Interaction* interaction, int entity);
+
+    // Face patterns: one star per pattern, made on first request.
+    FacePatternStar* AddFacePattern(FacePattern* pattern);
+    FacePatternStar* GetFacePatternStar(FacePattern* pattern) const;
+    // The pattern's spacing dimension with the value and rigid flag; null without the node.
+    PatternSpacing* AddXSpacingDimension(FacePattern* pattern, double value, bool rigid);
+    PatternSpacing* AddYSpacingDimension(FacePattern* pattern, double value, bool rigid);
+    PatternSpacing* AddAxisSpacingDimension(FacePattern* pattern, double value, bool rigid);
+    // Hands a face, and with several patterns the faces reached from it, to the stars of the
+    // patterns that hold it; visited faces are passed over.
+    void AddToFacePatternStarMap(int entity, std::set<int>* visited);
+    void AddPatternedFacesOfFace(std::list<int>& pending, std::set<int>& visited);
+
+    // A group the store owns, null when the references cannot move as one body.
     virtual RigidGroup* MakeRigidGroup(const std::vector<Reference*>& references,
                                        bool registerPatternedFaces) = 0;
     // The rigid groups whose Sets hold the key, oldest first; null when none does.
@@ -58,12 +82,22 @@ protected:
     void DeleteRigidGroups();
     void DeleteBodyStars();
     void DeleteSectionPlanes() { RemoveAndDelete(m_sectionPlanes); }
+    void DeleteFacePatternStars();
+    // Whether a face pattern holds the face.
+    bool IsPatternedFace(int entity) const { return m_patternedFaces.count(entity) != 0; }
 
 private:
+    void MakeFacePatternStar(FacePattern* pattern);
+    PatternSpacing* AddSpacingDimension(FacePattern* pattern, double value, bool rigid,
+                                        PatternSpacing* (FacePatternStar::*make)());
+
     std::map<int, BodyStar*> m_bodyStars;
     std::vector<SectionPlane*> m_sectionPlanes;
     std::list<RigidGroup*> m_rigidGroups;
     std::map<GeometryKey, std::list<RigidGroup*>, GeometryKeyLess> m_rigidGroupMap;
+    std::map<FacePattern*, FacePatternStar*> m_facePatternStars;
+    std::map<int, std::list<FacePattern*>> m_patternedFaces;
+    std::map<int, std::list<FacePattern*>> m_patternReferences;
 };
 
 }  // namespace QEL
