@@ -2,20 +2,8 @@
 
 #include "core/journal/DebugJournalSwitches.h"
 #include "core/journal/JournalWriter.h"
-#include "core/kernel/KernelFacade.h"
-#include "core/objects/Instance.h"
-#include "core/objects/Interaction.h"
 #include "core/support/Environment.h"
 #include "core/support/TextUtils.h"
-#include "model/references/Reference.h"
-#include "model/transaction/MappingData.h"
-#include "solver/features/SolverFeature.h"
-#include "solver/groups/PatternStar.h"
-#include "solver/groups/RigidGroup.h"
-#include "solver/groups/Stars.h"
-
-#include <algorithm>
-#include <cstdint>
 
 namespace QEL {
 

@@ -58,8 +58,6 @@ public:
 
     SolveStatus GetSolveStatus() const { return m_solveStatus; }
 
-    // An offset object of the edit in the system, driving its faces and their partners.
-    void AddOffsetFacesOp(OffsetFacesOp* operation);
     Solver* GetProcedureSolver() final { return this; }
 
     // Relations.

@@ -3,7 +3,6 @@
 // makes a rigid group.
 #include "solver/Solver.h"
 
-#include "core/kernel/AddOnFacade.h"
 #include "core/kernel/KernelFacade.h"
 #include "model/references/Reference.h"
 #include "model/references/VirtualVertex.h"
@@ -257,6 +256,27 @@ const std::list<Bond*>* Solver::GetVirtualVertexBonds(VirtualVertex* vertex) con
 {
     const auto it = m_virtualVertexBonds.find(vertex);
     return it == m_virtualVertexBonds.end() ? nullptr : &it->second;
+}
+
+const std::list<Bond*>* Solver::GetRelationBonds(Relation* relation) const
+{
+    const auto it = m_relationBonds.find(relation);
+    return it == m_relationBonds.end() ? nullptr : &it->second;
+}
+
+bool Solver::SetRelationValue(Relation* relation, double value)
+{
+    const std::list<Bond*>* bonds = GetRelationBonds(relation);
+    if (!bonds || bonds->empty() || !bonds->front())
+        return false;
+    return bonds->front()->SetValue(value);
+}
+
+bool Solver::SetRelationNonRigid(Relation* relation)
+{
+    const std::list<Bond*>* bonds = GetRelationBonds(relation);
+    TypedBond* bond = bonds && !bonds->empty() ? dynamic_cast<TypedBond*>(bonds->front()) : nullptr;
+    return bond && bond->SetRigid(false);
 }
 
 }  // namespace QEL

@@ -77,8 +77,12 @@ bool FeatureStore::HasNonSimpleFeatureOnEntity(Interaction* interaction, int ent
     return Reference::IsEntityUsedByNonSimpleFeature(interaction, entity);
 }
 
-void FeatureStore::AddSolverOffset(SolverOffset* offset, const std::vector<int>& faces)
+void FeatureStore::AddOffsetFacesOp(OffsetSurfaces* operation)
 {
+    if (!operation)
+        return;
+    SolverOffset* offset = SolverOffset::CreateSolverOffset(this, operation);
+    const std::vector<int> faces = operation->GetOffsetFaces();
     offset->AddToZMR();
     offset->Fix(true);
     m_offsets.insert(offset);

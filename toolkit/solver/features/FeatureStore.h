@@ -44,6 +44,8 @@ public:
     // Every feature, but simple recreated ones under the new procedural-feature algorithm.
     void DefineFeatureData(const std::vector<Feature*>& features);
     SolverFeature* FindSolverFeature(Feature* feature) const;
+    // An offset object of the edit in the system, fixed, driving its faces and their partners.
+    void AddOffsetFacesOp(OffsetSurfaces* operation);
     SolverOffset* FindSolverOffset(const OffsetSurfaces* operation) const;
     RigidGroup* MakeRigidGroup(const std::vector<Reference*>& references,
                                bool registerPatternedFaces) final;
@@ -78,8 +80,6 @@ public:
     const std::map<int, RigidGroup*>& GetFeatureRigidGroups() const { return m_featureRigidGroups; }
 
 protected:
-    // An offset object in the system, fixed, driving the faces.
-    void AddSolverOffset(SolverOffset* offset, const std::vector<int>& faces);
     // Whether features drive the entity.
     bool IsProceduralFeatureEntity(int entity) const
     {

@@ -6,6 +6,7 @@
 
 #include <set>
 #include <utility>
+#include <vector>
 
 namespace QEL {
 
@@ -17,6 +18,8 @@ class OffsetSurfaces {
 public:
     // False when a face could not be offset.
     virtual bool MakeOffsetSurfaces(NodeStore& store) = 0;
+    // The faces the edit offsets, then their partners across thin walls.
+    virtual std::vector<int> GetOffsetFaces() const = 0;
 
 protected:
     ~OffsetSurfaces() = default;

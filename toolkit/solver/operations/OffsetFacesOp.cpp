@@ -149,6 +149,14 @@ int OffsetFacesOp::OffsetFace(NodeStore& store, int face, double distance)
     return 0;
 }
 
+std::vector<int> OffsetFacesOp::GetOffsetFaces() const
+{
+    std::vector<int> faces = m_faces;
+    for (const auto& partner : GetPartnerOffsets())
+        faces.push_back(partner.first);
+    return faces;
+}
+
 bool OffsetFacesOp::MakeOffsetSurfaces(NodeStore& store)
 {
     if (m_faces.empty())

@@ -64,6 +64,7 @@ public:
     // that geometry; false, with the result ResultTypeOffsetFaceCausedSelfIntersection, when
     // the kernel cannot offset one.
     bool MakeOffsetSurfaces(NodeStore& store) override;
+    std::vector<int> GetOffsetFaces() const override;
     void DeleteOffsetSurfaces();
 
     const std::vector<int>& GetFaces() const { return m_faces; }
