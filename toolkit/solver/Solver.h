@@ -21,7 +21,6 @@ namespace QEL {
 
 class Instance;
 class Interaction;
-class OffsetFacesOp;
 class Reference;
 class Relation;
 class RigidGroup;
@@ -53,11 +52,10 @@ public:
     explicit Solver(FILE* journal = nullptr, bool exactDragging = false, bool noJournal = false);
     Solver(const Solver&) = delete;
     Solver& operator=(const Solver&) = delete;
-    virtual ~Solver();
+    ~Solver() override;
     virtual bool IsTemporary() { return false; }
 
     SolveStatus GetSolveStatus() const { return m_solveStatus; }
-
     Solver* GetProcedureSolver() final { return this; }
 
     // Relations.
