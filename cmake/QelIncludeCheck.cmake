@@ -2,6 +2,9 @@
 # a path leaving the including file's folder ("../"). Such an include reaches whatever folder
 # lies above, past the include roots through which the layer checks see what a folder may use;
 # a file is included by its path under an include root instead.
+# Inside toolkit/solver the folders stack one way as well: a file there includes only the solver
+# folders at or before its own in the order below, "." standing for the files at the top of
+# solver/ (the Solver itself); a folder the order does not name is refused until it is placed.
 # With QEL_FOLDERS (a list of folders under the root) it reads those folders alone, so that the
 # check of one layer refuses what that layer's own files include.
 #   cmake -DQEL_SOURCE_DIR=<root> -DQEL_STAMP=<file> [-DQEL_FOLDERS=<a;b>] -P QelIncludeCheck.cmake
@@ -18,5 +21,36 @@ foreach(_source IN LISTS _sources)
 endforeach()
 if(_offenders)
   message(FATAL_ERROR "includes that leave their folder (name the file under an include root):\n${_offenders}")
+endif()
+
+set(_solver_stack nodes bonds groups features autoconstraint configure . operations)
+# The place in the stack of a path under solver/ ("x/file" or "file"); -1 when it has none.
+function(solver_rank path out)
+  set(_folder .)
+  if(path MATCHES "^([^/]+)/")
+    set(_folder ${CMAKE_MATCH_1})
+  endif()
+  list(FIND _solver_stack ${_folder} _rank)
+  set(${out} ${_rank} PARENT_SCOPE)
+endfunction()
+foreach(_source IN LISTS _sources)
+  file(RELATIVE_PATH _relative ${QEL_SOURCE_DIR} ${_source})
+  if(NOT _relative MATCHES "^toolkit/solver/(.+)$")
+    continue()
+  endif()
+  solver_rank(${CMAKE_MATCH_1} _own)
+  file(STRINGS ${_source} _includes REGEX "^[ \t]*#[ \t]*include[ \t]*[\"<]solver/")
+  foreach(_line IN LISTS _includes)
+    string(REGEX REPLACE "^[^\"<]*[\"<]solver/([^\">]*).*$" "\\1" _target "${_line}")
+    solver_rank(${_target} _rank)
+    if(_own EQUAL -1 OR _rank EQUAL -1 OR _rank GREATER _own)
+      string(STRIP "${_line}" _line)
+      string(APPEND _offenders "  ${_relative}: ${_line}\n")
+    endif()
+  endforeach()
+endforeach()
+string(REPLACE ";" " -> " _order "${_solver_stack}")
+if(_offenders)
+  message(FATAL_ERROR "includes upward in solver/ (${_order}):\n${_offenders}")
 endif()
 file(TOUCH ${QEL_STAMP})

@@ -271,7 +271,7 @@ int FrustumRegenerateProceduralObject(void* node)
         return KEV_REGENERATED;
     const int regenerated = object->Regenerate();
     // What the geometries read before may have changed in the kernel.
-    Solver* solver = object->GetSolver();
+    NodeStore* solver = object->GetSolver();
     if (solver && solver->GetKernelReading() != 0)
         solver->BeginKernelReading();
     return regenerated;
@@ -287,7 +287,7 @@ void SetEntry(Table& table, int index, ZMR3_frustum_fn f)
 
 void Solver::RegisterZMRFrustum()
 {
-    ZMR3_dimension_system* system = m_manager->dimension_system();
+    ZMR3_dimension_system* system = GetManager()->dimension_system();
     ZMR3_frustum_functions table;
     system->enquire_frustum_functions(&table);
     auto put = [&table](std::initializer_list<int> entries, ZMR3_frustum_fn f) {
@@ -324,7 +324,7 @@ void Solver::RegisterZMRFrustum()
 
 void Solver::RegisterJUNFrustum()
 {
-    JUN_extended_dimension_system* system = m_manager->extended_dimension_system();
+    JUN_extended_dimension_system* system = GetManager()->extended_dimension_system();
     JUN_frustum_functions table;
     system->enquire_frustum_functions(&table);
     SetEntry(table, JUN_FR_RELATIVE_TRANSFORM,
@@ -340,7 +340,7 @@ void Solver::RegisterJUNFrustum()
 
 void Solver::RegisterKEVFrustum()
 {
-    KEV_procedural_feature_manager* manager = m_manager->procedural_feature_manager();
+    KEV_procedural_feature_manager* manager = GetManager()->procedural_feature_manager();
     KEV_frustum_functions table;
     manager->enquire_frustum_functions(&table);
     SetEntry(table, KEV_FR_REGENERATE,

@@ -3,12 +3,11 @@
 // makes a rigid group.
 #include "solver/Solver.h"
 
-#include "core/kernel/AddOnFacade.h"
 #include "core/kernel/KernelFacade.h"
 #include "model/references/Reference.h"
 #include "model/references/VirtualVertex.h"
 #include "model/relations/Relation.h"
-#include "solver/nodes/RigidGroup.h"
+#include "solver/groups/RigidGroup.h"
 #include "solver/nodes/SolverObjects.h"
 
 namespace QEL {
@@ -131,7 +130,7 @@ void Solver::AddRelation(Relation* relation)
     if (!relation || m_relationBonds.count(relation) || relation->GetReferences().empty() ||
         HasNullReference(relation->GetReferences()))
         return;
-    if (m_useAddBondsForRelations && AddRelationToYSK(relation))
+    if (GetUseAddBondsForRelations() && AddRelationToYSK(relation))
         return;
     RelationType type = relation->GetType();
     // Two coplanar planes are one plane: their coincidence says so without the manager.
@@ -213,16 +212,17 @@ std::vector<BondEndData> EndsOf(const std::vector<GeometryBase*>& geometries)
 
 bool Solver::AddRelationBondData(Relation* relation, ZMR3_d_type type)
 {
-    if (m_useAddBondsForRelationshipsOnly)
+    if (GetUseAddBondsForRelationshipsOnly())
         return false;
-    m_pendingBonds.AddData(BondData(type, EndsOf(AddRelationGeometries(relation)), false, -1.0));
+    GetPendingBonds().AddData(BondData(type, EndsOf(AddRelationGeometries(relation)), false, -1.0));
     m_relationBonds[relation].push_back(nullptr);
     return true;
 }
 
 bool Solver::AddRelationRelationshipData(Relation* relation, YSK_relation_type type)
 {
-    m_pendingRelationships.AddData(RelationshipData(type, EndsOf(AddRelationGeometries(relation))));
+    GetPendingRelationships().AddData(
+        RelationshipData(type, EndsOf(AddRelationGeometries(relation))));
     m_relationBonds[relation].push_back(nullptr);
     return true;
 }
@@ -258,44 +258,25 @@ const std::list<Bond*>* Solver::GetVirtualVertexBonds(VirtualVertex* vertex) con
     return it == m_virtualVertexBonds.end() ? nullptr : &it->second;
 }
 
-bool Solver::MakeRigidGroupForFeature(Interaction* interaction, int feature)
+const std::list<Bond*>* Solver::GetRelationBonds(Relation* relation) const
 {
-    const auto known = m_featureRigidGroups.find(feature);
-    if (known != m_featureRigidGroups.end() && known->second)
-        return true;
-    std::vector<int> topologies;
-    if (!GetFeatureTopologies(feature, &topologies, nullptr))
-        return false;
-    std::vector<Reference*> references;
-    for (int topology : topologies)
-        // A face the interaction cannot refer to cannot be held by the group either.
-        if (Reference* reference = Reference::Create(interaction, topology, nullptr))
-            references.push_back(reference);
-    RigidGroup* group = MakeRigidGroup(references, true);
-    if (!group)
-        return false;
-    m_featureRigidGroups[feature] = group;
-    return true;
+    const auto it = m_relationBonds.find(relation);
+    return it == m_relationBonds.end() ? nullptr : &it->second;
 }
 
-void Solver::GetFeatureTransform(int feature, Xform& transform) const
+bool Solver::SetRelationValue(Relation* relation, double value)
 {
-    transform.SetIdentity();
-    const auto known = m_featureRigidGroups.find(feature);
-    Set* set = known != m_featureRigidGroups.end() && known->second
-                   ? known->second->GetBodyLevelSet(nullptr)
-                   : nullptr;
-    double matrix[4][4];
-    if (set && set->GetGNode() && m_manager->transform(set->GetGNode(), matrix) != 0)
-        transform.SetFrom4x4(matrix);
+    const std::list<Bond*>* bonds = GetRelationBonds(relation);
+    if (!bonds || bonds->empty() || !bonds->front())
+        return false;
+    return bonds->front()->SetValue(value);
 }
 
-void Solver::GetFeatureReferences(Interaction* interaction, int feature,
-                                  std::vector<Reference*>& references)
+bool Solver::SetRelationNonRigid(Relation* relation)
 {
-    if (!MakeRigidGroupForFeature(interaction, feature))
-        return;
-    references = m_featureRigidGroups[feature]->GetReferences();
+    const std::list<Bond*>* bonds = GetRelationBonds(relation);
+    TypedBond* bond = bonds && !bonds->empty() ? dynamic_cast<TypedBond*>(bonds->front()) : nullptr;
+    return bond && bond->SetRigid(false);
 }
 
 }  // namespace QEL

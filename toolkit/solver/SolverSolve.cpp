@@ -5,7 +5,7 @@
 #include "core/kernel/KernelFacade.h"
 #include "core/support/TextUtils.h"
 #include "core/support/Timer.h"
-#include "solver/nodes/Stars.h"
+#include "solver/groups/Stars.h"
 
 namespace QEL {
 
@@ -113,8 +113,7 @@ SolveStatus Solver::SolveSystem()
     Step("ZMR::undo_evaluation", [system] { system->undo_evaluation(ZMR3_UNDO_TO_INITIAL); });
     // The system reads every geometry before it regenerates anything; offset faces must then
     // already name live offset surfaces, as an edit may have deleted the last ones.
-    for (SolverOffset* offset : m_offsets)
-        offset->Regenerate();
+    RegenerateOffsets();
     Step("DebugDumpZMR", [this] { DebugDumpZMR("re_evaluate", nullptr); });
     Step(IsTemporary() ? "ZMR::re_evaluate (tmp solver)" : "ZMR::re_evaluate", [this, system] {
         const KernelReading reading(*this);
@@ -259,38 +258,6 @@ void Solver::EvaluateSolveStatus()
         m_solveStatus = SolveStatusNotEvaluated;
     if (m_solveStatus == SolveStatusSolved && !CheckProceduralGeometriesInSets())
         m_solveStatus = SolveStatusProceduralOutsideSets;
-}
-
-// Procedural geometry can stand outside every set only where rigid groups hold geometry.
-bool Solver::CheckProceduralGeometriesInSets()
-{
-    if (m_rigidGroupMap.empty())
-        return true;
-    for (const std::set<int>* entities : {&m_offsetFaceEntities, &m_proceduralFeatureEntities})
-        for (int entity : *entities)
-            if (IsProceduralEntityOutsideSets(entity))
-                return false;
-    return true;
-}
-
-bool Solver::IsProceduralEntityOutsideSets(int entity)
-{
-    BodyStar* star = GetBodyStar(GetOwningBody(entity));
-    if (!star)
-        return false;
-    std::vector<GeometryKey> keys;
-    star->GetEntityKeys(entity, keys);
-    for (const GeometryKey& key : keys) {
-        Geometry* geometry = m_rigidGroupMap.count(key) ? FindGeometry(key) : nullptr;
-        if (!geometry || !geometry->GetGNode())
-            continue;
-        void* setApp = nullptr;
-        if (GetDimensionSystem()->get_s_of_g(geometry->GetGNode(), nullptr, &setApp) == 0)
-            return true;
-        if (setApp && !dynamic_cast<Set*>(static_cast<Node*>(setApp)))
-            return true;
-    }
-    return false;
 }
 
 std::vector<GNode*> Solver::GetGNodesFromZMR(std::vector<g_node*>* handles)

@@ -7,7 +7,7 @@
 #include "core/objects/Interaction.h"
 #include "core/support/TextUtils.h"
 #include "core/support/Timer.h"
-#include "solver/Solver.h"
+#include "solver/bonds/BondStore.h"
 
 #include <map>
 #include <new>
@@ -20,7 +20,7 @@ namespace {
 // The interaction whose manager is being called, and the Solver the manager was made over,
 // which the callbacks fill. Set only while a call that may call back runs.
 Interaction* s_callbackInteraction = nullptr;
-Solver* s_callbackSolver = nullptr;
+BondStore* s_callbackSolver = nullptr;
 // The receiver and level of the find in progress.
 YSKRelationshipSink* s_currentSink = nullptr;
 int s_currentFindLevel = 0;
@@ -61,7 +61,7 @@ private:
 // The callback context for the length of one call.
 class CallbackContext {
 public:
-    CallbackContext(Interaction* interaction, Solver* solver)
+    CallbackContext(Interaction* interaction, BondStore* solver)
     {
         s_callbackInteraction = interaction;
         s_callbackSolver = solver;
@@ -84,6 +84,56 @@ void Put3(const Vec& v, double& x, double& y, double& z)
     x = v.x;
     y = v.y;
     z = v.z;
+}
+
+// The manager's results taken over by the store: the manager made the nodes already, so the
+// store's objects stand for them rather than adding new ones. A bond joins the bond list; a
+// planar-angle bond stands for an angle on three geometries.
+TypedBond* CreateBondFromYSKData(BondStore* store, void* existing, ZMR3_d_type type,
+                                 const std::vector<GeometryBase*>& geometries, double value)
+{
+    TypedBond* bond =
+        type == ZMR3_ANGLE && geometries.size() == 3
+            ? PlanarAngleBond::CreatePlanarAngleBond(store, type, geometries, value, existing)
+            : TypedBond::CreateTypedBond(store, type, geometries, value, existing);
+    store->AdoptBond(bond);
+    return bond;
+}
+
+// Construction geometry of a described end stands for the end's node, joins the Set that node
+// is in, and is kept with the construction geometry. Null for a shape other than a point, line,
+// circle or plane.
+GeometryBase* CreateGeometryFromYSKData(BondStore* store, const YSK_dimension_end_s& end)
+{
+    Instance* instance = static_cast<Instance*>(end.instance);
+    const Dir unit = MakeDir(Vec(end.direction[0], end.direction[1], end.direction[2]));
+    const double direction[3] = {unit.x, unit.y, unit.z};
+    GeometryBase* made = nullptr;
+    switch (end.shape) {
+        case YSK_SHAPE_POINT:
+            made = new GPoint(store, end.location, instance, end.node);
+            break;
+        case YSK_SHAPE_LINE:
+            made = new GLine(store, end.location, direction, instance, end.node);
+            break;
+        case YSK_SHAPE_CIRCLE:
+            made = new GCircle(store, end.location, end.radius, direction, instance, end.node);
+            break;
+        case YSK_SHAPE_PLANE:
+            made = new GPlane(store, end.location, direction, instance, end.node);
+            break;
+        default:
+            return nullptr;
+    }
+    // Geometry the manager put into a rigid set moves with that set's other members.
+    g_node* setNode = nullptr;
+    void* setApplication = nullptr;
+    if (end.node && store->GetManager()->get_s_of_g(end.node, &setNode, &setApplication) == 1 &&
+        setApplication)
+        if (Set* set = dynamic_cast<Set*>(static_cast<Node*>(setApplication)))
+            set->UnionGeometry(made);
+    store->KeepConstruction(made);
+    return made;
 }
 
 }  // namespace
@@ -156,7 +206,7 @@ int YSKManager::GetDTypeEndCount(int type)
 
 // ---- Lifetime ---------------------------------------------------------------------------------
 
-YSKManager::YSKManager(Interaction* interaction, Solver* solver, FILE* journal)
+YSKManager::YSKManager(Interaction* interaction, BondStore* solver, FILE* journal)
     : m_interaction(interaction), m_solver(solver), m_journal(journal)
 {
     s_yskFindTime = -1.0;
@@ -562,13 +612,13 @@ int YSKManager::SetFindOption(FindRelationType relation, FindGeometryType from, 
 
 // ---- Callbacks --------------------------------------------------------------------------------
 
-Solver* YSKManager::ContextSolver() { return s_callbackSolver; }
+BondStore* YSKManager::ContextSolver() { return s_callbackSolver; }
 
-GeometryBase* YSKManager::GeometryFromEnd(Solver* solver, YSK_dimension_end_s& end,
+GeometryBase* YSKManager::GeometryFromEnd(BondStore* solver, YSK_dimension_end_s& end,
                                           void** geometryOut)
 {
     if (end.kind == YSK_END_CONSTRUCTION) {
-        GeometryBase* made = solver->CreateGeometryFromYSKData(end);
+        GeometryBase* made = CreateGeometryFromYSKData(solver, end);
         if (!made)
             return nullptr;
         made->AddToZMR();
@@ -584,14 +634,14 @@ GeometryBase* YSKManager::GeometryFromEnd(Solver* solver, YSK_dimension_end_s& e
 void YSKManager::OnNewSingleEndBond(YSK_single_end_bond_s* record, void*, void** bondOut,
                                     void** geometryOut)
 {
-    Solver* solver = ContextSolver();
+    BondStore* solver = ContextSolver();
     if (!solver || !record)
         return;
     std::vector<GeometryBase*> geometries;
     if (GeometryBase* g = GeometryFromEnd(solver, record->end, geometryOut))
         geometries.push_back(g);
-    TypedBond* bond = solver->CreateBondFromYSKData(
-        record->node, static_cast<ZMR3_d_type>(record->type), geometries, record->value);
+    TypedBond* bond = CreateBondFromYSKData(
+        solver, record->node, static_cast<ZMR3_d_type>(record->type), geometries, record->value);
     bond->SetRigid(record->rigid == 1);
     if (bondOut)
         *bondOut = AsApplication(bond);
@@ -600,7 +650,7 @@ void YSKManager::OnNewSingleEndBond(YSK_single_end_bond_s* record, void*, void**
 void YSKManager::OnNewBond(YSK_dnode_data_s* record, void*, void** bondOut, void** geometry1Out,
                            void** geometry2Out, void** geometry3Out)
 {
-    Solver* solver = ContextSolver();
+    BondStore* solver = ContextSolver();
     if (!solver || !record)
         return;
     void** outs[3] = {geometry1Out, geometry2Out, geometry3Out};
@@ -616,7 +666,7 @@ void YSKManager::OnNewBond(YSK_dnode_data_s* record, void*, void** bondOut, void
         if (GeometryBase* g = GeometryFromEnd(solver, record->ends[2], outs[2]))
             geometries.push_back(g);
     const ZMR3_d_type type = static_cast<ZMR3_d_type>(record->type);
-    TypedBond* bond = solver->CreateBondFromYSKData(record->node, type, geometries, record->value);
+    TypedBond* bond = CreateBondFromYSKData(solver, record->node, type, geometries, record->value);
     bond->SetRigid(record->rigid == 1);
     // A drag's animation bonds keep the side the manager chose for them, and go when the
     // configure step ends.
@@ -633,7 +683,7 @@ void YSKManager::OnIgnoredEvent(int, void*) {}
 
 g_node* YSKManager::OnFindGeometryNode(int entity, void* instance)
 {
-    Solver* solver = ContextSolver();
+    BondStore* solver = ContextSolver();
     Geometry* geometry =
         solver ? solver->FindGeometry(GeometryKey(entity, static_cast<Instance*>(instance)))
                : nullptr;

@@ -23,7 +23,7 @@ namespace QEL {
 
 class GeometryBase;
 class Interaction;
-class Solver;
+class BondStore;
 class TypedBond;
 
 QEL_API YSKManagerYSKCallCounter& GetYSKCallCounter();
@@ -46,7 +46,7 @@ public:
     virtual bool IsToApplyInYSK(int index) const = 0;
     virtual void MarkAppliedInYSK(int index) = 0;
     // False when the rule cannot be put into the manager's terms.
-    virtual bool ToYSK(int index, Solver* solver, YSK_autodefine_rule& record) = 0;
+    virtual bool ToYSK(int index, BondStore* solver, YSK_autodefine_rule& record) = 0;
 };
 
 // Where the relationships of a find go, one record at a time, with the find's interaction
@@ -61,7 +61,7 @@ public:
 class YSKManager {
 public:
     // The manager works over the Solver's dimension system; the Solver outlives it.
-    YSKManager(Interaction* interaction, Solver* solver, FILE* journal);
+    YSKManager(Interaction* interaction, BondStore* solver, FILE* journal);
     ~YSKManager();
     YSKManager(const YSKManager&) = delete;
     YSKManager& operator=(const YSKManager&) = delete;
@@ -143,13 +143,13 @@ private:
     static void OnAskInstanceTransform(YSK_pointer_s entity, double (*matrix)[4]);
     static int OnAskSetGeometries(int* entities, void** instances, void* setApplication);
     static void OnRelationshipFound(YSK_dnode_data_s* relationship);
-    static GeometryBase* GeometryFromEnd(Solver* solver, YSK_dimension_end_s& end,
+    static GeometryBase* GeometryFromEnd(BondStore* solver, YSK_dimension_end_s& end,
                                          void** geometryOut);
-    static Solver* ContextSolver();
+    static BondStore* ContextSolver();
 
     YSK_autoconstrain_manager* m_manager = nullptr;
     Interaction* m_interaction;
-    Solver* m_solver;
+    BondStore* m_solver;
     YSK_file m_file = {nullptr, nullptr, nullptr};
     FILE* m_journal;
 };

@@ -2,7 +2,7 @@
 
 #include "core/enums/EnumNames.h"
 #include "core/support/TextUtils.h"
-#include "solver/Solver.h"
+#include "solver/bonds/BondStore.h"
 
 #include <algorithm>
 #include <cmath>
@@ -25,13 +25,13 @@ BondGeometries::BondGeometries(GeometryBase* first, GeometryBase* second)
 {
 }
 
-Bond::Bond(Solver* solver, const std::vector<GeometryBase*>& geometries)
-    : Node(solver), m_geometries(geometries)
+Bond::Bond(BondStore* solver, const std::vector<GeometryBase*>& geometries)
+    : Node(solver), m_bondStore(solver), m_geometries(geometries)
 {
 }
 
-Bond::Bond(Solver* solver, GeometryBase* first, GeometryBase* second)
-    : Node(solver), m_geometries(first, second)
+Bond::Bond(BondStore* solver, GeometryBase* first, GeometryBase* second)
+    : Node(solver), m_bondStore(solver), m_geometries(first, second)
 {
 }
 
@@ -67,7 +67,7 @@ int Bond::DNodeStatus() { return m_handle ? System()->status(static_cast<d_node*
 
 // ---- TypedBond --------------------------------------------------------------------------------
 
-TypedBond::TypedBond(Solver* solver, ZMR3_d_type type, GeometryBase* first, GeometryBase* second,
+TypedBond::TypedBond(BondStore* solver, ZMR3_d_type type, GeometryBase* first, GeometryBase* second,
                      double value)
     : Bond(solver, first, second), m_type(type), m_value(value)
 {
@@ -75,8 +75,8 @@ TypedBond::TypedBond(Solver* solver, ZMR3_d_type type, GeometryBase* first, Geom
         m_equalRadiusMinor.assign(m_geometries.size(), false);
 }
 
-TypedBond::TypedBond(Solver* solver, ZMR3_d_type type, const std::vector<GeometryBase*>& geometries,
-                     double value, void* existing)
+TypedBond::TypedBond(BondStore* solver, ZMR3_d_type type,
+                     const std::vector<GeometryBase*>& geometries, double value, void* existing)
     : Bond(solver, geometries), m_type(type), m_value(value)
 {
     if (type == ZMR3_EQUAL_RADIUS)
@@ -90,14 +90,14 @@ TypedBond::TypedBond(Solver* solver, ZMR3_d_type type, const std::vector<Geometr
     }
 }
 
-TypedBond* TypedBond::CreateTypedBond(Solver* solver, ZMR3_d_type type,
+TypedBond* TypedBond::CreateTypedBond(BondStore* solver, ZMR3_d_type type,
                                       const std::vector<GeometryBase*>& geometries, double value,
                                       void* existing)
 {
     return new TypedBond(solver, type, geometries, value, existing);
 }
 
-TypedBond* TypedBond::CreateBinary(Solver* solver, ZMR3_d_type type, GeometryBase* first,
+TypedBond* TypedBond::CreateBinary(BondStore* solver, ZMR3_d_type type, GeometryBase* first,
                                    GeometryBase* second, double value)
 {
     // The pair goes into the bond itself, without a list made for the call.
@@ -115,7 +115,7 @@ void TypedBond::AddToZMR()
     if (m_handle)
         return;
     AddGeometries();
-    if (m_solver->GetDelayAddDCalls())
+    if (m_bondStore->GetDelayAddDCalls())
         return;
     auto node = [this](int i) { return m_geometries[static_cast<size_t>(i)]->GetGNode(); };
     switch (m_geometries.size()) {
@@ -235,7 +235,7 @@ bool TypedBond::GetEqualRadiusMinorRadiusForGeom(GeometryBase* geometry) const
 // ---- DirectedDistanceBond and PlanarAngleBond ----------------------------------------------
 
 DirectedDistanceBond* DirectedDistanceBond::CreateDirectedDistanceBond(
-    Solver* solver, ZMR3_d_type type, const std::vector<GeometryBase*>& geometries, double value)
+    BondStore* solver, ZMR3_d_type type, const std::vector<GeometryBase*>& geometries, double value)
 {
     return new DirectedDistanceBond(solver, type, geometries, value, nullptr);
 }
@@ -260,7 +260,7 @@ GeometryBase* DirectedDistanceBond::GetDirectionGeom() const
 }
 
 PlanarAngleBond* PlanarAngleBond::CreatePlanarAngleBond(
-    Solver* solver, ZMR3_d_type type, const std::vector<GeometryBase*>& geometries, double value,
+    BondStore* solver, ZMR3_d_type type, const std::vector<GeometryBase*>& geometries, double value,
     void* existing)
 {
     return new PlanarAngleBond(solver, type, geometries, value, existing);
@@ -292,7 +292,7 @@ double PlanarAngleBond::MeasureAngle(const std::vector<GeometryBase*>& geometrie
 
 // ---- Pattern, relative-transform and procedural bonds ----------------------------------------
 
-PatternSpacing::PatternSpacing(Solver* solver, PatternNode* pattern, double value)
+PatternSpacing::PatternSpacing(BondStore* solver, PatternNode* pattern, double value)
     : Bond(solver, {}), m_pattern(pattern), m_value(value)
 {
 }
@@ -322,14 +322,15 @@ bool PatternSpacing::GetValue(double& value) { return value = m_value, true; }
 bool PatternSpacing::SetRigid(bool rigid) { return m_rigid = rigid, true; }
 bool PatternSpacing::GetRigid(bool& rigid) { return rigid = m_rigid, true; }
 
-PatternConstraint::PatternConstraint(Solver* solver, PatternNode* pattern, int steps,
+PatternConstraint::PatternConstraint(BondStore* solver, PatternNode* pattern, int steps,
                                      const std::vector<GeometryBase*>& geometries)
     : Bond(solver, geometries), m_pattern(pattern), m_steps(steps)
 {
 }
 
 PatternConstraint* PatternConstraint::CreatePatternConstraint(
-    Solver* solver, PatternNode* pattern, int steps, const std::vector<GeometryBase*>& geometries)
+    BondStore* solver, PatternNode* pattern, int steps,
+    const std::vector<GeometryBase*>& geometries)
 {
     return geometries.size() == 2 ? new PatternConstraint(solver, pattern, steps, geometries)
                                   : nullptr;
@@ -344,13 +345,13 @@ void PatternConstraint::AddToZMR()
                                m_pattern ? m_pattern->GetGNode() : nullptr);
 }
 
-RTConstraint::RTConstraint(Solver* solver, RTNode* transform,
+RTConstraint::RTConstraint(BondStore* solver, RTNode* transform,
                            const std::vector<GeometryBase*>& geometries, bool flag)
     : Bond(solver, geometries), m_transform(transform), m_flag(flag)
 {
 }
 
-RTConstraint* RTConstraint::CreateRTConstraint(Solver* solver, RTNode* transform,
+RTConstraint* RTConstraint::CreateRTConstraint(BondStore* solver, RTNode* transform,
                                                const std::vector<GeometryBase*>& geometries,
                                                bool flag)
 {
@@ -366,7 +367,7 @@ void RTConstraint::AddToZMR()
                                m_transform ? m_transform->GetGNode() : nullptr);
 }
 
-ProceduralRelationship* ProceduralRelationship::CreateProceduralRelationship(Solver* solver,
+ProceduralRelationship* ProceduralRelationship::CreateProceduralRelationship(BondStore* solver,
                                                                              GeometryBase* first,
                                                                              GeometryBase* second)
 {

@@ -9,6 +9,7 @@
 
 namespace QEL {
 
+class BondStore;
 class PatternNode;
 class RTNode;
 
@@ -38,8 +39,8 @@ private:
 
 class Bond : public Node {
 public:
-    Bond(Solver* solver, const std::vector<GeometryBase*>& geometries);
-    Bond(Solver* solver, GeometryBase* first, GeometryBase* second);
+    Bond(BondStore* solver, const std::vector<GeometryBase*>& geometries);
+    Bond(BondStore* solver, GeometryBase* first, GeometryBase* second);
     Bond* AsBond() override { return this; }
     // The bond as the kinds the callbacks read, else null (see Node::AsBond).
     virtual TypedBond* AsTypedBond() { return nullptr; }
@@ -65,6 +66,7 @@ protected:
     void RemoveDNode();
     int DNodeStatus();
 
+    BondStore* m_bondStore;
     BondGeometries m_geometries;
 };
 
@@ -72,15 +74,15 @@ class TypedBond : public Bond {
 public:
     // existing: a node the auto-constraint manager already made for this bond (the bond then
     // counts as added), or null.
-    TypedBond(Solver* solver, ZMR3_d_type type, const std::vector<GeometryBase*>& geometries,
+    TypedBond(BondStore* solver, ZMR3_d_type type, const std::vector<GeometryBase*>& geometries,
               double value, void* existing);
-    TypedBond(Solver* solver, ZMR3_d_type type, GeometryBase* first, GeometryBase* second,
+    TypedBond(BondStore* solver, ZMR3_d_type type, GeometryBase* first, GeometryBase* second,
               double value);
     TypedBond* AsTypedBond() override { return this; }
-    static TypedBond* CreateTypedBond(Solver* solver, ZMR3_d_type type,
+    static TypedBond* CreateTypedBond(BondStore* solver, ZMR3_d_type type,
                                       const std::vector<GeometryBase*>& geometries, double value,
                                       void* existing);
-    static TypedBond* CreateBinary(Solver* solver, ZMR3_d_type type, GeometryBase* first,
+    static TypedBond* CreateBinary(BondStore* solver, ZMR3_d_type type, GeometryBase* first,
                                    GeometryBase* second, double value);
 
     // One geometry: an r-node; two: a d-node; three: a d-node on the first two for a distance
@@ -125,7 +127,7 @@ public:
     using TypedBond::TypedBond;
     DirectedDistanceBond* AsDirectedDistance() override { return this; }
     static DirectedDistanceBond* CreateDirectedDistanceBond(
-        Solver* solver, ZMR3_d_type type, const std::vector<GeometryBase*>& geometries,
+        BondStore* solver, ZMR3_d_type type, const std::vector<GeometryBase*>& geometries,
         double value);
     std::string ToString() override { return "DirectedDistanceBond"; }
     bool GetDirection(double direction[3]) const;
@@ -141,7 +143,7 @@ private:
 class PlanarAngleBond : public TypedBond {
 public:
     using TypedBond::TypedBond;
-    static PlanarAngleBond* CreatePlanarAngleBond(Solver* solver, ZMR3_d_type type,
+    static PlanarAngleBond* CreatePlanarAngleBond(BondStore* solver, ZMR3_d_type type,
                                                   const std::vector<GeometryBase*>& geometries,
                                                   double value, void* existing);
     std::string ToString() override { return "PlanarAngleBond"; }
@@ -154,7 +156,7 @@ public:
 // The spacing value of a pattern node, as an r-node on it.
 class PatternSpacing : public Bond {
 public:
-    PatternSpacing(Solver* solver, PatternNode* pattern, double value);
+    PatternSpacing(BondStore* solver, PatternNode* pattern, double value);
     void AddToZMR() override;
     void RemoveFromZMR() override;
     std::string ToString() override { return "PatternSpacing"; }
@@ -174,7 +176,7 @@ private:
 class PatternConstraint : public Bond {
 public:
     // Null unless there are exactly two geometries.
-    static PatternConstraint* CreatePatternConstraint(Solver* solver, PatternNode* pattern,
+    static PatternConstraint* CreatePatternConstraint(BondStore* solver, PatternNode* pattern,
                                                       int steps,
                                                       const std::vector<GeometryBase*>& geometries);
     void AddToZMR() override;
@@ -185,7 +187,7 @@ public:
     PatternNode* GetPattern() const { return m_pattern; }
 
 private:
-    PatternConstraint(Solver* solver, PatternNode* pattern, int steps,
+    PatternConstraint(BondStore* solver, PatternNode* pattern, int steps,
                       const std::vector<GeometryBase*>& geometries);
     PatternNode* m_pattern;
     int m_steps;
@@ -194,7 +196,7 @@ private:
 // The second geometry is the first carried by the relative transform; the flag ties the shape.
 class RTConstraint : public Bond {
 public:
-    static RTConstraint* CreateRTConstraint(Solver* solver, RTNode* transform,
+    static RTConstraint* CreateRTConstraint(BondStore* solver, RTNode* transform,
                                             const std::vector<GeometryBase*>& geometries,
                                             bool flag);
     void AddToZMR() override;
@@ -204,7 +206,7 @@ public:
     bool GetFlag() const { return m_flag; }
 
 private:
-    RTConstraint(Solver* solver, RTNode* transform, const std::vector<GeometryBase*>& geometries,
+    RTConstraint(BondStore* solver, RTNode* transform, const std::vector<GeometryBase*>& geometries,
                  bool flag);
     RTNode* m_transform;
     bool m_flag;
@@ -213,7 +215,8 @@ private:
 // A geometry that moves with the procedural object of a procedural geometry.
 class ProceduralRelationship : public Bond {
 public:
-    static ProceduralRelationship* CreateProceduralRelationship(Solver* solver, GeometryBase* first,
+    static ProceduralRelationship* CreateProceduralRelationship(BondStore* solver,
+                                                                GeometryBase* first,
                                                                 GeometryBase* second);
     // Does not add the geometries: its makers add both first.
     void AddToZMR() override;

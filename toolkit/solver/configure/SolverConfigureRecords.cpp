@@ -1,7 +1,7 @@
 // What a configure found, turned into solver objects: each record once, then the pending
 // bonds handed to the auto-constraint manager. Beside it the bonds of reblends, topological
 // sets, sections and the blend chains of a blend-radius edit.
-#include "solver/Solver.h"
+#include "solver/configure/ConfigureStore.h"
 
 #include "core/kernel/KernelFacade.h"
 #include "core/objects/Instance.h"
@@ -12,9 +12,10 @@
 #include "model/references/Reference.h"
 #include "model/references/VirtualVertex.h"
 #include "model/relations/Relation.h"
-#include "solver/TemporaryTestSwitches.h"
+#include "solver/autoconstraint/YSKManager.h"
 #include "solver/configure/ConfigureFoundData.h"
-#include "solver/nodes/Stars.h"
+#include "solver/configure/TemporaryTestSwitches.h"
+#include "solver/groups/Stars.h"
 
 #include <algorithm>
 #include <cmath>
@@ -26,13 +27,13 @@ bool TemporaryTestSwitches::m_useTangentAtEdgeForTopologicalConstraints = false;
 namespace {
 
 // The body-level geometry of the entity, entered into the system when it is not there yet.
-Geometry* EntityGeometry(Solver& solver, Interaction* interaction, int entity)
+Geometry* EntityGeometry(ConfigureStore& store, Interaction* interaction, int entity)
 {
     const GeometryKey key(entity, nullptr);
-    if (Geometry* found = solver.FindGeometry(key))
+    if (Geometry* found = store.FindGeometry(key))
         return found;
-    solver.AddEntityGeometry(interaction, entity);
-    return solver.FindGeometry(key);
+    store.AddEntityGeometry(interaction, entity);
+    return store.FindGeometry(key);
 }
 
 ZMR3_d_type RadiusTypeOfClass(int geometryClass)
@@ -42,8 +43,8 @@ ZMR3_d_type RadiusTypeOfClass(int geometryClass)
 
 }  // namespace
 
-bool Solver::AddConfigureFoundData(ConfigureFoundDataArray& records, UpdateStatus& status,
-                                   YSKManager* manager, bool defer)
+bool ConfigureStore::AddConfigureFoundData(ConfigureFoundDataArray& records, UpdateStatus& status,
+                                           YSKManager* manager, bool defer)
 {
     Interaction* interaction = records.GetInteraction();
     // Indices, not references: a record's handling never adds records, but keeps the walk
@@ -90,16 +91,34 @@ bool Solver::AddConfigureFoundData(ConfigureFoundDataArray& records, UpdateStatu
     }
     if (defer)
         return true;
-    if (m_delayAddDCalls)
+    if (GetDelayAddDCalls())
         return AddBondsToYSK(manager, status);
-    if (!m_useAddBondsForRelations)
+    if (!GetUseAddBondsForRelations())
         return true;
-    if (!m_pendingBonds.Empty() || !m_pendingRelationships.Empty())
+    if (!GetPendingBonds().Empty() || !GetPendingRelationships().Empty())
         return AddBondsToYSK(manager, status);
     return true;
 }
 
-void Solver::AddReblend(ReblendData& reblend, Interaction* interaction)
+bool ConfigureStore::AddBondsToYSK(YSKManager* manager, UpdateStatus& status)
+{
+    AddDelayedBonds();
+    if (GetPendingBonds().Empty() && GetPendingRelationships().Empty())
+        return true;
+    // The manager's bonds for the records become the Solver's and stay for the whole edit; what
+    // it reported is then forgotten so that a later hand-over reports only new bonds.
+    const bool ok = manager &&
+                    manager->AddBonds(GetPendingRelationships(), GetPendingBonds(), status) &&
+                    status != UpdateSolveFailed && manager->GetBonds(false, true);
+    if (!ok)
+        status = UpdateSolveFailed;
+    // A record goes to the manager once, whether it took it or not.
+    GetPendingBonds().Clear();
+    GetPendingRelationships().Clear();
+    return ok;
+}
+
+void ConfigureStore::AddReblend(ReblendData& reblend, Interaction* interaction)
 {
     int geometryClass = 0;
     int geometry = 0;
@@ -119,8 +138,8 @@ void Solver::AddReblend(ReblendData& reblend, Interaction* interaction)
         AddTangentTopologicalBond(interaction, blend, under, false);
 }
 
-void Solver::AddTangentTopologicalBond(Interaction* interaction, GeometryBase* first, int face,
-                                       bool fix)
+void ConfigureStore::AddTangentTopologicalBond(Interaction* interaction, GeometryBase* first,
+                                               int face, bool fix)
 {
     Geometry* other = EntityGeometry(*this, interaction, face);
     if (!other)
@@ -128,8 +147,8 @@ void Solver::AddTangentTopologicalBond(Interaction* interaction, GeometryBase* f
     if (fix)
         other->Fix(true);
     if (TemporaryTestSwitches::m_useTangentAtEdgeForTopologicalConstraints &&
-        m_useAddBondsForRelations) {
-        m_pendingRelationships.AddData(
+        GetUseAddBondsForRelations()) {
+        GetPendingRelationships().AddData(
             RelationshipData(YSK_RELATION_TANGENT, {BondEndData(first), BondEndData(other)}));
         return;
     }
@@ -140,7 +159,7 @@ void Solver::AddTangentTopologicalBond(Interaction* interaction, GeometryBase* f
     }
 }
 
-void Solver::AddTopological(std::vector<int>& entities, Interaction* interaction)
+void ConfigureStore::AddTopological(std::vector<int>& entities, Interaction* interaction)
 {
     if (entities.empty())
         return;
@@ -152,7 +171,7 @@ void Solver::AddTopological(std::vector<int>& entities, Interaction* interaction
                            GetTopologicalDType(first, entities[i]));
 }
 
-ZMR3_d_type Solver::GetTopologicalDType(GeometryBase* first, int entity)
+ZMR3_d_type ConfigureStore::GetTopologicalDType(GeometryBase* first, int entity)
 {
     Geometry* firstGeometry = dynamic_cast<Geometry*>(first);
     if (!firstGeometry || GetGeometryClassOfTopology(entity) != KernelClassTorus ||
@@ -170,14 +189,14 @@ ZMR3_d_type Solver::GetTopologicalDType(GeometryBase* first, int entity)
     return std::fabs(dot) < 1e-11 ? ZMR3_COINCIDENT_AROUND_SPINE : ZMR3_COINCIDENT;
 }
 
-void Solver::AddTopologicalBond(Interaction* interaction, GeometryBase* first, int entity,
-                                ZMR3_d_type type)
+void ConfigureStore::AddTopologicalBond(Interaction* interaction, GeometryBase* first, int entity,
+                                        ZMR3_d_type type)
 {
     Geometry* other = EntityGeometry(*this, interaction, entity);
     if (!other)
         return;
-    if (m_useAddBondsForRelations && !m_useAddBondsForRelationshipsOnly) {
-        m_pendingBonds.AddData(
+    if (GetUseAddBondsForRelations() && !GetUseAddBondsForRelationshipsOnly()) {
+        GetPendingBonds().AddData(
             BondData(type, {BondEndData(first), BondEndData(other)}, false, -1.0));
         return;
     }
@@ -187,8 +206,8 @@ void Solver::AddTopologicalBond(Interaction* interaction, GeometryBase* first, i
     }
 }
 
-void Solver::AddBlendRadiusOpData(Interaction* interaction, std::vector<int>& chain, double radius,
-                                  Bond*& radiusBond)
+void ConfigureStore::AddBlendRadiusOpData(Interaction* interaction, std::vector<int>& chain,
+                                          double radius, Bond*& radiusBond)
 {
     if (chain.empty())
         return;
@@ -197,8 +216,7 @@ void Solver::AddBlendRadiusOpData(Interaction* interaction, std::vector<int>& ch
         return;
     // The operation keeps its radius bond across configures; one this Solver does not hold
     // (made by an earlier Solver, or taken out since) is no bond to tie to.
-    if (radiusBond && std::find(m_bonds.begin(), m_bonds.end(), radiusBond) == m_bonds.end() &&
-        std::find(m_delayedBonds.begin(), m_delayedBonds.end(), radiusBond) == m_delayedBonds.end())
+    if (radiusBond && !HoldsBond(radiusBond))
         radiusBond = nullptr;
     int geometryClass = 0;
     int geometry = 0;
@@ -229,7 +247,7 @@ void Solver::AddBlendRadiusOpData(Interaction* interaction, std::vector<int>& ch
         AddTangentTopologicalBond(interaction, blend, chain[i], true);
 }
 
-void Solver::AddSectionCluster(const SectionClusterData& section)
+void ConfigureStore::AddSectionCluster(const SectionClusterData& section)
 {
     Reference* reference = section.m_reference;
     if (!reference || !section.m_section)
@@ -241,7 +259,7 @@ void Solver::AddSectionCluster(const SectionClusterData& section)
         AddSectionConstraints(section.m_section, section.m_cutInstance, reference);
 }
 
-void Solver::AddSectionConstraints(Section* section, Instance* cut, Reference* reference)
+void ConfigureStore::AddSectionConstraints(Section* section, Instance* cut, Reference* reference)
 {
     if (!section || !cut || !reference)
         return;
@@ -285,7 +303,8 @@ void Solver::AddSectionConstraints(Section* section, Instance* cut, Reference* r
     AddSectionSourceAxisConstraints(section, cut, reference);
 }
 
-void Solver::AddSectionSourceAxisConstraints(Section* section, Instance* cut, Reference* reference)
+void ConfigureStore::AddSectionSourceAxisConstraints(Section* section, Instance* cut,
+                                                     Reference* reference)
 {
     if (!section || !cut || !reference)
         return;

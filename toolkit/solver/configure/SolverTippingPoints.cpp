@@ -1,6 +1,6 @@
 // Tipping points in the Solver: a point entity held on a face, and taking such points out again
 // when the configure lets them go.
-#include "solver/Solver.h"
+#include "solver/configure/ConfigureStore.h"
 
 #include "solver/configure/TippingPointData.h"
 
@@ -8,7 +8,7 @@
 
 namespace QEL {
 
-void Solver::AddTippingPoint(TippingPointData& record, Interaction* interaction)
+void ConfigureStore::AddTippingPoint(TippingPointData& record, Interaction* interaction)
 {
     const GeometryKey pointKey(record.GetPoint(), nullptr);
     Geometry* point = nullptr;
@@ -33,7 +33,7 @@ void Solver::AddTippingPoint(TippingPointData& record, Interaction* interaction)
         record.SetBond(bond);
 }
 
-bool Solver::RemoveTippingPoints(std::vector<TippingPointData*>& records)
+bool ConfigureStore::RemoveTippingPoints(std::vector<TippingPointData*>& records)
 {
     if (records.empty() || !records.front())
         return false;
@@ -43,15 +43,8 @@ bool Solver::RemoveTippingPoints(std::vector<TippingPointData*>& records)
             return false;
     for (TippingPointData* record : records) {
         Bond* bond = record->GetBond();
-        const auto found = std::find(m_bonds.begin(), m_bonds.end(), bond);
-        if (!bond || found == m_bonds.end())
+        if (!bond || !DeleteBond(bond))
             return false;
-        m_bonds.erase(found);
-        // A bond still waiting to be added must not be added after it is gone.
-        m_delayedBonds.erase(std::remove(m_delayedBonds.begin(), m_delayedBonds.end(), bond),
-                             m_delayedBonds.end());
-        bond->RemoveFromZMR();
-        delete bond;
         record->SetBond(nullptr);
         record->SetGeometry(nullptr);
     }

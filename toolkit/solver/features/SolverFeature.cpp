@@ -3,8 +3,8 @@
 #include "core/objects/Instance.h"
 #include "model/features/Feature.h"
 #include "model/references/Reference.h"
-#include "solver/Solver.h"
-#include "solver/nodes/Stars.h"
+#include "solver/features/FeatureStore.h"
+#include "solver/groups/Stars.h"
 
 namespace QEL {
 
@@ -44,9 +44,14 @@ bool OnlySlidAlong(GeometryBase* line, const Xform& change)
 
 }  // namespace
 
-SolverFeature* SolverFeature::CreateSolverFeature(Solver* solver, Feature* feature)
+SolverFeature::SolverFeature(FeatureStore* store, Feature* feature)
+    : SolverProceduralObject(store), m_store(store), m_feature(feature)
 {
-    return new SolverFeature(solver, feature);
+}
+
+SolverFeature* SolverFeature::CreateSolverFeature(FeatureStore* store, Feature* feature)
+{
+    return new SolverFeature(store, feature);
 }
 
 SolverFeature::~SolverFeature()
@@ -86,7 +91,7 @@ void SolverFeature::MakeRigidGroup()
     std::vector<Reference*> references = m_feature->GetReferences();
     const std::vector<Reference*>& profile = m_feature->GetProfileReferences();
     references.insert(references.end(), profile.begin(), profile.end());
-    m_rigidGroup = m_solver->MakeRigidGroup(references, true);
+    m_rigidGroup = m_store->MakeRigidGroup(references, true);
 }
 
 void SolverFeature::AddReference(Reference* reference)
@@ -124,14 +129,14 @@ void SolverFeature::AddGeometry(GeometryBase* g)
 
 GeometryBase* SolverFeature::GetOrMakeProceduralGeometry(int entity, Instance* instance)
 {
-    if (Geometry* found = m_solver->FindGeometry(GeometryKey(entity, instance)))
+    if (Geometry* found = m_store->FindGeometry(GeometryKey(entity, instance)))
         return found;
     if (instance || !GetProceduralEntities().count(entity))
         return nullptr;
     Geometry* g =
         IsTreatedAsSimple()
-            ? Geometry::CreateGeometry(m_solver, entity, static_cast<Instance*>(nullptr))
-            : ProceduralGeometry::CreateProceduralGeometry(m_solver, entity, nullptr, this);
+            ? Geometry::CreateGeometry(m_store, entity, static_cast<Instance*>(nullptr))
+            : ProceduralGeometry::CreateProceduralGeometry(m_store, entity, nullptr, this);
     if (!g)
         return nullptr;
     g->AddToZMR();
@@ -141,21 +146,21 @@ GeometryBase* SolverFeature::GetOrMakeProceduralGeometry(int entity, Instance* i
 
 GeometryBase* SolverFeature::GetOrMakeProfileGeometry(int entity, Instance* instance)
 {
-    if (Geometry* found = m_solver->FindGeometry(GeometryKey(entity, instance)))
+    if (Geometry* found = m_store->FindGeometry(GeometryKey(entity, instance)))
         return found;
     if (m_profileEntities.count(entity) && instance == m_profileInstance)
-        return Geometry::CreateGeometry(m_solver, entity, instance);
+        return Geometry::CreateGeometry(m_store, entity, instance);
     return nullptr;
 }
 
 GeometryBase* SolverFeature::GetOrMakeDependentGeometry(int entity, Instance* instance)
 {
-    GeometryBase* g = m_solver->FindGeometry(GeometryKey(entity, instance));
+    GeometryBase* g = m_store->FindGeometry(GeometryKey(entity, instance));
     if (!m_dependentEntities.count(entity) || instance || !m_feature ||
         m_feature->GetFeatureType() != FeatureTypeComplexRecreate)
         return g;
     if (!g)
-        g = Geometry::CreateGeometry(m_solver, entity, static_cast<Instance*>(nullptr));
+        g = Geometry::CreateGeometry(m_store, entity, static_cast<Instance*>(nullptr));
     if (!g)
         return nullptr;
     g->AddToZMR();
@@ -163,7 +168,7 @@ GeometryBase* SolverFeature::GetOrMakeDependentGeometry(int entity, Instance* in
     // procedural geometry.
     for (int procedural : GetProceduralEntities())
         if (auto* own = dynamic_cast<ProceduralGeometry*>(
-                m_solver->GetOrMakeGeometry(GeometryKey(procedural, nullptr)))) {
+                m_store->GetOrMakeGeometry(GeometryKey(procedural, nullptr)))) {
             own->AddRelationTo(g);
             break;
         }
@@ -187,14 +192,14 @@ void SolverFeature::MakeProfileFrame()
     Instance* placed = m_feature->GetReference(0)->GetInstance();
     m_startXform.reset(
         new Xform(MultiplyXforms(PlacementOf(placed).GetInverse(), PlacementOf(profile))));
-    BodyStar* profileStar = profile ? m_solver->GetBodyStar(profile->GetBodyTag()) : nullptr;
-    BodyStar* featureStar = placed ? m_solver->GetBodyStar(placed->GetBodyTag()) : nullptr;
+    BodyStar* profileStar = profile ? m_store->GetBodyStar(profile->GetBodyTag()) : nullptr;
+    BodyStar* featureStar = placed ? m_store->GetBodyStar(placed->GetBodyTag()) : nullptr;
     StarElement* element = featureStar ? featureStar->GetStarElement(placed) : nullptr;
     Set* main = profileStar ? profileStar->GetMainSet(profile) : nullptr;
     if (!main || !element)
         return;
     main->Fix(false);
-    Set* frame = Set::CreateSet(m_solver);
+    Set* frame = Set::CreateSet(m_store);
     element->LinkSets(frame, main);
     if (frame->GetGeometry().size() < 2)
         return;
@@ -210,7 +215,7 @@ void SolverFeature::MakeProfileFrame()
         lines[i]->GetDirection(direction);
         const double p[3] = {location.x, location.y, location.z};
         const double d[3] = {direction.x, direction.y, direction.z};
-        copies[i]->reset(new ProceduralGLine(m_solver, p, d));
+        copies[i]->reset(new ProceduralGLine(m_store, p, d));
         ProceduralGLine* copy = copies[i]->get();
         copy->AddToZMR();
         if (!IsTreatedAsSimple())
@@ -263,13 +268,13 @@ int SolverFeature::Regenerate()
             break;
         double m[4][4];
         moved = input->GetGNode() &&
-                m_solver->GetDimensionSystem()->transform(input->GetGNode(), m) != 0;
+                m_store->GetDimensionSystem()->transform(input->GetGNode(), m) != 0;
     }
     m_feature->SetUpdateRequired(moved);
     if (!moved)
         return KEV_REGENERATED;
     ProcedureRunContext context;
-    context.solver = m_solver;
+    context.solver = m_store->GetProcedureSolver();
     context.createToolBody = true;
     return m_feature->RunProcedure(context) == ResultTypeOk ? KEV_REGENERATED
                                                             : KEV_REGENERATION_FAILED;

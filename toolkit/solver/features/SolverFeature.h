@@ -13,13 +13,14 @@
 namespace QEL {
 
 class Feature;
+class FeatureStore;
 class Instance;
 class Reference;
 class RigidGroup;
 
 class SolverFeature : public SolverProceduralObject {
 public:
-    static SolverFeature* CreateSolverFeature(Solver* solver, Feature* feature);
+    static SolverFeature* CreateSolverFeature(FeatureStore* store, Feature* feature);
     // Takes the procedural lines out of the dimension system before deleting them.
     ~SolverFeature() override;
 
@@ -60,12 +61,10 @@ public:
     GeometryBase* GetFrameLineB() const { return m_frameB; }
 
 private:
-    SolverFeature(Solver* solver, Feature* feature)
-        : SolverProceduralObject(solver), m_feature(feature)
-    {
-    }
+    SolverFeature(FeatureStore* store, Feature* feature);
     bool IsTreatedAsSimple() const;
 
+    FeatureStore* m_store;
     Feature* m_feature;
     GeometrySet m_inputGeometry;
     std::set<int> m_dependentEntities;

@@ -3,14 +3,13 @@
 #include "core/kernel/EntityDescription.h"
 #include "core/kernel/KernelFacade.h"
 #include "core/objects/Instance.h"
-#include "solver/Solver.h"
-#include "solver/bonds/Bonds.h"
+#include "solver/nodes/NodeStore.h"
 
 namespace QEL {
 
 // ---- Node and GNode ---------------------------------------------------------------------
 
-Node::Node(Solver* solver) : m_solver(solver), m_id(solver->GetNextNodeId()) {}
+Node::Node(NodeStore* solver) : m_solver(solver), m_id(solver->GetNextNodeId()) {}
 
 Node::~Node() = default;
 
@@ -49,7 +48,7 @@ bool GNode::GetZMRChange(bool& moved, double (*matrix)[4], double* first, double
 
 // ---- GeometryBase -------------------------------------------------------------------------
 
-GeometryBase::GeometryBase(Solver* solver, Instance* instance, g_node* existing)
+GeometryBase::GeometryBase(NodeStore* solver, Instance* instance, g_node* existing)
     : GNode(solver), m_instance(instance)
 {
     if (existing) {
@@ -117,7 +116,7 @@ Vec ToVec(const double v[3]) { return Vec(v[0], v[1], v[2]); }
 
 }  // namespace
 
-GPoint::GPoint(Solver* solver, const double point[3], Instance* instance, g_node* existing)
+GPoint::GPoint(NodeStore* solver, const double point[3], Instance* instance, g_node* existing)
     : GeometryBase(solver, instance, existing), m_point(ToVec(point))
 {
 }
@@ -126,8 +125,8 @@ bool GPoint::GetGeomType(ZMR3_g_type& type) { return type = ZMR3_G_POINT, true; 
 
 bool GPoint::GetLocation(Vec& location) { return location = PlacePoint(m_point), true; }
 
-GLine::GLine(Solver* solver, const double point[3], const double direction[3], Instance* instance,
-             g_node* existing)
+GLine::GLine(NodeStore* solver, const double point[3], const double direction[3],
+             Instance* instance, g_node* existing)
     : GeometryBase(solver, instance, existing), m_point(ToVec(point)), m_direction(ToVec(direction))
 {
 }
@@ -138,7 +137,7 @@ bool GLine::GetLocation(Vec& location) { return location = PlacePoint(m_point), 
 
 bool GLine::GetDirection(Dir& direction) { return direction = PlaceDirection(m_direction), true; }
 
-GPlane::GPlane(Solver* solver, const double point[3], const double normal[3], Instance* instance,
+GPlane::GPlane(NodeStore* solver, const double point[3], const double normal[3], Instance* instance,
                g_node* existing)
     : GeometryBase(solver, instance, existing), m_point(ToVec(point)), m_normal(ToVec(normal))
 {
@@ -150,7 +149,7 @@ bool GPlane::GetLocation(Vec& location) { return location = PlacePoint(m_point),
 
 bool GPlane::GetNormal(Dir& normal) { return normal = PlaceDirection(m_normal), true; }
 
-GCircle::GCircle(Solver* solver, const double centre[3], double radius, const double axis[3],
+GCircle::GCircle(NodeStore* solver, const double centre[3], double radius, const double axis[3],
                  Instance* instance, g_node* existing)
     : GeometryBase(solver, instance, existing),
       m_centre(ToVec(centre)),
@@ -167,7 +166,7 @@ bool GCircle::GetRadius(double& radius) { return radius = m_radius, true; }
 
 bool GCircle::GetAxis(Dir& axis) { return axis = PlaceDirection(m_axis), true; }
 
-SectionPlane::SectionPlane(Solver* solver, const double point[3], const double normal[3],
+SectionPlane::SectionPlane(NodeStore* solver, const double point[3], const double normal[3],
                            Instance* instance, Instance* cutInstance)
     : GPlane(solver, point, normal, instance, nullptr), m_cutInstance(cutInstance)
 {
@@ -325,12 +324,12 @@ bool Geometry::FindConstrainableGeomClassFromEntity(int entity, int& geometryCla
     return FindConstrainableGeometry(entity, geometryClass, geometry, nullptr);
 }
 
-Geometry::Geometry(Solver* solver, int entity, Instance* instance)
+Geometry::Geometry(NodeStore* solver, int entity, Instance* instance)
     : GeometryBase(solver, instance, nullptr), m_entity(entity)
 {
 }
 
-Geometry::Geometry(Solver* solver, int entity, const Xform& xform)
+Geometry::Geometry(NodeStore* solver, int entity, const Xform& xform)
     : GeometryBase(solver, nullptr, nullptr), m_entity(entity), m_ownXform(new Xform(xform))
 {
 }
@@ -338,7 +337,7 @@ Geometry::Geometry(Solver* solver, int entity, const Xform& xform)
 Geometry::~Geometry() { SetAltGeom(0); }
 
 template <class Make>
-Geometry* Geometry::MakeIfConstrainable(Solver* solver, int entity, Make&& make)
+Geometry* Geometry::MakeIfConstrainable(NodeStore* solver, int entity, Make&& make)
 {
     SharedKernelRead* record = solver ? &solver->GetKernelRead(entity) : nullptr;
     if (!ConstrainableGeometry(entity, record))
@@ -348,13 +347,13 @@ Geometry* Geometry::MakeIfConstrainable(Solver* solver, int entity, Make&& make)
     return geometry;
 }
 
-Geometry* Geometry::CreateGeometry(Solver* solver, int entity, Instance* instance)
+Geometry* Geometry::CreateGeometry(NodeStore* solver, int entity, Instance* instance)
 {
     return MakeIfConstrainable(solver, entity,
                                [&] { return new Geometry(solver, entity, instance); });
 }
 
-Geometry* Geometry::CreateGeometry(Solver* solver, int entity, const Xform& xform)
+Geometry* Geometry::CreateGeometry(NodeStore* solver, int entity, const Xform& xform)
 {
     return MakeIfConstrainable(solver, entity, [&] { return new Geometry(solver, entity, xform); });
 }
@@ -597,13 +596,13 @@ bool Geometry::GetTorusData(Vec& centre, Dir& axis, double& majorRadius, double&
 
 // ---- Procedural geometry ----------------------------------------------------------------------
 
-ProceduralGeometry::ProceduralGeometry(Solver* solver, int entity, Instance* instance,
+ProceduralGeometry::ProceduralGeometry(NodeStore* solver, int entity, Instance* instance,
                                        SolverProceduralObject* owner)
     : Geometry(solver, entity, instance), m_owner(owner)
 {
 }
 
-ProceduralGeometry* ProceduralGeometry::CreateProceduralGeometry(Solver* solver, int entity,
+ProceduralGeometry* ProceduralGeometry::CreateProceduralGeometry(NodeStore* solver, int entity,
                                                                  Instance* instance,
                                                                  SolverProceduralObject* owner)
 {
@@ -628,13 +627,11 @@ void ProceduralGeometry::AddRelationTo(GeometryBase* other)
     if (!m_owner || !other || !m_owner->TakeRelatedGeometry(other))
         return;
     other->AddToZMR();
-    ProceduralRelationship* relationship =
-        ProceduralRelationship::CreateProceduralRelationship(m_solver, this, other);
-    relationship->AddToZMR();
-    m_solver->AddProceduralRelationship(relationship);
+    m_solver->RelateProceduralGeometry(this, other);
 }
 
-ProceduralGLine::ProceduralGLine(Solver* solver, const double point[3], const double direction[3])
+ProceduralGLine::ProceduralGLine(NodeStore* solver, const double point[3],
+                                 const double direction[3])
     : GLine(solver, point, direction, nullptr, nullptr)
 {
 }
@@ -653,10 +650,7 @@ void ProceduralGLine::AddRelationTo(GeometryBase* other)
     if (!other)
         return;
     other->AddToZMR();
-    ProceduralRelationship* relationship =
-        ProceduralRelationship::CreateProceduralRelationship(m_solver, this, other);
-    relationship->AddToZMR();
-    m_solver->AddProceduralRelationship(relationship);
+    m_solver->RelateProceduralGeometry(this, other);
 }
 
 }  // namespace QEL

@@ -16,7 +16,7 @@
 
 namespace QEL {
 
-class Solver;
+class NodeStore;
 class Instance;
 class Set;
 class SolverProceduralObject;
@@ -26,7 +26,7 @@ class Bond;
 
 class Node {
 public:
-    explicit Node(Solver* solver);
+    explicit Node(NodeStore* solver);
     Node(const Node&) = delete;
     Node& operator=(const Node&) = delete;
     // Never calls the dimension system: the Solver removes a node before deleting it.
@@ -42,7 +42,7 @@ public:
     virtual GeometryBase* AsGeometry() { return nullptr; }
     virtual Bond* AsBond() { return nullptr; }
 
-    Solver* GetSolver() const { return m_solver; }
+    NodeStore* GetSolver() const { return m_solver; }
     int GetId() const { return m_id; }
     bool IsAdded() const { return m_handle != nullptr; }
     // Labels change no behaviour; nothing is kept.
@@ -51,7 +51,7 @@ public:
 protected:
     ZMR3_dimension_system* System() const;
 
-    Solver* m_solver;
+    NodeStore* m_solver;
     int m_id;
     // g_node, d_node or r_node by class; null while not in the dimension system.
     void* m_handle = nullptr;
@@ -83,7 +83,7 @@ public:
 class GeometryBase : public GNode {
 public:
     // existing: a node the auto-constraint manager already made for this geometry, or null.
-    GeometryBase(Solver* solver, Instance* instance, g_node* existing);
+    GeometryBase(NodeStore* solver, Instance* instance, g_node* existing);
     GeometryBase* AsGeometry() override { return this; }
     void AddToZMR() override;
     std::string ToString() override;
@@ -123,7 +123,7 @@ protected:
 
 class GPoint : public GeometryBase {
 public:
-    GPoint(Solver* solver, const double point[3], Instance* instance, g_node* existing);
+    GPoint(NodeStore* solver, const double point[3], Instance* instance, g_node* existing);
     std::string ToString() override { return "GPoint"; }
     bool GetGeomType(ZMR3_g_type& type) override;
     bool GetLocation(Vec& location) override;
@@ -134,7 +134,7 @@ private:
 
 class GLine : public GeometryBase {
 public:
-    GLine(Solver* solver, const double point[3], const double direction[3], Instance* instance,
+    GLine(NodeStore* solver, const double point[3], const double direction[3], Instance* instance,
           g_node* existing);
     std::string ToString() override { return "GLine"; }
     bool GetGeomType(ZMR3_g_type& type) override;
@@ -148,7 +148,7 @@ private:
 
 class GPlane : public GeometryBase {
 public:
-    GPlane(Solver* solver, const double point[3], const double normal[3], Instance* instance,
+    GPlane(NodeStore* solver, const double point[3], const double normal[3], Instance* instance,
            g_node* existing);
     std::string ToString() override { return "GPlane"; }
     bool GetGeomType(ZMR3_g_type& type) override;
@@ -162,7 +162,7 @@ private:
 
 class GCircle : public GeometryBase {
 public:
-    GCircle(Solver* solver, const double centre[3], double radius, const double axis[3],
+    GCircle(NodeStore* solver, const double centre[3], double radius, const double axis[3],
             Instance* instance, g_node* existing);
     std::string ToString() override { return "GCircle"; }
     bool GetGeomType(ZMR3_g_type& type) override;
@@ -180,8 +180,8 @@ private:
 // with no Instance.
 class SectionPlane : public GPlane {
 public:
-    SectionPlane(Solver* solver, const double point[3], const double normal[3], Instance* instance,
-                 Instance* cutInstance);
+    SectionPlane(NodeStore* solver, const double point[3], const double normal[3],
+                 Instance* instance, Instance* cutInstance);
     std::string ToString() override { return "SectionPlane"; }
     const Xform* GetXform() override;
     Instance* GetCutInstance() const { return m_cutInstance; }
@@ -229,13 +229,13 @@ struct SharedKernelRead {
 
 class Geometry : public GeometryBase {
 public:
-    Geometry(Solver* solver, int entity, Instance* instance);
-    Geometry(Solver* solver, int entity, const Xform& xform);
+    Geometry(NodeStore* solver, int entity, Instance* instance);
+    Geometry(NodeStore* solver, int entity, const Xform& xform);
     // Deletes an alternative geometry no face uses, when it has no Instance.
     ~Geometry() override;
     // Null when the entity has no constrainable geometry.
-    static Geometry* CreateGeometry(Solver* solver, int entity, Instance* instance);
-    static Geometry* CreateGeometry(Solver* solver, int entity, const Xform& xform);
+    static Geometry* CreateGeometry(NodeStore* solver, int entity, Instance* instance);
+    static Geometry* CreateGeometry(NodeStore* solver, int entity, const Xform& xform);
     // A vertex's point, an edge's line or circle, a face's plane, cylinder, cone, sphere or
     // torus, or such a bare point, line or plane itself; false with class 0 otherwise.
     static bool FindConstrainableGeomClassFromEntity(int entity, int& geometryClass, int& geometry);
@@ -287,7 +287,7 @@ protected:
     // The geometry `make` makes, when the entity has constrainable geometry, holding the record
     // the check found; else null.
     template <class Make>
-    static Geometry* MakeIfConstrainable(Solver* solver, int entity, Make&& make);
+    static Geometry* MakeIfConstrainable(NodeStore* solver, int entity, Make&& make);
 
     int m_entity;
     int m_altGeom = 0;
@@ -307,9 +307,9 @@ protected:
 
 class ProceduralGeometry : public Geometry {
 public:
-    ProceduralGeometry(Solver* solver, int entity, Instance* instance,
+    ProceduralGeometry(NodeStore* solver, int entity, Instance* instance,
                        SolverProceduralObject* owner);
-    static ProceduralGeometry* CreateProceduralGeometry(Solver* solver, int entity,
+    static ProceduralGeometry* CreateProceduralGeometry(NodeStore* solver, int entity,
                                                         Instance* instance,
                                                         SolverProceduralObject* owner);
     void AddToZMR() override;
@@ -326,7 +326,7 @@ private:
 
 class ProceduralGLine : public GLine {
 public:
-    ProceduralGLine(Solver* solver, const double point[3], const double direction[3]);
+    ProceduralGLine(NodeStore* solver, const double point[3], const double direction[3]);
     void AddToZMR() override;
     std::string ToString() override { return "ProceduralGLine"; }
     bool IsProceduralGNode() override { return true; }

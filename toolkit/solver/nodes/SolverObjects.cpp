@@ -1,14 +1,13 @@
 #include "solver/nodes/SolverObjects.h"
 
 #include "core/kernel/KernelFacade.h"
-#include "solver/Solver.h"
-#include "solver/operations/OffsetFacesOp.h"
+#include "solver/nodes/NodeStore.h"
 
 namespace QEL {
 
-Set::Set(Solver* solver) : GNode(solver) {}
+Set::Set(NodeStore* solver) : GNode(solver) {}
 
-Set* Set::CreateSet(Solver* solver)
+Set* Set::CreateSet(NodeStore* solver)
 {
     Set* set = new Set(solver);
     set->AddToZMR();
@@ -104,7 +103,7 @@ bool Set::MakeOrientation(int first, int second, std::pair<GeometryBase*, Geomet
 
 bool Set::GetGeomType(ZMR3_g_type& type) { return type = ZMR3_G_SET, true; }
 
-RTNode::RTNode(Solver* solver, const Xform& xform) : GNode(solver), m_xform(xform) {}
+RTNode::RTNode(NodeStore* solver, const Xform& xform) : GNode(solver), m_xform(xform) {}
 
 int RTNode::Release()
 {
@@ -121,7 +120,7 @@ void RTNode::AddToZMR()
             m_solver->GetManager()->extended_dimension_system()->add_relative_transform(this);
 }
 
-PatternNode::PatternNode(Solver* solver, GeometryBase* reference, JUN_pattern_type type,
+PatternNode::PatternNode(NodeStore* solver, GeometryBase* reference, JUN_pattern_type type,
                          double value)
     : GNode(solver), m_reference(reference), m_type(type), m_value(value)
 {
@@ -177,15 +176,15 @@ GeometryBase* SolverProceduralObject::GetOrMakeProceduralGeometry(int entity, In
     return g;
 }
 
-SolverOffset* SolverOffset::CreateSolverOffset(Solver* solver, OffsetFacesOp* operation)
+SolverOffset* SolverOffset::CreateSolverOffset(NodeStore* solver, OffsetSurfaces* operation)
 {
     return new SolverOffset(solver, operation);
 }
 
 int SolverOffset::Regenerate()
 {
-    return !m_operation || m_operation->MakeOffsetSurfaces(m_solver) ? KEV_REGENERATED
-                                                                     : KEV_REGENERATION_FAILED;
+    return !m_operation || m_operation->MakeOffsetSurfaces(*m_solver) ? KEV_REGENERATED
+                                                                      : KEV_REGENERATION_FAILED;
 }
 
 }  // namespace QEL

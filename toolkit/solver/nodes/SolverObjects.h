@@ -6,10 +6,24 @@
 
 #include <set>
 #include <utility>
+#include <vector>
 
 namespace QEL {
 
-class OffsetFacesOp;
+class NodeStore;
+
+// Seam: what an offset edit offsets its faces' surfaces by when its procedural object
+// regenerates; the offset-faces operation installs it.
+class OffsetSurfaces {
+public:
+    // False when a face could not be offset.
+    virtual bool MakeOffsetSurfaces(NodeStore& store) = 0;
+    // The faces the edit offsets, then their partners across thin walls.
+    virtual std::vector<int> GetOffsetFaces() const = 0;
+
+protected:
+    ~OffsetSurfaces() = default;
+};
 
 // A rigid set of geometries; the dimension system knows it by its geometry code 10. A
 // geometry is a member exactly when its set field names this Set, and once the Set is in the
@@ -18,11 +32,11 @@ class Set : public GNode {
 public:
     using Members = std::set<GeometryBase*, NodePtrLessThan>;
 
-    explicit Set(Solver* solver);
+    explicit Set(NodeStore* solver);
     // Leaves the members as they are; the Solver removes a Set before its geometries.
     ~Set() override = default;
     // A new Set, already in the dimension system and owned by the Solver.
-    static Set* CreateSet(Solver* solver);
+    static Set* CreateSet(NodeStore* solver);
 
     // Adds the Set, then moves its present members into it.
     void AddToZMR() override;
@@ -53,7 +67,7 @@ private:
 class RTNode : public GNode {
 public:
     // Starts with one count, held by its maker.
-    RTNode(Solver* solver, const Xform& xform);
+    RTNode(NodeStore* solver, const Xform& xform);
     void AddToZMR() override;
     std::string ToString() override { return "RTNode"; }
     bool GetGeomType(ZMR3_g_type&) override { return false; }
@@ -74,7 +88,7 @@ private:
 // reference geometry.
 class PatternNode : public GNode {
 public:
-    PatternNode(Solver* solver, GeometryBase* reference, JUN_pattern_type type, double value);
+    PatternNode(NodeStore* solver, GeometryBase* reference, JUN_pattern_type type, double value);
     void AddToZMR() override;
     std::string ToString() override { return "PatternNode"; }
     bool GetGeomType(ZMR3_g_type&) override { return false; }
@@ -125,16 +139,16 @@ private:
 // The procedural object of an offset-faces edit: regenerating it offsets the faces' surfaces.
 class SolverOffset : public SolverProceduralObject {
 public:
-    static SolverOffset* CreateSolverOffset(Solver* solver, OffsetFacesOp* operation);
+    static SolverOffset* CreateSolverOffset(NodeStore* solver, OffsetSurfaces* operation);
     int Regenerate() override;
-    OffsetFacesOp* GetOffsetFacesOp() const { return m_operation; }
+    OffsetSurfaces* GetOperation() const { return m_operation; }
 
 private:
-    SolverOffset(Solver* solver, OffsetFacesOp* operation)
+    SolverOffset(NodeStore* solver, OffsetSurfaces* operation)
         : SolverProceduralObject(solver), m_operation(operation)
     {
     }
-    OffsetFacesOp* m_operation;
+    OffsetSurfaces* m_operation;
 };
 
 }  // namespace QEL

@@ -12,7 +12,7 @@
 #include "model/references/ReferenceCombination.h"
 #include "solver/Solver.h"
 #include "solver/bonds/Bonds.h"
-#include "solver/nodes/RigidGroup.h"
+#include "solver/groups/RigidGroup.h"
 #include "solver/nodes/SolverObjects.h"
 #include "solver/operations/AdaptiveLiftLists.h"
 

@@ -7,7 +7,7 @@
 #include "solver/autoconstraint/AutoConstraintRecords.h"
 #include "solver/autoconstraint/YSKManager.h"
 #include "solver/bonds/Bonds.h"
-#include "solver/nodes/RigidGroup.h"
+#include "solver/groups/RigidGroup.h"
 #include "solver/nodes/SolverObjects.h"
 
 namespace QEL {

@@ -132,10 +132,10 @@ void OffsetFacesOp::GetConfigureSeeds(SeedList& seeds)
     SolverEvaluate::GetConfigureSeeds(seeds);
 }
 
-int OffsetFacesOp::OffsetFace(Solver* solver, int face, double distance)
+int OffsetFacesOp::OffsetFace(NodeStore& store, int face, double distance)
 {
     std::list<Geometry*> geometries;
-    if (!solver->FindGeometry(m_interaction, face, geometries))
+    if (!store.FindGeometry(m_interaction, face, geometries))
         return 0;
     int copy = 0;
     int offset = 0;
@@ -149,7 +149,15 @@ int OffsetFacesOp::OffsetFace(Solver* solver, int face, double distance)
     return 0;
 }
 
-bool OffsetFacesOp::MakeOffsetSurfaces(Solver* solver)
+std::vector<int> OffsetFacesOp::GetOffsetFaces() const
+{
+    std::vector<int> faces = m_faces;
+    for (const auto& partner : GetPartnerOffsets())
+        faces.push_back(partner.first);
+    return faces;
+}
+
+bool OffsetFacesOp::MakeOffsetSurfaces(NodeStore& store)
 {
     if (m_faces.empty())
         return true;
@@ -159,12 +167,12 @@ bool OffsetFacesOp::MakeOffsetSurfaces(Solver* solver)
         // current before (not merely the faces' one) is current again afterwards.
         CurrentPartitionScope partition(m_interaction->GetQELPartition());
         for (size_t i = 0; i < m_faces.size() && !error; ++i)
-            error = OffsetFace(solver, m_faces[i], m_offsets[i]);
+            error = OffsetFace(store, m_faces[i], m_offsets[i]);
         if (!error && m_kind != 2)
             // A partner's offset already carries its sign: negating it again for a two-sided
             // thickness edit would carry the whole wall along instead of thickening it.
             for (const auto& partner : m_partnerOffsets) {
-                error = OffsetFace(solver, partner.first, partner.second);
+                error = OffsetFace(store, partner.first, partner.second);
                 if (error)
                     break;
             }

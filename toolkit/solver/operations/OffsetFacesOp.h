@@ -4,6 +4,7 @@
 // answer from those surfaces.
 
 #include "model/operations/ShellClusterData.h"
+#include "solver/nodes/SolverObjects.h"
 #include "solver/operations/SolverOperation.h"
 
 #include "core/kernel/KernelRecords.h"
@@ -17,7 +18,7 @@ namespace QEL {
 class Interaction;
 class Solver;
 
-class OffsetFacesOp : public SolverEvaluate {
+class OffsetFacesOp : public SolverEvaluate, public OffsetSurfaces {
 public:
     // kind: 1 offset values, 2 shell thickness moving one side, 3 moving both sides. The
     // wall of each face that has one is found at once.
@@ -62,7 +63,8 @@ public:
     // Offsets a copy of each face's surface that the Solver holds geometry for and hands it to
     // that geometry; false, with the result ResultTypeOffsetFaceCausedSelfIntersection, when
     // the kernel cannot offset one.
-    bool MakeOffsetSurfaces(Solver* solver);
+    bool MakeOffsetSurfaces(NodeStore& store) override;
+    std::vector<int> GetOffsetFaces() const override;
     void DeleteOffsetSurfaces();
 
     const std::vector<int>& GetFaces() const { return m_faces; }
@@ -77,7 +79,7 @@ public:
 
 private:
     // The kernel error of offsetting the face's surface by the distance, 0 on success.
-    int OffsetFace(Solver* solver, int face, double distance);
+    int OffsetFace(NodeStore& store, int face, double distance);
 
     std::vector<int> m_faces;
     std::vector<double> m_offsets;

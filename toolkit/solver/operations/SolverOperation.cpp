@@ -10,7 +10,7 @@
 #include "model/transaction/FaceChangeBuilder.h"
 #include "solver/Solver.h"
 #include "solver/bonds/Bonds.h"
-#include "solver/nodes/RigidGroup.h"
+#include "solver/groups/RigidGroup.h"
 #include "solver/nodes/SolverObjects.h"
 
 #include <algorithm>

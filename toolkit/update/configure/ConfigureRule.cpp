@@ -19,7 +19,7 @@ bool ConfigureRule::IsToApplyInYSK() const
     return m_type != RuleTypeTreatAsBlend && !m_passed;
 }
 
-bool ConfigureRule::ToYSKRule(Solver* solver, YSK_autodefine_rule* record)
+bool ConfigureRule::ToYSKRule(BondStore* solver, YSK_autodefine_rule* record)
 {
     if (!solver || !record)
         return false;
@@ -100,7 +100,7 @@ void ConfigureRuleArray::MarkAppliedInYSK(int index)
         rule->SetPassedToYSK(true);
 }
 
-bool ConfigureRuleArray::ToYSK(int index, Solver* solver, YSK_autodefine_rule& record)
+bool ConfigureRuleArray::ToYSK(int index, BondStore* solver, YSK_autodefine_rule& record)
 {
     ConfigureRule* rule = GetRule(index);
     return rule && rule->ToYSKRule(solver, &record);

@@ -45,7 +45,7 @@ public:
     bool GetFound() const { return m_found; }
     // Fills the manager's record; false when the key has no geometry in the dimension system
     // or the type has no rule code.
-    bool ToYSKRule(Solver* solver, YSK_autodefine_rule* record);
+    bool ToYSKRule(BondStore* solver, YSK_autodefine_rule* record);
 
 private:
     RuleType m_type;
@@ -78,7 +78,7 @@ public:
     int GetRuleCount() const override { return static_cast<int>(m_rules.size()); }
     bool IsToApplyInYSK(int index) const override;
     void MarkAppliedInYSK(int index) override;
-    bool ToYSK(int index, Solver* solver, YSK_autodefine_rule& record) override;
+    bool ToYSK(int index, BondStore* solver, YSK_autodefine_rule& record) override;
 
 private:
     std::vector<ConfigureRule> m_rules;

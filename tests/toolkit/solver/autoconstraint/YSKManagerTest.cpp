@@ -3,16 +3,16 @@
 // the relationships and drags it adds hold in every later solve.
 #include "solver/autoconstraint/YSKManager.h"
 
-#include "tests/toolkit/solver/SolverFixture.h"
 #include "core/frame/ApiCallGuard.h"
 #include "core/support/Timer.h"
+#include "tests/toolkit/solver/SolverFixture.h"
 #include "update/pass/UpdateManager.h"
 
 #include <gtest/gtest.h>
 
+#include <brennik.h>
 #include <algorithm>
 #include <cmath>
-#include <brennik.h>
 
 namespace QEL {
 namespace testing {
@@ -51,7 +51,8 @@ protected:
     UpdateStatus AddParallel(Geometry* a, Geometry* b)
     {
         RelationshipDataArray relationships;
-        relationships.AddData(RelationshipData(YSK_RELATION_PARALLEL, {BondEndData(a), BondEndData(b)}));
+        relationships.AddData(
+            RelationshipData(YSK_RELATION_PARALLEL, {BondEndData(a), BondEndData(b)}));
         BondDataArray bonds;
         UpdateStatus status = UpdateUnknown;
         EXPECT_TRUE(Ysk()->AddBonds(relationships, bonds, status));
@@ -76,7 +77,8 @@ protected:
         g->GetZMRChange(moved, m, nullptr, nullptr);
         if (!moved)
             return n;
-        return Vec(m[0][0] * n.x + m[0][1] * n.y + m[0][2] * n.z, m[1][0] * n.x + m[1][1] * n.y + m[1][2] * n.z,
+        return Vec(m[0][0] * n.x + m[0][1] * n.y + m[0][2] * n.z,
+                   m[1][0] * n.x + m[1][1] * n.y + m[1][2] * n.z,
                    m[2][0] * n.x + m[2][1] * n.y + m[2][2] * n.z);
     }
 
@@ -149,7 +151,8 @@ TEST_F(Wrapper, ATranslationDragMovesTheFaceAlongItsAnimationDistance)
     EXPECT_FALSE(rigid);
     EXPECT_EQ(animation[0]->GetGeom(0), right);
     GeometryBase* fixedPlane = animation[0]->GetGeom(1);
-    ASSERT_NE(dynamic_cast<GPlane*>(fixedPlane), nullptr) << "the manager's construction plane, adopted";
+    ASSERT_NE(dynamic_cast<GPlane*>(fixedPlane), nullptr)
+        << "the manager's construction plane, adopted";
     EXPECT_TRUE(fixedPlane->IsFixed());
     ZMR3_half_space side = ZMR3_HALF_SPACE_NONE;
     animation[0]->GetHalfSpaceForGeom(1, side);
@@ -178,7 +181,8 @@ TEST_F(Wrapper, ARotationDragOfASetGetsAPlanarAngleAboutTheAxisOnGeometryTheSetC
     Set* dragSet = Set::CreateSet(S());
     dragSet->AddGeometry(right);
     const size_t before = S()->GetBondList()->size();
-    const DesiredChangeRotateData change(dragSet, Dir(0, 0, 1), Vec(10, 0, 0), YSK_COMPLIANCE_EXACT);
+    const DesiredChangeRotateData change(dragSet, Dir(0, 0, 1), Vec(10, 0, 0),
+                                         YSK_COMPLIANCE_EXACT);
     UpdateStatus status = UpdateUnknown;
     ASSERT_TRUE(Ysk()->AddDesired(&change, status));
     ASSERT_TRUE(Ysk()->GetBonds(true, true));
@@ -262,7 +266,7 @@ public:
     int GetRuleCount() const override { return static_cast<int>(entries.size()); }
     bool IsToApplyInYSK(int i) const override { return entries[static_cast<size_t>(i)].toApply; }
     void MarkAppliedInYSK(int i) override { entries[static_cast<size_t>(i)].applied = true; }
-    bool ToYSK(int i, Solver*, YSK_autodefine_rule& record) override
+    bool ToYSK(int i, BondStore*, YSK_autodefine_rule& record) override
     {
         Entry& e = entries[static_cast<size_t>(i)];
         if (!e.geometry)
@@ -297,7 +301,8 @@ TEST_F(Wrapper, AutodefineAppliesOnlyTheManagersRulesAndLandsTheAnswersInThem)
     EXPECT_EQ(tessik_test::CallCount("YSK::autodefine"), 0);
 
     Rules rules;
-    rules.entries = {{left, YSK_RULE_DO_NOT_MOVE, true}, {right, YSK_RULE_DO_NOT_MOVE, false},
+    rules.entries = {{left, YSK_RULE_DO_NOT_MOVE, true},
+                     {right, YSK_RULE_DO_NOT_MOVE, false},
                      {right, YSK_RULE_KEEP_RADIUS, true}};
     EXPECT_TRUE(Ysk()->Autodefine(rules, status));
     EXPECT_EQ(status, UpdateUnknown);
@@ -363,7 +368,8 @@ TEST_F(Wrapper, TheSolversPendingRecordsGoToTheManagerOnceAndItsBondsStayTheSolv
 
     // Without a manager the records cannot go anywhere.
     status = UpdateUnknown;
-    S()->GetPendingBonds().AddData(BondData(ZMR3_DISTANCE, {BondEndData(left), BondEndData(right)}, true, 10.0));
+    S()->GetPendingBonds().AddData(
+        BondData(ZMR3_DISTANCE, {BondEndData(left), BondEndData(right)}, true, 10.0));
     EXPECT_FALSE(S()->AddBondsToYSK(nullptr, status));
     EXPECT_EQ(status, UpdateSolveFailed);
     EXPECT_TRUE(S()->GetPendingBonds().Empty());
@@ -381,7 +387,9 @@ public:
     std::vector<Found> found;
     void AddRelationship(Interaction*, int level, const YSK_dnode_data_s& r) override
     {
-        found.push_back({r.relation, {r.ends[0].entity, r.ends[1].entity}, {r.ends[0].instance, r.ends[1].instance},
+        found.push_back({r.relation,
+                         {r.ends[0].entity, r.ends[1].entity},
+                         {r.ends[0].instance, r.ends[1].instance},
                          level});
     }
 };
@@ -395,14 +403,17 @@ TEST_F(Wrapper, AFindSeesPlacedFacesWhereTheirInstancePutsThem)
     const int right = BlockFace(block, 1, 0, 0);
     const int atPlacedRight = brennik::build::FreePlane(110, 0, 0, 1, 0, 0);
     const int atBareRight = brennik::build::FreePlane(10, 5, 0, 1, 0, 0);
-    EXPECT_EQ(Ysk()->SetFindOption(FindRelationTypeCoPlanar, FindGeometryTypePlane, FindGeometryTypePlane, true), 0);
+    EXPECT_EQ(Ysk()->SetFindOption(FindRelationTypeCoPlanar, FindGeometryTypePlane,
+                                   FindGeometryTypePlane, true),
+              0);
 
     Collected sink;
     YSK_fr_option_s options;
     const double answering = Timer::GetTotal();
     const ResultType result = Ysk()->FindRelationships(
-        {MakeYSKPointer(right, placed)}, {MakeYSKPointer(atPlacedRight, nullptr), MakeYSKPointer(atBareRight, nullptr)},
-        {}, &options, 3, &sink);
+        {MakeYSKPointer(right, placed)},
+        {MakeYSKPointer(atPlacedRight, nullptr), MakeYSKPointer(atBareRight, nullptr)}, {},
+        &options, 3, &sink);
     EXPECT_EQ(result, ResultTypeOk);
     ASSERT_EQ(sink.found.size(), 1u);
     EXPECT_EQ(sink.found[0].relation, YSK_RELATION_COPLANAR);
@@ -446,8 +457,9 @@ TEST_F(Wrapper, TheKernelsCountOfParallelPlanePairsAgreesWithTheFindAndTimesItOn
         SCOPED_TRACE(c.name);
         const std::vector<YSK_pointer_s> from = pointers(c.from), to = pointers(c.to);
         int among = 0, across = 0;
-        EXPECT_EQ(YSKManager::CountParallelPlanePairs(from.data(), static_cast<int>(from.size()), to.data(),
-                                                      static_cast<int>(to.size()), &among, &across),
+        EXPECT_EQ(YSKManager::CountParallelPlanePairs(from.data(), static_cast<int>(from.size()),
+                                                      to.data(), static_cast<int>(to.size()),
+                                                      &among, &across),
                   c.result);
         EXPECT_EQ(among, c.among);
         EXPECT_EQ(across, c.across);
@@ -455,7 +467,9 @@ TEST_F(Wrapper, TheKernelsCountOfParallelPlanePairsAgreesWithTheFindAndTimesItOn
 
     // With the comparison on, a standard find of one body is timed by the kernel as well; a
     // tangent-and-symmetry pass, or an environment of more than one body, is not.
-    ASSERT_EQ(Ysk()->SetFindOption(FindRelationTypeParallel, FindGeometryTypePlane, FindGeometryTypePlane, true), 0);
+    ASSERT_EQ(Ysk()->SetFindOption(FindRelationTypeParallel, FindGeometryTypePlane,
+                                   FindGeometryTypePlane, true),
+              0);
     BQ_SESSION_set_check_arguments(true);
     YSKManager::SetFindComparison(true);
     Collected sink;
@@ -497,9 +511,12 @@ TEST_F(Wrapper, AManagerThatCouldNotBeMadeIsNeverCalled)
     EXPECT_FALSE(Ysk()->GetBonds(true, true));
     Collected sink;
     EXPECT_EQ(Ysk()->FindRelationships({}, {}, {}, nullptr, 0, &sink), ResultTypeFail);
-    EXPECT_NE(Ysk()->SetFindOption(FindRelationTypeCoPlanar, FindGeometryTypePlane, FindGeometryTypePlane, true), 0);
+    EXPECT_NE(Ysk()->SetFindOption(FindRelationTypeCoPlanar, FindGeometryTypePlane,
+                                   FindGeometryTypePlane, true),
+              0);
     const YSKManagerYSKCallCounter& counted = GetYSKCallCounter();
-    EXPECT_EQ(counted.add_bonds + counted.get_bonds + counted.find_relationships + counted.add_desired_general_transform,
+    EXPECT_EQ(counted.add_bonds + counted.get_bonds + counted.find_relationships +
+                  counted.add_desired_general_transform,
               0);
 
     // A rebuild makes the manager after all.
@@ -517,7 +534,8 @@ TEST(YSKCallCounter, ReportPrintsTheCountersAboveZeroInOrder)
     GetYSKCallCounter().find_relationships = 1;
     ::testing::internal::CaptureStdout();
     GetYSKCallCounter().report();
-    EXPECT_EQ(::testing::internal::GetCapturedStdout(), "<YSK::find_relationships(1)><YSK::autodefine(2)>");
+    EXPECT_EQ(::testing::internal::GetCapturedStdout(),
+              "<YSK::find_relationships(1)><YSK::autodefine(2)>");
     ClearYSKCallCounter();
 }
 

@@ -3,6 +3,7 @@
 // regenerate.
 #include "tests/toolkit/solver/SolverFixture.h"
 
+#include <brennik.h>
 #include "core/frame/TagCasts.h"
 #include "core/objects/TagManager.h"
 #include "model/features/Feature.h"
@@ -10,11 +11,10 @@
 #include "model/features/FeatureSolverServices.h"
 #include "model/features/InteractionFeatures.h"
 #include "model/references/Reference.h"
-#include "solver/nodes/RigidGroup.h"
 #include "solver/features/SolverFeature.h"
+#include "solver/groups/RigidGroup.h"
+#include "solver/groups/Stars.h"
 #include "solver/operations/SolverOperation.h"
-#include "solver/nodes/Stars.h"
-#include <brennik.h>
 
 namespace QEL {
 namespace testing {
@@ -27,7 +27,8 @@ void FailingProcedure(int interactionTag, int dataTag)
 {
     ++s_procedureCalls;
     Interaction* interaction = TagManager::FindInteractionFromTag(interactionTag);
-    auto* data = DowncastEntity<FeatureProcedureData>(interaction->FindTaggedEntityFromTag(dataTag));
+    auto* data =
+        DowncastEntity<FeatureProcedureData>(interaction->FindTaggedEntityFromTag(dataTag));
     if (data)
         data->SetResult(ResultTypeFail);
 }
@@ -104,7 +105,8 @@ TEST_F(SolverFeatureTest, OnlyAFeatureNotTreatedAsSimpleDrivesItsReferences)
         SCOPED_TRACE(c.entity);
         EXPECT_EQ(IsUsedByFeatureReference(*m_interaction, c.entity), c.usedByReference);
         EXPECT_EQ(Solver::HasNonSimpleFeatureOnEntity(m_interaction, c.entity), c.nonSimple);
-        EXPECT_EQ(m_solver->IsUsingProceduralObject(m_interaction, c.entity, true, false), c.driven);
+        EXPECT_EQ(m_solver->IsUsingProceduralObject(m_interaction, c.entity, true, false),
+                  c.driven);
     }
 }
 
@@ -112,7 +114,8 @@ TEST_F(SolverFeatureTest, OnlyAFeatureNotTreatedAsSimpleDrivesItsReferences)
 // one rigid group, so dragging one of them carries the others along by the same move.
 TEST_F(SolverFeatureTest, ASimpleFeatureMovesRigidlyWithItsFaces)
 {
-    ASSERT_TRUE(m_interaction->AddSelectedReference(Reference::Create(m_interaction, m_top, nullptr)));
+    ASSERT_TRUE(
+        m_interaction->AddSelectedReference(Reference::Create(m_interaction, m_top, nullptr)));
     for (const bool profiled : {false, true}) {
         SCOPED_TRACE(profiled);
         m_solver.reset(new Solver());
@@ -179,7 +182,8 @@ TEST_F(SolverFeatureTest, ProfileAndParentFacesStandOnTheirOwn)
         std::list<Geometry*> before;
         m_solver->FindGeometry(m_interaction, c.entity, before);
         // The face the feature drives is refused; the others make a group.
-        RigidGroup* group = m_solver->MakeRigidGroup({Reference::Create(m_interaction, c.entity, nullptr)}, false);
+        RigidGroup* group =
+            m_solver->MakeRigidGroup({Reference::Create(m_interaction, c.entity, nullptr)}, false);
         EXPECT_EQ(group != nullptr, c.entity != m_top);
         std::list<Geometry*> after;
         m_solver->FindGeometry(m_interaction, c.entity, after);
@@ -213,13 +217,15 @@ TEST_F(SolverFeatureTest, AProfileFrameCarriesTheStartTransformThroughTheSolve)
     Feature* feature = nullptr;
     SolverFeature* solverFeature = AddProfiledFeature(feature);
     ASSERT_NE(solverFeature, nullptr);
-    const Xform start = MultiplyXforms(m_placed->GetXform().GetInverse(), m_profileInstance->GetXform());
+    const Xform start =
+        MultiplyXforms(m_placed->GetXform().GetInverse(), m_profileInstance->GetXform());
     EXPECT_TRUE(solverFeature->GetStartXform()->IsClose(start, 1e-9, 1e-9));
     // A solve that moves nothing leaves the start transform, read either way.
     EXPECT_EQ(m_solver->SolveSystem(), SolveStatusSolved);
     for (bool useSetChange : {false, true}) {
         SCOPED_TRACE(useSetChange);
-        EXPECT_TRUE(solverFeature->GetCurrentProfileToLocalFeatureXform(useSetChange).IsClose(start, 1e-8, 1e-9));
+        EXPECT_TRUE(solverFeature->GetCurrentProfileToLocalFeatureXform(useSetChange)
+                        .IsClose(start, 1e-8, 1e-9));
     }
     Xform read;
     EXPECT_TRUE(GetSolverFeatureProfileXform(m_solver.get(), feature, read));
@@ -252,9 +258,10 @@ TEST_F(SolverFeatureTest, AFrameLineSlidAlongItselfKeepsTheStartTransform)
         Xform change;
         bool keepsStart;
     };
-    for (const Case& c : {Case{"a slid", 0, along(0, 2.5), true}, Case{"b slid", 1, along(1, -4.0), true},
-                          Case{"a moved across", 0, across, false}, Case{"b turned", 1, turned, false},
-                          Case{"both moved alike", 2, across, false}}) {
+    for (const Case& c :
+         {Case{"a slid", 0, along(0, 2.5), true}, Case{"b slid", 1, along(1, -4.0), true},
+          Case{"a moved across", 0, across, false}, Case{"b turned", 1, turned, false},
+          Case{"both moved alike", 2, across, false}}) {
         SCOPED_TRACE(c.name);
         tessik_test::ResetControls();
         double m[4][4];
@@ -263,7 +270,8 @@ TEST_F(SolverFeatureTest, AFrameLineSlidAlongItselfKeepsTheStartTransform)
             if (c.line == i || c.line == 2)
                 tessik_test::ForceGNodeChange(lines[i], m);
         const Xform expected = c.keepsStart ? start : MultiplyXforms(c.change, start);
-        EXPECT_TRUE(solverFeature->GetCurrentProfileToLocalFeatureXform(false).IsClose(expected, 1e-8, 1e-9));
+        EXPECT_TRUE(solverFeature->GetCurrentProfileToLocalFeatureXform(false).IsClose(expected,
+                                                                                       1e-8, 1e-9));
     }
 }
 
@@ -296,7 +304,8 @@ void RecordingProcedure(int interactionTag, int dataTag)
 {
     ++s_run.calls;
     Interaction* interaction = TagManager::FindInteractionFromTag(interactionTag);
-    auto* data = DowncastEntity<FeatureProcedureData>(interaction->FindTaggedEntityFromTag(dataTag));
+    auto* data =
+        DowncastEntity<FeatureProcedureData>(interaction->FindTaggedEntityFromTag(dataTag));
     Position point;
     Dir normal;
     EvaluateFaceMidpoint(s_run.side, &point, &normal);
@@ -392,7 +401,8 @@ TEST_F(SolvedFeatureRunTest, TheProcedureRunsWithTheDependentWhereTheSolvePutIt)
     EXPECT_TRUE(s_run.hadProfileXform);
     EXPECT_TRUE(m_solver->FindSolverFeature(m_feature)->GetMoved());
     // The boss was cut out and the solver's geometry of its top now stands for the cut face.
-    Geometry* top = m_solver->FindGeometry(GeometryKey(m_feature->GetReference(0)->GetEntityTag(), nullptr));
+    Geometry* top =
+        m_solver->FindGeometry(GeometryKey(m_feature->GetReference(0)->GetEntityTag(), nullptr));
     ASSERT_NE(top, nullptr);
     EXPECT_NE(top->GetAltTopol(), 0);
     EXPECT_NE(top->GetAltTopol(), top->GetEntity());

@@ -5,7 +5,7 @@
 
 #include "model/references/Reference.h"
 #include "solver/autoconstraint/YSKManager.h"
-#include "solver/nodes/RigidGroup.h"
+#include "solver/groups/RigidGroup.h"
 #include "solver/nodes/SolverObjects.h"
 #include "solver/operations/SolverOperation.h"
 
@@ -38,7 +38,8 @@ std::string Contents(FILE* stream)
 }
 
 // The words of the journal's lines that name the call, in order.
-std::vector<std::vector<std::string>> CallsNamed(const std::string& journal, const std::string& name)
+std::vector<std::vector<std::string>> CallsNamed(const std::string& journal,
+                                                 const std::string& name)
 {
     std::vector<std::vector<std::string>> calls;
     std::istringstream lines(journal);
@@ -68,7 +69,8 @@ protected:
         BlockSolverTest::SetUp();
         ClearYSKCallCounter();
         Geom(m_top)->AddToZMR();
-        ASSERT_TRUE(m_interaction->AddSelectedReference(Reference::Create(m_interaction, m_top, nullptr)));
+        ASSERT_TRUE(
+            m_interaction->AddSelectedReference(Reference::Create(m_interaction, m_top, nullptr)));
     }
 };
 
@@ -84,13 +86,17 @@ TEST_F(DesiredChangeTest, EachDragStatesItsOwnChangeOfItsDragSetOnlyWhenDragging
 {
     const DragCase cases[] = {
         {"YSK::add_desired_translation",
-         [](Interaction* in) { return new SolverDragLinear(in, kOrigin, kZ, kOrigin); }, {0, 0, 1}},
+         [](Interaction* in) { return new SolverDragLinear(in, kOrigin, kZ, kOrigin); },
+         {0, 0, 1}},
         {"YSK::add_desired_planar_translate",
-         [](Interaction* in) { return new SolverDragPlanar(in, kOrigin, kZ, kOrigin); }, {0, 0, 1}},
-        {"YSK::add_desired_rotation", [](Interaction* in) { return new SolverDragRotate(in, kCorner, kZ); },
+         [](Interaction* in) { return new SolverDragPlanar(in, kOrigin, kZ, kOrigin); },
+         {0, 0, 1}},
+        {"YSK::add_desired_rotation",
+         [](Interaction* in) { return new SolverDragRotate(in, kCorner, kZ); },
          {10, 0, 0, 0, 0, 1}},
         {"YSK::add_desired_general_transform",
-         [](Interaction* in) { return new SolverDragByTransform(in, 0, nullptr); }, {}},
+         [](Interaction* in) { return new SolverDragByTransform(in, 0, nullptr); },
+         {}},
     };
     for (const DragCase& drag : cases) {
         SCOPED_TRACE(drag.call);

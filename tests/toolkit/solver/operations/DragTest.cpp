@@ -3,7 +3,7 @@
 #include "tests/toolkit/solver/SolverFixture.h"
 
 #include "model/references/Reference.h"
-#include "solver/nodes/RigidGroup.h"
+#include "solver/groups/RigidGroup.h"
 #include "solver/operations/SolverOperation.h"
 
 #include <memory>
@@ -22,7 +22,8 @@ protected:
     {
         for (int face : faces)
             Geom(face)->AddToZMR();
-        ASSERT_TRUE(m_interaction->AddSelectedReference(Reference::Create(m_interaction, faces[0], nullptr)));
+        ASSERT_TRUE(m_interaction->AddSelectedReference(
+            Reference::Create(m_interaction, faces[0], nullptr)));
     }
     Vec Moved(int face) { return Translation(Geom(face)); }
 };

@@ -5,7 +5,7 @@
 #include "model/patterns/FacePattern.h"
 #include "model/references/Reference.h"
 #include "solver/bonds/Bonds.h"
-#include "solver/nodes/RigidGroup.h"
+#include "solver/groups/RigidGroup.h"
 #include "solver/operations/AdaptiveLift.h"
 #include "solver/operations/AdaptiveLiftLists.h"
 #include "solver/operations/BlendRadiusOp.h"
@@ -216,7 +216,8 @@ protected:
     void SetUp() override
     {
         BlockSolverTest::SetUp();
-        ASSERT_TRUE(m_interaction->AddSelectedReference(Reference::Create(m_interaction, m_top, nullptr)));
+        ASSERT_TRUE(
+            m_interaction->AddSelectedReference(Reference::Create(m_interaction, m_top, nullptr)));
         Geom(m_top)->AddToZMR();
     }
     // The angle the last evaluation turned the face's normal by.
@@ -311,8 +312,16 @@ TEST(TippingPointChoiceTest, TheFarthestCandidateOrNoneWhenAllLieOnTheLines)
         Vec tipping;
     };
     for (const Case& c :
-         {Case{"the farthest", {left, right}, {Vec(0, 5, 20), Vec(0, 0, 0), Vec(5, 9, 25)}, true, Vec(0, 0, 0)},
-          Case{"the earlier of two as far", {left, right}, {Vec(0, 3, 0), Vec(0, 7, 0)}, true, Vec(0, 3, 0)},
+         {Case{"the farthest",
+               {left, right},
+               {Vec(0, 5, 20), Vec(0, 0, 0), Vec(5, 9, 25)},
+               true,
+               Vec(0, 0, 0)},
+          Case{"the earlier of two as far",
+               {left, right},
+               {Vec(0, 3, 0), Vec(0, 7, 0)},
+               true,
+               Vec(0, 3, 0)},
           Case{"all on the line", {left}, {Vec(0, 4, 30), Vec(0, -2, 30)}, false, Vec(1, 2, 3)},
           Case{"none", {left}, {}, false, Vec(1, 2, 3)}}) {
         SCOPED_TRACE(c.what);

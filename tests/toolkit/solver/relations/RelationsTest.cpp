@@ -4,9 +4,9 @@
 #include "tests/toolkit/solver/SolverFixture.h"
 
 #include "model/references/Reference.h"
-#include "model/relations/Relation.h"
 #include "model/references/VirtualVertex.h"
-#include "solver/nodes/RigidGroup.h"
+#include "model/relations/Relation.h"
+#include "solver/groups/RigidGroup.h"
 #include "solver/nodes/SolverObjects.h"
 
 #include <hxr.h>
@@ -20,9 +20,18 @@ namespace {
 // The references a case names: faces of a block, faces of a turned part, and the top faces of
 // two separate blocks placed by Instances.
 enum Named {
-    Top, Bottom, Side, Front, Left,
-    Cylinder, OtherCylinder, Cone, Torus, TurnedPlane,
-    PlacedTop, OtherPlacedTop,
+    Top,
+    Bottom,
+    Side,
+    Front,
+    Left,
+    Cylinder,
+    OtherCylinder,
+    Cone,
+    Torus,
+    TurnedPlane,
+    PlacedTop,
+    OtherPlacedTop,
 };
 
 class RelationsTest : public SolverTest {
@@ -42,10 +51,18 @@ protected:
         const int second = brennik::build::Block(10, 10, 10);
         Instance* a = Place(first, Moved(0, 0, 0));
         Instance* b = Place(second, Moved(40, 0, 0));
-        m_named = {Make(BlockFace(block, 0, 0, 1)), Make(BlockFace(block, 0, 0, -1)), Make(BlockFace(block, 1, 0, 0)),
-                   Make(BlockFace(block, 0, -1, 0)), Make(BlockFace(block, -1, 0, 0)), Make(cylinders[0]),
-                   Make(cylinders[1]), Make(cones[0]), Make(tori[0]), Make(planes[0]),
-                   Make(BlockFace(first, 0, 0, 1), a), Make(BlockFace(second, 0, 0, 1), b)};
+        m_named = {Make(BlockFace(block, 0, 0, 1)),
+                   Make(BlockFace(block, 0, 0, -1)),
+                   Make(BlockFace(block, 1, 0, 0)),
+                   Make(BlockFace(block, 0, -1, 0)),
+                   Make(BlockFace(block, -1, 0, 0)),
+                   Make(cylinders[0]),
+                   Make(cylinders[1]),
+                   Make(cones[0]),
+                   Make(tori[0]),
+                   Make(planes[0]),
+                   Make(BlockFace(first, 0, 0, 1), a),
+                   Make(BlockFace(second, 0, 0, 1), b)};
     }
     Reference* Make(int entity, Instance* instance = nullptr)
     {
@@ -68,8 +85,8 @@ protected:
 enum Kind { Bonds, BondRecord, RelationshipRecord, Nothing, Fixed, Rigid };
 struct Outcome {
     Kind kind;
-    int type = 0;    // the main bond's or the record's type
-    int count = 0;   // bonds made
+    int type = 0;   // the main bond's or the record's type
+    int count = 0;  // bonds made
 };
 Outcome B(int type, int count = 1) { return {Bonds, type, count}; }
 Outcome Record(int type) { return {BondRecord, type, 0}; }
@@ -90,41 +107,116 @@ struct Case {
 TEST_F(RelationsTest, EachTypeBecomesBondsOrRecordsAsTheSwitchesSay)
 {
     const Case cases[] = {
-        {"distance", RelationTypeDistance, {Top, Bottom}, B(ZMR3_DISTANCE), B(ZMR3_DISTANCE), B(ZMR3_DISTANCE)},
-        {"directed distance", RelationTypeDirectedDistance, {Side, Left, Front}, B(ZMR3_DISTANCE), B(ZMR3_DISTANCE),
+        {"distance",
+         RelationTypeDistance,
+         {Top, Bottom},
+         B(ZMR3_DISTANCE),
+         B(ZMR3_DISTANCE),
+         B(ZMR3_DISTANCE)},
+        {"directed distance",
+         RelationTypeDirectedDistance,
+         {Side, Left, Front},
+         B(ZMR3_DISTANCE),
+         B(ZMR3_DISTANCE),
          B(ZMR3_DISTANCE)},
         {"angle", RelationTypeAngle, {Top, Side}, B(ZMR3_ANGLE), B(ZMR3_ANGLE), B(ZMR3_ANGLE)},
-        {"planar angle", RelationTypePlanarAngle, {Side, Front, Top}, B(ZMR3_ANGLE, 3), B(ZMR3_ANGLE, 3),
+        {"planar angle",
+         RelationTypePlanarAngle,
+         {Side, Front, Top},
+         B(ZMR3_ANGLE, 3),
+         B(ZMR3_ANGLE, 3),
          B(ZMR3_ANGLE, 3)},
-        {"half angle", RelationTypeHalfAngle, {Cone}, B(ZMR3_HALF_ANGLE), B(ZMR3_HALF_ANGLE), B(ZMR3_HALF_ANGLE)},
+        {"half angle",
+         RelationTypeHalfAngle,
+         {Cone},
+         B(ZMR3_HALF_ANGLE),
+         B(ZMR3_HALF_ANGLE),
+         B(ZMR3_HALF_ANGLE)},
         {"radius", RelationTypeRadius, {Cylinder}, B(ZMR3_RADIUS), B(ZMR3_RADIUS), B(ZMR3_RADIUS)},
-        {"radius of a torus", RelationTypeRadius, {Torus}, B(ZMR3_MAJOR_RADIUS), B(ZMR3_MAJOR_RADIUS),
+        {"radius of a torus",
+         RelationTypeRadius,
+         {Torus},
+         B(ZMR3_MAJOR_RADIUS),
+         B(ZMR3_MAJOR_RADIUS),
          B(ZMR3_MAJOR_RADIUS)},
-        {"minor radius", RelationTypeMinorRadius, {Torus}, B(ZMR3_MINOR_RADIUS), B(ZMR3_MINOR_RADIUS),
+        {"minor radius",
+         RelationTypeMinorRadius,
+         {Torus},
+         B(ZMR3_MINOR_RADIUS),
+         B(ZMR3_MINOR_RADIUS),
          B(ZMR3_MINOR_RADIUS)},
-        {"equal radius", RelationTypeEqualRadius, {Cylinder, OtherCylinder}, B(ZMR3_EQUAL_RADIUS),
-         Record(ZMR3_EQUAL_RADIUS), B(ZMR3_EQUAL_RADIUS)},
-        {"similar", RelationTypeSimilar, {Cylinder, OtherCylinder}, Relationship(YSK_RELATION_SIMILAR),
-         Relationship(YSK_RELATION_SIMILAR), kNothing},
-        {"parallel", RelationTypeParallel, {Top, Bottom}, B(ZMR3_PARALLEL), Record(ZMR3_PARALLEL), B(ZMR3_PARALLEL)},
-        {"perpendicular", RelationTypePerpendicular, {Top, Side}, B(ZMR3_PERPENDICULAR), Record(ZMR3_PERPENDICULAR),
+        {"equal radius",
+         RelationTypeEqualRadius,
+         {Cylinder, OtherCylinder},
+         B(ZMR3_EQUAL_RADIUS),
+         Record(ZMR3_EQUAL_RADIUS),
+         B(ZMR3_EQUAL_RADIUS)},
+        {"similar",
+         RelationTypeSimilar,
+         {Cylinder, OtherCylinder},
+         Relationship(YSK_RELATION_SIMILAR),
+         Relationship(YSK_RELATION_SIMILAR),
+         kNothing},
+        {"parallel",
+         RelationTypeParallel,
+         {Top, Bottom},
+         B(ZMR3_PARALLEL),
+         Record(ZMR3_PARALLEL),
+         B(ZMR3_PARALLEL)},
+        {"perpendicular",
+         RelationTypePerpendicular,
+         {Top, Side},
+         B(ZMR3_PERPENDICULAR),
+         Record(ZMR3_PERPENDICULAR),
          B(ZMR3_PERPENDICULAR)},
-        {"coincident", RelationTypeCoincident, {Top, Bottom}, B(ZMR3_COINCIDENT), Record(ZMR3_COINCIDENT),
+        {"coincident",
+         RelationTypeCoincident,
+         {Top, Bottom},
+         B(ZMR3_COINCIDENT),
+         Record(ZMR3_COINCIDENT),
          B(ZMR3_COINCIDENT)},
-        {"concentric", RelationTypeConcentric, {Cylinder, OtherCylinder}, B(ZMR3_CONCENTRIC), Record(ZMR3_CONCENTRIC),
+        {"concentric",
+         RelationTypeConcentric,
+         {Cylinder, OtherCylinder},
+         B(ZMR3_CONCENTRIC),
+         Record(ZMR3_CONCENTRIC),
          B(ZMR3_CONCENTRIC)},
-        {"tangent, adjacent faces", RelationTypeTangent, {Top, Side}, Relationship(YSK_RELATION_TANGENT),
-         Relationship(YSK_RELATION_TANGENT), B(ZMR3_TANGENT)},
-        {"tangent, faces of two bodies", RelationTypeTangent, {PlacedTop, OtherPlacedTop}, B(ZMR3_TANGENT),
-         Record(ZMR3_TANGENT), B(ZMR3_TANGENT)},
-        {"symmetric", RelationTypeSymmetric, {Side, Left, Front}, B(ZMR3_SYMMETRIC), Record(ZMR3_SYMMETRIC),
+        {"tangent, adjacent faces",
+         RelationTypeTangent,
+         {Top, Side},
+         Relationship(YSK_RELATION_TANGENT),
+         Relationship(YSK_RELATION_TANGENT),
+         B(ZMR3_TANGENT)},
+        {"tangent, faces of two bodies",
+         RelationTypeTangent,
+         {PlacedTop, OtherPlacedTop},
+         B(ZMR3_TANGENT),
+         Record(ZMR3_TANGENT),
+         B(ZMR3_TANGENT)},
+        {"symmetric",
+         RelationTypeSymmetric,
+         {Side, Left, Front},
+         B(ZMR3_SYMMETRIC),
+         Record(ZMR3_SYMMETRIC),
          B(ZMR3_SYMMETRIC)},
-        {"coplanar planes", RelationTypeCoPlanar, {Top, Bottom}, Relationship(YSK_RELATION_COPLANAR),
-         Relationship(YSK_RELATION_COPLANAR), B(ZMR3_COINCIDENT)},
-        {"coplanar plane and cylinder", RelationTypeCoPlanar, {TurnedPlane, Cylinder},
-         Relationship(YSK_RELATION_COPLANAR), Relationship(YSK_RELATION_COPLANAR), kNothing},
-        {"coplaxis", RelationTypeCoPlaxis, {Cylinder, OtherCylinder, TurnedPlane}, Relationship(YSK_RELATION_COPLAXIS),
-         Relationship(YSK_RELATION_COPLAXIS), kNothing},
+        {"coplanar planes",
+         RelationTypeCoPlanar,
+         {Top, Bottom},
+         Relationship(YSK_RELATION_COPLANAR),
+         Relationship(YSK_RELATION_COPLANAR),
+         B(ZMR3_COINCIDENT)},
+        {"coplanar plane and cylinder",
+         RelationTypeCoPlanar,
+         {TurnedPlane, Cylinder},
+         Relationship(YSK_RELATION_COPLANAR),
+         Relationship(YSK_RELATION_COPLANAR),
+         kNothing},
+        {"coplaxis",
+         RelationTypeCoPlaxis,
+         {Cylinder, OtherCylinder, TurnedPlane},
+         Relationship(YSK_RELATION_COPLAXIS),
+         Relationship(YSK_RELATION_COPLAXIS),
+         kNothing},
         {"fixed", RelationTypeFixed, {Top}, kFixed, kFixed, kFixed},
         {"rigid", RelationTypeRigid, {Top, Side}, kRigid, kRigid, kRigid},
     };
@@ -153,58 +245,62 @@ TEST_F(RelationsTest, EachTypeBecomesBondsOrRecordsAsTheSwitchesSay)
             const size_t pendingBonds = m_solver->GetPendingBonds().Size();
             const size_t pendingRelationships = m_solver->GetPendingRelationships().Size();
             switch (expected.kind) {
-            case Bonds: {
-                ASSERT_NE(bonds, nullptr);
-                ASSERT_EQ(bonds->size(), static_cast<size_t>(expected.count));
-                ZMR3_d_type type = ZMR3_DISTANCE;
-                ASSERT_TRUE(bonds->front() && bonds->front()->GetType(type));
-                EXPECT_EQ(type, expected.type);
-                bool rigid = false;
-                EXPECT_TRUE(bonds->front()->GetRigid(rigid) && rigid);
-                double value = -1;
-                bonds->front()->GetValue(value);
-                EXPECT_DOUBLE_EQ(value, relation->GetValue());
-                EXPECT_EQ(pendingBonds + pendingRelationships, 0u);
-                break;
-            }
-            case BondRecord:
-                ASSERT_NE(bonds, nullptr);
-                EXPECT_EQ(*bonds, std::list<Bond*>{nullptr});
-                ASSERT_EQ(pendingBonds, 1u);
-                EXPECT_EQ(pendingRelationships, 0u);
-                EXPECT_EQ(m_solver->GetPendingBonds().GetData()[0].GetType(), expected.type);
-                EXPECT_FALSE(m_solver->GetPendingBonds().GetData()[0].GetRigid());
-                EXPECT_EQ(m_solver->GetPendingBonds().GetData()[0].GetValue(), -1.0);
-                EXPECT_EQ(m_solver->GetPendingBonds().GetData()[0].GetEndCount(), c.references.size());
-                break;
-            case RelationshipRecord:
-                ASSERT_NE(bonds, nullptr);
-                EXPECT_EQ(*bonds, std::list<Bond*>{nullptr});
-                EXPECT_EQ(pendingBonds, 0u);
-                ASSERT_EQ(pendingRelationships, 1u);
-                EXPECT_EQ(m_solver->GetPendingRelationships().GetData()[0].GetType(), expected.type);
-                for (const BondEndData& end : m_solver->GetPendingRelationships().GetData()[0].GetEnds())
-                    EXPECT_NE(end.GetGeometry(), nullptr);
-                break;
-            case Nothing:
-                EXPECT_EQ(bonds, nullptr);
-                EXPECT_EQ(pendingBonds + pendingRelationships, 0u);
-                EXPECT_TRUE(m_solver->GetBondList()->empty());
-                break;
-            case Fixed:
-                EXPECT_EQ(bonds, nullptr);
-                for (Reference* reference : relation->GetReferences())
-                    EXPECT_TRUE(m_solver->FindGeometry(reference) && m_solver->FindGeometry(reference)->IsFixed());
-                break;
-            case Rigid: {
-                EXPECT_EQ(bonds, nullptr);
-                Geometry* first = m_solver->FindGeometry(relation->GetReference(0));
-                Geometry* second = m_solver->FindGeometry(relation->GetReference(1));
-                ASSERT_TRUE(first && second);
-                EXPECT_NE(first->GetSet(), nullptr);
-                EXPECT_EQ(first->GetSet(), second->GetSet());
-                break;
-            }
+                case Bonds: {
+                    ASSERT_NE(bonds, nullptr);
+                    ASSERT_EQ(bonds->size(), static_cast<size_t>(expected.count));
+                    ZMR3_d_type type = ZMR3_DISTANCE;
+                    ASSERT_TRUE(bonds->front() && bonds->front()->GetType(type));
+                    EXPECT_EQ(type, expected.type);
+                    bool rigid = false;
+                    EXPECT_TRUE(bonds->front()->GetRigid(rigid) && rigid);
+                    double value = -1;
+                    bonds->front()->GetValue(value);
+                    EXPECT_DOUBLE_EQ(value, relation->GetValue());
+                    EXPECT_EQ(pendingBonds + pendingRelationships, 0u);
+                    break;
+                }
+                case BondRecord:
+                    ASSERT_NE(bonds, nullptr);
+                    EXPECT_EQ(*bonds, std::list<Bond*>{nullptr});
+                    ASSERT_EQ(pendingBonds, 1u);
+                    EXPECT_EQ(pendingRelationships, 0u);
+                    EXPECT_EQ(m_solver->GetPendingBonds().GetData()[0].GetType(), expected.type);
+                    EXPECT_FALSE(m_solver->GetPendingBonds().GetData()[0].GetRigid());
+                    EXPECT_EQ(m_solver->GetPendingBonds().GetData()[0].GetValue(), -1.0);
+                    EXPECT_EQ(m_solver->GetPendingBonds().GetData()[0].GetEndCount(),
+                              c.references.size());
+                    break;
+                case RelationshipRecord:
+                    ASSERT_NE(bonds, nullptr);
+                    EXPECT_EQ(*bonds, std::list<Bond*>{nullptr});
+                    EXPECT_EQ(pendingBonds, 0u);
+                    ASSERT_EQ(pendingRelationships, 1u);
+                    EXPECT_EQ(m_solver->GetPendingRelationships().GetData()[0].GetType(),
+                              expected.type);
+                    for (const BondEndData& end :
+                         m_solver->GetPendingRelationships().GetData()[0].GetEnds())
+                        EXPECT_NE(end.GetGeometry(), nullptr);
+                    break;
+                case Nothing:
+                    EXPECT_EQ(bonds, nullptr);
+                    EXPECT_EQ(pendingBonds + pendingRelationships, 0u);
+                    EXPECT_TRUE(m_solver->GetBondList()->empty());
+                    break;
+                case Fixed:
+                    EXPECT_EQ(bonds, nullptr);
+                    for (Reference* reference : relation->GetReferences())
+                        EXPECT_TRUE(m_solver->FindGeometry(reference) &&
+                                    m_solver->FindGeometry(reference)->IsFixed());
+                    break;
+                case Rigid: {
+                    EXPECT_EQ(bonds, nullptr);
+                    Geometry* first = m_solver->FindGeometry(relation->GetReference(0));
+                    Geometry* second = m_solver->FindGeometry(relation->GetReference(1));
+                    ASSERT_TRUE(first && second);
+                    EXPECT_NE(first->GetSet(), nullptr);
+                    EXPECT_EQ(first->GetSet(), second->GetSet());
+                    break;
+                }
             }
         }
     }

@@ -3,11 +3,11 @@
 // read where the solve moved a face.
 #pragma once
 
-#include "tests/toolkit/solver/SolverFixture.h"
 #include "model/references/Reference.h"
 #include "model/relations/Relation.h"
-#include "solver/nodes/RigidGroup.h"
+#include "solver/groups/RigidGroup.h"
 #include "solver/operations/SolverOperation.h"
+#include "tests/toolkit/solver/SolverFixture.h"
 #include "update/configure/ConfigureManager.h"
 #include "update/pass/UpdateManager.h"
 
@@ -47,8 +47,8 @@ protected:
     Reference* Ref(int entity) { return Reference::Create(m_interaction, entity, nullptr); }
     // A linear drag of the face along the direction, selected and configured (in full, or
     // from the relations); the configure's result. The manager stays for the test to read.
-    bool ConfigureDrag(SolverDragLinear*& drag, int face, double along, UpdateStatus& status, bool full = true,
-                       Vec direction = Vec(0, 0, 1))
+    bool ConfigureDrag(SolverDragLinear*& drag, int face, double along, UpdateStatus& status,
+                       bool full = true, Vec direction = Vec(0, 0, 1))
     {
         m_interaction->AddSelectedReference(Ref(face));
         const double origin[3] = {0, 0, 0};
@@ -56,7 +56,8 @@ protected:
         m_drag.reset(new SolverDragLinear(m_interaction, origin, axis, origin));
         drag = m_drag.get();
         m_manager.reset(new ConfigureManager(m_interaction, S(), Ysk(), drag));
-        const bool result = full ? m_manager->Configure(status) : m_manager->ConfigureFromRelations(status);
+        const bool result =
+            full ? m_manager->Configure(status) : m_manager->ConfigureFromRelations(status);
         const double to[3] = {direction.x * along, direction.y * along, direction.z * along};
         drag->SetDragPosition(to);
         return result;
@@ -66,7 +67,8 @@ protected:
     {
         Geometry* geometry = S()->FindGeometry(GeometryKey(face, nullptr));
         double matrix[4][4];
-        if (!geometry || !geometry->GetGNode() || S()->GetDimensionSystem()->transform(geometry->GetGNode(), matrix) == 0)
+        if (!geometry || !geometry->GetGNode() ||
+            S()->GetDimensionSystem()->transform(geometry->GetGNode(), matrix) == 0)
             return Vec(0, 0, 0);
         return Vec(matrix[0][3], matrix[1][3], matrix[2][3]);
     }

@@ -4,7 +4,7 @@
 
 #include "model/patterns/FacePattern.h"
 #include "model/references/Reference.h"
-#include "solver/nodes/PatternStar.h"
+#include "solver/groups/PatternStar.h"
 #include "update/pass/UpdateManager.h"
 
 #include <cmath>
@@ -35,14 +35,17 @@ protected:
             holes[{std::lround(centre.x), std::lround(centre.y)}] = face;
         }
         const auto hole = [&](int x, int y) {
-            std::vector<Reference*> occurrence{Reference::Create(m_interaction, holes.at({x, y}), nullptr)};
+            std::vector<Reference*> occurrence{
+                Reference::Create(m_interaction, holes.at({x, y}), nullptr)};
             return occurrence;
         };
         std::vector<Reference*> seed = hole(15, 25);
-        Reference* xDirection = Reference::Create(m_interaction, brennik::build::FreeLine(0, 0, 0, 1, 0, 0), nullptr);
+        Reference* xDirection =
+            Reference::Create(m_interaction, brennik::build::FreeLine(0, 0, 0, 1, 0, 0), nullptr);
         Reference* noGeometry = Reference::Create(m_interaction, plate, nullptr);
         ASSERT_NE(noGeometry, nullptr);
-        m_grid = RectangularFacePattern::Create(m_interaction, seed, 3, 2, 15.0, 30.0, xDirection, noGeometry);
+        m_grid = RectangularFacePattern::Create(m_interaction, seed, 3, 2, 15.0, 30.0, xDirection,
+                                                noGeometry);
         for (int y = 0; y < 2; ++y)
             for (int x = 0; x < 3; ++x) {
                 std::vector<Reference*> occurrence = hole(15 + 15 * x, 25 + 30 * y);
@@ -77,7 +80,8 @@ TEST_P(GridWriteBackTest, AnXSpacingEditKeepsTheYSpacingAndNeedsRigidOccurrences
 }
 
 INSTANTIATE_TEST_SUITE_P(RigidAndNot, GridWriteBackTest,
-                         ::testing::Values(WriteBackCase{true, true, 20.0}, WriteBackCase{false, false, 15.0}));
+                         ::testing::Values(WriteBackCase{true, true, 20.0},
+                                           WriteBackCase{false, false, 15.0}));
 
 }  // namespace
 }  // namespace testing

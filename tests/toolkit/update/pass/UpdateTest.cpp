@@ -10,11 +10,11 @@
 #include "core/support/AlgorithmSwitches.h"
 #include "model/features/Feature.h"
 #include "model/features/FeatureProcedureData.h"
-#include "model/transaction/MappingData.h"
 #include "model/references/Reference.h"
 #include "model/relations/Relation.h"
+#include "model/transaction/MappingData.h"
 #include "solver/autoconstraint/YSKManager.h"
-#include "solver/nodes/RigidGroup.h"
+#include "solver/groups/RigidGroup.h"
 #include "solver/operations/SolverOperation.h"
 #include "update/pass/UpdateManager.h"
 #include "update/pass/UpdateTimes.h"
@@ -37,7 +37,8 @@ protected:
         BlockSolverTest::SetUp();
         m_topRef = Reference::Create(m_interaction, m_top, nullptr);
         m_bottomRef = Reference::Create(m_interaction, m_bottom, nullptr);
-        m_distance = Relation::CreateBinary(m_interaction, RelationTypeDistance, m_topRef, m_bottomRef);
+        m_distance =
+            Relation::CreateBinary(m_interaction, RelationTypeDistance, m_topRef, m_bottomRef);
         ASSERT_NE(m_distance, nullptr);
         ASSERT_NE(Relation::CreateUnary(m_interaction, RelationTypeFixed, m_bottomRef), nullptr);
         m_faces = BodyFaces(m_block);
@@ -200,7 +201,8 @@ TEST_F(BlockUpdateTest, PreviewModesKeepTheKernelOrTheFailureAsTheyPromise)
         EXPECT_EQ(UpdateDistanceTo(35.0), c.status);
         EXPECT_NEAR(TopHeight(), 30.0, 1e-9);
         EXPECT_EQ(m_interaction->GetMarkCount(), marks);
-        const EntitySolutionChange* cached = m_interaction->GetCachedSolutionChangeData().FindEntityChange(m_top);
+        const EntitySolutionChange* cached =
+            m_interaction->GetCachedSolutionChangeData().FindEntityChange(m_top);
         ASSERT_EQ(cached != nullptr, c.cached);
         if (cached) {
             EXPECT_NEAR(cached->GetTransform().translation.z, 5.0, 1e-9);
@@ -216,7 +218,8 @@ TEST_F(BlockUpdateTest, EachUpdateManagerJournalsIntoItsOwnSolverStream)
     DebugJournalSwitch& journal = GetSolverJournalSwitch();
     // The journal files go to the temporary folder, which the toolkit adds itself when told.
     const bool placed = std::getenv("QEL_TEMP") || std::getenv("TMP");
-    journal.Start(((placed ? std::string() : ::testing::TempDir()) + "update-manager-test-").c_str());
+    journal.Start(
+        ((placed ? std::string() : ::testing::TempDir()) + "update-manager-test-").c_str());
     SolverEvaluate edit(m_interaction);
     edit.AddRelationWithValue(m_distance, 30.0);
     ASSERT_EQ(Step(edit, 33.0), UpdateApplied);
@@ -295,7 +298,8 @@ TEST_F(PlacedTwiceUpdateTest, ADragThroughTheSecondInstanceMovesOnlyThatInstance
 void RecreateTheTop(int interactionTag, int dataTag)
 {
     Interaction* interaction = TagManager::FindInteractionFromTag(interactionTag);
-    auto* data = DowncastEntity<FeatureProcedureData>(interaction->FindTaggedEntityFromTag(dataTag));
+    auto* data =
+        DowncastEntity<FeatureProcedureData>(interaction->FindTaggedEntityFromTag(dataTag));
     MappingData* cut = interaction->FindMappingDataFromTag(data->GetCutToolMappingDataTag());
     MappingData* mapping = interaction->FindMappingDataFromTag(data->GetProcedureMappingDataTag());
     int mainFace = 0, cutFace = 0;
@@ -332,7 +336,8 @@ protected:
 
 TEST_F(RecreatedFeatureUpdateTest, ARecreatedSimpleFeatureTakesTheDragsTransform)
 {
-    ASSERT_TRUE(m_interaction->AddSelectedReference(Reference::Create(m_interaction, m_top, nullptr)));
+    ASSERT_TRUE(
+        m_interaction->AddSelectedReference(Reference::Create(m_interaction, m_top, nullptr)));
     const double origin[3] = {0, 0, 0};
     const double up[3] = {0, 0, 1};
     SolverDragLinear drag(m_interaction, origin, up, origin);
@@ -356,7 +361,8 @@ void MakeToolBody(int interaction, int, int, int& body, int& mapping, ResultType
 {
     body = s_procedureBody = brennik::build::Block(1, 1, 1);
     Interaction* found = TagManager::FindInteractionFromTag(interaction);
-    if (MappingData* data = found ? found->GetTagManager()->FindMappingDataFromTag(mapping) : nullptr)
+    if (MappingData* data =
+            found ? found->GetTagManager()->FindMappingDataFromTag(mapping) : nullptr)
         data->AddEntry(s_mappedOldTag, BodyFaces(body).front());
 }
 void RemakeUnderTheSameTag(int, int feature, int body, int, int& remade, ResultType&)
@@ -375,7 +381,8 @@ protected:
         const int blend = OfClass(BodyFaces(body), KernelClassCylinder).front();
         const int topols[] = {blend, BlockFace(body, 1, 0, 0)};
         const int labels[] = {1, 2};
-        ASSERT_EQ(HXR_TOPOL_make_feat(2, topols, labels, 2, 9, nullptr, &m_feature), HXR_ERROR_none);
+        ASSERT_EQ(HXR_TOPOL_make_feat(2, topols, labels, 2, 9, nullptr, &m_feature),
+                  HXR_ERROR_none);
         HXR_ENTITY_track_r_s tracking = {0, nullptr};
         ASSERT_EQ(HXR_FACE_delete(1, &blend, nullptr, &tracking), HXR_ERROR_none);
         HXR_ENTITY_track_r_f(&tracking);
@@ -451,7 +458,8 @@ TEST_F(RigidGroupApplyTest, KeysOfAGroupWithoutTheirSetArePassedBy)
     UpdateManager* manager = m_interaction->GetUpdateManager();
     manager->EnsureSolverCreated();
     Solver* solver = manager->GetSolver();
-    RigidGroup* group = solver->MakeRigidGroup({Reference::Create(m_interaction, m_top, nullptr)}, false);
+    RigidGroup* group =
+        solver->MakeRigidGroup({Reference::Create(m_interaction, m_top, nullptr)}, false);
     ASSERT_NE(group, nullptr);
     ASSERT_EQ(group->GetGlobalSet(), nullptr);
     ASSERT_EQ(group->GetBodyLevelSetForEnt(m_side), nullptr);

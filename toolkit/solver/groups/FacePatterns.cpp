@@ -1,21 +1,21 @@
-// Face patterns in the Solver: one star per pattern, and the spread of a face to the faces that
-// correspond to it in the patterns that hold it.
-#include "solver/Solver.h"
+// Face patterns in the group store: one star per pattern, and the spread of a face to the faces
+// that correspond to it in the patterns that hold it.
+#include "solver/groups/GroupStore.h"
 
 #include "core/kernel/KernelFacade.h"
 #include "model/patterns/FacePattern.h"
 #include "model/references/Reference.h"
-#include "solver/nodes/PatternStar.h"
+#include "solver/groups/PatternStar.h"
 
 namespace QEL {
 
-FacePatternStar* Solver::GetFacePatternStar(FacePattern* pattern) const
+FacePatternStar* GroupStore::GetFacePatternStar(FacePattern* pattern) const
 {
     const auto it = m_facePatternStars.find(pattern);
     return it == m_facePatternStars.end() ? nullptr : it->second;
 }
 
-FacePatternStar* Solver::AddFacePattern(FacePattern* pattern)
+FacePatternStar* GroupStore::AddFacePattern(FacePattern* pattern)
 {
     if (!pattern)
         return nullptr;
@@ -25,7 +25,7 @@ FacePatternStar* Solver::AddFacePattern(FacePattern* pattern)
     return GetFacePatternStar(pattern);
 }
 
-void Solver::MakeFacePatternStar(FacePattern* pattern)
+void GroupStore::MakeFacePatternStar(FacePattern* pattern)
 {
     const std::vector<Reference*> references = pattern->GetAllReferences(false);
     for (Reference* reference : references)
@@ -44,8 +44,8 @@ void Solver::MakeFacePatternStar(FacePattern* pattern)
     }
 }
 
-PatternSpacing* Solver::AddSpacingDimension(FacePattern* pattern, double value, bool rigid,
-                                            PatternSpacing* (FacePatternStar::*make)())
+PatternSpacing* GroupStore::AddSpacingDimension(FacePattern* pattern, double value, bool rigid,
+                                                PatternSpacing* (FacePatternStar::*make)())
 {
     FacePatternStar* star = AddFacePattern(pattern);
     PatternSpacing* spacing = star ? (star->*make)() : nullptr;
@@ -56,22 +56,22 @@ PatternSpacing* Solver::AddSpacingDimension(FacePattern* pattern, double value, 
     return spacing;
 }
 
-PatternSpacing* Solver::AddXSpacingDimension(FacePattern* pattern, double value, bool rigid)
+PatternSpacing* GroupStore::AddXSpacingDimension(FacePattern* pattern, double value, bool rigid)
 {
     return AddSpacingDimension(pattern, value, rigid, &FacePatternStar::GetOrMakeXSpacingDim);
 }
 
-PatternSpacing* Solver::AddYSpacingDimension(FacePattern* pattern, double value, bool rigid)
+PatternSpacing* GroupStore::AddYSpacingDimension(FacePattern* pattern, double value, bool rigid)
 {
     return AddSpacingDimension(pattern, value, rigid, &FacePatternStar::GetOrMakeYSpacingDim);
 }
 
-PatternSpacing* Solver::AddAxisSpacingDimension(FacePattern* pattern, double value, bool rigid)
+PatternSpacing* GroupStore::AddAxisSpacingDimension(FacePattern* pattern, double value, bool rigid)
 {
     return AddSpacingDimension(pattern, value, rigid, &FacePatternStar::GetOrMakeAxisSpacingDim);
 }
 
-void Solver::AddToFacePatternStarMap(int entity, std::set<int>* visited)
+void GroupStore::AddToFacePatternStarMap(int entity, std::set<int>* visited)
 {
     if (GetEntityClass(entity) != KernelClassFace)
         return;
@@ -84,7 +84,7 @@ void Solver::AddToFacePatternStarMap(int entity, std::set<int>* visited)
         AddPatternedFacesOfFace(pending, seen);
 }
 
-void Solver::AddPatternedFacesOfFace(std::list<int>& pending, std::set<int>& visited)
+void GroupStore::AddPatternedFacesOfFace(std::list<int>& pending, std::set<int>& visited)
 {
     if (pending.empty())
         return;

@@ -6,8 +6,8 @@
 // through one member geometry, so it follows the Set wherever that member is united into.
 
 #include "core/enums/Enums.h"
+#include "solver/groups/Stars.h"
 #include "solver/nodes/SolverNodes.h"
-#include "solver/nodes/Stars.h"
 
 #include <map>
 #include <set>
@@ -19,7 +19,7 @@ class GeometryBase;
 class Instance;
 class Reference;
 class Set;
-class Solver;
+class GroupStore;
 
 class RigidGroup {
 public:
@@ -33,12 +33,13 @@ public:
     // same keys are merged into the oldest of them, and the group is entered in the Solver's
     // rigid-group map under every key its Sets cover. A Set that would stay empty gets an
     // anchor point at the origin.
-    static RigidGroup* CreateRigidGroup(Solver* solver, const std::vector<Reference*>& references);
+    static RigidGroup* CreateRigidGroup(GroupStore* solver,
+                                        const std::vector<Reference*>& references);
     // Rejects an empty list, a reference driven by a procedural object, two behaviours on one
     // body (also one of a body whose geometry is already rigid with a reference's geometry),
     // and a mix of placed references with references on a bare body (or bare references on
     // two bodies). body: the one bare body, 0 for a placed group.
-    static bool CheckReferences(Solver* solver, const std::vector<Reference*>& references,
+    static bool CheckReferences(GroupStore* solver, const std::vector<Reference*>& references,
                                 int& body, std::map<int, ReferenceBehaviour>& behaviours);
     // The body of the first bare reference on a body, 0 once a placed reference comes first.
     static int FindInstancelessBody(const std::vector<Reference*>& references);
@@ -62,7 +63,7 @@ public:
 private:
     using SetCollection = std::set<Set*, NodePtrLessThan>;
 
-    RigidGroup(Solver* solver, const std::vector<Reference*>& references)
+    RigidGroup(GroupStore* solver, const std::vector<Reference*>& references)
         : m_solver(solver), m_references(references)
     {
     }
@@ -76,7 +77,7 @@ private:
     void AddAnchorPoint(Set* set);
     bool IsPositioning(int body) const;
 
-    Solver* m_solver;
+    GroupStore* m_solver;
     GeometryBase* m_globalAnchor = nullptr;
     std::vector<Reference*> m_references;
     std::map<Instance*, GeometryBase*, InstanceLess> m_bodyLevelAnchors;

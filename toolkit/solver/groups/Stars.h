@@ -5,7 +5,7 @@
 
 #include "core/enums/Enums.h"
 #include "core/maths/Xform.h"
-#include "solver/Solver.h"
+#include "solver/bonds/BondStore.h"
 
 #include <list>
 #include <map>
@@ -15,19 +15,20 @@
 
 namespace QEL {
 
+class GroupStore;
 class StarElement;
 
 class Star {
 public:
-    explicit Star(Solver* solver) : m_solver(solver) {}
+    explicit Star(GroupStore* solver) : m_solver(solver) {}
     Star(const Star&) = delete;
     Star& operator=(const Star&) = delete;
     virtual ~Star() = default;
     virtual StarElement* GetStarCentre() = 0;
-    Solver* GetSolver() const { return m_solver; }
+    GroupStore* GetSolver() const { return m_solver; }
 
 protected:
-    Solver* m_solver;
+    GroupStore* m_solver;
 };
 
 // One placement of a star: two frame lines in its main Set and, away from the centre, the
@@ -86,7 +87,7 @@ public:
         bool operator()(const SubtypeKey& a, const SubtypeKey& b) const;
     };
 
-    BodyStar(Solver* solver, int body);
+    BodyStar(GroupStore* solver, int body);
     ~BodyStar() override;
     StarElement* GetStarCentre() override { return GetStarElement(nullptr); }
 

@@ -1,6 +1,6 @@
-// Thin walls in the Solver: the faces of each side of a wall move together, and the sides keep
+// Thin walls in the solve: the faces of each side of a wall move together, and the sides keep
 // their relative position and thickness.
-#include "solver/Solver.h"
+#include "solver/configure/ConfigureStore.h"
 
 #include "core/kernel/KernelFacade.h"
 #include "model/operations/ShellClusterData.h"
@@ -13,14 +13,14 @@ namespace {
 // The geometry of each face of one side, in order; a face without geometry is left out, so
 // that no bond is ever made on a missing node. firstFound tells whether the side's first face
 // has geometry: the wall is measured between the first faces, so without it there is no wall.
-std::vector<GeometryBase*> SideGeometries(Solver& solver, Interaction* interaction,
+std::vector<GeometryBase*> SideGeometries(ConfigureStore& store, Interaction* interaction,
                                           const std::vector<int>& faces, bool& firstFound)
 {
     std::vector<GeometryBase*> geometries;
     firstFound = false;
     for (size_t i = 0; i < faces.size(); ++i) {
-        solver.AddEntityGeometry(interaction, faces[i]);
-        if (Geometry* geometry = solver.FindGeometry(GeometryKey(faces[i], nullptr))) {
+        store.AddEntityGeometry(interaction, faces[i]);
+        if (Geometry* geometry = store.FindGeometry(GeometryKey(faces[i], nullptr))) {
             geometries.push_back(geometry);
             firstFound = firstFound || i == 0;
         }
@@ -44,7 +44,7 @@ bool IsAxial(int classCode)
 
 }  // namespace
 
-void Solver::AddShellCluster(const ShellClusterData& cluster, Interaction* interaction)
+void ConfigureStore::AddShellCluster(const ShellClusterData& cluster, Interaction* interaction)
 {
     bool first1 = false;
     bool first2 = false;
@@ -62,7 +62,7 @@ void Solver::AddShellCluster(const ShellClusterData& cluster, Interaction* inter
         AddShellThickness(side1[0], side2[0], cluster.GetThickness());
 }
 
-bool Solver::AddSameSideCoincidence(GeometryBase* first, GeometryBase* other)
+bool ConfigureStore::AddSameSideCoincidence(GeometryBase* first, GeometryBase* other)
 {
     TypedBond* bond = TypedBond::CreateBinary(this, ZMR3_COINCIDENT, first, other, 0.0);
     if (!bond)
@@ -72,7 +72,7 @@ bool Solver::AddSameSideCoincidence(GeometryBase* first, GeometryBase* other)
     return true;
 }
 
-bool Solver::AddShellThickness(GeometryBase* side1, GeometryBase* side2, double thickness)
+bool ConfigureStore::AddShellThickness(GeometryBase* side1, GeometryBase* side2, double thickness)
 {
     if (!side1 || !side2)
         return false;

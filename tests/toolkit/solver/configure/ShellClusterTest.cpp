@@ -77,7 +77,8 @@ TEST_F(ThinWalledBoxTest, TheInnerFaceFollowsAMovedOuterFaceAndTheThicknessStays
 TEST_F(ThinWalledBoxTest, ASideOfTwoFacesGetsOneSameSideBondBeforeTheWallBond)
 {
     // A side of two faces: one same-side bond, then the wall bond from the side's first face.
-    m_solver->AddShellCluster(ShellClusterData({m_outer, m_farOuter}, {m_inner}, 1.0), m_interaction);
+    m_solver->AddShellCluster(ShellClusterData({m_outer, m_farOuter}, {m_inner}, 1.0),
+                              m_interaction);
     const std::vector<BondSeen> bonds = Bonds();
     ASSERT_EQ(bonds.size(), 2u);
     EXPECT_EQ(bonds[0].type, ZMR3_COINCIDENT);
@@ -119,8 +120,8 @@ protected:
         m_part = brennik::build::TurnedPart();
         for (int face : BodyFaces(m_part)) {
             double radius = 0.0;
-            const int classCode =
-                GetStandardGeometry(face, nullptr, nullptr, nullptr, nullptr, &radius, nullptr, nullptr);
+            const int classCode = GetStandardGeometry(face, nullptr, nullptr, nullptr, nullptr,
+                                                      &radius, nullptr, nullptr);
             if (classCode == KernelClassCylinder && std::abs(radius - 20) < 1e-9)
                 m_outer = face;
             else if (classCode == KernelClassCylinder && std::abs(radius - 12) < 1e-9)

@@ -1,11 +1,11 @@
-#include "solver/nodes/RigidGroup.h"
+#include "solver/groups/RigidGroup.h"
 
 #include "core/kernel/KernelFacade.h"
 #include "core/objects/Instance.h"
 #include "core/objects/Interaction.h"
 #include "model/references/Reference.h"
 #include "model/references/ReferenceCombination.h"
-#include "solver/Solver.h"
+#include "solver/groups/GroupStore.h"
 #include "solver/nodes/SolverObjects.h"
 
 #include <algorithm>
@@ -28,7 +28,7 @@ bool AgreeBehaviour(std::map<int, ReferenceBehaviour>& behaviours, int body,
 
 // The geometry already rigid with the reference's geometry must not bring in another
 // behaviour for a body the interaction has seen.
-bool AgreeSetMembers(Solver* solver, Reference* reference,
+bool AgreeSetMembers(GroupStore* solver, Reference* reference,
                      std::map<int, ReferenceBehaviour>& behaviours)
 {
     Geometry* own = solver->FindGeometry(reference);
@@ -51,7 +51,7 @@ bool AgreeSetMembers(Solver* solver, Reference* reference,
     return true;
 }
 
-StarElement* ElementOf(Solver* solver, int body, Instance* instance)
+StarElement* ElementOf(GroupStore* solver, int body, Instance* instance)
 {
     BodyStar* star = solver->GetBodyStar(body);
     return star ? star->GetStarElement(instance) : nullptr;
@@ -70,7 +70,7 @@ int RigidGroup::FindInstancelessBody(const std::vector<Reference*>& references)
     return 0;
 }
 
-bool RigidGroup::CheckReferences(Solver* solver, const std::vector<Reference*>& references,
+bool RigidGroup::CheckReferences(GroupStore* solver, const std::vector<Reference*>& references,
                                  int& body, std::map<int, ReferenceBehaviour>& behaviours)
 {
     if (references.empty())
@@ -89,7 +89,8 @@ bool RigidGroup::CheckReferences(Solver* solver, const std::vector<Reference*>& 
     return true;
 }
 
-RigidGroup* RigidGroup::CreateRigidGroup(Solver* solver, const std::vector<Reference*>& references)
+RigidGroup* RigidGroup::CreateRigidGroup(GroupStore* solver,
+                                         const std::vector<Reference*>& references)
 {
     int body = 0;
     std::map<int, ReferenceBehaviour> behaviours;
@@ -264,48 +265,6 @@ Set* RigidGroup::GetBodyLevelSetForEnt(int entity) const
         m_references.begin(), m_references.end(),
         [entity](Reference* reference) { return reference->GetEntityTag() == entity; });
     return first == m_references.end() ? nullptr : GetBodyLevelSet((*first)->GetInstance());
-}
-
-RigidGroup* Solver::MakeRigidGroup(const std::vector<Reference*>& references,
-                                   bool registerPatternedFaces)
-{
-    RigidGroup* group = RigidGroup::CreateRigidGroup(this, references);
-    if (group)
-        m_rigidGroups.push_back(group);
-    std::set<int> seen, visited;
-    for (Reference* reference : references) {
-        const int entity = reference ? reference->GetEntityTag() : 0;
-        if (!entity || !seen.insert(entity).second || GetEntityClass(entity) != KernelClassFace)
-            continue;
-        // A face a feature is made from stands in the system on its own.
-        Interaction* interaction = reference->GetInteraction();
-        if (m_proceduralFeatureEntities.count(entity) &&
-            IsFeatureProfileOrParent(interaction, entity))
-            AddEntityGeometry(interaction, entity);
-        // The face's pattern partners come into the pattern stars with it.
-        if (registerPatternedFaces && m_patternedFaces.count(entity))
-            AddToFacePatternStarMap(entity, &visited);
-    }
-    return group;
-}
-
-void Solver::GetFeatures(std::vector<int>& features) const
-{
-    for (const auto& entry : m_featureRigidGroups)
-        features.push_back(entry.first);
-}
-
-const std::list<RigidGroup*>* Solver::FindRigidGroups(const GeometryKey& key) const
-{
-    const auto it = m_rigidGroupMap.find(key);
-    return it == m_rigidGroupMap.end() ? nullptr : &it->second;
-}
-
-void Solver::RegisterRigidGroup(const GeometryKey& key, RigidGroup* group)
-{
-    std::list<RigidGroup*>& groups = m_rigidGroupMap[key];
-    if (std::find(groups.begin(), groups.end(), group) == groups.end())
-        groups.push_back(group);
 }
 
 }  // namespace QEL

@@ -2,7 +2,7 @@
 
 #include "model/patterns/FacePattern.h"
 #include "model/references/Reference.h"
-#include "solver/nodes/PatternStar.h"
+#include "solver/groups/PatternStar.h"
 
 #include <map>
 
@@ -72,8 +72,8 @@ protected:
 TEST_F(PatternStarTest, AGridFollowsItsSpacingsByTheStepTimesTheIndex)
 {
     std::vector<Reference*> seed{Hole(15, 25)};
-    RectangularFacePattern* grid = RectangularFacePattern::Create(m_interaction, seed, 3, 2, 15.0, 30.0,
-                                                                  Line(0, 0, 1, 0, 0), Line(0, 0, 0, 1, 0));
+    RectangularFacePattern* grid = RectangularFacePattern::Create(
+        m_interaction, seed, 3, 2, 15.0, 30.0, Line(0, 0, 1, 0, 0), Line(0, 0, 0, 1, 0));
     for (int y = 0; y < 2; ++y)
         for (int x = 0; x < 3; ++x) {
             std::vector<Reference*> occurrence{Hole(15 + 15 * x, 25 + 30 * y)};
@@ -121,8 +121,8 @@ TEST_F(PatternStarTest, ALinearPatternStartsAtItsFirstOccupiedOccurrenceAndSteps
 {
     // Occurrences every 7.5 along X; only 2, 4 and 6 hold holes.
     std::vector<Reference*> none;
-    RectangularFacePattern* row =
-        RectangularFacePattern::Create(m_interaction, none, 7, 1, 7.5, 0.0, Line(0, 0, 1, 0, 0), nullptr);
+    RectangularFacePattern* row = RectangularFacePattern::Create(m_interaction, none, 7, 1, 7.5,
+                                                                 0.0, Line(0, 0, 1, 0, 0), nullptr);
     for (int x : {2, 4, 6}) {
         std::vector<Reference*> occurrence{Hole(7.5 * x, 25)};
         row->SetOccurrence(occurrence, x, 0);
@@ -143,16 +143,20 @@ TEST_F(PatternStarTest, ALinearPatternStartsAtItsFirstOccupiedOccurrenceAndSteps
 
 TEST_F(PatternStarTest, AClosedCircularPatternTurnsEveryOccurrenceByItsIndexAndClosesTheRing)
 {
-    auto at = [](int k) { return Vec(90 + 20 * std::cos(k * s_pi / 3), 40 + 20 * std::sin(k * s_pi / 3), 0); };
+    auto at = [](int k) {
+        return Vec(90 + 20 * std::cos(k * s_pi / 3), 40 + 20 * std::sin(k * s_pi / 3), 0);
+    };
     std::vector<Reference*> seed{Hole(at(0).x, at(0).y)};
-    CircularFacePattern* ring = CircularFacePattern::CreateClosed(m_interaction, seed, 6, Line(90, 40, 0, 0, 1));
+    CircularFacePattern* ring =
+        CircularFacePattern::CreateClosed(m_interaction, seed, 6, Line(90, 40, 0, 0, 1));
     for (int k = 1; k < 6; ++k) {
         std::vector<Reference*> occurrence{Hole(at(k).x, at(k).y)};
         ring->SetOccurrence(occurrence, k);
     }
     FacePatternStar* star = m_solver->AddFacePattern(ring);
     EXPECT_EQ(Steps(star), std::vector<int>(12, -1));
-    EXPECT_EQ(star->GetPatternConstraints().back()->GetGeom(1), star->GetStarElement(0)->GetFrameY());
+    EXPECT_EQ(star->GetPatternConstraints().back()->GetGeom(1),
+              star->GetStarElement(0)->GetFrameY());
     double spacing = 0.0;
     EXPECT_FALSE(star->GetXSpacing(spacing));
     AddFaces(ring);
@@ -160,7 +164,8 @@ TEST_F(PatternStarTest, AClosedCircularPatternTurnsEveryOccurrenceByItsIndexAndC
     ASSERT_TRUE(star->GetAxisSpacing(spacing));
     EXPECT_NEAR(spacing, s_pi / 3, 1e-12);
     for (int k = 0; k < 6; ++k)
-        EXPECT_NEAR(Moved(Hole(at(k).x, at(k).y)).Length(), 0.0, 1e-12) << "a satisfied ring moves nothing";
+        EXPECT_NEAR(Moved(Hole(at(k).x, at(k).y)).Length(), 0.0, 1e-12)
+            << "a satisfied ring moves nothing";
 
     // A closed ring cannot take another spacing: the closing link holds it.
     m_solver->AddAxisSpacingDimension(ring, s_pi / 4, true);
@@ -175,8 +180,8 @@ TEST_F(PatternStarTest, ARigidGroupOfAPatternedFaceSpreadsItToThePatternWhenAske
         SCOPED_TRACE(spread);
         m_solver.reset(new Solver());
         std::vector<Reference*> none;
-        RectangularFacePattern* row =
-            RectangularFacePattern::Create(m_interaction, none, 3, 1, 15.0, 0.0, Line(0, 0, 1, 0, 0), nullptr);
+        RectangularFacePattern* row = RectangularFacePattern::Create(
+            m_interaction, none, 3, 1, 15.0, 0.0, Line(0, 0, 1, 0, 0), nullptr);
         for (int x = 0; x < 3; ++x) {
             std::vector<Reference*> occurrence{Hole(15 + 15 * x, 25)};
             row->SetOccurrence(occurrence, x, 0);

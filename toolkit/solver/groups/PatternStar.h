@@ -3,7 +3,7 @@
 // whose frames are kept evenly spaced by pattern constraints on the pattern's nodes; spacing
 // dimensions hold or drive those nodes' values.
 
-#include "solver/nodes/Stars.h"
+#include "solver/groups/Stars.h"
 
 #include <set>
 
@@ -14,7 +14,7 @@ class Reference;
 
 class FacePatternStar : public Star {
 public:
-    FacePatternStar(Solver* solver, FacePattern* pattern);
+    FacePatternStar(GroupStore* solver, FacePattern* pattern);
     // Takes what it made out of the dimension system before deleting it.
     ~FacePatternStar() override;
     StarElement* GetStarCentre() override { return GetStarElement(m_centre); }

@@ -1,7 +1,7 @@
 // The Solver's hash tables: the flat map its kernel records are found through, and the table of
 // its geometry by (entity, Instance) key, which matches Instances by tag as GeometryKeyLess does.
-#include "solver/FlatHashMap.h"
-#include "solver/GeometryTable.h"
+#include "solver/nodes/FlatHashMap.h"
+#include "solver/nodes/GeometryTable.h"
 
 #include <gtest/gtest.h>
 

@@ -1,15 +1,16 @@
-#include "solver/nodes/PatternStar.h"
+#include "solver/groups/PatternStar.h"
 
 #include "core/maths/Position.h"
 #include "model/patterns/FacePattern.h"
 #include "model/references/Reference.h"
-#include "solver/nodes/RigidGroup.h"
+#include "solver/groups/GroupStore.h"
+#include "solver/groups/RigidGroup.h"
 
 #include <cmath>
 
 namespace QEL {
 
-FacePatternStar::FacePatternStar(Solver* solver, FacePattern* pattern)
+FacePatternStar::FacePatternStar(GroupStore* solver, FacePattern* pattern)
     : Star(solver), m_pattern(pattern)
 {
     if (!pattern || pattern->GetOccurrenceCount() == 0)

@@ -1,9 +1,10 @@
-#include "solver/nodes/Stars.h"
+#include "solver/groups/Stars.h"
 
 #include "core/kernel/KernelFacade.h"
 #include "core/maths/RotationMatrix.h"
 #include "core/objects/Instance.h"
 #include "model/references/Reference.h"
+#include "solver/groups/GroupStore.h"
 
 namespace QEL {
 
@@ -203,7 +204,7 @@ bool StarElement::AddSectionPlaneConstraint(GeometryBase* sectionPlane, Geometry
 
 // ---- BodyStar ---------------------------------------------------------------------------------
 
-BodyStar::BodyStar(Solver* solver, int body) : Star(solver), m_body(body)
+BodyStar::BodyStar(GroupStore* solver, int body) : Star(solver), m_body(body)
 {
     m_elements[nullptr] = new StarElement(this, nullptr, nullptr, nullptr);
 }
@@ -254,12 +255,12 @@ void BodyStar::MakeStarElement(Instance* instance, RTNode* shared)
     StarElement*& slot = m_elements[instance];
     delete slot;
     slot = new StarElement(this, &instance->GetXform(), shared, nullptr);
-    if (!Solver::IsSectionInstance(instance->GetInteraction(), instance))
+    if (!GroupStore::IsSectionInstance(instance->GetInteraction(), instance))
         return;
-    if (Reference* plane = Solver::GetSectionPlaneOfSectionInstance(instance))
+    if (Reference* plane = GroupStore::GetSectionPlaneOfSectionInstance(instance))
         AddTemporaryConstructionForSectionPlane(
             GeometryKey(plane->GetEntityTag(), plane->GetInstance()),
-            Solver::GetCutInstanceOfSectionInstance(instance));
+            GroupStore::GetCutInstanceOfSectionInstance(instance));
 }
 
 bool BodyStar::AddTemporaryConstructionForSectionPlane(const GeometryKey& planeKey,

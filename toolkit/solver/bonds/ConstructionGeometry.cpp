@@ -1,7 +1,7 @@
 // Construction geometry for references to a centre or an axis: a point or a line that the
 // dimension system knows, bonded to the real geometry so that it follows it in a solve. Built
 // once per key and subtype and kept for the Solver's life.
-#include "solver/Solver.h"
+#include "solver/bonds/BondStore.h"
 
 #include "core/kernel/KernelFacade.h"
 
@@ -37,20 +37,13 @@ BaseForm ReadBase(Geometry* base)
 
 }  // namespace
 
-GeometryBase* Solver::AddConstruction(GeometryBase* geometry)
-{
-    geometry->AddToZMR();
-    m_constructionGeometries.push_back(geometry);
-    return geometry;
-}
-
-void Solver::BondConstruction(ZMR3_d_type type, GeometryBase* first, GeometryBase* second)
+void BondStore::BondConstruction(ZMR3_d_type type, GeometryBase* first, GeometryBase* second)
 {
     AddBond(TypedBond::CreateBinary(this, type, first, second, 0.0));
 }
 
-bool Solver::MakeAxisConstructionGeometry(Geometry* base, GeometryBase*& construction,
-                                          std::vector<GeometryBase*>&)
+bool BondStore::MakeAxisConstructionGeometry(Geometry* base, GeometryBase*& construction,
+                                             std::vector<GeometryBase*>&)
 {
     const BaseForm form = ReadBase(base);
     construction =
@@ -59,8 +52,8 @@ bool Solver::MakeAxisConstructionGeometry(Geometry* base, GeometryBase*& constru
     return true;
 }
 
-bool Solver::MakeCircleCentreConstructionGeometry(Geometry* base, GeometryBase*& construction,
-                                                  std::vector<GeometryBase*>& auxiliary)
+bool BondStore::MakeCircleCentreConstructionGeometry(Geometry* base, GeometryBase*& construction,
+                                                     std::vector<GeometryBase*>& auxiliary)
 {
     const BaseForm form = ReadBase(base);
     GeometryBase* plane =
@@ -73,8 +66,8 @@ bool Solver::MakeCircleCentreConstructionGeometry(Geometry* base, GeometryBase*&
     return true;
 }
 
-bool Solver::MakeConeApexConstructionGeometry(Geometry* base, GeometryBase*& construction,
-                                              std::vector<GeometryBase*>& auxiliary)
+bool BondStore::MakeConeApexConstructionGeometry(Geometry* base, GeometryBase*& construction,
+                                                 std::vector<GeometryBase*>& auxiliary)
 {
     const BaseForm form = ReadBase(base);
     GeometryBase* line =
@@ -91,8 +84,8 @@ bool Solver::MakeConeApexConstructionGeometry(Geometry* base, GeometryBase*& con
     return true;
 }
 
-bool Solver::MakeSphereCentreConstructionGeometry(Geometry* base, GeometryBase*& construction,
-                                                  std::vector<GeometryBase*>&)
+bool BondStore::MakeSphereCentreConstructionGeometry(Geometry* base, GeometryBase*& construction,
+                                                     std::vector<GeometryBase*>&)
 {
     const BaseForm form = ReadBase(base);
     construction = AddConstruction(new GPoint(this, form.location, base->GetInstance(), nullptr));
@@ -100,8 +93,8 @@ bool Solver::MakeSphereCentreConstructionGeometry(Geometry* base, GeometryBase*&
     return true;
 }
 
-bool Solver::MakeTorusCentreConstructionGeometry(Geometry* base, GeometryBase*& construction,
-                                                 std::vector<GeometryBase*>& auxiliary)
+bool BondStore::MakeTorusCentreConstructionGeometry(Geometry* base, GeometryBase*& construction,
+                                                    std::vector<GeometryBase*>& auxiliary)
 {
     const BaseForm form = ReadBase(base);
     GeometryBase* spine = AddConstruction(
@@ -118,9 +111,9 @@ bool Solver::MakeTorusCentreConstructionGeometry(Geometry* base, GeometryBase*& 
     return true;
 }
 
-bool Solver::MakeTemporaryConstructionGeometry(RelationSubtype subtype, const GeometryKey& key,
-                                               Geometry*& base, GeometryBase*& construction,
-                                               std::vector<GeometryBase*>& auxiliary)
+bool BondStore::MakeTemporaryConstructionGeometry(RelationSubtype subtype, const GeometryKey& key,
+                                                  Geometry*& base, GeometryBase*& construction,
+                                                  std::vector<GeometryBase*>& auxiliary)
 {
     base = nullptr;
     construction = nullptr;
@@ -175,8 +168,9 @@ bool Solver::MakeTemporaryConstructionGeometry(RelationSubtype subtype, const Ge
     return true;
 }
 
-bool Solver::GetOrMakeTemporaryConstructionGeometry(RelationSubtype subtype, const GeometryKey& key,
-                                                    std::vector<GeometryBase*>& out)
+bool BondStore::GetOrMakeTemporaryConstructionGeometry(RelationSubtype subtype,
+                                                       const GeometryKey& key,
+                                                       std::vector<GeometryBase*>& out)
 {
     Geometry* base = nullptr;
     GeometryBase* construction = nullptr;
@@ -189,8 +183,8 @@ bool Solver::GetOrMakeTemporaryConstructionGeometry(RelationSubtype subtype, con
     return made;
 }
 
-GeometryBase* Solver::GetTemporaryConstructionGeometry(const GeometryKey& key,
-                                                       RelationSubtype subtype) const
+GeometryBase* BondStore::GetTemporaryConstructionGeometry(const GeometryKey& key,
+                                                          RelationSubtype subtype) const
 {
     const auto cached = m_temporaryConstruction.find(ConstructionKey(key, subtype));
     return cached == m_temporaryConstruction.end() ? nullptr : cached->second.front();

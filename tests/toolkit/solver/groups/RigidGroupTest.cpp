@@ -5,8 +5,8 @@
 
 #include "model/features/Feature.h"
 #include "model/references/Reference.h"
-#include "solver/nodes/RigidGroup.h"
-#include "solver/nodes/Stars.h"
+#include "solver/groups/RigidGroup.h"
+#include "solver/groups/Stars.h"
 
 #include <hxr.h>
 
@@ -42,7 +42,10 @@ protected:
             m_solver->AddReferenceGeometry(m_interaction, GeometryKey(face, m_placed), behaviour,
                                            RelationSubtypeBoundary);
     }
-    bool Holds(Set* set, GeometryBase* g) { return set && g && g->GetSet() == set && set->GetGeometry().count(g); }
+    bool Holds(Set* set, GeometryBase* g)
+    {
+        return set && g && g->GetSet() == set && set->GetGeometry().count(g);
+    }
 
     int m_front = 0;
     Instance* m_placed = nullptr;
@@ -59,21 +62,49 @@ TEST_F(RigidGroupTest, ReferenceListsThatCannotMoveAsOneBodyAreRefused)
     };
     const std::vector<Case> cases = {
         {"empty", [&] { return std::vector<Reference*>{}; }, false},
-        {"two faces of one placement", [&] { return std::vector<Reference*>{Ref(m_top, m_placed), Ref(m_side, m_placed)}; }, true},
-        {"two bare faces of one body", [&] { return std::vector<Reference*>{Ref(m_top), Ref(m_side)}; }, true},
-        {"a placed face with free geometry", [&] { return std::vector<Reference*>{Ref(m_top, m_placed), Ref(line)}; }, true},
+        {"two faces of one placement",
+         [&] {
+             return std::vector<Reference*>{Ref(m_top, m_placed), Ref(m_side, m_placed)};
+         },
+         true},
+        {"two bare faces of one body",
+         [&] {
+             return std::vector<Reference*>{Ref(m_top), Ref(m_side)};
+         },
+         true},
+        {"a placed face with free geometry",
+         [&] {
+             return std::vector<Reference*>{Ref(m_top, m_placed), Ref(line)};
+         },
+         true},
         {"free geometry alone", [&] { return std::vector<Reference*>{Ref(line)}; }, true},
         {"two behaviours on one body",
-         [&] { return std::vector<Reference*>{Ref(m_top), Ref(m_side, nullptr, ReferenceBehaviourPositioning)}; }, false},
+         [&] {
+             return std::vector<Reference*>{Ref(m_top),
+                                            Ref(m_side, nullptr, ReferenceBehaviourPositioning)};
+         },
+         false},
         {"two behaviours through placements",
          [&] {
              return std::vector<Reference*>{Ref(m_top, m_placed),
                                             Ref(m_side, m_placed, ReferenceBehaviourPositioning)};
          },
          false},
-        {"placed, then bare", [&] { return std::vector<Reference*>{Ref(m_top, m_placed), Ref(m_side)}; }, false},
-        {"bare, then placed", [&] { return std::vector<Reference*>{Ref(m_side), Ref(m_top, m_placed)}; }, false},
-        {"bare faces of two bodies", [&] { return std::vector<Reference*>{Ref(m_top), Ref(BlockFace(other, 0, 0, 1))}; }, false},
+        {"placed, then bare",
+         [&] {
+             return std::vector<Reference*>{Ref(m_top, m_placed), Ref(m_side)};
+         },
+         false},
+        {"bare, then placed",
+         [&] {
+             return std::vector<Reference*>{Ref(m_side), Ref(m_top, m_placed)};
+         },
+         false},
+        {"bare faces of two bodies",
+         [&] {
+             return std::vector<Reference*>{Ref(m_top), Ref(BlockFace(other, 0, 0, 1))};
+         },
+         false},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
@@ -81,7 +112,8 @@ TEST_F(RigidGroupTest, ReferenceListsThatCannotMoveAsOneBodyAreRefused)
         const std::vector<Reference*> references = c.references();
         int body = -1;
         std::map<int, ReferenceBehaviour> behaviours;
-        EXPECT_EQ(RigidGroup::CheckReferences(m_solver.get(), references, body, behaviours), c.accepted);
+        EXPECT_EQ(RigidGroup::CheckReferences(m_solver.get(), references, body, behaviours),
+                  c.accepted);
         RigidGroup* group = m_solver->MakeRigidGroup(references, true);
         EXPECT_EQ(group != nullptr, c.accepted);
         if (group) {
@@ -107,7 +139,8 @@ TEST_F(RigidGroupTest, AFaceDrivenByAFeatureIsRefused)
 // for its body.
 TEST_F(RigidGroupTest, GeometryRigidWithAReferenceMustShareItsBodysBehaviour)
 {
-    for (ReferenceBehaviour behaviour : {ReferenceBehaviourModelling, ReferenceBehaviourPositioning}) {
+    for (ReferenceBehaviour behaviour :
+         {ReferenceBehaviourModelling, ReferenceBehaviourPositioning}) {
         SCOPED_TRACE(behaviour);
         m_solver.reset(new Solver());
         Ref(m_front, nullptr, behaviour);
@@ -122,7 +155,8 @@ TEST_F(RigidGroupTest, GeometryRigidWithAReferenceMustShareItsBodysBehaviour)
 TEST_F(RigidGroupTest, TwoFacesOfOnePlacementGetABodyLevelSetAGlobalSetAndALink)
 {
     Enter({m_top, m_side});
-    RigidGroup* group = m_solver->MakeRigidGroup({Ref(m_top, m_placed), Ref(m_side, m_placed)}, true);
+    RigidGroup* group =
+        m_solver->MakeRigidGroup({Ref(m_top, m_placed), Ref(m_side, m_placed)}, true);
     ASSERT_NE(group, nullptr);
     Set* level = group->GetBodyLevelSet(m_placed);
     Set* global = group->GetGlobalSet();
@@ -138,7 +172,8 @@ TEST_F(RigidGroupTest, TwoFacesOfOnePlacementGetABodyLevelSetAGlobalSetAndALink)
         EXPECT_TRUE(Holds(level, Geom(face)));
         EXPECT_TRUE(Holds(global, Geom(face, m_placed)));
         for (Instance* instance : {static_cast<Instance*>(nullptr), m_placed}) {
-            const std::list<RigidGroup*>* groups = m_solver->FindRigidGroups(GeometryKey(face, instance));
+            const std::list<RigidGroup*>* groups =
+                m_solver->FindRigidGroups(GeometryKey(face, instance));
             ASSERT_NE(groups, nullptr);
             EXPECT_EQ(groups->front(), group);
         }
@@ -149,7 +184,8 @@ TEST_F(RigidGroupTest, TwoFacesOfOnePlacementGetABodyLevelSetAGlobalSetAndALink)
     // placement's relative transform to a line pair in the global Set.
     BodyStar* star = m_solver->GetBodyStar(m_block);
     ASSERT_NE(star, nullptr);
-    const std::list<StarElement::LinePair>& centrePairs = star->GetStarCentre()->GetConstructionPairs();
+    const std::list<StarElement::LinePair>& centrePairs =
+        star->GetStarCentre()->GetConstructionPairs();
     ASSERT_EQ(centrePairs.size(), 1u);
     const StarElement::LinePair centrePair = centrePairs.front();
     EXPECT_TRUE(Holds(level, centrePair.first));
@@ -166,7 +202,8 @@ TEST_F(RigidGroupTest, TwoFacesOfOnePlacementGetABodyLevelSetAGlobalSetAndALink)
 
     // Dragging one placed face moves the other with it, by exactly the delta.
     Vec delta(0, 0, 4);
-    ASSERT_EQ(m_solver->DragByTranslation(Geom(m_top, m_placed)->GetGNode(), delta), SolveStatusSolved);
+    ASSERT_EQ(m_solver->DragByTranslation(Geom(m_top, m_placed)->GetGNode(), delta),
+              SolveStatusSolved);
     double m[4][4];
     ASSERT_NE(Change(Geom(m_side, m_placed), m), 0);
     EXPECT_LT(Distance(Vec(m[0][3], m[1][3], m[2][3]), delta), 1e-9);
@@ -209,7 +246,8 @@ TEST_F(RigidGroupTest, GroupsSharingAFaceMergeIntoTheOlderSet)
 {
     Enter({m_top, m_side, m_front});
     RigidGroup* first = m_solver->MakeRigidGroup({Ref(m_front, m_placed)}, true);
-    RigidGroup* second = m_solver->MakeRigidGroup({Ref(m_top, m_placed), Ref(m_side, m_placed)}, true);
+    RigidGroup* second =
+        m_solver->MakeRigidGroup({Ref(m_top, m_placed), Ref(m_side, m_placed)}, true);
     ASSERT_NE(first, nullptr);
     ASSERT_NE(second, nullptr);
     Set* olderLevel = first->GetBodyLevelSet(m_placed);
@@ -219,7 +257,8 @@ TEST_F(RigidGroupTest, GroupsSharingAFaceMergeIntoTheOlderSet)
     ASSERT_NE(olderLevel, youngerLevel);
     ASSERT_NE(olderGlobal, youngerGlobal);
 
-    RigidGroup* third = m_solver->MakeRigidGroup({Ref(m_side, m_placed), Ref(m_front, m_placed)}, true);
+    RigidGroup* third =
+        m_solver->MakeRigidGroup({Ref(m_side, m_placed), Ref(m_front, m_placed)}, true);
     ASSERT_NE(third, nullptr);
     for (RigidGroup* group : {first, second, third}) {
         EXPECT_EQ(group->GetBodyLevelSet(m_placed), olderLevel);
@@ -258,7 +297,8 @@ TEST_F(RigidGroupTest, TheFeaturesWithRigidGroupsAreListedInTagOrder)
     int features[2] = {0, 0};
     const int faces[2] = {m_top, m_side};
     for (int i = 0; i < 2; ++i)
-        ASSERT_EQ(HXR_TOPOL_make_feat(1, &faces[i], labels, 1, 7, &options, &features[i]), HXR_ERROR_none);
+        ASSERT_EQ(HXR_TOPOL_make_feat(1, &faces[i], labels, 1, 7, &options, &features[i]),
+                  HXR_ERROR_none);
     std::vector<int> listed{-1};
     m_solver->GetFeatures(listed);
     EXPECT_EQ(listed, std::vector<int>{-1});
@@ -266,7 +306,8 @@ TEST_F(RigidGroupTest, TheFeaturesWithRigidGroupsAreListedInTagOrder)
         ASSERT_TRUE(m_solver->MakeRigidGroupForFeature(m_interaction, features[i]));
     EXPECT_FALSE(m_solver->MakeRigidGroupForFeature(m_interaction, features[1] + 1000));
     m_solver->GetFeatures(listed);
-    EXPECT_EQ(listed, (std::vector<int>{-1, std::min(features[0], features[1]), std::max(features[0], features[1])}));
+    EXPECT_EQ(listed, (std::vector<int>{-1, std::min(features[0], features[1]),
+                                        std::max(features[0], features[1])}));
 }
 
 // A feature's transform is how far the solve moved its rigid group; the identity for a feature

@@ -1,7 +1,7 @@
 #include "tests/toolkit/solver/SolverFixture.h"
 
 #include "core/maths/RotationMatrix.h"
-#include "solver/nodes/Stars.h"
+#include "solver/groups/Stars.h"
 
 namespace QEL {
 namespace testing {
@@ -18,7 +18,8 @@ protected:
         Xform turned;
         turned.SetRotationAboutAxis(Vec(0, 0, 0), Vec(1, 0, 0), 1.0, 0.0);
         turned.translation = Vec(0, 100, 0);
-        m_instances = {Place(m_block, Moved(50, 0, 0)), Place(m_block, Moved(-50, 0, 7)), Place(m_block, turned)};
+        m_instances = {Place(m_block, Moved(50, 0, 0)), Place(m_block, Moved(-50, 0, 7)),
+                       Place(m_block, turned)};
     }
     int CountD() { return m_solver->GetDimensionSystem()->list_d_nodes(0, nullptr, nullptr); }
     // G-nodes other than Sets: a replaced star's Sets stay with the Solver, empty.
@@ -62,7 +63,8 @@ TEST_F(BodyStarTest, EachPlacementIsTiedToTheBodyLevelGeometryThroughItsRelative
     EXPECT_EQ(m_solver->GetRTNode(nullptr), nullptr);
 
     EXPECT_TRUE(m_solver->AddReferenceGeometry(m_interaction, GeometryKey(m_top, m_instances[0]),
-                                               ReferenceBehaviourModelling, RelationSubtypeBoundary));
+                                               ReferenceBehaviourModelling,
+                                               RelationSubtypeBoundary));
     std::list<Geometry*> geometries;
     ASSERT_TRUE(m_solver->FindGeometry(m_interaction, m_top, geometries));
     ASSERT_EQ(geometries.size(), 4u);
@@ -83,7 +85,8 @@ TEST_F(BodyStarTest, EachPlacementIsTiedToTheBodyLevelGeometryThroughItsRelative
     // The same face through another Instance adds nothing.
     const int dNodes = CountD();
     EXPECT_TRUE(m_solver->AddReferenceGeometry(m_interaction, GeometryKey(m_top, m_instances[1]),
-                                               ReferenceBehaviourModelling, RelationSubtypeBoundary));
+                                               ReferenceBehaviourModelling,
+                                               RelationSubtypeBoundary));
     EXPECT_EQ(CountD(), dNodes);
 
     EXPECT_EQ(m_solver->SolveSystem(), SolveStatusSolved);
@@ -123,7 +126,8 @@ TEST_F(BodyStarTest, PositioningGeometryJoinsTheMainSetOfItsPlacement)
     EXPECT_TRUE(placed->IsFixed());
 
     ASSERT_TRUE(m_solver->AddReferenceGeometry(m_interaction, GeometryKey(m_top, nullptr),
-                                               ReferenceBehaviourPositioning, RelationSubtypeBoundary));
+                                               ReferenceBehaviourPositioning,
+                                               RelationSubtypeBoundary));
     Geometry* bodyLevel = m_solver->FindGeometry(GeometryKey(m_top, nullptr));
     Geometry* onInstance = m_solver->FindGeometry(GeometryKey(m_top, m_instances[0]));
     EXPECT_EQ(bodyLevel->GetSet(), centre);
@@ -139,17 +143,19 @@ TEST_F(BodyStarTest, ReferencesOutsideTheStarAreRefused)
     BodyStar* star = m_solver->GetBodyStar(m_block);
     const int other = brennik::build::Block();
     Instance* otherInstance = Place(other, Moved(0, 0, 0));
-    EXPECT_FALSE(star->AddReference(GeometryKey(0, nullptr), ReferenceBehaviourModelling, RelationSubtypeBoundary));
-    EXPECT_FALSE(star->AddReference(GeometryKey(BlockFace(other, 0, 0, 1), nullptr), ReferenceBehaviourModelling,
+    EXPECT_FALSE(star->AddReference(GeometryKey(0, nullptr), ReferenceBehaviourModelling,
                                     RelationSubtypeBoundary));
+    EXPECT_FALSE(star->AddReference(GeometryKey(BlockFace(other, 0, 0, 1), nullptr),
+                                    ReferenceBehaviourModelling, RelationSubtypeBoundary));
     EXPECT_FALSE(star->AddReference(GeometryKey(m_top, otherInstance), ReferenceBehaviourModelling,
                                     RelationSubtypeBoundary));
     EXPECT_FALSE(star->AddReference(GeometryKey(m_top, m_instances[1]), ReferenceBehaviourModelling,
                                     RelationSubtypeBoundary))
         << "an Instance the star has no element for";
     // Without a star the geometry still enters the system, on its own.
-    EXPECT_FALSE(m_solver->AddReferenceGeometry(m_interaction, GeometryKey(BlockFace(other, 0, 0, 1), nullptr),
-                                                ReferenceBehaviourModelling, RelationSubtypeBoundary));
+    EXPECT_FALSE(m_solver->AddReferenceGeometry(
+        m_interaction, GeometryKey(BlockFace(other, 0, 0, 1), nullptr), ReferenceBehaviourModelling,
+        RelationSubtypeBoundary));
     EXPECT_TRUE(m_solver->FindGeometry(GeometryKey(BlockFace(other, 0, 0, 1), nullptr))->IsAdded());
     std::vector<GeometryKey> keys;
     star->GetEntityKeys(m_top, keys);

@@ -4,7 +4,7 @@
 // GeometryKeyLess orders them, an Instance by its tag; the Instances are compared by address
 // first, so that finding a key that is there reads no Instance.
 
-#include "solver/FlatHashMap.h"
+#include "solver/nodes/FlatHashMap.h"
 
 #include <cstdint>
 #include <functional>
