@@ -336,25 +336,16 @@ public:
         const std::size_t at = Slot(object, location);
         return at == kNone ? 0 : m_slots[at].tag;
     }
-    // Drops a key; the keys after it in its run move back, so that every run stays unbroken.
+    // Drops a key.
     void Remove(const Handle(Standard_Transient) & object, const TopLoc_Location& location)
     {
-        std::size_t hole = Slot(object, location);
-        if (hole == kNone)
+        const std::size_t at = Slot(object, location);
+        if (at == kNone)
             return;
-        m_slots[hole] = Key{};
+        slots::Vacate(
+            m_slots, at, [](const Key& key) { return key.tag == 0; },
+            [this](const Key& key) { return slots::Home(key.object.get(), m_shift); });
         --m_count;
-        for (std::size_t i = slots::Next(hole, m_slots.size()); m_slots[i].tag != 0;
-             i = slots::Next(i, m_slots.size())) {
-            const std::size_t home = slots::Home(m_slots[i].object.get(), m_shift);
-            // A key stays where it is while its home lies after the hole, up to the key.
-            const bool stays = hole <= i ? (hole < home && home <= i) : (hole < home || home <= i);
-            if (stays)
-                continue;
-            m_slots[hole] = std::move(m_slots[i]);
-            m_slots[i] = Key{};
-            hole = i;
-        }
     }
 
 private:
@@ -836,10 +827,12 @@ void ShapeMap::Note(int index, std::size_t from)
     m_pending.resize(from);
 }
 
-BodyPtr BuildKeptRecord(Session& session, const BodyRecord& old, const TopoDS_Shape& shape,
-                        const ShapeMap& mapped, const ShapeTagMap& continues)
+namespace {
+
+// A new record of the old record's body, for a shape that keeps its topology: its identity,
+// counters and data, with nothing of the shape's entities yet.
+std::shared_ptr<BodyRecord> RecordOfSameBody(const BodyRecord& old, const TopoDS_Shape& shape)
 {
-    const TopTools_IndexedMapOfShape& present = mapped.Map();
     auto body = std::make_shared<BodyRecord>();
     body->tag = old.tag;
     body->shape = shape;
@@ -848,6 +841,28 @@ BodyPtr BuildKeptRecord(Session& session, const BodyRecord& old, const TopoDS_Sh
     body->identifier = old.identifier;
     body->attachedGeoms = old.attachedGeoms;
     body->addonData = old.addonData;
+    return body;
+}
+
+// The old record's adjacency and fins, shared: the new record's topology is the old one's.
+void ShareTopology(BodyRecord& body, const BodyRecord& old)
+{
+    body.faceEdges = old.faceEdges;
+    body.faceVertices = old.faceVertices;
+    body.edgeFaces = old.edgeFaces;
+    body.vertexFaces = old.vertexFaces;
+    body.vertexEdges = old.vertexEdges;
+    body.fins = old.fins;
+    body.finOf = old.finOf;
+}
+
+}  // namespace
+
+BodyPtr BuildKeptRecord(Session& session, const BodyRecord& old, const TopoDS_Shape& shape,
+                        const ShapeMap& mapped, const ShapeTagMap& continues)
+{
+    const TopTools_IndexedMapOfShape& present = mapped.Map();
+    auto body = RecordOfSameBody(old, shape);
     body->faces.reserve(old.faces.size());
     body->edges.reserve(old.edges.size());
     body->vertices.reserve(old.vertices.size());
@@ -894,13 +909,7 @@ BodyPtr BuildKeptRecord(Session& session, const BodyRecord& old, const TopoDS_Sh
         return nullptr;
     if (!MeetsAsBefore(mapped, tagAt, faceAt, edgeAt, old))
         return nullptr;
-    body->faceEdges = old.faceEdges;
-    body->faceVertices = old.faceVertices;
-    body->edgeFaces = old.edgeFaces;
-    body->vertexFaces = old.vertexFaces;
-    body->vertexEdges = old.vertexEdges;
-    body->fins = old.fins;
-    body->finOf = old.finOf;
+    ShareTopology(*body, old);
     PlaceGeometry(session, *body, &old);
     return body;
 }
@@ -1034,38 +1043,27 @@ BodyPtr BuildReplacedRecord(Session& session, const BodyRecord& old, const TopoD
         const bool same = EachUnderFace(face.second, newTag, [&](int tag, const TopoDS_Shape& sub) {
             if (next == before.size() || before[next++] != tag)
                 return false;
+            // Met before in this pass: in an earlier face or already in this one.
+            if (met.Contains(tag))
+                return true;
+            met.Insert(tag);
             const std::vector<int>& around =
                 ListAt(sub.ShapeType() == TopAbs_EDGE ? old.edgeFaces : old.vertexFaces, tag);
-            if (!around.empty() && around.front() == face.first && !met.Contains(tag)) {
-                met.Insert(tag);
+            if (!around.empty() && around.front() == face.first)
                 firstMet.emplace_back(tag, sub);
-            }
             return true;
         });
         if (!same || next != before.size())
             return nullptr;
     }
 
-    auto body = std::make_shared<BodyRecord>();
-    body->tag = old.tag;
-    body->shape = shape;
-    body->bodyType = BodyTypeOf(shape);
-    body->nextIdentifier = old.nextIdentifier;
-    body->identifier = old.identifier;
-    body->attachedGeoms = old.attachedGeoms;
-    body->addonData = old.addonData;
+    auto body = RecordOfSameBody(old, shape);
     body->faces = old.faces;
     body->edges = old.edges;
     body->vertices = old.vertices;
     body->subs = old.subs;
     body->shapeToTag = old.shapeToTag;
-    body->faceEdges = old.faceEdges;
-    body->faceVertices = old.faceVertices;
-    body->edgeFaces = old.edgeFaces;
-    body->vertexFaces = old.vertexFaces;
-    body->vertexEdges = old.vertexEdges;
-    body->fins = old.fins;
-    body->finOf = old.finOf;
+    ShareTopology(*body, old);
     std::size_t placed = 0;
     for (const auto* list : {&newFaces, &firstMet}) {
         for (const auto& entry : *list) {

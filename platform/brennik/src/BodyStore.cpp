@@ -193,18 +193,14 @@ int ReplaceBodyEntities(int body, const TopoDS_Shape& shape,
                         const std::vector<Replacement>& replaced)
 {
     Session* s = CurrentSession();
-    Located where = Locate(body);
-    if (!s || where.kind != Kind::Body)
-        return BQ_ERROR_bad_tag;
-    if (shape.IsNull())
-        return BQ_ERROR_bad_value;
-    BodyPtr record;
-    if (!Globals().test.wholeRecords)
-        record = BuildReplacedRecord(*s, *where.body, shape, replaced);
-    if (record) {
-        InstallBody(where.partition->Change(), record);
-        return 0;
+    const BodyRecord* old = FindBody(body);
+    if (s && old && !shape.IsNull() && !Globals().test.wholeRecords) {
+        if (BodyPtr record = BuildReplacedRecord(*s, *old, shape, replaced)) {
+            InstallBody(Locate(body).partition->Change(), record);
+            return 0;
+        }
     }
+    // Otherwise as any replacement, which also answers a bad body or shape.
     Handle(BRepTools_History) history = new BRepTools_History;
     for (const Replacement& replacement : replaced)
         history->AddModified(replacement.first, replacement.second);

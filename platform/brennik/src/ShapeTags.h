@@ -42,26 +42,16 @@ public:
             Rehash(m_slots.empty() ? 16 : 2 * m_slots.size());
         Put(Slot{shape.TShape().get(), shape.Location(), tag});
     }
-    // Drops the shape's binding; false when it had none. The slots after it in its run move
-    // back, so that every run stays unbroken without marks of removal.
+    // Drops the shape's binding; false when it had none.
     bool Unbind(const TopoDS_Shape& shape)
     {
-        std::size_t hole = Find(shape);
-        if (hole == kNone)
+        const std::size_t at = Find(shape);
+        if (at == kNone)
             return false;
-        m_slots[hole] = Slot{};
+        slots::Vacate(
+            m_slots, at, [](const Slot& slot) { return slot.tag == 0; },
+            [this](const Slot& slot) { return Home(slot.tshape, slot.location); });
         --m_count;
-        for (std::size_t i = slots::Next(hole, m_slots.size()); m_slots[i].tag != 0;
-             i = slots::Next(i, m_slots.size())) {
-            const std::size_t home = Home(m_slots[i].tshape, m_slots[i].location);
-            // A slot stays where it is while its home lies after the hole, up to the slot.
-            const bool stays = hole <= i ? (hole < home && home <= i) : (hole < home || home <= i);
-            if (stays)
-                continue;
-            m_slots[hole] = std::move(m_slots[i]);
-            m_slots[i] = Slot{};
-            hole = i;
-        }
         return true;
     }
     int Extent() const { return static_cast<int>(m_count); }
