@@ -31,6 +31,7 @@
 #include <Geom_SurfaceOfRevolution.hxx>
 #include <Geom_ToroidalSurface.hxx>
 #include <Geom_TrimmedCurve.hxx>
+#include <NCollection_IncAllocator.hxx>
 #include <TopExp.hxx>
 #include <TopExp_Explorer.hxx>
 #include <TopTools_IndexedDataMapOfShapeListOfShape.hxx>
@@ -332,24 +333,40 @@ public:
     }
     int Find(const Handle(Standard_Transient) & object, const TopLoc_Location& location) const
     {
-        if (m_slots.empty())
-            return 0;
-        for (std::size_t i = slots::Home(object.get(), m_shift);;
-             i = slots::Next(i, m_slots.size())) {
-            const Key& key = m_slots[i];
-            if (key.tag == 0)
-                return 0;
-            if (key.object.get() == object.get() && key.location.IsEqual(location))
-                return key.tag;
-        }
+        const std::size_t at = Slot(object, location);
+        return at == kNone ? 0 : m_slots[at].tag;
+    }
+    // Drops a key.
+    void Remove(const Handle(Standard_Transient) & object, const TopLoc_Location& location)
+    {
+        const std::size_t at = Slot(object, location);
+        if (at == kNone)
+            return;
+        slots::Vacate(
+            m_slots, at, [](const Key& key) { return key.tag == 0; },
+            [this](const Key& key) { return slots::Home(key.object.get(), m_shift); });
+        --m_count;
     }
 
 private:
+    static constexpr std::size_t kNone = static_cast<std::size_t>(-1);
+
     struct Key {
         Handle(Standard_Transient) object;  // held, so that its address stays its own
         TopLoc_Location location;
         int tag = 0;  // 0 for an empty slot
     };
+    std::size_t Slot(const Handle(Standard_Transient) & object,
+                     const TopLoc_Location& location) const
+    {
+        if (m_slots.empty())
+            return kNone;
+        for (std::size_t i = slots::Home(object.get(), m_shift); m_slots[i].tag != 0;
+             i = slots::Next(i, m_slots.size()))
+            if (m_slots[i].object.get() == object.get() && m_slots[i].location.IsEqual(location))
+                return i;
+        return kNone;
+    }
     void Put(Key&& key)
     {
         std::size_t i = slots::Home(key.object.get(), m_shift);
@@ -379,8 +396,7 @@ namespace {
 // The tags of the shape's sub-shapes of the type, in the order first met. Each sub-shape has
 // its own tag, so a tag met again is a sub-shape met again: skipped, as a map of the sub-shapes
 // would, without building one for every face and edge.
-std::vector<int> UniqueTags(const TopoDS_Shape& shape, TopAbs_ShapeEnum type,
-                            const ShapeTagMap& tags)
+std::vector<int> UniqueTags(const TopoDS_Shape& shape, TopAbs_ShapeEnum type, const ShapeTags& tags)
 {
     std::vector<int> out;
     std::unordered_set<int> seen;
@@ -407,31 +423,63 @@ std::vector<int> UniqueTags(const TopoDS_Shape& shape, TopAbs_ShapeEnum type,
 
 namespace {
 
+// The geometry object under a face (its surface) or an edge (its curve, none when degenerated),
+// with its placement: what the record's geometry is keyed by.
+Handle(Standard_Transient) GeomKeyOf(const SubEntity& entity, TopLoc_Location& loc)
+{
+    if (entity.cls == BQ_CLASS_face)
+        return Handle(Standard_Transient)(BRep_Tool::Surface(TopoDS::Face(entity.shape), loc));
+    if (entity.cls != BQ_CLASS_edge || BRep_Tool::Degenerated(TopoDS::Edge(entity.shape)))
+        return nullptr;
+    double f, l;
+    return Handle(Standard_Transient)(BRep_Tool::Curve(TopoDS::Edge(entity.shape), loc, f, l));
+}
+
+// The record's data for the geometry `GeomKeyOf` gave for the entity, placed where it lies.
+GeomData GeomDataOf(const SubEntity& entity, const Handle(Standard_Transient) & object,
+                    const TopLoc_Location& loc)
+{
+    GeomData data;
+    if (entity.cls == BQ_CLASS_face) {
+        const Handle(Geom_Surface) s = Handle(Geom_Surface)::DownCast(object);
+        data.surface = loc.IsIdentity()
+                           ? s
+                           : Handle(Geom_Surface)::DownCast(s->Transformed(loc.Transformation()));
+        data.cls = ClassOfSurface(data.surface);
+    } else {
+        const Handle(Geom_Curve) c = Handle(Geom_Curve)::DownCast(object);
+        data.curve = loc.IsIdentity()
+                         ? c
+                         : Handle(Geom_Curve)::DownCast(c->Transformed(loc.Transformation()));
+        data.cls = ClassOfCurve(data.curve);
+    }
+    return data;
+}
+
+// The record's index of its geometry keys, made from its faces and edges when it has none.
+std::shared_ptr<const GeomKeys> KeysOf(const BodyRecord& record)
+{
+    if (record.geomKeys)
+        return record.geomKeys;
+    auto made = std::make_shared<GeomKeys>();
+    made->Reserve(record.faces.size() + record.edges.size());
+    for (const std::vector<int>* list : {&record.faces, &record.edges}) {
+        for (int tag : *list) {
+            const SubEntity& entity = record.subs.at(tag);
+            TopLoc_Location loc;
+            Handle(Standard_Transient) object = GeomKeyOf(entity, loc);
+            if (!object.IsNull() && entity.geom)
+                made->Add(object, loc, entity.geom);
+        }
+    }
+    return made;
+}
+
 // Geometry: one tag per OCCT geometry object and placement; kept when the old body had it, and
 // then with the old body's data for it, which the same object and placement give again.
 void PlaceGeometry(Session& session, BodyRecord& body, const BodyRecord* old)
 {
-    std::shared_ptr<const GeomKeys> oldIndex = old ? old->geomKeys : nullptr;
-    if (old && !oldIndex) {
-        auto made = std::make_shared<GeomKeys>();
-        made->Reserve(old->faces.size() + old->edges.size());
-        for (int face : old->faces) {
-            TopLoc_Location loc;
-            Handle(Geom_Surface) s =
-                BRep_Tool::Surface(TopoDS::Face(old->subs.at(face).shape), loc);
-            if (!s.IsNull() && old->subs.at(face).geom)
-                made->Add(s, loc, old->subs.at(face).geom);
-        }
-        for (int edge : old->edges) {
-            TopLoc_Location loc;
-            double f, l;
-            Handle(Geom_Curve) c =
-                BRep_Tool::Curve(TopoDS::Edge(old->subs.at(edge).shape), loc, f, l);
-            if (!c.IsNull() && old->subs.at(edge).geom)
-                made->Add(c, loc, old->subs.at(edge).geom);
-        }
-        oldIndex = made;
-    }
+    std::shared_ptr<const GeomKeys> oldIndex = old ? KeysOf(*old) : nullptr;
     static const GeomKeys none;
     const GeomKeys& oldKeys = oldIndex ? *oldIndex : none;
     auto index = std::make_shared<GeomKeys>();
@@ -471,40 +519,15 @@ void PlaceGeometry(Session& session, BodyRecord& body, const BodyRecord* old)
         }
         entity.geom = tag;
     };
-    for (int face : body.faces) {
-        SubEntity& entity = body.subs.at(face);
-        TopLoc_Location loc;
-        Handle(Geom_Surface) s = BRep_Tool::Surface(TopoDS::Face(entity.shape), loc);
-        if (s.IsNull())
-            continue;
-        placeGeom(entity, s, loc, [&] {
-            GeomData data;
-            data.surface =
-                loc.IsIdentity()
-                    ? s
-                    : Handle(Geom_Surface)::DownCast(s->Transformed(loc.Transformation()));
-            data.cls = ClassOfSurface(data.surface);
-            return data;
-        });
-    }
-    for (int edge : body.edges) {
-        SubEntity& entity = body.subs.at(edge);
-        TopLoc_Location loc;
-        double f, l;
-        const TopoDS_Edge& e = TopoDS::Edge(entity.shape);
-        if (BRep_Tool::Degenerated(e))
-            continue;
-        Handle(Geom_Curve) c = BRep_Tool::Curve(e, loc, f, l);
-        if (c.IsNull())
-            continue;
-        placeGeom(entity, c, loc, [&] {
-            GeomData data;
-            data.curve = loc.IsIdentity()
-                             ? c
-                             : Handle(Geom_Curve)::DownCast(c->Transformed(loc.Transformation()));
-            data.cls = ClassOfCurve(data.curve);
-            return data;
-        });
+    for (const std::vector<int>* list : {&body.faces, &body.edges}) {
+        for (int tag : *list) {
+            SubEntity& entity = body.subs.at(tag);
+            TopLoc_Location loc;
+            const Handle(Standard_Transient) object = GeomKeyOf(entity, loc);
+            if (object.IsNull())
+                continue;
+            placeGeom(entity, object, loc, [&] { return GeomDataOf(entity, object, loc); });
+        }
     }
     body.geomKeys = index;
     for (int vertex : body.vertices) {
@@ -566,7 +589,7 @@ BodyPtr BuildBodyRecord(Session& session, int bodyTag, const TopoDS_Shape& shape
     if (maps) {
         const int entities = maps->faces.Extent() + maps->edges.Extent() + maps->vertices.Extent();
         body->subs.reserve(entities);
-        body->shapeToTag.ReSize(entities);
+        body->shapeToTag.Reserve(static_cast<std::size_t>(entities));
         body->faces.reserve(maps->faces.Extent());
         body->edges.reserve(maps->edges.Extent());
         body->vertices.reserve(maps->vertices.Extent());
@@ -804,10 +827,12 @@ void ShapeMap::Note(int index, std::size_t from)
     m_pending.resize(from);
 }
 
-BodyPtr BuildKeptRecord(Session& session, const BodyRecord& old, const TopoDS_Shape& shape,
-                        const ShapeMap& mapped, ShapeTagMap& continues)
+namespace {
+
+// A new record of the old record's body, for a shape that keeps its topology: its identity,
+// counters and data, with nothing of the shape's entities yet.
+std::shared_ptr<BodyRecord> RecordOfSameBody(const BodyRecord& old, const TopoDS_Shape& shape)
 {
-    const TopTools_IndexedMapOfShape& present = mapped.Map();
     auto body = std::make_shared<BodyRecord>();
     body->tag = old.tag;
     body->shape = shape;
@@ -816,10 +841,33 @@ BodyPtr BuildKeptRecord(Session& session, const BodyRecord& old, const TopoDS_Sh
     body->identifier = old.identifier;
     body->attachedGeoms = old.attachedGeoms;
     body->addonData = old.addonData;
+    return body;
+}
+
+// The old record's adjacency and fins, shared: the new record's topology is the old one's.
+void ShareTopology(BodyRecord& body, const BodyRecord& old)
+{
+    body.faceEdges = old.faceEdges;
+    body.faceVertices = old.faceVertices;
+    body.edgeFaces = old.edgeFaces;
+    body.vertexFaces = old.vertexFaces;
+    body.vertexEdges = old.vertexEdges;
+    body.fins = old.fins;
+    body.finOf = old.finOf;
+}
+
+}  // namespace
+
+BodyPtr BuildKeptRecord(Session& session, const BodyRecord& old, const TopoDS_Shape& shape,
+                        const ShapeMap& mapped, const ShapeTagMap& continues)
+{
+    const TopTools_IndexedMapOfShape& present = mapped.Map();
+    auto body = RecordOfSameBody(old, shape);
     body->faces.reserve(old.faces.size());
     body->edges.reserve(old.edges.size());
     body->vertices.reserve(old.vertices.size());
     body->subs.reserve(old.subs.size());
+    body->shapeToTag.Reserve(old.subs.size());
     std::vector<int> tagAt(static_cast<std::size_t>(present.Extent()) + 1, 0);
     std::vector<int> faceAt, edgeAt;
     faceAt.reserve(old.faces.size());
@@ -845,6 +893,7 @@ BodyPtr BuildKeptRecord(Session& session, const BodyRecord& old, const TopoDS_Sh
         entry.identifier = was->second.identifier;
         if (!body->subs.emplace(*tag, entry).second)
             return nullptr;
+        body->shapeToTag.Bind(sub, *tag);
         tagAt[static_cast<std::size_t>(i)] = *tag;
         if (cls == BQ_CLASS_face)
             faceAt.push_back(i);
@@ -860,17 +909,258 @@ BodyPtr BuildKeptRecord(Session& session, const BodyRecord& old, const TopoDS_Sh
         return nullptr;
     if (!MeetsAsBefore(mapped, tagAt, faceAt, edgeAt, old))
         return nullptr;
-    // Every face, edge and vertex is in `continues` with its tag and nothing else is: it is the
-    // record's map from sub-shapes to tags as it stands.
-    body->shapeToTag.Exchange(continues);
-    body->faceEdges = old.faceEdges;
-    body->faceVertices = old.faceVertices;
-    body->edgeFaces = old.edgeFaces;
-    body->vertexFaces = old.vertexFaces;
-    body->vertexEdges = old.vertexEdges;
-    body->fins = old.fins;
-    body->finOf = old.finOf;
+    ShareTopology(*body, old);
     PlaceGeometry(session, *body, &old);
+    return body;
+}
+
+namespace {
+
+// Meets the faces of a shape as a walk of the whole shape first meets them, each as met: false,
+// at once, when `meet` answers false or the walk meets something other than compounds, solids
+// and shells above the faces (which a record kept by its faces alone could not stand for).
+template <class Meet>
+bool EachFaceOf(const TopoDS_Shape& shape, Meet& meet)
+{
+    switch (shape.ShapeType()) {
+        case TopAbs_FACE:
+            return meet(shape);
+        case TopAbs_COMPOUND:
+        case TopAbs_COMPSOLID:
+        case TopAbs_SOLID:
+        case TopAbs_SHELL:
+            for (TopoDS_Iterator it(shape); it.More(); it.Next())
+                if (!EachFaceOf(it.Value(), meet))
+                    return false;
+            return true;
+        default:
+            return false;
+    }
+}
+
+// Meets what a walk of the whole shape meets under a face: the edges of its wires in order, each
+// followed by its vertices, each with its tag by `tagOf` (0 fails, as does a member of a wire
+// that is no edge).
+template <class TagOf, class Meet>
+bool EachUnderFace(const TopoDS_Shape& face, const TagOf& tagOf, Meet&& meet)
+{
+    for (TopoDS_Iterator wire(face); wire.More(); wire.Next()) {
+        if (wire.Value().ShapeType() != TopAbs_WIRE)
+            return false;
+        for (TopoDS_Iterator edge(wire.Value()); edge.More(); edge.Next()) {
+            if (edge.Value().ShapeType() != TopAbs_EDGE)
+                return false;
+            const int tag = tagOf(edge.Value());
+            if (tag == 0 || !meet(tag, edge.Value()))
+                return false;
+            for (TopoDS_Iterator vertex(edge.Value()); vertex.More(); vertex.Next()) {
+                const int at = tagOf(vertex.Value());
+                if (at == 0 || !meet(at, vertex.Value()))
+                    return false;
+            }
+        }
+    }
+    return true;
+}
+
+}  // namespace
+
+BodyPtr BuildReplacedRecord(Session& session, const BodyRecord& old, const TopoDS_Shape& shape,
+                            const std::vector<Replacement>& replaced)
+{
+    if (shape.IsNull() || replaced.empty())
+        return nullptr;
+    // The tag each new entity takes over. A new entity that is one of the body's own, or that
+    // takes two places, is no replacement.
+    Handle(NCollection_IncAllocator) scratch = new NCollection_IncAllocator;
+    ShapeTagMap tagOfNew(1, scratch);
+    TagSet replacedTags;
+    replacedTags.Reserve(replaced.size());
+    for (const Replacement& replacement : replaced) {
+        const int* tag = old.shapeToTag.Seek(replacement.first);
+        if (!tag || replacement.second.IsNull() ||
+            replacement.second.ShapeType() != replacement.first.ShapeType() ||
+            old.shapeToTag.Seek(replacement.second) || replacedTags.Contains(*tag) ||
+            tagOfNew.IsBound(replacement.second))
+            return nullptr;
+        replacedTags.Insert(*tag);
+        tagOfNew.Bind(replacement.second, *tag);
+    }
+    // A replaced edge or vertex lies in new faces only: every face around it is replaced too.
+    for (const Replacement& replacement : replaced) {
+        const int tag = *old.shapeToTag.Seek(replacement.first);
+        const int cls = old.subs.at(tag).cls;
+        if (cls == BQ_CLASS_face)
+            continue;
+        for (int face : ListAt(cls == BQ_CLASS_edge ? old.edgeFaces : old.vertexFaces, tag))
+            if (!replacedTags.Contains(face))
+                return nullptr;
+    }
+
+    // The faces in the old order: a kept face as it was, a replaced face by its new face.
+    std::vector<std::pair<int, TopoDS_Shape>> newFaces;  // (tag, face as met)
+    std::size_t at = 0;
+    auto meetFace = [&](const TopoDS_Shape& face) {
+        if (at == old.faces.size())
+            return false;
+        const int tag = old.faces[at++];
+        if (!replacedTags.Contains(tag))
+            return face.IsEqual(old.subs.at(tag).shape);
+        const int* taken = tagOfNew.Seek(face);
+        if (!taken || *taken != tag)
+            return false;
+        newFaces.emplace_back(tag, face);
+        return true;
+    };
+    if (!EachFaceOf(shape, meetFace) || at != old.faces.size())
+        return nullptr;
+
+    // Under each new face, the same entities in the same order as under the old one; the new
+    // ones by what they replace, the kept ones by their own tags. The first meeting of an edge
+    // or vertex, in the first face around it, gives the shape the record holds for it.
+    auto oldTag = [&](const TopoDS_Shape& sub) {
+        const int* tag = old.shapeToTag.Seek(sub);
+        return tag ? *tag : 0;
+    };
+    auto newTag = [&](const TopoDS_Shape& sub) {
+        if (const int* tag = tagOfNew.Seek(sub))
+            return *tag;
+        const int* tag = old.shapeToTag.Seek(sub);
+        return tag && !replacedTags.Contains(*tag) ? *tag : 0;
+    };
+    std::vector<int> before;
+    std::vector<std::pair<int, TopoDS_Shape>> firstMet;
+    TagSet met;
+    for (const auto& face : newFaces) {
+        before.clear();
+        if (!EachUnderFace(old.subs.at(face.first).shape, oldTag,
+                           [&](int tag, const TopoDS_Shape&) {
+                               before.push_back(tag);
+                               return true;
+                           }))
+            return nullptr;
+        std::size_t next = 0;
+        const bool same = EachUnderFace(face.second, newTag, [&](int tag, const TopoDS_Shape& sub) {
+            if (next == before.size() || before[next++] != tag)
+                return false;
+            // Met before in this pass: in an earlier face or already in this one.
+            if (met.Contains(tag))
+                return true;
+            met.Insert(tag);
+            const std::vector<int>& around =
+                ListAt(sub.ShapeType() == TopAbs_EDGE ? old.edgeFaces : old.vertexFaces, tag);
+            if (!around.empty() && around.front() == face.first)
+                firstMet.emplace_back(tag, sub);
+            return true;
+        });
+        if (!same || next != before.size())
+            return nullptr;
+    }
+
+    auto body = RecordOfSameBody(old, shape);
+    body->faces = old.faces;
+    body->edges = old.edges;
+    body->vertices = old.vertices;
+    body->subs = old.subs;
+    body->shapeToTag = old.shapeToTag;
+    ShareTopology(*body, old);
+    std::size_t placed = 0;
+    for (const auto* list : {&newFaces, &firstMet}) {
+        for (const auto& entry : *list) {
+            SubEntity& entity = body->subs.at(entry.first);
+            if (replacedTags.Contains(entry.first)) {
+                body->shapeToTag.Unbind(entity.shape);
+                body->shapeToTag.Bind(entry.second, entry.first);
+                ++placed;
+            }
+            entity.shape = entry.second;
+        }
+    }
+    if (placed != replaced.size())
+        return nullptr;
+
+    // Geometry as a whole build places it: a replaced face or edge takes the tag of the geometry
+    // it now lies on when the old body had that geometry, and a new tag otherwise, in the order
+    // of the body's faces, then edges; geometry no entity lies on any more goes; a replaced
+    // vertex keeps its point's tag and identifier, at its new place.
+    auto keys = std::make_shared<GeomKeys>(*KeysOf(old));
+    struct Released {
+        int tag;
+        Handle(Standard_Transient) object;
+        TopLoc_Location loc;
+    };
+    std::vector<Released> released;
+    TagSet releasedTags;
+    std::vector<SortedMap<int, BodyGeom>::value_type> made;
+    TagMap<gp_Pnt> movedPoints;
+    auto place = [&](int tag) {
+        SubEntity& entity = body->subs.at(tag);
+        const int was = entity.geom;
+        if (entity.cls == BQ_CLASS_vertex) {
+            if (was == 0)
+                return false;
+            movedPoints[was] = BRep_Tool::Pnt(TopoDS::Vertex(entity.shape));
+            return true;
+        }
+        if (was != 0) {
+            Released gone{was, nullptr, TopLoc_Location()};
+            gone.object = GeomKeyOf(old.subs.at(tag), gone.loc);
+            released.push_back(std::move(gone));
+            releasedTags.Insert(was);
+        }
+        entity.geom = 0;
+        TopLoc_Location loc;
+        const Handle(Standard_Transient) object = GeomKeyOf(entity, loc);
+        if (object.IsNull())
+            return true;
+        int geom = keys->Find(object, loc);
+        if (geom == 0) {
+            geom = session.NewTag();
+            made.emplace_back(geom,
+                              BodyGeom{GeomDataOf(entity, object, loc), body->nextIdentifier++});
+            keys->Add(object, loc, geom);
+        }
+        entity.geom = geom;
+        return true;
+    };
+    for (const auto& face : newFaces)
+        place(face.first);
+    if (replaced.size() > newFaces.size())
+        for (const std::vector<int>* list : {&old.edges, &old.vertices})
+            for (int tag : *list)
+                if (replacedTags.Contains(tag) && !place(tag))
+                    return nullptr;
+    if (releasedTags.Size() != 0) {
+        TagSet kept;
+        for (const auto& entry : body->subs)
+            if (entry.second.geom != 0 && releasedTags.Contains(entry.second.geom))
+                kept.Insert(entry.second.geom);
+        TagSet dropped;
+        for (const Released& gone : released) {
+            if (kept.Contains(gone.tag) || dropped.Contains(gone.tag))
+                continue;
+            dropped.Insert(gone.tag);
+            if (!gone.object.IsNull())
+                keys->Remove(gone.object, gone.loc);
+        }
+        releasedTags = std::move(dropped);
+    }
+    std::vector<SortedMap<int, BodyGeom>::value_type> geoms;
+    geoms.reserve(old.geoms.size() + made.size());
+    for (const auto& entry : old.geoms) {
+        if (releasedTags.Contains(entry.first))
+            continue;
+        geoms.push_back(entry);
+        if (movedPoints.empty())
+            continue;
+        auto moved = movedPoints.find(entry.first);
+        if (moved != movedPoints.end())
+            geoms.back().second.data.point = moved->second;
+    }
+    for (auto& entry : made)
+        geoms.push_back(std::move(entry));
+    body->geoms.TakeSorted(std::move(geoms));
+    body->geomKeys = keys;
     return body;
 }
 
@@ -939,8 +1229,14 @@ void InstallBody(PartitionState& state, const BodyPtr& body)
     if (!sameFins)
         for (const auto& fin : body->fins)
             own(fin.first);
-    for (const auto& geom : body->geoms)
-        own(geom.first);
+    // The old record's geometry is the body's in the index already: only the new is entered.
+    auto had = old.geoms.begin();
+    for (const auto& geom : body->geoms) {
+        while (had != old.geoms.end() && had->first < geom.first)
+            ++had;
+        if (had == old.geoms.end() || had->first != geom.first)
+            own(geom.first);
+    }
     state.bodies[tag] = body;
 }
 

@@ -84,8 +84,7 @@ int ReplaceBodyShape(int body, const TopoDS_Shape& shape, const Handle(BRepTools
     out = ReplaceReport{};
 
     // The maps made here have a node for every sub-shape: their nodes come from blocks of their
-    // own, so that they lie together rather than across the heap, and go with a few frees. The
-    // map of what each new sub-shape continues becomes the record's, with its own blocks.
+    // own, so that they lie together rather than across the heap, and go with a few frees.
     Handle(NCollection_IncAllocator) scratch = new NCollection_IncAllocator;
     const ShapeMap mapped(shape, scratch);
     const TopTools_IndexedMapOfShape& present = mapped.Map();
@@ -95,8 +94,8 @@ int ReplaceBodyShape(int body, const TopoDS_Shape& shape, const Handle(BRepTools
     for (const std::vector<int>* list : {&old->faces, &old->edges, &old->vertices})
         oldTags.insert(oldTags.end(), list->begin(), list->end());
     std::sort(oldTags.begin(), oldTags.end());
-    ShapeTagMap assigned(1, new NCollection_IncAllocator);  // new sub-shape -> old tag it continues
-    ShapeTagMap pieceOf(1, scratch);  // new sub-shape -> the old tag it was split from
+    ShapeTagMap assigned(1, scratch);  // new sub-shape -> old tag it continues
+    ShapeTagMap pieceOf(1, scratch);   // new sub-shape -> the old tag it was split from
     TagSet kept;
     kept.Reserve(oldTags.size());
     std::vector<std::pair<int, int>> merges;
@@ -188,6 +187,24 @@ int ReplaceBodyShape(int body, const TopoDS_Shape& shape, const Handle(BRepTools
         out.deleted.push_back(tag);
     }
     return 0;
+}
+
+int ReplaceBodyEntities(int body, const TopoDS_Shape& shape,
+                        const std::vector<Replacement>& replaced)
+{
+    Session* s = CurrentSession();
+    const BodyRecord* old = FindBody(body);
+    if (s && old && !shape.IsNull() && !Globals().test.wholeRecords) {
+        if (BodyPtr record = BuildReplacedRecord(*s, *old, shape, replaced)) {
+            InstallBody(Locate(body).partition->Change(), record);
+            return 0;
+        }
+    }
+    // Otherwise as any replacement, which also answers a bad body or shape.
+    Handle(BRepTools_History) history = new BRepTools_History;
+    for (const Replacement& replacement : replaced)
+        history->AddModified(replacement.first, replacement.second);
+    return ReplaceBodyShape(body, shape, history, nullptr);
 }
 
 int AdoptGroupsAndAttributes(int toolBody, int targetBody, const std::map<int, int>& entityMap,

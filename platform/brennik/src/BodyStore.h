@@ -70,10 +70,23 @@ private:
 // continues, one to one. Tags, identifiers, adjacency and fins stay the old record's (shared
 // with it); shapes and geometry are the new shape's, geometry keeping its tag as
 // BuildBodyRecord keeps it. Null when the shape's entities are not the old ones, listed and
-// meeting as before: the caller then builds the record whole, with `continues` as it was.
-// Otherwise the record has taken `continues` over as its own map and left it empty.
+// meeting as before: the caller then builds the record whole.
 BodyPtr BuildKeptRecord(Session& session, const BodyRecord& old, const TopoDS_Shape& shape,
-                        const ShapeMap& present, ShapeTagMap& continues);
+                        const ShapeMap& present, const ShapeTagMap& continues);
+
+// An entity of a body and the one entity that takes its place in the body's new shape.
+using Replacement = std::pair<TopoDS_Shape, TopoDS_Shape>;
+
+// Builds the record of a shape that is the old record's with some faces, edges and vertices
+// replaced, one new entity each, and every other entity shared with it in its place: the record
+// BuildBodyRecord would make with the replaced entities continuing theirs (the same tags,
+// identifiers, lists, shapes as met, geometry, adjacency and fins, the last shared with the old
+// record), made at the cost of the replaced entities and their faces and a copy of the record's
+// arrays. Null when the shape is not that: a replacement names no entity of the body or an
+// entity of it, a face around a replaced edge or vertex is not replaced, the faces are not met in
+// their old order, or a replaced face meets other entities than the old one met.
+BodyPtr BuildReplacedRecord(Session& session, const BodyRecord& old, const TopoDS_Shape& shape,
+                            const std::vector<Replacement>& replaced);
 
 // Puts a record into the partition state in place of the old one (updating the owner index).
 void InstallBody(PartitionState& state, const BodyPtr& body);
@@ -123,6 +136,13 @@ struct ReplaceReport {
 // history, sub-shapes that are the same OCCT shapes keep their tags. Returns a BQ_ERROR code.
 int ReplaceBodyShape(int body, const TopoDS_Shape& shape, const Handle(BRepTools_History) & history,
                      ReplaceReport* report);
+
+// Replaces a body's shape after an operation that put one new entity in the place of each of
+// some of its faces, edges and vertices and left every other entity as it was, in its place in
+// the new shape: as ReplaceBodyShape with a history of those replacements does, and at the cost
+// of what was replaced when the new shape is just that. Returns a BQ_ERROR code.
+int ReplaceBodyEntities(int body, const TopoDS_Shape& shape,
+                        const std::vector<Replacement>& replaced);
 
 // After a paste: the target body takes over the tool body's groups and the attributes of the
 // tool's body, faces, edges, vertices and groups (pointer fields included, copy callbacks

@@ -5,6 +5,8 @@
 
 #include <cstddef>
 #include <cstdint>
+#include <utility>
+#include <vector>
 
 namespace brennik::slots {
 
@@ -43,5 +45,23 @@ inline std::size_t Home(const void* address, int shift)
 }
 
 inline std::size_t Next(std::size_t slot, std::size_t size) { return (slot + 1) & (size - 1); }
+
+// Empties the slot at `hole` and moves back the slots after it in its run whose home does not lie
+// after the hole, so that every key stays reachable from its home without marks of removal.
+template <class Slot, class IsEmpty, class HomeOf>
+void Vacate(std::vector<Slot>& slots, std::size_t hole, const IsEmpty& isEmpty,
+            const HomeOf& homeOf)
+{
+    slots[hole] = Slot{};
+    for (std::size_t i = Next(hole, slots.size()); !isEmpty(slots[i]); i = Next(i, slots.size())) {
+        const std::size_t home = homeOf(slots[i]);
+        // The slot stays while its home lies after the hole, up to the slot itself.
+        if (hole <= i ? (hole < home && home <= i) : (hole < home || home <= i))
+            continue;
+        slots[hole] = std::move(slots[i]);
+        slots[i] = Slot{};
+        hole = i;
+    }
+}
 
 }  // namespace brennik::slots

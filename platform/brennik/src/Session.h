@@ -5,6 +5,7 @@
 
 #include "GroupTable.h"
 #include "ItemTable.h"
+#include "ShapeTags.h"
 #include "SharedMap.h"
 #include "SharedTagMap.h"
 #include "SharedVector.h"
@@ -82,7 +83,7 @@ struct BodyRecord {
     TopoDS_Shape shape;
     std::vector<int> faces, edges, vertices;  // traversal order
     TagMap<SubEntity> subs;
-    ShapeTagMap shapeToTag;
+    ShapeTags shapeToTag;
     Adjacency faceEdges, faceVertices, edgeFaces, vertexFaces, vertexEdges;
     SortedMap<int, BodyGeom> geoms;                      // in tag order
     SharedMap<std::map<int, std::pair<int, int>>> fins;  // fin -> (edge, face)
@@ -233,6 +234,7 @@ struct TestControl {
     bool bulletinBoard = false;
     bool logCalls = false;
     std::vector<std::string> callLog;
+    bool wholeRecords = false;  // a replacement builds the body's record whole
 };
 
 struct Session {

@@ -35,8 +35,11 @@ void Reset()
     t.fatalCode = 0;
     t.abortNext = false;
     t.bulletinBoard = false;
+    t.wholeRecords = false;
     Globals().abortPending = false;
 }
+
+void BuildRecordsWhole(bool on) { Globals().test.wholeRecords = on; }
 
 void EnableCallLog(bool on) { Globals().test.logCalls = on; }
 

@@ -190,6 +190,25 @@ Handle(BRepTools_History) StoreHistoryOf(const engine::History& history)
     return out;
 }
 
+// Whether the history names only what an operation touched and gave each touched entity one
+// entity in its place (the rest of the body as it was); then the pairs of those that changed.
+bool OnlyReplacements(const engine::History& history, std::vector<brennik::Replacement>& replaced)
+{
+    if (history.input.IsNull() || !history.created.empty() || !history.derived.empty())
+        return false;
+    for (const auto* list : {&history.faces, &history.edges, &history.vertices}) {
+        for (const engine::EntityOutcome& outcome : *list) {
+            if ((outcome.fate != engine::Fate::FateUnchanged &&
+                 outcome.fate != engine::Fate::FateModified) ||
+                outcome.products.size() != 1)
+                return false;
+            if (!outcome.products.front().IsSame(outcome.source))
+                replaced.emplace_back(outcome.source, outcome.products.front());
+        }
+    }
+    return true;
+}
+
 // Tags of the entities of some bodies, looked up by shape (orientation ignored). The bodies'
 // records are found once, at the first look-up: no body may change while the finder is used.
 class TagFinder {
@@ -328,8 +347,12 @@ int ApplyResult(const Apply& apply, const engine::Result& result, HXR_ENTITY_tra
     }
 
     if (apply.replaceShape) {
-        int code = brennik::store::ReplaceBodyShape(apply.body, result.shape,
-                                                    StoreHistoryOf(result.history), nullptr);
+        std::vector<brennik::Replacement> replaced;
+        const bool onlyReplaced = made.empty() && OnlyReplacements(result.history, replaced);
+        int code = onlyReplaced
+                       ? brennik::store::ReplaceBodyEntities(apply.body, result.shape, replaced)
+                       : brennik::store::ReplaceBodyShape(apply.body, result.shape,
+                                                          StoreHistoryOf(result.history), nullptr);
         if (code != 0) {
             if (!made.empty())
                 BQ_ENTITY_delete(static_cast<int>(made.size()), made.data());

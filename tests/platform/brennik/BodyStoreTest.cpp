@@ -11,6 +11,7 @@
 #include <BRep_Builder.hxx>
 #include <NCollection_IncAllocator.hxx>
 #include <TopExp.hxx>
+#include <TopTools_IndexedMapOfShape.hxx>
 #include <TopoDS_Compound.hxx>
 #include <TopoDS_Iterator.hxx>
 
@@ -246,6 +247,53 @@ TEST_F(BodyStoreTest, TheRecordsTagMapsAnswerAsMaps)
     EXPECT_EQ(sorted.count(300), 0u);
     EXPECT_THROW(sorted.at(1), std::out_of_range);
     EXPECT_EQ(sorted.begin()->first, 3);
+}
+
+// The record's index of tags by shape answers as a map of shapes does (orientation aside, the
+// place counting) through bindings, rebindings and removals, which leave no other binding lost.
+TEST_F(BodyStoreTest, TheRecordsShapeIndexAnswersAsAShapeMap)
+{
+    const TopoDS_Shape plate = brennik::store::ShapeOf(brennik::build::PlateWithHoles());
+    gp_Trsf shift;
+    shift.SetTranslation(gp_Vec(0, 0, 50));
+    TopTools_IndexedMapOfShape subs;
+    TopExp::MapShapes(plate, subs);
+    TopTools_IndexedMapOfShape moved;  // the same TShapes at another place
+    TopExp::MapShapes(plate.Moved(TopLoc_Location(shift)), moved);
+    brennik::ShapeTags index;
+    brennik::ShapeTagMap reference;
+    for (int i = 1; i <= subs.Extent(); ++i) {
+        index.Bind(subs(i), i);
+        reference.Bind(subs(i), i);
+    }
+    for (int i = 1; i <= moved.Extent(); i += 2) {
+        index.Bind(moved(i), -i);
+        reference.Bind(moved(i), -i);
+    }
+    for (int i = 1; i <= subs.Extent(); i += 3) {
+        EXPECT_TRUE(index.Unbind(subs(i)));
+        reference.UnBind(subs(i));
+        index.Bind(subs(i).Reversed(), 1000 + i);  // bound again, held the other way round
+        reference.Bind(subs(i), 1000 + i);
+    }
+    for (int i = 2; i <= subs.Extent(); i += 5) {
+        EXPECT_EQ(index.Unbind(subs(i)), reference.UnBind(subs(i)));
+        EXPECT_FALSE(index.Unbind(subs(i)));
+    }
+    EXPECT_EQ(index.Extent(), reference.Extent());
+    for (const TopTools_IndexedMapOfShape* map : {&subs, &moved}) {
+        for (int i = 1; i <= map->Extent(); ++i) {
+            const int* tag = index.Seek((*map)(i).Reversed());
+            const int* expected = reference.Seek((*map)(i));
+            ASSERT_EQ(tag != nullptr, expected != nullptr) << i;
+            if (tag) {
+                EXPECT_EQ(*tag, *expected) << i;
+            }
+        }
+    }
+    const brennik::ShapeTags copy = index;
+    index.Unbind(subs(3));
+    EXPECT_NE(copy.Seek(subs(3)), nullptr);
 }
 
 TEST_F(BodyStoreTest, ShapeAndTagMapsAgree)

@@ -10,8 +10,11 @@
 #include <BRepPrimAPI_MakeCylinder.hxx>
 #include <gp_Ax2.hxx>
 
+#include <TopTools_IndexedMapOfShape.hxx>
+
 #include <algorithm>
 #include <cmath>
+#include <sstream>
 
 namespace {
 
@@ -58,6 +61,97 @@ TEST_F(FaceChangeCallTest, OffsetMovesTheFaceAndKeepsItsTagAndGroups) {
   std::vector<int> attribs = List([](int e, int* n, int** a) { return BQ_ENTITY_ask_attribs(e, 0, n, a); }, top);
   EXPECT_TRUE(Has(attribs, attrib));
   EXPECT_EQ(Members(group), std::vector<int>{top});
+}
+
+// The body's record as text: every entity with its class, identifier, the orientation it is held
+// with and whether a whole walk of the body's shape first meets it so, the tag its shape finds,
+// its geometry and the entities around it; every geometry with its identifier, class and, for a
+// point, its place; every fin.
+std::string DescribeRecord(int body) {
+  const brennik::BodyRecord* record = brennik::store::FindBody(body);
+  if (record == nullptr) return "no body";
+  TopTools_IndexedMapOfShape walked;
+  TopExp::MapShapes(record->shape, walked);
+  std::ostringstream out;
+  out.precision(10);
+  out << "type " << record->bodyType << " next " << record->nextIdentifier << "\n";
+  for (const std::vector<int>* tags : {&record->faces, &record->edges, &record->vertices}) {
+    for (int tag : *tags) {
+      const brennik::SubEntity& entity = record->subs.at(tag);
+      const int* found = record->shapeToTag.Seek(entity.shape);
+      const int at = walked.FindIndex(entity.shape);
+      out << tag << " class " << entity.cls << " id " << entity.identifier << " held "
+          << entity.shape.Orientation() << " as met " << (at != 0 && walked(at).IsEqual(entity.shape))
+          << " finds " << (found ? *found : 0) << " geom " << entity.geom << " |";
+      for (const brennik::Adjacency* around : {&record->faceEdges, &record->edgeFaces, &record->vertexEdges}) {
+        const auto it = around->View().find(tag);
+        if (it != around->View().end())
+          for (int other : it->second) out << " " << other;
+        out << " |";
+      }
+      out << "\n";
+    }
+  }
+  for (const auto& geom : record->geoms) {
+    out << "geom " << geom.first << " id " << geom.second.identifier << " class " << geom.second.data.cls;
+    if (geom.second.data.cls == BQ_CLASS_point)
+      out << " at " << geom.second.data.point.X() << "," << geom.second.data.point.Y() << ","
+          << geom.second.data.point.Z();
+    out << "\n";
+  }
+  out << "fins";
+  for (const auto& fin : record->fins) out << " " << fin.first << ":" << fin.second.first << "," << fin.second.second;
+  return out.str() + "\n";
+}
+
+// Changes that give some of a body's entities new ones in their place (a face moved or offset,
+// the faces around it rebuilt with new edges and vertices) leave, step after step, the record a
+// build of the whole new shape makes: the same tags and identifiers, shapes held as a walk meets
+// them, geometry kept, made and dropped alike, and the same adjacency and fins.
+TEST_F(FaceChangeCallTest, RecordsMadeFromTheReplacedEntitiesAreTheRecordsOfAWholeBuild) {
+  struct Step {
+    bool offset;
+    double x, y, z;  // the move, or the offset in x
+  };
+  struct Case {
+    const char* name;
+    int (*make)();
+    int (*face)(int body);
+    std::vector<Step> steps;
+  };
+  const Case cases[] = {
+      {"a hole moved, widened and moved back", [] { return brennik::build::PlateWithManyHoles(9); },
+       [](int body) { return CurvedFaces(body)[4]; },
+       {{false, 0.5, 0, 0}, {true, -0.2, 0, 0}, {false, -0.5, 0, 0}}},
+      {"the plate's top raised twice", [] { return brennik::build::PlateWithManyHoles(9); },
+       [](int body) { return FaceAt(body, gp_Dir(0, 0, 1), gp_Pnt(0, 0, 2)); },
+       {{false, 0, 0, 0.5}, {false, 0, 0, 0.3}}},
+      {"the block's top offset out and in", [] { return brennik::build::Block(); },
+       [](int body) { return FaceAt(body, gp_Dir(0, 0, 1), gp_Pnt(0, 0, 30)); },
+       {{true, 2.0, 0, 0}, {true, -1.0, 0, 0}}},
+      {"the L prism's step moved", [] { return brennik::build::LPrism(); },
+       [](int body) { return FaceAt(body, gp_Dir(0, 1, 0), gp_Pnt(10, 5, 0)); },
+       {{false, 0, 2, 0}, {false, 0, -1, 0}}},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    std::string described[2];
+    for (bool whole : {false, true}) {
+      brennik::test::RestartSession();
+      brennik::test::BuildRecordsWhole(whole);
+      const int body = c.make();
+      const int face = c.face(body);
+      ASSERT_NE(face, 0);
+      for (const Step& step : c.steps) {
+        ASSERT_EQ(Change({face}, step.offset ? Offset(step.x) : Move(Translation(step.x, step.y, step.z))),
+                  HXR_ERROR_none);
+        HXR_ENTITY_track_r_f(&m_tracking);
+        described[whole] += DescribeRecord(body);
+      }
+    }
+    brennik::test::BuildRecordsWhole(false);
+    EXPECT_EQ(described[0], described[1]);
+  }
 }
 
 TEST_F(FaceChangeCallTest, ChangesMadeOnTheFixtures) {
