@@ -651,7 +651,7 @@ Result ChangeFaces(const TopoDS_Shape& body, const std::vector<FaceChange>& chan
             surfacesOnly
                 ? FinishReshape(body, shape, replaced,
                                 SurfaceChangeJudge(replaced, rebuiltWires, changes), &rebuiltWires)
-                : FinishOperation(body, shape, history);
+                : FinishOperation(body, shape, history, nullptr, &rebuiltWires);
         if (!result.ok)
             return result;
         RelinkBlends(result.history, blends, newBlendFaces);
