@@ -8,6 +8,7 @@
 #include <BRepBuilderAPI_MakeEdge.hxx>
 #include <BRepBuilderAPI_MakeFace.hxx>
 #include <BRepCheck_Analyzer.hxx>
+#include <BRepCheck_Shell.hxx>
 #include <BRepExtrema_DistShapeShape.hxx>
 #include <BRepFill.hxx>
 #include <BRepTools.hxx>
@@ -34,6 +35,7 @@
 #include <TopoDS.hxx>
 #include <TopoDS_Edge.hxx>
 #include <TopoDS_Iterator.hxx>
+#include <TopoDS_Shell.hxx>
 #include <TopoDS_Vertex.hxx>
 #include <TopoDS_Wire.hxx>
 
@@ -503,6 +505,11 @@ bool RemoveBlendLocally(const TopoDS_Shape& body, const std::vector<TopoDS_Shape
         BRepBndLib::Add(r.room, roomBox, false);
     BRepBndLib::Add(blendFace, roomBox, false);
     roomBox.Enlarge(tolerance);
+    {
+        double x0, y0, z0, x1, y1, z1;
+        roomBox.Get(x0, y0, z0, x1, y1, z1);
+        out.roomVolume = (x1 - x0) * (y1 - y0) * (z1 - z0);
+    }
     for (TopExp_Explorer it(body, TopAbs_FACE); it.More(); it.Next()) {
         const TopoDS_Shape& face = it.Current();
         if (face.IsSame(blendFace) ||
@@ -539,6 +546,7 @@ bool RemoveBlendLocally(const TopoDS_Shape& body, const std::vector<TopoDS_Shape
         out.removed.rebuilt.emplace_back(r.face, made);
         out.rebuiltWires.Bind(made, r.newWires);
     }
+    out.blend = blendFace;
     out.removed.shape = reshape.Apply(body, TopAbs_FACE);
     out.removed.history = history;
     return !out.removed.shape.IsNull();
@@ -559,8 +567,18 @@ LocalRemoval RemoveBlendLocallyChecked(const TopoDS_Shape& body,
     }
     std::string detail;
     if (CheckRebuiltFaces(local.removed.rebuilt, local.newEdges, &local.rebuiltWires, detail) !=
-            ErrorNone ||
-        CheckSolids(local.removed.shape, detail) != ErrorNone)
+        ErrorNone)
+        return LocalRemoval::NotLocal;
+    for (TopExp_Explorer shell(local.removed.shape, TopAbs_SHELL); shell.More(); shell.Next()) {
+        if (BRepCheck_Shell(TopoDS::Shell(shell.Current())).Closed() != BRepCheck_NoError)
+            return LocalRemoval::NotLocal;
+    }
+    // The faces every other face of the body leaves as they were add the same to the volume
+    // before and after: the change is what the rebuilt faces add less what the old ones did.
+    double change = -VolumeOf(local.blend, false);
+    for (const auto& [before, after] : local.removed.rebuilt)
+        change += VolumeOf(after, false) - VolumeOf(before, false);
+    if (!(std::fabs(change) <= local.roomVolume))
         return LocalRemoval::NotLocal;
     shape = local.removed.shape;
     history = local.removed.history;

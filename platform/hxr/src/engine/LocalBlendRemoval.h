@@ -19,6 +19,8 @@ struct LocalBlendRemoval {
     LocalDelete removed;           // the body without the blend, its history, (face, rebuilt)
     TopTools_MapOfShape newEdges;  // the sharp edge and the grown edges beside it
     RebuiltWires rebuiltWires;     // each rebuilt face by a face of its new wires alone
+    TopoDS_Shape blend;            // the face taken off
+    double roomVolume = 0.0;       // the volume of the box round the room the blend leaves
 };
 
 // Removes the one given face locally when it is a blend whose removal is local: a cylinder or
@@ -30,10 +32,12 @@ struct LocalBlendRemoval {
 bool RemoveBlendLocally(const TopoDS_Shape& body, const std::vector<TopoDS_Shape>& faces,
                         LocalBlendRemoval& out);
 
-// The removal made and checked: the rebuilt faces and new edges valid, every solid closed
-// with a volume. Done gives the shape and its history; NotLocal, when the local path does not
-// apply or its result fails a check, leaves them alone; Failed, when the geometry library
-// handed back no shape, ends the call.
+// The removal made and checked: the rebuilt faces and new edges valid, the shell closed, and
+// the volume changed by no more than the room the blend left holds (measured on the faces
+// taken off and rebuilt alone: the body was a valid solid, so it stays one of about its size). Done
+// gives the shape and its history; NotLocal, when the local path does not apply or its result fails
+// a check, leaves them alone; Failed, when the geometry library handed back no shape, ends the
+// call.
 enum class LocalRemoval { NotLocal, Done, Failed };
 LocalRemoval RemoveBlendLocallyChecked(const TopoDS_Shape& body,
                                        const std::vector<TopoDS_Shape>& faces, TopoDS_Shape& shape,

@@ -23,8 +23,13 @@
 
 namespace hxr::engine {
 
-double VolumeOf(const TopoDS_Shape& shape)
+double VolumeOf(const TopoDS_Shape& shape, bool solidsOnly)
 {
+    if (!solidsOnly) {
+        GProp_GProps props;
+        BRepGProp::VolumeProperties(shape, props);
+        return props.Mass();
+    }
     double volume = 0.0;
     for (TopExp_Explorer it(shape, TopAbs_SOLID); it.More(); it.Next()) {
         GProp_GProps props;

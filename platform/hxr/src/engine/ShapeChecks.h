@@ -15,8 +15,9 @@
 
 namespace hxr::engine {
 
-// Volume of the solids of a shape (0 for sheets).
-double VolumeOf(const TopoDS_Shape& shape);
+// Volume of the solids of a shape (0 for sheets). With `solidsOnly` false, what the faces of the
+// shape add to the volume of a solid they bound, whether they close one or not.
+double VolumeOf(const TopoDS_Shape& shape, bool solidsOnly = true);
 // Total area of the faces of a shape.
 double AreaOf(const TopoDS_Shape& shape);
 // Number of distinct sub-shapes of the type.
