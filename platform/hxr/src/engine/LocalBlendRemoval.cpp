@@ -20,16 +20,15 @@
 #include <GeomAPI_IntSS.hxx>
 #include <GeomAPI_ProjectPointOnCurve.hxx>
 #include <GeomAPI_ProjectPointOnSurf.hxx>
-#include <GeomAdaptor_Curve.hxx>
 #include <Geom_Curve.hxx>
 #include <Geom_Surface.hxx>
 #include <Geom_TrimmedCurve.hxx>
 #include <Precision.hxx>
 #include <ShapeFix_Edge.hxx>
+#include <Standard_Failure.hxx>
 #include <TopExp.hxx>
 #include <TopExp_Explorer.hxx>
 #include <TopTools_DataMapOfShapeInteger.hxx>
-#include <TopTools_DataMapOfShapeShape.hxx>
 #include <TopTools_IndexedDataMapOfShapeListOfShape.hxx>
 #include <TopTools_IndexedMapOfShape.hxx>
 #include <TopoDS.hxx>
@@ -42,8 +41,6 @@
 #include <algorithm>
 #include <cmath>
 #include <limits>
-#include <map>
-#include <numeric>
 #include <vector>
 
 namespace hxr::engine {
@@ -552,34 +549,50 @@ bool RemoveBlendLocally(const TopoDS_Shape& body, const std::vector<TopoDS_Shape
     return !out.removed.shape.IsNull();
 }
 
-LocalRemoval RemoveBlendLocallyChecked(const TopoDS_Shape& body,
-                                       const std::vector<TopoDS_Shape>& faces, TopoDS_Shape& shape,
-                                       BRepTools_History& history)
+namespace {
+
+// The checks of a blend taken off locally: the new edges and the rebuilt faces valid, the shell
+// closed, and the volume changed by no more than the room the blend left holds.
+bool Sound(const LocalBlendRemoval& local)
 {
-    LocalBlendRemoval local;
-    if (!RemoveBlendLocally(body, faces, local))
-        return LocalRemoval::NotLocal;
-    if (!Made(local.removed.shape))
-        return LocalRemoval::Failed;
     for (TopTools_MapOfShape::Iterator e(local.newEdges); e.More(); e.Next()) {
         if (!BRepCheck_Analyzer(e.Key(), true).IsValid())
-            return LocalRemoval::NotLocal;
+            return false;
     }
     std::string detail;
     if (CheckRebuiltFaces(local.removed.rebuilt, local.newEdges, &local.rebuiltWires, detail) !=
         ErrorNone)
-        return LocalRemoval::NotLocal;
+        return false;
     for (TopExp_Explorer shell(local.removed.shape, TopAbs_SHELL); shell.More(); shell.Next()) {
         if (BRepCheck_Shell(TopoDS::Shell(shell.Current())).Closed() != BRepCheck_NoError)
-            return LocalRemoval::NotLocal;
+            return false;
     }
     // The faces every other face of the body leaves as they were add the same to the volume
     // before and after: the change is what the rebuilt faces add less what the old ones did.
     double change = -VolumeOf(local.blend, false);
     for (const auto& [before, after] : local.removed.rebuilt)
         change += VolumeOf(after, false) - VolumeOf(before, false);
-    if (!(std::fabs(change) <= local.roomVolume))
+    return std::fabs(change) <= local.roomVolume;
+}
+
+}  // namespace
+
+LocalRemoval RemoveBlendLocallyChecked(const TopoDS_Shape& body,
+                                       const std::vector<TopoDS_Shape>& faces, TopoDS_Shape& shape,
+                                       BRepTools_History& history)
+{
+    LocalBlendRemoval local;
+    // A geometric step of the local path that gives up leaves the blend to the whole-body path.
+    try {
+        if (!RemoveBlendLocally(body, faces, local))
+            return LocalRemoval::NotLocal;
+        if (!Made(local.removed.shape))
+            return LocalRemoval::Failed;
+        if (!Sound(local))
+            return LocalRemoval::NotLocal;
+    } catch (const Standard_Failure&) {
         return LocalRemoval::NotLocal;
+    }
     shape = local.removed.shape;
     history = local.removed.history;
     return LocalRemoval::Done;
