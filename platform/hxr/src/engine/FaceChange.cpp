@@ -591,7 +591,11 @@ Result ChangeFaces(const TopoDS_Shape& body, const std::vector<FaceChange>& chan
     const int invalid = CheckRequests(body, changes, detail);
     if (invalid != ErrorNone)
         return Result::Failure(invalid, detail);
-    return GuardOperation([&]() -> Result {
+    // The blends come off locally where they can; should the change fail on that body, it is
+    // tried again on the body healed as a whole, so that nothing that worked before is lost. A
+    // shape the geometry library could not make ends the call all the same.
+    bool local = false;
+    const auto attempt = [&](bool mayBeLocal) -> Result {
         std::string why;
         std::vector<BlendInfo> blends;
         std::vector<double> radii;
@@ -622,7 +626,7 @@ Result ChangeFaces(const TopoDS_Shape& body, const std::vector<FaceChange>& chan
         BRepTools_History history;
         int error = ErrorNone;
         if (!removed.empty())
-            error = RemoveFacesByHealing(body, removed, shape, history, why);
+            error = RemoveFaces(body, removed, shape, history, why, mayBeLocal, &local);
         // Without blends or tapers the one modification makes the whole history, and it names
         // each entity it replaces: the history lists those alone.
         bool surfacesOnly = true;
@@ -647,7 +651,7 @@ Result ChangeFaces(const TopoDS_Shape& body, const std::vector<FaceChange>& chan
             surfacesOnly
                 ? FinishReshape(body, shape, replaced,
                                 SurfaceChangeJudge(replaced, rebuiltWires, changes), &rebuiltWires)
-                : FinishOperation(body, shape, history);
+                : FinishOperation(body, shape, history, nullptr, &rebuiltWires);
         if (!result.ok)
             return result;
         RelinkBlends(result.history, blends, newBlendFaces);
@@ -664,7 +668,11 @@ Result ChangeFaces(const TopoDS_Shape& body, const std::vector<FaceChange>& chan
             }
         }
         return result;
-    });
+    };
+    Result result = GuardOperation([&] { return attempt(true); });
+    if (!result.ok && local && result.error != ErrorAlgorithmFailed)
+        result = GuardOperation([&] { return attempt(false); });
+    return result;
 }
 
 }  // namespace hxr::engine

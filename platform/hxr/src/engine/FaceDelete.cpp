@@ -1,6 +1,7 @@
 #include "engine/FaceDelete.h"
 
 #include "engine/HistoryRecorder.h"
+#include "engine/LocalBlendRemoval.h"
 #include "engine/LocalFaceDelete.h"
 #include "engine/ReshapedFaceCheck.h"
 #include "engine/ShapeChecks.h"
@@ -10,6 +11,17 @@
 namespace hxr::engine {
 namespace {
 
+constexpr const char* kBlendNotTakenOff = "the blend could not be taken off";
+
+// The history of a removal that rebuilt only the faces around the removed ones: every face it
+// rebuilt counts as changed.
+History RecordLocalHistory(const TopoDS_Shape& body, const TopoDS_Shape& shape,
+                           const BRepTools_History& history)
+{
+    return RecordHistory(body, shape, history,
+                         [](const TopoDS_Face&, const TopoDS_Face&) { return false; });
+}
+
 // The end of a local delete: the history recorded by the engine's one routine (the faces
 // that lost loops are known to be modified, every face the delete did not reach is itself),
 // the rebuilt faces checked and every solid closed with a positive volume. Only what the
@@ -17,8 +29,7 @@ namespace {
 Result FinishLocalDelete(const TopoDS_Shape& body, const LocalDelete& local)
 {
     Result result;
-    result.history = RecordHistory(body, local.shape, local.history,
-                                   [](const TopoDS_Face&, const TopoDS_Face&) { return false; });
+    result.history = RecordLocalHistory(body, local.shape, local.history);
     std::string detail;
     int error = CheckRebuiltFaces(local.rebuilt, detail);
     if (error == ErrorNone)
@@ -59,14 +70,45 @@ int RemoveFacesByHealing(const TopoDS_Shape& body, const std::vector<TopoDS_Shap
     return ErrorNone;
 }
 
+int RemoveFaces(const TopoDS_Shape& body, const std::vector<TopoDS_Shape>& faces,
+                TopoDS_Shape& shape, BRepTools_History& history, std::string& detail,
+                bool mayBeLocal, bool* local)
+{
+    const LocalRemoval outcome = mayBeLocal
+                                     ? RemoveBlendLocallyChecked(body, faces, shape, history)
+                                     : LocalRemoval::NotLocal;
+    if (local != nullptr)
+        *local = outcome == LocalRemoval::Done;
+    if (outcome == LocalRemoval::Failed) {
+        detail = kBlendNotTakenOff;
+        return ErrorAlgorithmFailed;
+    }
+    if (outcome == LocalRemoval::Done)
+        return ErrorNone;
+    return RemoveFacesByHealing(body, faces, shape, history, detail);
+}
+
 Result DeleteFaces(const TopoDS_Shape& body, const std::vector<TopoDS_Shape>& faces)
 {
     std::string detail;
     if (!AllFacesOfBody(body, faces, detail))
         return Result::Failure(ErrorBadArgument, detail);
     return GuardOperation([&]() -> Result {
-        // A feature closed off by hole loops comes out locally; anything else, or a local
-        // result that fails its checks, is healed over by the neighbours as before.
+        // A feature closed off by hole loops comes out locally, and so does a blend whose
+        // supports can be grown to meet; anything else, or a local result that fails its
+        // checks, is healed over by the neighbours as before.
+        TopoDS_Shape shape;
+        BRepTools_History removal;
+        const LocalRemoval outcome = RemoveBlendLocallyChecked(body, faces, shape, removal);
+        if (outcome == LocalRemoval::Failed)
+            return Result::Failure(ErrorAlgorithmFailed, kBlendNotTakenOff);
+        if (outcome == LocalRemoval::Done) {
+            Result result;
+            result.history = RecordLocalHistory(body, shape, removal);
+            result.ok = true;
+            result.shape = shape;
+            return result;
+        }
         LocalDelete local;
         if (RemoveFacesLocally(body, faces, local)) {
             Result result = FinishLocalDelete(body, local);

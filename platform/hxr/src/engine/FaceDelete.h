@@ -18,6 +18,13 @@ namespace hxr::engine {
 // error and the body stays as it was.
 Result DeleteFaces(const TopoDS_Shape& body, const std::vector<TopoDS_Shape>& faces);
 
+// The removal step alone, for operations that remove blends on their way (re-blending): one
+// blend is taken off locally where it can be and `mayBeLocal` allows it (`local`, when given,
+// tells whether it was), anything else healed over as below.
+int RemoveFaces(const TopoDS_Shape& body, const std::vector<TopoDS_Shape>& faces,
+                TopoDS_Shape& shape, BRepTools_History& history, std::string& detail,
+                bool mayBeLocal = true, bool* local = nullptr);
+
 // The healing step alone, for operations that remove faces on their way (re-blending):
 // gives the healed shape and the history, or an error with its reason.
 int RemoveFacesByHealing(const TopoDS_Shape& body, const std::vector<TopoDS_Shape>& faces,

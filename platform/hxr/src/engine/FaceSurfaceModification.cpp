@@ -3,6 +3,7 @@
 #include "engine/EngineResult.h"
 
 #include <BRepGProp.hxx>
+#include <BRepTools.hxx>
 #include <BRep_Tool.hxx>
 #include <ElCLib.hxx>
 #include <ElSLib.hxx>
@@ -764,7 +765,11 @@ Standard_Boolean FaceSurfaceModification::NewCurve2d(const TopoDS_Edge& E, const
             target = old->Value(pf);
             known = true;
         }
-        const gp_Pnt2d now = C->Value(range->first);
+        // Against the face's middle it is the edge's own middle that must lie within half a
+        // period: an edge that goes all the way round starts half a period from it.
+        const gp_Pnt2d now =
+            C->Value(face != nullptr && !face->sameParameters ? 0.5 * (range->first + range->last)
+                                                              : range->first);
         gp_Vec2d shift(0.0, 0.0);
         if (known && surface->IsUPeriodic()) {
             const double period = surface->UPeriod();
@@ -786,9 +791,13 @@ bool FaceSurfaceModification::MiddleOnNewSurface(const TopoDS_Face& face, gp_Pnt
         uv = *known;
         return true;
     }
-    GProp_GProps props;
-    BRepGProp::SurfaceProperties(face, props);
-    GeomAPI_ProjectPointOnSurf projection(props.CentreOfMass(), SurfaceOf(face));
+    // A point of the face itself, amid its parameters: the centre of mass of a face that goes
+    // all the way round (a hole's wall) lies on the axis, as near to every part of the new
+    // surface as to any other, and would pick a period at random.
+    double u1 = 0.0, u2 = 0.0, v1 = 0.0, v2 = 0.0;
+    BRepTools::UVBounds(face, u1, u2, v1, v2);
+    const gp_Pnt middle = BRep_Tool::Surface(face)->Value(0.5 * (u1 + u2), 0.5 * (v1 + v2));
+    GeomAPI_ProjectPointOnSurf projection(middle, SurfaceOf(face));
     if (projection.NbPoints() == 0)
         return false;
     double u, v;

@@ -853,4 +853,11 @@ int CheckRebuiltFaces(const std::vector<std::pair<TopoDS_Face, TopoDS_Face>>& fa
     return CheckFaces(faces, TopTools_MapOfShape(), nullptr, detail);
 }
 
+int CheckRebuiltFaces(const std::vector<std::pair<TopoDS_Face, TopoDS_Face>>& faces,
+                      const TopTools_MapOfShape& newEdges, const RebuiltWires* rebuilt,
+                      std::string& detail)
+{
+    return CheckFaces(faces, newEdges, rebuilt, detail);
+}
+
 }  // namespace hxr::engine

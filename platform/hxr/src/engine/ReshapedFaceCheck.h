@@ -7,6 +7,7 @@
 #include "engine/EngineResult.h"
 
 #include <TopTools_DataMapOfShapeShape.hxx>
+#include <TopTools_MapOfShape.hxx>
 #include <TopoDS_Face.hxx>
 
 #include <string>
@@ -39,6 +40,11 @@ int CheckReshapedFaces(const History& history, std::string& detail,
 // The same check of faces rebuilt from edges they already had (a face that lost some of its
 // holes): each pair is (face before, face after), and no edge counts as changed.
 int CheckRebuiltFaces(const std::vector<std::pair<TopoDS_Face, TopoDS_Face>>& faces,
+                      std::string& detail);
+// The same for faces rebuilt with some new edges, held against their faces like any changed
+// edge; `rebuilt` as above.
+int CheckRebuiltFaces(const std::vector<std::pair<TopoDS_Face, TopoDS_Face>>& faces,
+                      const TopTools_MapOfShape& newEdges, const RebuiltWires* rebuilt,
                       std::string& detail);
 
 }  // namespace hxr::engine

@@ -23,8 +23,13 @@
 
 namespace hxr::engine {
 
-double VolumeOf(const TopoDS_Shape& shape)
+double VolumeOf(const TopoDS_Shape& shape, bool solidsOnly)
 {
+    if (!solidsOnly) {
+        GProp_GProps props;
+        BRepGProp::VolumeProperties(shape, props);
+        return props.Mass();
+    }
     double volume = 0.0;
     for (TopExp_Explorer it(shape, TopAbs_SOLID); it.More(); it.Next()) {
         GProp_GProps props;
@@ -111,18 +116,28 @@ bool AllFacesOfBody(const TopoDS_Shape& body, const std::vector<TopoDS_Shape>& f
     return true;
 }
 
-int CheckChangedShape(const TopoDS_Shape& result, const History& history, std::string& detail)
+int CheckChangedShape(const TopoDS_Shape& result, const History& history, std::string& detail,
+                      const RebuiltWires* rebuilt)
 {
     if (result.IsNull()) {
         detail = "no result shape";
         return ErrorAlgorithmFailed;
     }
     TopTools_MapOfShape changed;
+    TopTools_IndexedMapOfShape inPart;
+    std::vector<std::pair<TopoDS_Face, TopoDS_Face>> partly;
     for (const EntityOutcome& outcome : history.faces) {
         if (outcome.fate == Fate::FateUnchanged || outcome.fate == Fate::FateDeleted)
             continue;
-        for (const TopoDS_Shape& product : outcome.products)
-            changed.Add(product);
+        for (const TopoDS_Shape& product : outcome.products) {
+            const TopoDS_Shape* part = rebuilt != nullptr ? rebuilt->Seek(product) : nullptr;
+            if (part == nullptr || outcome.products.size() != 1) {
+                changed.Add(product);
+                continue;
+            }
+            partly.emplace_back(TopoDS::Face(outcome.source), TopoDS::Face(product));
+            TopExp::MapShapes(*part, TopAbs_EDGE, inPart);
+        }
     }
     for (const TopoDS_Shape& created : history.created) {
         if (created.ShapeType() == TopAbs_FACE)
@@ -138,6 +153,13 @@ int CheckChangedShape(const TopoDS_Shape& result, const History& history, std::s
             detail = "a changed face is not valid";
             return ErrorInvalidResult;
         }
+    }
+    if (!partly.empty()) {
+        TopTools_MapOfShape edges;
+        for (int i = 1; i <= inPart.Extent(); ++i)
+            edges.Add(inPart(i));
+        if (int error = CheckRebuiltFaces(partly, edges, rebuilt, detail))
+            return error;
     }
     return CheckSolids(result, detail);
 }
@@ -169,7 +191,7 @@ Result Finish(History history, const TopoDS_Shape& output, bool reshape,
     std::string detail;
     const int error = reshape && !output.IsNull() && KeepsTopology(history)
                           ? CheckReshapedFaces(history, detail, rebuilt)
-                          : CheckChangedShape(output, history, detail);
+                          : CheckChangedShape(output, history, detail, rebuilt);
     if (error != ErrorNone)
         return Result::Failure(error, detail);
     Result result;
@@ -182,9 +204,10 @@ Result Finish(History history, const TopoDS_Shape& output, bool reshape,
 }  // namespace
 
 Result FinishOperation(const TopoDS_Shape& input, const TopoDS_Shape& output,
-                       const BRepTools_History& history, const FaceJudge& sameFace)
+                       const BRepTools_History& history, const FaceJudge& sameFace,
+                       const RebuiltWires* rebuilt)
 {
-    return Finish(RecordHistory(input, output, history, sameFace), output, false);
+    return Finish(RecordHistory(input, output, history, sameFace), output, false, rebuilt);
 }
 
 Result FinishReshape(const TopoDS_Shape& input, const TopoDS_Shape& output,

@@ -15,8 +15,9 @@
 
 namespace hxr::engine {
 
-// Volume of the solids of a shape (0 for sheets).
-double VolumeOf(const TopoDS_Shape& shape);
+// Volume of the solids of a shape (0 for sheets). With `solidsOnly` false, what the faces of the
+// shape add to the volume of a solid they bound, whether they close one or not.
+double VolumeOf(const TopoDS_Shape& shape, bool solidsOnly = true);
 // Total area of the faces of a shape.
 double AreaOf(const TopoDS_Shape& shape);
 // Number of distinct sub-shapes of the type.
@@ -32,7 +33,11 @@ bool AllFacesOfBody(const TopoDS_Shape& body, const std::vector<TopoDS_Shape>& f
 // Checks what an operation changed: the faces it modified, split, merged or created
 // (with their edges and vertices) must be valid, every shell of a solid closed, and every
 // solid of positive volume. Returns ErrorNone, or the error with a reason in `detail`.
-int CheckChangedShape(const TopoDS_Shape& result, const History& history, std::string& detail);
+// A face that `rebuilt` holds (rebuilt only in some of its wires, as the result has it) is
+// checked in those wires alone (CheckRebuiltFaces), so that a face with many holes is not
+// searched for all of them.
+int CheckChangedShape(const TopoDS_Shape& result, const History& history, std::string& detail,
+                      const RebuiltWires* rebuilt = nullptr);
 
 // Checks every solid of a shape: each of its shells closed and its volume positive.
 // Returns ErrorNone, or the error with a reason in `detail`.
@@ -40,8 +45,10 @@ int CheckSolids(const TopoDS_Shape& shape, std::string& detail);
 
 // The common end of an operation: records the history from `input` to `output` (the faces
 // judged by `sameFace` when given), checks the output and gives the success or failure result.
+// `rebuilt` as for CheckChangedShape.
 Result FinishOperation(const TopoDS_Shape& input, const TopoDS_Shape& output,
-                       const BRepTools_History& history, const FaceJudge& sameFace = nullptr);
+                       const BRepTools_History& history, const FaceJudge& sameFace = nullptr,
+                       const RebuiltWires* rebuilt = nullptr);
 
 // As FinishOperation for a change that only gives faces new surfaces and re-intersects
 // their neighbours: when the history keeps the topology, only the changed faces with their

@@ -1,6 +1,7 @@
 // Contract of ChangeFaces: offsets, motions, tapers and surface changes keep the topology,
 // re-intersect the neighbours and report what became of every entity.
 #include "fixtures/EngineFixtures.h"
+#include "fixtures/FixtureShapes.h"
 #include "engine/BodyPaste.h"
 #include "engine/FaceChange.h"
 #include "engine/FaceRegion.h"
@@ -25,6 +26,7 @@
 #include <TopExp_Explorer.hxx>
 #include <TopTools_IndexedDataMapOfShapeListOfShape.hxx>
 #include <TopoDS_Shell.hxx>
+#include <gp_Lin.hxx>
 #include <gp_Pln.hxx>
 
 #include <gtest/gtest.h>
@@ -373,6 +375,44 @@ TEST(FaceMove, ABossMovesWithAllItsFacesAndItsFootprintFollows) {
   GProp_GProps boss;
   BRepGProp::VolumeProperties(result.shape, boss);
   EXPECT_NEAR(boss.CentreOfMass().X(), (1000.0 * 5.0 + 8.0 * 7.0) / 1008.0, 1e-9);
+}
+
+// A boss of the real part dragged sideways with its rim blend, the hole through it kept at its
+// wall's thickness from the boss's side (offset from that face, whose surface starts at another
+// height): the hole, a face that goes all the way round, keeps its boundaries on one period.
+TEST(FaceMove, AHoleOffsetFromItsBossSideMovesWithTheBoss) {
+  const TopoDS_Shape part = brennik::shapes::RealPart(1);
+  std::vector<FaceChange> changes;
+  TopoDS_Shape side, hole;
+  for (TopExp_Explorer it(part, TopAbs_FACE); it.More(); it.Next()) {
+    BRepAdaptor_Surface surface(TopoDS::Face(it.Current()), false);
+    const bool aboutBoss = surface.GetType() == GeomAbs_Cylinder &&
+                           gp_Lin(surface.Cylinder().Axis()).Distance(gp_Pnt(10, 10, 0)) < 1e-9;
+    if (aboutBoss && std::fabs(surface.Cylinder().Radius() - 6.0) < 1e-9) side = it.Current();
+    if (aboutBoss && std::fabs(surface.Cylinder().Radius() - 2.5) < 1e-9) hole = it.Current();
+    if (surface.GetType() == GeomAbs_Torus) {
+      FaceChange reblend;
+      reblend.face = it.Current();
+      reblend.kind = FaceChangeKind::FaceChangeReblend;
+      changes.push_back(reblend);
+    }
+  }
+  ASSERT_FALSE(side.IsNull());
+  ASSERT_FALSE(hole.IsNull());
+  changes.push_back(Move(side, Translation(0, 0.3, 0)));
+  changes.push_back(Move(PlanarFace(part, gp_Dir(0, 0, 1), gp_Pnt(10, 10, 16)), Translation(0, 0.3, 0)));
+  FaceChange offset = Offset(hole, -3.5);
+  offset.referenceFace = side;
+  changes.push_back(offset);
+  ASSERT_EQ(changes.size(), 4u);
+  const Result result = ChangeFaces(part, changes);
+  ASSERT_TRUE(result.ok) << result.detail;
+  EXPECT_NEAR(VolumeOf(result.shape), VolumeOf(part), 1e-6 * VolumeOf(part));
+  const TopoDS_Face moved = ProductFace(result.history, hole);
+  ASSERT_FALSE(moved.IsNull());
+  BRepAdaptor_Surface surface(moved, false);
+  EXPECT_NEAR(surface.Cylinder().Radius(), 2.5, 1e-9);
+  EXPECT_NEAR(gp_Lin(surface.Cylinder().Axis()).Distance(gp_Pnt(10, 10.3, 0)), 0.0, 1e-9);
 }
 
 TEST(FaceChange, NamingAFaceTwiceIsABadArgument) {

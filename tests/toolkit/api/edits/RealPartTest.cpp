@@ -123,12 +123,16 @@ struct EditCase {
 // moves, as the whole-body shell search gave them.
 TEST_F(RealPartTest, EditsGiveTheStatusesAndSolutionsOfTheShellSearch)
 {
-    // The hole's neighbour follows at its distance; the boss's faces cannot be changed together
-    // (the change fails and the part stays); the top rises alone; the distance's value (between
-    // the holes' surfaces, 5) grows to 8.5 by both holes moving apart.
+    // The hole's neighbour follows at its distance; the boss moves with its blend and its hole,
+    // and the counterbored hole beside it keeps its axis 20 from the boss's (the boss moves square
+    // to the line between them, so the hole closes in by 0.002); the top rises alone; the
+    // distance's value (between the holes' surfaces, 5) grows to 8.5 by both holes moving apart.
     const std::vector<EditCase> cases = {
         {"hole", UpdateApplied, {"2 through hole 0 x+0.300", "2 through hole 1 x+0.300"}},
-        {"boss", UpdateChangeFailed, {}},
+        {"boss",
+         UpdateApplied,
+         {"2 boss side y+0.300", "2 boss blend y+0.300", "2 boss hole y+0.300",
+          "2 counterbore x-0.002", "2 counterbored hole x-0.002"}},
         {"top", UpdateApplied, {"top d+0.300"}},
         {"value", UpdateApplied, {"2 through hole 0 x-1.750", "2 through hole 1 x+1.750"}},
     };

@@ -1,0 +1,46 @@
+// Taking one blend off a solid by rebuilding only the faces at it: its two supports are grown
+// until they meet along their sharp edge, the faces at the blend's ends are closed up to that
+// edge, and every other face of the body stays as it is. The cost follows the blend, not the
+// body; healing the whole body over the gap gives the same shape at a cost that grows with it.
+#pragma once
+
+#include "engine/LocalFaceDelete.h"
+#include "engine/ReshapedFaceCheck.h"
+
+#include <TopoDS_Shape.hxx>
+
+#include <string>
+#include <vector>
+
+namespace hxr::engine {
+
+// The blend taken off locally, and what the check of the rebuilt faces needs to know.
+struct LocalBlendRemoval {
+    LocalDelete removed;           // the body without the blend, its history, (face, rebuilt)
+    TopTools_MapOfShape newEdges;  // the sharp edge and the grown edges beside it
+    RebuiltWires rebuiltWires;     // each rebuilt face by a face of its new wires alone
+    TopoDS_Shape blend;            // the face taken off
+    double roomVolume = 0.0;       // the volume of the box round the room the blend leaves
+};
+
+// Removes the one given face locally when it is a blend whose removal is local: a cylinder or
+// torus tangent to two supports; its other edges are seams or ends on faces beside it; the
+// edges that run on from its corners are straight or seams of the supports; the supports'
+// surfaces meet in a curve through where those edges meet them; and nothing else of the body
+// comes near the room the blend leaves. Gives false, with `out` left empty, when it does not
+// apply; the whole-body path then takes it.
+bool RemoveBlendLocally(const TopoDS_Shape& body, const std::vector<TopoDS_Shape>& faces,
+                        LocalBlendRemoval& out);
+
+// The removal made and checked: the rebuilt faces and new edges valid, the shell closed, and
+// the volume changed by no more than the room the blend left holds (measured on the faces
+// taken off and rebuilt alone: the body was a valid solid, so it stays one of about its size). Done
+// gives the shape and its history; NotLocal, when the local path does not apply or its result fails
+// a check, leaves them alone; Failed, when the geometry library handed back no shape, ends the
+// call.
+enum class LocalRemoval { NotLocal, Done, Failed };
+LocalRemoval RemoveBlendLocallyChecked(const TopoDS_Shape& body,
+                                       const std::vector<TopoDS_Shape>& faces, TopoDS_Shape& shape,
+                                       BRepTools_History& history);
+
+}  // namespace hxr::engine

@@ -1,0 +1,99 @@
+// Taking one blend off locally against healing the whole body over it: the same faces, the same
+// volume and a valid body wherever the local path applies, and the local path declining where
+// it does not (the whole-body path then takes the blend off as before).
+#include "engine/FaceDelete.h"
+#include "engine/LocalBlendRemoval.h"
+#include "engine/ShapeChecks.h"
+#include "fixtures/EngineFixtures.h"
+#include "fixtures/FixtureShapes.h"
+
+#include <BRepAdaptor_Surface.hxx>
+#include <BRepCheck_Analyzer.hxx>
+#include <TopExp_Explorer.hxx>
+#include <TopoDS.hxx>
+
+#include <gtest/gtest.h>
+
+#include <cmath>
+#include <functional>
+#include <ostream>
+
+namespace hxr::engine {
+namespace {
+
+// The first face of the body on a surface of the kind with the radius, or its first curved
+// face when the radius is 0.
+TopoDS_Shape BlendOf(const TopoDS_Shape& body, GeomAbs_SurfaceType kind, double radius)
+{
+    for (TopExp_Explorer it(body, TopAbs_FACE); it.More(); it.Next()) {
+        BRepAdaptor_Surface surface(TopoDS::Face(it.Current()), false);
+        if (surface.GetType() != kind)
+            continue;
+        const double r = kind == GeomAbs_Torus ? surface.Torus().MinorRadius()
+                                               : surface.Cylinder().Radius();
+        if (radius == 0.0 || std::fabs(r - radius) < 1e-9)
+            return it.Current();
+    }
+    return TopoDS_Shape();
+}
+
+struct LocalCase {
+    const char* name;
+    std::function<TopoDS_Shape()> body;
+    GeomAbs_SurfaceType kind;
+    double radius;
+    bool local;  // whether the local path takes it
+};
+
+void PrintTo(const LocalCase& c, std::ostream* os) { *os << c.name; }
+
+class LocalBlendRemovalTest : public testing::TestWithParam<LocalCase> {};
+
+TEST_P(LocalBlendRemovalTest, GivesTheWholeBodyResult)
+{
+    const LocalCase& c = GetParam();
+    const TopoDS_Shape body = c.body();
+    const TopoDS_Shape blend = BlendOf(body, c.kind, c.radius);
+    ASSERT_FALSE(blend.IsNull());
+
+    TopoDS_Shape healed;
+    BRepTools_History healing;
+    std::string why;
+    ASSERT_EQ(RemoveFacesByHealing(body, {blend}, healed, healing, why), ErrorNone) << why;
+
+    TopoDS_Shape local;
+    BRepTools_History history;
+    ASSERT_EQ(RemoveBlendLocallyChecked(body, {blend}, local, history),
+              c.local ? LocalRemoval::Done : LocalRemoval::NotLocal);
+    if (c.local) {
+        EXPECT_TRUE(BRepCheck_Analyzer(local).IsValid());
+        EXPECT_EQ(CountOf(local, TopAbs_FACE), CountOf(healed, TopAbs_FACE));
+        EXPECT_NEAR(VolumeOf(local), VolumeOf(healed), 1e-6 * VolumeOf(healed));
+        EXPECT_EQ(CountOf(local, TopAbs_FACE), CountOf(body, TopAbs_FACE) - 1);
+        EXPECT_TRUE(history.IsRemoved(blend));
+    }
+    // The delete gives the same body whichever way it went.
+    const Result deleted = DeleteFaces(body, {blend});
+    ASSERT_TRUE(deleted.ok) << deleted.detail;
+    EXPECT_NEAR(VolumeOf(deleted.shape), VolumeOf(healed), 1e-6 * VolumeOf(healed));
+    EXPECT_EQ(CountOf(deleted.shape, TopAbs_FACE), CountOf(healed, TopAbs_FACE));
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Fixtures, LocalBlendRemovalTest,
+    testing::Values(
+        LocalCase{"BlendedBlock", [] { return fixtures::BlendedBlock(2.0); }, GeomAbs_Cylinder,
+                  0.0, true},
+        LocalCase{"OppositeBlends", [] { return fixtures::OppositeBlendBlock(2.0, 3.0); },
+                  GeomAbs_Cylinder, 3.0, true},
+        // The blends of a chain meet tangent at their corners: no sharp corner to grow to.
+        LocalCase{"BlendChain", [] { return brennik::shapes::BlockWithBlendChain(2.0); },
+                  GeomAbs_Cylinder, 0.0, false},
+        LocalCase{"RealPartBossRim", [] { return brennik::shapes::RealPart(2); }, GeomAbs_Torus,
+                  2.0, true},
+        LocalCase{"RealPartOuterBlend", [] { return brennik::shapes::RealPart(2); },
+                  GeomAbs_Cylinder, 5.0, true}),
+    [](const testing::TestParamInfo<LocalCase>& info) { return info.param.name; });
+
+}  // namespace
+}  // namespace hxr::engine
