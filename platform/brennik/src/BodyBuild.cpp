@@ -342,9 +342,7 @@ public:
         const std::size_t at = Slot(object, location);
         if (at == kNone)
             return;
-        slots::Vacate(
-            m_slots, at, [](const Key& key) { return key.tag == 0; },
-            [this](const Key& key) { return slots::Home(key.object.get(), m_shift); });
+        slots::Vacate(m_slots, at, IsEmpty, [this](const Key& key) { return HomeOf(key); });
         --m_count;
     }
 
@@ -367,23 +365,17 @@ private:
                 return i;
         return kNone;
     }
+    static bool IsEmpty(const Key& key) { return key.tag == 0; }
+    std::size_t HomeOf(const Key& key) const { return slots::Home(key.object.get(), m_shift); }
     void Put(Key&& key)
     {
-        std::size_t i = slots::Home(key.object.get(), m_shift);
-        while (m_slots[i].tag != 0)
-            i = slots::Next(i, m_slots.size());
-        m_slots[i] = std::move(key);
+        slots::Put(m_slots, HomeOf(key), std::move(key), IsEmpty);
         ++m_count;
     }
     void Rehash(std::size_t size)
     {
-        std::vector<Key> old(size);
-        old.swap(m_slots);
-        m_shift = slots::ShiftFor(size);
-        m_count = 0;
-        for (Key& key : old)
-            if (key.tag != 0)
-                Put(std::move(key));
+        slots::Regrow(m_slots, m_shift, size, IsEmpty,
+                      [this](const Key& key) { return HomeOf(key); });
     }
 
     std::vector<Key> m_slots;  // a power of two in size, at most half full

@@ -46,6 +46,30 @@ inline std::size_t Home(const void* address, int shift)
 
 inline std::size_t Next(std::size_t slot, std::size_t size) { return (slot + 1) & (size - 1); }
 
+// Puts `entry` in the first empty slot of the run from `home`; the array has room for it.
+template <class Slot, class IsEmpty>
+void Put(std::vector<Slot>& slots, std::size_t home, Slot&& entry, const IsEmpty& isEmpty)
+{
+    std::size_t i = home;
+    while (!isEmpty(slots[i]))
+        i = Next(i, slots.size());
+    slots[i] = std::move(entry);
+}
+
+// Moves every key into a new array of `size` slots, each from its home at the new `shift`
+// (which `homeOf` reads).
+template <class Slot, class IsEmpty, class HomeOf>
+void Regrow(std::vector<Slot>& slots, int& shift, std::size_t size, const IsEmpty& isEmpty,
+            const HomeOf& homeOf)
+{
+    std::vector<Slot> old(size);
+    old.swap(slots);
+    shift = ShiftFor(size);
+    for (Slot& slot : old)
+        if (!isEmpty(slot))
+            Put(slots, homeOf(slot), std::move(slot), isEmpty);
+}
+
 // Empties the slot at `hole` and moves back the slots after it in its run whose home does not lie
 // after the hole, so that every key stays reachable from its home without marks of removal.
 template <class Slot, class IsEmpty, class HomeOf>

@@ -48,9 +48,7 @@ public:
         const std::size_t at = Find(shape);
         if (at == kNone)
             return false;
-        slots::Vacate(
-            m_slots, at, [](const Slot& slot) { return slot.tag == 0; },
-            [this](const Slot& slot) { return Home(slot.tshape, slot.location); });
+        slots::Vacate(m_slots, at, IsEmpty, [this](const Slot& slot) { return HomeOf(slot); });
         --m_count;
         return true;
     }
@@ -85,23 +83,17 @@ private:
             static_cast<std::uint64_t>(reinterpret_cast<std::uintptr_t>(tshape)) ^ (placed << 3),
             m_shift);
     }
+    static bool IsEmpty(const Slot& slot) { return slot.tag == 0; }
+    std::size_t HomeOf(const Slot& slot) const { return Home(slot.tshape, slot.location); }
     void Put(Slot&& slot)
     {
-        std::size_t i = Home(slot.tshape, slot.location);
-        while (m_slots[i].tag != 0)
-            i = slots::Next(i, m_slots.size());
-        m_slots[i] = std::move(slot);
+        slots::Put(m_slots, HomeOf(slot), std::move(slot), IsEmpty);
         ++m_count;
     }
     void Rehash(std::size_t size)
     {
-        std::vector<Slot> old(size);
-        old.swap(m_slots);
-        m_shift = slots::ShiftFor(size);
-        m_count = 0;
-        for (Slot& slot : old)
-            if (slot.tag != 0)
-                Put(std::move(slot));
+        slots::Regrow(m_slots, m_shift, size, IsEmpty,
+                      [this](const Slot& slot) { return HomeOf(slot); });
     }
 
     std::vector<Slot> m_slots;  // a power of two in size, at most half full
