@@ -330,9 +330,9 @@ int BlendSupports(const TopoDS_Shape& original, TopoDS_Shape& shape, BRepTools_H
                 TopExp::MapShapes(face, TopAbs_EDGE, earlierEdges);
         }
     }
+    // The body's adjacency is needed only by a blend that spreads, and mapping it walks the
+    // whole body.
     TopTools_IndexedDataMapOfShapeListOfShape edgeFaces, vertexEdges;
-    TopExp::MapShapesAndAncestors(shape, TopAbs_EDGE, TopAbs_FACE, edgeFaces);
-    TopExp::MapShapesAndAncestors(shape, TopAbs_VERTEX, TopAbs_EDGE, vertexEdges);
     std::vector<SpreadEdge> spread;
     for (int contour = 1; contour <= fillet.NbContours(); ++contour) {
         TopTools_IndexedMapOfShape chained;
@@ -344,6 +344,10 @@ int BlendSupports(const TopoDS_Shape& original, TopoDS_Shape& shape, BRepTools_H
             } else {
                 beyond.push_back(edge);
             }
+        }
+        if (!beyond.empty() && earlierFaces != nullptr && edgeFaces.IsEmpty()) {
+            TopExp::MapShapesAndAncestors(shape, TopAbs_EDGE, TopAbs_FACE, edgeFaces);
+            TopExp::MapShapesAndAncestors(shape, TopAbs_VERTEX, TopAbs_EDGE, vertexEdges);
         }
         for (const TopoDS_Edge& edge : beyond) {
             SpreadEdge s;

@@ -21,13 +21,15 @@ struct BlendInfo {
 
 // Recognises a blend: a cylindrical or toroidal face tangent to exactly two neighbours
 // that are not themselves in `alsoRemoved`. False, with the reason, for any other face.
+// `body` may be the body or any shape holding every face of it that meets the face.
 bool IdentifyBlend(const TopoDS_Shape& body, const TopoDS_Shape& face,
                    const std::vector<TopoDS_Shape>& alsoRemoved, BlendInfo& info,
                    std::string& detail);
 
 // The corner patches among and around the blends: faces that are no edge blend and meet,
 // tangent, only blends of the list along every edge (the vertex blend where blends meet).
-// A patch given in `blendFaces` is taken out of it; every patch found is returned.
+// A patch given in `blendFaces` is taken out of it; every patch found is returned. `body` may
+// be the body or any shape holding every face of it that meets a blend of the list.
 std::vector<TopoDS_Shape> TakeCornerPatches(const TopoDS_Shape& body,
                                             std::vector<TopoDS_Shape>& blendFaces);
 

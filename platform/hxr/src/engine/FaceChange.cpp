@@ -582,6 +582,31 @@ bool LiesOn(const TopoDS_Shape& face, const Handle(Geom_Surface) & surface)
     return projection.NbPoints() != 0 && projection.LowerDistance() <= 1e-6;
 }
 
+// Where the blends' supports and the corner patches between them are sought: the faces around
+// the blends when the body's adjacency is at hand (every face that meets a blend is among them,
+// the blends too), so that neither search passes over the whole body; else the body.
+TopoDS_Shape BesideBlends(const TopoDS_Shape& body, const std::vector<TopoDS_Shape>& blendFaces,
+                          const FaceNeighbours* neighbours)
+{
+    if (neighbours == nullptr || blendFaces.empty())
+        return body;
+    std::vector<TopoDS_Face> given;
+    for (const TopoDS_Shape& face : blendFaces) {
+        if (face.IsNull() || face.ShapeType() != TopAbs_FACE)
+            return body;
+        given.push_back(TopoDS::Face(face));
+    }
+    std::vector<NeighbourFace> around;
+    if (!neighbours->Around(given, around))
+        return body;
+    BRep_Builder builder;
+    TopoDS_Compound beside;
+    builder.MakeCompound(beside);
+    for (const NeighbourFace& face : around)
+        builder.Add(beside, face.face);
+    return beside;
+}
+
 }  // namespace
 
 Result ChangeFaces(const TopoDS_Shape& body, const std::vector<FaceChange>& changes,
@@ -604,8 +629,9 @@ Result ChangeFaces(const TopoDS_Shape& body, const std::vector<FaceChange>& chan
             if (change.kind == Kind::FaceChangeReblend)
                 blendFaces.push_back(change.face);
         }
+        const TopoDS_Shape beside = BesideBlends(body, blendFaces, neighbours);
         // A vertex blend where re-made blends meet goes with them and is made again by them.
-        const std::vector<TopoDS_Shape> patches = TakeCornerPatches(body, blendFaces);
+        const std::vector<TopoDS_Shape> patches = TakeCornerPatches(beside, blendFaces);
         std::vector<TopoDS_Shape> removed = blendFaces;
         removed.insert(removed.end(), patches.begin(), patches.end());
         for (const FaceChange& change : changes) {
@@ -615,7 +641,7 @@ Result ChangeFaces(const TopoDS_Shape& body, const std::vector<FaceChange>& chan
             if (change.kind != Kind::FaceChangeReblend || isPatch)
                 continue;
             BlendInfo info;
-            if (!IdentifyBlend(body, change.face, removed, info, why)) {
+            if (!IdentifyBlend(beside, change.face, removed, info, why)) {
                 return Result::Failure(ErrorNotABlend, why);
             }
             blends.push_back(info);

@@ -33,7 +33,7 @@ Result FinishLocalDelete(const TopoDS_Shape& body, const LocalDelete& local)
     std::string detail;
     int error = CheckRebuiltFaces(local.rebuilt, detail);
     if (error == ErrorNone)
-        error = CheckSolids(local.shape, detail);
+        error = CheckSolidsAgainst(body, local.shape, detail);
     if (error != ErrorNone)
         return Result::Failure(error, detail);
     result.ok = true;

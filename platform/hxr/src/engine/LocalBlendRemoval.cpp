@@ -568,10 +568,15 @@ bool Sound(const LocalBlendRemoval& local)
             return false;
     }
     // The faces every other face of the body leaves as they were add the same to the volume
-    // before and after: the change is what the rebuilt faces add less what the old ones did.
-    double change = -VolumeOf(local.blend, false);
+    // before and after: the change is what the rebuilt faces add less what the old ones did,
+    // every share measured from one apex (a point of the blend), without which they do not add.
+    const TopExp_Explorer vertex(local.blend, TopAbs_VERTEX);
+    if (!vertex.More())
+        return false;
+    const gp_Pnt apex = BRep_Tool::Pnt(TopoDS::Vertex(vertex.Current()));
+    double change = -VolumeShare(local.blend, apex);
     for (const auto& [before, after] : local.removed.rebuilt)
-        change += VolumeOf(after, false) - VolumeOf(before, false);
+        change += VolumeShare(after, apex) - VolumeShare(before, apex);
     return std::fabs(change) <= local.roomVolume;
 }
 

@@ -8,28 +8,36 @@
 #include <BRepCheck_Analyzer.hxx>
 #include <BRepCheck_Shell.hxx>
 #include <BRepGProp.hxx>
+#include <BRepGProp_Domain.hxx>
+#include <BRepGProp_Face.hxx>
+#include <BRepGProp_Vinert.hxx>
+#include <BRep_Tool.hxx>
 #include <Bnd_Box.hxx>
 #include <GProp_GProps.hxx>
+#include <NCollection_DataMap.hxx>
 #include <Standard_Failure.hxx>
 #include <TopExp.hxx>
 #include <TopExp_Explorer.hxx>
 #include <TopTools_IndexedMapOfShape.hxx>
 #include <TopTools_MapOfShape.hxx>
+#include <TopTools_ShapeMapHasher.hxx>
 #include <TopoDS.hxx>
 
 #include <algorithm>
+#include <cmath>
 #include <exception>
 #include <utility>
 
 namespace hxr::engine {
+namespace {
 
-double VolumeOf(const TopoDS_Shape& shape, bool solidsOnly)
+// The share of the faces' summed shares of a volume that their integration may be off by.
+constexpr double kShareRounding = 1e-9;
+
+}  // namespace
+
+double VolumeOf(const TopoDS_Shape& shape)
 {
-    if (!solidsOnly) {
-        GProp_GProps props;
-        BRepGProp::VolumeProperties(shape, props);
-        return props.Mass();
-    }
     double volume = 0.0;
     for (TopExp_Explorer it(shape, TopAbs_SOLID); it.More(); it.Next()) {
         GProp_GProps props;
@@ -37,6 +45,14 @@ double VolumeOf(const TopoDS_Shape& shape, bool solidsOnly)
         volume += props.Mass();
     }
     return volume;
+}
+
+double VolumeShare(const TopoDS_Shape& face, const gp_Pnt& apex)
+{
+    BRepGProp_Face surface(TopoDS::Face(face));
+    BRepGProp_Domain domain(TopoDS::Face(face));
+    BRepGProp_Vinert cone(surface, domain, apex, apex);
+    return cone.Mass();
 }
 
 double AreaOf(const TopoDS_Shape& shape)
@@ -117,7 +133,7 @@ bool AllFacesOfBody(const TopoDS_Shape& body, const std::vector<TopoDS_Shape>& f
 }
 
 int CheckChangedShape(const TopoDS_Shape& result, const History& history, std::string& detail,
-                      const RebuiltWires* rebuilt)
+                      const RebuiltWires* rebuilt, const TopoDS_Shape* input)
 {
     if (result.IsNull()) {
         detail = "no result shape";
@@ -161,37 +177,126 @@ int CheckChangedShape(const TopoDS_Shape& result, const History& history, std::s
         if (int error = CheckRebuiltFaces(partly, edges, rebuilt, detail))
             return error;
     }
-    return CheckSolids(result, detail);
+    return input != nullptr ? CheckSolidsAgainst(*input, result, detail)
+                            : CheckSolids(result, detail);
 }
 
-int CheckSolids(const TopoDS_Shape& shape, std::string& detail)
+namespace {
+
+int CheckShellsClosed(const TopoDS_Shape& solid, std::string& detail)
 {
-    for (TopExp_Explorer solid(shape, TopAbs_SOLID); solid.More(); solid.Next()) {
-        for (TopExp_Explorer shell(solid.Current(), TopAbs_SHELL); shell.More(); shell.Next()) {
-            BRepCheck_Shell check(TopoDS::Shell(shell.Current()));
-            if (check.Closed() != BRepCheck_NoError) {
-                detail = "a shell of a solid is open";
-                return ErrorInvalidResult;
-            }
-        }
-        const double volume = VolumeOf(solid.Current());
-        if (volume <= 0.0) {
-            detail = volume < 0.0 ? "a solid turned inside out" : "a solid has no volume";
-            return volume < 0.0 ? ErrorFaceInverted : ErrorInvalidResult;
+    for (TopExp_Explorer shell(solid, TopAbs_SHELL); shell.More(); shell.Next()) {
+        BRepCheck_Shell check(TopoDS::Shell(shell.Current()));
+        if (check.Closed() != BRepCheck_NoError) {
+            detail = "a shell of a solid is open";
+            return ErrorInvalidResult;
         }
     }
     return ErrorNone;
 }
 
+int CheckVolume(double volume, std::string& detail)
+{
+    if (volume > 0.0)
+        return ErrorNone;
+    detail = volume < 0.0 ? "a solid turned inside out" : "a solid has no volume";
+    return volume < 0.0 ? ErrorFaceInverted : ErrorInvalidResult;
+}
+
+// The one solid of a shape, or a null shape when it has none or more than one.
+TopoDS_Shape OnlySolid(const TopoDS_Shape& shape)
+{
+    TopExp_Explorer solid(shape, TopAbs_SOLID);
+    if (!solid.More())
+        return {};
+    TopoDS_Shape only = solid.Current();
+    solid.Next();
+    return solid.More() ? TopoDS_Shape() : only;
+}
+
+// Each face of a solid as it lies in it, by the side it turns out.
+using FaceSides = NCollection_DataMap<TopoDS_Shape, TopAbs_Orientation, TopTools_ShapeMapHasher>;
+
+// A face's share of its solid's volume, and the size of that share.
+void AddShare(const TopoDS_Shape& face, const gp_Pnt& apex, double sign, double& change,
+              double& size)
+{
+    const double share = VolumeShare(face, apex);
+    change += sign * share;
+    size += std::fabs(share);
+}
+
+}  // namespace
+
+int CheckSolids(const TopoDS_Shape& shape, std::string& detail)
+{
+    for (TopExp_Explorer solid(shape, TopAbs_SOLID); solid.More(); solid.Next()) {
+        if (int error = CheckShellsClosed(solid.Current(), detail))
+            return error;
+        if (int error = CheckVolume(VolumeOf(solid.Current()), detail))
+            return error;
+    }
+    return ErrorNone;
+}
+
+int CheckSolidsAgainst(const TopoDS_Shape& input, const TopoDS_Shape& result, std::string& detail)
+{
+    const TopoDS_Shape before = OnlySolid(input), after = OnlySolid(result);
+    if (before.IsNull() || after.IsNull())
+        return CheckSolids(result, detail);
+    if (int error = CheckShellsClosed(after, detail))
+        return error;
+    // By the divergence theorem a solid's volume is the sum of what each of its faces adds, and
+    // a face adds the same wherever it bounds on the same side. The faces the result shares
+    // with the input cancel; what is left is the faces the result gained less those it lost.
+    // A face turned the other way counts as lost and gained, so a solid turned inside out,
+    // whole or in part, changes by twice what the turned faces added.
+    FaceSides sides;
+    int faces = 0;
+    for (TopExp_Explorer it(before, TopAbs_FACE); it.More(); it.Next(), ++faces) {
+        if (!sides.Bind(it.Current(), it.Current().Orientation()))
+            return CheckSolids(result, detail);  // a face that bounds the solid twice
+    }
+    std::vector<TopoDS_Shape> gained;
+    for (TopExp_Explorer it(after, TopAbs_FACE); it.More(); it.Next()) {
+        const TopAbs_Orientation* side = sides.Seek(it.Current());
+        if (side != nullptr && *side == it.Current().Orientation()) {
+            sides.UnBind(it.Current());
+        } else {
+            gained.push_back(it.Current());
+        }
+    }
+    // Measuring more faces than the result has costs more than measuring the result.
+    if (static_cast<int>(gained.size()) + sides.Extent() > faces)
+        return CheckSolids(result, detail);
+    if (gained.empty() && sides.IsEmpty())
+        return ErrorNone;
+    // The shares are measured from a point of the change, so that they stay of its size.
+    const TopoDS_Shape near = gained.empty() ? FaceSides::Iterator(sides).Key() : gained.front();
+    const TopExp_Explorer vertex(near, TopAbs_VERTEX);
+    const gp_Pnt apex =
+        vertex.More() ? BRep_Tool::Pnt(TopoDS::Vertex(vertex.Current())) : gp_Pnt(0, 0, 0);
+    double change = 0.0, size = 0.0;
+    for (const TopoDS_Shape& face : gained)
+        AddShare(face, apex, 1.0, change, size);
+    for (FaceSides::Iterator lost(sides); lost.More(); lost.Next())
+        AddShare(lost.Key(), apex, -1.0, change, size);
+    // The input's volume is positive, so a change that takes nothing away (but for what the
+    // integration rounds) leaves it so; one that takes material away may have taken it all.
+    if (change >= -kShareRounding * size)
+        return ErrorNone;
+    return CheckVolume(VolumeOf(after), detail);
+}
+
 namespace {
 
-Result Finish(History history, const TopoDS_Shape& output, bool reshape,
-              const RebuiltWires* rebuilt = nullptr)
+Result Finish(const TopoDS_Shape& input, History history, const TopoDS_Shape& output,
+              bool reshape, const RebuiltWires* rebuilt = nullptr)
 {
     std::string detail;
     const int error = reshape && !output.IsNull() && KeepsTopology(history)
                           ? CheckReshapedFaces(history, detail, rebuilt)
-                          : CheckChangedShape(output, history, detail, rebuilt);
+                          : CheckChangedShape(output, history, detail, rebuilt, &input);
     if (error != ErrorNone)
         return Result::Failure(error, detail);
     Result result;
@@ -207,20 +312,20 @@ Result FinishOperation(const TopoDS_Shape& input, const TopoDS_Shape& output,
                        const BRepTools_History& history, const FaceJudge& sameFace,
                        const RebuiltWires* rebuilt)
 {
-    return Finish(RecordHistory(input, output, history, sameFace), output, false, rebuilt);
+    return Finish(input, RecordHistory(input, output, history, sameFace), output, false, rebuilt);
 }
 
 Result FinishReshape(const TopoDS_Shape& input, const TopoDS_Shape& output,
                      const BRepTools_History& history, const FaceJudge& sameFace)
 {
-    return Finish(RecordHistory(input, output, history, sameFace), output, true);
+    return Finish(input, RecordHistory(input, output, history, sameFace), output, true);
 }
 
 Result FinishReshape(const TopoDS_Shape& input, const TopoDS_Shape& output,
                      const std::vector<Replacement>& replaced, const FaceJudge& sameFace,
                      const RebuiltWires* rebuilt)
 {
-    return Finish(RecordReplacements(input, replaced, sameFace), output, true, rebuilt);
+    return Finish(input, RecordReplacements(input, replaced, sameFace), output, true, rebuilt);
 }
 
 namespace {

@@ -8,6 +8,7 @@
 #include <BRepTools_History.hxx>
 #include <TopAbs_ShapeEnum.hxx>
 #include <TopoDS_Shape.hxx>
+#include <gp_Pnt.hxx>
 
 #include <functional>
 #include <string>
@@ -15,9 +16,13 @@
 
 namespace hxr::engine {
 
-// Volume of the solids of a shape (0 for sheets). With `solidsOnly` false, what the faces of the
-// shape add to the volume of a solid they bound, whether they close one or not.
-double VolumeOf(const TopoDS_Shape& shape, bool solidsOnly = true);
+// Volume of the solids of a shape (0 for sheets).
+double VolumeOf(const TopoDS_Shape& shape);
+// What a face adds to the volume of a solid it bounds, measured from `apex`: the signed volume
+// of the cone from the apex to the face, positive where the face turns away from the apex. The
+// faces of a closed shell add up to its solid's volume from any one apex, so shares measured
+// from one apex may be added and taken away; shares from different apexes may not.
+double VolumeShare(const TopoDS_Shape& face, const gp_Pnt& apex);
 // Total area of the faces of a shape.
 double AreaOf(const TopoDS_Shape& shape);
 // Number of distinct sub-shapes of the type.
@@ -36,12 +41,21 @@ bool AllFacesOfBody(const TopoDS_Shape& body, const std::vector<TopoDS_Shape>& f
 // A face that `rebuilt` holds (rebuilt only in some of its wires, as the result has it) is
 // checked in those wires alone (CheckRebuiltFaces), so that a face with many holes is not
 // searched for all of them.
+// With `input` given, the solids are checked against it (CheckSolidsAgainst).
 int CheckChangedShape(const TopoDS_Shape& result, const History& history, std::string& detail,
-                      const RebuiltWires* rebuilt = nullptr);
+                      const RebuiltWires* rebuilt = nullptr, const TopoDS_Shape* input = nullptr);
 
 // Checks every solid of a shape: each of its shells closed and its volume positive.
 // Returns ErrorNone, or the error with a reason in `detail`.
 int CheckSolids(const TopoDS_Shape& shape, std::string& detail);
+
+// As CheckSolids for a shape made from `input`, a solid of positive volume: when both are one
+// solid, the volume is not measured over the whole result but found as the input's changed by
+// the faces the result does not share with it (same face, same place, same side out). The faces
+// both have add the same to both volumes, so that change is exact; one that adds material leaves
+// the volume positive, and one that takes material away is measured in full.
+int CheckSolidsAgainst(const TopoDS_Shape& input, const TopoDS_Shape& result,
+                       std::string& detail);
 
 // The common end of an operation: records the history from `input` to `output` (the faces
 // judged by `sameFace` when given), checks the output and gives the success or failure result.

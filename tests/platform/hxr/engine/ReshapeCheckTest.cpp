@@ -20,10 +20,14 @@
 #include <TopTools_IndexedMapOfShape.hxx>
 #include <TopoDS.hxx>
 #include <TopoDS_Edge.hxx>
+#include <TopoDS_Shell.hxx>
+#include <TopoDS_Solid.hxx>
 #include <TopoDS_Wire.hxx>
 #include <gp_Elips.hxx>
 
 #include <gtest/gtest.h>
+
+#include <functional>
 
 #include <string>
 #include <vector>
@@ -187,6 +191,57 @@ TEST(ReshapeCheck, AFaceWhoseBoundaryTurnedRoundIsRefused) {
   std::string detail;
   EXPECT_EQ(injected.Check(detail), ErrorInvalidResult);
   EXPECT_NE(detail.find("wrong way round"), std::string::npos) << detail;
+}
+
+// A solid checked against the one it was made from finds its volume from the faces that differ
+// alone; the verdict must be the one a measure of the whole result gives, and a solid turned
+// inside out, whole or in part, must still be refused.
+TopoDS_Shape Rebounded(const TopoDS_Shape& body, const std::function<bool(const gp_Dir&)>& turn)
+{
+  BRep_Builder builder;
+  TopoDS_Shell shell;
+  builder.MakeShell(shell);
+  for (TopExp_Explorer it(body, TopAbs_FACE); it.More(); it.Next()) {
+    const TopoDS_Face& face = TopoDS::Face(it.Current());
+    const BRepAdaptor_Surface surface(face, false);
+    const bool planar = surface.GetType() == GeomAbs_Plane;
+    builder.Add(shell, planar && turn(OutwardNormal(face)) ? face.Reversed() : TopoDS_Shape(face));
+  }
+  TopoDS_Solid solid;
+  builder.MakeSolid(solid);
+  builder.Add(solid, shell);
+  return solid;
+}
+
+TEST(SolidCheckAgainstItsInput, GivesTheVerdictOfTheWholeMeasure) {
+  const TopoDS_Shape plate = HolePlate(3, 30, 2, 2.0);
+  const auto none = [](const gp_Dir&) { return false; };
+  const auto flats = [](const gp_Dir&) { return true; };
+  const auto top = [](const gp_Dir& n) { return n.Z() > 0.5; };
+  const auto grown = ChangeFaces(plate, {Offset(CurvedFaces(plate).front(), -0.5)});
+  const auto shrunk = ChangeFaces(plate, {Offset(CurvedFaces(plate).front(), 0.5)});
+  ASSERT_TRUE(grown.ok && shrunk.ok);
+  const struct {
+    const char* name;
+    TopoDS_Shape result;
+    int error;
+  } cases[] = {
+      {"the same faces", Rebounded(plate, none), ErrorNone},
+      {"a hole grown: material taken away", grown.shape, ErrorNone},
+      {"a hole shrunk: material added", shrunk.shape, ErrorNone},
+      {"the whole solid inside out", plate.Reversed(), ErrorFaceInverted},
+      // Six faces of 15 turned: the shell's outside faces in, and the rest is less than them.
+      {"the flat faces turned", Rebounded(plate, flats), ErrorFaceInverted},
+      {"the top turned", Rebounded(plate, top), -1},
+  };
+  for (const auto& c : cases) {
+    std::string whole, against;
+    const int verdict = CheckSolidsAgainst(plate, c.result, against);
+    EXPECT_EQ(verdict, CheckSolids(c.result, whole)) << c.name << ": " << against << " / " << whole;
+    if (c.error >= 0) {
+      EXPECT_EQ(verdict, c.error) << c.name << ": " << against;
+    }
+  }
 }
 
 }  // namespace
