@@ -74,9 +74,8 @@ int RemoveFaces(const TopoDS_Shape& body, const std::vector<TopoDS_Shape>& faces
                 TopoDS_Shape& shape, BRepTools_History& history, std::string& detail,
                 bool mayBeLocal, bool* local)
 {
-    const LocalRemoval outcome = mayBeLocal
-                                     ? RemoveBlendLocallyChecked(body, faces, shape, history)
-                                     : LocalRemoval::NotLocal;
+    const LocalRemoval outcome = mayBeLocal ? RemoveBlendLocallyChecked(body, faces, shape, history)
+                                            : LocalRemoval::NotLocal;
     if (local != nullptr)
         *local = outcome == LocalRemoval::Done;
     if (outcome == LocalRemoval::Failed) {

@@ -290,8 +290,8 @@ int CheckSolidsAgainst(const TopoDS_Shape& input, const TopoDS_Shape& result, st
 
 namespace {
 
-Result Finish(const TopoDS_Shape& input, History history, const TopoDS_Shape& output,
-              bool reshape, const RebuiltWires* rebuilt = nullptr)
+Result Finish(const TopoDS_Shape& input, History history, const TopoDS_Shape& output, bool reshape,
+              const RebuiltWires* rebuilt = nullptr)
 {
     std::string detail;
     const int error = reshape && !output.IsNull() && KeepsTopology(history)

@@ -54,8 +54,7 @@ int CheckSolids(const TopoDS_Shape& shape, std::string& detail);
 // the faces the result does not share with it (same face, same place, same side out). The faces
 // both have add the same to both volumes, so that change is exact; one that adds material leaves
 // the volume positive, and one that takes material away is measured in full.
-int CheckSolidsAgainst(const TopoDS_Shape& input, const TopoDS_Shape& result,
-                       std::string& detail);
+int CheckSolidsAgainst(const TopoDS_Shape& input, const TopoDS_Shape& result, std::string& detail);
 
 // The common end of an operation: records the history from `input` to `output` (the faces
 // judged by `sameFace` when given), checks the output and gives the success or failure result.

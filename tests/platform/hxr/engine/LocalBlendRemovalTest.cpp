@@ -29,8 +29,8 @@ TopoDS_Shape BlendOf(const TopoDS_Shape& body, GeomAbs_SurfaceType kind, double 
         BRepAdaptor_Surface surface(TopoDS::Face(it.Current()), false);
         if (surface.GetType() != kind)
             continue;
-        const double r = kind == GeomAbs_Torus ? surface.Torus().MinorRadius()
-                                               : surface.Cylinder().Radius();
+        const double r =
+            kind == GeomAbs_Torus ? surface.Torus().MinorRadius() : surface.Cylinder().Radius();
         if (radius == 0.0 || std::fabs(r - radius) < 1e-9)
             return it.Current();
     }
@@ -82,8 +82,8 @@ TEST_P(LocalBlendRemovalTest, GivesTheWholeBodyResult)
 INSTANTIATE_TEST_SUITE_P(
     Fixtures, LocalBlendRemovalTest,
     testing::Values(
-        LocalCase{"BlendedBlock", [] { return fixtures::BlendedBlock(2.0); }, GeomAbs_Cylinder,
-                  0.0, true},
+        LocalCase{"BlendedBlock", [] { return fixtures::BlendedBlock(2.0); }, GeomAbs_Cylinder, 0.0,
+                  true},
         LocalCase{"OppositeBlends", [] { return fixtures::OppositeBlendBlock(2.0, 3.0); },
                   GeomAbs_Cylinder, 3.0, true},
         // The blends of a chain meet tangent at their corners: no sharp corner to grow to.
