@@ -28,6 +28,21 @@ void Merge(int e, int, int, int o) { s_calls.emplace_back('M', e, o); }
 void Delete(int e, int, int, int) { s_calls.emplace_back('D', e, 0); }
 void Copy(int e, int, int, int o) { s_calls.emplace_back('C', e, o); }
 
+// An attribute definition owned by the classes whose every callback is recorded in s_calls.
+int RecordedAttdef(const char* name, std::vector<int> owners)
+{
+    BQ_ATTDEF_sf_t form{
+        name,   BQ_ATTDEF_class_normal, static_cast<int>(owners.size()), owners.data(), 0, nullptr,
+        nullptr};
+    int attdef = 0;
+    BQ_ATTDEF_create_2(&form, &attdef);
+    BQ_ATTDEF_callback_fns_t fns{&Split, &Merge, &Delete, &Copy};
+    BQ_ATTDEF_register_cb(attdef, &fns);
+    BQ_ATTDEF_callback_flags_t on{true, true, true, true, false, false};
+    BQ_ATTDEF_set_callback_flags(attdef, &on);
+    return attdef;
+}
+
 class BodyStoreTest : public KernelTest {};
 
 TEST_F(BodyStoreTest, ReplacingAfterACutKeepsTagsSplitsAndDeletes)
@@ -46,14 +61,9 @@ TEST_F(BodyStoreTest, ReplacingAfterACutKeepsTagsSplitsAndDeletes)
     ASSERT_NE(top, 0);
     int topId = 0;
     BQ_ENTITY_ask_identifier(top, &topId);
-    const int owners[] = {BQ_CLASS_face, BQ_CLASS_edge, BQ_CLASS_vertex};
-    BQ_ATTDEF_sf_t form{"TEST/TRACK", BQ_ATTDEF_class_normal, 3, owners, 0, nullptr, nullptr};
-    int attdef = 0, attrib = 0, group = 0;
-    BQ_ATTDEF_create_2(&form, &attdef);
-    BQ_ATTDEF_callback_fns_t fns{&Split, &Merge, &Delete, &Copy};
-    BQ_ATTDEF_register_cb(attdef, &fns);
-    BQ_ATTDEF_callback_flags_t on{true, true, true, true, false, false};
-    BQ_ATTDEF_set_callback_flags(attdef, &on);
+    const int attdef =
+        RecordedAttdef("TEST/TRACK", {BQ_CLASS_face, BQ_CLASS_edge, BQ_CLASS_vertex});
+    int attrib = 0, group = 0;
     BQ_ATTRIB_create_empty(top, attdef, &attrib);
     BQ_GROUP_create_from_entities(body, 1000, 1, &top, &group);
 
@@ -371,14 +381,8 @@ TEST_F(BodyStoreTest, AToolThatGoesGivesUpWhatItsTargetAdoptedWithoutDeleteCallb
     const int target = brennik::build::Block();
     const std::vector<int> toolFaces = List(BQ_BODY_ask_faces, tool),
                            targetFaces = List(BQ_BODY_ask_faces, target);
-    const int owners[] = {BQ_CLASS_face, BQ_CLASS_body};
-    BQ_ATTDEF_sf_t form{"TEST/GOES", BQ_ATTDEF_class_normal, 2, owners, 0, nullptr, nullptr};
-    int attdef = 0, faceAttrib = 0, bodyAttrib = 0, group = 0;
-    BQ_ATTDEF_create_2(&form, &attdef);
-    BQ_ATTDEF_callback_fns_t fns{&Split, &Merge, &Delete, &Copy};
-    BQ_ATTDEF_register_cb(attdef, &fns);
-    BQ_ATTDEF_callback_flags_t on{true, true, true, true, false, false};
-    BQ_ATTDEF_set_callback_flags(attdef, &on);
+    const int attdef = RecordedAttdef("TEST/GOES", {BQ_CLASS_face, BQ_CLASS_body});
+    int faceAttrib = 0, bodyAttrib = 0, group = 0;
     BQ_ATTRIB_create_empty(toolFaces[1], attdef, &faceAttrib);
     BQ_ATTRIB_create_empty(tool, attdef, &bodyAttrib);
     BQ_GROUP_create_from_entities(tool, 1000, 1, &toolFaces[1], &group);
@@ -411,20 +415,8 @@ TEST_F(BodyStoreTest, CarriedEntitiesCopyTheirAttributesAndMovedOnesLeaveTheSour
         const int target = brennik::build::Block();
         const std::vector<int> from = List(BQ_BODY_ask_faces, source),
                                to = List(BQ_BODY_ask_faces, target);
-        const int owners[] = {BQ_CLASS_face};
-        BQ_ATTDEF_sf_t form{c.move ? "TEST/MOVE" : "TEST/COPY",
-                            BQ_ATTDEF_class_normal,
-                            1,
-                            owners,
-                            0,
-                            nullptr,
-                            nullptr};
-        int attdef = 0, attrib = 0, group = 0;
-        BQ_ATTDEF_create_2(&form, &attdef);
-        BQ_ATTDEF_callback_fns_t fns{&Split, &Merge, &Delete, &Copy};
-        BQ_ATTDEF_register_cb(attdef, &fns);
-        BQ_ATTDEF_callback_flags_t on{true, true, true, true, false, false};
-        BQ_ATTDEF_set_callback_flags(attdef, &on);
+        const int attdef = RecordedAttdef(c.move ? "TEST/MOVE" : "TEST/COPY", {BQ_CLASS_face});
+        int attrib = 0, group = 0;
         BQ_ATTRIB_create_empty(from[0], attdef, &attrib);
         const int members[] = {from[0], from[1]};
         BQ_GROUP_create_from_entities(source, 1000, 2, members, &group);

@@ -161,17 +161,9 @@ TEST_F(FeatureCallsTest, AFeatureFollowsItsFacesThroughTheAddOnsOperations) {
 TEST_F(FeatureCallsTest, AReceivedBodyBringsItsFeaturesOnItsOwnFaces) {
   const int body = brennik::build::Block();
   const int feature = MakeTopAndSide(body, 41);
-  const BQ_PART_transmit_o_t out{2, BQ_PART_format_text, true};
-  BQ_MEMORY_block_t* block = nullptr;
-  ASSERT_EQ(BQ_PART_transmit_b(1, &body, &out, &block), 0);
-  const BQ_PART_receive_o_t in{1, BQ_PART_format_text, true};
+  const int copy = ReceivedCopy(body, BQ_PART_format_text);
+  ASSERT_NE(copy, 0);
   int n = 0;
-  int* parts = nullptr;
-  ASSERT_EQ(BQ_PART_receive_b(block, &in, &n, &parts), 0);
-  BQ_MEMORY_block_f(block);
-  ASSERT_EQ(n, 1);
-  const int copy = parts[0];
-  BQ_MEMORY_free(parts);
 
   const HXR_PART_find_feats_o_s find{1, 41};
   int* found = nullptr;

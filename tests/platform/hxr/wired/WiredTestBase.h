@@ -125,6 +125,22 @@ class WiredTest : public ::testing::Test {
     return out;
   }
 
+  // The copy of the body a transmit and receive through memory in the format gives, its
+  // add-on data with it; 0 when either fails or more or less than one part comes back.
+  static int ReceivedCopy(int body, int format) {
+    const BQ_PART_transmit_o_t out{2, format, true};
+    BQ_MEMORY_block_t* block = nullptr;
+    if (BQ_PART_transmit_b(1, &body, &out, &block) != BQ_ERROR_no_errors) return 0;
+    const BQ_PART_receive_o_t in{1, format, true};
+    int count = 0;
+    int* parts = nullptr;
+    const int error = BQ_PART_receive_b(block, &in, &count, &parts);
+    BQ_MEMORY_block_f(block);
+    const int copy = error == BQ_ERROR_no_errors && count == 1 ? parts[0] : 0;
+    BQ_MEMORY_free(parts);
+    return copy;
+  }
+
   // True when the body comes back from a transmit and receive through memory: receiving
   // refuses a body that fails the kernel's check.
   static bool RoundTrips(int body) {
