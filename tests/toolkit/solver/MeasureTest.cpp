@@ -13,20 +13,26 @@ protected:
         m_part = brennik::build::TurnedPart();
     }
     // Measures with a throw-away solver, as a relation does.
-    static bool Measure(RelationType type, const std::vector<MeasuredReference>& references, double& value)
+    static bool Measure(RelationType type, const std::vector<MeasuredReference>& references,
+                        double& value)
     {
         TemporarySolver solver;
         bool valid = true;
-        const bool measured = solver.MeasureRelationValueAndValidate(type, references, value, valid);
+        const bool measured =
+            solver.MeasureRelationValueAndValidate(type, references, value, valid);
         EXPECT_EQ(measured, valid);
         return measured;
     }
-    int PartFace(int classCode, int index = 0) { return OfClass(BodyFaces(m_part), classCode)[static_cast<size_t>(index)]; }
+    int PartFace(int classCode, int index = 0)
+    {
+        return OfClass(BodyFaces(m_part), classCode)[static_cast<size_t>(index)];
+    }
     int PartPlaneAt(double z)
     {
         for (int face : OfClass(BodyFaces(m_part), KernelClassPlane)) {
             Position location;
-            GetStandardGeometry(face, nullptr, nullptr, &location, nullptr, nullptr, nullptr, nullptr);
+            GetStandardGeometry(face, nullptr, nullptr, &location, nullptr, nullptr, nullptr,
+                                nullptr);
             if (std::abs(location.z - z) < 1e-9)
                 return face;
         }
@@ -38,7 +44,8 @@ protected:
     {
         const double length = std::sqrt(116.0);
         const double nx = 10.0 / length, nz = 4.0 / length;
-        return brennik::build::FreePlane(12.0 + distance * nx, 0.0, 30.0 + distance * nz, nx, 0.0, nz);
+        return brennik::build::FreePlane(12.0 + distance * nx, 0.0, 30.0 + distance * nz, nx, 0.0,
+                                         nz);
     }
     // The turned part's circular edge of the radius.
     int PartCircle(double radius)
@@ -70,17 +77,37 @@ TEST_F(MeasureTest, DimensionsAreMeasuredBySolvingNothing)
     } cases[] = {
         {"parallel faces", RelationTypeDistance, {{bottom}, {top}}, true, 30.0},
         {"faces across", RelationTypeDistance, {{top}, {side}}, false, 0.0},
-        {"plane to a circle's centre", RelationTypeDistance,
-         {{PartPlaneAt(0.0)}, {PartCircle(8.0), nullptr, RelationSubtypeCentre}}, true, 40.0},
+        {"plane to a circle's centre",
+         RelationTypeDistance,
+         {{PartPlaneAt(0.0)}, {PartCircle(8.0), nullptr, RelationSubtypeCentre}},
+         true,
+         40.0},
         {"torus radius", RelationTypeRadius, {{torus}}, true, 14.0},
         {"torus minor radius", RelationTypeMinorRadius, {{torus}}, true, 2.0},
-        {"planar angle", RelationTypePlanarAngle, {{side}, {front}, {top}}, true,
+        {"planar angle",
+         RelationTypePlanarAngle,
+         {{side}, {front}, {top}},
+         true,
          PlanarAngleBond::MeasureAngle({Geom(side), Geom(front), Geom(top)})},
-        {"plane to a circular edge", RelationTypeDistance, {{PartPlaneAt(0.0)}, {PartCircle(8.0)}}, true, 40.0},
-        {"circular edges by their centres", RelationTypeDistance, {{PartCircle(8.0)}, {PartCircle(14.0)}}, true,
+        {"plane to a circular edge",
+         RelationTypeDistance,
+         {{PartPlaneAt(0.0)}, {PartCircle(8.0)}},
+         true,
+         40.0},
+        {"circular edges by their centres",
+         RelationTypeDistance,
+         {{PartCircle(8.0)}, {PartCircle(14.0)}},
+         true,
          25.0},
-        {"plane along the cone", RelationTypeDistance, {{AlongTheCone(3.0)}, {PartFace(KernelClassCone)}}, true, 3.0},
-        {"plane across the cone", RelationTypeDistance, {{PartPlaneAt(0.0)}, {PartFace(KernelClassCone)}}, false,
+        {"plane along the cone",
+         RelationTypeDistance,
+         {{AlongTheCone(3.0)}, {PartFace(KernelClassCone)}},
+         true,
+         3.0},
+        {"plane across the cone",
+         RelationTypeDistance,
+         {{PartPlaneAt(0.0)}, {PartFace(KernelClassCone)}},
+         false,
          0.0},
         {"equal radius is no dimension", RelationTypeEqualRadius, {{torus}, {torus}}, false, 0.0},
         {"no references", RelationTypeDistance, {}, false, 0.0},
@@ -115,7 +142,8 @@ TEST_F(MeasureTest, APlaneAlongTheConePassesTheConeTestOnlyExactly)
     Dir axis;
     double radius = 0.0, half = 0.0;
     ASSERT_TRUE(cone->GetConeData(location, axis, radius, half));
-    const std::vector<MeasuredReference> references = {{PartFace(KernelClassPlane)}, {PartFace(KernelClassCone)}};
+    const std::vector<MeasuredReference> references = {{PartFace(KernelClassPlane)},
+                                                       {PartFace(KernelClassCone)}};
     for (double tilt : {0.0, 1e-9}) {
         SCOPED_TRACE(tilt);
         // Perpendicular to the axis turned by (90 degrees - half angle) about x.
@@ -126,7 +154,8 @@ TEST_F(MeasureTest, APlaneAlongTheConePassesTheConeTestOnlyExactly)
         const double origin[3] = {0, 0, 0}, normal[3] = {n.x, n.y, n.z};
         GPlane plane(m_solver.get(), origin, normal, nullptr, nullptr);
         std::vector<GeometryBase*> geometries = {&plane, cone};
-        EXPECT_EQ(Solver::IsMeasuredDistanceValid(RelationTypeDistance, references, geometries), tilt == 0.0);
+        EXPECT_EQ(Solver::IsMeasuredDistanceValid(RelationTypeDistance, references, geometries),
+                  tilt == 0.0);
     }
 }
 
@@ -136,10 +165,13 @@ TEST_F(MeasureTest, ConstructionGeometryIsSharedPerKeyAndSubtype)
     Instance* second = Place(m_part, Moved(50, 0, 0));
     const int cylinder = PartFace(KernelClassCylinder);
     std::vector<GeometryBase*> one, two, other;
-    ASSERT_TRUE(m_solver->GetOrMakeTemporaryConstructionGeometry(RelationSubtypeAxis, {cylinder, first}, one));
+    ASSERT_TRUE(m_solver->GetOrMakeTemporaryConstructionGeometry(RelationSubtypeAxis,
+                                                                 {cylinder, first}, one));
     const size_t bonds = m_solver->GetBondList()->size();
-    ASSERT_TRUE(m_solver->GetOrMakeTemporaryConstructionGeometry(RelationSubtypeAxis, {cylinder, first}, two));
-    ASSERT_TRUE(m_solver->GetOrMakeTemporaryConstructionGeometry(RelationSubtypeAxis, {cylinder, second}, other));
+    ASSERT_TRUE(m_solver->GetOrMakeTemporaryConstructionGeometry(RelationSubtypeAxis,
+                                                                 {cylinder, first}, two));
+    ASSERT_TRUE(m_solver->GetOrMakeTemporaryConstructionGeometry(RelationSubtypeAxis,
+                                                                 {cylinder, second}, other));
     ASSERT_EQ(one.size(), 1u);
     EXPECT_EQ(one, two) << "two relations on one axis share its line";
     EXPECT_NE(one[0], other[0]) << "each instance has its own";
@@ -148,11 +180,15 @@ TEST_F(MeasureTest, ConstructionGeometryIsSharedPerKeyAndSubtype)
     ASSERT_TRUE(other[0]->GetLocation(location));
     EXPECT_NEAR(location.x, 50.0, 1e-12);
 
-    EXPECT_FALSE(m_solver->GetOrMakeTemporaryConstructionGeometry(RelationSubtypeBoundary, {cylinder, first}, one));
-    EXPECT_EQ(m_solver->GetTemporaryConstructionGeometry({cylinder, first}, RelationSubtypeBoundary), nullptr);
+    EXPECT_FALSE(m_solver->GetOrMakeTemporaryConstructionGeometry(RelationSubtypeBoundary,
+                                                                  {cylinder, first}, one));
+    EXPECT_EQ(
+        m_solver->GetTemporaryConstructionGeometry({cylinder, first}, RelationSubtypeBoundary),
+        nullptr);
     const int plane = PartFace(KernelClassPlane);
     std::vector<GeometryBase*> none;
-    EXPECT_TRUE(m_solver->GetOrMakeTemporaryConstructionGeometry(RelationSubtypeCentre, {plane, first}, none));
+    EXPECT_TRUE(m_solver->GetOrMakeTemporaryConstructionGeometry(RelationSubtypeCentre,
+                                                                 {plane, first}, none));
     ASSERT_EQ(none.size(), 1u);
     EXPECT_EQ(none[0], nullptr);
 }
@@ -161,8 +197,8 @@ TEST_F(MeasureTest, ConstructionGeometryIsSharedPerKeyAndSubtype)
 TEST_F(MeasureTest, TheCentreOfAConeIsItsApex)
 {
     std::vector<GeometryBase*> made;
-    ASSERT_TRUE(m_solver->GetOrMakeTemporaryConstructionGeometry(RelationSubtypeCentre,
-                                                                 {PartFace(KernelClassCone), nullptr}, made));
+    ASSERT_TRUE(m_solver->GetOrMakeTemporaryConstructionGeometry(
+        RelationSubtypeCentre, {PartFace(KernelClassCone), nullptr}, made));
     ASSERT_EQ(made.size(), 2u);
     Vec apex;
     ASSERT_TRUE(made[0]->GetLocation(apex));
