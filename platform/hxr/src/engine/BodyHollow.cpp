@@ -141,9 +141,10 @@ double Diagonal(const TopoDS_Shape& shape)
 }
 
 // The region of a planar face of `shape`: a slab from halfway through the body behind the
-// face (measured along its normal) out past the face, wider than the body. False when the
-// face is not planar.
-bool FaceRegion(const TopoDS_Shape& shape, const TopoDS_Face& face, TopoDS_Shape& region)
+// face (measured along its normal) out past the face, `reach` wider than the body on every
+// side. False when the face is not planar.
+bool FaceRegion(const TopoDS_Shape& shape, const TopoDS_Face& face, double reach,
+                TopoDS_Shape& region)
 {
     BRepAdaptor_Surface surface(face, false);
     if (surface.GetType() != GeomAbs_Plane)
@@ -155,16 +156,22 @@ bool FaceRegion(const TopoDS_Shape& shape, const TopoDS_Face& face, TopoDS_Shape
     const gp_Dir across = position.XDirection();
     const gp_Dir along = outward.Crossed(across);
     const gp_Pnt origin = position.Location();
-    const double reach = 2.0 * Diagonal(shape) + 1.0;
-    // How deep the body reaches behind the face: a plane far behind it, less its distance
+    // How deep the body reaches behind the face: from its lowest point along the normal or, for
+    // curves and surfaces that are not sought there, a plane far behind it less its distance
     // from the body.
-    const gp_Pnt far = origin.Translated(-reach * gp_Vec(outward));
-    const gp_Pln farPlane(far, outward);
-    BRepExtrema_DistShapeShape distance(
-        BRepBuilderAPI_MakeFace(farPlane, -reach, reach, -reach, reach).Face(), shape);
-    if (!distance.IsDone() || distance.NbSolution() == 0)
-        return false;
-    const double half = 0.5 * (reach - distance.Value());
+    double depth = 0.0, lowest = 0.0;
+    if (LowestAlong(shape, outward, lowest)) {
+        depth = origin.XYZ().Dot(outward.XYZ()) - lowest;
+    } else {
+        const gp_Pnt far = origin.Translated(-reach * gp_Vec(outward));
+        const gp_Pln farPlane(far, outward);
+        BRepExtrema_DistShapeShape distance(
+            BRepBuilderAPI_MakeFace(farPlane, -reach, reach, -reach, reach).Face(), shape);
+        if (!distance.IsDone() || distance.NbSolution() == 0)
+            return false;
+        depth = reach - distance.Value();
+    }
+    const double half = 0.5 * depth;
     const gp_Pnt corner =
         origin.Translated(-half * gp_Vec(outward) - reach * gp_Vec(across) - reach * gp_Vec(along));
     region =
@@ -177,9 +184,10 @@ bool FaceRegion(const TopoDS_Shape& shape, const TopoDS_Face& face, TopoDS_Shape
 Result LocalRegion(const TopoDS_Shape& shape, const std::vector<TopoDS_Shape>& faces,
                    TopoDS_Shape& region)
 {
+    const double reach = 2.0 * Diagonal(shape) + 1.0;
     for (const TopoDS_Shape& face : faces) {
         TopoDS_Shape own;
-        if (!FaceRegion(shape, TopoDS::Face(face), own)) {
+        if (!FaceRegion(shape, TopoDS::Face(face), reach, own)) {
             return Result::Failure(ErrorUnsupported, "a local hollow takes planar faces only");
         }
         if (region.IsNull()) {

@@ -4,17 +4,23 @@
 #include "engine/ReshapedFaceCheck.h"
 #include "hxr_test.h"
 
+#include <BRepAdaptor_Curve.hxx>
+#include <BRepAdaptor_Surface.hxx>
 #include <BRepBndLib.hxx>
 #include <BRepCheck_Analyzer.hxx>
 #include <BRepCheck_Shell.hxx>
+#include <BRepClass_FaceClassifier.hxx>
 #include <BRepGProp.hxx>
 #include <BRepGProp_Domain.hxx>
 #include <BRepGProp_Face.hxx>
 #include <BRepGProp_Vinert.hxx>
 #include <BRep_Tool.hxx>
 #include <Bnd_Box.hxx>
+#include <ElCLib.hxx>
+#include <ElSLib.hxx>
 #include <GProp_GProps.hxx>
 #include <NCollection_DataMap.hxx>
+#include <Precision.hxx>
 #include <Standard_Failure.hxx>
 #include <TopExp.hxx>
 #include <TopExp_Explorer.hxx>
@@ -26,6 +32,7 @@
 #include <algorithm>
 #include <cmath>
 #include <exception>
+#include <limits>
 #include <utility>
 
 namespace hxr::engine {
@@ -53,6 +60,76 @@ double VolumeShare(const TopoDS_Shape& face, const gp_Pnt& apex)
     BRepGProp_Domain domain(TopoDS::Face(face));
     BRepGProp_Vinert cone(surface, domain, apex, apex);
     return cone.Mass();
+}
+
+bool LowestAlong(const TopoDS_Shape& shape, const gp_Dir& direction, double& lowest)
+{
+    lowest = std::numeric_limits<double>::infinity();
+    const gp_XYZ n = direction.XYZ();
+    const auto take = [&](const gp_Pnt& point) { lowest = std::min(lowest, point.XYZ().Dot(n)); };
+    TopTools_IndexedMapOfShape vertices, edges, faces;
+    TopExp::MapShapes(shape, TopAbs_VERTEX, vertices);
+    TopExp::MapShapes(shape, TopAbs_EDGE, edges);
+    TopExp::MapShapes(shape, TopAbs_FACE, faces);
+    for (int i = 1; i <= vertices.Extent(); ++i)
+        take(BRep_Tool::Pnt(TopoDS::Vertex(vertices(i))));
+    for (int i = 1; i <= edges.Extent(); ++i) {
+        const TopoDS_Edge& edge = TopoDS::Edge(edges(i));
+        if (BRep_Tool::Degenerated(edge))
+            continue;
+        const BRepAdaptor_Curve curve(edge);
+        // A circle or ellipse c + a cos t X + b sin t Y is lowest where (cos t, sin t) runs
+        // against (a n.X, b n.Y).
+        double a = 0.0, b = 0.0;
+        gp_Ax2 frame;
+        if (curve.GetType() == GeomAbs_Line) {
+            continue;
+        } else if (curve.GetType() == GeomAbs_Circle) {
+            a = b = curve.Circle().Radius();
+            frame = curve.Circle().Position();
+        } else if (curve.GetType() == GeomAbs_Ellipse) {
+            a = curve.Ellipse().MajorRadius();
+            b = curve.Ellipse().MinorRadius();
+            frame = curve.Ellipse().Position();
+        } else {
+            return false;
+        }
+        const double x = a * n.Dot(frame.XDirection().XYZ()),
+                     y = b * n.Dot(frame.YDirection().XYZ());
+        if (std::hypot(x, y) <= Precision::Confusion())
+            continue;  // level all round: its vertices tell
+        const double first = curve.FirstParameter();
+        const double t = ElCLib::InPeriod(std::atan2(-y, -x), first, first + 2.0 * M_PI);
+        if (t <= curve.LastParameter())
+            take(curve.Value(t));
+    }
+    for (int i = 1; i <= faces.Extent(); ++i) {
+        const TopoDS_Face& face = TopoDS::Face(faces(i));
+        const BRepAdaptor_Surface surface(face, false);
+        gp_Pnt point;
+        if (surface.GetType() == GeomAbs_Plane || surface.GetType() == GeomAbs_Cylinder ||
+            surface.GetType() == GeomAbs_Cone) {
+            continue;
+        } else if (surface.GetType() == GeomAbs_Sphere) {
+            const gp_Sphere sphere = surface.Sphere();
+            point = sphere.Location().Translated(-sphere.Radius() * gp_Vec(direction));
+        } else if (surface.GetType() == GeomAbs_Torus) {
+            // Lowest round the axis where the direction's part across the axis points, and
+            // round the tube where (cos v, sin v) runs along (that part's size, -n.Z).
+            const gp_Torus torus = surface.Torus();
+            const gp_Ax3& frame = torus.Position();
+            const double x = n.Dot(frame.XDirection().XYZ()), y = n.Dot(frame.YDirection().XYZ()),
+                         z = n.Dot(frame.Direction().XYZ()), across = std::hypot(x, y);
+            const double u = across <= Precision::Confusion() ? 0.0 : std::atan2(-y, -x);
+            point = ElSLib::TorusValue(u, std::atan2(-z, across), frame, torus.MajorRadius(),
+                                       torus.MinorRadius());
+        } else {
+            return false;
+        }
+        if (BRepClass_FaceClassifier(face, point, Precision::Confusion()).State() != TopAbs_OUT)
+            take(point);
+    }
+    return lowest < std::numeric_limits<double>::infinity();
 }
 
 double AreaOf(const TopoDS_Shape& shape)

@@ -8,6 +8,7 @@
 #include <BRepTools_History.hxx>
 #include <TopAbs_ShapeEnum.hxx>
 #include <TopoDS_Shape.hxx>
+#include <gp_Dir.hxx>
 #include <gp_Pnt.hxx>
 
 #include <functional>
@@ -23,6 +24,12 @@ double VolumeOf(const TopoDS_Shape& shape);
 // faces of a closed shell add up to its solid's volume from any one apex, so shares measured
 // from one apex may be added and taken away; shares from different apexes may not.
 double VolumeShare(const TopoDS_Shape& face, const gp_Pnt& apex);
+// The least of p . `direction` over the points p of the shape's faces: how far the shape reaches
+// against the direction. Sought where it can only lie: at a vertex, at an edge's own lowest
+// point, or inside a sphere or torus face at the surface's lowest point (inside a face of a
+// plane, cylinder or cone, which are ruled, a linear function has no minimum of its own). False
+// for curves other than lines and conics, and surfaces other than those.
+bool LowestAlong(const TopoDS_Shape& shape, const gp_Dir& direction, double& lowest);
 // Total area of the faces of a shape.
 double AreaOf(const TopoDS_Shape& shape);
 // Number of distinct sub-shapes of the type.
