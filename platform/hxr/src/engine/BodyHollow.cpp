@@ -2,7 +2,9 @@
 
 #include "engine/BooleanStep.h"
 #include "engine/CrowdedFaces.h"
+#include "engine/FaceChange.h"
 #include "engine/HistoryRecorder.h"
+#include "engine/InnerClearance.h"
 #include "engine/ShapeChecks.h"
 
 #include <BRepAdaptor_Surface.hxx>
@@ -12,15 +14,22 @@
 #include <BRepBuilderAPI_MakeFace.hxx>
 #include <BRepBuilderAPI_MakeSolid.hxx>
 #include <BRepCheck_Analyzer.hxx>
+#include <BRepClass3d_SolidClassifier.hxx>
 #include <BRepExtrema_DistShapeShape.hxx>
 #include <BRepOffset_MakeOffset.hxx>
 #include <BRepPrimAPI_MakeBox.hxx>
+#include <BRep_Builder.hxx>
+#include <BRep_Tool.hxx>
 #include <Bnd_Box.hxx>
+#include <Precision.hxx>
+#include <Standard_Failure.hxx>
 #include <TopExp.hxx>
 #include <TopExp_Explorer.hxx>
 #include <TopTools_IndexedMapOfShape.hxx>
 #include <TopTools_ListOfShape.hxx>
 #include <TopoDS.hxx>
+#include <TopoDS_Compound.hxx>
+#include <TopoDS_Solid.hxx>
 
 #include <algorithm>
 #include <cmath>
@@ -509,6 +518,144 @@ Result CutCavity(const TopoDS_Shape& body, const BRepTools_History& history,
     return result;
 }
 
+// Whether the region's boundary keeps clear of the solid's box, and if so on which side the
+// solid lies: then the solid lies wholly in the region or wholly outside it.
+bool WhollyOnOneSide(const TopoDS_Shape& region, const TopoDS_Shape& solid, bool& inside)
+{
+    Bnd_Box box;
+    BRepBndLib::Add(solid, box);
+    for (TopExp_Explorer face(region, TopAbs_FACE); face.More(); face.Next()) {
+        Bnd_Box own;
+        BRepBndLib::Add(face.Current(), own);
+        if (!own.IsOut(box))
+            return false;
+    }
+    const TopExp_Explorer vertex(solid, TopAbs_VERTEX);
+    if (!vertex.More())
+        return false;
+    BRepClass3d_SolidClassifier where(region, BRep_Tool::Pnt(TopoDS::Vertex(vertex.Current())),
+                                      Precision::Confusion());
+    inside = where.State() == TopAbs_IN;
+    return where.State() == TopAbs_IN || where.State() == TopAbs_OUT;
+}
+
+// A void made without a Boolean: every face of the body moved inwards by its wall with the
+// topology kept (the cavity the offset makes wherever no face vanishes or appears), kept to or
+// clear of the local faces' region, and put into the body as an inner shell once it is shown to
+// lie clear inside it (its faces were checked as they were moved). False, with nothing made,
+// where that does not apply or cannot be shown: the cavity is then offset and cut as a Boolean.
+bool JoinClearCavity(const TopoDS_Shape& body, const HollowOptions& options, const Walls& walls,
+                     Result& result)
+{
+    if (CountOf(body, TopAbs_SOLID) != 1 || CountOf(body, TopAbs_SHELL) != 1)
+        return false;
+    const TopTools_IndexedMapOfShape faces = FacesOf(body);
+    std::vector<FaceChange> changes(static_cast<size_t>(faces.Extent()));
+    for (int i = 1; i <= faces.Extent(); ++i) {
+        changes[i - 1].face = faces(i);
+        changes[i - 1].distance = -walls.Thickness(faces(i));
+    }
+    const Result moved = ChangeFaces(body, changes);
+    if (!moved.ok || CountOf(moved.shape, TopAbs_SOLID) != 1)
+        return false;
+    if (!Made(moved.shape)) {
+        result = Result::Failure(ErrorAlgorithmFailed, "the cavity could not be made");
+        return true;
+    }
+    const TopoDS_Shape inner = TopExp_Explorer(moved.shape, TopAbs_SOLID).Current();
+    std::string why;
+    if (!LiesClearInside(body, inner, why))
+        return false;
+
+    // The local faces keep the void to their region, or clear of it; a region that reaches into
+    // the void cuts it as a Boolean.
+    TopoDS_Shape cavity = inner;
+    BRepTools_History regionHistory;
+    bool limited = false;
+    if (options.localType != LocalFaces::None) {
+        std::vector<TopoDS_Shape> local;
+        for (const TopoDS_Shape& face : options.localFaces)
+            local.push_back(AsHeldIn(body, face));
+        TopoDS_Shape region;
+        const Result joined = LocalRegion(body, local, region);
+        if (joined.error != ErrorNone) {
+            result = joined;
+            return true;
+        }
+        const bool add = options.localType == LocalFaces::Add;
+        bool inside = false;
+        if (WhollyOnOneSide(region, inner, inside)) {
+            if (inside != add) {
+                result = Result::Failure(ErrorNoChange, "the local faces leave nothing to hollow");
+                return true;
+            }
+        } else {
+            TopTools_ListOfShape regionTool;
+            regionTool.Append(region);
+            if (!RunBoolean(add ? BooleanKind::Common : BooleanKind::Cut, inner, regionTool, cavity,
+                            regionHistory)) {
+                result = Result::Failure(ErrorAlgorithmFailed,
+                                         "the cavity could not be limited to the local faces");
+                return true;
+            }
+            if (CountOf(cavity, TopAbs_SOLID) == 0 || VolumeOf(cavity) <= options.tolerance) {
+                result = Result::Failure(ErrorNoChange, "the local faces leave nothing to hollow");
+                return true;
+            }
+            // Lumps of the void that may touch are cut as a Boolean.
+            if (CountOf(cavity, TopAbs_SOLID) != 1 || CountOf(cavity, TopAbs_SHELL) != 1)
+                return false;
+            // The faces the region made or cut must be sound; the rest were checked as moved.
+            const TopTools_IndexedMapOfShape innerFaces = FacesOf(inner);
+            for (TopExp_Explorer it(cavity, TopAbs_FACE); it.More(); it.Next()) {
+                if (!innerFaces.Contains(it.Current()) &&
+                    !BRepCheck_Analyzer(it.Current(), true).IsValid())
+                    return false;
+            }
+            limited = true;
+        }
+    }
+
+    // A void lying clear inside the body takes its own volume from it; one of next to nothing is
+    // told against the body's box, which holds at least the body's volume, and only then
+    // against the body's own.
+    const double taken = VolumeOf(cavity);
+    Bnd_Box bodyBox;
+    BRepBndLib::Add(body, bodyBox);
+    double x0, y0, z0, x1, y1, z1;
+    bodyBox.Get(x0, y0, z0, x1, y1, z1);
+    const double boxVolume = (x1 - x0) * (y1 - y0) * (z1 - z0);
+    if (!(taken > kSameVolume * std::max(1.0, boxVolume)) &&
+        !(taken > kSameVolume * std::max(1.0, VolumeOf(body)))) {
+        result = Result::Failure(ErrorNoChange, "the cavity left the body as it was");
+        return true;
+    }
+    BRep_Builder builder;
+    TopoDS_Solid solid;
+    builder.MakeSolid(solid);
+    builder.Add(solid, TopExp_Explorer(body, TopAbs_SHELL).Current());
+    builder.Add(solid, TopExp_Explorer(cavity, TopAbs_SHELL).Current().Reversed());
+    TopoDS_Compound out;
+    builder.MakeCompound(out);
+    builder.Add(out, solid);
+
+    result = Result();
+    result.ok = true;
+    result.shape = out;
+    result.history = RecordHistory(body, out, BRepTools_History());
+    // A face's partner: the face it moved to, as the region left it.
+    const TopTools_IndexedMapOfShape cavityFaces =
+        limited ? FacesOf(cavity) : TopTools_IndexedMapOfShape();
+    PairAcrossWalls(result, walls, [&](const TopoDS_Shape& source, const TopoDS_Shape&) {
+        const EntityOutcome* outcome = moved.history.Find(source);
+        if (outcome == nullptr)
+            return std::vector<TopoDS_Shape>();
+        return limited ? ImagesIn(regionHistory, cavityFaces, outcome->products)
+                       : outcome->products;
+    });
+    return true;
+}
+
 }  // namespace
 
 Result HollowBody(const TopoDS_Shape& body, const HollowOptions& options)
@@ -550,6 +697,17 @@ Result HollowBody(const TopoDS_Shape& body, const HollowOptions& options)
         return Result::Failure(ErrorBadArgument, "the wall does not fit inside the body");
     }
     return GuardOperation([&]() -> Result {
+        // A void whose walls all run inwards is joined to the body as an inner shell where it
+        // can be shown to lie clear inside it; a geometric step that gives up on the way leaves
+        // it to the offset and the Boolean.
+        if (cavity && options.pierceFaces.empty() && !walls.AnyOut() && options.joinClearCavity) {
+            Result joined;
+            try {
+                if (JoinClearCavity(body, options, walls, joined))
+                    return joined;
+            } catch (const Standard_Failure&) {
+            }
+        }
         const double total = outward + inward;
         std::string why;
         // The offset algorithm raises tolerances of the shape it is given in place: it works

@@ -36,6 +36,10 @@ struct HollowOptions {
     // A cavity is offset from the body with its crowded faces split where that is sound
     // (CrowdedFaces.h); false offsets the whole faces, to compare the two.
     bool splitCrowdedFaces = true;
+    // A void whose walls all run inwards is made by moving every face inwards and joined to the
+    // body as an inner shell once it is shown to lie clear inside it (InnerClearance.h), with no
+    // offset or Boolean of the whole body; false cuts it as a Boolean, to compare the two.
+    bool joinClearCavity = true;
 };
 
 // Makes the walls of the body. With the thickness all inward (or all outward) the body's

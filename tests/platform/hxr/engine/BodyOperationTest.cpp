@@ -339,6 +339,7 @@ TEST_P(CrowdedHollow, MatchesTheCavityOfTheWholeFaces)
         options.localFaces = RealPartPocketWalls(body, 10);
         ASSERT_EQ(options.localFaces.size(), 4u);
     }
+    options.joinClearCavity = false;
     const Result split = HollowBody(body, options);
     options.splitCrowdedFaces = false;
     const Result whole = HollowBody(body, options);
@@ -378,6 +379,95 @@ INSTANTIATE_TEST_SUITE_P(
         CrowdedHollowCase{"RealPart", [] { return brennik::shapes::RealPart(10); }, false},
         CrowdedHollowCase{"RealPartPocket", [] { return brennik::shapes::RealPart(10); }, true}),
     [](const testing::TestParamInfo<CrowdedHollowCase>& info) { return info.param.name; });
+
+// A void whose walls all run inwards, joined to the body as an inner shell, matches the one cut
+// from it as a Boolean: closed, local and with a face's own wall, on blocks, plates of holes,
+// blends, a turned part and the kernel's real part. Where the moved faces would run into one
+// another the join is not taken and the cut's result stands.
+// The planar face facing `axis` (a coordinate axis) at the top of the body's box along it.
+TopoDS_Face FaceOnTopOfBox(const TopoDS_Shape& body, const gp_Dir& axis)
+{
+    Bnd_Box box;
+    BRepBndLib::Add(body, box);
+    const double top = std::round(box.CornerMax().XYZ().Dot(axis.XYZ()));
+    return PlanarFace(body, axis, gp_Pnt(top * axis.XYZ()));
+}
+
+struct JoinCase {
+    const char* name;
+    std::function<TopoDS_Shape()> body;
+    double wall;
+    LocalFaces type;
+    std::function<std::vector<TopoDS_Shape>(const TopoDS_Shape&)> localFaces;
+    bool ownTopWall;  // the face at the top facing +Z takes a wall twice as thick
+    bool joined;      // the void is joined, keeping the body's faces
+};
+
+void PrintTo(const JoinCase& c, std::ostream* os) { *os << c.name; }
+
+class JoinedCavity : public testing::TestWithParam<JoinCase> {};
+
+TEST_P(JoinedCavity, MatchesTheCavityCutAsABoolean)
+{
+    const JoinCase& c = GetParam();
+    const TopoDS_Shape body = c.body();
+    HollowOptions options;
+    options.inward = c.wall;
+    options.localType = c.type;
+    if (c.localFaces)
+        options.localFaces = c.localFaces(body);
+    if (c.ownTopWall)
+        options.offsetInFaces = {{FaceOnTopOfBox(body, gp::DZ()), 2.0 * c.wall}};
+    const Result joined = HollowBody(body, options);
+    options.joinClearCavity = false;
+    const Result cut = HollowBody(body, options);
+    ASSERT_EQ(joined.ok, cut.ok) << joined.detail << " / " << cut.detail;
+    ASSERT_TRUE(joined.ok) << joined.detail;
+    EXPECT_TRUE(BRepCheck_Analyzer(joined.shape).IsValid());
+    // The joined body holds the body's own faces; the cut one copies of them.
+    int kept = 0;
+    for (TopExp_Explorer it(body, TopAbs_FACE); it.More(); it.Next())
+        kept += ContainsSubShape(joined.shape, it.Current());
+    EXPECT_EQ(kept, c.joined ? CountOf(body, TopAbs_FACE) : 0);
+    EXPECT_EQ(CountOf(joined.shape, TopAbs_FACE), CountOf(cut.shape, TopAbs_FACE));
+    EXPECT_EQ(CountOf(joined.shape, TopAbs_SHELL), CountOf(cut.shape, TopAbs_SHELL));
+    EXPECT_NEAR(VolumeOf(joined.shape), VolumeOf(cut.shape), 1e-7 * VolumeOf(cut.shape));
+    EXPECT_EQ(joined.history.created.size(), cut.history.created.size());
+    EXPECT_EQ(joined.history.CountFaces(Fate::FateUnchanged),
+              cut.history.CountFaces(Fate::FateUnchanged));
+    const auto joinedPairs = PartnerAreas(joined), cutPairs = PartnerAreas(cut);
+    ASSERT_EQ(joinedPairs.size(), cutPairs.size());
+    for (size_t i = 0; i < joinedPairs.size(); ++i) {
+        for (size_t k = 0; k < 3; ++k)
+            EXPECT_NEAR(joinedPairs[i][k], cutPairs[i][k], 1e-7 * (1.0 + cutPairs[i][k]));
+    }
+}
+
+std::vector<TopoDS_Shape> PlusXFace(const TopoDS_Shape& body)
+{
+    return {FaceOnTopOfBox(body, gp::DX())};
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Table, JoinedCavity,
+    testing::Values(
+        JoinCase{"Block", Block102030, 1.0, LocalFaces::None, nullptr, false, true},
+        JoinCase{"BlockWithItsOwnTopWall", Block102030, 1.0, LocalFaces::None, nullptr, true, true},
+        JoinCase{"BlockAddingPlusX", Block102030, 1.0, LocalFaces::Add, PlusXFace, false, true},
+        JoinCase{"BlockExcludingPlusX", Block102030, 1.0, LocalFaces::Exclude, PlusXFace, false,
+                 true},
+        JoinCase{"HoledBlock", HoledBlock, 1.0, LocalFaces::None, nullptr, false, true},
+        JoinCase{"BlendedBlock", Blended, 1.0, LocalFaces::None, nullptr, false, true},
+        JoinCase{"BlendedHolePlate", BlendedHolePlate, 0.5, LocalFaces::None, nullptr, false, true},
+        JoinCase{"TurnedPart", [] { return brennik::shapes::TurnedPart(); }, 1.0, LocalFaces::None,
+                 nullptr, false, true},
+        JoinCase{"RealPart", [] { return brennik::shapes::RealPart(10); }, 0.5, LocalFaces::None,
+                 nullptr, false, true},
+        JoinCase{
+            "RealPartPocket", [] { return brennik::shapes::RealPart(10); }, 0.5, LocalFaces::Add,
+            [](const TopoDS_Shape& body) { return RealPartPocketWalls(body, 10); }, false, true},
+        JoinCase{"ThinFloor", ThinFloorBlock, 0.5, LocalFaces::None, nullptr, false, false}),
+    [](const testing::TestParamInfo<JoinCase>& info) { return info.param.name; });
 
 TEST(BodyLumps, TwoLumpsDisjoinAndRejoin)
 {
