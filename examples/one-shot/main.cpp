@@ -1,8 +1,9 @@
 // Takes a block with two blended edges, cuts one blend face into a sheet, pastes a small block
 // onto the body where its instance places it, shells the body open at its bottom, and finds the
-// blends left; shells a fresh block closed (a void inside it) and two more open at their tops
-// behind their +x and their -x face only (local hollows); then, on fresh blocks with two blends
-// that meet at a corner, makes the blends again in each order. After each step writes the body's
+// blends left; shells a fresh block closed (a void inside it), then a real part of bosses, holes,
+// pockets and ribs closed, and two more blocks open at their tops behind their +x and their -x
+// face only (local hollows); then, on fresh blocks with two blends that meet at a corner, makes
+// the blends again in each order. After each step writes the body's
 // face count and volume (and the blends found) to <output folder>/one_shot_operations.txt.
 #include "api/model/QelInstanceApi.h"
 #include "api/operations/QelModellingApi.h"
@@ -124,6 +125,13 @@ int main(int argc, char** argv)
     const int closed = brennik::build::Block();
     Shell(tag, 1.0, closed, CreateShellOptions(tag, &result), &result);
     reportOn("block shelled closed", closed);
+
+    // A real part of 10 cells (a plate of about 200 faces with bosses whose rims are blended,
+    // counterbored holes, through holes, pockets and ribs) shelled closed at 0.5: every face gets
+    // its partner one wall inside it, and the face count doubles.
+    const int part = brennik::build::RealPart(10);
+    Shell(tag, 0.5, part, CreateShellOptions(tag, &result), &result);
+    reportOn("real part shelled closed", part);
 
     // A block shelled open at its top with its +x face added as a local face: only the half of
     // the block behind that face is hollowed. The same behind its -x face hollows the other
