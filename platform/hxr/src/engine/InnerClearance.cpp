@@ -1,5 +1,6 @@
 #include "engine/InnerClearance.h"
 
+#include "engine/BoxGrid.h"
 #include "engine/ShapeChecks.h"
 
 #include <BRepAdaptor_Curve.hxx>
@@ -46,101 +47,6 @@ constexpr double kTwoPi = 2.0 * M_PI;
 constexpr size_t kFewWires = 4;
 // A face of more edges than this finds those near another face through a grid of their boxes.
 constexpr size_t kFewEdges = 16;
-
-// Boxes sorted into a grid over the two directions in which they spread most, so that those
-// meeting a box are found without looking at them all.
-class BoxIndex {
-public:
-    explicit BoxIndex(const std::vector<const Bnd_Box*>& boxes)
-        : m_boxes(boxes), m_seen(boxes.size(), 0)
-    {
-        Bnd_Box all;
-        for (const Bnd_Box* box : boxes)
-            all.Add(*box);
-        if (all.IsVoid())
-            return;
-        double low[3], high[3];
-        all.Get(low[0], low[1], low[2], high[0], high[1], high[2]);
-        int axes[3] = {0, 1, 2};
-        std::sort(axes, axes + 3,
-                  [&](int a, int b) { return high[a] - low[a] > high[b] - low[b]; });
-        // About one cell a box.
-        const double wide = high[axes[0]] - low[axes[0]], deep = high[axes[1]] - low[axes[1]];
-        const double cells = static_cast<double>(std::max<size_t>(boxes.size(), 1));
-        const double side = deep > 0.0 ? std::sqrt(wide * deep / cells) : wide / cells;
-        for (int k = 0; k < 2; ++k) {
-            m_axis[k] = axes[k];
-            m_low[k] = low[axes[k]];
-            const double extent = high[axes[k]] - low[axes[k]];
-            m_count[k] = side > 0.0 ? std::clamp(static_cast<int>(std::ceil(extent / side)), 1,
-                                                 kMostCellsAlong)
-                                    : 1;
-            m_size[k] = extent > 0.0 ? extent / m_count[k] : 1.0;
-        }
-        m_cells.resize(static_cast<size_t>(m_count[0]) * m_count[1]);
-        for (size_t i = 0; i < boxes.size(); ++i) {
-            if (boxes[i]->IsVoid())
-                continue;
-            int from[2], to[2];
-            Span(*boxes[i], from, to);
-            for (int a = from[0]; a <= to[0]; ++a) {
-                for (int b = from[1]; b <= to[1]; ++b)
-                    m_cells[static_cast<size_t>(a) * m_count[1] + b].push_back(static_cast<int>(i));
-            }
-        }
-    }
-
-    // The positions of the boxes that meet `box`, in order.
-    std::vector<int> Meeting(const Bnd_Box& box)
-    {
-        std::vector<int> found;
-        if (m_cells.empty() || box.IsVoid())
-            return found;
-        ++m_visit;
-        int from[2], to[2];
-        Span(box, from, to);
-        for (int a = from[0]; a <= to[0]; ++a) {
-            for (int b = from[1]; b <= to[1]; ++b) {
-                for (const int i : m_cells[static_cast<size_t>(a) * m_count[1] + b]) {
-                    if (m_seen[i] == m_visit)
-                        continue;
-                    m_seen[i] = m_visit;
-                    if (!m_boxes[i]->IsOut(box))
-                        found.push_back(i);
-                }
-            }
-        }
-        std::sort(found.begin(), found.end());
-        return found;
-    }
-
-private:
-    static constexpr int kMostCellsAlong = 1024;
-
-    // The cells a box covers along each of the two directions.
-    void Span(const Bnd_Box& box, int from[2], int to[2]) const
-    {
-        double low[3], high[3];
-        box.Get(low[0], low[1], low[2], high[0], high[1], high[2]);
-        for (int k = 0; k < 2; ++k) {
-            const auto cell = [&](double at) {
-                return std::clamp(static_cast<int>(std::floor((at - m_low[k]) / m_size[k])), 0,
-                                  m_count[k] - 1);
-            };
-            from[k] = cell(low[m_axis[k]]);
-            to[k] = cell(high[m_axis[k]]);
-        }
-    }
-
-    std::vector<const Bnd_Box*> m_boxes;
-    std::vector<int> m_seen;  // the query that last met each box
-    int m_visit = 0;
-    int m_axis[2] = {0, 1};
-    double m_low[2] = {0.0, 0.0};
-    double m_size[2] = {1.0, 1.0};
-    int m_count[2] = {1, 1};
-    std::vector<std::vector<int>> m_cells;
-};
 
 // A line or a conic: an edge's curve, or a curve in which two surfaces meet.
 class Conic {
@@ -258,8 +164,8 @@ struct FaceInfo {
     // A planar face of many wires is classified wire by wire, each asked only of points in its
     // box (the outer wire first); empty for other faces, which are classified whole.
     std::vector<WireInfo> wires;
-    std::unique_ptr<BoxIndex> wireIndex;
-    std::unique_ptr<BoxIndex> edgeIndex;  // of a face of many edges, made when first asked
+    std::unique_ptr<BoxGrid> wireIndex;
+    std::unique_ptr<BoxGrid> edgeIndex;  // of a face of many edges, made when first asked
 };
 
 enum class Side { In, Out, Unsure };
@@ -691,10 +597,10 @@ void Clearance::GatherWires(FaceInfo& face) const
         face.wires.begin(), face.wires.end(),
         [&](const WireInfo& a, const WireInfo& b) { return size(a.box) < size(b.box); });
     std::iter_swap(face.wires.begin(), outer);
-    std::vector<const Bnd_Box*> boxes;
+    std::vector<Bnd_Box> boxes;
     for (const WireInfo& wire : face.wires)
-        boxes.push_back(&wire.box);
-    face.wireIndex = std::make_unique<BoxIndex>(boxes);
+        boxes.push_back(wire.box);
+    face.wireIndex = std::make_unique<BoxGrid>(std::move(boxes));
 }
 
 Side ClassifyWith(const TopoDS_Face& face, std::unique_ptr<IntTools_FClass2d>& classifier,
@@ -727,7 +633,7 @@ Side Clearance::Classify(FaceInfo& face, const gp_Pnt& point)
         return Side::Out;
     Bnd_Box at;
     at.Add(point);
-    for (const int index : face.wireIndex->Meeting(at)) {
+    for (const int index : face.wireIndex->Near(at)) {
         WireInfo& wire = face.wires[index];
         if (!wire.classifier) {
             TopLoc_Location location;
@@ -759,13 +665,13 @@ std::vector<int> Clearance::EdgesNear(FaceInfo& face, const Bnd_Box& box)
     if (face.edges.size() <= kFewEdges)
         return face.edges;
     if (!face.edgeIndex) {
-        std::vector<const Bnd_Box*> boxes;
+        std::vector<Bnd_Box> boxes;
         for (const int index : face.edges)
-            boxes.push_back(&m_edges[index].box);
-        face.edgeIndex = std::make_unique<BoxIndex>(boxes);
+            boxes.push_back(m_edges[index].box);
+        face.edgeIndex = std::make_unique<BoxGrid>(std::move(boxes));
     }
     std::vector<int> near;
-    for (const int position : face.edgeIndex->Meeting(box))
+    for (const int position : face.edgeIndex->Near(box))
         near.push_back(face.edges[position]);
     return near;
 }
@@ -958,15 +864,15 @@ bool Clearance::Run(std::string& detail)
         }
         // Every pair of faces whose boxes meet but the body's faces with each other, which are
         // the body's own concern.
-        std::vector<const Bnd_Box*> boxes;
+        std::vector<Bnd_Box> boxes;
         for (const FaceInfo& face : m_faces)
-            boxes.push_back(&face.box);
-        BoxIndex index(boxes);
+            boxes.push_back(face.box);
+        BoxGrid index(std::move(boxes));
         for (size_t i = 0; i < m_faces.size(); ++i) {
             FaceInfo& p = m_faces[i];
             if (!p.inner)
                 continue;
-            for (const int j : index.Meeting(p.box)) {
+            for (const int j : index.Near(p.box)) {
                 if (m_faces[j].inner && static_cast<size_t>(j) <= i)
                     continue;
                 if (!PairClear(p, m_faces[j]))

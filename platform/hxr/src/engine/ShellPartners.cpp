@@ -1,5 +1,7 @@
 #include "engine/ShellPartners.h"
 
+#include "engine/BoxGrid.h"
+
 #include <BRepAdaptor_Surface.hxx>
 #include <BRepBndLib.hxx>
 #include <BRepBuilderAPI_MakeEdge.hxx>
@@ -274,100 +276,27 @@ Bnd_Box BoxOf(const TopoDS_Shape& face, double reach)
     return Grown(box, reach);
 }
 
-}  // namespace
-
-// The faces' boxes on a grid over the body's two longest extents, so that the faces near a small
-// box are found among the few that share its cells. A face without a box is near every box.
-class BoxGrid {
-public:
-    explicit BoxGrid(const TopTools_IndexedMapOfShape& faces)
-        : m_boxes(faces.Extent() + 1), m_stamps(faces.Extent() + 1, 0)
-    {
-        Bnd_Box all;
-        for (int i = 1; i <= faces.Extent(); ++i) {
-            m_boxes[i] = BoxOf(faces(i), 0.0);
-            if (m_boxes[i].IsVoid())
-                m_unboxed.push_back(i);
-            else
-                all.Add(m_boxes[i]);
-        }
-        if (all.IsVoid())
-            return;
-        double low[3], high[3];
-        all.Get(low[0], low[1], low[2], high[0], high[1], high[2]);
-        int axes[3] = {0, 1, 2};
-        std::sort(axes, axes + 3,
-                  [&](int a, int b) { return high[a] - low[a] > high[b] - low[b]; });
-        const int cells =
-            std::max(1, static_cast<int>(std::sqrt(static_cast<double>(faces.Extent()))));
-        for (int k = 0; k < 2; ++k) {
-            m_axis[k] = axes[k];
-            m_low[k] = low[axes[k]];
-            m_size[k] = std::max((high[axes[k]] - low[axes[k]]) / cells, 1e-9);
-            m_count[k] = cells;
-        }
-        m_cells.resize(static_cast<size_t>(cells) * cells);
+// The faces' boxes on a grid, made when first asked; a face's position there is its index less
+// one.
+BoxGrid& FaceBoxes(const TopTools_IndexedMapOfShape& faces, std::unique_ptr<BoxGrid>& grid)
+{
+    if (!grid) {
+        std::vector<Bnd_Box> boxes;
         for (int i = 1; i <= faces.Extent(); ++i)
-            if (!m_boxes[i].IsVoid())
-                Visit(m_boxes[i], [&](std::vector<int>& cell) { cell.push_back(i); });
+            boxes.push_back(BoxOf(faces(i), 0.0));
+        grid = std::make_unique<BoxGrid>(std::move(boxes));
     }
+    return *grid;
+}
 
-    // The face's box grown by the reach on every side.
-    Bnd_Box Box(int i, double reach) const { return Grown(m_boxes[i], reach); }
-
-    std::vector<int> Near(const Bnd_Box& box)
-    {
-        std::vector<int> found = m_unboxed;
-        ++m_query;
-        Visit(box, [&](std::vector<int>& cell) {
-            for (int i : cell)
-                if (m_stamps[i] != m_query && !m_boxes[i].IsOut(box)) {
-                    m_stamps[i] = m_query;
-                    found.push_back(i);
-                }
-        });
-        std::sort(found.begin(), found.end());
-        return found;
-    }
-
-private:
-    template <class Call>
-    void Visit(const Bnd_Box& box, Call call)
-    {
-        if (m_cells.empty() || box.IsVoid())
-            return;
-        double low[3], high[3];
-        box.Get(low[0], low[1], low[2], high[0], high[1], high[2]);
-        int from[2], to[2];
-        for (int k = 0; k < 2; ++k) {
-            const auto cell = [&](double at) {
-                const double index = std::floor((at - m_low[k]) / m_size[k]);
-                return static_cast<int>(
-                    std::clamp(index, 0.0, static_cast<double>(m_count[k] - 1)));
-            };
-            from[k] = cell(low[m_axis[k]]);
-            to[k] = cell(high[m_axis[k]]);
-        }
-        for (int a = from[0]; a <= to[0]; ++a)
-            for (int b = from[1]; b <= to[1]; ++b)
-                call(m_cells[static_cast<size_t>(a) * m_count[1] + b]);
-    }
-
-    std::vector<Bnd_Box> m_boxes;
-    std::vector<int> m_unboxed;
-    std::vector<std::vector<int>> m_cells;
-    int m_axis[2] = {0, 1};
-    double m_low[2] = {0, 0}, m_size[2] = {1, 1};
-    int m_count[2] = {0, 0};
-    std::vector<unsigned> m_stamps;
-    unsigned m_query = 0;
-};
+}  // namespace
 
 std::vector<int> ShellPartnerIndex::FacesNear(const Bnd_Box& box) const
 {
-    if (!m_boxes)
-        m_boxes = std::make_unique<BoxGrid>(m_faces);
-    return m_boxes->Near(box);
+    std::vector<int> found = FaceBoxes(m_faces, m_boxes).Near(box);
+    for (int& i : found)
+        ++i;
+    return found;
 }
 
 std::vector<int> ShellPartnerIndex::CandidatesNear(int type, double key, double window,
@@ -384,11 +313,10 @@ std::vector<int> ShellPartnerIndex::CandidatesNear(int type, double key, double 
     // A face whose box is farther than the reach is farther from the face than any wall the
     // search takes.
     const double reach = reachOf();
-    if (!m_boxes)
-        m_boxes = std::make_unique<BoxGrid>(m_faces);
     const int self = m_faces.FindIndex(face);
-    const Bnd_Box near = self > 0 ? m_boxes->Box(self, reach + 10 * kDistanceTolerance)
-                                  : BoxOf(face, reach + 10 * kDistanceTolerance);
+    const Bnd_Box near =
+        self > 0 ? Grown(FaceBoxes(m_faces, m_boxes).Box(self - 1), reach + 10 * kDistanceTolerance)
+                 : BoxOf(face, reach + 10 * kDistanceTolerance);
     if (near.IsVoid() || !(reach < 1e100))
         return Candidates(type, key, window);
     std::vector<int> found = FacesNear(near);
