@@ -363,33 +363,32 @@ Meeting SurfacesMeet(const GeomAdaptor_Surface& a, const GeomAdaptor_Surface& b,
     IntAna_QuadQuadGeo inter;
     if (!Intersect(swap ? b : a, swap ? a : b, tol, inter) || !inter.IsDone())
         return meeting;
-    const int count = inter.NbSolutions();
+    // Every solution of one kind, as a curve.
+    const auto curves = [&](auto solution) {
+        for (int i = 1; i <= inter.NbSolutions(); ++i)
+            meeting.curves.emplace_back((inter.*solution)(i));
+    };
     switch (inter.TypeInter()) {
         case IntAna_Empty:
             break;
         case IntAna_Point:
-            for (int i = 1; i <= count; ++i)
+            for (int i = 1; i <= inter.NbSolutions(); ++i)
                 meeting.points.push_back(inter.Point(i));
             break;
         case IntAna_Line:
-            for (int i = 1; i <= count; ++i)
-                meeting.curves.emplace_back(inter.Line(i));
+            curves(&IntAna_QuadQuadGeo::Line);
             break;
         case IntAna_Circle:
-            for (int i = 1; i <= count; ++i)
-                meeting.curves.emplace_back(inter.Circle(i));
+            curves(&IntAna_QuadQuadGeo::Circle);
             break;
         case IntAna_Ellipse:
-            for (int i = 1; i <= count; ++i)
-                meeting.curves.emplace_back(inter.Ellipse(i));
+            curves(&IntAna_QuadQuadGeo::Ellipse);
             break;
         case IntAna_Parabola:
-            for (int i = 1; i <= count; ++i)
-                meeting.curves.emplace_back(inter.Parabola(i));
+            curves(&IntAna_QuadQuadGeo::Parabola);
             break;
         case IntAna_Hyperbola:
-            for (int i = 1; i <= count; ++i)
-                meeting.curves.emplace_back(inter.Hyperbola(i));
+            curves(&IntAna_QuadQuadGeo::Hyperbola);
             break;
         default:
             return meeting;  // surfaces on one another, no analytic answer, or a mixed one
@@ -696,14 +695,9 @@ bool Clearance::EdgesClear(FaceInfo& p, FaceInfo& q, const std::vector<int>& sha
             m_why = "an edge lies on the surface of a face it does not bound";
             return false;
         }
-        for (double t : params) {
-            if (edge.curve.Closed())
-                t = ElCLib::InPeriod(t, edge.first, edge.first + kTwoPi);
+        for (const double t : params) {
             const gp_Pnt point = edge.curve.Value(t);
-            const bool onEdge = (t >= edge.first && t <= edge.last) ||
-                                point.Distance(edge.start) <= m_tol ||
-                                point.Distance(edge.end) <= m_tol;
-            if (!onEdge || NearShared(point, sharedVertices))
+            if (DistanceToEdge(edge, point) > m_tol || NearShared(point, sharedVertices))
                 continue;
             if (Classify(q, point) != Side::Out) {
                 m_why = "an edge runs into a face";
@@ -730,25 +724,20 @@ bool Clearance::CurveClear(const Conic& curve, FaceInfo& p, FaceInfo& q,
             anchors.push_back(t);
     }
     std::sort(anchors.begin(), anchors.end());
-    std::vector<double> samples;
     if (anchors.empty()) {
         if (!curve.Closed())
             return true;  // a piece of an open curve in both faces ends on an edge of one
-        samples = {0.0, 0.5 * M_PI, M_PI, 1.5 * M_PI};
-        bool outside = false;
-        for (double t : samples) {
+        for (const double t : {0.0, 0.5 * M_PI, M_PI, 1.5 * M_PI}) {
             const Side side = InBoth(p, q, curve.Value(t));
+            if (side == Side::Out)
+                return true;
             if (side == Side::In) {
                 m_why = "two faces run into each other";
                 return false;
             }
-            outside = outside || side == Side::Out;
-            if (outside)
-                break;
         }
-        if (!outside)
-            m_why = "a curve where two faces' surfaces meet lies too near their boundaries";
-        return outside;
+        m_why = "a curve where two faces' surfaces meet lies too near their boundaries";
+        return false;
     }
     // Each stretch between two anchors (round the end, for a closed curve) that no shared edge
     // covers must leave one of the faces.

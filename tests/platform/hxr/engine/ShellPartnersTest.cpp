@@ -49,15 +49,9 @@ TEST(ShellPartners, EachWallOfAHollowedBlockFindsTheFaceTheHollowRecorded)
     ASSERT_EQ(hollow.shellPartners.size(), 5u);
     for (const auto& [outer, inner, wall] : hollow.shellPartners) {
         EXPECT_EQ(wall, 1.0);
-        std::vector<TopoDS_Shape> partners;
-        double thickness = 0.0;
-        ASSERT_TRUE(FindShellPartners(hollow.shape, outer, 2.0, partners, thickness));
-        ASSERT_EQ(partners.size(), 1u);
-        EXPECT_TRUE(partners[0].IsSame(inner));
-        EXPECT_NEAR(thickness, 1.0, 1e-9);
+        ExpectOnlyPartner(hollow.shape, outer, 2.0, inner, 1.0, 1e-9);
         // And back again.
-        ASSERT_TRUE(FindShellPartners(hollow.shape, inner, 2.0, partners, thickness));
-        EXPECT_TRUE(partners[0].IsSame(outer));
+        ExpectOnlyPartner(hollow.shape, inner, 2.0, outer, 1.0, 1e-9);
     }
 }
 
