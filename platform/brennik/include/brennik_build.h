@@ -44,6 +44,13 @@ int PlateWithManyHoles(int count);
 int RealPart(int cells);
 // A sheet body.
 int Sheet();
+
+// Parts designed elsewhere: the solids of a file in the geometry library's own text form
+// (`.brep`), as the file gives them. How many solids the file holds (0 when it cannot be read),
+// and the `index`-th (from 0) as a body in the current partition (0 past the last, or when the
+// file cannot be read or the solid cannot be made a body).
+int SolidCountInFile(const char* path);
+int SolidFromFile(const char* path, int index);
 // A sheet body of one planar face: a square of side 2 half centred at the point, on the plane
 // through it with the given normal.
 int PlanarSheet(double x, double y, double z, double nx, double ny, double nz, double half = 50.0);

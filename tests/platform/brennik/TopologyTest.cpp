@@ -2,6 +2,7 @@
 #include "KernelTestBase.h"
 
 #include "brennik_build.h"
+#include "tests/platform/brennik/fixtures/SampleParts.h"
 
 #include <algorithm>
 #include <functional>
@@ -42,6 +43,31 @@ TEST_F(TopologyTest, FixtureBodiesHaveTheirTopology) {
     BQ_BODY_ask_type(body, &type);
     EXPECT_EQ(type, c.bodyType);
   }
+}
+
+// A part from elsewhere comes in as the file gives it: every face kept, one solid body each.
+TEST_F(TopologyTest, SamplePartsComeInWithEveryFace) {
+  for (const auto& part : brennik::testing::SampleParts()) {
+    SCOPED_TRACE(brennik::testing::SamplePartName(part));
+    const int body = brennik::testing::LoadSamplePart(part);
+    ASSERT_NE(body, 0);
+    EXPECT_EQ(static_cast<int>(List(BQ_BODY_ask_faces, body).size()), part.faces);
+    int type = 0;
+    BQ_BODY_ask_type(body, &type);
+    EXPECT_EQ(type, BQ_BODY_type_solid);
+  }
+}
+
+TEST_F(TopologyTest, AFileThatCannotBeReadGivesNoSolid) {
+  const std::string folder = brennik::testing::SampleDataFolder();
+  EXPECT_EQ(brennik::build::SolidCountInFile((folder + "no-such-part.brep").c_str()), 0);
+  EXPECT_EQ(brennik::build::SolidFromFile((folder + "no-such-part.brep").c_str(), 0), 0);
+  EXPECT_EQ(brennik::build::SolidFromFile(nullptr, 0), 0);
+  EXPECT_EQ(brennik::build::SolidCountInFile((folder + "face.brep").c_str()), 0);
+  const std::string motor = folder + "Motor-c.brep";
+  EXPECT_EQ(brennik::build::SolidCountInFile(motor.c_str()), 17);
+  EXPECT_EQ(brennik::build::SolidFromFile(motor.c_str(), 17), 0);
+  EXPECT_EQ(brennik::build::SolidFromFile(motor.c_str(), -1), 0);
 }
 
 TEST_F(TopologyTest, SheetFixtureIsASheetBody) {
