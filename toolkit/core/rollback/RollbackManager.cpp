@@ -7,6 +7,8 @@
 #include "core/objects/ReferenceQueries.h"
 #include "core/objects/TagManager.h"
 
+#include <algorithm>
+
 namespace QEL {
 
 namespace {
@@ -99,12 +101,19 @@ int RollbackManager::CreateMark()
     return state->GetMarkTag();
 }
 
+// Marks are kept in the order they were made, and their tags come from the kernel's one
+// increasing counter, so the marks are sorted by tag: a mark is found by halving, and deleting
+// marks one by one costs what they hold, not their number squared.
 int RollbackManager::FindMarkIndex(int markTag) const
 {
-    for (int i = 0; i < GetMarkCount(); ++i)
-        if (m_marks[i]->GetMarkTag() == markTag)
-            return i;
-    return -1;
+    if (markTag == 0)
+        return -1;
+    const auto found = std::lower_bound(
+        m_marks.begin(), m_marks.end(), markTag,
+        [](const RollbackState* mark, int tag) { return mark->GetMarkTag() < tag; });
+    if (found == m_marks.end() || (*found)->GetMarkTag() != markTag)
+        return -1;
+    return static_cast<int>(found - m_marks.begin());
 }
 
 void RollbackManager::DeleteMarksFrom(int index)
