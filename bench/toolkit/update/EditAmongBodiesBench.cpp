@@ -1,7 +1,8 @@
 // A value edit of one block beside 0, 10, 100 and 1,000 other blocks, each held by relations of
 // its own that share nothing with the edited block, through the exported calls: the distance
-// between the block's top and bottom dragged from 30 to 35 and back (start, value, end), and
-// the radius of a blended block's blend edited from 2 to 3 and back. Every size has its own
+// between the block's top and bottom dragged from 30 to 35 and back (start, value, end), the
+// same distance set and the interaction updated, and the radius of a blended block's blend
+// edited from 2 to 3 and back. Every size has its own
 // interaction, all alive at once, and the rounds go through the sizes in turn, so the kernel
 // holds the same bodies for each. The median edit per size and its ratio to the edit with no
 // other bodies are printed: the edit should stay within twice its cost alone.
@@ -58,9 +59,24 @@ int HeldBlock(int tag)
 }
 
 // One interaction: the edited block (or blended block) and `others` held blocks beside it.
+enum class Edit { DragValue, SetValueAndUpdate, BlendRadius };
+
+const char* EditName(Edit edit)
+{
+    switch (edit) {
+        case Edit::DragValue:
+            return "distance dragged 30 <-> 35";
+        case Edit::SetValueAndUpdate:
+            return "distance set 30 <-> 35 and updated";
+        default:
+            return "blend radius 2 <-> 3";
+    }
+}
+
 struct Scene {
-    Scene(int others, bool blended)
+    Scene(int others, Edit edit) : setAndUpdate(edit == Edit::SetValueAndUpdate)
     {
+        const bool blended = edit == Edit::BlendRadius;
         ResultType result = ResultTypeOk;
         tag = CreateInteraction(&result);
         if (blended) {
@@ -89,26 +105,31 @@ struct Scene {
             Array<int> faces(1, &blend);
             return EditBlendRadius(tag, faces, i % 2 ? 2.0 : 3.0, &result) == UpdateApplied;
         }
+        if (setAndUpdate) {
+            RelationSetValue(tag, distance, i % 2 ? 30.0 : 35.0, &result);
+            return Update(tag, &result) == UpdateApplied;
+        }
         DragRelationValueStart(tag, distance, &result);
         const UpdateStatus status = DragRelationValue(tag, i % 2 ? 30.0 : 35.0, &result);
         DragRelationValueEnd(tag, &result);
         return status == UpdateApplied;
     }
 
+    bool setAndUpdate = false;
     int tag = 0;
     int distance = 0;
     int blend = 0;
     int edits = 0;
 };
 
-void EditBesideOtherBodies(benchmark::State& state, bool blended)
+void EditBesideOtherBodies(benchmark::State& state, Edit edit)
 {
     BQ_SESSION_start(nullptr);
     Interaction::SetAllowMultipleInteractions(true);
     {
         std::vector<std::unique_ptr<Scene>> scenes;
         for (int others : kOthers)
-            scenes.push_back(std::make_unique<Scene>(others, blended));
+            scenes.push_back(std::make_unique<Scene>(others, edit));
         for (auto _ : state) {
             std::vector<std::vector<double>> times(scenes.size());
             int failed = 0;
@@ -122,7 +143,7 @@ void EditBesideOtherBodies(benchmark::State& state, bool blended)
                         1e-3);
                 }
             const double alone = Median(times[0]);
-            std::printf("%s:", blended ? "blend radius 2 <-> 3" : "distance 30 <-> 35");
+            std::printf("%s:", EditName(edit));
             for (size_t s = 0; s < scenes.size(); ++s) {
                 const double ms = Median(times[s]);
                 std::printf("  %d others %.3f ms (x%.2f)", kOthers[s], ms, ms / alone);
@@ -139,7 +160,7 @@ void EditBesideOtherBodies(benchmark::State& state, bool blended)
 
 // The median of rounds of edits of one scene in a session of its own, with `others` held blocks
 // of another interaction beside it; `failed` counts the edits not applied.
-double MedianEditInOwnSession(bool blended, int others, int* failed)
+double MedianEditInOwnSession(Edit edit, int others, int* failed)
 {
     BQ_SESSION_start(nullptr);
     Interaction::SetAllowMultipleInteractions(true);
@@ -150,7 +171,7 @@ double MedianEditInOwnSession(bool blended, int others, int* failed)
         for (int i = 0; i < others; ++i)
             HeldBlock(other);
         {
-            Scene scene(0, blended);
+            Scene scene(0, edit);
             for (int round = 0; round < 9; ++round)
                 times.push_back(MicrosecondsPerCall(4, [&](int i) { *failed += !scene.Edit(i); }) *
                                 1e-3);
@@ -163,17 +184,16 @@ double MedianEditInOwnSession(bool blended, int others, int* failed)
     return Median(times);
 }
 
-void EditBesideOtherInteractions(benchmark::State& state, bool blended)
+void EditBesideOtherInteractions(benchmark::State& state, Edit edit)
 {
     for (auto _ : state) {
         int failed = 0;
-        const double alone = MedianEditInOwnSession(blended, 0, &failed);
-        const double beside = MedianEditInOwnSession(blended, 1000, &failed);
+        const double alone = MedianEditInOwnSession(edit, 0, &failed);
+        const double beside = MedianEditInOwnSession(edit, 1000, &failed);
         std::printf(
             "%s: alone %.3f ms, beside another interaction's 1000 blocks %.3f ms (x%.2f)"
             "; not applied %d\n",
-            blended ? "blend radius 2 <-> 3" : "distance 30 <-> 35", alone, beside, beside / alone,
-            failed);
+            EditName(edit), alone, beside, beside / alone, failed);
         state.counters["ms_alone"] = alone;
         state.counters["ms_beside"] = beside;
         state.counters["ratio"] = beside / alone;
@@ -181,21 +201,33 @@ void EditBesideOtherInteractions(benchmark::State& state, bool blended)
     }
 }
 
-void DistanceEditBesideOtherBodies(benchmark::State& state) { EditBesideOtherBodies(state, false); }
+void DistanceEditBesideOtherBodies(benchmark::State& state)
+{
+    EditBesideOtherBodies(state, Edit::DragValue);
+}
 BENCHMARK(DistanceEditBesideOtherBodies)->Iterations(1)->Unit(benchmark::kMillisecond);
 
-void BlendEditBesideOtherBodies(benchmark::State& state) { EditBesideOtherBodies(state, true); }
+void DistanceSetAndUpdateBesideOtherBodies(benchmark::State& state)
+{
+    EditBesideOtherBodies(state, Edit::SetValueAndUpdate);
+}
+BENCHMARK(DistanceSetAndUpdateBesideOtherBodies)->Iterations(1)->Unit(benchmark::kMillisecond);
+
+void BlendEditBesideOtherBodies(benchmark::State& state)
+{
+    EditBesideOtherBodies(state, Edit::BlendRadius);
+}
 BENCHMARK(BlendEditBesideOtherBodies)->Iterations(1)->Unit(benchmark::kMillisecond);
 
 void DistanceEditBesideOtherInteractions(benchmark::State& state)
 {
-    EditBesideOtherInteractions(state, false);
+    EditBesideOtherInteractions(state, Edit::DragValue);
 }
 BENCHMARK(DistanceEditBesideOtherInteractions)->Iterations(1)->Unit(benchmark::kMillisecond);
 
 void BlendEditBesideOtherInteractions(benchmark::State& state)
 {
-    EditBesideOtherInteractions(state, true);
+    EditBesideOtherInteractions(state, Edit::BlendRadius);
 }
 BENCHMARK(BlendEditBesideOtherInteractions)->Iterations(1)->Unit(benchmark::kMillisecond);
 
