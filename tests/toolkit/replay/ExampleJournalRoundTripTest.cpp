@@ -46,6 +46,7 @@ const Example kExamples[] = {
     {"sections-patterns", QEL_EXAMPLE_sections_patterns, "sections_patterns-journal.xml"},
     {"interaction", QEL_EXAMPLE_interaction_marks, "interaction_journal.xml"},
     {"feature-edit", QEL_EXAMPLE_feature_edit, "feature_edit-journal.xml", true},
+    {"imported-parts", QEL_EXAMPLE_imported_parts, "imported-parts-journal.xml"},
 };
 
 std::string ReadText(const std::string& path)
