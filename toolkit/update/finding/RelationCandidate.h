@@ -7,9 +7,10 @@
 #include "core/frame/QelExport.h"
 #include "solver/autoconstraint/YSKManager.h"
 
-#include <map>
-#include <set>
+#include <cstddef>
 #include <string>
+#include <unordered_map>
+#include <unordered_set>
 #include <vector>
 
 namespace QEL {
@@ -17,6 +18,19 @@ namespace QEL {
 class Instance;
 class Interaction;
 class Relation;
+
+// A candidate's key as the list compares it: the same fields as its text key, in the same order,
+// so that two keys are equal exactly when their texts are, without the text being made.
+struct RelationCandidateKey {
+    int type = 0;
+    int entities[3] = {0, 0, 0};
+    const Instance* instances[3] = {nullptr, nullptr, nullptr};
+    bool operator==(const RelationCandidateKey& other) const;
+};
+
+struct RelationCandidateKeyHash {
+    size_t operator()(const RelationCandidateKey& key) const;
+};
 
 class QEL_API RelationCandidate {
 public:
@@ -36,6 +50,8 @@ public:
     // The type, the smaller then the larger of the first two entities with their Instances,
     // and the third: equal keys are one relation.
     std::string GetKey() const;
+    // The same key, for comparing and hashing.
+    RelationCandidateKey GetKeyValue() const;
 
     Interaction* GetInteraction() const { return m_interaction; }
     int GetLevel() const { return m_level; }
@@ -109,8 +125,8 @@ private:
 
     Interaction* m_interaction;
     std::vector<RelationCandidate> m_candidates;
-    std::map<std::string, size_t> m_index;
-    std::set<int> m_entities;
+    std::unordered_map<RelationCandidateKey, size_t, RelationCandidateKeyHash> m_index;
+    std::unordered_set<int> m_entities;
 };
 
 }  // namespace QEL

@@ -358,7 +358,12 @@ void RelationFinder::AddFoundRelation(Relation* relation, int level)
     if (!relation)
         return;
     Record();
-    m_foundRelations[relation] = level;
+    // A find makes its relations in tag order: each goes in at the end of the map.
+    const auto hint = m_foundRelations.lower_bound(relation);
+    if (hint != m_foundRelations.end() && hint->first == relation)
+        hint->second = level;
+    else
+        m_foundRelations.emplace_hint(hint, relation, level);
 }
 
 void RelationFinder::AddCreatedRelation(Relation* relation)
