@@ -172,12 +172,18 @@ int RelationCandidate::FindMatchingRelations(std::vector<Relation*>& out) const
     return Relation::FindMatchingRelations(m_interaction, nullptr, m_type, 0.0, keys, out);
 }
 
-Relation* RelationCandidate::CreateRelation() const
+Relation* RelationCandidate::CreateRelation(ReferenceCache* cache) const
 {
     std::vector<Reference*> references;
     std::vector<Reference*> made;
     bool complete = true;
     for (int i = 0; i < GetEntityCount(m_type) && complete; ++i) {
+        const std::pair<int, Instance*> key(m_entities[i], m_instances[i]);
+        const auto cached = cache ? cache->find(key) : ReferenceCache::iterator();
+        if (cache && cached != cache->end()) {
+            references.push_back(cached->second);
+            continue;
+        }
         std::vector<Reference*> existing;
         m_interaction->FindReferencesOnEntity(m_entities[i], m_instances[i], existing);
         Reference* reference = Reference::Create(m_interaction, m_entities[i], m_instances[i]);
@@ -187,13 +193,18 @@ Relation* RelationCandidate::CreateRelation() const
         references.push_back(reference);
         if (existing.empty())
             made.push_back(reference);
+        if (cache)
+            cache->emplace(key, reference);
     }
     Relation* relation = complete ? Relation::Create(m_interaction, m_type, references) : nullptr;
     if (!relation) {
         // Only references this attempt made go again; a reference the application holds stays.
         for (Reference* reference : made)
-            if (reference->GetObjectCount() == 0)
+            if (reference->GetObjectCount() == 0) {
+                if (cache)
+                    cache->erase({reference->GetEntityTag(), reference->GetInstance()});
                 reference->Destroy();
+            }
     }
     return relation;
 }
@@ -343,10 +354,12 @@ ResultType RelationCandidateList::CreateRelations(std::vector<Relation*>* out)
                 out->push_back(relation);
         }
     }
+    // The reference each entity's relations go on is sought once, not once per relation.
+    RelationCandidate::ReferenceCache references;
     for (RelationCandidate& candidate : m_candidates) {
         if (!candidate.IsAccepted() || candidate.IsCreated())
             continue;
-        Relation* relation = candidate.CreateRelation();
+        Relation* relation = candidate.CreateRelation(&references);
         if (!relation)
             return ResultTypeFail;
         if (finder) {

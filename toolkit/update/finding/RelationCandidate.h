@@ -8,15 +8,18 @@
 #include "solver/autoconstraint/YSKManager.h"
 
 #include <cstddef>
+#include <map>
 #include <string>
 #include <unordered_map>
 #include <unordered_set>
+#include <utility>
 #include <vector>
 
 namespace QEL {
 
 class Instance;
 class Interaction;
+class Reference;
 class Relation;
 
 // A candidate's key as the list compares it: the same fields as its text key, in the same order,
@@ -71,9 +74,13 @@ public:
     bool IsShellPartnerPair() const;
     // The interaction's relations of the type on the candidate's entities.
     int FindMatchingRelations(std::vector<Relation*>& out) const;
-    // One reference per entity, then the relation: null, with the references made for it
-    // destroyed again unless something else uses them, when either cannot be made.
-    Relation* CreateRelation() const;
+    // The reference found or made for each (entity, Instance), kept across the relations of one
+    // pass.
+    using ReferenceCache = std::map<std::pair<int, Instance*>, Reference*>;
+    // One reference per entity (taken from the cache when given and holding it), then the
+    // relation: null, with the references made for it destroyed again unless something else
+    // uses them, when either cannot be made.
+    Relation* CreateRelation(ReferenceCache* cache = nullptr) const;
 
 private:
     Interaction* m_interaction = nullptr;
