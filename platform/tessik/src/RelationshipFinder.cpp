@@ -112,6 +112,29 @@ bool IsAxial(Shape s) { return s != Shape::Plane && s != Shape::Sphere; }
 // Shapes with a plane of their own: a plane, a torus's spine plane, a circle's plane.
 bool HasPlane(Shape s) { return s == Shape::Plane || s == Shape::Torus || s == Shape::Circle; }
 
+// What the toolkit's relation check measures of a shape: a sphere or a circle by its centre, a
+// cylinder, a cone or a line by its axis, a plane by itself, a torus not at all. The relations
+// that check tests (concentric, parallel, perpendicular, tangent) are found only between shapes
+// it measures, and measured as it measures them, so that what is found holds when checked.
+enum class Measure { None, Point, Line, Plane };
+
+Measure MeasureOf(Shape s)
+{
+    switch (s) {
+        case Shape::Sphere:
+        case Shape::Circle:
+            return Measure::Point;
+        case Shape::Cylinder:
+        case Shape::Cone:
+        case Shape::Line:
+            return Measure::Line;
+        case Shape::Plane:
+            return Measure::Plane;
+        default:
+            return Measure::None;
+    }
+}
+
 Vec3 ConeApex(const FindItem& c) { return c.p - (c.r1 / std::tan(c.half)) * c.d; }
 
 Vec3 Mirror(const Vec3& x, const FindItem& plane)
@@ -129,15 +152,26 @@ class Tests {
 public:
     explicit Tests(const FindSettings& s) : m_s(s) {}
 
-    bool Parallel(const Vec3& a, const Vec3& b) const { return a.cross(b).norm() <= m_s.angular; }
+    // Parallel and perpendicular as the check decides them: a dot product within the angular
+    // tolerance of one (or zero), and for parallel the difference (or sum) of the two
+    // directions shorter than it, which tells apart directions the dot product's rounding
+    // cannot.
+    bool Parallel(const Vec3& a, const Vec3& b) const
+    {
+        const double dot = a.dot(b);
+        if (std::abs(dot) < 1.0 - m_s.angular)
+            return false;
+        const Vec3 gap = dot > 0.0 ? Vec3(a - b) : Vec3(a + b);
+        return gap.squaredNorm() < m_s.angular * m_s.angular;
+    }
     bool Perpendicular(const Vec3& a, const Vec3& b) const
     {
-        return std::abs(a.dot(b)) <= m_s.angular;
+        return std::abs(a.dot(b)) < m_s.angular;
     }
-    bool Near(double a, double b) const { return std::abs(a - b) <= m_s.linear; }
+    bool Near(double a, double b) const { return std::abs(a - b) < m_s.linear; }
     bool OnPlane(const Vec3& q, const Vec3& p, const Vec3& n) const
     {
-        return std::abs(n.dot(q - p)) <= m_s.linear;
+        return std::abs(n.dot(q - p)) < m_s.linear;
     }
     double AxisDistance(const Vec3& q, const FindItem& axis) const
     {
@@ -145,7 +179,7 @@ public:
     }
     bool OnAxis(const Vec3& q, const FindItem& axis) const
     {
-        return AxisDistance(q, axis) <= m_s.linear;
+        return AxisDistance(q, axis) < m_s.linear;
     }
     bool SameAxis(const FindItem& a, const FindItem& b) const
     {
@@ -170,27 +204,46 @@ public:
         return AxisInPlane(b, a.p, a.d);
     }
 
-    bool Concentric(const FindItem& a, const FindItem& b, int kb) const
+    // Centres that coincide, a centre on an axis, or one axis: the check's coincidence of the two
+    // measures. Where both have an axis (a circle has its normal), the axes are parallel too, as
+    // the solver keeps them.
+    bool Concentric(const FindItem& a, const FindItem& b) const
     {
-        if (RoleOf(kb) == Role::Point)
-            return OnAxis(b.p, a);
-        return RoleOf(kb) == Role::Axis && SameAxis(a, b);
+        const Measure ma = MeasureOf(a.shape), mb = MeasureOf(b.shape);
+        if (ma == Measure::None || ma == Measure::Plane || mb == Measure::None ||
+            mb == Measure::Plane)
+            return false;
+        if (a.HasDirection() && b.HasDirection() && !Parallel(a.d, b.d))
+            return false;
+        if (ma == Measure::Point && mb == Measure::Point)
+            return (a.p - b.p).norm() < m_s.linear;
+        if (ma == Measure::Point)
+            return OnAxis(a.p, b);
+        return OnAxis(b.p, a);
     }
 
-    bool ParallelTo(const FindItem& a, const FindItem& b, int kb) const
+    // A plane's normal against a plane's normal or an axis; nothing else has a direction the
+    // check measures.
+    bool ParallelTo(const FindItem& a, const FindItem& b) const
     {
-        if (RoleOf(kb) == Role::Plane)
+        if (MeasureOf(a.shape) != Measure::Plane)
+            return false;
+        if (MeasureOf(b.shape) == Measure::Plane)
             return Parallel(a.d, b.d) && !OnPlane(b.p, a.p, a.d);
-        return RoleOf(kb) == Role::Axis && Perpendicular(a.d, b.d);
+        return MeasureOf(b.shape) == Measure::Line && Perpendicular(a.d, b.d);
     }
 
-    bool PerpendicularTo(const FindItem& a, const FindItem& b, int kb) const
+    bool PerpendicularTo(const FindItem& a, const FindItem& b) const
     {
-        if (RoleOf(kb) == Role::Plane)
+        if (MeasureOf(a.shape) != Measure::Plane)
+            return false;
+        if (MeasureOf(b.shape) == Measure::Plane)
             return Perpendicular(a.d, b.d);
-        return RoleOf(kb) == Role::Axis && Parallel(a.d, b.d);
+        return MeasureOf(b.shape) == Measure::Line && Parallel(a.d, b.d);
     }
 
+    // Tangency as the check measures it: a plane, an axis or a centre at the radii's sum or
+    // difference. A cone and a torus have no radius the check measures; they touch nothing here.
     bool Tangent(const FindItem& a, const FindItem& b) const
     {
         if (static_cast<int>(a.shape) > static_cast<int>(b.shape))
@@ -203,12 +256,6 @@ public:
                     return Perpendicular(a.d, b.d) && Near(offset, b.r1);
                 if (b.shape == Shape::Sphere)
                     return Near(offset, b.r1);
-                if (b.shape == Shape::Cone)
-                    return std::abs(std::abs(a.d.dot(b.d)) - std::sin(b.half)) <= m_s.angular &&
-                           OnPlane(ConeApex(b), a.p, a.d);
-                if (b.shape == Shape::Torus)
-                    return (Parallel(a.d, b.d) && Near(offset, b.r2)) ||
-                           (Perpendicular(a.d, b.d) && Near(offset, b.r1 + b.r2));
                 return false;
             }
             case Shape::Cylinder: {
@@ -217,8 +264,6 @@ public:
                     return Parallel(a.d, b.d) && (Near(gap, a.r1 + b.r1) ||
                                                   (gap > lin && Near(gap, std::abs(a.r1 - b.r1))));
                 }
-                if (b.shape == Shape::Torus)
-                    return SameAxis(a, b) && (Near(a.r1, b.r1 + b.r2) || Near(a.r1, b.r1 - b.r2));
                 if (b.shape == Shape::Sphere) {
                     const double gap = AxisDistance(b.p, a);
                     return Near(gap, a.r1 + b.r1) || Near(gap, std::abs(a.r1 - b.r1));
@@ -438,11 +483,11 @@ private:
             case YSK_OPTION_COPLANAR:
                 return RoleOf(ka) == Role::Plane && m_tests.Coplanar(a, b, kb);
             case YSK_OPTION_CONCENTRIC:
-                return RoleOf(ka) == Role::Axis && m_tests.Concentric(a, b, kb);
+                return RoleOf(ka) == Role::Axis && m_tests.Concentric(a, b);
             case YSK_OPTION_PARALLEL:
-                return !coplanar && RoleOf(ka) == Role::Plane && m_tests.ParallelTo(a, b, kb);
+                return !coplanar && RoleOf(ka) == Role::Plane && m_tests.ParallelTo(a, b);
             case YSK_OPTION_PERPENDICULAR:
-                return RoleOf(ka) == Role::Plane && m_tests.PerpendicularTo(a, b, kb);
+                return RoleOf(ka) == Role::Plane && m_tests.PerpendicularTo(a, b);
             case YSK_OPTION_TANGENT:
                 return m_tests.Tangent(a, b);
             case YSK_OPTION_TANGENT_AT_EDGE:

@@ -6,6 +6,7 @@
 #include "core/objects/ReferenceQueries.h"
 
 #include <algorithm>
+#include <iterator>
 
 namespace QEL {
 
@@ -27,11 +28,13 @@ bool Interaction::AppendRecorded(std::vector<T*>& container, T* object)
 template <typename T>
 bool Interaction::EraseRecorded(std::vector<T*>& container, T* object)
 {
-    auto found = std::find(container.begin(), container.end(), object);
-    if (found == container.end())
+    // Sought from the back: objects are most often destroyed newest first (a find's relations,
+    // an operation's records), and then each leaves from the end, with nothing to move.
+    auto found = std::find(container.rbegin(), container.rend(), object);
+    if (found == container.rend())
         return false;
     ObjectModified(this);
-    container.erase(found);
+    container.erase(std::next(found).base());
     return true;
 }
 

@@ -16,6 +16,7 @@
 
 #include <algorithm>
 #include <cmath>
+#include <iterator>
 
 namespace QEL {
 
@@ -396,11 +397,12 @@ void Reference::AddDependent(Object* object)
 
 void Reference::RemoveDependent(Object* object)
 {
-    auto found = std::find(m_dependents.begin(), m_dependents.end(), object);
-    if (found == m_dependents.end())
+    // Sought from the back: dependents most often go newest first, each then from the end.
+    auto found = std::find(m_dependents.rbegin(), m_dependents.rend(), object);
+    if (found == m_dependents.rend())
         return;
     RecordModified();
-    m_dependents.erase(found);
+    m_dependents.erase(std::next(found).base());
 }
 
 void Reference::GetDependents(std::vector<Object*>& out) const

@@ -3,6 +3,7 @@
 #include "core/frame/ApiCallGuard.h"
 #include "core/journal/DebugJournalSwitches.h"
 #include "core/kernel/KernelFacade.h"
+#include "core/maths/Tolerance.h"
 #include "core/objects/Instance.h"
 #include "core/objects/Interaction.h"
 #include "core/support/TextUtils.h"
@@ -494,10 +495,12 @@ ResultType YSKManager::FindRelationships(const std::vector<YSK_pointer_s>& from,
         ScopedTimer step(s_managerTimerCategory,
                          FormatString("YSK::find_relationships(f:%d t:%d)",
                                       static_cast<int>(from.size()), static_cast<int>(to.size())));
+        // The relation check and the solver decide with the same two tolerances: what is found
+        // holds when checked.
         result = m_manager->find_relationships(
-            1e-8, 1e-11, options, entries(from), static_cast<int>(from.size()), entries(to),
-            static_cast<int>(to.size()), entries(third), static_cast<int>(third.size()), &counts[0],
-            &counts[1], &counts[2]);
+            s_linearTolerance, s_angularTolerance, options, entries(from),
+            static_cast<int>(from.size()), entries(to), static_cast<int>(to.size()), entries(third),
+            static_cast<int>(third.size()), &counts[0], &counts[1], &counts[2]);
         step.Stop();
         s_yskFindTime = timer.GetElapsedSeconds();
         ++s_yskCallCounter.find_relationships;

@@ -13,6 +13,7 @@
 
 #include <algorithm>
 #include <cstdio>
+#include <functional>
 
 namespace QEL {
 
@@ -114,6 +115,37 @@ std::string RelationCandidate::GetKey() const
     return text;
 }
 
+bool RelationCandidateKey::operator==(const RelationCandidateKey& other) const
+{
+    return type == other.type && std::equal(entities, entities + 3, other.entities) &&
+           std::equal(instances, instances + 3, other.instances);
+}
+
+size_t RelationCandidateKeyHash::operator()(const RelationCandidateKey& key) const
+{
+    size_t hash = std::hash<int>()(key.type);
+    for (int i = 0; i < 3; ++i) {
+        hash = hash * 1000003u ^ std::hash<int>()(key.entities[i]);
+        hash = hash * 1000003u ^ std::hash<const void*>()(key.instances[i]);
+    }
+    return hash;
+}
+
+RelationCandidateKey RelationCandidate::GetKeyValue() const
+{
+    int first = 0, second = 1;
+    if (m_entities[1] <= m_entities[0])
+        std::swap(first, second);
+    RelationCandidateKey key;
+    key.type = static_cast<int>(m_type);
+    const int order[3] = {first, second, 2};
+    for (int i = 0; i < 3; ++i) {
+        key.entities[i] = m_entities[order[i]];
+        key.instances[i] = m_instances[order[i]];
+    }
+    return key;
+}
+
 bool RelationCandidate::IsTangentOfAdjacentFaces() const
 {
     return m_type == RelationTypeTangent && !m_instances[0] && !m_instances[1] &&
@@ -140,12 +172,18 @@ int RelationCandidate::FindMatchingRelations(std::vector<Relation*>& out) const
     return Relation::FindMatchingRelations(m_interaction, nullptr, m_type, 0.0, keys, out);
 }
 
-Relation* RelationCandidate::CreateRelation() const
+Relation* RelationCandidate::CreateRelation(ReferenceCache* cache) const
 {
     std::vector<Reference*> references;
     std::vector<Reference*> made;
     bool complete = true;
     for (int i = 0; i < GetEntityCount(m_type) && complete; ++i) {
+        const std::pair<int, Instance*> key(m_entities[i], m_instances[i]);
+        const auto cached = cache ? cache->find(key) : ReferenceCache::iterator();
+        if (cache && cached != cache->end()) {
+            references.push_back(cached->second);
+            continue;
+        }
         std::vector<Reference*> existing;
         m_interaction->FindReferencesOnEntity(m_entities[i], m_instances[i], existing);
         Reference* reference = Reference::Create(m_interaction, m_entities[i], m_instances[i]);
@@ -155,13 +193,18 @@ Relation* RelationCandidate::CreateRelation() const
         references.push_back(reference);
         if (existing.empty())
             made.push_back(reference);
+        if (cache)
+            cache->emplace(key, reference);
     }
     Relation* relation = complete ? Relation::Create(m_interaction, m_type, references) : nullptr;
     if (!relation) {
         // Only references this attempt made go again; a reference the application holds stays.
         for (Reference* reference : made)
-            if (reference->GetObjectCount() == 0)
+            if (reference->GetObjectCount() == 0) {
+                if (cache)
+                    cache->erase({reference->GetEntityTag(), reference->GetInstance()});
                 reference->Destroy();
+            }
     }
     return relation;
 }
@@ -191,7 +234,7 @@ void RelationCandidateList::Index(size_t position)
 {
     const RelationCandidate& candidate = m_candidates[position];
     // The first candidate of a key keeps it, as RemoveDuplicates keeps the first.
-    m_index.emplace(candidate.GetKey(), position);
+    m_index.emplace(candidate.GetKeyValue(), position);
     if (candidate.GetType() == RelationTypeSimilar || candidate.IsTangentOfAdjacentFaces())
         return;
     for (int i = 0; i < RelationCandidate::GetEntityCount(candidate.GetType()); ++i)
@@ -220,7 +263,7 @@ void RelationCandidateList::EnsureIndex()
 bool RelationCandidateList::Find(const RelationCandidate& candidate, size_t* position)
 {
     EnsureIndex();
-    const auto found = m_index.find(candidate.GetKey());
+    const auto found = m_index.find(candidate.GetKeyValue());
     if (found == m_index.end())
         return false;
     if (position)
@@ -238,17 +281,20 @@ size_t RelationCandidateList::RemoveDuplicates()
 {
     if (IsIndexUpToDate())
         return m_candidates.size();
-    std::vector<RelationCandidate> kept;
-    kept.reserve(std::max(m_candidates.size(), s_reservedCandidates));
-    std::set<std::string> keys;
-    for (const RelationCandidate& candidate : m_candidates)
-        if (keys.insert(candidate.GetKey()).second)
-            kept.push_back(candidate);
-    m_candidates.swap(kept);
+    // Kept candidates move forward in place, each indexed as it lands: one pass, no copy of
+    // the list.
     m_index.clear();
     m_entities.clear();
-    for (size_t i = 0; i < m_candidates.size(); ++i)
-        Index(i);
+    m_index.reserve(m_candidates.size());
+    size_t kept = 0;
+    for (size_t i = 0; i < m_candidates.size(); ++i) {
+        if (m_index.count(m_candidates[i].GetKeyValue()))
+            continue;
+        if (kept != i)
+            m_candidates[kept] = m_candidates[i];
+        Index(kept++);
+    }
+    m_candidates.resize(kept);
     return m_candidates.size();
 }
 
@@ -256,6 +302,9 @@ void RelationCandidateList::Merge(RelationCandidateList& other)
 {
     m_index.clear();
     m_entities.clear();
+    const size_t needed = m_candidates.size() + other.m_candidates.size();
+    if (needed > m_candidates.capacity())
+        m_candidates.reserve(std::max(needed, 2 * m_candidates.capacity()));
     for (RelationCandidate& candidate : other.m_candidates) {
         if (!candidate.IsAccepted() || candidate.IsCreated())
             continue;
@@ -305,10 +354,12 @@ ResultType RelationCandidateList::CreateRelations(std::vector<Relation*>* out)
                 out->push_back(relation);
         }
     }
+    // The reference each entity's relations go on is sought once, not once per relation.
+    RelationCandidate::ReferenceCache references;
     for (RelationCandidate& candidate : m_candidates) {
         if (!candidate.IsAccepted() || candidate.IsCreated())
             continue;
-        Relation* relation = candidate.CreateRelation();
+        Relation* relation = candidate.CreateRelation(&references);
         if (!relation)
             return ResultTypeFail;
         if (finder) {

@@ -7,16 +7,33 @@
 #include "core/frame/QelExport.h"
 #include "solver/autoconstraint/YSKManager.h"
 
+#include <cstddef>
 #include <map>
-#include <set>
 #include <string>
+#include <unordered_map>
+#include <unordered_set>
+#include <utility>
 #include <vector>
 
 namespace QEL {
 
 class Instance;
 class Interaction;
+class Reference;
 class Relation;
+
+// A candidate's key as the list compares it: the same fields as its text key, in the same order,
+// so that two keys are equal exactly when their texts are, without the text being made.
+struct RelationCandidateKey {
+    int type = 0;
+    int entities[3] = {0, 0, 0};
+    const Instance* instances[3] = {nullptr, nullptr, nullptr};
+    bool operator==(const RelationCandidateKey& other) const;
+};
+
+struct RelationCandidateKeyHash {
+    size_t operator()(const RelationCandidateKey& key) const;
+};
 
 class QEL_API RelationCandidate {
 public:
@@ -36,6 +53,8 @@ public:
     // The type, the smaller then the larger of the first two entities with their Instances,
     // and the third: equal keys are one relation.
     std::string GetKey() const;
+    // The same key, for comparing and hashing.
+    RelationCandidateKey GetKeyValue() const;
 
     Interaction* GetInteraction() const { return m_interaction; }
     int GetLevel() const { return m_level; }
@@ -55,9 +74,13 @@ public:
     bool IsShellPartnerPair() const;
     // The interaction's relations of the type on the candidate's entities.
     int FindMatchingRelations(std::vector<Relation*>& out) const;
-    // One reference per entity, then the relation: null, with the references made for it
-    // destroyed again unless something else uses them, when either cannot be made.
-    Relation* CreateRelation() const;
+    // The reference found or made for each (entity, Instance), kept across the relations of one
+    // pass.
+    using ReferenceCache = std::map<std::pair<int, Instance*>, Reference*>;
+    // One reference per entity (taken from the cache when given and holding it), then the
+    // relation: null, with the references made for it destroyed again unless something else
+    // uses them, when either cannot be made.
+    Relation* CreateRelation(ReferenceCache* cache = nullptr) const;
 
 private:
     Interaction* m_interaction = nullptr;
@@ -109,8 +132,8 @@ private:
 
     Interaction* m_interaction;
     std::vector<RelationCandidate> m_candidates;
-    std::map<std::string, size_t> m_index;
-    std::set<int> m_entities;
+    std::unordered_map<RelationCandidateKey, size_t, RelationCandidateKeyHash> m_index;
+    std::unordered_set<int> m_entities;
 };
 
 }  // namespace QEL

@@ -358,7 +358,12 @@ void RelationFinder::AddFoundRelation(Relation* relation, int level)
     if (!relation)
         return;
     Record();
-    m_foundRelations[relation] = level;
+    // A find makes its relations in tag order: each goes in at the end of the map.
+    const auto hint = m_foundRelations.lower_bound(relation);
+    if (hint != m_foundRelations.end() && hint->first == relation)
+        hint->second = level;
+    else
+        m_foundRelations.emplace_hint(hint, relation, level);
 }
 
 void RelationFinder::AddCreatedRelation(Relation* relation)
@@ -379,9 +384,22 @@ void RelationFinder::AddCreatedVirtualVertex(VirtualVertex* vertex)
 
 void RelationFinder::ClearFoundRelations(bool destroy)
 {
+    if (destroy && m_interaction) {
+        // Newest first, in the interaction's own order: each then leaves the end of the
+        // interaction's containers and of its references' dependents, so destroying n objects
+        // costs n steps, not n squared. Destroying calls back into RemoveRelation and
+        // RemoveVirtualVertex, which change the sets: walk copies.
+        const std::vector<Relation*> relations = m_interaction->GetRelations();
+        for (auto it = relations.rbegin(); it != relations.rend(); ++it)
+            if (m_createdRelations.count(*it))
+                (*it)->Destroy();
+        const std::vector<VirtualVertex*> vertices = m_interaction->GetVirtualVertices();
+        for (auto it = vertices.rbegin(); it != vertices.rend(); ++it)
+            if (m_createdVertices.count(*it))
+                (*it)->Destroy();
+    }
     if (destroy) {
-        // Destroying an object calls back into RemoveRelation and RemoveVirtualVertex, which
-        // change the sets: walk copies.
+        // What the interaction no longer holds is destroyed all the same.
         const std::set<Relation*> relations = m_createdRelations;
         for (Relation* relation : relations)
             relation->Destroy();

@@ -266,7 +266,8 @@ int RelationFinder::CheckStandardCandidates(RelationFinderContext& context,
             continue;
         }
         if (Accept(candidate)) {
-            const FinderInputKeySet leftOut = context.GetThird().GetKeys();
+            // Read in place: the next vary set grows, the third input's keys do not.
+            const FinderInputKeySet& leftOut = context.GetThird().GetKeys();
             context.GetNextVary().AddEntryWithInstancesOf(entity2, context.GetEnvironment(),
                                                           leftOut);
             if (const int entity3 = candidate.GetEntity(2))

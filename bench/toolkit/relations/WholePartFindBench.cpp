@@ -1,0 +1,131 @@
+// A find of every relation the options can offer, at the first level, from a whole part into
+// the same whole part, through the exported call, and then destroying what it made: the kernel's
+// real part (a plate of cells of bosses, holes, pockets and ribs) at about 200, 500 and 1,000
+// faces, and a plate of many holes at about 250, 500 and 1,000 faces. Per size, in a kernel
+// session of its own, the processor time of the find and of destroying the relations found are
+// printed with the number found, and per kind of part the exponents of both times' growth over
+// the relations found and of the find's over the faces. Goals: a find within 2 s at 1,000 faces,
+// growing with the relations found, and destroying n relations growing as n. A size is left out
+// once a smaller one took over a minute.
+#include "BenchTiming.h"
+
+#include "api/finding/QelRelationFindingApi.h"
+#include "api/finding/QelRelationFindingOptionsApi.h"
+#include "core/calls/QelInteractionApi.h"
+#include "core/kernel/KernelFacade.h"
+
+#include <benchmark/benchmark.h>
+#include <brennik.h>
+#include <brennik_build.h>
+
+#include <cstdio>
+#include <set>
+#include <string>
+#include <vector>
+
+namespace {
+
+using namespace QEL;
+
+constexpr double kLongestFindSeconds = 60.0;
+
+struct Round {
+    int faces = 0;
+    int found = 0;
+    double findMs = 0.0;
+    double destroyMs = 0.0;
+};
+
+Round FindOverTheWholePart(int (*build)(int), int size)
+{
+    Round round;
+    BQ_SESSION_start(nullptr);
+    {
+        ResultType result = ResultTypeOk;
+        const int tag = CreateInteraction(&result);
+        const int part = build(size);
+        std::set<int> faces;
+        GetBodyFaces(part, faces);
+        round.faces = static_cast<int>(faces.size());
+        for (int relation = 0; relation < FindRelationTypeMax; ++relation)
+            for (int from = 0; from < FindGeometryTypeMax; ++from)
+                for (int to = 0; to < FindGeometryTypeMax; ++to)
+                    OptionSetFindRelationsData(tag, static_cast<FindRelationType>(relation),
+                                               static_cast<FindGeometryType>(from),
+                                               static_cast<FindGeometryType>(to), 1, &result);
+        Array<int> whole;
+        whole.Add(part);
+        Array<Array<int>> from, to;
+        from.Add(whole);
+        to.Add(whole);
+        round.findMs =
+            MicrosecondsPerCall(1, [&](int) { FindGeometricRelations(tag, from, to, &result); }) *
+            1e-3;
+        round.found = GetFoundRelations(tag, nullptr, &result);
+        round.destroyMs =
+            MicrosecondsPerCall(1, [&](int) { ClearFoundRelations(tag, true, &result); }) * 1e-3;
+        DestroyInteraction(tag, &result);
+    }
+    BQ_SESSION_stop();
+    return round;
+}
+
+void BySize(benchmark::State& state, const char* name, int (*build)(int),
+            const std::vector<int>& sizes)
+{
+    for (auto _ : state) {
+        std::vector<Round> rounds;
+        for (int size : sizes) {
+            if (!rounds.empty() && rounds.back().findMs > 1e3 * kLongestFindSeconds) {
+                std::printf("%s %d: left out, a smaller part took %.0f s\n", name, size,
+                            rounds.back().findMs * 1e-3);
+                continue;
+            }
+            const Round round = FindOverTheWholePart(build, size);
+            rounds.push_back(round);
+            std::printf("%s, %d faces: find %.1f ms, %d relations found, destroyed in %.1f ms\n",
+                        name, round.faces, round.findMs, round.found, round.destroyMs);
+            std::fflush(stdout);
+            const std::string faces = std::to_string(round.faces);
+            state.counters["find_ms_" + faces] = round.findMs;
+            state.counters["found_" + faces] = round.found;
+            state.counters["destroy_ms_" + faces] = round.destroyMs;
+        }
+        if (rounds.size() < 2)
+            continue;
+        std::vector<int> faces, found;
+        std::vector<double> findMs, destroyMs;
+        for (const Round& round : rounds) {
+            faces.push_back(round.faces);
+            found.push_back(round.found);
+            findMs.push_back(round.findMs);
+            destroyMs.push_back(round.destroyMs);
+        }
+        const double byFaces = FittedExponent(faces, findMs);
+        const double byFound = FittedExponent(found, findMs);
+        const double destroyByFound = FittedExponent(found, destroyMs);
+        std::printf(
+            "%s from %d to %d faces: find exponent %.2f by faces, %.2f by relations "
+            "found; destroying, %.2f by relations found\n",
+            name, faces.front(), faces.back(), byFaces, byFound, destroyByFound);
+        state.counters["find_exponent_by_faces"] = byFaces;
+        state.counters["find_exponent_by_found"] = byFound;
+        state.counters["destroy_exponent_by_found"] = destroyByFound;
+    }
+}
+
+void RealPartWholeFind(benchmark::State& state)
+{
+    BySize(state, "real part", &brennik::build::RealPart, {10, 26, 52});
+}
+BENCHMARK(RealPartWholeFind)->Iterations(1)->Unit(benchmark::kMillisecond);
+
+void PlateOfHolesWholeFind(benchmark::State& state)
+{
+    BySize(state, "plate of holes", &brennik::build::PlateWithManyHoles, {244, 494, 994});
+}
+BENCHMARK(PlateOfHolesWholeFind)->Iterations(1)->Unit(benchmark::kMillisecond);
+
+}  // namespace
+
+BENCHMARK_MAIN();
