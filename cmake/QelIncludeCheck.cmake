@@ -3,8 +3,9 @@
 # lies above, past the include roots through which the layer checks see what a folder may use;
 # a file is included by its path under an include root instead.
 # Inside toolkit/solver the folders stack one way as well: a file there includes only the solver
-# folders at or before its own in the order below, "." standing for the files at the top of
-# solver/ (the Solver itself); a folder the order does not name is refused until it is placed.
+# folders at or before its own in the order QelSolverStack.cmake names, "." standing for the
+# files at the top of solver/ (the Solver itself); a folder the order does not name is refused
+# until it is placed.
 # With QEL_FOLDERS (a list of folders under the root) it reads those folders alone, so that the
 # check of one layer refuses what that layer's own files include.
 #   cmake -DQEL_SOURCE_DIR=<root> -DQEL_STAMP=<file> [-DQEL_FOLDERS=<a;b>] -P QelIncludeCheck.cmake
@@ -23,16 +24,7 @@ if(_offenders)
   message(FATAL_ERROR "includes that leave their folder (name the file under an include root):\n${_offenders}")
 endif()
 
-set(_solver_stack nodes bonds groups features autoconstraint configure . operations)
-# The place in the stack of a path under solver/ ("x/file" or "file"); -1 when it has none.
-function(solver_rank path out)
-  set(_folder .)
-  if(path MATCHES "^([^/]+)/")
-    set(_folder ${CMAKE_MATCH_1})
-  endif()
-  list(FIND _solver_stack ${_folder} _rank)
-  set(${out} ${_rank} PARENT_SCOPE)
-endfunction()
+include(${CMAKE_CURRENT_LIST_DIR}/QelSolverStack.cmake)
 foreach(_source IN LISTS _sources)
   file(RELATIVE_PATH _relative ${QEL_SOURCE_DIR} ${_source})
   if(NOT _relative MATCHES "^toolkit/solver/(.+)$")
@@ -49,7 +41,7 @@ foreach(_source IN LISTS _sources)
     endif()
   endforeach()
 endforeach()
-string(REPLACE ";" " -> " _order "${_solver_stack}")
+string(REPLACE ";" " -> " _order "${QEL_SOLVER_STACK}")
 if(_offenders)
   message(FATAL_ERROR "includes upward in solver/ (${_order}):\n${_offenders}")
 endif()

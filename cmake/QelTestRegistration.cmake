@@ -36,12 +36,19 @@ function(qel_register_gtest_program)
     endif()
     if(NOT EXISTS "${ARG_LIST_FILE}" OR NOT "${ARG_LIST_FILE}" IS_NEWER_THAN "${ARG_PROGRAM}")
       include("${_GOOGLETEST_DISCOVER_TESTS_SCRIPT}")
+      # The list is written beside its place and moved there whole: another CTest run reading
+      # it meanwhile (named runs are often made side by side) sees the old list or the new one,
+      # never the first cases of a list still being written, with the rest missing.
+      string(TIMESTAMP _now "%s%f")
+      string(RANDOM LENGTH 8 _token)
+      set(_partial "${ARG_LIST_FILE}.${_now}${_token}.partial")
       gtest_discover_tests_impl(
         TEST_EXECUTABLE "${ARG_PROGRAM}"
         TEST_WORKING_DIR "${ARG_WORKING_DIRECTORY}"
         TEST_PROPERTIES ${_case_properties}
-        CTEST_FILE "${ARG_LIST_FILE}"
+        CTEST_FILE "${_partial}"
         TEST_DISCOVERY_TIMEOUT 60)
+      file(RENAME "${_partial}" "${ARG_LIST_FILE}")
     endif()
     include("${ARG_LIST_FILE}")
     return()

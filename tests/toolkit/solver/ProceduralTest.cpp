@@ -25,7 +25,7 @@ protected:
         SolverTest::SetUp();
         m_block = brennik::build::Block();
         m_top = BlockFace(m_block, 0, 0, 1);
-        m_operation.reset(new OffsetFacesOp(m_interaction, {m_top}, 1));
+        m_operation.reset(new OffsetFacesOp(m_interaction, {m_top}, OffsetFacesOp::KindOffsetValues));
         ASSERT_TRUE(m_operation->SetOffsetValues({2.0}));
         m_solver->AddOffsetFacesOp(m_operation.get());
     }
@@ -124,7 +124,7 @@ TEST_F(OffsetTest, AnOffsetTheKernelCannotMakeFailsTheSolveAsARegenerationFailur
     bool agrees = true;
     ASSERT_EQ(BQ_FACE_ask_oriented_surf(holes.front(), &surface, &agrees), BQ_ERROR_no_errors);
     // Far enough inwards to collapse the hole's cylinder.
-    OffsetFacesOp collapse(m_interaction, {holes.front()}, 1);
+    OffsetFacesOp collapse(m_interaction, {holes.front()}, OffsetFacesOp::KindOffsetValues);
     collapse.SetOffsetValues({agrees ? -1000.0 : 1000.0});
     m_solver.reset(new Solver());
     m_solver->AddOffsetFacesOp(&collapse);
@@ -168,7 +168,7 @@ TEST_F(OffsetTest, TheSolveSlotMakesFreshSurfacesInItsPartitionAndReportsFailure
     int surface = 0;
     bool agrees = true;
     ASSERT_EQ(BQ_FACE_ask_oriented_surf(hole, &surface, &agrees), BQ_ERROR_no_errors);
-    OffsetFacesOp collapse(m_interaction, {hole}, 1);
+    OffsetFacesOp collapse(m_interaction, {hole}, OffsetFacesOp::KindOffsetValues);
     collapse.SetOffsetValues({agrees ? -1000.0 : 1000.0});
     Solver solver;
     collapse.AddToSolver(&solver);
@@ -197,11 +197,13 @@ TEST(ShellOffsetTest, PartnersOfAWallFollowTheOffsetByKind)
     const int plain = BlockFace(block, 0, 0, 1);
 
     struct Case {
-        int kind;
+        OffsetFacesOp::Kind kind;
         double partnerOffset;  // for a face offset by 0.4
         double offsetForThickness;  // for a new thickness of 1.5
     };
-    for (const Case& c : {Case{1, -0.4, 1.5}, Case{2, 0.0, 0.5}, Case{3, 0.4, 0.25}}) {
+    for (const Case& c : {Case{OffsetFacesOp::KindOffsetValues, -0.4, 1.5},
+                          Case{OffsetFacesOp::KindShellOneSide, 0.0, 0.5},
+                          Case{OffsetFacesOp::KindShellBothSides, 0.4, 0.25}}) {
         SCOPED_TRACE(c.kind);
         OffsetFacesOp operation(interaction, {wall, plain}, c.kind);
         EXPECT_NEAR(operation.GetShellThickness(wall), 1.0, 1e-9);
@@ -215,7 +217,7 @@ TEST(ShellOffsetTest, PartnersOfAWallFollowTheOffsetByKind)
         ASSERT_EQ(operation.SetDragValue(1.5), ResultTypeOk);
         EXPECT_DOUBLE_EQ(operation.GetOffsets()[0], c.offsetForThickness);
         // A face on no wall keeps its offset under a thickness edit.
-        EXPECT_DOUBLE_EQ(operation.GetOffsets()[1], c.kind == 1 ? 1.5 : 0.7);
+        EXPECT_DOUBLE_EQ(operation.GetOffsets()[1], c.kind == OffsetFacesOp::KindOffsetValues ? 1.5 : 0.7);
 
         // The partners are driven by the offset object and follow it in a solve: the wall
         // keeps its thickness under an offset and takes the new one under a thickness edit.
@@ -230,7 +232,7 @@ TEST(ShellOffsetTest, PartnersOfAWallFollowTheOffsetByKind)
         Dir normal;
         ASSERT_TRUE(wallGeometry->GetLocation(onWall) && partnerGeometry->GetLocation(onPartner) &&
                     wallGeometry->GetNormal(normal));
-        EXPECT_NEAR(std::abs(Dot(onWall - onPartner, normal)), c.kind == 1 ? 1.0 : 1.5, 1e-9);
+        EXPECT_NEAR(std::abs(Dot(onWall - onPartner, normal)), c.kind == OffsetFacesOp::KindOffsetValues ? 1.0 : 1.5, 1e-9);
         OffsetFacesOp::SeedList seeds;
         operation.GetConfigureSeeds(seeds);
         std::set<int> never, forced{plain};
@@ -243,7 +245,7 @@ TEST(ShellOffsetTest, PartnersOfAWallFollowTheOffsetByKind)
         }
 
         // A thickness edit to the present thickness moves the wall face nowhere.
-        if (c.kind != 1) {
+        if (c.kind != OffsetFacesOp::KindOffsetValues) {
             operation.SetDragValue(1.0);
             EXPECT_DOUBLE_EQ(operation.GetOffsets()[0], 0.0);
         }

@@ -113,7 +113,7 @@ int DebugLoadInteraction(const char* filename, ResultType* result)
         });
 }
 
-QEL_API_CALL(DebugCheckValidity, 0);
+QEL_API_CALL(DebugCheckValidity, ApiCallDuringUpdate);
 bool DebugCheckValidity(int interaction, int object, Array<int>* problemObjectTags,
                         Array<InvalidityType>* problems, ResultType* result)
 {
@@ -152,7 +152,7 @@ bool DebugCheckValidity(int interaction, int object, Array<int>* problemObjectTa
         });
 }
 
-QEL_API_REPLAYABLE_CALL(DebugCheckInteractionRelations, 0);
+QEL_API_REPLAYABLE_CALL(DebugCheckInteractionRelations, ApiCallDuringUpdate);
 bool DebugCheckInteractionRelations(int interaction, ResultType* result)
 {
     return Call<bool>(s_DebugCheckInteractionRelations, interaction, result)
@@ -171,14 +171,14 @@ bool DebugCheckInteractionRelations(int interaction, ResultType* result)
         });
 }
 
-QEL_API_CALL(DebugCheckShelledFace, 0);
+QEL_API_CALL(DebugCheckShelledFace, ApiCallDuringUpdate);
 bool DebugCheckShelledFace(int interaction, int face, ResultType* result)
 {
     return ShellCheckCall(s_DebugCheckShelledFace, interaction, face, "FaceToCheck",
                           &CheckShelledFace, result);
 }
 
-QEL_API_REPLAYABLE_CALL(DebugCheckShelledBody, 0);
+QEL_API_REPLAYABLE_CALL(DebugCheckShelledBody, ApiCallDuringUpdate);
 bool DebugCheckShelledBody(int interaction, int body, ResultType* result)
 {
     return ShellCheckCall(s_DebugCheckShelledBody, interaction, body, "BodyToCheck",

@@ -26,7 +26,8 @@ void ClearTrackingDataOutsideRun(Interaction* target, Record* record)
         tracking->ClearData();
 }
 
-constexpr unsigned s_setter = ApiCallKeepsTrackingData;
+// The setters write the record a running procedure was handed, so they may be made from it.
+constexpr unsigned s_setter = ApiCallKeepsTrackingData | ApiCallDuringUpdate;
 
 template <typename Setter, typename Arg>
 void SetField(const ApiCallProperties& call, int interaction, int recordTag, Setter setter,

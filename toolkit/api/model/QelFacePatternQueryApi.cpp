@@ -246,7 +246,7 @@ void UserDefinedFacePatternDivorceOccurrence(int interaction, int pattern, int i
         });
 }
 
-QEL_API_REPLAYABLE_CALL(UserDefinedFacePatternGetTransform, 0);
+QEL_API_REPLAYABLE_CALL(UserDefinedFacePatternGetTransform, ApiCallDuringUpdate);
 void UserDefinedFacePatternGetTransform(int interaction, int pattern, int fromIndex, int toIndex,
                                         double (*transform)[4], ResultType* result)
 {

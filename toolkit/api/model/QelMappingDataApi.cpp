@@ -30,7 +30,7 @@ struct EntityTagPlaceArg : ApiArgument {
 // The class walks to an entry from the first one, so a negative index would name the first
 // entry; through the exported calls it names none and is refused.
 
-QEL_API_REPLAYABLE_CALL(MappingDataAddEntry, 0);
+QEL_API_REPLAYABLE_CALL(MappingDataAddEntry, ApiCallDuringUpdate);
 void MappingDataAddEntry(int interaction, int mappingDataTag, int oldTag, int newTag,
                          ResultType* result)
 {
@@ -62,7 +62,7 @@ void MappingDataGetEntry(int interaction, int mappingDataTag, int index, int* pO
         });
 }
 
-QEL_API_REPLAYABLE_CALL(MappingDataRemoveEntry, 0);
+QEL_API_REPLAYABLE_CALL(MappingDataRemoveEntry, ApiCallDuringUpdate);
 void MappingDataRemoveEntry(int interaction, int mappingDataTag, int index, ResultType* result)
 {
     Call(s_MappingDataRemoveEntry, interaction, result,

@@ -23,7 +23,7 @@ void Assign(Array<int>& array, const std::vector<int>& tags)
 
 }  // namespace
 
-QEL_API_REPLAYABLE_CALL(FindSidesOfShell, 0);
+QEL_API_REPLAYABLE_CALL(FindSidesOfShell, ApiCallDuringUpdate);
 void FindSidesOfShell(int interaction, int seedFace, Array<int>& sameSide, Array<int>& oppositeSide,
                       double* thickness, ResultType* result)
 {
@@ -42,7 +42,7 @@ void FindSidesOfShell(int interaction, int seedFace, Array<int>& sameSide, Array
         });
 }
 
-QEL_API_REPLAYABLE_CALL(FindClusterOfShell, 0);
+QEL_API_REPLAYABLE_CALL(FindClusterOfShell, ApiCallDuringUpdate);
 bool FindClusterOfShell(int interaction, int seedFace, Array<int>& sameSide, Array<int>& otherSide,
                         double* thickness, ResultType* result)
 {
@@ -107,7 +107,7 @@ bool DisjoinBodyAsJournalled(int interaction, int body, Array<int>& bodies, Resu
 [[maybe_unused]] static const bool s_disjoinBodyReplayed =
     RegisterReplayFunction("DisjoinBody", &ReplayAdapterFor<&DisjoinBodyAsJournalled>);
 
-QEL_API_REPLAYABLE_CALL(FindBlends, 0);
+QEL_API_REPLAYABLE_CALL(FindBlends, ApiCallDuringUpdate);
 bool FindBlends(int interaction, int seedFace, BlendIdentifyType type, Array<int>& blends,
                 double& radius, ResultType* result)
 {

@@ -44,7 +44,9 @@ struct ProtectedSteps {
             result = ResultTypeBadArgument;
             return;
         }
-        if (parts.requirements)
+        if (call.WaitsForUpdate() && interaction->IsUpdateRunning())
+            result = ResultTypeDragActive;
+        if (result == ResultTypeOk && parts.requirements)
             result = parts.requirements(interaction);
         if (result == ResultTypeOk && interaction && interaction->GetCheckArguments() &&
             parts.checks)

@@ -12,7 +12,9 @@
 // The order: clear the result; build the guard; open the "Function" record; stop at once with
 // ResultTypeBrennikBBOn while the kernel's bulletin board is on; find the interaction; from
 // here under the call's recovery point: begin tracking, journal the inputs, refuse a tag of no
-// registered interaction with ResultTypeBadArgument (whether checks are on or not), judge what
+// registered interaction with ResultTypeBadArgument (whether checks are on or not), refuse a
+// call that changes the model with ResultTypeDragActive while an update runs on the
+// interaction (ApiCallProperties::WaitsForUpdate), judge what
 // the effect cannot run without, run the checks when the interaction asks for them, run the effect
 // when all is well, journal the outputs and return value, end tracking. A call given up by a fault
 // ends with ResultTypeUnhandledException: the registry of interactions is emptied and the journal
@@ -45,6 +47,11 @@ enum ApiCallFlag : unsigned {
     ApiCallProcessWide = 1u << 4,
     // Journal replay can make the call again.
     ApiCallReplayable = 1u << 5,
+    // May be made while an update or an operation's step runs on its interaction (from the
+    // pass's status callback or a feature's procedure): it changes nothing the pass holds (a
+    // check, a finder) or writes only what the pass handed to the callback (the procedure's
+    // record and mapping). Any other call that is not an enquiry is refused then.
+    ApiCallDuringUpdate = 1u << 6,
 };
 
 // What the frame needs to know of one exported call. A call is journalled under its own name,
@@ -61,6 +68,13 @@ struct ApiCallProperties {
     bool ClearsTrackingData() const { return !(flags & (ApiCallQuery | ApiCallKeepsTrackingData)); }
     bool NeedsInteraction() const { return !(flags & ApiCallProcessWide); }
     bool IsReplayable() const { return (flags & ApiCallReplayable) != 0; }
+    // Refused with ResultTypeDragActive, the interaction left as it was, while an update or an
+    // operation's step runs on the interaction: the pass holds the model's objects and marks,
+    // and a change under it would be undone or half-applied by the pass.
+    bool WaitsForUpdate() const
+    {
+        return NeedsInteraction() && !(flags & (ApiCallQuery | ApiCallDuringUpdate));
+    }
 };
 
 // The call's own parts. Any may be empty.

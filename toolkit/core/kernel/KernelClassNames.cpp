@@ -4,6 +4,8 @@
 
 #include <brennik.h>
 
+#include <vector>
+
 namespace QEL {
 
 namespace {
@@ -23,29 +25,16 @@ const KernelClassName* AllClassNames()
 
 const KernelClassName* GetBqClassNames()
 {
-    // In the order the table has always had; each entry is made from the class's enumerator.
-#define QEL_CLASS_ENTRY(name) \
-    KernelClassName { BQ_CLASS_##name, "BQ_CLASS_" #name }
-    static const KernelClassName table[] = {
-        QEL_CLASS_ENTRY(attrib),   QEL_CLASS_ENTRY(attdef),   QEL_CLASS_ENTRY(group),
-        QEL_CLASS_ENTRY(transf),   QEL_CLASS_ENTRY(ki_list),  QEL_CLASS_ENTRY(topol),
-        QEL_CLASS_ENTRY(part),     QEL_CLASS_ENTRY(assembly), QEL_CLASS_ENTRY(body),
-        QEL_CLASS_ENTRY(instance), QEL_CLASS_ENTRY(region),   QEL_CLASS_ENTRY(shell),
-        QEL_CLASS_ENTRY(face),     QEL_CLASS_ENTRY(loop),     QEL_CLASS_ENTRY(edge),
-        QEL_CLASS_ENTRY(fin),      QEL_CLASS_ENTRY(vertex),   QEL_CLASS_ENTRY(geom),
-        QEL_CLASS_ENTRY(surf),     QEL_CLASS_ENTRY(plane),    QEL_CLASS_ENTRY(cyl),
-        QEL_CLASS_ENTRY(cone),     QEL_CLASS_ENTRY(sphere),   QEL_CLASS_ENTRY(torus),
-        QEL_CLASS_ENTRY(bsurf),    QEL_CLASS_ENTRY(offset),   QEL_CLASS_ENTRY(fsurf),
-        QEL_CLASS_ENTRY(swept),    QEL_CLASS_ENTRY(spun),     QEL_CLASS_ENTRY(blendsf),
-        QEL_CLASS_ENTRY(curve),    QEL_CLASS_ENTRY(line),     QEL_CLASS_ENTRY(circle),
-        QEL_CLASS_ENTRY(ellipse),  QEL_CLASS_ENTRY(bcurve),   QEL_CLASS_ENTRY(icurve),
-        QEL_CLASS_ENTRY(fcurve),   QEL_CLASS_ENTRY(spcurve),  QEL_CLASS_ENTRY(trcurve),
-        QEL_CLASS_ENTRY(cpcurve),  QEL_CLASS_ENTRY(point),    QEL_CLASS_ENTRY(partition),
-        QEL_CLASS_ENTRY(mark),     QEL_CLASS_ENTRY(pmark),    QEL_CLASS_ENTRY(null),
-        {BQ_CLASS_null, nullptr},
-    };
-#undef QEL_CLASS_ENTRY
-    return table;
+    // The kernel's list less the application item, in the list's order.
+    static const std::vector<KernelClassName> table = [] {
+        std::vector<KernelClassName> named;
+        for (const KernelClassName* entry = AllClassNames(); entry->name; ++entry)
+            if (entry->code != BQ_CLASS_appitem)
+                named.push_back(*entry);
+        named.push_back({BQ_CLASS_null, nullptr});
+        return named;
+    }();
+    return table.data();
 }
 
 const char* KernelClassToString(int code)

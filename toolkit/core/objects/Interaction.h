@@ -272,6 +272,12 @@ public:
     bool IsInNestedCall() const { return m_callDepth > 1; }
     // A call on the interaction runs now (a reset must wait for it to end).
     bool IsInCall() const { return m_callDepth > 0; }
+    // An update pass, an operation's step or a feature's procedure runs on the interaction now:
+    // its callbacks (the status callback, a feature's procedure) may call back in, and the call
+    // frame refuses every call that would change the model under the running pass.
+    void EnterUpdate() { ++m_updateDepth; }
+    void LeaveUpdate() { --m_updateDepth; }
+    bool IsUpdateRunning() const { return m_updateDepth > 0; }
     // ResultTypeDragActive while an edit may hold the interaction's objects (its operation is
     // set, or a call on it runs a callback that reached here); Ok when they may go.
     ResultType CheckObjectsReleasable() const
@@ -313,6 +319,7 @@ private:
     UpdateManager* m_updateManager = nullptr;
     SolverOperation* m_currentSolverOperation = nullptr;
     int m_callDepth = 0;
+    int m_updateDepth = 0;
     RollbackManager* m_rollbackManager = nullptr;
     bool m_rollbackEnabled = false;
     TagManager* m_tagManager = nullptr;

@@ -48,18 +48,26 @@ void WriteProfileXform(FeatureProcedureData* data, const Xform& xform)
 }
 
 // The record is in the procedure's hands for the scope, and no longer once it is left by any
-// way, an exception from the procedure among them.
+// way, an exception from the procedure among them. The run counts as a pass of the
+// interaction's: the call frame refuses a change of the model from inside the procedure.
 class ProcedureRunScope {
 public:
-    explicit ProcedureRunScope(FeatureProcedureData* data) : m_data(data)
+    ProcedureRunScope(Interaction* interaction, FeatureProcedureData* data)
+        : m_interaction(interaction), m_data(data)
     {
         m_data->SetInRun(true);
+        m_interaction->EnterUpdate();
     }
-    ~ProcedureRunScope() { m_data->SetInRun(false); }
+    ~ProcedureRunScope()
+    {
+        m_interaction->LeaveUpdate();
+        m_data->SetInRun(false);
+    }
     ProcedureRunScope(const ProcedureRunScope&) = delete;
     ProcedureRunScope& operator=(const ProcedureRunScope&) = delete;
 
 private:
+    Interaction* m_interaction;
     FeatureProcedureData* m_data;
 };
 
@@ -180,7 +188,7 @@ int Feature::RunProcedure(const ProcedureRunContext& context)
     }
 
     {
-        ProcedureRunScope running(data);
+        ProcedureRunScope running(interaction, data);
         m_Procedure(interaction->GetTag(), data->GetTag());
     }
 

@@ -176,7 +176,12 @@ bool Reference::DoIO(XMLIO& xmlio)
     if (done && (reading || identifier != 0))
         done = xmlio.DoIO("entityID", identifier);
 
-    if (done && reading) {
+    // A reference whose entity went (its body deleted, or taken by a roll-back) is written with
+    // the null class and nothing to find its entity by; it is read back as it was saved,
+    // naming no entity, and answers as a reference to nothing answers.
+    if (done && reading && classCode == KernelClassNull && partId == 0 && identifier == 0) {
+        m_entity = 0;
+    } else if (done && reading) {
         bool virtualPart = false;
         const int body = m_instance ? m_instance->GetBodyTag()
                                     : xmlio.FindBodyByIdAndIndex(partId, bodyIndex, &virtualPart);

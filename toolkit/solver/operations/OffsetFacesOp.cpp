@@ -11,7 +11,7 @@
 
 namespace QEL {
 
-OffsetFacesOp::OffsetFacesOp(Interaction* interaction, const std::vector<int>& faces, int kind)
+OffsetFacesOp::OffsetFacesOp(Interaction* interaction, const std::vector<int>& faces, Kind kind)
     : SolverEvaluate(interaction), m_faces(faces), m_offsets(faces.size(), 0.0), m_kind(kind)
 {
     for (int face : m_faces) {
@@ -65,12 +65,12 @@ bool OffsetFacesOp::SetOffsetValues(const std::vector<double>& values)
 int OffsetFacesOp::SetDragValue(double value)
 {
     for (size_t i = 0; i < m_faces.size(); ++i) {
-        if (m_kind == 1) {
+        if (m_kind == KindOffsetValues) {
             m_offsets[i] = value;
         } else if (const ShellClusterData* cluster =
                        m_shellClusters.GetClusterForFace(m_faces[i])) {
             const double change = value - cluster->GetThickness();
-            m_offsets[i] = m_kind == 3 ? change * 0.5 : change;
+            m_offsets[i] = m_kind == KindShellBothSides ? change * 0.5 : change;
         }
     }
     UpdatePartnerOffsets();
@@ -84,7 +84,9 @@ void OffsetFacesOp::UpdatePartnerOffsets()
         const ShellClusterData* cluster = m_shellClusters.GetClusterForFace(m_faces[i]);
         if (!cluster)
             continue;
-        const double value = m_kind == 2 ? 0.0 : m_kind == 3 ? m_offsets[i] : -m_offsets[i];
+        const double value = m_kind == KindShellOneSide     ? 0.0
+                             : m_kind == KindShellBothSides ? m_offsets[i]
+                                                            : -m_offsets[i];
         for (int partner : cluster->GetSide2())
             m_partnerOffsets.emplace(partner, value);
     }
@@ -119,8 +121,9 @@ void OffsetFacesOp::AddOwnFaceChanges(FaceChangeBuilder& builder, int body,
     // Faces offset by their own values take their shells with them; a shell thickened from
     // both sides offsets its far side as well.
     static const std::map<int, double> s_none;
-    builder.AddOffsetOperationChanges(m_faces, m_offsets, m_kind == 1,
-                                      m_kind == 3 ? m_partnerOffsets : s_none, m_block.Get(), body);
+    builder.AddOffsetOperationChanges(m_faces, m_offsets, m_kind == KindOffsetValues,
+                                      m_kind == KindShellBothSides ? m_partnerOffsets : s_none,
+                                      m_block.Get(), body);
 }
 
 void OffsetFacesOp::GetConfigureSeeds(SeedList& seeds)
@@ -168,7 +171,7 @@ bool OffsetFacesOp::MakeOffsetSurfaces(NodeStore& store)
         CurrentPartitionScope partition(m_interaction->GetQELPartition());
         for (size_t i = 0; i < m_faces.size() && !error; ++i)
             error = OffsetFace(store, m_faces[i], m_offsets[i]);
-        if (!error && m_kind != 2)
+        if (!error && m_kind != KindShellOneSide)
             // A partner's offset already carries its sign: negating it again for a two-sided
             // thickness edit would carry the whole wall along instead of thickening it.
             for (const auto& partner : m_partnerOffsets) {

@@ -20,9 +20,12 @@ class Solver;
 
 class OffsetFacesOp : public SolverEvaluate, public OffsetSurfaces {
 public:
-    // kind: 1 offset values, 2 shell thickness moving one side, 3 moving both sides. The
-    // wall of each face that has one is found at once.
-    OffsetFacesOp(Interaction* interaction, const std::vector<int>& faces, int kind);
+    // What the edit drags: each face's offset, or a shell's thickness reached by moving one
+    // side or both.
+    enum Kind { KindOffsetValues = 1, KindShellOneSide = 2, KindShellBothSides = 3 };
+
+    // The wall of each face that has one is found at once.
+    OffsetFacesOp(Interaction* interaction, const std::vector<int>& faces, Kind kind);
     ~OffsetFacesOp() override;
     // The operation as an offset or shell-thickness edit, null when it is of another kind.
     static OffsetFacesOp* Of(SolverOperation* operation);
@@ -33,16 +36,17 @@ public:
     // ResultTypeOffsetFaceCausedSelfIntersection when the kernel could not offset a face while
     // the system regenerated them, else ResultTypeOk.
     int Solve(Solver* solver) override;
-    // Kind 1 offsets faces; the shell kinds drag a shell's thickness.
+    // The offset kind offsets faces; the shell kinds drag a shell's thickness.
     OperationType GetOperationType() const override
     {
-        return m_kind == 1 ? OperationTypeDragOffsetFaces : OperationTypeDragShellThickness;
+        return m_kind == KindOffsetValues ? OperationTypeDragOffsetFaces
+                                          : OperationTypeDragShellThickness;
     }
 
     // False, changing nothing, unless there is one value per face; the partners follow.
     bool SetOffsetValues(const std::vector<double>& values);
-    // Kind 1: every face's offset. Shell kinds: the new wall thickness, which each face of a
-    // wall reaches by moving alone (kind 2) or with its partners (kind 3, half each).
+    // Offset kind: every face's offset. Shell kinds: the new wall thickness, which each face of
+    // a wall reaches by moving alone (one side) or with its partners (both sides, half each).
     int SetDragValue(double value) override;
     // Offsets 0.0, no offset surfaces, no result.
     void ResetDragValues() override;
@@ -54,9 +58,9 @@ public:
     // with them, and a shell thickened from both sides offsets its far side too.
     void AddOwnFaceChanges(FaceChangeBuilder& builder, int body,
                            const std::map<int, SolvedFaceChange>& changes) override;
-    // The other side of each face's wall follows it: by the negated offset (kind 1), by the
-    // offset itself (kind 3) or not at all (kind 2); a partner of several faces keeps the
-    // value of the first.
+    // The other side of each face's wall follows it: by the negated offset (offset kind), by
+    // the offset itself (both sides) or not at all (one side); a partner of several faces keeps
+    // the value of the first.
     void UpdatePartnerOffsets();
     // The thickness of the face's wall, 0.0 when it has none.
     double GetShellThickness(int face);
@@ -70,7 +74,7 @@ public:
     const std::vector<int>& GetFaces() const { return m_faces; }
     const std::vector<double>& GetOffsets() const { return m_offsets; }
     const std::map<int, double>& GetPartnerOffsets() const { return m_partnerOffsets; }
-    int GetKind() const { return m_kind; }
+    Kind GetKind() const { return m_kind; }
     // The add-on's offset option block the faces are offset with (version 1, no reference
     // face unless set).
     const OffsetChangeBlock& GetOptionBlock() const { return m_block.Get(); }
@@ -87,7 +91,7 @@ private:
     std::map<int, double> m_partnerOffsets;
     ShellClusterDataArray m_shellClusters;
     int m_result = 0;
-    int m_kind;
+    Kind m_kind;
     KernelRecord<OffsetChangeBlock> m_block;
 };
 

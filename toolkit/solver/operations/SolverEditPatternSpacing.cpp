@@ -8,7 +8,7 @@
 namespace QEL {
 
 SolverEditPatternSpacing::SolverEditPatternSpacing(Interaction* interaction, FacePattern* pattern,
-                                                   int kind, double spacing)
+                                                   Kind kind, double spacing)
     : SolverEvaluate(interaction), m_pattern(pattern), m_kind(kind), m_spacing(spacing)
 {
 }
@@ -47,28 +47,29 @@ OperationType SolverEditPatternSpacing::GetOperationType() const
     static const OperationType s_kinds[3] = {OperationTypeDragRectangularFacePatternXSpacing,
                                              OperationTypeDragRectangularFacePatternYSpacing,
                                              OperationTypeDragCircularFacePatternSpacing};
-    return m_kind >= 0 && m_kind <= 2 ? s_kinds[m_kind] : OperationTypeNone;
+    return m_kind >= KindXSpacing && m_kind <= KindAxisSpacing ? s_kinds[m_kind]
+                                                               : OperationTypeNone;
 }
 
 SolverEditPatternSpacing* SolverEditPatternSpacing::CreateXSpacingEdit(Interaction* interaction,
                                                                        FacePattern* pattern,
                                                                        double spacing)
 {
-    return new SolverEditPatternSpacing(interaction, pattern, 0, spacing);
+    return new SolverEditPatternSpacing(interaction, pattern, KindXSpacing, spacing);
 }
 
 SolverEditPatternSpacing* SolverEditPatternSpacing::CreateYSpacingEdit(Interaction* interaction,
                                                                        FacePattern* pattern,
                                                                        double spacing)
 {
-    return new SolverEditPatternSpacing(interaction, pattern, 1, spacing);
+    return new SolverEditPatternSpacing(interaction, pattern, KindYSpacing, spacing);
 }
 
 SolverEditPatternSpacing* SolverEditPatternSpacing::CreateAxisSpacingEdit(Interaction* interaction,
                                                                           FacePattern* pattern,
                                                                           double spacing)
 {
-    return new SolverEditPatternSpacing(interaction, pattern, 2, spacing);
+    return new SolverEditPatternSpacing(interaction, pattern, KindAxisSpacing, spacing);
 }
 
 int SolverEditPatternSpacing::AddToSolver(Solver* solver)
@@ -76,11 +77,11 @@ int SolverEditPatternSpacing::AddToSolver(Solver* solver)
     SolverEntry entry(*this);
     const bool rectangular = dynamic_cast<RectangularFacePattern*>(m_pattern) != nullptr;
     const bool circular = dynamic_cast<CircularFacePattern*>(m_pattern) != nullptr;
-    if (m_kind == 0 && rectangular)
+    if (m_kind == KindXSpacing && rectangular)
         m_spacingBond = solver->AddXSpacingDimension(m_pattern, m_spacing, false);
-    else if (m_kind == 1 && rectangular)
+    else if (m_kind == KindYSpacing && rectangular)
         m_spacingBond = solver->AddYSpacingDimension(m_pattern, m_spacing, false);
-    else if (m_kind == 2 && circular)
+    else if (m_kind == KindAxisSpacing && circular)
         m_spacingBond = solver->AddAxisSpacingDimension(m_pattern, m_spacing, false);
     // The pattern's directions (or axis) are held where they are: a spacing edit moves the
     // occurrences along them. Left free, the solve turns them by its tolerance, which skews the
@@ -149,12 +150,12 @@ void SolverEditPatternSpacing::GetConfigureSeeds(SeedList& seeds)
 void SolverEditPatternSpacing::ResetDragValues()
 {
     if (auto* rectangular = dynamic_cast<RectangularFacePattern*>(m_pattern)) {
-        if (m_kind == 0)
+        if (m_kind == KindXSpacing)
             m_spacing = rectangular->GetXSpacing();
-        else if (m_kind == 1)
+        else if (m_kind == KindYSpacing)
             m_spacing = rectangular->GetYSpacing();
     } else if (auto* circular = dynamic_cast<CircularFacePattern*>(m_pattern)) {
-        if (m_kind == 2)
+        if (m_kind == KindAxisSpacing)
             m_spacing = circular->GetSpacing();
     }
     m_spacingBond = nullptr;

@@ -12,8 +12,10 @@ class PatternSpacing;
 
 class SolverEditPatternSpacing : public SolverEvaluate {
 public:
-    // kind: 0 X spacing of a rectangular pattern, 1 its Y spacing, 2 a circular pattern's angle.
-    SolverEditPatternSpacing(Interaction* interaction, FacePattern* pattern, int kind,
+    // The spacing edited: a rectangular pattern's X or Y spacing, or a circular pattern's angle.
+    enum Kind { KindXSpacing = 0, KindYSpacing = 1, KindAxisSpacing = 2 };
+
+    SolverEditPatternSpacing(Interaction* interaction, FacePattern* pattern, Kind kind,
                              double spacing);
     static SolverEditPatternSpacing* CreateXSpacingEdit(Interaction* interaction,
                                                         FacePattern* pattern, double spacing);
@@ -46,7 +48,7 @@ public:
     void ReleaseOccurrences();
 
     FacePattern* GetPattern() const { return m_pattern; }
-    int GetKind() const { return m_kind; }
+    Kind GetKind() const { return m_kind; }
     double GetSpacing() const { return m_spacing; }
     PatternSpacing* GetSpacingBond() const { return m_spacingBond; }
 
@@ -56,7 +58,7 @@ protected:
 
 private:
     FacePattern* m_pattern;
-    int m_kind;
+    Kind m_kind;
     double m_spacing;
     PatternSpacing* m_spacingBond = nullptr;
     bool m_holding = false;

@@ -472,7 +472,7 @@ void SolverDragRotate::ResetDragValues()
 
 // --- SolverDragByTransform -------------------------------------------------------------------
 
-SolverDragByTransform::SolverDragByTransform(Interaction* interaction, int kind, Reference* axis)
+SolverDragByTransform::SolverDragByTransform(Interaction* interaction, Kind kind, Reference* axis)
     : SolverDragOperation(interaction), m_kind(kind), m_axis(axis)
 {
     SetIdentity4x4(m_transform);
@@ -502,10 +502,10 @@ int SolverDragByTransform::Solve(Solver* solver)
     PushDragValues(solver);
     g_node* axisNode = nullptr;
     switch (m_kind) {
-        case 0:
-        case 1:
+        case KindGeneral:
+        case KindTranslation:
             break;
-        case 2:
+        case KindRotation:
             axisNode = m_axisGeometry ? m_axisGeometry->GetGNode() : nullptr;
             if (!axisNode)
                 return ResultTypeFail;

@@ -307,8 +307,10 @@ private:
 
 class SolverDragByTransform : public SolverDragOperation {
 public:
-    // kind: 0 general transform, 1 translation, 2 rotation about the axis reference.
-    SolverDragByTransform(Interaction* interaction, int kind, Reference* axis);
+    // The transform dragged: any, a translation, or a rotation about the axis reference.
+    enum Kind { KindGeneral = 0, KindTranslation = 1, KindRotation = 2 };
+
+    SolverDragByTransform(Interaction* interaction, Kind kind, Reference* axis);
     int AddToSolver(Solver* solver) override;
     bool AddDesiredChange(Solver* solver, YSKManager* manager, UpdateStatus& status) override;
     int Solve(Solver* solver) override;
@@ -317,15 +319,18 @@ public:
     int SetDragTransform(const double (*transform)[4]) override;
     int GetDragTransform(double (*transform)[4]) override;
     void ResetDragValues() override;
-    bool MovesWithStepFaces() const override { return m_kind == 1 || m_kind == 2; }
-    int GetKind() const { return m_kind; }
+    bool MovesWithStepFaces() const override
+    {
+        return m_kind == KindTranslation || m_kind == KindRotation;
+    }
+    Kind GetKind() const { return m_kind; }
 
 protected:
     void DropSolverPointers() override;
 
 private:
     double m_transform[4][4];
-    int m_kind;
+    Kind m_kind;
     Reference* m_axis;
     Geometry* m_axisGeometry = nullptr;
 };

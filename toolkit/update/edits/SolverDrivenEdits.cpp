@@ -17,11 +17,6 @@ namespace QEL {
 
 namespace {
 
-// Kinds of offset edit.
-const int s_offsetValues = 1;
-const int s_shellOneSide = 2;
-const int s_shellBothSides = 3;
-
 // One update with the edit; anything but an applied update fails the call.
 UpdateStatus RunUpdate(Interaction* interaction, SolverOperation* edit, ResultType* result)
 {
@@ -40,7 +35,8 @@ UpdateStatus DoOffsetFaces(Interaction* interaction, const std::vector<int>& fac
     *result = CheckFacesToOffset(interaction, faces);
     if (*result != ResultTypeOk)
         return UpdateUnknown;
-    std::unique_ptr<OffsetFacesOp> edit(new OffsetFacesOp(interaction, faces, s_offsetValues));
+    std::unique_ptr<OffsetFacesOp> edit(
+        new OffsetFacesOp(interaction, faces, OffsetFacesOp::KindOffsetValues));
     if (options)
         edit->SetOptionBlock(options->GetOptionBlock());
     // Values that do not match the faces would run the edit with no offsets at all and report
@@ -79,8 +75,9 @@ UpdateStatus DoEditShellThickness(Interaction* interaction, const std::vector<in
     if (allThere)
         return UpdateApplied;
     interaction->PrepareEntitiesForChange(faces);
-    std::unique_ptr<OffsetFacesOp> edit(
-        new OffsetFacesOp(interaction, faces, symmetric ? s_shellBothSides : s_shellOneSide));
+    std::unique_ptr<OffsetFacesOp> edit(new OffsetFacesOp(
+        interaction, faces,
+        symmetric ? OffsetFacesOp::KindShellBothSides : OffsetFacesOp::KindShellOneSide));
     *result = static_cast<ResultType>(edit->SetDragValue(thickness));
     return RunUpdate(interaction, edit.get(), result);
 }

@@ -166,7 +166,8 @@ ResultType OperationControl::DragByGeneralTransformStart()
 {
     if (Current())
         return ResultTypeDragActive;
-    return StartDrag(new SolverDragByTransform(m_interaction, 0, nullptr));
+    return StartDrag(
+        new SolverDragByTransform(m_interaction, SolverDragByTransform::KindGeneral, nullptr));
 }
 
 // The translation is dragged by whole transforms too, so it is the general drag.
@@ -179,7 +180,8 @@ ResultType OperationControl::DragByRotateTransformStart(Reference* axis)
 {
     if (Current())
         return ResultTypeDragActive;
-    return StartDrag(new SolverDragByTransform(m_interaction, 2, axis));
+    return StartDrag(
+        new SolverDragByTransform(m_interaction, SolverDragByTransform::KindRotation, axis));
 }
 
 ResultType OperationControl::DragByTransformEnd()
@@ -287,7 +289,8 @@ ResultType OperationControl::OperationSetDragByTransform()
 {
     if (Current())
         return ResultTypeOperationCombinationNotSupported;
-    return SetNew(new SolverDragByTransform(m_interaction, 0, nullptr));
+    return SetNew(
+        new SolverDragByTransform(m_interaction, SolverDragByTransform::KindGeneral, nullptr));
 }
 
 ResultType OperationControl::OperationSetDragRectangularFacePatternXSpacing(
@@ -348,7 +351,9 @@ ResultType OperationControl::OperationSetDragShellThickness(const std::vector<in
             return ResultTypeBadArgument;
     }
     m_interaction->PrepareEntitiesForChange(faces);
-    return SetNew(new OffsetFacesOp(m_interaction, faces, bothSides ? 3 : 2));
+    return SetNew(new OffsetFacesOp(
+        m_interaction, faces,
+        bothSides ? OffsetFacesOp::KindShellBothSides : OffsetFacesOp::KindShellOneSide));
 }
 
 ResultType OperationControl::OperationSetDragOffsetValues(const std::vector<int>& faces,
@@ -360,7 +365,8 @@ ResultType OperationControl::OperationSetDragOffsetValues(const std::vector<int>
     if (checked != ResultTypeOk)
         return checked;
     m_interaction->PrepareEntitiesForChange(faces);
-    OffsetFacesOp* operation = new OffsetFacesOp(m_interaction, faces, 1);
+    OffsetFacesOp* operation =
+        new OffsetFacesOp(m_interaction, faces, OffsetFacesOp::KindOffsetValues);
     operation->SetOptionBlock(options.GetOptionBlock());
     return SetNew(operation);
 }
@@ -517,7 +523,8 @@ ResultType OperationControl::OperationStepDragRotate(double angle)
     return checked != ResultTypeOk ? checked : AsResult(Current()->SetDragValue(angle));
 }
 
-ResultType OperationControl::StepSpacing(FacePattern* pattern, int kind, double spacing)
+ResultType OperationControl::StepSpacing(FacePattern* pattern, SolverEditPatternSpacing::Kind kind,
+                                         double spacing)
 {
     SolverEditPatternSpacing* operation = SolverEditPatternSpacing::Of(Current());
     const ResultType checked = CheckStarted(operation != nullptr);
@@ -531,19 +538,19 @@ ResultType OperationControl::StepSpacing(FacePattern* pattern, int kind, double 
 ResultType OperationControl::OperationStepDragRectangularFacePatternXSpacing(
     RectangularFacePattern* pattern, double spacing)
 {
-    return StepSpacing(pattern, 0, spacing);
+    return StepSpacing(pattern, SolverEditPatternSpacing::KindXSpacing, spacing);
 }
 
 ResultType OperationControl::OperationStepDragRectangularFacePatternYSpacing(
     RectangularFacePattern* pattern, double spacing)
 {
-    return StepSpacing(pattern, 1, spacing);
+    return StepSpacing(pattern, SolverEditPatternSpacing::KindYSpacing, spacing);
 }
 
 ResultType OperationControl::OperationStepDragCircularFacePatternSpacing(
     CircularFacePattern* pattern, double spacing)
 {
-    return StepSpacing(pattern, 2, spacing);
+    return StepSpacing(pattern, SolverEditPatternSpacing::KindAxisSpacing, spacing);
 }
 
 ResultType OperationControl::OperationStepDragBlendRadius(double radius)
@@ -558,7 +565,7 @@ ResultType OperationControl::OperationStepDragShellThickness(double thickness)
     const ResultType checked = CheckStarted(operation != nullptr);
     if (checked != ResultTypeOk)
         return checked;
-    if (operation->GetKind() != 2 && operation->GetKind() != 3)
+    if (operation->GetKind() == OffsetFacesOp::KindOffsetValues)
         return ResultTypeOperationNotSet;
     return AsResult(operation->SetDragValue(thickness));
 }
@@ -569,7 +576,7 @@ ResultType OperationControl::OperationStepDragOffsetValues(const std::vector<dou
     const ResultType checked = CheckStarted(operation != nullptr);
     if (checked != ResultTypeOk)
         return checked;
-    if (operation->GetKind() != 1)
+    if (operation->GetKind() != OffsetFacesOp::KindOffsetValues)
         return ResultTypeOperationNotSet;
     if (values.size() == 1) {
         operation->SetDragValue(values[0]);
@@ -629,8 +636,8 @@ double OperationControl::OperationGetDragValue(Object* object, ResultType& resul
         result = ResultTypeOperationNotSet;
         return 0.0;
     }
-    if (Relation* relation = dynamic_cast<Relation*>(object)) {
-        auto found = operation->GetDragValues().find(relation);
+    if (object && object->GetType() == ObjectTypeRelation) {
+        auto found = operation->GetDragValues().find(static_cast<Relation*>(object));
         if (found != operation->GetDragValues().end())
             return found->second;
     }
@@ -667,13 +674,14 @@ double OperationControl::OperationGetOffsetFaceDragValue(int face, ResultType& r
     }
     const double offset = operation->GetOffsets()[at - faces->begin()];
     switch (operation->GetKind()) {
-        case 1:
+        case OffsetFacesOp::KindOffsetValues:
             return offset;
-        case 2:
+        case OffsetFacesOp::KindShellOneSide:
             return operation->GetShellThickness(face) + offset;
-        default:
-            return operation->GetShellThickness(face) + 2.0 * offset;
+        case OffsetFacesOp::KindShellBothSides:
+            break;
     }
+    return operation->GetShellThickness(face) + 2.0 * offset;
 }
 
 ResultType OperationControl::OperationGetObjects(std::vector<int>& tags) const

@@ -7,6 +7,7 @@
 // values, updates, then end, abort or clear).
 
 #include "core/enums/Enums.h"
+#include "solver/operations/SolverEditPatternSpacing.h"
 
 #include <vector>
 
@@ -125,7 +126,8 @@ private:
     // 0, or the code of the first state the current operation lacks.
     ResultType StateOf() const;
     ResultType SetNew(SolverOperation* operation);
-    ResultType StepSpacing(FacePattern* pattern, int kind, double spacing);
+    ResultType StepSpacing(FacePattern* pattern, SolverEditPatternSpacing::Kind kind,
+                           double spacing);
     ResultType AddRelation(Relation* relation, bool withValue);
     void DeleteCurrent();
 

@@ -127,12 +127,33 @@ bool UpdateManager::Initialise(SolverOperation* operation, bool& solvable)
     return result;
 }
 
+namespace {
+
+// The pass runs on the interaction for the scope, and no longer once it is left by any way:
+// the call frame refuses a change of the model from the pass's callbacks meanwhile.
+class RunningUpdate {
+public:
+    explicit RunningUpdate(Interaction* interaction) : m_interaction(interaction)
+    {
+        m_interaction->EnterUpdate();
+    }
+    ~RunningUpdate() { m_interaction->LeaveUpdate(); }
+    RunningUpdate(const RunningUpdate&) = delete;
+    RunningUpdate& operator=(const RunningUpdate&) = delete;
+
+private:
+    Interaction* m_interaction;
+};
+
+}  // namespace
+
 UpdateStatus UpdateManager::DoOperation(SolverOperation* operation, ResultType& result)
 {
     result = ResultTypeFail;
     UpdateStatus status = UpdateUnknown;
     if (!operation)
         return status;
+    const RunningUpdate running(m_interaction);
     if (Configure(operation, status, false))
         status = DoSolverOperationAndUpdateModel(operation, result);
     else if (status == UpdateSolveFailed)

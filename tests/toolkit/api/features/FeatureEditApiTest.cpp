@@ -13,6 +13,7 @@
 #include "api/model/QelMappingDataApi.h"
 #include "api/model/QelObjectApi.h"
 #include "api/model/QelTrackingApi.h"
+#include "api/operations/QelModellingApi.h"
 #include "core/calls/QelInteractionApi.h"
 #include "core/calls/QelSystemApi.h"
 #include "core/support/AlgorithmSwitches.h"
@@ -213,6 +214,61 @@ TEST_F(FeatureEditApiTest, WhatTheEditHoldsIsNotDestroyedFromInsideTheProcedure)
     EXPECT_EQ(GetObjectType(m_tag, m_feature, &result), ObjectTypeFeature);
     EXPECT_EQ(GetObjectType(other, other, &result), ObjectTypeInteraction);
     EXPECT_EQ(result, ResultTypeOk);
+}
+
+// What the procedure's own table of calls met: the test, its calls and what each answered.
+struct ChangesInside {
+    int tag = 0, feature = 0, plate = 0, dependent = 0;
+    std::vector<std::pair<const char*, ResultType>> answers;
+};
+ChangesInside s_changes;
+
+void ChangeFromInside()
+{
+    const ChangesInside& at = s_changes;
+    const std::pair<const char*, void (*)(const ChangesInside&, ResultType*)> calls[] = {
+        {"FeatureSetAppDataInteger",
+         [](const ChangesInside& c, ResultType* r) {
+             FeatureSetAppDataInteger(c.tag, c.feature, 7, 99, r);
+         }},
+        {"FeatureAddDependent",
+         [](const ChangesInside& c, ResultType* r) {
+             FeatureAddDependent(c.tag, c.feature, c.dependent, r);
+         }},
+        {"CreateFeature",
+         [](const ChangesInside& c, ResultType* r) {
+             CreateFeature(c.tag, FeatureTypeSimple, r);
+         }},
+        {"Shell", [](const ChangesInside& c, ResultType* r) { Shell(c.tag, 1.0, c.plate, 0, r); }},
+        {"Update", [](const ChangesInside& c, ResultType* r) { Update(c.tag, r); }},
+        {"FeatureEdit",
+         [](const ChangesInside& c, ResultType* r) { FeatureEdit(c.tag, c.feature, nullptr, r); }},
+    };
+    for (const auto& call : calls) {
+        ResultType result = ResultTypeUnknown;
+        call.second(at, &result);
+        s_changes.answers.emplace_back(call.first, result);
+    }
+}
+
+// The procedure runs under the edit: each change of the model it asks for through the exported
+// calls is refused, and the edit ends as it would have without them.
+TEST_F(FeatureEditApiTest, AChangeFromInsideTheProcedureIsRefusedAndTheEditCompletes)
+{
+    s_changes = ChangesInside{m_tag, m_feature, m_plate, m_dependent, {}};
+    s_run.inside = &ChangeFromInside;
+    ResultType result = ResultTypeUnknown;
+    FeatureEdit(m_tag, m_feature, nullptr, &result);
+    s_run.inside = nullptr;
+    EXPECT_EQ(result, ResultTypeOk);
+    ASSERT_EQ(s_changes.answers.size(), 6u);
+    for (const auto& answer : s_changes.answers)
+        EXPECT_EQ(answer.second, ResultTypeDragActive) << answer.first;
+    EXPECT_EQ(s_run.calls, 1);
+    EXPECT_NEAR(VolumeOf(m_plate), m_volume + 10 * 10 * 5, 1e-6);
+    EXPECT_EQ(FeatureGetAppDataInteger(m_tag, m_feature, 7, &result), 70);
+    EXPECT_EQ(FeatureGetDependentCount(m_tag, m_feature, &result), 1);
+    EXPECT_EQ(s_run.setterResult, ResultTypeOk);
 }
 
 // Either reset made from inside any callback of a running call would pull the interactions

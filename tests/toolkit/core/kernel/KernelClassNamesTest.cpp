@@ -3,6 +3,8 @@
 #include <brennik.h>
 #include <gtest/gtest.h>
 
+#include <string>
+
 namespace {
 
 using namespace QEL;
@@ -15,8 +17,17 @@ TEST(KernelClassNames, TableHoldsFortyFiveClassesClosedByTheNullClass)
         ++count;
     EXPECT_EQ(count, 45);
     EXPECT_EQ(entry->code, 500);
-    EXPECT_EQ(GetBqClassNames()[0].code, 1003);
-    EXPECT_STREQ(GetBqClassNames()[0].name, "BQ_CLASS_attrib");
+    // Every class of the kernel's list but the application item, named by its enumerator.
+    const auto listed = [](int code, const char* spelled) {
+        for (const KernelClassName* named = GetBqClassNames(); named->name; ++named)
+            if (named->code == code && std::string(named->name) == spelled)
+                return true;
+        return false;
+    };
+#define QEL_EXPECT_LISTED(enumerator, number) \
+    EXPECT_EQ(listed(number, #enumerator), (number) != BQ_CLASS_appitem) << #enumerator;
+    BQ_CLASS_LIST(QEL_EXPECT_LISTED)
+#undef QEL_EXPECT_LISTED
 }
 
 TEST(KernelClassNames, EveryNameRoundTripsWithAndWithoutItsPrefix)

@@ -1,6 +1,6 @@
 // Thin walls in the Solver: the faces of each side move together and the wall keeps its
 // thickness through a real solve, on the hollow box and on coaxial cylinders.
-#include "SolverFixture.h"
+#include "tests/toolkit/solver/SolverFixture.h"
 
 #include "model/operations/ShellClusterData.h"
 

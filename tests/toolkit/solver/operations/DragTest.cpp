@@ -79,7 +79,8 @@ TEST_F(DragTest, EmptySelectionGivesNoDrag)
     drags.emplace_back(new SolverDragLinear(m_interaction, kOrigin, kZ, kOrigin));
     drags.emplace_back(new SolverDragPlanar(m_interaction, kOrigin, kZ, kOrigin));
     drags.emplace_back(new SolverDragRotate(m_interaction, kOrigin, kZ));
-    drags.emplace_back(new SolverDragByTransform(m_interaction, 0, nullptr));
+    drags.emplace_back(
+        new SolverDragByTransform(m_interaction, SolverDragByTransform::KindGeneral, nullptr));
     for (auto& drag : drags) {
         SCOPED_TRACE(&drag - &drags[0]);
         EXPECT_EQ(drag->AddToSolver(m_solver.get()), ResultTypeOk);
@@ -134,12 +135,13 @@ TEST_F(DragTest, TransformDragFailsWithoutItsAxisOrAKnownKind)
     Prepare({m_top});
     for (int kind : {2, 3}) {
         SCOPED_TRACE(kind);
-        SolverDragByTransform drag(m_interaction, kind, nullptr);
+        SolverDragByTransform drag(m_interaction, static_cast<SolverDragByTransform::Kind>(kind),
+                                   nullptr);
         drag.AddToSolver(m_solver.get());
         ASSERT_NE(drag.GetDragGroup(), nullptr);
         EXPECT_EQ(drag.Solve(m_solver.get()), ResultTypeFail);
     }
-    SolverDragByTransform drag(m_interaction, 1, nullptr);
+    SolverDragByTransform drag(m_interaction, SolverDragByTransform::KindTranslation, nullptr);
     drag.AddToSolver(m_solver.get());
     double shift[4][4];
     Xform xform;
@@ -156,7 +158,7 @@ TEST_F(DragTest, UnansweredSlotsFailAndChangeNothing)
 {
     SolverDragLinear line(m_interaction, kOrigin, kZ, kOrigin);
     SolverDragRotate rotate(m_interaction, kOrigin, kZ);
-    SolverDragByTransform transform(m_interaction, 0, nullptr);
+    SolverDragByTransform transform(m_interaction, SolverDragByTransform::KindGeneral, nullptr);
     double value = 42;
     double position[3] = {7, 7, 7};
     double matrix[4][4] = {{9}};
@@ -202,7 +204,7 @@ TEST_F(DragTest, ResetDragValuesRestoresTheStart)
     EXPECT_EQ(angle, 0);
     EXPECT_EQ(rotate.GetAxisLine(), nullptr);
 
-    SolverDragByTransform transform(m_interaction, 0, nullptr);
+    SolverDragByTransform transform(m_interaction, SolverDragByTransform::KindGeneral, nullptr);
     double shift[4][4];
     Xform xform;
     xform.SetToTranslation(Vec(1, 2, 3));

@@ -31,8 +31,10 @@ TEST_F(OperationKindTest, EveryClassAnswersItsKindAndTheKindFindsTheClass)
     add(new SolverDragLinear(in, point, direction, point), OperationTypeDragLinear);
     add(new SolverDragPlanar(in, point, direction, point), OperationTypeDragPlanar);
     add(new SolverDragRotate(in, point, direction), OperationTypeDragRotate);
-    add(new SolverDragByTransform(in, 0, nullptr), OperationTypeDragByTransform);
-    add(new SolverDragByTransform(in, 1, nullptr), OperationTypeDragByTransform);
+    add(new SolverDragByTransform(in, SolverDragByTransform::KindGeneral, nullptr),
+        OperationTypeDragByTransform);
+    add(new SolverDragByTransform(in, SolverDragByTransform::KindTranslation, nullptr),
+        OperationTypeDragByTransform);
     add(SolverEditPatternSpacing::CreateXSpacingEdit(in, nullptr, 1.0),
         OperationTypeDragRectangularFacePatternXSpacing);
     add(SolverEditPatternSpacing::CreateYSpacingEdit(in, nullptr, 1.0),
@@ -40,9 +42,11 @@ TEST_F(OperationKindTest, EveryClassAnswersItsKindAndTheKindFindsTheClass)
     add(SolverEditPatternSpacing::CreateAxisSpacingEdit(in, nullptr, 1.0),
         OperationTypeDragCircularFacePatternSpacing);
     add(new BlendRadiusOp(in, {}, &radius), OperationTypeDragBlendRadius);
-    add(new OffsetFacesOp(in, {}, 1), OperationTypeDragOffsetFaces);
-    add(new OffsetFacesOp(in, {}, 2), OperationTypeDragShellThickness);
-    add(new OffsetFacesOp(in, {}, 3), OperationTypeDragShellThickness);
+    add(new OffsetFacesOp(in, {}, OffsetFacesOp::KindOffsetValues), OperationTypeDragOffsetFaces);
+    add(new OffsetFacesOp(in, {}, OffsetFacesOp::KindShellOneSide),
+        OperationTypeDragShellThickness);
+    add(new OffsetFacesOp(in, {}, OffsetFacesOp::KindShellBothSides),
+        OperationTypeDragShellThickness);
 
     for (const auto& entry : cases) {
         SolverOperation* operation = entry.first.get();
