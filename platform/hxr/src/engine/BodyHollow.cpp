@@ -43,9 +43,10 @@ namespace {
 
 // Volumes closer than this share of the larger are taken as one.
 constexpr double kSameVolume = 1e-6;
-// How far the volume a void's cut takes may stray from the void's own (both are measured
-// on curved faces too, to the library's accuracy).
-constexpr double kCavityMismatch = 1e-3;
+// How far the volume a void's cut takes may stray from the void's own: both are measured on the
+// same faces, so a cut that takes more or less than the void (an offset that reaches through the
+// body's faces somewhere, opening the wall there) shows as far more.
+constexpr double kCavityMismatch = 1e-6;
 
 // A face's own offset, in the shape one step works on.
 struct FaceOffset {
