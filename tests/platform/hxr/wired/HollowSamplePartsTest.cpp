@@ -75,17 +75,6 @@ const std::map<std::string, const char*>& KnownRefusals()
     return s_refusals;
 }
 
-// The cases whose closed hollow both sides make by the offset and a cut, the volumes agreeing
-// to 1.1e-5 only: the cavity there is offset from the body with its crowded faces split.
-const std::map<std::string, double>& KnownVolumeSpreads()
-{
-    static const std::map<std::string, double> s_spreads = {
-        {"mal_tige_0/closed", 2e-5},
-        {"solid_0/closed", 2e-5},
-    };
-    return s_spreads;
-}
-
 class HollowSamplePartsTest : public WiredTest, public ::testing::WithParamInterface<SamplePart> {};
 
 TEST_P(HollowSamplePartsTest, HollowsWhereTheLibraryMakesThem)
@@ -104,10 +93,8 @@ TEST_P(HollowSamplePartsTest, HollowsWhereTheLibraryMakesThem)
             EXPECT_TRUE(beside.valid);
             EXPECT_LT(beside.volume, before);
             if (beside.library.valid) {
-                const auto spread = KnownVolumeSpreads().find(name);
                 EXPECT_NEAR(beside.volume, beside.library.volume,
-                            (spread == KnownVolumeSpreads().end() ? kSameVolume : spread->second) *
-                                beside.library.volume);
+                            kSameVolume * beside.library.volume);
             }
             continue;
         }
