@@ -2,11 +2,15 @@
 // run, through the exported calls as an application makes them on a part whose every face is
 // referenced and held by relations (the edits of RealPartOneShots.h). Each edit runs on the
 // part as it was made (rolled back to a mark in between, untimed); the processor time of each
-// edit is printed per size with its fitted exponent, and so is whether every edit succeeded.
+// edit is printed per size with its fitted exponent, and so is whether every edit succeeded; then,
+// on the part shelled open at its bottom, the time to find the top's sides across the wall and to
+// check every face's wall.
 #include "BenchTiming.h"
 #include "RealPartOneShots.h"
 
+#include "api/debug/QelDebugApi.h"
 #include "api/model/QelMarkApi.h"
+#include "api/operations/QelShellApi.h"
 #include "core/objects/Interaction.h"
 
 #include <benchmark/benchmark.h>
@@ -22,6 +26,7 @@ namespace {
 using namespace QEL;
 using QEL::testing::HeldRealPart;
 using QEL::testing::RealPartOneShots;
+using QEL::testing::ShellInwards;
 
 double Volume(int body)
 {
@@ -47,6 +52,7 @@ void RealPartOneShotGrowth(benchmark::State& state)
     for (auto _ : state) {
         std::vector<int> faces;
         std::vector<std::vector<double>> times(edits.size());
+        std::vector<double> sides, check;
         bool allOk = true;
         for (int count : cells) {
             auto* interaction = new Interaction(CreateTypeLive);
@@ -70,6 +76,27 @@ void RealPartOneShotGrowth(benchmark::State& state)
                     allOk = allOk && status == ResultTypeOk;
                     RollToMark(tag, mark, &result);
                 }
+                // The queries on the part shelled open: a face's sides across the wall and the
+                // check of every face's wall.
+                if (ShellInwards(tag, part, {}, {part.bottom}) == ResultTypeOk) {
+                    Array<int> same, opposite;
+                    double wall = 0.0;
+                    double start = ThreadMilliseconds();
+                    FindSidesOfShell(tag, part.top, same, opposite, &wall, &result);
+                    sides.push_back(ThreadMilliseconds() - start);
+                    const bool found = result == ResultTypeOk && opposite.GetSize() == 1;
+                    start = ThreadMilliseconds();
+                    const bool checked = DebugCheckShelledBody(tag, part.body, &result);
+                    check.push_back(ThreadMilliseconds() - start);
+                    std::printf(" find_sides %.1f ms%s; check_shelled %.1f ms%s;", sides.back(),
+                                found ? "" : " FAILED", check.back(), checked ? "" : " FAILED");
+                    allOk = allOk && found && checked;
+                    RollToMark(tag, mark, &result);
+                } else {
+                    sides.push_back(0.0);
+                    check.push_back(0.0);
+                    allOk = false;
+                }
                 std::printf("\n");
             }
             interaction->Destroy();
@@ -80,6 +107,14 @@ void RealPartOneShotGrowth(benchmark::State& state)
                 state.counters[name + "_ms_" + std::to_string(faces[s])] = times[e][s];
             if (faces.size() > 1)
                 state.counters[name + "_exponent"] = FittedExponent(faces, times[e]);
+        }
+        for (size_t s = 0; s < faces.size(); ++s) {
+            state.counters["find_sides_ms_" + std::to_string(faces[s])] = sides[s];
+            state.counters["check_shelled_ms_" + std::to_string(faces[s])] = check[s];
+        }
+        if (faces.size() > 1) {
+            state.counters["find_sides_exponent"] = FittedExponent(faces, sides);
+            state.counters["check_shelled_exponent"] = FittedExponent(faces, check);
         }
         state.counters["all_ok"] = allOk ? 1 : 0;
     }

@@ -9,8 +9,11 @@
 #include "hxr.h"
 
 #include <algorithm>
+#include <memory>
 #include <optional>
+#include <set>
 #include <unordered_map>
+#include <unordered_set>
 
 using hxr::wired::AddonRecord;
 using hxr::wired::RunCall;
@@ -45,27 +48,57 @@ double ThinWallLimit(const TopoDS_Shape& body)
     return kThinWallShare * hxr::engine::SmallestExtent(body);
 }
 
-// The recorded partners of a face (identifiers), with the wall's thickness.
-std::vector<int> RecordedPartners(const AddonRecord& record, int faceId, double& thickness)
-{
-    std::vector<int> partners;
-    for (const auto& pair : record.shellPairs) {
-        int other = pair.side == faceId ? pair.partner : pair.partner == faceId ? pair.side : 0;
-        if (other != 0 && !Contains(partners, other)) {
-            partners.push_back(other);
-            thickness = pair.thickness;
+// What the partner queries keep with a body's record (which is never changed once made; a
+// changed body or changed add-on data is a new record, which starts without it), so that a
+// question asked face after face walks the body and its recorded pairs once: the recorded
+// partners of each face, the faces by identifier, the index of faces for the geometric search
+// (made when first needed), the thin-wall limit, and each face's partners once found.
+struct KeptPartners {
+    // A face's recorded partners (identifiers) in the order the pairs give them, with the wall
+    // of the last pair that named a new one.
+    struct Recorded {
+        std::vector<int> partners;
+        double thickness = 0.0;
+    };
+
+    explicit KeptPartners(const brennik::BodyRecord& body) : shape(body.shape)
+    {
+        const AddonRecord record = hxr::wired::LoadAddonRecord(body.tag);
+        for (const auto& pair : record.shellPairs) {
+            for (const auto& [face, other] : {std::make_pair(pair.side, pair.partner),
+                                              std::make_pair(pair.partner, pair.side)}) {
+                Recorded& own = recorded[face];
+                if (other != 0 && !Contains(own.partners, other)) {
+                    own.partners.push_back(other);
+                    own.thickness = pair.thickness;
+                }
+            }
+        }
+        removed.insert(record.shellRemoved.begin(), record.shellRemoved.end());
+        // Pairs whose faces are all gone leave walls that are no longer the hollow's.
+        for (int tag : body.faces) {
+            auto it = body.subs.find(tag);
+            if (it == body.subs.end() || it->second.identifier == 0)
+                continue;
+            faceOfIdentifier.emplace(it->second.identifier, tag);
+            if (recorded.count(it->second.identifier) != 0)
+                recordedWalls = true;
         }
     }
-    return partners;
-}
 
-// What the partner search keeps with a body's record (which is never changed once made): the
-// index of its faces, the thin-wall limit, and each face's partners once found, so that a
-// question asked face after face walks the whole body once. Made again for a record whose shape
-// is not the one it was made from.
-struct KeptPartners {
-    explicit KeptPartners(const TopoDS_Shape& shape) : index(shape) {}
-    hxr::engine::ShellPartnerIndex index;
+    const hxr::engine::ShellPartnerIndex& Index() const
+    {
+        if (!index)
+            index = std::make_unique<const hxr::engine::ShellPartnerIndex>(shape);
+        return *index;
+    }
+
+    TopoDS_Shape shape;
+    std::unordered_map<int, Recorded> recorded;
+    bool recordedWalls = false;  // some face of the body is recorded in a pair
+    std::unordered_set<int> removed;
+    std::unordered_map<int, int> faceOfIdentifier;
+    mutable std::unique_ptr<const hxr::engine::ShellPartnerIndex> index;
     mutable std::optional<double> limit;
     mutable std::unordered_map<int, std::pair<std::vector<int>, double>>
         answers;  // face -> partners, wall
@@ -75,43 +108,53 @@ std::shared_ptr<const KeptPartners> KeptPartnersOf(int body)
 {
     const brennik::BodyRecord* record = brennik::BodyOf(body);
     auto kept = std::static_pointer_cast<const KeptPartners>(record->addonDerived.value);
-    if (!kept || !kept->index.Body().IsEqual(record->shape)) {
-        kept = std::make_shared<const KeptPartners>(record->shape);
+    if (!kept || !kept->shape.IsEqual(record->shape)) {
+        kept = std::make_shared<const KeptPartners>(*record);
         record->addonDerived.value = kept;
     }
     return kept;
 }
 
-// The partners of a face as tags; false when it has none.
+// The partners of a face as tags; false when it has none. Those a hollow recorded answer first;
+// a face with none recorded is sought by geometry.
 bool PartnersOf(int body, int face, std::vector<int>& partners, double& thickness)
 {
     partners.clear();
     thickness = 0.0;
-    const AddonRecord record = hxr::wired::LoadAddonRecord(body);
-    const int faceId = hxr::wired::IdentifierOfEntity(body, face);
-    if (Contains(record.shellRemoved, faceId))
-        return false;
-    for (int id : RecordedPartners(record, faceId, thickness))
-        if (int tag = hxr::wired::EntityOfIdentifier(body, id))
-            partners.push_back(tag);
-    if (!partners.empty())
-        return true;
-    thickness = 0.0;
     const std::shared_ptr<const KeptPartners> kept = KeptPartnersOf(body);
+    const int faceId = hxr::wired::IdentifierOfEntity(body, face);
+    if (kept->removed.count(faceId) != 0)
+        return false;
+    const auto recorded = kept->recorded.find(faceId);
+    if (recorded != kept->recorded.end()) {
+        for (int id : recorded->second.partners) {
+            const auto tag = kept->faceOfIdentifier.find(id);
+            if (tag != kept->faceOfIdentifier.end())
+                partners.push_back(tag->second);
+        }
+        if (!partners.empty()) {
+            thickness = recorded->second.thickness;
+            return true;
+        }
+    }
+    // The walls a hollow made are all recorded: a face of such a body with no partner among
+    // them (an opening's rim, a face the walls left alone) has none, with no search for one.
+    if (kept->recordedWalls)
+        return false;
     const auto known = kept->answers.find(face);
     if (known != kept->answers.end()) {
         partners = known->second.first;
         thickness = known->second.second;
         return !partners.empty();
     }
-    const TopoDS_Shape& shape = kept->index.Body();
+    const hxr::engine::ShellPartnerIndex& index = kept->Index();
     const auto limit = [&] {
         if (!kept->limit)
-            kept->limit = ThinWallLimit(shape);
+            kept->limit = ThinWallLimit(index.Body());
         return *kept->limit;
     };
     std::vector<TopoDS_Shape> found;
-    if (hxr::engine::FindShellPartners(kept->index, brennik::store::ShapeOf(face), limit, found,
+    if (hxr::engine::FindShellPartners(index, brennik::store::ShapeOf(face), limit, found,
                                        thickness))
         for (const TopoDS_Shape& partner : found)
             if (int tag = brennik::store::TagOf(body, partner))
@@ -129,23 +172,24 @@ namespace hxr::wired {
 void RecordShellPairs(int body, const std::vector<ShellPair>& pairs)
 {
     AddonRecord record = LoadAddonRecord(body);
+    std::set<std::pair<int, int>> known;
+    for (const auto& p : record.shellPairs)
+        known.emplace(p.side, p.partner);
+    std::unordered_set<int> paired;
     for (const ShellPair& pair : pairs) {
         ShellPairRecord stored{IdentifierOfEntity(body, pair.side),
                                IdentifierOfEntity(body, pair.partner), pair.thickness};
         if (stored.side == 0 || stored.partner == 0)
             continue;
-        const bool known = std::any_of(
-            record.shellPairs.begin(), record.shellPairs.end(),
-            [&](const auto& p) { return p.side == stored.side && p.partner == stored.partner; });
-        if (!known)
+        if (known.emplace(stored.side, stored.partner).second)
             record.shellPairs.push_back(stored);
-        record.shellRemoved.erase(
-            std::remove(record.shellRemoved.begin(), record.shellRemoved.end(), stored.side),
-            record.shellRemoved.end());
-        record.shellRemoved.erase(
-            std::remove(record.shellRemoved.begin(), record.shellRemoved.end(), stored.partner),
-            record.shellRemoved.end());
+        paired.insert(stored.side);
+        paired.insert(stored.partner);
     }
+    auto& removed = record.shellRemoved;
+    removed.erase(std::remove_if(removed.begin(), removed.end(),
+                                 [&](int face) { return paired.count(face) != 0; }),
+                  removed.end());
     SaveAddonRecord(body, record);
 }
 

@@ -11,6 +11,8 @@
 
 #include <algorithm>
 #include <cmath>
+#include <set>
+#include <utility>
 
 namespace QEL {
 
@@ -140,7 +142,12 @@ bool CheckShellFacePair(Interaction* interaction, int face, int partner, double 
     return passed;
 }
 
-bool CheckShelledFace(Interaction* interaction, int face)
+namespace {
+
+// The face's wall: each partner one thickness away (a pair in `checked` was measured from its
+// other face already and is not measured again), and each side on one surface.
+bool CheckShelledFaceOnce(Interaction* interaction, int face,
+                          std::set<std::pair<int, int>>* checked)
 {
     std::vector<int> side;
     std::vector<int> partners;
@@ -149,20 +156,31 @@ bool CheckShelledFace(Interaction* interaction, int face)
         return true;
     if (thickness < s_linearTolerance)
         return false;
-    for (int partner : partners)
+    for (int partner : partners) {
+        if (checked && !checked->emplace(std::min(face, partner), std::max(face, partner)).second)
+            continue;
         if (!CheckShellFacePair(interaction, face, partner, thickness))
             return false;
+    }
     if (partners.size() > 1 && !ShareOrientedSurface(partners))
         return false;
     return side.size() < 2 || ShareOrientedSurface(side);
+}
+
+}  // namespace
+
+bool CheckShelledFace(Interaction* interaction, int face)
+{
+    return CheckShelledFaceOnce(interaction, face, nullptr);
 }
 
 bool CheckShelledBody(Interaction* interaction, int body)
 {
     std::set<int> faces;
     GetBodyFaces(body, faces);
+    std::set<std::pair<int, int>> checked;
     for (int face : faces)
-        if (!CheckShelledFace(interaction, face))
+        if (!CheckShelledFaceOnce(interaction, face, &checked))
             return false;
     return true;
 }

@@ -25,10 +25,13 @@
 #include <Standard_Failure.hxx>
 #include <TopExp.hxx>
 #include <TopExp_Explorer.hxx>
+#include <TopTools_IndexedDataMapOfShapeListOfShape.hxx>
 #include <TopTools_IndexedMapOfShape.hxx>
 #include <TopTools_ListOfShape.hxx>
 #include <TopoDS.hxx>
 #include <TopoDS_Compound.hxx>
+#include <TopoDS_Iterator.hxx>
+#include <TopoDS_Shell.hxx>
 #include <TopoDS_Solid.hxx>
 
 #include <algorithm>
@@ -40,9 +43,10 @@ namespace {
 
 // Volumes closer than this share of the larger are taken as one.
 constexpr double kSameVolume = 1e-6;
-// How far the volume a void's cut takes may stray from the void's own (both are measured
-// on curved faces too, to the library's accuracy).
-constexpr double kCavityMismatch = 1e-3;
+// How far the volume a void's cut takes may stray from the void's own: both are measured on the
+// same faces, so a cut that takes more or less than the void (an offset that reaches through the
+// body's faces somewhere, opening the wall there) shows as far more.
+constexpr double kCavityMismatch = 1e-6;
 
 // A face's own offset, in the shape one step works on.
 struct FaceOffset {
@@ -547,7 +551,9 @@ bool WhollyOnOneSide(const TopoDS_Shape& region, const TopoDS_Shape& solid, bool
 bool JoinClearCavity(const TopoDS_Shape& body, const HollowOptions& options, const Walls& walls,
                      Result& result)
 {
-    if (CountOf(body, TopAbs_SOLID) != 1 || CountOf(body, TopAbs_SHELL) != 1)
+    std::string why;
+    if (CountOf(body, TopAbs_SOLID) != 1 || CountOf(body, TopAbs_SHELL) != 1 ||
+        !NeighboursMeetKnown(body, why))
         return false;
     const TopTools_IndexedMapOfShape faces = FacesOf(body);
     std::vector<FaceChange> changes(static_cast<size_t>(faces.Extent()));
@@ -563,7 +569,6 @@ bool JoinClearCavity(const TopoDS_Shape& body, const HollowOptions& options, con
         return true;
     }
     const TopoDS_Shape inner = TopExp_Explorer(moved.shape, TopAbs_SOLID).Current();
-    std::string why;
     if (!LiesClearInside(body, inner, why))
         return false;
 
@@ -656,6 +661,169 @@ bool JoinClearCavity(const TopoDS_Shape& body, const HollowOptions& options, con
     return true;
 }
 
+// The rims of an opening: the part of the pierce face `opening` (as the body holds it) that the
+// walls leave, between each of its wires and that wire's image in `moved` (the face the opening
+// became once its neighbours moved inwards, on the same surface). One face per wire, the
+// opening's wire kept and its image's turned round: the outer wire's ring and each hole's. False
+// where a wire has no one image.
+bool OpeningRims(const TopoDS_Face& opening, const TopoDS_Face& moved, const History& history,
+                 std::vector<TopoDS_Face>& rims)
+{
+    const TopoDS_Face forward = TopoDS::Face(opening.Oriented(TopAbs_FORWARD));
+    const TopoDS_Face image = TopoDS::Face(moved.Oriented(TopAbs_FORWARD));
+    // The image's wires are turned round against the opening's side of the surface.
+    BRepAdaptor_Surface own(forward, false), its(image, false);
+    if (own.GetType() != GeomAbs_Plane || its.GetType() != GeomAbs_Plane)
+        return false;
+    const bool sameSense = own.Plane().Axis().Direction().Dot(its.Plane().Axis().Direction()) > 0.0;
+    TopTools_IndexedDataMapOfShapeListOfShape wireOfEdge;
+    TopExp::MapShapesAndAncestors(image, TopAbs_EDGE, TopAbs_WIRE, wireOfEdge);
+    TopTools_IndexedMapOfShape used;
+    for (TopoDS_Iterator wires(forward); wires.More(); wires.Next()) {
+        const TopoDS_Shape& wire = wires.Value();
+        TopExp_Explorer edge(wire, TopAbs_EDGE);
+        if (!edge.More())
+            return false;
+        const EntityOutcome* outcome = history.Find(edge.Current());
+        const TopoDS_Shape moved =
+            outcome == nullptr
+                ? edge.Current()
+                : (outcome->products.size() == 1 ? outcome->products[0] : TopoDS_Shape());
+        if (moved.IsNull() || moved.IsSame(edge.Current()) || !wireOfEdge.Contains(moved) ||
+            wireOfEdge.FindFromKey(moved).Extent() != 1)
+            return false;
+        const TopoDS_Shape& partner = wireOfEdge.FindFromKey(moved).First();
+        if (used.Contains(partner))
+            return false;
+        used.Add(partner);
+        // The wire as the image holds it, in the image's own sense.
+        TopoDS_Shape held;
+        for (TopoDS_Iterator it(image); it.More(); it.Next()) {
+            if (it.Value().IsSame(partner))
+                held = it.Value();
+        }
+        if (held.IsNull())
+            return false;
+        TopoDS_Face rim = TopoDS::Face(forward.EmptyCopied());
+        BRep_Builder builder;
+        builder.Add(rim, wire);
+        builder.Add(rim, sameSense ? held.Reversed() : held);
+        rims.push_back(TopoDS::Face(rim.Oriented(opening.Orientation())));
+    }
+    return used.Extent() == image.NbChildren() && !rims.empty();
+}
+
+// Walls open at the pierce faces made without an offset or Boolean of the whole body: every face
+// but the openings moved inwards by its wall with the topology kept, the moved solid's faces
+// opposite the openings left out, and the walls joined through each opening by its rims; the
+// shell is taken once its new faces are shown to keep clear of the rest (InnerClearance.h) and
+// each rim is sound. False, with nothing made, where that does not apply or cannot be shown: the
+// walls are then made by the offset algorithm.
+bool JoinOpenWalls(const TopoDS_Shape& body, const HollowOptions& options, const Walls& walls,
+                   Result& result)
+{
+    std::string why;
+    if (CountOf(body, TopAbs_SOLID) != 1 || CountOf(body, TopAbs_SHELL) != 1 ||
+        !NeighboursMeetKnown(body, why))
+        return false;
+    const TopTools_IndexedMapOfShape faces = FacesOf(body);
+    TopTools_IndexedMapOfShape openings;
+    for (const TopoDS_Shape& face : options.pierceFaces)
+        openings.Add(face);
+    std::vector<FaceChange> changes;
+    for (int i = 1; i <= faces.Extent(); ++i) {
+        if (openings.Contains(faces(i)))
+            continue;
+        FaceChange change;
+        change.face = faces(i);
+        change.distance = -walls.Thickness(faces(i));
+        changes.push_back(change);
+    }
+    // Openings that share an edge leave no rim between them.
+    for (int i = 1; i <= openings.Extent(); ++i) {
+        for (int j = i + 1; j <= openings.Extent(); ++j) {
+            for (TopExp_Explorer a(openings(i), TopAbs_EDGE); a.More(); a.Next()) {
+                for (TopExp_Explorer b(openings(j), TopAbs_EDGE); b.More(); b.Next()) {
+                    if (a.Current().IsSame(b.Current()))
+                        return false;
+                }
+            }
+        }
+    }
+    const Result moved = ChangeFaces(body, changes);
+    if (!moved.ok || CountOf(moved.shape, TopAbs_SOLID) != 1 || !Made(moved.shape))
+        return false;
+    const TopTools_IndexedMapOfShape movedFaces = FacesOf(moved.shape);
+
+    BRep_Builder builder;
+    TopoDS_Shell shell;
+    builder.MakeShell(shell);
+    for (TopExp_Explorer it(body, TopAbs_FACE); it.More(); it.Next()) {
+        if (!openings.Contains(it.Current()))
+            builder.Add(shell, it.Current());
+    }
+    TopTools_IndexedMapOfShape images, added, rimEdges;
+    // What is left of an opening is its rims: the opening modified, or split where it has holes.
+    BRepTools_History rimHistory;
+    for (TopExp_Explorer it(body, TopAbs_FACE); it.More(); it.Next()) {
+        if (!openings.Contains(it.Current()))
+            continue;
+        const EntityOutcome* outcome = moved.history.Find(it.Current());
+        TopoDS_Shape image =
+            outcome == nullptr
+                ? it.Current()
+                : (outcome->products.size() == 1 ? outcome->products[0] : TopoDS_Shape());
+        if (image.IsNull() || !movedFaces.Contains(image))
+            return false;
+        image = movedFaces(movedFaces.FindIndex(image));
+        images.Add(image);
+        TopExp::MapShapes(image, TopAbs_EDGE, rimEdges);
+        std::vector<TopoDS_Face> rims;
+        if (!OpeningRims(TopoDS::Face(it.Current()), TopoDS::Face(image), moved.history, rims))
+            return false;
+        for (const TopoDS_Face& rim : rims) {
+            if (!BRepCheck_Analyzer(rim, true).IsValid())
+                return false;
+            builder.Add(shell, rim);
+            rimHistory.AddModified(it.Current(), rim);
+        }
+    }
+    for (TopExp_Explorer it(moved.shape, TopAbs_FACE); it.More(); it.Next()) {
+        if (images.Contains(it.Current()))
+            continue;
+        const TopoDS_Shape inner = it.Current().Reversed();
+        builder.Add(shell, inner);
+        added.Add(inner);
+    }
+    shell.Closed(true);
+    if (!WallsClearThroughOpenings(body, shell, added, rimEdges, why))
+        return false;
+    TopoDS_Solid solid;
+    builder.MakeSolid(solid);
+    builder.Add(solid, shell);
+    TopoDS_Compound out;
+    builder.MakeCompound(out);
+    builder.Add(out, solid);
+    double taken = 0.0;
+    if (!TookVolume(body, out, taken) || !(taken > 0.0)) {
+        result = Result::Failure(ErrorNoChange, "the walls left the body as it was");
+        return true;
+    }
+
+    result = Result();
+    result.ok = true;
+    result.shape = out;
+    result.history = RecordHistory(body, out, rimHistory);
+    // A face's partner: the face it moved to.
+    PairAcrossWalls(result, walls, [&](const TopoDS_Shape& source, const TopoDS_Shape&) {
+        const EntityOutcome* outcome = moved.history.Find(source);
+        if (outcome == nullptr)
+            return std::vector<TopoDS_Shape>();
+        return outcome->products;
+    });
+    return true;
+}
+
 }  // namespace
 
 Result HollowBody(const TopoDS_Shape& body, const HollowOptions& options)
@@ -704,6 +872,16 @@ Result HollowBody(const TopoDS_Shape& body, const HollowOptions& options)
             Result joined;
             try {
                 if (JoinClearCavity(body, options, walls, joined))
+                    return joined;
+            } catch (const Standard_Failure&) {
+            }
+        }
+        // Walls open at the pierce faces, all running inwards, likewise move every other face
+        // inwards and join the walls through the openings.
+        if (!local && !options.pierceFaces.empty() && !walls.AnyOut() && options.joinClearCavity) {
+            Result joined;
+            try {
+                if (JoinOpenWalls(body, options, walls, joined))
                     return joined;
             } catch (const Standard_Failure&) {
             }

@@ -38,7 +38,9 @@ struct HollowOptions {
     bool splitCrowdedFaces = true;
     // A void whose walls all run inwards is made by moving every face inwards and joined to the
     // body as an inner shell once it is shown to lie clear inside it (InnerClearance.h), with no
-    // offset or Boolean of the whole body; false cuts it as a Boolean, to compare the two.
+    // offset or Boolean of the whole body; walls open at pierce faces likewise, every other face
+    // moved inwards and the walls joined through the openings. False cuts the void as a Boolean
+    // and offsets the open walls, to compare the two.
     bool joinClearCavity = true;
 };
 

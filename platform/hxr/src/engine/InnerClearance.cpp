@@ -19,7 +19,9 @@
 #include <IntTools_FClass2d.hxx>
 #include <TopExp.hxx>
 #include <TopExp_Explorer.hxx>
+#include <TopTools_IndexedDataMapOfShapeListOfShape.hxx>
 #include <TopTools_IndexedMapOfShape.hxx>
+#include <TopTools_ListOfShape.hxx>
 #include <TopoDS.hxx>
 #include <TopoDS_Iterator.hxx>
 #include <gp_Circ.hxx>
@@ -437,6 +439,13 @@ double DistanceToEdge(const EdgeInfo& edge, const gp_Pnt& point)
 class Clearance {
 public:
     Clearance(const TopoDS_Shape& body, const TopoDS_Shape& inner) : m_body(body), m_inner(inner) {}
+    // The open form: `walled` is the one shell to judge, `added` its faces that are new to it;
+    // the faces that are not came from `body` and are its own concern.
+    Clearance(const TopoDS_Shape& body, const TopoDS_Shape& walled,
+              const TopTools_IndexedMapOfShape& added, const TopTools_IndexedMapOfShape& rimEdges)
+        : m_body(body), m_inner(walled), m_added(&added), m_rimEdges(&rimEdges)
+    {
+    }
 
     bool Run(std::string& detail);
 
@@ -475,8 +484,13 @@ private:
         return first == Side::In && second == Side::In ? Side::In : Side::Unsure;
     }
 
+    // Gathers the open form's one shell: its faces, edges and vertices, shared as it shares them.
+    bool GatherOpen();
+
     TopoDS_Shape m_body;
     TopoDS_Shape m_inner;
+    const TopTools_IndexedMapOfShape* m_added = nullptr;     // the open form's new faces
+    const TopTools_IndexedMapOfShape* m_rimEdges = nullptr;  // and the inner edges of its rims
     double m_tol = kLeastTolerance;
     TopTools_IndexedMapOfShape m_edgeMap;
     TopTools_IndexedMapOfShape m_vertexMap;
@@ -525,6 +539,42 @@ bool Clearance::Gather()
     return true;
 }
 
+bool Clearance::GatherOpen()
+{
+    if (CountOf(m_body, TopAbs_SOLID) != 1 || CountOf(m_inner, TopAbs_SHELL) != 1) {
+        m_why = "the walls must be one shell of one solid";
+        return false;
+    }
+    // A vertex of the new faces alone lies off the body's faces: it tells on which side of the
+    // body the new faces lie.
+    TopTools_IndexedMapOfShape kept;
+    for (TopExp_Explorer face(m_inner, TopAbs_FACE); face.More(); face.Next()) {
+        if (!m_added->Contains(face.Current()))
+            TopExp::MapShapes(face.Current(), TopAbs_VERTEX, kept);
+    }
+    double largest = 0.0;
+    bool found = false;
+    for (TopExp_Explorer it(m_inner, TopAbs_VERTEX); it.More(); it.Next()) {
+        if (m_vertexMap.Contains(it.Current()))
+            continue;
+        const TopoDS_Vertex& vertex = TopoDS::Vertex(it.Current());
+        m_vertexMap.Add(vertex);
+        m_vertices.push_back({BRep_Tool::Pnt(vertex), BRep_Tool::Tolerance(vertex)});
+        largest = std::max(largest, m_vertices.back().tolerance);
+        if (!found && !kept.Contains(vertex)) {
+            m_innerPoint = m_vertices.back().point;
+            found = true;
+        }
+    }
+    if (!found) {
+        m_why = "the new faces have no vertex of their own";
+        return false;
+    }
+    m_tol = std::max(kLeastTolerance, kToleranceFactor * largest);
+    AddFaces(m_inner, false);
+    return true;
+}
+
 void Clearance::AddFaces(const TopoDS_Shape& shape, bool inner)
 {
     TopTools_IndexedMapOfShape faces;
@@ -532,7 +582,7 @@ void Clearance::AddFaces(const TopoDS_Shape& shape, bool inner)
     for (int i = 1; i <= faces.Extent(); ++i) {
         FaceInfo info;
         info.face = TopoDS::Face(faces(i));
-        info.inner = inner;
+        info.inner = m_added != nullptr ? m_added->Contains(faces(i)) : inner;
         info.surface.Load(BRep_Tool::Surface(info.face));
         BRepBndLib::Add(info.face, info.box, false);
         info.box.Enlarge(m_tol);
@@ -691,6 +741,11 @@ bool Clearance::EdgesClear(FaceInfo& p, FaceInfo& q, const std::vector<int>& sha
             m_why = "an edge's meeting with a face's surface cannot be worked out";
             return false;
         }
+        // An edge of an opening's rim lies on the rims' plane on their boundary only, and
+        // within the opening, which no other face of the body reaches into.
+        if (crossing == Crossing::InSurface && !q.inner && m_rimEdges != nullptr &&
+            m_rimEdges->Contains(m_edgeMap(index + 1)))
+            continue;
         if (crossing == Crossing::InSurface) {
             m_why = "an edge lies on the surface of a face it does not bound";
             return false;
@@ -810,7 +865,7 @@ bool Clearance::InsideBody(const gp_Pnt& point)
 bool Clearance::PairClear(FaceInfo& p, FaceInfo& q)
 {
     std::vector<int> sharedEdges, sharedVertices;
-    if (p.inner && q.inner) {
+    if ((p.inner && q.inner) || m_added != nullptr) {
         std::set_intersection(p.edges.begin(), p.edges.end(), q.edges.begin(), q.edges.end(),
                               std::back_inserter(sharedEdges));
         std::set_intersection(p.vertices.begin(), p.vertices.end(), q.vertices.begin(),
@@ -842,7 +897,7 @@ bool Clearance::PairClear(FaceInfo& p, FaceInfo& q)
 bool Clearance::Run(std::string& detail)
 {
     const bool clear = [&] {
-        if (!Gather())
+        if (!(m_added != nullptr ? GatherOpen() : Gather()))
             return false;
         for (const FaceInfo& face : m_faces) {
             if (face.surface.GetType() == GeomAbs_Torus &&
@@ -869,7 +924,12 @@ bool Clearance::Run(std::string& detail)
             }
         }
         // Apart everywhere: the inner shell lies wholly inside the body or wholly outside it.
-        if (!InsideBody(m_innerPoint)) {
+        // The open form's shell is not the body's, whose faces the ray would have to cross.
+        const bool inside =
+            m_added != nullptr
+                ? BRepClass3d_SolidClassifier(m_body, m_innerPoint, m_tol).State() == TopAbs_IN
+                : InsideBody(m_innerPoint);
+        if (!inside) {
             m_why = "the inner solid lies outside the body";
             return false;
         }
@@ -889,6 +949,35 @@ bool LiesClearInside(const TopoDS_Shape& body, const TopoDS_Shape& inner, std::s
         return false;
     }
     return Clearance(body, inner).Run(detail);
+}
+
+bool NeighboursMeetKnown(const TopoDS_Shape& body, std::string& detail)
+{
+    TopTools_IndexedDataMapOfShapeListOfShape facesOfEdge;
+    TopExp::MapShapesAndAncestors(body, TopAbs_EDGE, TopAbs_FACE, facesOfEdge);
+    for (int i = 1; i <= facesOfEdge.Extent(); ++i) {
+        const TopTools_ListOfShape& faces = facesOfEdge(i);
+        if (faces.Extent() != 2 || faces.First().IsSame(faces.Last()))
+            continue;
+        const GeomAdaptor_Surface first(BRep_Tool::Surface(TopoDS::Face(faces.First())));
+        const GeomAdaptor_Surface second(BRep_Tool::Surface(TopoDS::Face(faces.Last())));
+        if (!SurfacesMeet(first, second, kLeastTolerance).known) {
+            detail = "where two neighbouring faces' surfaces meet cannot be worked out";
+            return false;
+        }
+    }
+    return true;
+}
+
+bool WallsClearThroughOpenings(const TopoDS_Shape& body, const TopoDS_Shape& walled,
+                               const TopTools_IndexedMapOfShape& added,
+                               const TopTools_IndexedMapOfShape& rimEdges, std::string& detail)
+{
+    if (body.IsNull() || walled.IsNull() || added.IsEmpty()) {
+        detail = "no shape";
+        return false;
+    }
+    return Clearance(body, walled, added, rimEdges).Run(detail);
 }
 
 }  // namespace hxr::engine

@@ -2,6 +2,7 @@
 // shell without a Boolean.
 #pragma once
 
+#include <TopTools_IndexedMapOfShape.hxx>
 #include <TopoDS_Shape.hxx>
 
 #include <string>
@@ -21,5 +22,25 @@ namespace hxr::engine {
 // give, a point too near a face's boundary to tell which side it lies. False, with the reason
 // in `detail`, when the solids meet or it cannot be shown that they do not.
 bool LiesClearInside(const TopoDS_Shape& body, const TopoDS_Shape& inner, std::string& detail);
+
+// Whether every two faces of the body that share an edge lie on surfaces whose meeting the test
+// works out analytically (planes, cylinders, cones, spheres and tori in the cases the analytic
+// solvers take): only then can faces moved off those surfaces be shown clear, and moving them
+// need not ask a general surface intersection, which may take without end. False, with the
+// reason in `detail`, otherwise.
+bool NeighboursMeetKnown(const TopoDS_Shape& body, std::string& detail);
+
+// The same test for walls open through the body's faces: `walled` is one shell made of faces of
+// `body`, kept as they were, and the faces `added` (the moved inner faces; faces that lie within
+// a face of the body, such as the rims of an opening, may count among the kept ones, the body's
+// validity then answering for them). `rimEdges` are the rims' edges that the added faces bound:
+// each lies within its opening, on the rims' surface along their boundary only, and is not taken
+// for an edge running into a rim of its opening. True when every added face meets no face of
+// the shell other than along the edges and vertices they share, and the added faces lie inside
+// `body`: the shell then bounds a valid solid. False, with the reason in `detail`, otherwise or
+// when it cannot be shown.
+bool WallsClearThroughOpenings(const TopoDS_Shape& body, const TopoDS_Shape& walled,
+                               const TopTools_IndexedMapOfShape& added,
+                               const TopTools_IndexedMapOfShape& rimEdges, std::string& detail);
 
 }  // namespace hxr::engine

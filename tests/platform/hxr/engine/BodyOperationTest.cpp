@@ -122,6 +122,45 @@ TEST(HollowBody, BlockWithTopRemovedGetsWallsOfTheThickness)
     }
 }
 
+// Walls open at a face are made by moving every other face inwards and joining the walls
+// through the opening's rims, with the same solid the offset algorithm gives: a block open at
+// its top, a plate open at a face its holes pierce (a rim round each hole), and a real part of
+// bosses, holes, pockets and ribs open at its bottom.
+TEST(HollowBody, OpenWallsJoinedThroughTheOpeningMatchTheOffsetWalls)
+{
+    struct Case {
+        const char* name;
+        TopoDS_Shape shape;
+        gp_Dir normal;
+        gp_Pnt point;
+        double wall;
+    };
+    const Case cases[] = {
+        {"block", Box(10, 10, 10), gp_Dir(0, 0, 1), gp_Pnt(0, 0, 10), 1.0},
+        {"plate", HolePlate(2, 10.0, 4.0, 1.0), gp_Dir(0, 0, 1), gp_Pnt(0, 0, 4), 0.5},
+        {"real part", brennik::shapes::RealPart(1), gp_Dir(0, 0, -1), gp_Pnt(0, 0, 0), 0.5},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        HollowOptions options;
+        options.inward = c.wall;
+        options.pierceFaces = {PlanarFace(c.shape, c.normal, c.point)};
+        const Result joined = HollowBody(c.shape, options);
+        ASSERT_TRUE(joined.ok) << joined.detail;
+        EXPECT_TRUE(BRepCheck_Analyzer(joined.shape).IsValid());
+        options.joinClearCavity = false;
+        const Result offset = HollowBody(c.shape, options);
+        ASSERT_TRUE(offset.ok) << offset.detail;
+        EXPECT_NEAR(VolumeOf(joined.shape), VolumeOf(offset.shape), 1e-6 * VolumeOf(c.shape));
+        EXPECT_EQ(CountOf(joined.shape, TopAbs_FACE), CountOf(offset.shape, TopAbs_FACE));
+        // Every face but the opening has its partner one wall away.
+        EXPECT_EQ(joined.shellPartners.size(),
+                  static_cast<size_t>(CountOf(c.shape, TopAbs_FACE) - 1));
+        // What is left of the opening keeps its identity: modified, or split round its holes.
+        EXPECT_NE(joined.history.Find(options.pierceFaces[0])->fate, Fate::FateDeleted);
+    }
+}
+
 // A face's own wall replaces one part of the common wall: offset-in the inward part, offset-out
 // the outward part (the bottom then grows down by its value); the face's partner carries its
 // own thickness.

@@ -6,7 +6,9 @@
 #include "fixtures/EngineFixtures.h"
 #include "fixtures/FixtureShapes.h"
 
+#include <BRepAlgoAPI_Fuse.hxx>
 #include <BRepBuilderAPI_NurbsConvert.hxx>
+#include <BRepPrimAPI_MakeCylinder.hxx>
 #include <BRepPrimAPI_MakeSphere.hxx>
 #include <BRepPrimAPI_MakeTorus.hxx>
 #include <TopExp.hxx>
@@ -129,6 +131,39 @@ INSTANTIATE_TEST_SUITE_P(
         ClearanceCase{"ThinFloorMovedInwards", ThinFloorBlock,
                       [](const TopoDS_Shape& body) { return MovedInwards(body, 0.5); }, false}),
     [](const testing::TestParamInfo<ClearanceCase>& info) { return info.param.name; });
+
+}  // namespace
+}  // namespace hxr::engine
+
+namespace hxr::engine {
+namespace {
+
+// Faces may be moved off their surfaces for the test only where every two neighbours meet in
+// curves it works out: a turned part and a real part do, two pipes crossing at a right angle (a
+// general curve between their cylinders) and a free-form block do not.
+TEST(NeighboursMeetKnown, OnlyWhereTheAnalyticSolversTakeEveryNeighbourPair)
+{
+    const TopoDS_Shape crossing =
+        BRepAlgoAPI_Fuse(
+            BRepPrimAPI_MakeCylinder(gp_Ax2(gp_Pnt(0, 0, -10), gp::DZ()), 3.0, 20.0).Shape(),
+            BRepPrimAPI_MakeCylinder(gp_Ax2(gp_Pnt(-10, 0, 0), gp::DX()), 2.0, 20.0).Shape())
+            .Shape();
+    const struct {
+        const char* name;
+        TopoDS_Shape shape;
+        bool known;
+    } cases[] = {
+        {"turned part", brennik::shapes::TurnedPart(), true},
+        {"real part", brennik::shapes::RealPart(1), true},
+        {"crossing pipes", crossing, false},
+        {"free-form block", BRepBuilderAPI_NurbsConvert(Box(8, 8, 8)).Shape(), false},
+    };
+    for (const auto& c : cases) {
+        std::string why;
+        EXPECT_EQ(NeighboursMeetKnown(c.shape, why), c.known) << c.name;
+        EXPECT_EQ(why.empty(), c.known) << c.name;
+    }
+}
 
 }  // namespace
 }  // namespace hxr::engine

@@ -1,8 +1,9 @@
 // The one-shot edits an application makes on a held real part, one table for the tests that
 // check their results and the benchmark that times them: delete a boss's blend face and one of
 // the plate's outer blends, give a boss's blend a new radius, offset a pocket's floor, shell a
-// pocket's sides (a local hollow behind its walls) and shell the part at 0.5. Every edit is
-// made on the cell in the middle of the part, through the exported calls.
+// pocket's sides (a local hollow behind its walls), shell the part at 0.5, closed and open at
+// its bottom. Every edit is made on the cell in the middle of the part, through the exported
+// calls.
 #pragma once
 
 #include "HeldRealPart.h"
@@ -65,12 +66,15 @@ inline ResultType DeleteOneFace(int tag, int face)
     return result;
 }
 
-// A shell of 0.5 inwards, local to the faces when some are given.
+// A shell of 0.5 inwards, local to the faces when some are given, open at the pierce faces.
 inline ResultType ShellInwards(int tag, const HeldRealPart& part,
-                               std::initializer_list<int> localFaces)
+                               std::initializer_list<int> localFaces,
+                               std::initializer_list<int> pierceFaces = {})
 {
     ResultType result = ResultTypeOk;
     const int options = CreateShellOptions(tag, &result);
+    if (pierceFaces.size() > 0)
+        ShellOptionsSetPierceFaces(tag, options, FaceList(pierceFaces), &result);
     if (localFaces.size() > 0)
         ShellOptionsSetLocalFaces(tag, options, FaceList(localFaces), ShellLocalFaceTypeAdd,
                                   &result);
@@ -109,6 +113,10 @@ inline const std::vector<RealPartOneShot>& RealPartOneShots()
          }},
         {"shell_part",
          [](int tag, const HeldRealPart& part) { return ShellInwards(tag, part, {}); }},
+        {"shell_open_bottom",
+         [](int tag, const HeldRealPart& part) {
+             return ShellInwards(tag, part, {}, {part.bottom});
+         }},
     };
     return s_edits;
 }

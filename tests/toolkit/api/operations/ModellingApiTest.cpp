@@ -965,6 +965,7 @@ TEST_F(ModellingApiTest, OneShotEditsOfARealPartKeepTheirResults)
         {"delete_blend", 199, 187598.8},      {"delete_outer_blend", 199, 187622.5},
         {"blend_radius", 200, 187581.6},      {"offset_face", 200, 187424.8},
         {"shell_pocket_sides", 400, 27290.7}, {"shell_part", 400, 27290.7},
+        {"shell_open_bottom", 439, 18204.1},
     };
     HeldRealPart part(m_tag, 10);
     ASSERT_TRUE(part.Complete());
