@@ -5,6 +5,8 @@
 
 #include <hxr.h>
 
+#include <algorithm>
+
 namespace QEL {
 
 namespace {
@@ -250,6 +252,10 @@ bool FindShellCluster(int face, std::vector<int>* sideFaces, std::vector<int>* p
         // Without the face's own side the cluster is unknown; half an answer would let a shell
         // edit move only one wall.
         return false;
+    // A partner that stands in a wall of its own as well (a floor under a step and a wall
+    // beside it) answers the partners of that other wall: they are not this face's side.
+    if (std::find(side.begin(), side.end(), face) == side.end())
+        side.assign(1, face);
     if (sideFaces)
         *sideFaces = side;
     if (partnerFaces)

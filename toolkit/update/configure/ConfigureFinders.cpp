@@ -5,6 +5,7 @@
 
 #include "core/kernel/AddOnFacade.h"
 #include "core/kernel/KernelFacade.h"
+#include "core/maths/Tolerance.h"
 #include "core/objects/Instance.h"
 #include "core/objects/Interaction.h"
 #include "core/support/AlgorithmSwitches.h"
@@ -17,6 +18,7 @@
 #include "solver/operations/SolverOperation.h"
 
 #include <algorithm>
+#include <cmath>
 
 namespace QEL {
 
@@ -353,6 +355,102 @@ void ConfigureManager::FindFeatures(int level, const ConfigureKey& key, Configur
     }
 }
 
+namespace {
+
+// Where a face's surface lies, as a wall's side is measured: a plane by its oriented normal and
+// its offset along it; a cylinder or sphere by its axis (a sphere's is none) and radius.
+struct WallSurface {
+    int kind = 0;
+    Position location, axis;
+    Dir normal;  // a plane's, as the face is oriented
+    double radius = 0.0;
+};
+
+WallSurface ReadWallSurface(int face)
+{
+    WallSurface surface;
+    surface.kind = GetStandardGeometry(face, nullptr, nullptr, &surface.location, &surface.axis,
+                                       &surface.radius, nullptr, nullptr);
+    if (surface.kind == KernelClassPlane) {
+        Position point;
+        EvaluateFaceMidpoint(face, &point, &surface.normal);
+    }
+    return surface;
+}
+
+double Dot(const Position& a, const Position& b) { return a.x * b.x + a.y * b.y + a.z * b.z; }
+Position Minus(const Position& a, const Position& b)
+{
+    return Position(a.x - b.x, a.y - b.y, a.z - b.z);
+}
+// The length of the part of the vector across the unit direction.
+double Across(const Position& v, const Position& direction)
+{
+    const double along = Dot(v, direction);
+    return std::sqrt(std::max(0.0, Dot(v, v) - along * along));
+}
+
+// How far apart two surfaces of one kind lie when they are offsets of each other: parallel
+// planes, coaxial cylinders, concentric spheres; -1 for any other pair. Lengths and directions
+// are judged at the toolkit's tolerances, as every relation is.
+double OffsetBetween(const WallSurface& a, const WallSurface& b)
+{
+    if (a.kind != b.kind)
+        return -1.0;
+    const Position apart = Minus(b.location, a.location);
+    switch (a.kind) {
+        case KernelClassPlane:
+            if (Across(b.axis, a.axis) > s_angularTolerance)
+                return -1.0;
+            return std::fabs(Dot(apart, a.axis));
+        case KernelClassCylinder:
+            if (Across(b.axis, a.axis) > s_angularTolerance ||
+                Across(apart, a.axis) > s_linearTolerance)
+                return -1.0;
+            return std::fabs(a.radius - b.radius);
+        case KernelClassSphere:
+            if (std::sqrt(Dot(apart, apart)) > s_linearTolerance)
+                return -1.0;
+            return std::fabs(a.radius - b.radius);
+        default:
+            return -1.0;
+    }
+}
+
+// Whether the faces the add-on paired are a wall of the thickness it gave, as the configure's
+// bonds will hold them: every face of a side on the surface of that side's first face, and the
+// first faces of the two sides that far apart (planes facing away from each other). A cluster
+// that is not would have the solve keep a thickness or a coincidence the part does not have, so
+// that no face of it could move; faces of kinds the test does not measure are taken as given.
+bool IsWallAsPaired(const std::vector<int>& side, const std::vector<int>& partners,
+                    double thickness)
+{
+    const WallSurface first = ReadWallSurface(side.front());
+    const WallSurface opposite = ReadWallSurface(partners.front());
+    const auto onSurface = [](const WallSurface& surface, const std::vector<int>& faces) {
+        for (size_t i = 1; i < faces.size(); ++i) {
+            const double offset = OffsetBetween(surface, ReadWallSurface(faces[i]));
+            if (offset < 0.0 || offset > s_linearTolerance)
+                return false;
+        }
+        return true;
+    };
+    if (first.kind != KernelClassPlane && first.kind != KernelClassCylinder &&
+        first.kind != KernelClassSphere)
+        return true;
+    const double offset = OffsetBetween(first, opposite);
+    if (offset < 0.0 || std::fabs(offset - thickness) > s_linearTolerance)
+        return false;
+    if (first.kind == KernelClassPlane && first.normal.x * opposite.normal.x +
+                                                  first.normal.y * opposite.normal.y +
+                                                  first.normal.z * opposite.normal.z >
+                                              0.0)
+        return false;
+    return onSurface(first, side) && onSurface(opposite, partners);
+}
+
+}  // namespace
+
 void ConfigureManager::FindShellClusters(int level, const ConfigureKey& key, ConfigureKeyList& next,
                                          ConfigureKeyList& found)
 {
@@ -364,6 +462,10 @@ void ConfigureManager::FindShellClusters(int level, const ConfigureKey& key, Con
     double thickness = 0.0;
     if (!FindShellCluster(face, &side, &partners, &thickness) || side.empty() || partners.empty())
         return;
+    if (!IsWallAsPaired(side, partners, thickness)) {
+        m_shellFacesDone.insert(face);
+        return;
+    }
     const ShellClusterData cluster(side, partners, thickness);
     std::vector<int> notFree;
     AreFacesFree(side, partners, notFree);

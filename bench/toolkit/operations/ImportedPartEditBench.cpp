@@ -1,0 +1,117 @@
+// Drags of parts designed elsewhere through the exported calls: every solid of the geometry
+// library's sample data, each in a kernel session of its own, its planar faces dragged one at a
+// time along their normals by a hundredth of the part's smallest box side (start, first step,
+// three later steps; after a mark, rolled back after), first with no relations and then with the
+// relations a find over the part gives held. Per part and variant the outcome counts (applied,
+// each refusal, faults, roll-backs that did not give the body back, applied drags that put the
+// face elsewhere or broke a relation) and the processor times of the first step (median and
+// longest) and of a later step (median). Goals: no edit past 1 s up to 350 faces; a first step
+// within 200 ms and a later step within 33 ms up to 350 faces; no fault.
+// QEL_IMPORTED_PART (a part's name as the tests print it) narrows the run to parts whose name
+// holds it; QEL_IMPORTED_FACES sets how many planar faces of a part are dragged (24).
+#include "BenchTiming.h"
+#include "tests/toolkit/api/edits/ImportedPartEdits.h"
+
+#include <benchmark/benchmark.h>
+#include <brennik.h>
+
+#include <cstdio>
+#include <cstdlib>
+#include <map>
+#include <string>
+#include <vector>
+
+namespace {
+
+using namespace QEL;
+using QEL::testing::ImportedDrag;
+using QEL::testing::ImportedPart;
+
+struct Tally {
+    std::map<std::string, int> outcomes;
+    int faults = 0, unrestored = 0, misplaced = 0, broken = 0;
+    std::vector<double> first, later;
+};
+
+std::string Print(const Tally& tally)
+{
+    std::string text;
+    char line[160];
+    for (const auto& outcome : tally.outcomes) {
+        std::snprintf(line, sizeof(line), " %s %d", outcome.first.c_str(), outcome.second);
+        text += line;
+    }
+    std::vector<double> first = tally.first;
+    const double longest = first.empty() ? 0.0 : *std::max_element(first.begin(), first.end());
+    std::snprintf(line, sizeof(line),
+                  "; faults %d, unrestored %d, misplaced %d, broken %d; first %.1f ms (longest "
+                  "%.1f), later %.2f ms",
+                  tally.faults, tally.unrestored, tally.misplaced, tally.broken,
+                  first.empty() ? 0.0 : Median(first), longest,
+                  tally.later.empty() ? 0.0 : Median(tally.later));
+    return text + line;
+}
+
+void Add(Tally& tally, const ImportedDrag& drag)
+{
+    ++tally.outcomes[drag.outcome];
+    tally.faults += drag.fault;
+    tally.unrestored += !drag.restored;
+    tally.misplaced += !drag.movedAsAsked;
+    tally.broken += !drag.relationsHeld;
+    tally.first.push_back(drag.firstMs);
+    if (drag.laterMs > 0.0)
+        tally.later.push_back(drag.laterMs);
+}
+
+void ImportedPartDrags(benchmark::State& state)
+{
+    const char* only = std::getenv("QEL_IMPORTED_PART");
+    const char* most = std::getenv("QEL_IMPORTED_FACES");
+    const size_t faces = most ? static_cast<size_t>(std::atoi(most)) : 24;
+    for (auto _ : state) {
+        Tally total[2];
+        for (const auto& sample : brennik::testing::SampleParts()) {
+            const std::string name = brennik::testing::SamplePartName(sample);
+            if (only && name.find(only) == std::string::npos)
+                continue;
+            BQ_SESSION_start(nullptr);
+            {
+                ResultType result = ResultTypeOk;
+                const int tag = CreateInteraction(&result);
+                ImportedPart part(tag, sample);
+                if (!part.body) {
+                    std::printf("%s: not read\n", name.c_str());
+                    BQ_SESSION_stop();
+                    continue;
+                }
+                const std::vector<int> planes = part.PlanarFaces(faces);
+                Tally tally[2];
+                for (int held = 0; held < 2; ++held) {
+                    int found = 0;
+                    if (held)
+                        found = part.FindRelations();
+                    for (int face : planes) {
+                        const ImportedDrag drag = part.Drag(face);
+                        Add(tally[held], drag);
+                        Add(total[held], drag);
+                    }
+                    std::printf("%s (%zu faces, %zu planar dragged) %s%s%s:%s\n", name.c_str(),
+                                part.faces.size(), planes.size(), held ? "held " : "free",
+                                held ? std::to_string(found).c_str() : "",
+                                held && !part.foundHold ? " (not holding as found)" : "",
+                                Print(tally[held]).c_str());
+                    std::fflush(stdout);
+                }
+                DestroyInteraction(tag, &result);
+            }
+            BQ_SESSION_stop();
+        }
+        std::printf("all free:%s\nall held:%s\n", Print(total[0]).c_str(), Print(total[1]).c_str());
+    }
+}
+BENCHMARK(ImportedPartDrags)->Iterations(1)->Unit(benchmark::kMillisecond);
+
+}  // namespace
+
+BENCHMARK_MAIN();

@@ -1,0 +1,268 @@
+// Edits of parts designed elsewhere as an application makes them, for tests and benchmarks: a
+// solid of the geometry library's sample data in an interaction, every face referenced, with no
+// relations or with the relations a find over the part gives held; then, per planar face, a
+// linear drag along its normal by a hundredth of the part's smallest box side (its start, the
+// first step that configures it, three later steps), after a mark and rolled back to it after.
+// Each drag's outcome is kept with what it says of the toolkit's soundness: whether the
+// interaction answered after it, whether the roll-back gave the body back, whether an applied
+// drag moved the face by what was asked and kept the relations that held before it.
+#pragma once
+
+#include "tests/platform/brennik/fixtures/SampleParts.h"
+
+#include "api/debug/QelDebugApi.h"
+#include "api/edits/QelDragApi.h"
+#include "api/edits/QelSelectionApi.h"
+#include "api/finding/QelRelationFindingApi.h"
+#include "api/finding/QelRelationFindingOptionsApi.h"
+#include "api/model/QelMarkApi.h"
+#include "api/model/QelReferenceApi.h"
+#include "core/calls/QelInteractionApi.h"
+#include "core/enums/EnumNames.h"
+#include "core/frame/Array.h"
+#include "core/kernel/KernelFacade.h"
+
+#include <brennik.h>
+
+#include <algorithm>
+#include <chrono>
+#include <cmath>
+#include <limits>
+#include <map>
+#include <set>
+#include <string>
+#include <vector>
+
+namespace QEL {
+namespace testing {
+
+// What one drag came to. `outcome` is "applied" or the first refusal: the update status of a
+// step that did not apply, or the result code of a call that failed.
+struct ImportedDrag {
+    int face = 0;
+    std::string outcome;
+    bool fault = false;         // an unhandled exception, or the interaction lost after it
+    bool restored = true;       // the roll-back gave the body's volume and faces back
+    bool movedAsAsked = true;   // an applied drag put the face where it was asked
+    bool relationsHeld = true;  // relations that held before an applied drag still hold
+    double firstMs = 0.0;       // start and first step, processor time
+    double laterMs = 0.0;       // the mean of the later steps
+    double movedBy = 0.0;       // how far the face's plane moved along its normal
+};
+
+inline double ProcessorMilliseconds()
+{
+    timespec now{};
+    clock_gettime(CLOCK_THREAD_CPUTIME_ID, &now);
+    return static_cast<double>(now.tv_sec) * 1e3 + static_cast<double>(now.tv_nsec) * 1e-6;
+}
+
+class ImportedPart {
+public:
+    // Loads the part into the current partition and references every face in the interaction.
+    ImportedPart(int interaction, const brennik::testing::SamplePart& part)
+        : m_interaction(interaction)
+    {
+        body = brennik::testing::LoadSamplePart(part);
+        if (!body)
+            return;
+        std::set<int> all;
+        GetBodyFaces(body, all);
+        faces.assign(all.begin(), all.end());
+        for (int face : faces) {
+            ResultType result = ResultTypeOk;
+            reference[face] = CreateReference(interaction, face, 0, &result);
+            if (result != ResultTypeOk)
+                reference[face] = 0;
+        }
+        volume = Volume();
+        smallestSide = SmallestBoxSide();
+    }
+
+    // Relations a find over the whole part gives, kept as the interaction's own: planes
+    // parallel and coplanar, holes upright to planes, cylinders concentric.
+    int FindRelations()
+    {
+        ResultType result = ResultTypeOk;
+        OptionSetFindRelationsData(m_interaction, FindRelationTypeParallel, FindGeometryTypePlane,
+                                   FindGeometryTypePlane, 1, &result);
+        OptionSetFindRelationsData(m_interaction, FindRelationTypeCoPlanar, FindGeometryTypePlane,
+                                   FindGeometryTypePlane, 1, &result);
+        OptionSetFindRelationsData(m_interaction, FindRelationTypePerpendicular,
+                                   FindGeometryTypePlane, FindGeometryTypeCylinderFull, 1, &result);
+        OptionSetFindRelationsData(m_interaction, FindRelationTypeConcentric,
+                                   FindGeometryTypeCylinderFull, FindGeometryTypeCylinderFull, 2,
+                                   &result);
+        Array<int> whole;
+        whole.Add(body);
+        Array<Array<int>> from, to;
+        from.Add(whole);
+        to.Add(whole);
+        FindGeometricRelations(m_interaction, from, to, &result);
+        findResult = result;
+        const int found = GetFoundRelations(m_interaction, nullptr, &result);
+        ClearFoundRelations(m_interaction, false, &result);
+        foundHold = DebugCheckInteractionRelations(m_interaction, &result);
+        return found;
+    }
+
+    // Up to `most` planar faces, spread evenly over the part's faces in the order of their tags.
+    std::vector<int> PlanarFaces(size_t most) const
+    {
+        std::vector<int> planes;
+        for (int face : faces)
+            if (GetGeometryClassOfTopology(face) == KernelClassPlane && reference.at(face))
+                planes.push_back(face);
+        if (planes.size() <= most)
+            return planes;
+        std::vector<int> picked;
+        for (size_t i = 0; i < most; ++i)
+            picked.push_back(planes[i * planes.size() / most]);
+        return picked;
+    }
+
+    // A linear drag of the face along its normal by a hundredth of the smallest box side.
+    ImportedDrag Drag(int face)
+    {
+        ImportedDrag drag;
+        drag.face = face;
+        ResultType result = ResultTypeOk;
+        Position point;
+        Dir normal;
+        EvaluateFaceMidpoint(face, &point, &normal);
+        const double by = 0.01 * smallestSide;
+        const double before = PlaneOffset(face, normal, point);
+        const bool heldBefore = DebugCheckInteractionRelations(m_interaction, &result);
+        const int mark = CreateMark(m_interaction, &result);
+        if (result != ResultTypeOk)
+            return Fail(drag, result);
+        ClearSelections(m_interaction, &result);
+        AddSelection(m_interaction, reference.at(face), &result);
+        double at[3] = {point.x, point.y, point.z};
+        double along[3] = {normal.x, normal.y, normal.z};
+        const auto to = [&](double distance, double out[3]) {
+            out[0] = point.x + normal.x * distance, out[1] = point.y + normal.y * distance,
+            out[2] = point.z + normal.z * distance;
+        };
+        double step[3];
+        const double started = ProcessorMilliseconds();
+        DragLinearStart(m_interaction, at, along, at, &result);
+        UpdateStatus status = UpdateUnknown;
+        if (result == ResultTypeOk) {
+            to(by, step);
+            status = DragLinearStep(m_interaction, step, &result);
+        }
+        drag.firstMs = ProcessorMilliseconds() - started;
+        Note(drag, status, result);
+        // Later steps go a little further and back, ending where the first step was asked.
+        const double later[] = {1.5 * by, 2.0 * by, by};
+        const double laterStarted = ProcessorMilliseconds();
+        int laterSteps = 0;
+        for (double distance : later) {
+            if (drag.outcome != "applied")
+                break;
+            to(distance, step);
+            status = DragLinearStep(m_interaction, step, &result);
+            ++laterSteps;
+            Note(drag, status, result);
+        }
+        if (laterSteps)
+            drag.laterMs = (ProcessorMilliseconds() - laterStarted) / laterSteps;
+        if (drag.outcome == "applied") {
+            drag.movedBy = PlaneOffset(face, normal, point) - before;
+            drag.movedAsAsked = std::fabs(drag.movedBy - by) <= 1e-6 * std::max(1.0, by);
+            drag.relationsHeld =
+                !heldBefore || DebugCheckInteractionRelations(m_interaction, &result);
+        }
+        DragLinearEnd(m_interaction, &result);
+        ClearSelections(m_interaction, &result);
+        RollToMark(m_interaction, mark, &result);
+        if (result == ResultTypeUnhandledException)
+            drag.fault = true;
+        DeleteMark(m_interaction, mark, &result);
+        // Whether the interaction still answers a plain call.
+        GetMarkCount(m_interaction, &result);
+        drag.fault = drag.fault || result != ResultTypeOk;
+        std::set<int> now;
+        GetBodyFaces(body, now);
+        drag.restored = now.size() == faces.size() &&
+                        std::fabs(Volume() - volume) <= 1e-9 * std::max(1.0, std::fabs(volume));
+        return drag;
+    }
+
+    int body = 0;
+    std::vector<int> faces;
+    std::map<int, int> reference;  // face -> reference
+    double volume = 0.0;
+    double smallestSide = 0.0;
+    ResultType findResult = ResultTypeOk;
+    bool foundHold = true;  // whether the relations the find made hold as they were found
+
+private:
+    static ImportedDrag Fail(ImportedDrag& drag, ResultType result)
+    {
+        drag.outcome = ResultTypeToString(result);
+        drag.fault = result == ResultTypeUnhandledException;
+        return drag;
+    }
+    // The first refusal of a drag stays its outcome.
+    static void Note(ImportedDrag& drag, UpdateStatus status, ResultType result)
+    {
+        if (!drag.outcome.empty() && drag.outcome != "applied")
+            return;
+        if (result == ResultTypeUnhandledException)
+            drag.fault = true;
+        if (result != ResultTypeOk)
+            drag.outcome = ResultTypeToString(result);
+        else if (status != UpdateApplied)
+            drag.outcome = UpdateStatusToString(status);
+        else
+            drag.outcome = "applied";
+    }
+    // Where the face's plane lies along the normal the drag was given, from the point it began at.
+    static double PlaneOffset(int face, const Dir& normal, const Position& from)
+    {
+        Position location, axis;
+        if (GetStandardGeometry(face, nullptr, nullptr, &location, &axis, nullptr, nullptr,
+                                nullptr) != KernelClassPlane)
+            return std::numeric_limits<double>::quiet_NaN();
+        // The plane's offset along its own axis, carried to the drag's normal.
+        const double sign = axis.x * normal.x + axis.y * normal.y + axis.z * normal.z < 0 ? -1 : 1;
+        return sign * ((location.x - from.x) * axis.x + (location.y - from.y) * axis.y +
+                       (location.z - from.z) * axis.z);
+    }
+    double Volume() const
+    {
+        double v = 0.0;
+        BQ_BODY_ask_volume(body, &v);
+        return v;
+    }
+    // The smallest side of the box around the part's vertices.
+    double SmallestBoxSide() const
+    {
+        int count = 0;
+        int* vertices = nullptr;
+        BQ_BODY_ask_vertices(body, &count, &vertices);
+        double low[3] = {1e300, 1e300, 1e300}, high[3] = {-1e300, -1e300, -1e300};
+        for (int i = 0; i < count; ++i) {
+            Position p;
+            if (!GetVertexPosition(&vertices[i], &p))
+                continue;
+            const double c[3] = {p.x, p.y, p.z};
+            for (int k = 0; k < 3; ++k)
+                low[k] = std::min(low[k], c[k]), high[k] = std::max(high[k], c[k]);
+        }
+        if (vertices)
+            BQ_MEMORY_free(vertices);
+        double side = 1e300;
+        for (int k = 0; k < 3; ++k)
+            if (high[k] > low[k])
+                side = std::min(side, high[k] - low[k]);
+        return side < 1e300 ? side : 1.0;
+    }
+
+    int m_interaction = 0;
+};
+
+}  // namespace testing
+}  // namespace QEL
