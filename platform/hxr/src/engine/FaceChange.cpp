@@ -10,6 +10,7 @@
 #include "engine/ShapeChecks.h"
 
 #include <BRepAdaptor_Surface.hxx>
+#include <BRepCheck_Analyzer.hxx>
 #include <BRepGProp.hxx>
 #include <BRepOffsetAPI_DraftAngle.hxx>
 #include <BRepTools.hxx>
@@ -809,6 +810,16 @@ Result ChangeFaces(const TopoDS_Shape& body, const std::vector<FaceChange>& aske
                 : FinishOperation(body, shape, history, nullptr, &rebuiltWires);
         if (!result.ok)
             return result;
+        // Faces carried along smoothly may meet the faces beyond them in ways the check of
+        // reshaped faces does not look for (a wire of a face around them crossing itself): each
+        // face the change rebuilt gets the library's full check then.
+        if (changes.size() > asked.size()) {
+            for (const auto& [source, image] : replaced) {
+                if (source.ShapeType() == TopAbs_FACE && !BRepCheck_Analyzer(image).IsValid())
+                    return Result::Failure(ErrorInvalidResult,
+                                           "a face around the faces carried along is not valid");
+            }
+        }
         RelinkBlends(result.history, blends, newBlendFaces);
         RelinkCornerPatches(result.history, result.shape, patches);
         for (size_t i = 0; i < changes.size(); ++i) {

@@ -18,13 +18,10 @@ std::string ReportFile()
     return ::testing::TempDir() + "face-offset-corpus-" + std::to_string(getpid()) + ".xml";
 }
 
-// Parts on which the add-on still applies some offsets that the library's check finds invalid
+// A part on which the add-on still applies some offsets that the library's check finds invalid
 // (an edge whose parameter curve leaves its face's surface, with its same-parameter flag off, on
-// a face the change judged unchanged): their applied offsets are not held to the check yet.
-bool AppliesInvalidOffsets(const std::string& part)
-{
-    return part == "Ball_0" || part == "MODERN_Exhaust_1_1";
-}
+// a face the change judged unchanged): its applied offsets are not held to the check yet.
+bool AppliesInvalidOffsets(const std::string& part) { return part == "Ball_0"; }
 
 // What every case must show, whatever the part: a refusal is an add-on error with a reason and
 // no caught exception; an applied change of a valid part is valid and moves the face out of the
