@@ -61,10 +61,15 @@ int RunCall(const char* name, const std::function<int()>& call)
     }
     try {
         return call();
-    } catch (const Standard_Failure&) {
+    } catch (const Standard_Failure& failure) {
+        DebugReportFailure(HXR_ERROR_algorithm_failed, std::string("the geometry library raised ") +
+                                                           failure.DynamicType()->Name() + ": " +
+                                                           failure.GetMessageString());
         return HXR_ERROR_algorithm_failed;
-    } catch (const std::exception&) {
+    } catch (const std::exception& failure) {
         // Nothing may leave a call as an exception: its callers are plain C callers.
+        DebugReportFailure(HXR_ERROR_algorithm_failed,
+                           std::string("an exception was raised: ") + failure.what());
         return HXR_ERROR_algorithm_failed;
     }
 }
@@ -295,8 +300,11 @@ int ApplyResult(const Apply& apply, const engine::Result& result, HXR_ENTITY_tra
     ClearTracking(tracking);
     if (pieces != nullptr)
         pieces->clear();
-    if (!result.ok)
-        return result.error != 0 ? result.error : HXR_ERROR_algorithm_failed;
+    if (!result.ok) {
+        const int code = result.error != 0 ? result.error : HXR_ERROR_algorithm_failed;
+        DebugReportFailure(code, result.detail);
+        return code;
+    }
     const brennik::BodyRecord* record = FindBody(apply.body);
     if (record == nullptr)
         return HXR_ERROR_bad_argument;

@@ -65,6 +65,15 @@ void DebugReportCall(const char* name, const std::string& arguments)
     std::fflush(s_report.get());
 }
 
+void DebugReportFailure(int code, const std::string& reason)
+{
+    if (!s_report)
+        return;
+    std::fprintf(s_report.get(), "  <Failure code=\"%d\" reason=\"%s\"/>\n", code,
+                 Escaped(reason).c_str());
+    std::fflush(s_report.get());
+}
+
 }  // namespace hxr
 
 int HXR_DEBUG_report_start(const char* file_name, const HXR_DEBUG_report_start_o_s* options)

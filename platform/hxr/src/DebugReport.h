@@ -1,5 +1,6 @@
 // The add-on's debug report: while a report runs, every add-on call writes one record of
-// its name and arguments into the report file.
+// its name and arguments into the report file, and a call that fails one more of its code
+// and reason, so that a refusal read from the report explains itself.
 #pragma once
 
 #include <string>
@@ -11,5 +12,8 @@ bool DebugReportRunning();
 // Appends one call record (name and a line of argument text) to the running report;
 // nothing when no report runs.
 void DebugReportCall(const char* name, const std::string& arguments);
+// Appends the failure of the call last recorded: its add-on error code and why; nothing when
+// no report runs.
+void DebugReportFailure(int code, const std::string& reason);
 
 }  // namespace hxr

@@ -85,6 +85,12 @@ int OffsetSurface(const TopoDS_Face& face, double distance, Handle(Geom_Surface)
         surface = new Geom_ConicalSurface(cone->Position(), cone->SemiAngle(), radius);
         return ErrorNone;
     }
+    // An offset surface needs a normal that turns smoothly; the library refuses to make one over
+    // a surface with kinks.
+    if (basis->Continuity() < GeomAbs_C1) {
+        detail = "the face's surface has kinks and cannot be offset";
+        return ErrorUnsupported;
+    }
     surface = new Geom_OffsetSurface(basis, along);
     return ErrorNone;
 }

@@ -12,7 +12,8 @@ namespace hxr::engine {
 // The face's surface moved by `distance` along the face's outward normal, in the body's
 // coordinates: exact for planes, cylinders, cones, spheres and tori, an offset surface
 // otherwise. Returns 0, or ErrorFaceInverted when the offset would turn the face inside
-// out (a radius at or below zero), with the reason in `detail`.
+// out (a radius at or below zero), or ErrorUnsupported for a surface with kinks (less than
+// C1), with the reason in `detail`.
 int OffsetSurface(const TopoDS_Face& face, double distance, Handle(Geom_Surface) & surface,
                   std::string& detail);
 

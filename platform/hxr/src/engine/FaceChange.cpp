@@ -9,6 +9,8 @@
 #include "engine/ReshapeRebuild.h"
 #include "engine/ShapeChecks.h"
 
+#include <BRepAdaptor_Surface.hxx>
+#include <BRepCheck_Analyzer.hxx>
 #include <BRepGProp.hxx>
 #include <BRepOffsetAPI_DraftAngle.hxx>
 #include <BRepTools.hxx>
@@ -17,6 +19,7 @@
 #include <BRep_Builder.hxx>
 #include <BRep_Tool.hxx>
 #include <GProp_GProps.hxx>
+#include <Geom2d_Curve.hxx>
 #include <GeomAPI_ProjectPointOnSurf.hxx>
 #include <Geom_Plane.hxx>
 #include <NCollection_IncAllocator.hxx>
@@ -45,6 +48,9 @@ namespace hxr::engine {
 namespace {
 
 using Kind = FaceChangeKind;
+
+// Faces whose normals differ by less than this along an edge meet smoothly there.
+constexpr double kSmoothAngle = 1e-3;
 
 bool IsSurfaceChange(Kind kind)
 {
@@ -319,6 +325,9 @@ int ChangeSurfaces(const TopoDS_Shape& body, const std::vector<FaceChange>& chan
         for (const auto& [face, i] : targets) {
             modification->SetSurface(TopoDS::Face(face.Oriented(TopAbs_FORWARD)), requested[i],
                                      rigid[i] ? &motions[i] : nullptr, sameParameters[i]);
+            if (changes[i].kind == Kind::FaceChangeOffset && changes[i].referenceFace.IsNull())
+                modification->SetOffset(TopoDS::Face(face.Oriented(TopAbs_FORWARD)),
+                                        changes[i].distance);
         }
         return modification->Prepare(detail);
     };
@@ -607,15 +616,136 @@ TopoDS_Shape BesideBlends(const TopoDS_Shape& body, const std::vector<TopoDS_Sha
     return beside;
 }
 
+// The face's outward-or-inward normal (its surface's own) where the edge's middle lies on it, at
+// the share `at` of the edge's range; false where it cannot be told.
+bool NormalAlongEdge(const TopoDS_Edge& edge, const TopoDS_Face& face, double at, gp_Dir& normal)
+{
+    double first = 0.0, last = 0.0;
+    const Handle(Geom2d_Curve) pcurve = BRep_Tool::CurveOnSurface(edge, face, first, last);
+    if (pcurve.IsNull())
+        return false;
+    const gp_Pnt2d uv = pcurve->Value(first + at * (last - first));
+    gp_Pnt point;
+    gp_Vec du, dv;
+    BRep_Tool::Surface(face)->D1(uv.X(), uv.Y(), point, du, dv);
+    const gp_Vec n = du.Crossed(dv);
+    if (n.Magnitude() < 1e-12)
+        return false;
+    normal = gp_Dir(n);
+    return true;
+}
+
+// True when the two faces meet smoothly along the edge: their normals are parallel along it.
+bool SmoothAlong(const TopoDS_Edge& edge, const TopoDS_Face& a, const TopoDS_Face& b)
+{
+    if (BRep_Tool::Degenerated(edge))
+        return false;
+    for (double at : {0.25, 0.5, 0.75}) {
+        gp_Dir na, nb;
+        if (!NormalAlongEdge(edge, a, at, na) || !NormalAlongEdge(edge, b, at, nb) ||
+            !na.IsParallel(nb, kSmoothAngle))
+            return false;
+    }
+    return true;
+}
+
+// True when the face lies on a plane, a cylinder, a cone, a sphere or a torus.
+bool HasExactOffset(const TopoDS_Face& face)
+{
+    switch (BRepAdaptor_Surface(face, false).GetType()) {
+        case GeomAbs_Plane:
+        case GeomAbs_Cylinder:
+        case GeomAbs_Cone:
+        case GeomAbs_Sphere:
+        case GeomAbs_Torus:
+            return true;
+        default:
+            return false;
+    }
+}
+
+// The faces an offset carries with it: a neighbour that meets an offset face smoothly cannot meet
+// its offset again (the two no longer cross), so it is offset by the same distance, as the
+// geometry library's offset of one face carries it, and so on through the faces it meets
+// smoothly in turn. A face named in the change keeps its own change and carries nothing on. The
+// walk goes through the faces it reaches alone.
+std::vector<FaceChange> WithSmoothFollowers(const TopoDS_Shape& body,
+                                            const std::vector<FaceChange>& changes,
+                                            const FaceNeighbours* neighbours)
+{
+    std::vector<FaceChange> all = changes;
+    std::unique_ptr<ShapeNeighbours> own;
+    TopTools_MapOfShape named;
+    bool offsets = false;
+    for (const FaceChange& change : changes) {
+        named.Add(change.face);
+        offsets =
+            offsets || (change.kind == Kind::FaceChangeOffset && change.referenceFace.IsNull());
+    }
+    if (!offsets)
+        return all;
+    if (neighbours == nullptr) {
+        own = std::make_unique<ShapeNeighbours>(body);
+        neighbours = own.get();
+    }
+    TopTools_MapOfShape reached = named;
+    for (size_t i = 0; i < changes.size(); ++i) {
+        const FaceChange& change = changes[i];
+        if (change.kind != Kind::FaceChangeOffset || !change.referenceFace.IsNull() ||
+            change.face.ShapeType() != TopAbs_FACE)
+            continue;
+        std::vector<TopoDS_Face> pending = {TopoDS::Face(change.face)};
+        while (!pending.empty()) {
+            const TopoDS_Face face = pending.back();
+            pending.pop_back();
+            std::vector<NeighbourFace> around;
+            if (!neighbours->Around({face}, around))
+                continue;
+            TopTools_MapOfShape edges;
+            for (TopExp_Explorer e(face, TopAbs_EDGE); e.More(); e.Next())
+                edges.Add(e.Current());
+            for (const NeighbourFace& neighbour : around) {
+                // Only a face whose offset is exact is carried: the offset of any other surface
+                // is one the library evaluates by iteration, at a cost no change can bound.
+                if (reached.Contains(neighbour.face) || !HasExactOffset(neighbour.face))
+                    continue;
+                bool smooth = false;
+                for (TopExp_Explorer e(neighbour.face, TopAbs_EDGE); e.More() && !smooth; e.Next())
+                    smooth = edges.Contains(e.Current()) &&
+                             SmoothAlong(TopoDS::Edge(e.Current()), face, neighbour.face);
+                if (!smooth)
+                    continue;
+                reached.Add(neighbour.face);
+                FaceChange follower;
+                follower.face = neighbour.face;
+                follower.kind = Kind::FaceChangeOffset;
+                follower.distance = change.distance;
+                all.push_back(follower);
+                pending.push_back(neighbour.face);
+            }
+        }
+    }
+    return all;
+}
+
 }  // namespace
 
-Result ChangeFaces(const TopoDS_Shape& body, const std::vector<FaceChange>& changes,
+Result ChangeFaces(const TopoDS_Shape& body, const std::vector<FaceChange>& asked,
                    const FaceNeighbours* neighbours)
 {
     std::string detail;
-    const int invalid = CheckRequests(body, changes, detail);
+    const int invalid = CheckRequests(body, asked, detail);
     if (invalid != ErrorNone)
         return Result::Failure(invalid, detail);
+    std::vector<FaceChange> changes;
+    const Result found = GuardOperation([&] {
+        changes = WithSmoothFollowers(body, asked, neighbours);
+        Result ok;
+        ok.ok = true;
+        return ok;
+    });
+    if (!found.ok)
+        return found;
     // The blends come off locally where they can; should the change fail on that body, it is
     // tried again on the body healed as a whole, so that nothing that worked before is lost. A
     // shape the geometry library could not make ends the call all the same.
@@ -680,6 +810,16 @@ Result ChangeFaces(const TopoDS_Shape& body, const std::vector<FaceChange>& chan
                 : FinishOperation(body, shape, history, nullptr, &rebuiltWires);
         if (!result.ok)
             return result;
+        // Faces carried along smoothly may meet the faces beyond them in ways the check of
+        // reshaped faces does not look for (a wire of a face around them crossing itself): each
+        // face the change rebuilt gets the library's full check then.
+        if (changes.size() > asked.size()) {
+            for (const auto& [source, image] : replaced) {
+                if (source.ShapeType() == TopAbs_FACE && !BRepCheck_Analyzer(image).IsValid())
+                    return Result::Failure(ErrorInvalidResult,
+                                           "a face around the faces carried along is not valid");
+            }
+        }
         RelinkBlends(result.history, blends, newBlendFaces);
         RelinkCornerPatches(result.history, result.shape, patches);
         for (size_t i = 0; i < changes.size(); ++i) {

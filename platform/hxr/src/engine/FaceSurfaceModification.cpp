@@ -7,23 +7,28 @@
 #include <BRep_Tool.hxx>
 #include <ElCLib.hxx>
 #include <ElSLib.hxx>
+#include <GC_MakeCircle.hxx>
 #include <GProp_GProps.hxx>
 #include <Geom2d_Curve.hxx>
 #include <Geom2d_Line.hxx>
 #include <GeomAPI_IntCS.hxx>
 #include <GeomAPI_IntSS.hxx>
+#include <GeomAPI_PointsToBSpline.hxx>
 #include <GeomAPI_ProjectPointOnCurve.hxx>
 #include <GeomAPI_ProjectPointOnSurf.hxx>
 #include <GeomProjLib.hxx>
+#include <Geom_BSplineCurve.hxx>
 #include <Geom_Circle.hxx>
 #include <Geom_Conic.hxx>
 #include <Geom_ConicalSurface.hxx>
 #include <Geom_CylindricalSurface.hxx>
 #include <Geom_Line.hxx>
 #include <Geom_Plane.hxx>
+#include <Geom_RectangularTrimmedSurface.hxx>
 #include <Geom_SphericalSurface.hxx>
 #include <Geom_ToroidalSurface.hxx>
 #include <Geom_TrimmedCurve.hxx>
+#include <TColgp_Array1OfPnt.hxx>
 #include <TopAbs.hxx>
 #include <TopExp.hxx>
 #include <TopExp_Explorer.hxx>
@@ -34,6 +39,7 @@
 #include <TopoDS_Iterator.hxx>
 #include <TopoDS_Vertex.hxx>
 
+#include <algorithm>
 #include <cmath>
 #include <limits>
 #include <vector>
@@ -43,6 +49,8 @@ namespace {
 
 constexpr double kMeetTolerance = 1e-6;  // how far a new vertex may lie from its surfaces
 constexpr double kLengthTolerance = 1e-7;
+// Faces whose normals differ by less than this meet smoothly.
+constexpr double kSmoothAngle = 1e-3;
 
 bool SameMotion(const gp_Trsf& a, const gp_Trsf& b)
 {
@@ -226,6 +234,13 @@ bool LiesOnSurface(const Handle(Geom_Curve) & curve, const Handle(Geom_Surface) 
     return false;
 }
 
+// How far a point carried to the offsets of faces that meet all but smoothly may lie off them:
+// the entity's own tolerance, or the distance times the largest angle taken as smooth.
+double SmoothSlack(double tolerance, double distance)
+{
+    return std::max({kMeetTolerance, tolerance, 2.0 * std::abs(distance) * kSmoothAngle});
+}
+
 }  // namespace
 
 FaceSurfaceModification::FaceSurfaceModification(const TopoDS_Shape& body)
@@ -236,6 +251,7 @@ FaceSurfaceModification::FaceSurfaceModification(const TopoDS_Shape& body)
       m_points(1, m_allocator),
       m_ranges(1, m_allocator),
       m_middles(1, m_allocator),
+      m_tolerances(1, m_allocator),
       m_edgeFaces(1, m_allocator),
       m_vertexEdges(1, m_allocator),
       m_vertexFaces(1, m_allocator)
@@ -256,6 +272,123 @@ void FaceSurfaceModification::SetSurface(const TopoDS_Face& face,
     m_faces.Bind(face, data);
 }
 
+void FaceSurfaceModification::SetOffset(const TopoDS_Face& face, double distance)
+{
+    if (FaceData* data = m_faces.ChangeSeek(face)) {
+        data->offset = true;
+        data->distance = distance;
+    }
+}
+
+bool FaceSurfaceModification::CommonOffset(const TopTools_ListOfShape& faces,
+                                           double& distance) const
+{
+    bool first = true;
+    for (TopTools_ListOfShape::Iterator it(faces); it.More(); it.Next()) {
+        const FaceData* data = m_faces.Seek(it.Value());
+        if (data == nullptr || !data->offset)
+            return false;
+        if (first) {
+            distance = data->distance;
+            first = false;
+        } else if (std::abs(distance - data->distance) > 1e-12) {
+            return false;
+        }
+    }
+    return !first;
+}
+
+Handle(Geom_Curve) FaceSurfaceModification::SmoothOffsetCurve(const TopoDS_Edge& edge,
+                                                              const TopTools_ListOfShape& faces,
+                                                              double& tolerance) const
+{
+    double distance = 0.0;
+    if (faces.Extent() != 2 || !CommonOffset(faces, distance))
+        return nullptr;
+    const TopoDS_Face& a = TopoDS::Face(faces.First());
+    const TopoDS_Face& b = TopoDS::Face(faces.Last());
+    double first = 0.0, last = 0.0;
+    const Handle(Geom_Curve) old = BRep_Tool::Curve(edge, first, last);
+    if (old.IsNull())
+        return nullptr;
+    // Smooth: the faces' normals are parallel along the edge.
+    for (double at : {0.0, 0.25, 0.5, 0.75, 1.0}) {
+        gp_Vec normals[2];
+        int k = 0;
+        for (const TopoDS_Face* face : {&a, &b}) {
+            double f = 0.0, l = 0.0;
+            const Handle(Geom2d_Curve) pcurve = BRep_Tool::CurveOnSurface(edge, *face, f, l);
+            if (pcurve.IsNull())
+                return nullptr;
+            const gp_Pnt2d uv = pcurve->Value(f + at * (l - f));
+            gp_Pnt point;
+            gp_Vec du, dv;
+            BRep_Tool::Surface(*face)->D1(uv.X(), uv.Y(), point, du, dv);
+            normals[k++] = du.Crossed(dv);
+        }
+        if (normals[0].Magnitude() < 1e-12 || normals[1].Magnitude() < 1e-12 ||
+            !normals[0].IsParallel(normals[1], kSmoothAngle))
+            return nullptr;
+    }
+    // The old curve's points carried onto the new surfaces, each to its nearest point there: on
+    // the offset of a surface that is the point moved along the normal by the distance.
+    // Faces that meet all but smoothly, as parts from other systems do, part by up to the
+    // distance times the angle between them: the edge may lie that far off either.
+    const Handle(Geom_Surface) onA = SurfaceOf(a), onB = SurfaceOf(b);
+    const double allowed = SmoothSlack(BRep_Tool::Tolerance(edge), distance);
+    tolerance = 0.0;
+    constexpr int kPoints = 17;
+    TColgp_Array1OfPnt points(1, kPoints);
+    GeomAPI_ProjectPointOnSurf projection;
+    for (int i = 1; i <= kPoints; ++i) {
+        const gp_Pnt point = old->Value(first + (last - first) * (i - 1) / (kPoints - 1));
+        projection.Init(point, onA);
+        if (projection.NbPoints() == 0 ||
+            std::abs(projection.LowerDistance() - std::abs(distance)) > allowed)
+            return nullptr;
+        points(i) = projection.NearestPoint();
+        const double off = DistanceToSurface(points(i), onB);
+        if (off > allowed)
+            return nullptr;
+        tolerance = std::max(tolerance, off);
+    }
+    const Handle(Geom_Curve) basis = Untrimmed(old);
+    Handle(Geom_Curve) curve;
+    if (basis->IsKind(STANDARD_TYPE(Geom_Line))) {
+        if (points(1).Distance(points(kPoints)) <= kLengthTolerance)
+            return nullptr;
+        curve = new Geom_Line(points(1), gp_Dir(gp_Vec(points(1), points(kPoints))));
+    } else if (basis->IsKind(STANDARD_TYPE(Geom_Circle))) {
+        GC_MakeCircle circle(points(1), points((kPoints + 1) / 2), points(kPoints));
+        if (!circle.IsDone())
+            return nullptr;
+        curve = circle.Value();
+    } else {
+        GeomAPI_PointsToBSpline fit(points, 3, 8, GeomAbs_C2, 0.1 * allowed);
+        if (!fit.IsDone())
+            return nullptr;
+        curve = fit.Curve();
+    }
+    for (int i = 1; i <= kPoints; ++i) {
+        double parameter = 0.0, off = 0.0;
+        if (!ProjectOnCurve(points(i), curve, parameter, off) || off > allowed)
+            return nullptr;
+        tolerance = std::max(tolerance, off);
+    }
+    return curve;
+}
+
+double FaceSurfaceModification::EndAllowance(const TopoDS_Edge& edge,
+                                             const TopoDS_Vertex& vertex) const
+{
+    double allowed = std::max(kMeetTolerance, BRep_Tool::Tolerance(vertex));
+    if (const double* off = m_tolerances.Seek(vertex))
+        allowed = std::max(allowed, 2.0 * *off);
+    if (const EdgeData* data = m_edges.Seek(edge))
+        allowed = std::max({allowed, 2.0 * data->tolerance, data->slack});
+    return allowed;
+}
+
 Handle(Geom_Surface) FaceSurfaceModification::SurfaceOf(const TopoDS_Shape& face) const
 {
     if (const FaceData* data = m_faces.Seek(face))
@@ -269,6 +402,72 @@ Handle(Geom_Curve) FaceSurfaceModification::CurveOf(const TopoDS_Shape& edge) co
         return data->curve;
     double first, last;
     return Untrimmed(BRep_Tool::Curve(TopoDS::Edge(edge), first, last));
+}
+
+Handle(Geom_Surface) FaceSurfaceModification::BoundedSurfaceOf(const TopoDS_Shape& shape) const
+{
+    const TopoDS_Face& face = TopoDS::Face(shape);
+    Handle(Geom_Surface) surface = SurfaceOf(face);
+    if (const Handle(Geom_RectangularTrimmedSurface) trimmed =
+            Handle(Geom_RectangularTrimmedSurface)::DownCast(surface))
+        surface = trimmed->BasisSurface();
+    // The face's box of parameters on the surface: its own while the surface keeps the old one's
+    // parameters, else that of its vertices put on the new surface.
+    double u1 = 0.0, u2 = 0.0, v1 = 0.0, v2 = 0.0;
+    const FaceData* data = m_faces.Seek(face);
+    if (data == nullptr || data->sameParameters) {
+        BRepTools::UVBounds(face, u1, u2, v1, v2);
+    } else {
+        bool first = true;
+        for (TopExp_Explorer it(face, TopAbs_VERTEX); it.More(); it.Next()) {
+            double u = 0.0, v = 0.0;
+            if (!ParametersOn(surface, BRep_Tool::Pnt(TopoDS::Vertex(it.Current())), u, v))
+                continue;
+            u1 = first ? u : std::min(u1, u);
+            u2 = first ? u : std::max(u2, u);
+            v1 = first ? v : std::min(v1, v);
+            v2 = first ? v : std::max(v2, v);
+            first = false;
+        }
+        if (first)
+            return surface;
+    }
+    // Twice the face's span beyond it on every side (the neighbours of a changed face reach out
+    // to meet it), a whole period where the surface closes, and never past the surface's own
+    // bounds or, on a cone, past its apex.
+    double b1 = 0.0, b2 = 0.0, c1 = 0.0, c2 = 0.0;
+    surface->Bounds(b1, b2, c1, c2);
+    const auto widen = [](double& lo, double& hi, bool periodic, double period, double min,
+                          double max) {
+        const double span = std::max(hi - lo, 1e-3);
+        if (periodic) {
+            const double middle = 0.5 * (lo + hi);
+            lo = middle - 0.5 * period;
+            hi = middle + 0.5 * period;
+            return;
+        }
+        lo = std::max(lo - 2.0 * span - 1.0, min);
+        hi = std::min(hi + 2.0 * span + 1.0, max);
+    };
+    widen(u1, u2, surface->IsUPeriodic(), surface->IsUPeriodic() ? surface->UPeriod() : 0.0, b1,
+          b2);
+    widen(v1, v2, surface->IsVPeriodic(), surface->IsVPeriodic() ? surface->VPeriod() : 0.0, c1,
+          c2);
+    if (const Handle(Geom_ConicalSurface) cone = Handle(Geom_ConicalSurface)::DownCast(surface)) {
+        const double apex = -cone->RefRadius() / std::sin(cone->SemiAngle());
+        const double margin = 1e-3 * std::max(v2 - v1, 1e-3);
+        if (v1 < apex && v2 > apex) {
+            double fu1 = 0.0, fu2 = 0.0, fv1 = 0.0, fv2 = 0.0;
+            BRepTools::UVBounds(face, fu1, fu2, fv1, fv2);
+            if (fv1 >= apex)
+                v1 = apex + margin;
+            else
+                v2 = apex - margin;
+        }
+    }
+    if (!(u2 > u1) || !(v2 > v1))
+        return surface;
+    return new Geom_RectangularTrimmedSurface(surface, u1, u2, v1, v2);
 }
 
 gp_Pnt FaceSurfaceModification::PointOf(const TopoDS_Shape& vertex) const
@@ -452,18 +651,28 @@ int FaceSurfaceModification::PrepareEdge(const TopoDS_Edge& edge, std::string& d
             m_edges.Bind(edge, data);
             return ErrorNone;
         }
-        GeomAPI_IntSS intersection(SurfaceOf(faces.First()), SurfaceOf(faces.Last()), 1e-7);
-        if (!intersection.IsDone() || intersection.NbLines() == 0) {
-            detail = "two neighbouring faces would no longer meet";
-            return ErrorTopologyChangeNeeded;
-        }
-        double best = std::numeric_limits<double>::max();
-        for (int i = 1; i <= intersection.NbLines(); ++i) {
-            Handle(Geom_Curve) candidate = Untrimmed(intersection.Line(i));
-            double parameter, distance;
-            if (ProjectOnCurve(oldMiddle, candidate, parameter, distance) && distance < best) {
-                best = distance;
-                data.curve = candidate;
+        data.curve = SmoothOffsetCurve(edge, faces, data.tolerance);
+        double distance = 0.0;
+        if (!data.curve.IsNull() && CommonOffset(faces, distance))
+            data.slack = SmoothSlack(BRep_Tool::Tolerance(edge), distance);
+        if (data.curve.IsNull()) {
+            // Each surface bounded about its face: the intersector searches the boundaries of
+            // the domains it is given, and on the boundless domain of a cone or a torus that
+            // search need not end. A line or a conic found is taken whole again below.
+            GeomAPI_IntSS intersection(BoundedSurfaceOf(faces.First()),
+                                       BoundedSurfaceOf(faces.Last()), 1e-7);
+            if (!intersection.IsDone() || intersection.NbLines() == 0) {
+                detail = "two neighbouring faces would no longer meet";
+                return ErrorTopologyChangeNeeded;
+            }
+            double best = std::numeric_limits<double>::max();
+            for (int i = 1; i <= intersection.NbLines(); ++i) {
+                Handle(Geom_Curve) candidate = Untrimmed(intersection.Line(i));
+                double parameter, distance;
+                if (ProjectOnCurve(oldMiddle, candidate, parameter, distance) && distance < best) {
+                    best = distance;
+                    data.curve = candidate;
+                }
             }
         }
         if (data.curve.IsNull()) {
@@ -506,6 +715,30 @@ int FaceSurfaceModification::PrepareVertex(const TopoDS_Vertex& vertex, std::str
     const TopTools_ListOfShape& edges = m_vertexEdges.FindFromKey(vertex);
     bool found = false;
     gp_Pnt point;
+    // Faces offset by one distance that touch smoothly at the vertex touch at its offset: the
+    // point nearest to it on any of their new surfaces, which lies on all of them.
+    // A part from another system may hold its vertices off its surfaces by up to their tolerance.
+    double allowed = std::max(kMeetTolerance, BRep_Tool::Tolerance(vertex));
+    double distance = 0.0, off = 0.0;
+    if (CommonOffset(faces, distance)) {
+        GeomAPI_ProjectPointOnSurf projection(old, SurfaceOf(faces.First()));
+        if (projection.NbPoints() > 0) {
+            const gp_Pnt moved = projection.NearestPoint();
+            const double slack = SmoothSlack(BRep_Tool::Tolerance(vertex), distance);
+            bool onAll = true;
+            for (const TopoDS_Shape& face : faces) {
+                const double away = DistanceToSurface(moved, SurfaceOf(face));
+                onAll = onAll && away <= slack;
+                off = std::max(off, away);
+            }
+            if (onAll) {
+                point = moved;
+                found = true;
+                allowed = slack;
+                m_tolerances.Bind(vertex, off);
+            }
+        }
+    }
     // The new point is where an edge through the vertex meets a face it does not bound.
     for (const TopoDS_Shape& edge : edges) {
         if (found)
@@ -558,7 +791,7 @@ int FaceSurfaceModification::PrepareVertex(const TopoDS_Vertex& vertex, std::str
         return ErrorTopologyChangeNeeded;
     }
     for (const TopoDS_Shape& face : faces) {
-        if (DistanceToSurface(point, SurfaceOf(face)) > kMeetTolerance) {
+        if (DistanceToSurface(point, SurfaceOf(face)) > allowed) {
             detail = "the faces around a vertex would no longer meet in one point";
             return ErrorTopologyChangeNeeded;
         }
@@ -580,9 +813,21 @@ int FaceSurfaceModification::PrepareRange(const TopoDS_Edge& edge, std::string& 
     const Handle(Geom_Curve) curve = CurveOf(edge);
     double t1, t2, d1, d2;
     if (!ProjectOnCurve(PointOf(v1), curve, t1, d1) ||
-        !ProjectOnCurve(PointOf(v2), curve, t2, d2) || d1 > kMeetTolerance || d2 > kMeetTolerance) {
+        !ProjectOnCurve(PointOf(v2), curve, t2, d2) || d1 > EndAllowance(edge, v1) ||
+        d2 > EndAllowance(edge, v2)) {
         detail = "a vertex would leave its edge";
         return ErrorTopologyChangeNeeded;
+    }
+    // A vertex that ends off the curve by more than its tolerance (within what is allowed above)
+    // grows its tolerance to reach it.
+    for (const auto& [vertex, off] : {std::make_pair(v1, d1), std::make_pair(v2, d2)}) {
+        if (off <= BRep_Tool::Tolerance(vertex))
+            continue;
+        double* known = m_tolerances.ChangeSeek(vertex);
+        if (known == nullptr)
+            m_tolerances.Bind(vertex, off);
+        else
+            *known = std::max(*known, off);
     }
     if (curve->IsPeriodic()) {
         // A periodic curve names each of its points once a period: the start is named in the
@@ -666,7 +911,7 @@ Standard_Boolean FaceSurfaceModification::NewCurve(const TopoDS_Edge& E, Handle(
         return Standard_False;
     C = data->curve;
     L = TopLoc_Location();
-    Tol = BRep_Tool::Tolerance(E);
+    Tol = std::max(BRep_Tool::Tolerance(E), 2.0 * data->tolerance);
     return Standard_True;
 }
 
@@ -678,6 +923,8 @@ Standard_Boolean FaceSurfaceModification::NewPoint(const TopoDS_Vertex& V, gp_Pn
         return Standard_False;
     P = *point;
     Tol = BRep_Tool::Tolerance(V);
+    if (const double* off = m_tolerances.Seek(V))
+        Tol = std::max(Tol, 2.0 * *off);
     return Standard_True;
 }
 

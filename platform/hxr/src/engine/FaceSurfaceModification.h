@@ -32,6 +32,11 @@ public:
     void SetSurface(const TopoDS_Face& face, const Handle(Geom_Surface) & surface,
                     const gp_Trsf* rigid, bool sameParameters);
 
+    // Says that the face's new surface (set above) is its offset by `distance`: where two faces
+    // offset by the same distance meet smoothly, their new surfaces touch rather than cross, and
+    // the edge between them goes to its own offset instead of to their intersection.
+    void SetOffset(const TopoDS_Face& face, double distance);
+
     // Computes every new curve, point and vertex parameter. Returns 0, or an add-on error
     // code (a change that needs the topology to change, an unsupported case) with a reason.
     int Prepare(std::string& detail);
@@ -68,6 +73,8 @@ private:
         bool rigid = false;
         gp_Trsf motion;
         bool sameParameters = false;
+        bool offset = false;  // the surface is the old one offset by `distance`
+        double distance = 0.0;
     };
     struct EdgeData {
         Handle(Geom_Curve) curve;
@@ -78,6 +85,8 @@ private:
         // face stays and the moved curve still lies on it): on that face the edge keeps its
         // parameter curve.
         TopoDS_Shape carrier;
+        double tolerance = 0.0;  // how far the new curve lies off its faces' new surfaces
+        double slack = 0.0;      // how far its ends may lie off it: faces met all but smoothly
     };
     struct EdgeRange {
         double first = 0.0;
@@ -87,6 +96,10 @@ private:
     using ShapeMap = NCollection_DataMap<TopoDS_Shape, T, TopTools_ShapeMapHasher>;
 
     Handle(Geom_Surface) SurfaceOf(const TopoDS_Shape& face) const;
+    // The face's surface (its new one, when it has one) cut down to a box of parameters about
+    // the face, wide enough for its neighbours' new edges; the surface itself when no box can be
+    // told.
+    Handle(Geom_Surface) BoundedSurfaceOf(const TopoDS_Shape& face) const;
     Handle(Geom_Curve) CurveOf(const TopoDS_Shape& edge) const;
     gp_Pnt PointOf(const TopoDS_Shape& vertex) const;
     // True when all the faces move by one common rigid motion, given back in `motion`.
@@ -95,6 +108,16 @@ private:
     // it still lies on the one that stays; null otherwise (the surfaces must be intersected).
     Handle(Geom_Curve) CarriedCurve(const Handle(Geom_Curve) & old,
                                     const TopTools_ListOfShape& faces, TopoDS_Shape& carrier) const;
+    // The faces are all offset by one distance, given back in `distance`.
+    bool CommonOffset(const TopTools_ListOfShape& faces, double& distance) const;
+    // The edge between two faces offset by one distance that meet smoothly along it, carried to
+    // their new surfaces; null when they do not, or when the carried curve leaves either.
+    // `tolerance` gets how far it lies off them at most.
+    Handle(Geom_Curve) SmoothOffsetCurve(const TopoDS_Edge& edge, const TopTools_ListOfShape& faces,
+                                         double& tolerance) const;
+    // How far the vertex may lie off the edge's new curve: its tolerance, grown by how far either
+    // was carried off the surfaces it should lie on.
+    double EndAllowance(const TopoDS_Edge& edge, const TopoDS_Vertex& vertex) const;
     void MapAround();
     int PrepareEdge(const TopoDS_Edge& edge, std::string& detail);
     int PrepareVertex(const TopoDS_Vertex& vertex, std::string& detail);
@@ -111,6 +134,7 @@ private:
     ShapeMap<gp_Pnt> m_points;
     ShapeMap<EdgeRange> m_ranges;
     ShapeMap<gp_Pnt2d> m_middles;
+    ShapeMap<double> m_tolerances;  // how far a new point lies off its faces' new surfaces
     TopTools_IndexedDataMapOfShapeListOfShape m_edgeFaces;
     TopTools_IndexedDataMapOfShapeListOfShape m_vertexEdges;
     TopTools_IndexedDataMapOfShapeListOfShape m_vertexFaces;

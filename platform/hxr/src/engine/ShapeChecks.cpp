@@ -441,8 +441,9 @@ Result GuardOperation(const std::function<Result()>& body)
     try {
         return body();
     } catch (const Standard_Failure& failure) {
-        return Result::Failure(ErrorAlgorithmFailed,
-                               std::string("geometric exception: ") + failure.GetMessageString());
+        return Result::Failure(ErrorAlgorithmFailed, std::string("geometric exception ") +
+                                                         failure.DynamicType()->Name() + ": " +
+                                                         failure.GetMessageString());
     } catch (const std::exception& failure) {
         return Result::Failure(ErrorAlgorithmFailed, failure.what());
     }

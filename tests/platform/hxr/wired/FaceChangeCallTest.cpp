@@ -4,10 +4,19 @@
 
 #include <BRepAlgoAPI_Cut.hxx>
 #include <BRepAlgoAPI_Fuse.hxx>
+#include <BRepBuilderAPI_Transform.hxx>
+#include <BRepCheck_Analyzer.hxx>
+#include <BRepPrimAPI_MakeBox.hxx>
+#include <BRepPrimAPI_MakeCone.hxx>
 #include <BRepPrimAPI_MakeCylinder.hxx>
+#include <BRepPrimAPI_MakeSphere.hxx>
+#include <BRepPrimAPI_MakeTorus.hxx>
 #include <BRep_Tool.hxx>
 #include <TopExp.hxx>
 #include <TopTools_IndexedDataMapOfShapeListOfShape.hxx>
+#include <TopoDS_Iterator.hxx>
+#include <TopoDS_Shell.hxx>
+#include <TopoDS_Solid.hxx>
 #include <gp_Ax2.hxx>
 
 #include <TopTools_IndexedMapOfShape.hxx>
@@ -578,6 +587,82 @@ TEST_F(FaceChangeCallTest, TiltAtAPointWhereTwoSolidsTouchKeepsThemMeetingInOneV
         EXPECT_EQ(around(i).Extent(), 6);
     }
     EXPECT_EQ(meeting, 1);
+}
+
+// The solid with its faces held otherwise and the same material: `mirror` reflects it (every face
+// turns over in its shell and every surface's parametric normal turns with it); `reverseShell`
+// puts each face in its shell the other way round and the shell reversed in the solid.
+TopoDS_Shape HeldOtherwise(const TopoDS_Shape& solid, bool mirror, bool reverseShell)
+{
+    TopoDS_Shape shape = solid;
+    if (mirror) {
+        gp_Trsf reflection;
+        reflection.SetMirror(gp_Ax2(gp_Pnt(0, 0, 0), gp_Dir(1, 0, 0)));
+        shape = BRepBuilderAPI_Transform(shape, reflection, true).Shape();
+    }
+    if (!reverseShell)
+        return shape;
+    BRep_Builder builder;
+    TopoDS_Solid made;
+    builder.MakeSolid(made);
+    for (TopExp_Explorer s(shape, TopAbs_SHELL); s.More(); s.Next()) {
+        TopoDS_Shell shell;
+        builder.MakeShell(shell);
+        for (TopoDS_Iterator f(s.Current(), false); f.More(); f.Next())
+            builder.Add(shell, f.Value().Reversed());
+        shell.Closed(true);
+        builder.Add(made, shell.Reversed());
+    }
+    return made;
+}
+
+// An offset moves each face along its outward normal, out of the material, by the distance asked:
+// the volume grows by about the face's area times the distance, whichever way the face lies in
+// its shell, its surface's normal points and its shell lies in the solid.
+TEST_F(FaceChangeCallTest, OffsetGoesOutOfTheMaterialHoweverTheFaceIsHeld)
+{
+    const gp_Ax2 axes(gp_Pnt(1, 2, 3), gp_Dir(0, 0, 1));
+    const std::pair<const char*, TopoDS_Shape> solids[] = {
+        {"box", BRepPrimAPI_MakeBox(gp_Pnt(1, 2, 3), 10, 20, 30).Shape()},
+        {"cylinder", BRepPrimAPI_MakeCylinder(axes, 5, 10).Shape()},
+        {"cone", BRepPrimAPI_MakeCone(axes, 6, 3, 10).Shape()},
+        {"sphere", BRepPrimAPI_MakeSphere(axes, 5, 0.0, M_PI / 3).Shape()},
+        {"torus", BRepPrimAPI_MakeTorus(axes, 10, 3, M_PI / 2).Shape()},
+    };
+    constexpr double kDistance = 0.05;
+    int applied = 0;
+    for (const auto& [name, solid] : solids) {
+        for (bool mirror : {false, true}) {
+            for (bool reverseShell : {false, true}) {
+                brennik::test::RestartSession();
+                const TopoDS_Shape shape = HeldOtherwise(solid, mirror, reverseShell);
+                ASSERT_TRUE(BRepCheck_Analyzer(shape).IsValid());
+                const int body = brennik::store::CreateBody(shape);
+                ASSERT_NE(body, 0);
+                const double volume = Volume(body);
+                int partition = 0, mark = 0;
+                BQ_ENTITY_ask_partition(body, &partition);
+                BQ_PARTITION_make_pmark(partition, &mark);
+                for (int face : Faces(body)) {
+                    for (double distance : {kDistance, -kDistance}) {
+                        SCOPED_TRACE(std::string(name) + (mirror ? " mirrored" : "") +
+                                     (reverseShell ? " in a reversed shell" : "") + " face " +
+                                     std::to_string(face) + " by " + std::to_string(distance));
+                        const double swept = Area(face) * distance;
+                        if (Change({face}, Offset(distance)) != HXR_ERROR_none)
+                            continue;
+                        ++applied;
+                        HXR_ENTITY_track_r_f(&m_tracking);
+                        EXPECT_NEAR(Volume(body) - volume, swept, 0.1 * std::abs(swept));
+                        BQ_PMARK_goto_2(mark, nullptr, nullptr, nullptr, nullptr, nullptr, nullptr,
+                                        nullptr);
+                    }
+                }
+            }
+        }
+    }
+    // Every face of the box and the cylinder, both ways, and more besides.
+    EXPECT_GE(applied, 4 * (12 + 6));
 }
 
 TEST_F(FaceChangeCallTest, ChangesThatCannotBeMadeLeaveTheBody)
