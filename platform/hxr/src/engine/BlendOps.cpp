@@ -1,6 +1,7 @@
 #include "engine/BlendOps.h"
 
 #include "engine/BooleanStep.h"
+#include "engine/CallLimit.h"
 #include "engine/FaceDelete.h"
 #include "engine/HistoryRecorder.h"
 #include "engine/ShapeChecks.h"
@@ -171,7 +172,7 @@ int TakeBackSpread(const TopoDS_Shape& before, const TopoDS_Shape& blended,
             detail = "the blend's spread could not be bounded";
             return ErrorAlgorithmFailed;
         }
-        BRepAlgoAPI_Common filler(before, prism.Shape());
+        BRepAlgoAPI_Common filler(before, prism.Shape(), LongStep(before));
         if (!filler.IsDone() || filler.HasErrors() || !Made(filler.Shape())) {
             detail = "the blend's spread could not be given back";
             return ErrorAlgorithmFailed;
@@ -360,7 +361,13 @@ int BlendSupports(const TopoDS_Shape& original, TopoDS_Shape& shape, BRepTools_H
             spread.push_back(s);
         }
     }
-    fillet.Build();
+    // The library's blending does not look at its range: it is not started once the call is
+    // past its limit, and a call that passed it while blending ends at the next step.
+    if (PastLimitFor(shape)) {
+        detail = "the blends could not be made";
+        return ErrorAlgorithmFailed;
+    }
+    fillet.Build(LongStep(shape));
     if (!fillet.IsDone() || !Made(fillet.Shape())) {
         detail = "the blends could not be made";
         return ErrorAlgorithmFailed;
