@@ -241,9 +241,11 @@ std::vector<TopoDS_Shape> TakeCornerPatches(const TopoDS_Shape& body,
         const GeomAbs_SurfaceType type = BRepAdaptor_Surface(TopoDS::Face(face), false).GetType();
         return type == GeomAbs_Cylinder || type == GeomAbs_Torus;
     };
-    // A face every edge of which it shares, tangent, with one of the edge blends of the list.
+    // A face every edge of which it shares, tangent, with one of the edge blends of the list, and
+    // that meets two of them at least: a face that one blend alone runs round (a cap inside a
+    // ring blend) is what the blend runs along, not where blends meet.
     auto meetsOnlyBlends = [&](const TopoDS_Face& face, const std::vector<TopoDS_Shape>& blends) {
-        bool any = false;
+        TopTools_IndexedMapOfShape met;
         for (TopExp_Explorer it(face, TopAbs_EDGE); it.More(); it.Next()) {
             const TopoDS_Edge& edge = TopoDS::Edge(it.Current());
             if (BRep_Tool::Degenerated(edge))
@@ -251,19 +253,21 @@ std::vector<TopoDS_Shape> TakeCornerPatches(const TopoDS_Shape& body,
             gp_Dir own;
             if (!NormalAtEdge(face, edge, own))
                 return false;
-            bool met = false;
+            bool tangent = false;
             for (TopTools_ListOfShape::Iterator f(edgeFaces.FindFromKey(edge)); f.More();
                  f.Next()) {
                 gp_Dir theirs;
-                met = met || (!f.Value().IsSame(face) && Listed(blends, f.Value()) &&
-                              NormalAtEdge(TopoDS::Face(f.Value()), edge, theirs) &&
-                              own.Angle(theirs) < kTangentAngle);
+                if (!f.Value().IsSame(face) && Listed(blends, f.Value()) &&
+                    NormalAtEdge(TopoDS::Face(f.Value()), edge, theirs) &&
+                    own.Angle(theirs) < kTangentAngle) {
+                    tangent = true;
+                    met.Add(f.Value());
+                }
             }
-            if (!met)
+            if (!tangent)
                 return false;
-            any = true;
         }
-        return any;
+        return met.Extent() >= 2;
     };
     std::vector<TopoDS_Shape> edgeBlends;
     for (const TopoDS_Shape& face : blendFaces) {
