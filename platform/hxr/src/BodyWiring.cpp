@@ -3,6 +3,7 @@
 
 #include "BodyStore.h"
 #include "DebugReport.h"
+#include "engine/CallLimit.h"
 #include "engine/ShapeChecks.h"
 #include "engine/TrackEvents.h"
 #include "hxr_test.h"
@@ -41,6 +42,7 @@ void Reset()
 {
     Injected() = {};
     hxr::engine::ForgetEmptyShape();
+    SetCallLimit(0.0);
 }
 
 }  // namespace hxr::test
@@ -59,6 +61,7 @@ int RunCall(const char* name, const std::function<int()>& call)
         injected = {};
         return code;
     }
+    const engine::CallLimit limit;
     try {
         return call();
     } catch (const Standard_Failure& failure) {
@@ -304,6 +307,12 @@ int ApplyResult(const Apply& apply, const engine::Result& result, HXR_ENTITY_tra
         const int code = result.error != 0 ? result.error : HXR_ERROR_algorithm_failed;
         DebugReportFailure(code, result.detail);
         return code;
+    }
+    // A call that ran past its limit ends as stopped even where a fall-back after the stopped
+    // step still made a shape: the limit holds for the call, not for one step.
+    if (engine::PastLimit()) {
+        DebugReportFailure(HXR_ERROR_algorithm_failed, "the call was stopped at its limit");
+        return HXR_ERROR_algorithm_failed;
     }
     const brennik::BodyRecord* record = FindBody(apply.body);
     if (record == nullptr)

@@ -1,6 +1,7 @@
 #include "engine/BlendOps.h"
 
 #include "engine/BooleanStep.h"
+#include "engine/CallLimit.h"
 #include "engine/FaceDelete.h"
 #include "engine/HistoryRecorder.h"
 #include "engine/ShapeChecks.h"
@@ -171,7 +172,7 @@ int TakeBackSpread(const TopoDS_Shape& before, const TopoDS_Shape& blended,
             detail = "the blend's spread could not be bounded";
             return ErrorAlgorithmFailed;
         }
-        BRepAlgoAPI_Common filler(before, prism.Shape());
+        BRepAlgoAPI_Common filler(before, prism.Shape(), LongStep(before));
         if (!filler.IsDone() || filler.HasErrors() || !Made(filler.Shape())) {
             detail = "the blend's spread could not be given back";
             return ErrorAlgorithmFailed;
@@ -240,9 +241,11 @@ std::vector<TopoDS_Shape> TakeCornerPatches(const TopoDS_Shape& body,
         const GeomAbs_SurfaceType type = BRepAdaptor_Surface(TopoDS::Face(face), false).GetType();
         return type == GeomAbs_Cylinder || type == GeomAbs_Torus;
     };
-    // A face every edge of which it shares, tangent, with one of the edge blends of the list.
+    // A face every edge of which it shares, tangent, with one of the edge blends of the list, and
+    // that meets two of them at least: a face that one blend alone runs round (a cap inside a
+    // ring blend) is what the blend runs along, not where blends meet.
     auto meetsOnlyBlends = [&](const TopoDS_Face& face, const std::vector<TopoDS_Shape>& blends) {
-        bool any = false;
+        TopTools_IndexedMapOfShape met;
         for (TopExp_Explorer it(face, TopAbs_EDGE); it.More(); it.Next()) {
             const TopoDS_Edge& edge = TopoDS::Edge(it.Current());
             if (BRep_Tool::Degenerated(edge))
@@ -250,19 +253,21 @@ std::vector<TopoDS_Shape> TakeCornerPatches(const TopoDS_Shape& body,
             gp_Dir own;
             if (!NormalAtEdge(face, edge, own))
                 return false;
-            bool met = false;
+            bool tangent = false;
             for (TopTools_ListOfShape::Iterator f(edgeFaces.FindFromKey(edge)); f.More();
                  f.Next()) {
                 gp_Dir theirs;
-                met = met || (!f.Value().IsSame(face) && Listed(blends, f.Value()) &&
-                              NormalAtEdge(TopoDS::Face(f.Value()), edge, theirs) &&
-                              own.Angle(theirs) < kTangentAngle);
+                if (!f.Value().IsSame(face) && Listed(blends, f.Value()) &&
+                    NormalAtEdge(TopoDS::Face(f.Value()), edge, theirs) &&
+                    own.Angle(theirs) < kTangentAngle) {
+                    tangent = true;
+                    met.Add(f.Value());
+                }
             }
-            if (!met)
+            if (!tangent)
                 return false;
-            any = true;
         }
-        return any;
+        return met.Extent() >= 2;
     };
     std::vector<TopoDS_Shape> edgeBlends;
     for (const TopoDS_Shape& face : blendFaces) {
@@ -360,7 +365,13 @@ int BlendSupports(const TopoDS_Shape& original, TopoDS_Shape& shape, BRepTools_H
             spread.push_back(s);
         }
     }
-    fillet.Build();
+    // The library's blending does not look at its range: it is not started once the call is
+    // past its limit, and a call that passed it while blending ends at the next step.
+    if (PastLimitFor(shape)) {
+        detail = "the blends could not be made";
+        return ErrorAlgorithmFailed;
+    }
+    fillet.Build(LongStep(shape));
     if (!fillet.IsDone() || !Made(fillet.Shape())) {
         detail = "the blends could not be made";
         return ErrorAlgorithmFailed;

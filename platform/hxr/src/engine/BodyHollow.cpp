@@ -1,6 +1,7 @@
 #include "engine/BodyHollow.h"
 
 #include "engine/BooleanStep.h"
+#include "engine/CallLimit.h"
 #include "engine/CrowdedFaces.h"
 #include "engine/FaceChange.h"
 #include "engine/HistoryRecorder.h"
@@ -96,9 +97,9 @@ int OffsetStep(const TopoDS_Shape& shape, double offset, bool thick,
     for (const FaceOffset& face : own)
         maker->SetOffsetOnFace(TopoDS::Face(face.face), face.offset);
     if (thick) {
-        maker->MakeThickSolid();
+        maker->MakeThickSolid(LongStep(shape));
     } else {
-        maker->MakeOffsetShape();
+        maker->MakeOffsetShape(LongStep(shape));
     }
     if (!OffsetMade(*maker)) {
         detail = thick ? "the walls could not be made" : "the body could not be grown outwards";

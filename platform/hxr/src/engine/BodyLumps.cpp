@@ -1,5 +1,6 @@
 #include "engine/BodyLumps.h"
 
+#include "engine/CallLimit.h"
 #include "engine/HistoryRecorder.h"
 #include "engine/ShapeChecks.h"
 
@@ -101,7 +102,8 @@ Result RejoinBodies(const std::vector<TopoDS_Shape>& bodies)
         return Result::Failure(ErrorBadArgument, "at least two bodies are needed");
     return GuardOperation([&]() -> Result {
         for (const auto& pair : PairsSharingBounds(lumps)) {
-            BRepAlgoAPI_Common common(lumps[pair.first], lumps[pair.second]);
+            BRepAlgoAPI_Common common(lumps[pair.first], lumps[pair.second],
+                                      LongStep(lumps[pair.first]));
             // A common the library could not make says nothing of the overlap: joining
             // then could give a body whose lumps share volume, so the rejoin is refused.
             if (!common.IsDone() || !Made(common.Shape()))

@@ -1,5 +1,6 @@
 #include "engine/BooleanStep.h"
 
+#include "engine/CallLimit.h"
 #include "engine/ShapeChecks.h"
 
 #include <BRepAlgoAPI_Common.hxx>
@@ -29,7 +30,7 @@ bool RunBoolean(BooleanKind kind, const TopoDS_Shape& shape, const TopTools_List
     boolean->SetRunParallel(false);
     boolean->SetNonDestructive(true);
     boolean->SetToFillHistory(true);
-    boolean->Build();
+    boolean->Build(LongStep(shape));
     if (!boolean->IsDone() || boolean->HasErrors() || !Made(boolean->Shape()))
         return false;
     history = *boolean->History();
@@ -42,6 +43,9 @@ bool UniteOrCut(const TopoDS_Shape& shape, const TopTools_ListOfShape& tools, bo
 {
     TopoDS_Shape made;
     if (!RunBoolean(unite ? BooleanKind::Unite : BooleanKind::Cut, shape, tools, made, history))
+        return false;
+    // Unifying faces takes no range: it is not started once the call is past its limit.
+    if (PastLimitFor(made))
         return false;
     ShapeUpgrade_UnifySameDomain unify(made, true, true, false);
     unify.Build();

@@ -1,5 +1,6 @@
 #include "engine/CrowdedFaces.h"
 
+#include "engine/CallLimit.h"
 #include "engine/HistoryRecorder.h"
 #include "engine/ShapeChecks.h"
 
@@ -136,7 +137,7 @@ bool CutFace(const TopoDS_Face& face, const std::vector<TopoDS_Edge>& lines,
     splitter.SetTools(tools);
     splitter.SetRunParallel(false);
     splitter.SetNonDestructive(true);
-    splitter.Build();
+    splitter.Build(LongStep(face));
     if (!splitter.IsDone() || splitter.HasErrors() || !Made(splitter.Shape()))
         return false;
     BRep_Builder builder;

@@ -1,5 +1,6 @@
 #include "engine/FaceDelete.h"
 
+#include "engine/CallLimit.h"
 #include "engine/HistoryRecorder.h"
 #include "engine/LocalBlendRemoval.h"
 #include "engine/LocalFaceDelete.h"
@@ -52,7 +53,7 @@ int RemoveFacesByHealing(const TopoDS_Shape& body, const std::vector<TopoDS_Shap
         algo.AddFaceToRemove(face);
     algo.SetRunParallel(false);
     algo.SetToFillHistory(true);
-    algo.Build();
+    algo.Build(LongStep(body));
     if (!algo.IsDone() || algo.HasErrors() || !Made(algo.Shape())) {
         detail = "the faces could not be removed";
         return ErrorAlgorithmFailed;

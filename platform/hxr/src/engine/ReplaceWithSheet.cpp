@@ -1,5 +1,6 @@
 #include "engine/ReplaceWithSheet.h"
 
+#include "engine/CallLimit.h"
 #include "engine/FaceChange.h"
 #include "engine/HistoryRecorder.h"
 #include "engine/ShapeChecks.h"
@@ -128,7 +129,7 @@ Result SewSheetIntoBody(const TopoDS_Shape& body, const std::vector<TopoDS_Shape
             sewing.Add(it.Current());
     for (TopExp_Explorer it(sheet, TopAbs_FACE); it.More(); it.Next())
         sewing.Add(it.Current());
-    sewing.Perform();
+    sewing.Perform(LongStep(body));
     const TopoDS_Shape sewn = sewing.SewedShape();
     if (sewn.IsNull() || sewing.NbFreeEdges() != 0 || CountOf(sewn, TopAbs_SHELL) != 1)
         return Result::Failure(ErrorTopologyChangeNeeded, "the sheet does not close the opening");

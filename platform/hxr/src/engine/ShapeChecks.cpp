@@ -1,5 +1,6 @@
 #include "engine/ShapeChecks.h"
 
+#include "engine/CallLimit.h"
 #include "engine/HistoryRecorder.h"
 #include "engine/ReshapedFaceCheck.h"
 #include "hxr_test.h"
@@ -439,7 +440,10 @@ namespace hxr::engine {
 Result GuardOperation(const std::function<Result()>& body)
 {
     try {
-        return body();
+        Result result = body();
+        if (!result.ok && PastLimit())
+            result.detail = "stopped at the call's limit (" + result.detail + ")";
+        return result;
     } catch (const Standard_Failure& failure) {
         return Result::Failure(ErrorAlgorithmFailed, std::string("geometric exception ") +
                                                          failure.DynamicType()->Name() + ": " +

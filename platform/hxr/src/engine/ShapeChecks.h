@@ -89,7 +89,8 @@ bool Made(const TopoDS_Shape& shape);
 // Forgets an empty shape asked for by a test that has not come yet.
 void ForgetEmptyShape();
 
-// Runs an operation body so that an OCCT exception becomes an add-on error.
+// Runs an operation body so that an OCCT exception becomes an add-on error; a failure of a call
+// that ran past its limit says so.
 Result GuardOperation(const std::function<Result()>& body);
 
 }  // namespace hxr::engine

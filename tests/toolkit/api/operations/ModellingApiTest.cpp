@@ -189,6 +189,57 @@ TEST_F(ModellingApiTest, RefusedAddOnCallLeavesEveryBodyEqualAndNoChangeRecords)
     }
 }
 
+// A call whose geometry-library steps run past the add-on's limit is stopped: it fails, the
+// body stays as the kernel's compare sees it with no change records, and the next call, under
+// the body's own limit, is made.
+TEST_F(ModellingApiTest, ACallStoppedAtItsLimitFailsAndLeavesTheModel)
+{
+    struct Case {
+        const char* name;
+        int (*make)();
+        std::function<bool(int body, ResultType*)> run;  // whether the edit was applied
+    };
+    const std::vector<Case> cases = {
+        // Three blends come out by the library's defeaturing, not by the local path.
+        {"delete a blend chain", [] { return brennik::build::BlockWithBlendChain(2.0); },
+         [&](int body, ResultType* r) {
+             const std::vector<int> links = FacesOfClass(body, KernelClassCylinder);
+             DeleteFaces(m_tag, Tags({links[0], links[1], links[2]}),
+                         Create(CreateDeleteFacesOptions), r);
+             return *r == ResultTypeOk;
+         }},
+        {"blend radius", [] { return brennik::build::BlockWithBlend(2.0); },
+         [&](int body, ResultType* r) {
+             return EditBlendRadius(m_tag, Tags({FaceOfClass(body, KernelClassCylinder)}), 3.0,
+                                    r) == UpdateApplied;
+         }},
+        {"open shell", [] { return brennik::build::Block(); },
+         [&](int body, ResultType* r) {
+             const int options = Create(CreateShellOptions);
+             ShellOptionsSetPierceFaces(m_tag, options, Tags({FaceAt(body, 0, 0, 1, 30)}), r);
+             Shell(m_tag, 1.0, body, options, r);
+             return *r == ResultTypeOk;
+         }},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        const int body = c.make();
+        int witness = 0;
+        ASSERT_EQ(BQ_ENTITY_copy(body, &witness), BQ_ERROR_no_errors);
+        hxr::test::SetCallLimit(1e-9);
+        ResultType result = ResultTypeOk;
+        EXPECT_FALSE(c.run(body, &result));
+        EXPECT_EQ(result, ResultTypeFail);
+        EXPECT_TRUE(BodiesEqual(body, witness));
+        EXPECT_EQ(CountTrackingData(), 0u);
+        hxr::test::SetCallLimit(0.0);
+        result = ResultTypeOk;
+        EXPECT_TRUE(c.run(body, &result));
+        EXPECT_EQ(result, ResultTypeOk);
+        EXPECT_FALSE(BodiesEqual(body, witness));
+    }
+}
+
 TEST_F(ModellingApiTest, CutMakesAPlacedSheetAndLeavesTheOptionPartitionUnset)
 {
     const int body = brennik::build::BlockWithBlend(2.0);

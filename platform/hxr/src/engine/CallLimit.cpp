@@ -1,0 +1,129 @@
+#include "engine/CallLimit.h"
+
+#include "hxr_test.h"
+
+#include <Message_ProgressIndicator.hxx>
+#include <TopExp_Explorer.hxx>
+
+#include <algorithm>
+#include <ctime>
+
+namespace hxr::engine {
+namespace {
+
+// Seconds a call may take before its size counts, and for each face of its shape: a part of
+// 1,000 faces gets 30 s.
+constexpr double kBaseSeconds = 5.0;
+constexpr double kSecondsPerFace = 0.025;
+
+// An instrumented build (the sanitizers) runs the library several times slower; its limits
+// grow with it so that the calls a plain build makes are made there too.
+#if defined(__SANITIZE_ADDRESS__) || defined(__SANITIZE_THREAD__)
+constexpr double kBuildSlowness = 10.0;
+#elif defined(__has_feature)
+#if __has_feature(address_sanitizer) || __has_feature(thread_sanitizer)
+constexpr double kBuildSlowness = 10.0;
+#else
+constexpr double kBuildSlowness = 1.0;
+#endif
+#else
+constexpr double kBuildSlowness = 1.0;
+#endif
+
+double ThreadSeconds()
+{
+    timespec now{};
+    clock_gettime(CLOCK_THREAD_CPUTIME_ID, &now);
+    return static_cast<double>(now.tv_sec) + 1e-9 * static_cast<double>(now.tv_nsec);
+}
+
+// The limit a test set for every call (seconds; 0 when the size rule holds).
+double& TestLimit()
+{
+    static double s_seconds = 0.0;
+    return s_seconds;
+}
+
+// The library asks UserBreak from inside its loops; past the limit it answers true for the rest
+// of the call, so every later step stops at once as well.
+class LimitIndicator : public Message_ProgressIndicator {
+public:
+    void SetLimit(double seconds) { m_limit = std::max(m_limit, seconds); }
+    bool Past()
+    {
+        if (!m_past && m_limit > 0.0)
+            m_past = ThreadSeconds() - m_start > m_limit;
+        return m_past;
+    }
+    Standard_Boolean UserBreak() override { return Past(); }
+
+protected:
+    void Show(const Message_ProgressScope&, const Standard_Boolean) override {}
+
+private:
+    double m_start = ThreadSeconds();
+    double m_limit = 0.0;  // 0 until the first long step sets it
+    bool m_past = false;
+};
+
+struct RunningCall {
+    Handle(LimitIndicator) indicator;
+    int depth = 0;
+};
+
+thread_local RunningCall t_call;
+
+int FaceCount(const TopoDS_Shape& shape)
+{
+    int faces = 0;
+    for (TopExp_Explorer it(shape, TopAbs_FACE); it.More(); it.Next())
+        ++faces;
+    return faces;
+}
+
+}  // namespace
+
+CallLimit::CallLimit()
+{
+    if (t_call.depth++ == 0)
+        t_call.indicator = new LimitIndicator();
+}
+
+CallLimit::~CallLimit()
+{
+    if (--t_call.depth == 0)
+        t_call.indicator.Nullify();
+}
+
+double LimitForFaces(int faces)
+{
+    if (TestLimit() > 0.0)
+        return TestLimit();
+    return kBuildSlowness * (kBaseSeconds + kSecondsPerFace * faces);
+}
+
+Message_ProgressRange LongStep(const TopoDS_Shape& shape)
+{
+    if (t_call.indicator.IsNull())
+        return Message_ProgressRange();
+    t_call.indicator->SetLimit(LimitForFaces(FaceCount(shape)));
+    return t_call.indicator->Start();
+}
+
+bool PastLimitFor(const TopoDS_Shape& shape)
+{
+    if (t_call.indicator.IsNull())
+        return false;
+    t_call.indicator->SetLimit(LimitForFaces(FaceCount(shape)));
+    return t_call.indicator->Past();
+}
+
+bool PastLimit() { return !t_call.indicator.IsNull() && t_call.indicator->Past(); }
+
+}  // namespace hxr::engine
+
+namespace hxr::test {
+
+void SetCallLimit(double seconds) { hxr::engine::TestLimit() = seconds > 0.0 ? seconds : 0.0; }
+
+}  // namespace hxr::test

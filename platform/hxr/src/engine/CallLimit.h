@@ -1,0 +1,45 @@
+// How long one add-on call may keep the geometry library's long algorithms running. The call
+// frame opens a CallLimit; every defeaturing, offset, Boolean, blend, thick-solid and healing
+// step of the library is handed a range from LongStep, which answers a break once the call has
+// used up its limit, so the library stops and the step fails as it would on any failure. The
+// call then ends with an add-on error before it changes anything.
+//
+// The limit is counted in the calling thread's processor time: the library runs on the calling
+// thread (its parallel modes are off), so that time is the work the call has done. Wall time
+// would stop a call that a loaded machine merely slowed down, and the same call would end
+// differently from run to run; processor time answers the same for the same call.
+#pragma once
+
+#include <Message_ProgressRange.hxx>
+#include <TopoDS_Shape.hxx>
+
+namespace hxr::engine {
+
+// The limit of the call that opens it, counted from now. A scope opened inside a running call
+// (a call made from a callback) adds to that call's count and keeps its limit: the outer call
+// answers for all the work done under it.
+class CallLimit {
+public:
+    CallLimit();
+    ~CallLimit();
+    CallLimit(const CallLimit&) = delete;
+    CallLimit& operator=(const CallLimit&) = delete;
+};
+
+// The range for one long step of the library on `shape`. The first step of a call sets the
+// limit from the shape's size (a base plus a share per face; a larger shape met later raises
+// it). Outside any call, an empty range: nothing stops the step.
+Message_ProgressRange LongStep(const TopoDS_Shape& shape);
+
+// For a step the library cannot be stopped in (blending, unifying faces), which is not started
+// past the limit: sets the limit from the shape as LongStep does and answers whether the call
+// has used it up.
+bool PastLimitFor(const TopoDS_Shape& shape);
+
+// True when the running call has used up its limit: a step was stopped or would be.
+bool PastLimit();
+
+// The limit a call on a shape of that many faces gets, in seconds of processor time.
+double LimitForFaces(int faces);
+
+}  // namespace hxr::engine

@@ -1,0 +1,303 @@
+#include "tests/platform/hxr/LibraryReference.h"
+
+#include "BodyStore.h"
+#include "engine/BlendOps.h"
+#include "engine/CallLimit.h"
+
+#include <BRepAdaptor_Surface.hxx>
+#include <BRepAlgoAPI_Defeaturing.hxx>
+#include <BRepCheck_Analyzer.hxx>
+#include <BRepFilletAPI_MakeFillet.hxx>
+#include <BRepGProp.hxx>
+#include <BRepLProp_SLProps.hxx>
+#include <BRepTools.hxx>
+#include <GProp_GProps.hxx>
+#include <Message_ProgressIndicator.hxx>
+#include <Standard_Failure.hxx>
+#include <TopExp.hxx>
+#include <TopExp_Explorer.hxx>
+#include <TopTools_IndexedDataMapOfShapeListOfShape.hxx>
+#include <TopTools_IndexedMapOfShape.hxx>
+#include <TopoDS.hxx>
+#include <gp_Cylinder.hxx>
+
+#include <cmath>
+#include <ctime>
+#include <string>
+
+namespace hxr {
+namespace reference {
+namespace {
+
+std::vector<TopoDS_Shape> Shapes(const std::vector<int>& tags)
+{
+    std::vector<TopoDS_Shape> shapes;
+    for (int tag : tags)
+        shapes.push_back(brennik::store::ShapeOf(tag));
+    return shapes;
+}
+
+// Faces of the body in the library's order, with their tags.
+std::vector<std::pair<int, TopoDS_Face>> TaggedFaces(int body, const TopoDS_Shape& shape)
+{
+    TopTools_IndexedMapOfShape faces;
+    TopExp::MapShapes(shape, TopAbs_FACE, faces);
+    std::vector<std::pair<int, TopoDS_Face>> out;
+    for (int i = 1; i <= faces.Extent(); ++i)
+        out.emplace_back(brennik::store::TagOf(body, faces(i)), TopoDS::Face(faces(i)));
+    return out;
+}
+
+// The library is held to the limit the add-on's calls get on the shape, so that both sides are
+// compared on what each makes in the same time.
+class Limit : public Message_ProgressIndicator {
+public:
+    explicit Limit(const TopoDS_Shape& shape)
+    {
+        int faces = 0;
+        for (TopExp_Explorer it(shape, TopAbs_FACE); it.More(); it.Next())
+            ++faces;
+        m_seconds = engine::LimitForFaces(faces);
+    }
+    Standard_Boolean UserBreak() override { return ThreadSeconds() - m_start > m_seconds; }
+
+protected:
+    void Show(const Message_ProgressScope&, const Standard_Boolean) override {}
+
+private:
+    double m_start = ThreadSeconds();
+    double m_seconds = 0.0;
+};
+
+void Judge(const TopoDS_Shape& shape, LibraryOutcome& outcome)
+{
+    outcome.made = !shape.IsNull();
+    if (!outcome.made)
+        return;
+    bool solid = false;
+    for (TopExp_Explorer it(shape, TopAbs_SOLID); it.More(); it.Next())
+        solid = true;
+    outcome.valid = solid && BRepCheck_Analyzer(shape).IsValid();
+    GProp_GProps props;
+    BRepGProp::VolumeProperties(shape, props);
+    outcome.volume = props.Mass();
+}
+
+bool Defeatured(const TopoDS_Shape& shape, const std::vector<TopoDS_Shape>& faces,
+                BRepAlgoAPI_Defeaturing& algo)
+{
+    algo.SetShape(shape);
+    for (const TopoDS_Shape& face : faces)
+        algo.AddFaceToRemove(face);
+    algo.SetRunParallel(false);
+    algo.SetToFillHistory(true);
+    Handle(Limit) limit = new Limit(shape);
+    algo.Build(limit->Start());
+    if (!algo.IsDone() || algo.HasErrors() || algo.Shape().IsNull())
+        return false;
+    // A feature the library cannot take off is left in place with a warning and the shape
+    // handed back as it was: that is no removal.
+    TopTools_IndexedMapOfShape kept;
+    TopExp::MapShapes(algo.Shape(), TopAbs_FACE, kept);
+    for (const TopoDS_Shape& face : faces) {
+        if (kept.Contains(face))
+            return false;
+    }
+    return true;
+}
+
+}  // namespace
+
+double ThreadSeconds()
+{
+    timespec now{};
+    clock_gettime(CLOCK_THREAD_CPUTIME_ID, &now);
+    return static_cast<double>(now.tv_sec) + 1e-9 * static_cast<double>(now.tv_nsec);
+}
+
+std::vector<int> BlendFaces(int body, std::vector<double>* radii)
+{
+    const TopoDS_Shape shape = brennik::store::ShapeOf(body);
+    std::vector<int> blends;
+    for (const auto& [tag, face] : TaggedFaces(body, shape)) {
+        engine::BlendInfo info;
+        std::string why;
+        if (!engine::IdentifyBlend(shape, face, {}, info, why))
+            continue;
+        blends.push_back(tag);
+        if (radii != nullptr)
+            radii->push_back(info.radius);
+    }
+    return blends;
+}
+
+std::vector<std::vector<int>> HoleFaces(int body)
+{
+    const TopoDS_Shape shape = brennik::store::ShapeOf(body);
+    struct Wall {
+        int tag;
+        TopoDS_Face face;
+        gp_Cylinder cylinder;
+        double angle;
+        bool taken = false;
+    };
+    std::vector<Wall> walls;
+    for (const auto& [tag, face] : TaggedFaces(body, shape)) {
+        BRepAdaptor_Surface surface(face);
+        if (surface.GetType() != GeomAbs_Cylinder)
+            continue;
+        double u1, u2, v1, v2;
+        BRepTools::UVBounds(face, u1, u2, v1, v2);
+        BRepLProp_SLProps props(surface, 0.5 * (u1 + u2), 0.5 * (v1 + v2), 1, 1e-9);
+        if (!props.IsNormalDefined())
+            continue;
+        gp_Dir normal = props.Normal();
+        if (face.Orientation() == TopAbs_REVERSED)
+            normal.Reverse();
+        const gp_Cylinder cylinder = surface.Cylinder();
+        const gp_Ax1 axis = cylinder.Axis();
+        const gp_Vec along(axis.Direction());
+        gp_Vec radial(axis.Location(), props.Value());
+        radial -= along * radial.Dot(along);
+        // A hole's wall faces its axis: the material lies outside it.
+        if (radial.Magnitude() < 1e-9 || gp_Vec(normal).Dot(radial) >= 0.0)
+            continue;
+        walls.push_back({tag, face, cylinder, u2 - u1});
+    }
+    TopTools_IndexedDataMapOfShapeListOfShape edgeFaces;
+    TopExp::MapShapesAndAncestors(shape, TopAbs_EDGE, TopAbs_FACE, edgeFaces);
+    const auto sameCylinder = [](const gp_Cylinder& a, const gp_Cylinder& b) {
+        return std::fabs(a.Radius() - b.Radius()) <= 1e-6 * std::max(1.0, a.Radius()) &&
+               a.Axis().IsCoaxial(b.Axis(), 1e-6, 1e-6 * std::max(1.0, a.Radius()));
+    };
+    std::vector<std::vector<int>> holes;
+    for (size_t i = 0; i < walls.size(); ++i) {
+        if (walls[i].taken)
+            continue;
+        std::vector<size_t> group{i};
+        walls[i].taken = true;
+        for (size_t g = 0; g < group.size(); ++g) {
+            for (TopExp_Explorer e(walls[group[g]].face, TopAbs_EDGE); e.More(); e.Next()) {
+                for (TopTools_ListOfShape::Iterator f(edgeFaces.FindFromKey(e.Current()));
+                     f.More(); f.Next()) {
+                    for (size_t j = 0; j < walls.size(); ++j) {
+                        if (!walls[j].taken && walls[j].face.IsSame(f.Value()) &&
+                            sameCylinder(walls[i].cylinder, walls[j].cylinder)) {
+                            walls[j].taken = true;
+                            group.push_back(j);
+                        }
+                    }
+                }
+            }
+        }
+        double angle = 0.0;
+        std::vector<int> tags;
+        for (size_t g : group) {
+            angle += walls[g].angle;
+            tags.push_back(walls[g].tag);
+        }
+        if (std::fabs(angle - 2.0 * M_PI) <= 1e-6)
+            holes.push_back(tags);
+    }
+    return holes;
+}
+
+LibraryOutcome Defeature(int body, const std::vector<int>& faces)
+{
+    LibraryOutcome outcome;
+    const double start = ThreadSeconds();
+    try {
+        BRepAlgoAPI_Defeaturing algo;
+        const bool done = Defeatured(brennik::store::ShapeOf(body), Shapes(faces), algo);
+        outcome.seconds = ThreadSeconds() - start;
+        if (done)
+            Judge(algo.Shape(), outcome);
+    } catch (const Standard_Failure&) {
+        outcome.seconds = ThreadSeconds() - start;
+    }
+    return outcome;
+}
+
+LibraryOutcome Reblend(int body, int blend, double radius)
+{
+    LibraryOutcome outcome;
+    const TopoDS_Shape shape = brennik::store::ShapeOf(body);
+    const double start = ThreadSeconds();
+    try {
+        engine::BlendInfo info;
+        std::string why;
+        if (!engine::IdentifyBlend(shape, brennik::store::ShapeOf(blend), {}, info, why))
+            return outcome;
+        BRepAlgoAPI_Defeaturing algo;
+        if (!Defeatured(shape, {info.face}, algo)) {
+            outcome.seconds = ThreadSeconds() - start;
+            return outcome;
+        }
+        const TopoDS_Shape removed = algo.Shape();
+        // The edges where what became of the two supports meet.
+        TopTools_IndexedMapOfShape first;
+        const auto images = [&](const TopoDS_Shape& face) {
+            TopTools_ListOfShape list = algo.Modified(face);
+            if (list.IsEmpty() && !algo.IsDeleted(face))
+                list.Append(face);
+            return list;
+        };
+        const TopTools_ListOfShape firstImages = images(info.supports[0]);
+        const TopTools_ListOfShape secondImages = images(info.supports[1]);
+        for (TopTools_ListOfShape::Iterator it(firstImages); it.More(); it.Next())
+            TopExp::MapShapes(it.Value(), TopAbs_EDGE, first);
+        BRepFilletAPI_MakeFillet fillet(removed);
+        int edges = 0;
+        TopTools_IndexedMapOfShape added;
+        for (TopTools_ListOfShape::Iterator it(secondImages); it.More(); it.Next()) {
+            for (TopExp_Explorer e(it.Value(), TopAbs_EDGE); e.More(); e.Next()) {
+                if (first.Contains(e.Current()) && added.Add(e.Current())) {
+                    fillet.Add(radius, TopoDS::Edge(e.Current()));
+                    ++edges;
+                }
+            }
+        }
+        // The library's blending runs on along every edge tangent to one it is given: a blend
+        // that would spread beyond the edges the blend replaced re-makes blends nobody asked
+        // for, which is no new radius of this blend.
+        int contoured = 0;
+        for (int contour = 1; contour <= fillet.NbContours(); ++contour)
+            contoured += fillet.NbEdges(contour);
+        if (edges == 0 || contoured != edges) {
+            outcome.seconds = ThreadSeconds() - start;
+            return outcome;
+        }
+        fillet.Build();
+        outcome.seconds = ThreadSeconds() - start;
+        if (fillet.IsDone())
+            Judge(fillet.Shape(), outcome);
+    } catch (const Standard_Failure&) {
+        outcome.seconds = ThreadSeconds() - start;
+    }
+    return outcome;
+}
+
+double BlendRadius(int face)
+{
+    const TopoDS_Shape shape = brennik::store::ShapeOf(face);
+    if (shape.IsNull() || shape.ShapeType() != TopAbs_FACE)
+        return 0.0;
+    BRepAdaptor_Surface surface(TopoDS::Face(shape), false);
+    if (surface.GetType() == GeomAbs_Cylinder)
+        return surface.Cylinder().Radius();
+    if (surface.GetType() == GeomAbs_Torus)
+        return surface.Torus().MinorRadius();
+    return 0.0;
+}
+
+bool ValidSolid(int body, double* volume)
+{
+    LibraryOutcome outcome;
+    Judge(brennik::store::ShapeOf(body), outcome);
+    if (volume != nullptr)
+        *volume = outcome.volume;
+    return outcome.valid;
+}
+
+}  // namespace reference
+}  // namespace hxr

@@ -1,0 +1,82 @@
+// A call whose geometry-library steps run past the call's limit is stopped: it fails with an
+// add-on error, the body stays as it was, and the next call, under the body's own limit, works.
+#include "WiredTestBase.h"
+#include "hxr_test.h"
+
+#include <functional>
+#include <string>
+
+namespace {
+
+class CallLimitTest : public WiredTest {
+protected:
+    void TearDown() override
+    {
+        hxr::test::Reset();
+        WiredTest::TearDown();
+    }
+};
+
+TEST_F(CallLimitTest, AStoppedCallFailsChangesNothingAndTheNextCallWorks)
+{
+    struct Case {
+        const char* name;
+        int (*make)();
+        std::function<int(int body, HXR_ENTITY_track_r_s* tracking)> call;
+    };
+    const auto curved = [](int body) { return CurvedFaces(body); };
+    const std::vector<Case> cases = {
+        // Three blends come out by the library's defeaturing, not by the local path.
+        {"delete a blend chain", [] { return brennik::build::BlockWithBlendChain(2.0); },
+         [&](int body, HXR_ENTITY_track_r_s* tracking) {
+             const std::vector<int> blends = curved(body);
+             const HXR_FACE_delete_o_s options{1};
+             return HXR_FACE_delete(static_cast<int>(blends.size()), blends.data(), &options,
+                                    tracking);
+         }},
+        {"blend radius", [] { return brennik::build::BlockWithBlend(2.0); },
+         [&](int body, HXR_ENTITY_track_r_s* tracking) {
+             const int blend = curved(body).front();
+             const HXR_FACE_change_reblend_o_s reblend{1, 3.0, HXR_REBLEND_default};
+             HXR_FACE_change_s change{};
+             change.change = HXR_CHANGE_reblend;
+             change.options = &reblend;
+             const int index = 0;
+             HXR_FACE_change_o_s options{};
+             options.version = 1;
+             return HXR_FACE_change(1, &blend, &index, 1, &change, 1e-6, &options, tracking);
+         }},
+        // An open hollow makes its walls by the library's thick solid.
+        {"open hollow", [] { return brennik::build::Block(); },
+         [](int body, HXR_ENTITY_track_r_s* tracking) {
+             int top = Faces(body).front();
+             HXR_BODY_hollow_o_s options{};
+             options.version = 1;
+             options.n_pierce_faces = 1;
+             options.pierce_faces = &top;
+             return HXR_BODY_hollow(body, 0.0, 1.0, 1e-6, &options, tracking);
+         }},
+        {"paste", [] { return brennik::build::Block(); },
+         [](int body, HXR_ENTITY_track_r_s* tracking) {
+             const int tool = brennik::build::Block(12.0, 2.0, 2.0);
+             const HXR_BODY_paste_o_s options{4, HXR_PASTE_add, false, HXR_PASTE_OPTION_default,
+                                              HXR_PASTE_no_reblend};
+             return HXR_BODY_paste(body, tool, 0, &options, tracking);
+         }},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        const int body = c.make();
+        const Snapshot before = Snap(body);
+        hxr::test::SetCallLimit(1e-9);
+        EXPECT_EQ(c.call(body, &m_tracking), HXR_ERROR_algorithm_failed);
+        EXPECT_EQ(m_tracking.n_track_records, 0);
+        ExpectUnchanged(body, before);
+        hxr::test::SetCallLimit(0.0);
+        EXPECT_EQ(c.call(body, &m_tracking), HXR_ERROR_none);
+        EXPECT_NE(Volume(body), before.volume);
+        HXR_ENTITY_track_r_f(&m_tracking);
+    }
+}
+
+}  // namespace
