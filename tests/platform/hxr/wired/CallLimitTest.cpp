@@ -46,14 +46,16 @@ TEST_F(CallLimitTest, AStoppedCallFailsChangesNothingAndTheNextCallWorks)
              options.version = 1;
              return HXR_FACE_change(1, &blend, &index, 1, &change, 1e-6, &options, tracking);
          }},
-        // An open hollow makes its walls by the library's thick solid.
+        // Openings that share an edge are left to the library's thick solid: the walls are
+        // not made by moving faces, which is no library step and has no limit to run past.
         {"open hollow", [] { return brennik::build::Block(); },
          [](int body, HXR_ENTITY_track_r_s* tracking) {
-             int top = Faces(body).front();
+             const std::vector<int> faces = Faces(body);
+             int openings[2] = {faces[0], faces[2]};
              HXR_BODY_hollow_o_s options{};
              options.version = 1;
-             options.n_pierce_faces = 1;
-             options.pierce_faces = &top;
+             options.n_pierce_faces = 2;
+             options.pierce_faces = openings;
              return HXR_BODY_hollow(body, 0.0, 1.0, 1e-6, &options, tracking);
          }},
         {"paste", [] { return brennik::build::Block(); },

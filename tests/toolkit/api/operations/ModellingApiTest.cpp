@@ -213,10 +213,13 @@ TEST_F(ModellingApiTest, ACallStoppedAtItsLimitFailsAndLeavesTheModel)
              return EditBlendRadius(m_tag, Tags({FaceOfClass(body, KernelClassCylinder)}), 3.0,
                                     r) == UpdateApplied;
          }},
+        // Openings that share an edge are left to the library's thick solid: walls made by
+        // moving faces take no library step and have no limit to run past.
         {"open shell", [] { return brennik::build::Block(); },
          [&](int body, ResultType* r) {
              const int options = Create(CreateShellOptions);
-             ShellOptionsSetPierceFaces(m_tag, options, Tags({FaceAt(body, 0, 0, 1, 30)}), r);
+             ShellOptionsSetPierceFaces(
+                 m_tag, options, Tags({FaceAt(body, 0, 0, 1, 30), FaceAt(body, 1, 0, 0, 10)}), r);
              Shell(m_tag, 1.0, body, options, r);
              return *r == ResultTypeOk;
          }},
