@@ -544,6 +544,15 @@ bool WhollyOnOneSide(const TopoDS_Shape& region, const TopoDS_Shape& solid, bool
     return where.State() == TopAbs_IN || where.State() == TopAbs_OUT;
 }
 
+// Whether every face of the body can be moved with the topology kept: one solid of one shell,
+// whose neighbouring surfaces all meet in curves the analytic solvers give.
+bool FacesCanAllMove(const TopoDS_Shape& body)
+{
+    std::string why;
+    return CountOf(body, TopAbs_SOLID) == 1 && CountOf(body, TopAbs_SHELL) == 1 &&
+           NeighboursMeetKnown(body, why);
+}
+
 // A void made without a Boolean: every face of the body moved inwards by its wall with the
 // topology kept (the cavity the offset makes wherever no face vanishes or appears), kept to or
 // clear of the local faces' region, and put into the body as an inner shell once it is shown to
@@ -552,10 +561,9 @@ bool WhollyOnOneSide(const TopoDS_Shape& region, const TopoDS_Shape& solid, bool
 bool JoinClearCavity(const TopoDS_Shape& body, const HollowOptions& options, const Walls& walls,
                      Result& result)
 {
-    std::string why;
-    if (CountOf(body, TopAbs_SOLID) != 1 || CountOf(body, TopAbs_SHELL) != 1 ||
-        !NeighboursMeetKnown(body, why))
+    if (!FacesCanAllMove(body))
         return false;
+    std::string why;
     const TopTools_IndexedMapOfShape faces = FacesOf(body);
     std::vector<FaceChange> changes(static_cast<size_t>(faces.Extent()));
     for (int i = 1; i <= faces.Extent(); ++i) {
@@ -723,10 +731,9 @@ bool OpeningRims(const TopoDS_Face& opening, const TopoDS_Face& moved, const His
 bool JoinOpenWalls(const TopoDS_Shape& body, const HollowOptions& options, const Walls& walls,
                    Result& result)
 {
-    std::string why;
-    if (CountOf(body, TopAbs_SOLID) != 1 || CountOf(body, TopAbs_SHELL) != 1 ||
-        !NeighboursMeetKnown(body, why))
+    if (!FacesCanAllMove(body))
         return false;
+    std::string why;
     const TopTools_IndexedMapOfShape faces = FacesOf(body);
     TopTools_IndexedMapOfShape openings;
     for (const TopoDS_Shape& face : options.pierceFaces)
