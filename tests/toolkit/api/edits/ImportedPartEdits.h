@@ -193,6 +193,14 @@ public:
     int body = 0;
     std::vector<int> faces;
     std::map<int, int> reference;  // face -> reference
+    // The part's volume now.
+    double Volume() const
+    {
+        double v = 0.0;
+        BQ_BODY_ask_volume(body, &v);
+        return v;
+    }
+
     double volume = 0.0;
     double smallestSide = 0.0;
     ResultType findResult = ResultTypeOk;
@@ -230,12 +238,6 @@ private:
         const double sign = axis.x * normal.x + axis.y * normal.y + axis.z * normal.z < 0 ? -1 : 1;
         return sign * ((location.x - from.x) * axis.x + (location.y - from.y) * axis.y +
                        (location.z - from.z) * axis.z);
-    }
-    double Volume() const
-    {
-        double v = 0.0;
-        BQ_BODY_ask_volume(body, &v);
-        return v;
     }
     // The smallest side of the box around the part's vertices.
     double SmallestBoxSide() const
