@@ -35,12 +35,8 @@ struct Tally {
 
 std::string Print(const Tally& tally)
 {
-    std::string text;
+    std::string text = QEL::testing::OutcomeTable(tally.outcomes);
     char line[160];
-    for (const auto& outcome : tally.outcomes) {
-        std::snprintf(line, sizeof(line), " %s %d", outcome.first.c_str(), outcome.second);
-        text += line;
-    }
     std::vector<double> first = tally.first;
     const double longest = first.empty() ? 0.0 : *std::max_element(first.begin(), first.end());
     std::snprintf(line, sizeof(line),

@@ -103,8 +103,6 @@ TEST_P(SamplePartOffsets, FollowTheLibraryOrRefuseWithAReason)
 
 INSTANTIATE_TEST_SUITE_P(Corpus, SamplePartOffsets,
                          ::testing::ValuesIn(brennik::testing::SampleParts()),
-                         [](const ::testing::TestParamInfo<brennik::testing::SamplePart>& info) {
-                             return brennik::testing::SamplePartName(info.param);
-                         });
+                         brennik::testing::SamplePartParamName());
 
 }  // namespace

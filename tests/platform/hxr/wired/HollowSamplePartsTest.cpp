@@ -108,8 +108,6 @@ TEST_P(HollowSamplePartsTest, HollowsWhereTheLibraryMakesThem)
 }
 
 INSTANTIATE_TEST_SUITE_P(Parts, HollowSamplePartsTest, ::testing::ValuesIn(LightParts()),
-                         [](const ::testing::TestParamInfo<SamplePart>& info) {
-                             return brennik::testing::SamplePartName(info.param);
-                         });
+                         brennik::testing::SamplePartParamName());
 
 }  // namespace

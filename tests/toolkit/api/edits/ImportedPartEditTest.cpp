@@ -79,12 +79,9 @@ TEST_P(ImportedPartEditTest, DragsApplyOrAreRefusedAndNeverFault)
             }
             EXPECT_NE(drag.outcome, "ResultTypeUnhandledException") << what;
         }
-        std::string table;
-        for (const auto& outcome : outcomes)
-            table += " " + outcome.first + " " + std::to_string(outcome.second);
         std::printf("%s (%zu faces) %s%s:%s\n", name.c_str(), part.faces.size(),
                     held ? "held " : "free", held ? std::to_string(found).c_str() : "",
-                    table.c_str());
+                    OutcomeTable(outcomes).c_str());
     }
     if (brokenRelations) {
         EXPECT_TRUE(relationsBroken) << "no longer breaks its relations: " << brokenRelations->why;
@@ -93,9 +90,7 @@ TEST_P(ImportedPartEditTest, DragsApplyOrAreRefusedAndNeverFault)
 
 INSTANTIATE_TEST_SUITE_P(SampleParts, ImportedPartEditTest,
                          ::testing::ValuesIn(brennik::testing::SampleParts()),
-                         [](const ::testing::TestParamInfo<brennik::testing::SamplePart>& info) {
-                             return brennik::testing::SamplePartName(info.param);
-                         });
+                         brennik::testing::SamplePartParamName());
 
 }  // namespace
 }  // namespace testing

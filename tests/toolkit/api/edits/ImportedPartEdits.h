@@ -57,6 +57,15 @@ inline double ProcessorMilliseconds()
     return static_cast<double>(now.tv_sec) * 1e3 + static_cast<double>(now.tv_nsec) * 1e-6;
 }
 
+// Each outcome with how often it came, as a corpus test prints a part's line.
+inline std::string OutcomeTable(const std::map<std::string, int>& outcomes)
+{
+    std::string table;
+    for (const auto& outcome : outcomes)
+        table += " " + outcome.first + " " + std::to_string(outcome.second);
+    return table;
+}
+
 class ImportedPart {
 public:
     // Loads the part into the current partition and references every face in the interaction.

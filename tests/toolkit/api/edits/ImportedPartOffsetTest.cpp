@@ -93,10 +93,8 @@ TEST_P(ImportedPartOffsetTest, AnOutwardOffsetAddsMaterialOrIsRefused)
             EXPECT_NEAR(part.Volume(), part.volume, 1e-9 * part.volume) << what;
         }
     }
-    std::string table;
-    for (const auto& outcome : outcomes)
-        table += " " + outcome.first + " " + std::to_string(outcome.second);
-    std::printf("%s (%zu faces):%s\n", name.c_str(), part.faces.size(), table.c_str());
+    std::printf("%s (%zu faces):%s\n", name.c_str(), part.faces.size(),
+                OutcomeTable(outcomes).c_str());
     if (open) {
         EXPECT_GT(wrong, 0) << "no longer goes the wrong way: take it off the open list";
     }
@@ -104,9 +102,7 @@ TEST_P(ImportedPartOffsetTest, AnOutwardOffsetAddsMaterialOrIsRefused)
 
 INSTANTIATE_TEST_SUITE_P(SampleParts, ImportedPartOffsetTest,
                          ::testing::ValuesIn(brennik::testing::SampleParts()),
-                         [](const ::testing::TestParamInfo<brennik::testing::SamplePart>& info) {
-                             return brennik::testing::SamplePartName(info.param);
-                         });
+                         brennik::testing::SamplePartParamName());
 
 }  // namespace
 }  // namespace testing

@@ -241,9 +241,7 @@ TEST_P(SamplePartFindTest, RelationsFoundOverTheWholePartHold)
 
 INSTANTIATE_TEST_SUITE_P(SampleParts, SamplePartFindTest,
                          ::testing::ValuesIn(brennik::testing::SampleParts()),
-                         [](const ::testing::TestParamInfo<SamplePart>& info) {
-                             return brennik::testing::SamplePartName(info.param);
-                         });
+                         brennik::testing::SamplePartParamName());
 
 }  // namespace
 }  // namespace testing
