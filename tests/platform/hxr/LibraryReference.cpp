@@ -178,8 +178,8 @@ std::vector<std::vector<int>> HoleFaces(int body)
         walls[i].taken = true;
         for (size_t g = 0; g < group.size(); ++g) {
             for (TopExp_Explorer e(walls[group[g]].face, TopAbs_EDGE); e.More(); e.Next()) {
-                for (TopTools_ListOfShape::Iterator f(edgeFaces.FindFromKey(e.Current()));
-                     f.More(); f.Next()) {
+                for (TopTools_ListOfShape::Iterator f(edgeFaces.FindFromKey(e.Current())); f.More();
+                     f.Next()) {
                     for (size_t j = 0; j < walls.size(); ++j) {
                         if (!walls[j].taken && walls[j].face.IsSame(f.Value()) &&
                             sameCylinder(walls[i].cylinder, walls[j].cylinder)) {

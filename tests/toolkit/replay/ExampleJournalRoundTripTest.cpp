@@ -13,8 +13,8 @@
 #include <filesystem>
 #include <fstream>
 #include <iterator>
-#include <sstream>
 #include <regex>
+#include <sstream>
 #include <string>
 #include <vector>
 
@@ -55,12 +55,15 @@ std::string ReadText(const std::string& path)
     return std::string(std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>());
 }
 
-void WriteText(const std::string& path, const std::string& text) { std::ofstream(path, std::ios::binary) << text; }
+void WriteText(const std::string& path, const std::string& text)
+{
+    std::ofstream(path, std::ios::binary) << text;
+}
 
 std::string Folder(const std::string& name)
 {
-    const std::filesystem::path folder =
-        std::filesystem::temp_directory_path() / ("qel-example-replay-" + std::to_string(getpid())) / name;
+    const std::filesystem::path folder = std::filesystem::temp_directory_path() /
+                                         ("qel-example-replay-" + std::to_string(getpid())) / name;
     std::filesystem::create_directories(folder);
     return folder.string();
 }
@@ -68,7 +71,8 @@ std::string Folder(const std::string& name)
 // Removes every element of the name, with its content.
 void RemoveElements(std::string& text, const std::string& name)
 {
-    for (size_t at = text.find("<" + name); at != std::string::npos; at = text.find("<" + name, at)) {
+    for (size_t at = text.find("<" + name); at != std::string::npos;
+         at = text.find("<" + name, at)) {
         const size_t open = text.find('>', at);
         size_t end = open;
         if (open != std::string::npos && text[open - 1] != '/') {
@@ -102,7 +106,8 @@ std::vector<std::string> Said(std::string text)
     std::vector<std::string> records;
     for (size_t at = text.find("<Function"); at != std::string::npos;) {
         const size_t next = text.find("<Function", at + 1);
-        std::string record = text.substr(at, next == std::string::npos ? std::string::npos : next - at);
+        std::string record =
+            text.substr(at, next == std::string::npos ? std::string::npos : next - at);
         const size_t root = record.find("</QELJournal>");
         if (root != std::string::npos)
             record.erase(root);
@@ -116,11 +121,13 @@ std::vector<std::string> Said(std::string text)
         // A replay skips the journalling calls, the files and the application's data (the
         // replay's own journal holds its own journalling calls).
         bool skipped = false;
-        for (const char* name : {"StartJournalling", "StopJournalling", "IsJournalling", "GetMarkCount", "AskVersion",
-                                 "DebugSaveInteraction", "ObjectSetApplicationData", "ObjectGetApplicationData",
-                                 "GetReportChannel", "OptionSetFindAcceptRelationCallback", "GetTessikJournalling",
-                                 "GetBrennikJournalling", "SetTessikJournalling", "SetBrennikJournalling"})
-            skipped = skipped || squeezed.find("name=\"" + std::string(name) + "\"") != std::string::npos;
+        for (const char* name :
+             {"StartJournalling", "StopJournalling", "IsJournalling", "GetMarkCount", "AskVersion",
+              "DebugSaveInteraction", "ObjectSetApplicationData", "ObjectGetApplicationData",
+              "GetReportChannel", "OptionSetFindAcceptRelationCallback", "GetTessikJournalling",
+              "GetBrennikJournalling", "SetTessikJournalling", "SetBrennikJournalling"})
+            skipped =
+                skipped || squeezed.find("name=\"" + std::string(name) + "\"") != std::string::npos;
         if (!skipped)
             records.push_back(squeezed);
         at = next;
@@ -165,7 +172,8 @@ TEST_P(ExampleJournalRoundTripTest, ReplaysCleanAndJournalsTheSameRun)
     for (size_t i = 0; i < recorded.size() && i < replayed.size(); ++i)
         ASSERT_EQ(recorded[i], replayed[i]) << "record " << i + 1 << " after the journalling calls";
 
-    const DriverReplay again = ReplayThroughDriver(second, second + ".again.xml", example.registersProcedures);
+    const DriverReplay again =
+        ReplayThroughDriver(second, second + ".again.xml", example.registersProcedures);
     EXPECT_EQ(again.exitCode, 0);
     for (const std::string& line : again.differing)
         ADD_FAILURE() << "second journal: " << line;
@@ -195,13 +203,15 @@ TEST(ExampleJournalChangeTest, OneChangedValueDiffersAtExactlyItsRecord)
     struct Change {
         const char* what;
         const char* example;
-        const char* find;  // the text changed, at its first place after the first checkpoint-free record
+        const char*
+            find;  // the text changed, at its first place after the first checkpoint-free record
         std::string (*change)(const std::string& found);
         const char* status;
     };
     const Change changes[] = {
         {"a result", "relations", "value=\"ResultTypeOk\"",
-         [](const std::string&) { return std::string("value=\"ResultTypeBadArgument\""); }, "ReplayResultDiffers"},
+         [](const std::string&) { return std::string("value=\"ResultTypeBadArgument\""); },
+         "ReplayResultDiffers"},
         {"a boolean return value", "savefile", "<ReturnValue type=\"bool\" value=\"",
          [](const std::string& found) { return found; }, "ReplayReturnValueDiffers"},
         {"a double by 2e-8", "relations", "<ReturnValue type=\"double\" value=\"",
@@ -219,7 +229,8 @@ TEST(ExampleJournalChangeTest, OneChangedValueDiffersAtExactlyItsRecord)
         const std::string path = RunExample(*example);
         std::string journal = ReadText(path);
         // Past the first record, which makes the interaction.
-        size_t at = journal.find(change.find, journal.find("<Function", journal.find("<Function") + 1));
+        size_t at =
+            journal.find(change.find, journal.find("<Function", journal.find("<Function") + 1));
         ASSERT_NE(at, std::string::npos);
         const std::string what = change.what;
         if (what == "a result") {
@@ -237,7 +248,8 @@ TEST(ExampleJournalChangeTest, OneChangedValueDiffersAtExactlyItsRecord)
             journal.replace(value, end - value, shifted.str());
         } else {
             // The value of the snapshot's distance relation.
-            const size_t distance = journal.find("relationType=\"RelationTypeDistance\" relationValue=\"", at);
+            const size_t distance =
+                journal.find("relationType=\"RelationTypeDistance\" relationValue=\"", at);
             ASSERT_NE(distance, std::string::npos);
             const size_t value = journal.find("relationValue=\"", distance) + 15;
             const size_t end = journal.find('"', value);
@@ -247,7 +259,8 @@ TEST(ExampleJournalChangeTest, OneChangedValueDiffersAtExactlyItsRecord)
         const std::string changed = path + ".changed.xml";
         WriteText(changed, journal);
         const DriverReplay replay = ReplayThroughDriver(changed, changed + ".replayed.xml");
-        ASSERT_EQ(replay.differing.size(), 1u) << (replay.differing.empty() ? "" : replay.differing[0]);
+        ASSERT_EQ(replay.differing.size(), 1u)
+            << (replay.differing.empty() ? "" : replay.differing[0]);
         std::istringstream line(replay.differing[0]);
         int differingIndex = 0;
         std::string name, status;

@@ -1,8 +1,8 @@
 #include "SolverFixture.h"
 
+#include <brennik.h>
 #include "core/kernel/AddOnFacade.h"
 #include "solver/operations/OffsetFacesOp.h"
-#include <brennik.h>
 
 namespace QEL {
 namespace testing {
@@ -25,7 +25,8 @@ protected:
         SolverTest::SetUp();
         m_block = brennik::build::Block();
         m_top = BlockFace(m_block, 0, 0, 1);
-        m_operation.reset(new OffsetFacesOp(m_interaction, {m_top}, OffsetFacesOp::KindOffsetValues));
+        m_operation.reset(
+            new OffsetFacesOp(m_interaction, {m_top}, OffsetFacesOp::KindOffsetValues));
         ASSERT_TRUE(m_operation->SetOffsetValues({2.0}));
         m_solver->AddOffsetFacesOp(m_operation.get());
     }
@@ -76,7 +77,8 @@ TEST_F(OffsetTest, AnOffsetFaceGetsTheOffsetObjectsProceduralGeometry)
     for (const Case& c : {Case{m_top, true}, Case{topEdge, true}, Case{bottomEdge, false},
                           Case{BlockFace(m_block, 0, 0, -1), false}}) {
         SCOPED_TRACE(c.entity);
-        EXPECT_EQ(m_solver->IsUsingProceduralObject(m_interaction, c.entity, false, false), c.using_);
+        EXPECT_EQ(m_solver->IsUsingProceduralObject(m_interaction, c.entity, false, false),
+                  c.using_);
     }
 }
 
@@ -160,7 +162,8 @@ TEST_F(OffsetTest, TheSolveSlotMakesFreshSurfacesInItsPartitionAndReportsFailure
     ASSERT_EQ(m_operation->Solve(m_solver.get()), ResultTypeOk);
     EXPECT_NE(Geom(m_top)->GetAltGeom(), first);
     int cls = 0;
-    EXPECT_NE(BQ_ENTITY_ask_class(first, &cls), BQ_ERROR_no_errors) << "the first surface outlived its solve";
+    EXPECT_NE(BQ_ENTITY_ask_class(first, &cls), BQ_ERROR_no_errors)
+        << "the first surface outlived its solve";
     EXPECT_LT(Distance(Translation(point), Vec(0, 0, 3)), 1e-9);
 
     const int plate = brennik::build::PlateWithHoles();
@@ -198,7 +201,7 @@ TEST(ShellOffsetTest, PartnersOfAWallFollowTheOffsetByKind)
 
     struct Case {
         OffsetFacesOp::Kind kind;
-        double partnerOffset;  // for a face offset by 0.4
+        double partnerOffset;       // for a face offset by 0.4
         double offsetForThickness;  // for a new thickness of 1.5
     };
     for (const Case& c : {Case{OffsetFacesOp::KindOffsetValues, -0.4, 1.5},
@@ -217,14 +220,16 @@ TEST(ShellOffsetTest, PartnersOfAWallFollowTheOffsetByKind)
         ASSERT_EQ(operation.SetDragValue(1.5), ResultTypeOk);
         EXPECT_DOUBLE_EQ(operation.GetOffsets()[0], c.offsetForThickness);
         // A face on no wall keeps its offset under a thickness edit.
-        EXPECT_DOUBLE_EQ(operation.GetOffsets()[1], c.kind == OffsetFacesOp::KindOffsetValues ? 1.5 : 0.7);
+        EXPECT_DOUBLE_EQ(operation.GetOffsets()[1],
+                         c.kind == OffsetFacesOp::KindOffsetValues ? 1.5 : 0.7);
 
         // The partners are driven by the offset object and follow it in a solve: the wall
         // keeps its thickness under an offset and takes the new one under a thickness edit.
         Solver solver;
         solver.AddOffsetFacesOp(&operation);
         Geometry* wallGeometry = solver.GetOrMakeGeometry(GeometryKey(wall, nullptr));
-        Geometry* partnerGeometry = solver.GetOrMakeGeometry(GeometryKey(partners.front(), nullptr));
+        Geometry* partnerGeometry =
+            solver.GetOrMakeGeometry(GeometryKey(partners.front(), nullptr));
         ASSERT_NE(wallGeometry, nullptr);
         ASSERT_NE(partnerGeometry, nullptr);
         ASSERT_EQ(solver.SolveSystem(), SolveStatusSolved);
@@ -232,7 +237,8 @@ TEST(ShellOffsetTest, PartnersOfAWallFollowTheOffsetByKind)
         Dir normal;
         ASSERT_TRUE(wallGeometry->GetLocation(onWall) && partnerGeometry->GetLocation(onPartner) &&
                     wallGeometry->GetNormal(normal));
-        EXPECT_NEAR(std::abs(Dot(onWall - onPartner, normal)), c.kind == OffsetFacesOp::KindOffsetValues ? 1.0 : 1.5, 1e-9);
+        EXPECT_NEAR(std::abs(Dot(onWall - onPartner, normal)),
+                    c.kind == OffsetFacesOp::KindOffsetValues ? 1.0 : 1.5, 1e-9);
         OffsetFacesOp::SeedList seeds;
         operation.GetConfigureSeeds(seeds);
         std::set<int> never, forced{plain};
@@ -240,7 +246,8 @@ TEST(ShellOffsetTest, PartnersOfAWallFollowTheOffsetByKind)
         EXPECT_TRUE(forced.empty());
         for (int partner : partners) {
             EXPECT_TRUE(solver.IsUsingProceduralObject(interaction, partner, false, false));
-            EXPECT_NE(std::find(seeds.begin(), seeds.end(), GeometryKey(partner, nullptr)), seeds.end());
+            EXPECT_NE(std::find(seeds.begin(), seeds.end(), GeometryKey(partner, nullptr)),
+                      seeds.end());
             EXPECT_EQ(never.count(partner), 1u);
         }
 

@@ -236,9 +236,7 @@ void ChangeFromInside()
              FeatureAddDependent(c.tag, c.feature, c.dependent, r);
          }},
         {"CreateFeature",
-         [](const ChangesInside& c, ResultType* r) {
-             CreateFeature(c.tag, FeatureTypeSimple, r);
-         }},
+         [](const ChangesInside& c, ResultType* r) { CreateFeature(c.tag, FeatureTypeSimple, r); }},
         {"Shell", [](const ChangesInside& c, ResultType* r) { Shell(c.tag, 1.0, c.plate, 0, r); }},
         {"Update", [](const ChangesInside& c, ResultType* r) { Update(c.tag, r); }},
         {"FeatureEdit",

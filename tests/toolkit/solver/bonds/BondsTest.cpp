@@ -32,12 +32,14 @@ TEST_F(SolverTest, BondsBecomeTheNodeKindTheirTypeAndCountAsk)
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.text);
-        TypedBond* bond = TypedBond::CreateTypedBond(m_solver.get(), c.type, c.geometries, 5.0, nullptr);
+        TypedBond* bond =
+            TypedBond::CreateTypedBond(m_solver.get(), c.type, c.geometries, 5.0, nullptr);
         tessik_test::EnableCallLog(true);
         tessik_test::ClearCallLog();
         bond->AddToZMR();
         EXPECT_EQ(bond->IsAdded(), c.added);
-        EXPECT_EQ(bond->ToString(), std::string(c.text) + std::string(30 - std::string(c.text).size(), ' '));
+        EXPECT_EQ(bond->ToString(),
+                  std::string(c.text) + std::string(30 - std::string(c.text).size(), ' '));
         if (c.type == ZMR3_MINOR_RADIUS) {
             EXPECT_EQ(tessik_test::CallCount("ZMR3::add_r"), 1);
         }
@@ -54,14 +56,17 @@ TEST_F(SolverTest, BondsBecomeTheNodeKindTheirTypeAndCountAsk)
 TEST_F(SolverTest, HalfSpacesAndEqualRadiusFlagsAnswerOnlyForTheirGeometries)
 {
     const double o[3] = {0, 0, 0}, z[3] = {0, 0, 1};
-    GCircle a(m_solver.get(), o, 1.0, z, nullptr, nullptr), b(m_solver.get(), o, 2.0, z, nullptr, nullptr),
+    GCircle a(m_solver.get(), o, 1.0, z, nullptr, nullptr),
+        b(m_solver.get(), o, 2.0, z, nullptr, nullptr),
         c(m_solver.get(), o, 3.0, z, nullptr, nullptr);
-    std::unique_ptr<TypedBond> equal(TypedBond::CreateTypedBond(m_solver.get(), ZMR3_EQUAL_RADIUS, {&a, &b, &c}, 0.0, nullptr));
+    std::unique_ptr<TypedBond> equal(
+        TypedBond::CreateTypedBond(m_solver.get(), ZMR3_EQUAL_RADIUS, {&a, &b, &c}, 0.0, nullptr));
     EXPECT_FALSE(equal->SetEqualRadiusMinorRadiusForGeom(3));
     EXPECT_TRUE(equal->SetEqualRadiusMinorRadiusForGeom(1));
     EXPECT_TRUE(equal->GetEqualRadiusMinorRadiusForGeom(&b));
     EXPECT_FALSE(equal->GetEqualRadiusMinorRadiusForGeom(&a));
-    std::unique_ptr<TypedBond> distance(TypedBond::CreateBinary(m_solver.get(), ZMR3_DISTANCE, &a, &b, 1.0));
+    std::unique_ptr<TypedBond> distance(
+        TypedBond::CreateBinary(m_solver.get(), ZMR3_DISTANCE, &a, &b, 1.0));
     EXPECT_FALSE(distance->SetEqualRadiusMinorRadiusForGeom(0));
     ZMR3_half_space side = ZMR3_HALF_SPACE_POSITIVE;
     EXPECT_TRUE(distance->GetHalfSpaceForGeom(1, side));
@@ -75,9 +80,11 @@ TEST_F(SolverTest, HalfSpacesAndEqualRadiusFlagsAnswerOnlyForTheirGeometries)
 
 TEST_F(SolverTest, PlanarAngleTurnsPositivelyAboutThePlaneNormal)
 {
-    const double o[3] = {0, 0, 0}, x[3] = {1, 0, 0}, y[3] = {0, 1, 0}, z[3] = {0, 0, 1}, down[3] = {0, 0, -1};
+    const double o[3] = {0, 0, 0}, x[3] = {1, 0, 0}, y[3] = {0, 1, 0}, z[3] = {0, 0, 1},
+                 down[3] = {0, 0, -1};
     GLine a(m_solver.get(), o, x, nullptr, nullptr), b(m_solver.get(), o, y, nullptr, nullptr);
-    GPlane up(m_solver.get(), o, z, nullptr, nullptr), under(m_solver.get(), o, down, nullptr, nullptr);
+    GPlane up(m_solver.get(), o, z, nullptr, nullptr),
+        under(m_solver.get(), o, down, nullptr, nullptr);
     EXPECT_NEAR(PlanarAngleBond::MeasureAngle({&a, &b, &up}), M_PI / 2, 1e-15);
     EXPECT_NEAR(PlanarAngleBond::MeasureAngle({&a, &b, &under}), 3 * M_PI / 2, 1e-15);
 }

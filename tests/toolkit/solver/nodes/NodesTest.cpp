@@ -1,5 +1,5 @@
-#include "tests/toolkit/solver/SolverFixture.h"
 #include <brennik.h>
+#include "tests/toolkit/solver/SolverFixture.h"
 
 namespace QEL {
 namespace testing {
@@ -32,8 +32,10 @@ TEST_F(SolverTest, KernelGeometryAnswersInWorldCoordinatesThroughItsInstance)
     struct Case {
         int classCode;
         ZMR3_g_type type;
-    } cases[] = {{KernelClassPlane, ZMR3_G_PLANE},    {KernelClassCylinder, ZMR3_G_CYLINDER},
-                 {KernelClassCone, ZMR3_G_CONE},      {KernelClassSphere, ZMR3_G_SPHERE},
+    } cases[] = {{KernelClassPlane, ZMR3_G_PLANE},
+                 {KernelClassCylinder, ZMR3_G_CYLINDER},
+                 {KernelClassCone, ZMR3_G_CONE},
+                 {KernelClassSphere, ZMR3_G_SPHERE},
                  {KernelClassTorus, ZMR3_G_TORUS}};
     for (const Case& c : cases) {
         SCOPED_TRACE(c.classCode);
@@ -48,34 +50,36 @@ TEST_F(SolverTest, KernelGeometryAnswersInWorldCoordinatesThroughItsInstance)
         Dir da, db;
         double r1 = 0, r2 = 0, h1 = 0, h2 = 0;
         switch (c.classCode) {
-        case KernelClassPlane:
-        case KernelClassCylinder:
-        case KernelClassSphere:
-            ASSERT_TRUE(body->GetLocation(a) && world->GetLocation(b));
-            EXPECT_NEAR(Distance(b, Vec(-a.y, a.x, a.z + 5)), 0.0, 1e-12);
-            break;
-        case KernelClassCone:
-            ASSERT_TRUE(body->GetConeData(a, da, r1, h1) && world->GetConeData(b, db, r2, h2));
-            EXPECT_NEAR(Distance(b, Vec(-a.y, a.x, a.z + 5)), 0.0, 1e-12);
-            EXPECT_DOUBLE_EQ(r1, r2);
-            EXPECT_NEAR(h1, std::atan(0.4), 1e-12);
-            EXPECT_FALSE(world->GetLocation(a));
-            EXPECT_FALSE(world->GetRadius(r1));
-            break;
-        case KernelClassTorus:
-            ASSERT_TRUE(world->GetTorusData(b, db, r1, r2));
-            EXPECT_NEAR(Distance(b, Vec(0, 0, 22)), 0.0, 1e-12);
-            EXPECT_DOUBLE_EQ(r1, 14.0);
-            EXPECT_DOUBLE_EQ(r2, 2.0);
-            EXPECT_FALSE(world->GetLocation(a));
-            break;
+            case KernelClassPlane:
+            case KernelClassCylinder:
+            case KernelClassSphere:
+                ASSERT_TRUE(body->GetLocation(a) && world->GetLocation(b));
+                EXPECT_NEAR(Distance(b, Vec(-a.y, a.x, a.z + 5)), 0.0, 1e-12);
+                break;
+            case KernelClassCone:
+                ASSERT_TRUE(body->GetConeData(a, da, r1, h1) && world->GetConeData(b, db, r2, h2));
+                EXPECT_NEAR(Distance(b, Vec(-a.y, a.x, a.z + 5)), 0.0, 1e-12);
+                EXPECT_DOUBLE_EQ(r1, r2);
+                EXPECT_NEAR(h1, std::atan(0.4), 1e-12);
+                EXPECT_FALSE(world->GetLocation(a));
+                EXPECT_FALSE(world->GetRadius(r1));
+                break;
+            case KernelClassTorus:
+                ASSERT_TRUE(world->GetTorusData(b, db, r1, r2));
+                EXPECT_NEAR(Distance(b, Vec(0, 0, 22)), 0.0, 1e-12);
+                EXPECT_DOUBLE_EQ(r1, 14.0);
+                EXPECT_DOUBLE_EQ(r2, 2.0);
+                EXPECT_FALSE(world->GetLocation(a));
+                break;
         }
         double radius = 7.0;
-        EXPECT_EQ(world->GetRadius(radius), c.classCode == KernelClassCylinder || c.classCode == KernelClassSphere);
+        EXPECT_EQ(world->GetRadius(radius),
+                  c.classCode == KernelClassCylinder || c.classCode == KernelClassSphere);
         if (c.classCode == KernelClassPlane) {
             EXPECT_EQ(radius, 7.0) << "a plane leaves the radius untouched";
         }
-        EXPECT_EQ(world->GetAxis(db), c.classCode != KernelClassPlane && c.classCode != KernelClassSphere);
+        EXPECT_EQ(world->GetAxis(db),
+                  c.classCode != KernelClassPlane && c.classCode != KernelClassSphere);
     }
 }
 
@@ -114,7 +118,8 @@ TEST_F(SolverTest, NoGeometryIsMadeForAVertexWithoutPointOrAFaceOnABlendSurface)
     ASSERT_NE(blendFace, 0);
     for (int entity : {vertex, blendFace}) {
         SCOPED_TRACE(entity);
-        EXPECT_EQ(Geometry::CreateGeometry(m_solver.get(), entity, static_cast<Instance*>(nullptr)), nullptr);
+        EXPECT_EQ(Geometry::CreateGeometry(m_solver.get(), entity, static_cast<Instance*>(nullptr)),
+                  nullptr);
         EXPECT_EQ(Geom(entity), nullptr);
     }
 }
@@ -133,7 +138,8 @@ TEST_F(SolverTest, AlternativeGeometryReplacesTheEntitysUntilCleared)
     ASSERT_TRUE(top->GetLocation(after));
     EXPECT_DOUBLE_EQ(after.z, 100.0);
     top->SetAltGeom(0);
-    EXPECT_FALSE(IsEntity(plane)) << "an alternative geometry no face uses is deleted when replaced";
+    EXPECT_FALSE(IsEntity(plane))
+        << "an alternative geometry no face uses is deleted when replaced";
     ASSERT_TRUE(top->GetLocation(after));
     EXPECT_DOUBLE_EQ(after.z, before.z);
 }

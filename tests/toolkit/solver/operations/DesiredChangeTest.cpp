@@ -95,7 +95,9 @@ TEST_F(DesiredChangeTest, EachDragStatesItsOwnChangeOfItsDragSetOnlyWhenDragging
          [](Interaction* in) { return new SolverDragRotate(in, kCorner, kZ); },
          {10, 0, 0, 0, 0, 1}},
         {"YSK::add_desired_general_transform",
-         [](Interaction* in) { return new SolverDragByTransform(in, SolverDragByTransform::KindGeneral, nullptr); },
+         [](Interaction* in) {
+             return new SolverDragByTransform(in, SolverDragByTransform::KindGeneral, nullptr);
+         },
          {}},
     };
     for (const DragCase& drag : cases) {
