@@ -87,7 +87,7 @@ void FrameShareOfADragStep(benchmark::State& state)
         DragLinearStart(tag, start, along, start, &result);
         double settled[3] = {hole.x + 0.2, hole.y, 5}, moved[3] = {hole.x + 0.3, hole.y, 5};
         const UpdateStatus configured = DragLinearStep(tag, settled, &result);
-        constexpr int kPairs = 200;
+        constexpr int kPairs = 500;
         int applied = 0;
         for (auto _ : state) {
             std::vector<double> exported, direct, difference;
