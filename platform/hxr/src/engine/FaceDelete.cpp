@@ -1,11 +1,13 @@
 #include "engine/FaceDelete.h"
 
+#include "DebugReport.h"
 #include "engine/CallLimit.h"
 #include "engine/HistoryRecorder.h"
 #include "engine/LocalBlendRemoval.h"
 #include "engine/LocalFaceDelete.h"
 #include "engine/ReshapedFaceCheck.h"
 #include "engine/ShapeChecks.h"
+#include "engine/TrialRun.h"
 
 #include <BRepAlgoAPI_Defeaturing.hxx>
 
@@ -13,6 +15,18 @@ namespace hxr::engine {
 namespace {
 
 constexpr const char* kBlendNotTakenOff = "the blend could not be taken off";
+
+// The local removal of a blend, its decline written into the debug report so that the
+// whole-body path taken after it explains itself.
+LocalRemoval RemoveBlendLocallyNoted(const TopoDS_Shape& body,
+                                     const std::vector<TopoDS_Shape>& faces, TopoDS_Shape& shape,
+                                     BRepTools_History& history, std::string& why)
+{
+    const LocalRemoval outcome = RemoveBlendLocallyChecked(body, faces, shape, history, why);
+    if (outcome == LocalRemoval::NotLocal && faces.size() == 1)
+        DebugReportNote("the blend is not taken off locally: " + why);
+    return outcome;
+}
 
 // The history of a removal that rebuilt only the faces around the removed ones: every face it
 // rebuilt counts as changed.
@@ -47,13 +61,33 @@ Result FinishLocalDelete(const TopoDS_Shape& body, const LocalDelete& local)
 int RemoveFacesByHealing(const TopoDS_Shape& body, const std::vector<TopoDS_Shape>& faces,
                          TopoDS_Shape& healed, BRepTools_History& history, std::string& detail)
 {
+    const auto heal = [&](BRepAlgoAPI_Defeaturing& algo, const Message_ProgressRange& range) {
+        algo.SetShape(body);
+        for (const TopoDS_Shape& face : faces)
+            algo.AddFaceToRemove(face);
+        algo.SetRunParallel(false);
+        algo.SetToFillHistory(true);
+        algo.Build(range);
+    };
+    // The healing's own Booleans take no range, and an intersection among them can run without
+    // end: inside a call it is tried apart first, where the call's limit can kill it.
+    if (CallRunning()) {
+        const Trial trial = TryApart(SecondsLeftFor(body), [&] {
+            BRepAlgoAPI_Defeaturing algo;
+            heal(algo, Message_ProgressRange());
+        });
+        if (trial == Trial::PastLimit) {
+            StopCall();
+            detail = "the healing of the gap ran past the call's limit";
+            return ErrorAlgorithmFailed;
+        }
+        if (trial == Trial::Faulted) {
+            detail = "the healing of the gap faulted";
+            return ErrorAlgorithmFailed;
+        }
+    }
     BRepAlgoAPI_Defeaturing algo;
-    algo.SetShape(body);
-    for (const TopoDS_Shape& face : faces)
-        algo.AddFaceToRemove(face);
-    algo.SetRunParallel(false);
-    algo.SetToFillHistory(true);
-    algo.Build(LongStep(body));
+    heal(algo, LongStep(body));
     if (!algo.IsDone() || algo.HasErrors() || !Made(algo.Shape())) {
         detail = "the faces could not be removed";
         return ErrorAlgorithmFailed;
@@ -75,12 +109,14 @@ int RemoveFaces(const TopoDS_Shape& body, const std::vector<TopoDS_Shape>& faces
                 TopoDS_Shape& shape, BRepTools_History& history, std::string& detail,
                 bool mayBeLocal, bool* local)
 {
-    const LocalRemoval outcome = mayBeLocal ? RemoveBlendLocallyChecked(body, faces, shape, history)
-                                            : LocalRemoval::NotLocal;
+    std::string why;
+    const LocalRemoval outcome = mayBeLocal
+                                     ? RemoveBlendLocallyNoted(body, faces, shape, history, why)
+                                     : LocalRemoval::NotLocal;
     if (local != nullptr)
         *local = outcome == LocalRemoval::Done;
     if (outcome == LocalRemoval::Failed) {
-        detail = kBlendNotTakenOff;
+        detail = std::string(kBlendNotTakenOff) + ": " + why;
         return ErrorAlgorithmFailed;
     }
     if (outcome == LocalRemoval::Done)
@@ -99,9 +135,11 @@ Result DeleteFaces(const TopoDS_Shape& body, const std::vector<TopoDS_Shape>& fa
         // checks, is healed over by the neighbours as before.
         TopoDS_Shape shape;
         BRepTools_History removal;
-        const LocalRemoval outcome = RemoveBlendLocallyChecked(body, faces, shape, removal);
+        std::string notLocal;
+        const LocalRemoval outcome = RemoveBlendLocallyNoted(body, faces, shape, removal, notLocal);
         if (outcome == LocalRemoval::Failed)
-            return Result::Failure(ErrorAlgorithmFailed, kBlendNotTakenOff);
+            return Result::Failure(ErrorAlgorithmFailed,
+                                   std::string(kBlendNotTakenOff) + ": " + notLocal);
         if (outcome == LocalRemoval::Done) {
             Result result;
             result.history = RecordLocalHistory(body, shape, removal);
