@@ -9,7 +9,12 @@
 #include "engine/ShapeChecks.h"
 #include "engine/TrialRun.h"
 
+#include <BRepAdaptor_Surface.hxx>
 #include <BRepAlgoAPI_Defeaturing.hxx>
+#include <TopExp.hxx>
+#include <TopExp_Explorer.hxx>
+#include <TopTools_IndexedDataMapOfShapeListOfShape.hxx>
+#include <TopoDS.hxx>
 
 namespace hxr::engine {
 namespace {
@@ -56,6 +61,40 @@ Result FinishLocalDelete(const TopoDS_Shape& body, const LocalDelete& local)
     return result;
 }
 
+// Whether a face to remove, or a face sharing a vertex with one, lies on a surface other than a
+// plane, cylinder, cone, sphere or torus. The healing intersects the faces around the gap with
+// one another's edges; on such a surface one intersection subdivides without end and never asks
+// whether to stop, while on the others each ends and the range is asked between them.
+bool NearGeneralSurfaces(const TopoDS_Shape& body, const std::vector<TopoDS_Shape>& faces)
+{
+    TopTools_IndexedDataMapOfShapeListOfShape vertexFaces;
+    TopExp::MapShapesAndUniqueAncestors(body, TopAbs_VERTEX, TopAbs_FACE, vertexFaces);
+    const auto general = [](const TopoDS_Shape& face) {
+        switch (BRepAdaptor_Surface(TopoDS::Face(face), false).GetType()) {
+            case GeomAbs_Plane:
+            case GeomAbs_Cylinder:
+            case GeomAbs_Cone:
+            case GeomAbs_Sphere:
+            case GeomAbs_Torus:
+                return false;
+            default:
+                return true;
+        }
+    };
+    for (const TopoDS_Shape& face : faces) {
+        for (TopExp_Explorer v(face, TopAbs_VERTEX); v.More(); v.Next()) {
+            const int index = vertexFaces.FindIndex(v.Current());
+            if (index == 0)
+                continue;
+            for (TopTools_ListOfShape::Iterator f(vertexFaces(index)); f.More(); f.Next()) {
+                if (general(f.Value()))
+                    return true;
+            }
+        }
+    }
+    return false;
+}
+
 }  // namespace
 
 int RemoveFacesByHealing(const TopoDS_Shape& body, const std::vector<TopoDS_Shape>& faces,
@@ -70,8 +109,9 @@ int RemoveFacesByHealing(const TopoDS_Shape& body, const std::vector<TopoDS_Shap
         algo.Build(range);
     };
     // The healing's own Booleans take no range, and an intersection among them can run without
-    // end: inside a call it is tried apart first, where the call's limit can kill it.
-    if (CallRunning()) {
+    // end beside a general surface: inside a call such a healing is tried apart first, where the
+    // call's limit can kill it. Any other is stopped through its range.
+    if (CallRunning() && NearGeneralSurfaces(body, faces)) {
         const Trial trial = TryApart(SecondsLeftFor(body), [&] {
             BRepAlgoAPI_Defeaturing algo;
             heal(algo, Message_ProgressRange());
