@@ -74,6 +74,14 @@ void DebugReportFailure(int code, const std::string& reason)
     std::fflush(s_report.get());
 }
 
+void DebugReportNote(const std::string& reason)
+{
+    if (!s_report)
+        return;
+    std::fprintf(s_report.get(), "  <Note reason=\"%s\"/>\n", Escaped(reason).c_str());
+    std::fflush(s_report.get());
+}
+
 }  // namespace hxr
 
 int HXR_DEBUG_report_start(const char* file_name, const HXR_DEBUG_report_start_o_s* options)

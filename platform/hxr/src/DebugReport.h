@@ -15,5 +15,8 @@ void DebugReportCall(const char* name, const std::string& arguments);
 // Appends the failure of the call last recorded: its add-on error code and why; nothing when
 // no report runs.
 void DebugReportFailure(int code, const std::string& reason);
+// Appends why the running call left a way of doing its work for another (a local path given up
+// for the whole-body one); nothing when no report runs.
+void DebugReportNote(const std::string& reason);
 
 }  // namespace hxr

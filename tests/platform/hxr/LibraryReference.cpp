@@ -3,6 +3,7 @@
 #include "BodyStore.h"
 #include "engine/BlendOps.h"
 #include "engine/CallLimit.h"
+#include "engine/TrialRun.h"
 
 #include <BRepAdaptor_Surface.hxx>
 #include <BRepAlgoAPI_Defeaturing.hxx>
@@ -23,6 +24,9 @@
 
 #include <cmath>
 #include <ctime>
+#include <functional>
+
+#include <sys/resource.h>
 #include <string>
 
 namespace hxr {
@@ -69,6 +73,22 @@ private:
     double m_seconds = 0.0;
 };
 
+double LimitFor(const TopoDS_Shape& shape)
+{
+    int faces = 0;
+    for (TopExp_Explorer it(shape, TopAbs_FACE); it.More(); it.Next())
+        ++faces;
+    return engine::LimitForFaces(faces);
+}
+
+// Whether the library's run on the shape ends within the limit. Its healing can run without end
+// and be stopped by nothing, so it is tried apart first, as the add-on's own calls do; only the
+// run that follows here is timed as the library's.
+bool EndsInTime(const TopoDS_Shape& shape, const std::function<void()>& run)
+{
+    return engine::TryApart(LimitFor(shape), run) != engine::Trial::PastLimit;
+}
+
 void Judge(const TopoDS_Shape& shape, LibraryOutcome& outcome)
 {
     outcome.made = !shape.IsNull();
@@ -106,13 +126,78 @@ bool Defeatured(const TopoDS_Shape& shape, const std::vector<TopoDS_Shape>& face
     return true;
 }
 
+// The blend taken off and made again at the radius, on this process's shape.
+LibraryOutcome ReblendHere(const TopoDS_Shape& shape, int blend, double radius)
+{
+    LibraryOutcome outcome;
+    const double start = ThreadSeconds();
+    try {
+        engine::BlendInfo info;
+        std::string why;
+        if (!engine::IdentifyBlend(shape, brennik::store::ShapeOf(blend), {}, info, why))
+            return outcome;
+        BRepAlgoAPI_Defeaturing algo;
+        if (!Defeatured(shape, {info.face}, algo)) {
+            outcome.seconds = ThreadSeconds() - start;
+            return outcome;
+        }
+        const TopoDS_Shape removed = algo.Shape();
+        // The edges where what became of the two supports meet.
+        TopTools_IndexedMapOfShape first;
+        const auto images = [&](const TopoDS_Shape& face) {
+            TopTools_ListOfShape list = algo.Modified(face);
+            if (list.IsEmpty() && !algo.IsDeleted(face))
+                list.Append(face);
+            return list;
+        };
+        const TopTools_ListOfShape firstImages = images(info.supports[0]);
+        const TopTools_ListOfShape secondImages = images(info.supports[1]);
+        for (TopTools_ListOfShape::Iterator it(firstImages); it.More(); it.Next())
+            TopExp::MapShapes(it.Value(), TopAbs_EDGE, first);
+        BRepFilletAPI_MakeFillet fillet(removed);
+        int edges = 0;
+        TopTools_IndexedMapOfShape added;
+        for (TopTools_ListOfShape::Iterator it(secondImages); it.More(); it.Next()) {
+            for (TopExp_Explorer e(it.Value(), TopAbs_EDGE); e.More(); e.Next()) {
+                if (first.Contains(e.Current()) && added.Add(e.Current())) {
+                    fillet.Add(radius, TopoDS::Edge(e.Current()));
+                    ++edges;
+                }
+            }
+        }
+        // The library's blending runs on along every edge tangent to one it is given: a blend
+        // that would spread beyond the edges the blend replaced re-makes blends nobody asked
+        // for, which is no new radius of this blend.
+        int contoured = 0;
+        for (int contour = 1; contour <= fillet.NbContours(); ++contour)
+            contoured += fillet.NbEdges(contour);
+        if (edges == 0 || contoured != edges) {
+            outcome.seconds = ThreadSeconds() - start;
+            return outcome;
+        }
+        fillet.Build();
+        outcome.seconds = ThreadSeconds() - start;
+        if (fillet.IsDone())
+            Judge(fillet.Shape(), outcome);
+    } catch (const Standard_Failure&) {
+        outcome.seconds = ThreadSeconds() - start;
+    }
+    return outcome;
+}
+
 }  // namespace
 
 double ThreadSeconds()
 {
     timespec now{};
     clock_gettime(CLOCK_THREAD_CPUTIME_ID, &now);
-    return static_cast<double>(now.tv_sec) + 1e-9 * static_cast<double>(now.tv_nsec);
+    rusage children{};
+    getrusage(RUSAGE_CHILDREN, &children);
+    const auto seconds = [](const timeval& t) {
+        return static_cast<double>(t.tv_sec) + 1e-6 * static_cast<double>(t.tv_usec);
+    };
+    return static_cast<double>(now.tv_sec) + 1e-9 * static_cast<double>(now.tv_nsec) +
+           seconds(children.ru_utime) + seconds(children.ru_stime);
 }
 
 std::vector<int> BlendFaces(int body, std::vector<double>* radii)
@@ -205,10 +290,19 @@ std::vector<std::vector<int>> HoleFaces(int body)
 LibraryOutcome Defeature(int body, const std::vector<int>& faces)
 {
     LibraryOutcome outcome;
+    const TopoDS_Shape shape = brennik::store::ShapeOf(body);
+    const auto run = [&] {
+        BRepAlgoAPI_Defeaturing algo;
+        Defeatured(shape, Shapes(faces), algo);
+    };
+    if (!EndsInTime(shape, run)) {
+        outcome.seconds = LimitFor(shape);
+        return outcome;
+    }
     const double start = ThreadSeconds();
     try {
         BRepAlgoAPI_Defeaturing algo;
-        const bool done = Defeatured(brennik::store::ShapeOf(body), Shapes(faces), algo);
+        const bool done = Defeatured(shape, Shapes(faces), algo);
         outcome.seconds = ThreadSeconds() - start;
         if (done)
             Judge(algo.Shape(), outcome);
@@ -220,61 +314,13 @@ LibraryOutcome Defeature(int body, const std::vector<int>& faces)
 
 LibraryOutcome Reblend(int body, int blend, double radius)
 {
-    LibraryOutcome outcome;
     const TopoDS_Shape shape = brennik::store::ShapeOf(body);
-    const double start = ThreadSeconds();
-    try {
-        engine::BlendInfo info;
-        std::string why;
-        if (!engine::IdentifyBlend(shape, brennik::store::ShapeOf(blend), {}, info, why))
-            return outcome;
-        BRepAlgoAPI_Defeaturing algo;
-        if (!Defeatured(shape, {info.face}, algo)) {
-            outcome.seconds = ThreadSeconds() - start;
-            return outcome;
-        }
-        const TopoDS_Shape removed = algo.Shape();
-        // The edges where what became of the two supports meet.
-        TopTools_IndexedMapOfShape first;
-        const auto images = [&](const TopoDS_Shape& face) {
-            TopTools_ListOfShape list = algo.Modified(face);
-            if (list.IsEmpty() && !algo.IsDeleted(face))
-                list.Append(face);
-            return list;
-        };
-        const TopTools_ListOfShape firstImages = images(info.supports[0]);
-        const TopTools_ListOfShape secondImages = images(info.supports[1]);
-        for (TopTools_ListOfShape::Iterator it(firstImages); it.More(); it.Next())
-            TopExp::MapShapes(it.Value(), TopAbs_EDGE, first);
-        BRepFilletAPI_MakeFillet fillet(removed);
-        int edges = 0;
-        TopTools_IndexedMapOfShape added;
-        for (TopTools_ListOfShape::Iterator it(secondImages); it.More(); it.Next()) {
-            for (TopExp_Explorer e(it.Value(), TopAbs_EDGE); e.More(); e.Next()) {
-                if (first.Contains(e.Current()) && added.Add(e.Current())) {
-                    fillet.Add(radius, TopoDS::Edge(e.Current()));
-                    ++edges;
-                }
-            }
-        }
-        // The library's blending runs on along every edge tangent to one it is given: a blend
-        // that would spread beyond the edges the blend replaced re-makes blends nobody asked
-        // for, which is no new radius of this blend.
-        int contoured = 0;
-        for (int contour = 1; contour <= fillet.NbContours(); ++contour)
-            contoured += fillet.NbEdges(contour);
-        if (edges == 0 || contoured != edges) {
-            outcome.seconds = ThreadSeconds() - start;
-            return outcome;
-        }
-        fillet.Build();
-        outcome.seconds = ThreadSeconds() - start;
-        if (fillet.IsDone())
-            Judge(fillet.Shape(), outcome);
-    } catch (const Standard_Failure&) {
-        outcome.seconds = ThreadSeconds() - start;
+    if (!EndsInTime(shape, [&] { ReblendHere(shape, blend, radius); })) {
+        LibraryOutcome outcome;
+        outcome.seconds = LimitFor(shape);
+        return outcome;
     }
-    return outcome;
+    return ReblendHere(shape, blend, radius);
 }
 
 double BlendRadius(int face)

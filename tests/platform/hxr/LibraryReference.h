@@ -38,7 +38,8 @@ double BlendRadius(int face);
 
 // Whether the body is a solid the library's check finds valid; its volume.
 bool ValidSolid(int body, double* volume = nullptr);
-// The calling thread's processor time, in seconds.
+// The calling thread's processor time and that of the child processes it has waited for (an
+// add-on call tries a step that may not end in one), in seconds.
 double ThreadSeconds();
 
 }  // namespace reference

@@ -55,6 +55,8 @@ public:
             m_past = ThreadSeconds() - m_start > m_limit;
         return m_past;
     }
+    double Left() const { return m_limit - (ThreadSeconds() - m_start); }
+    void Stop() { m_past = true; }
     Standard_Boolean UserBreak() override { return Past(); }
 
 protected:
@@ -116,6 +118,22 @@ bool PastLimitFor(const TopoDS_Shape& shape)
         return false;
     t_call.indicator->SetLimit(LimitForFaces(FaceCount(shape)));
     return t_call.indicator->Past();
+}
+
+bool CallRunning() { return !t_call.indicator.IsNull(); }
+
+double SecondsLeftFor(const TopoDS_Shape& shape)
+{
+    if (t_call.indicator.IsNull())
+        return 0.0;
+    t_call.indicator->SetLimit(LimitForFaces(FaceCount(shape)));
+    return t_call.indicator->Past() ? 0.0 : t_call.indicator->Left();
+}
+
+void StopCall()
+{
+    if (!t_call.indicator.IsNull())
+        t_call.indicator->Stop();
 }
 
 bool PastLimit() { return !t_call.indicator.IsNull() && t_call.indicator->Past(); }

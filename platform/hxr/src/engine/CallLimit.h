@@ -36,6 +36,17 @@ Message_ProgressRange LongStep(const TopoDS_Shape& shape);
 // has used it up.
 bool PastLimitFor(const TopoDS_Shape& shape);
 
+// Whether a call is running: only then does a step have a limit.
+bool CallRunning();
+
+// The processor time the running call has left for a step on `shape` (its limit set from the
+// shape as LongStep does); none outside a call.
+double SecondsLeftFor(const TopoDS_Shape& shape);
+
+// Ends the running call's time: a step run elsewhere (TrialRun.h) used it up, so every later
+// step stops at once.
+void StopCall();
+
 // True when the running call has used up its limit: a step was stopped or would be.
 bool PastLimit();
 

@@ -1,18 +1,37 @@
 #include "engine/FaceDelete.h"
 
+#include "DebugReport.h"
 #include "engine/CallLimit.h"
 #include "engine/HistoryRecorder.h"
 #include "engine/LocalBlendRemoval.h"
 #include "engine/LocalFaceDelete.h"
 #include "engine/ReshapedFaceCheck.h"
 #include "engine/ShapeChecks.h"
+#include "engine/TrialRun.h"
 
+#include <BRepAdaptor_Surface.hxx>
 #include <BRepAlgoAPI_Defeaturing.hxx>
+#include <TopExp.hxx>
+#include <TopExp_Explorer.hxx>
+#include <TopTools_IndexedDataMapOfShapeListOfShape.hxx>
+#include <TopoDS.hxx>
 
 namespace hxr::engine {
 namespace {
 
 constexpr const char* kBlendNotTakenOff = "the blend could not be taken off";
+
+// The local removal of a blend, its decline written into the debug report so that the
+// whole-body path taken after it explains itself.
+LocalRemoval RemoveBlendLocallyNoted(const TopoDS_Shape& body,
+                                     const std::vector<TopoDS_Shape>& faces, TopoDS_Shape& shape,
+                                     BRepTools_History& history, std::string& why)
+{
+    const LocalRemoval outcome = RemoveBlendLocallyChecked(body, faces, shape, history, why);
+    if (outcome == LocalRemoval::NotLocal && faces.size() == 1)
+        DebugReportNote("the blend is not taken off locally: " + why);
+    return outcome;
+}
 
 // The history of a removal that rebuilt only the faces around the removed ones: every face it
 // rebuilt counts as changed.
@@ -42,18 +61,73 @@ Result FinishLocalDelete(const TopoDS_Shape& body, const LocalDelete& local)
     return result;
 }
 
+// Whether a face to remove, or a face sharing a vertex with one, lies on a surface other than a
+// plane, cylinder, cone, sphere or torus. The healing intersects the faces around the gap with
+// one another's edges; on such a surface one intersection subdivides without end and never asks
+// whether to stop, while on the others each ends and the range is asked between them.
+bool NearGeneralSurfaces(const TopoDS_Shape& body, const std::vector<TopoDS_Shape>& faces)
+{
+    TopTools_IndexedDataMapOfShapeListOfShape vertexFaces;
+    TopExp::MapShapesAndUniqueAncestors(body, TopAbs_VERTEX, TopAbs_FACE, vertexFaces);
+    const auto general = [](const TopoDS_Shape& face) {
+        switch (BRepAdaptor_Surface(TopoDS::Face(face), false).GetType()) {
+            case GeomAbs_Plane:
+            case GeomAbs_Cylinder:
+            case GeomAbs_Cone:
+            case GeomAbs_Sphere:
+            case GeomAbs_Torus:
+                return false;
+            default:
+                return true;
+        }
+    };
+    for (const TopoDS_Shape& face : faces) {
+        for (TopExp_Explorer v(face, TopAbs_VERTEX); v.More(); v.Next()) {
+            const int index = vertexFaces.FindIndex(v.Current());
+            if (index == 0)
+                continue;
+            for (TopTools_ListOfShape::Iterator f(vertexFaces(index)); f.More(); f.Next()) {
+                if (general(f.Value()))
+                    return true;
+            }
+        }
+    }
+    return false;
+}
+
 }  // namespace
 
 int RemoveFacesByHealing(const TopoDS_Shape& body, const std::vector<TopoDS_Shape>& faces,
                          TopoDS_Shape& healed, BRepTools_History& history, std::string& detail)
 {
+    const auto heal = [&](BRepAlgoAPI_Defeaturing& algo, const Message_ProgressRange& range) {
+        algo.SetShape(body);
+        for (const TopoDS_Shape& face : faces)
+            algo.AddFaceToRemove(face);
+        algo.SetRunParallel(false);
+        algo.SetToFillHistory(true);
+        algo.Build(range);
+    };
+    // The healing's own Booleans take no range, and an intersection among them can run without
+    // end beside a general surface: inside a call such a healing is tried apart first, where the
+    // call's limit can kill it. Any other is stopped through its range.
+    if (CallRunning() && NearGeneralSurfaces(body, faces)) {
+        const Trial trial = TryApart(SecondsLeftFor(body), [&] {
+            BRepAlgoAPI_Defeaturing algo;
+            heal(algo, Message_ProgressRange());
+        });
+        if (trial == Trial::PastLimit) {
+            StopCall();
+            detail = "the healing of the gap ran past the call's limit";
+            return ErrorAlgorithmFailed;
+        }
+        if (trial == Trial::Faulted) {
+            detail = "the healing of the gap faulted";
+            return ErrorAlgorithmFailed;
+        }
+    }
     BRepAlgoAPI_Defeaturing algo;
-    algo.SetShape(body);
-    for (const TopoDS_Shape& face : faces)
-        algo.AddFaceToRemove(face);
-    algo.SetRunParallel(false);
-    algo.SetToFillHistory(true);
-    algo.Build(LongStep(body));
+    heal(algo, LongStep(body));
     if (!algo.IsDone() || algo.HasErrors() || !Made(algo.Shape())) {
         detail = "the faces could not be removed";
         return ErrorAlgorithmFailed;
@@ -75,12 +149,14 @@ int RemoveFaces(const TopoDS_Shape& body, const std::vector<TopoDS_Shape>& faces
                 TopoDS_Shape& shape, BRepTools_History& history, std::string& detail,
                 bool mayBeLocal, bool* local)
 {
-    const LocalRemoval outcome = mayBeLocal ? RemoveBlendLocallyChecked(body, faces, shape, history)
-                                            : LocalRemoval::NotLocal;
+    std::string why;
+    const LocalRemoval outcome = mayBeLocal
+                                     ? RemoveBlendLocallyNoted(body, faces, shape, history, why)
+                                     : LocalRemoval::NotLocal;
     if (local != nullptr)
         *local = outcome == LocalRemoval::Done;
     if (outcome == LocalRemoval::Failed) {
-        detail = kBlendNotTakenOff;
+        detail = std::string(kBlendNotTakenOff) + ": " + why;
         return ErrorAlgorithmFailed;
     }
     if (outcome == LocalRemoval::Done)
@@ -99,9 +175,11 @@ Result DeleteFaces(const TopoDS_Shape& body, const std::vector<TopoDS_Shape>& fa
         // checks, is healed over by the neighbours as before.
         TopoDS_Shape shape;
         BRepTools_History removal;
-        const LocalRemoval outcome = RemoveBlendLocallyChecked(body, faces, shape, removal);
+        std::string notLocal;
+        const LocalRemoval outcome = RemoveBlendLocallyNoted(body, faces, shape, removal, notLocal);
         if (outcome == LocalRemoval::Failed)
-            return Result::Failure(ErrorAlgorithmFailed, kBlendNotTakenOff);
+            return Result::Failure(ErrorAlgorithmFailed,
+                                   std::string(kBlendNotTakenOff) + ": " + notLocal);
         if (outcome == LocalRemoval::Done) {
             Result result;
             result.history = RecordLocalHistory(body, shape, removal);

@@ -172,250 +172,283 @@ struct Rebuilt {
     TopoDS_Face room;      // the part of its surface it newly takes
 };
 
-}  // namespace
+// One blend taken off locally, step by step: each step either gathers what the next needs or
+// gives up with its reason, and the whole-body path then takes the blend.
+class BlendRemoval {
+public:
+    explicit BlendRemoval(const TopoDS_Shape& body) : m_body(body) {}
 
-bool RemoveBlendLocally(const TopoDS_Shape& body, const std::vector<TopoDS_Shape>& faces,
-                        LocalBlendRemoval& out)
-{
-    if (faces.size() != 1)
-        return false;
-    // One solid of one shell: nothing but the faces around the blend can lie in its room
-    // without crossing the faces the room is bounded by.
-    int solids = 0, shells = 0;
-    for (TopExp_Explorer s(body, TopAbs_SOLID); s.More(); s.Next()) {
-        ++solids;
-        for (TopExp_Explorer h(s.Current(), TopAbs_SHELL); h.More(); h.Next())
-            ++shells;
+    bool Run(const std::vector<TopoDS_Shape>& faces, LocalBlendRemoval& out)
+    {
+        return OneBlendOfOneShell(faces) && SortBlendEdges() && GatherCorners() && FindFlanks() &&
+               FindSharpCurve() && PlaceCorners() && MakeEdges(out) && RebuildFaces(out) &&
+               MeasureRoom(out) && RoomIsClear() && Assemble(out);
     }
-    if (solids != 1 || shells != 1)
-        return false;
-    BlendInfo blend;
-    std::string why;
-    if (!IdentifyBlend(body, faces.front(), {}, blend, why))
-        return false;
-    const TopoDS_Face& blendFace = blend.face;
+    const std::string& Why() const { return m_why; }
 
-    TopTools_IndexedDataMapOfShapeListOfShape edgeFaces;
-    TopExp::MapShapesAndUniqueAncestors(body, TopAbs_EDGE, TopAbs_FACE, edgeFaces);
+private:
+    bool GiveUp(const char* why)
+    {
+        m_why = why;
+        return false;
+    }
 
-    // The blend's edges: along each support, across it (seams and ends on the faces beside it).
-    std::vector<Rebuilt> rebuilt(2);
-    rebuilt[0].face = blend.supports[0];
-    rebuilt[1].face = blend.supports[1];
-    TopTools_IndexedMapOfShape blendEdges, blendVertices;
-    TopExp::MapShapes(blendFace, TopAbs_EDGE, blendEdges);
-    TopExp::MapShapes(blendFace, TopAbs_VERTEX, blendVertices);
-    std::vector<TopoDS_Edge> across;
-    for (int i = 1; i <= blendEdges.Extent(); ++i) {
-        const TopoDS_Edge& edge = TopoDS::Edge(blendEdges(i));
-        if (BRep_Tool::Degenerated(edge))
-            return false;
-        const TopTools_ListOfShape& around = edgeFaces.FindFromKey(edge);
-        if (around.Extent() > 2)
-            return false;
-        if (around.Extent() == 1) {
-            if (!BRep_Tool::IsClosed(edge, blendFace))
-                return false;
-            across.push_back(edge);
-            continue;
+    // One blend, of a solid of one shell: nothing but the faces around the blend can lie in
+    // its room without crossing the faces the room is bounded by.
+    bool OneBlendOfOneShell(const std::vector<TopoDS_Shape>& faces)
+    {
+        if (faces.size() != 1)
+            return GiveUp("only one face at a time is taken off locally");
+        if (CountOf(m_body, TopAbs_SOLID) != 1 || CountOf(m_body, TopAbs_SHELL) != 1)
+            return GiveUp("the body is not one solid of one shell");
+        std::string why;
+        if (!IdentifyBlend(m_body, faces.front(), {}, m_blend, why))
+            return GiveUp("the face is no blend between two supports");
+        TopExp::MapShapesAndUniqueAncestors(m_body, TopAbs_EDGE, TopAbs_FACE, m_edgeFaces);
+        TopExp::MapShapes(m_blend.face, TopAbs_EDGE, m_blendEdges);
+        TopExp::MapShapes(m_blend.face, TopAbs_VERTEX, m_blendVertices);
+        m_surfaces[0] = BRep_Tool::Surface(m_blend.supports[0]);
+        m_surfaces[1] = BRep_Tool::Surface(m_blend.supports[1]);
+        if (m_surfaces[0].IsNull() || m_surfaces[1].IsNull())
+            return GiveUp("a support has no surface");
+        return true;
+    }
+
+    // The blend's edges: one along each support, and across it seams and ends on the faces
+    // beside it, each end face meeting the blend along one edge.
+    bool SortBlendEdges()
+    {
+        m_rebuilt.resize(2);
+        m_rebuilt[0].face = m_blend.supports[0];
+        m_rebuilt[1].face = m_blend.supports[1];
+        for (int i = 1; i <= m_blendEdges.Extent(); ++i) {
+            const TopoDS_Edge& edge = TopoDS::Edge(m_blendEdges(i));
+            if (BRep_Tool::Degenerated(edge))
+                return GiveUp("the blend has a degenerate edge");
+            const TopTools_ListOfShape& around = m_edgeFaces.FindFromKey(edge);
+            if (around.Extent() > 2)
+                return GiveUp("an edge of the blend bounds more than two faces");
+            if (around.Extent() == 1) {
+                if (!BRep_Tool::IsClosed(edge, m_blend.face))
+                    return GiveUp("an edge of the blend bounds no other face");
+                m_across.push_back(edge);
+                continue;
+            }
+            const TopoDS_Shape& other =
+                around.First().IsSame(m_blend.face) ? around.Last() : around.First();
+            auto found = std::find_if(m_rebuilt.begin(), m_rebuilt.end(),
+                                      [&](const Rebuilt& r) { return r.face.IsSame(other); });
+            if (found == m_rebuilt.end()) {
+                m_rebuilt.push_back(Rebuilt{TopoDS::Face(other), {}, {}, {}, {}});
+                found = m_rebuilt.end() - 1;
+            }
+            found->lost.push_back(edge);
+            if (found - m_rebuilt.begin() >= 2)
+                m_across.push_back(edge);
         }
-        const TopoDS_Shape& other =
-            around.First().IsSame(blendFace) ? around.Last() : around.First();
-        auto found = std::find_if(rebuilt.begin(), rebuilt.end(),
-                                  [&](const Rebuilt& r) { return r.face.IsSame(other); });
-        if (found == rebuilt.end()) {
-            rebuilt.push_back(Rebuilt{TopoDS::Face(other), {}, {}, {}, {}});
-            found = rebuilt.end() - 1;
+        for (const Rebuilt& r : m_rebuilt) {
+            if (r.lost.size() != 1)
+                return GiveUp("a face beside the blend meets it along more than one edge");
         }
-        found->lost.push_back(edge);
-        if (found - rebuilt.begin() >= 2)
-            across.push_back(edge);
-    }
-    // One edge along each support, and an end face meets the blend along one edge.
-    for (const Rebuilt& r : rebuilt) {
-        if (r.lost.size() != 1)
-            return false;
+        return true;
     }
 
-    // Corners: the blend's vertices joined through the edges across it.
-    TopTools_DataMapOfShapeInteger cornerOf;
-    std::vector<Corner> corners;
-    for (int i = 1; i <= blendVertices.Extent(); ++i) {
-        if (cornerOf.IsBound(blendVertices(i)))
-            continue;
-        const int index = static_cast<int>(corners.size());
-        corners.emplace_back();
-        std::vector<TopoDS_Shape> pending{blendVertices(i)};
-        cornerOf.Bind(blendVertices(i), index);
+    // Corners: the blend's vertices joined through the edges across it. The sharp edge runs
+    // from corner to corner, or round from one corner back to it.
+    bool GatherCorners()
+    {
+        for (int i = 1; i <= m_blendVertices.Extent(); ++i) {
+            if (!m_cornerOf.IsBound(m_blendVertices(i)))
+                GatherCorner(m_blendVertices(i));
+        }
+        if (m_corners.empty() || m_corners.size() > 2)
+            return GiveUp("the blend has more than two corners");
+        m_ring = m_corners.size() == 1;
+        for (const Rebuilt& r : m_rebuilt) {
+            const TopoDS_Edge& lost = r.lost.front();
+            if (m_ring != TopExp::FirstVertex(lost).IsSame(TopExp::LastVertex(lost)))
+                return GiveUp("the blend's edges do not close as its corners do");
+        }
+        return true;
+    }
+
+    void GatherCorner(const TopoDS_Shape& start)
+    {
+        const int index = static_cast<int>(m_corners.size());
+        m_corners.emplace_back();
+        std::vector<TopoDS_Shape> pending{start};
+        m_cornerOf.Bind(start, index);
         while (!pending.empty()) {
             const TopoDS_Vertex vertex = TopoDS::Vertex(pending.back());
             pending.pop_back();
-            corners[index].vertices.push_back(vertex);
-            for (const TopoDS_Edge& edge : across) {
+            m_corners[index].vertices.push_back(vertex);
+            for (const TopoDS_Edge& edge : m_across) {
                 TopoDS_Vertex first, last;
                 TopExp::Vertices(edge, first, last);
                 for (const TopoDS_Vertex& end : {first, last}) {
-                    if ((first.IsSame(vertex) || last.IsSame(vertex)) && !cornerOf.IsBound(end)) {
-                        cornerOf.Bind(end, index);
+                    if ((first.IsSame(vertex) || last.IsSame(vertex)) && !m_cornerOf.IsBound(end)) {
+                        m_cornerOf.Bind(end, index);
                         pending.push_back(end);
                     }
                 }
             }
         }
     }
-    if (corners.empty() || corners.size() > 2)
-        return false;
-    // The sharp edge runs from corner to corner, or round from one corner back to it.
-    const bool ring = corners.size() == 1;
-    for (const Rebuilt& r : rebuilt) {
-        const TopoDS_Edge& lost = r.lost.front();
-        if (ring != TopExp::FirstVertex(lost).IsSame(TopExp::LastVertex(lost)))
-            return false;
-    }
-
-    const Handle(Geom_Surface) surfaces[2] = {BRep_Tool::Surface(blend.supports[0]),
-                                              BRep_Tool::Surface(blend.supports[1])};
-    if (surfaces[0].IsNull() || surfaces[1].IsNull())
-        return false;
 
     // Flanks: the edges of the faces being rebuilt that end at a corner but are no blend edge.
     // Each lies on one support (and perhaps an end face) and grows to the other support.
-    std::vector<Flank> flanks;
-    TopTools_DataMapOfShapeInteger flankIndex;
-    for (const Rebuilt& r : rebuilt) {
-        for (TopExp_Explorer e(r.face, TopAbs_EDGE); e.More(); e.Next()) {
-            const TopoDS_Edge& edge = TopoDS::Edge(e.Current());
-            if (blendEdges.Contains(edge) || flankIndex.IsBound(edge))
-                continue;
-            TopoDS_Vertex first, last;
-            TopExp::Vertices(edge, first, last);
-            const bool atFirst = blendVertices.Contains(first);
-            const bool atLast = blendVertices.Contains(last);
-            if (!atFirst && !atLast)
-                continue;
-            if (atFirst && atLast)
-                return false;
-            if (BRepAdaptor_Curve(edge).GetType() != GeomAbs_Line)
-                return false;
-            int support = -1;
-            for (TopTools_ListOfShape::Iterator f(edgeFaces.FindFromKey(edge)); f.More();
-                 f.Next()) {
-                auto owner = std::find_if(rebuilt.begin(), rebuilt.end(), [&](const Rebuilt& x) {
-                    return x.face.IsSame(f.Value());
-                });
-                if (owner == rebuilt.end())
-                    return false;  // a face beside the blend's corner that would not follow
-                const long at = owner - rebuilt.begin();
-                if (at < 2) {
-                    if (support >= 0 && support != at)
-                        return false;
-                    support = static_cast<int>(at);
-                }
+    bool FindFlanks()
+    {
+        for (const Rebuilt& r : m_rebuilt) {
+            for (TopExp_Explorer e(r.face, TopAbs_EDGE); e.More(); e.Next()) {
+                const TopoDS_Edge& edge = TopoDS::Edge(e.Current());
+                if (m_blendEdges.Contains(edge) || m_flankIndex.IsBound(edge))
+                    continue;
+                TopoDS_Vertex first, last;
+                TopExp::Vertices(edge, first, last);
+                const bool atFirst = m_blendVertices.Contains(first);
+                const bool atLast = m_blendVertices.Contains(last);
+                if (!atFirst && !atLast)
+                    continue;
+                if (atFirst && atLast)
+                    return GiveUp("an edge beside the blend runs between two of its corners");
+                if (BRepAdaptor_Curve(edge).GetType() != GeomAbs_Line)
+                    return GiveUp("an edge running on from a corner of the blend is not straight");
+                Flank flank;
+                flank.edge = edge;
+                flank.atBlend = atFirst ? first : last;
+                flank.corner = m_cornerOf(flank.atBlend);
+                if (!GrowFlank(flank))
+                    return false;
+                m_flankIndex.Bind(edge, static_cast<int>(m_flanks.size()));
+                m_flanks.push_back(flank);
             }
-            if (support < 0)
-                return false;
-            Flank flank;
-            flank.edge = edge;
-            flank.atBlend = atFirst ? first : last;
-            flank.corner = cornerOf(flank.atBlend);
-            if (!LineMeetsSurface(edge, surfaces[1 - support], BRep_Tool::Pnt(flank.atBlend),
-                                  flank.newPoint, flank.newParameter))
-                return false;
-            flankIndex.Bind(edge, static_cast<int>(flanks.size()));
-            flanks.push_back(flank);
         }
+        return true;
     }
 
-    // The sharp curve: where the supports' surfaces meet, through the corners.
-    GeomAPI_IntSS meet(surfaces[0], surfaces[1], Precision::Confusion());
-    if (!meet.IsDone() || meet.NbLines() == 0)
-        return false;
-    gp_Pnt probe;
-    if (!flanks.empty()) {
-        probe = flanks.front().newPoint;
-    } else {
-        probe = BRep_Tool::Pnt(corners.front().vertices.front());
-    }
-    Handle(Geom_Curve) sharp;
-    double nearest = std::numeric_limits<double>::infinity();
-    for (int i = 1; i <= meet.NbLines(); ++i) {
-        double distance;
-        ParameterOn(meet.Line(i), probe, distance);
-        if (distance < nearest) {
-            nearest = distance;
-            sharp = meet.Line(i);
+    // Where the flank's line meets the support it does not lie on.
+    bool GrowFlank(Flank& flank)
+    {
+        int support = -1;
+        for (TopTools_ListOfShape::Iterator f(m_edgeFaces.FindFromKey(flank.edge)); f.More();
+             f.Next()) {
+            auto owner = std::find_if(m_rebuilt.begin(), m_rebuilt.end(),
+                                      [&](const Rebuilt& x) { return x.face.IsSame(f.Value()); });
+            if (owner == m_rebuilt.end())
+                return GiveUp("a face beside the blend's corner would not follow");
+            const long at = owner - m_rebuilt.begin();
+            if (at < 2) {
+                if (support >= 0 && support != at)
+                    return GiveUp("an edge from a corner of the blend lies on both supports");
+                support = static_cast<int>(at);
+            }
         }
+        if (support < 0)
+            return GiveUp("an edge from a corner of the blend lies on neither support");
+        if (!LineMeetsSurface(flank.edge, m_surfaces[1 - support], BRep_Tool::Pnt(flank.atBlend),
+                              flank.newPoint, flank.newParameter))
+            return GiveUp("an edge from a corner of the blend does not meet the other support");
+        return true;
     }
-    // A curve trimmed to where the surfaces' patches meet runs on past the trim on its own.
-    while (!sharp.IsNull() && sharp->IsKind(STANDARD_TYPE(Geom_TrimmedCurve)))
-        sharp = Handle(Geom_TrimmedCurve)::DownCast(sharp)->BasisCurve();
-    if (sharp.IsNull() || (ring && !sharp->IsPeriodic()))
-        return false;
+
+    // The sharp curve: where the supports' surfaces meet, through the corners; a curve trimmed
+    // to where the surfaces' patches meet runs on past the trim on its own.
+    bool FindSharpCurve()
+    {
+        GeomAPI_IntSS meet(m_surfaces[0], m_surfaces[1], Precision::Confusion());
+        if (!meet.IsDone() || meet.NbLines() == 0)
+            return GiveUp("the supports' surfaces do not meet");
+        const gp_Pnt probe = m_flanks.empty() ? BRep_Tool::Pnt(m_corners.front().vertices.front())
+                                              : m_flanks.front().newPoint;
+        double nearest = std::numeric_limits<double>::infinity();
+        for (int i = 1; i <= meet.NbLines(); ++i) {
+            double distance;
+            ParameterOn(meet.Line(i), probe, distance);
+            if (distance < nearest) {
+                nearest = distance;
+                m_sharp = meet.Line(i);
+            }
+        }
+        while (!m_sharp.IsNull() && m_sharp->IsKind(STANDARD_TYPE(Geom_TrimmedCurve)))
+            m_sharp = Handle(Geom_TrimmedCurve)::DownCast(m_sharp)->BasisCurve();
+        if (m_sharp.IsNull())
+            return GiveUp("the supports' surfaces meet in no curve");
+        if (m_ring && !m_sharp->IsPeriodic())
+            return GiveUp("the supports of a ring blend meet in a curve that does not close");
+        return true;
+    }
 
     // Each corner's new vertex: where its flanks meet the other support, all at one point on
     // the sharp curve; a corner without flanks is put on the curve nearest its vertices.
-    double size = 0.0;
+    bool PlaceCorners()
     {
         Bnd_Box box;
-        BRepBndLib::Add(blendFace, box, false);
-        size = std::sqrt(box.SquareExtent());
-    }
-    const double tolerance = std::max(1e-7, 1e-9 * size);
-    BRep_Builder builder;
-    for (const Flank& flank : flanks) {
-        Corner& corner = corners[flank.corner];
-        if (!corner.placed) {
-            corner.point = flank.newPoint;
-            corner.placed = true;
-        } else if (corner.point.Distance(flank.newPoint) > tolerance) {
-            return false;
+        BRepBndLib::Add(m_blend.face, box, false);
+        m_tolerance = std::max(1e-7, 1e-9 * std::sqrt(box.SquareExtent()));
+        for (const Flank& flank : m_flanks) {
+            Corner& corner = m_corners[flank.corner];
+            if (!corner.placed) {
+                corner.point = flank.newPoint;
+                corner.placed = true;
+            } else if (corner.point.Distance(flank.newPoint) > m_tolerance) {
+                return GiveUp("the edges from a corner of the blend grow to different points");
+            }
         }
-    }
-    for (Corner& corner : corners) {
-        double distance;
-        if (!corner.placed) {
-            gp_XYZ sum(0, 0, 0);
-            for (const TopoDS_Vertex& v : corner.vertices)
-                sum += BRep_Tool::Pnt(v).XYZ();
-            const double u = ParameterOn(sharp, gp_Pnt(sum / corner.vertices.size()), distance);
-            corner.point = sharp->Value(u);
+        BRep_Builder builder;
+        for (Corner& corner : m_corners) {
+            double distance;
+            if (!corner.placed) {
+                gp_XYZ sum(0, 0, 0);
+                for (const TopoDS_Vertex& v : corner.vertices)
+                    sum += BRep_Tool::Pnt(v).XYZ();
+                const double u =
+                    ParameterOn(m_sharp, gp_Pnt(sum / corner.vertices.size()), distance);
+                corner.point = m_sharp->Value(u);
+            }
+            corner.parameter = ParameterOn(m_sharp, corner.point, distance);
+            if (distance > m_tolerance)
+                return GiveUp("a corner of the blend grows to a point off the supports' curve");
+            builder.MakeVertex(corner.vertex, corner.point, m_tolerance);
         }
-        corner.parameter = ParameterOn(sharp, corner.point, distance);
-        if (distance > tolerance)
-            return false;
-        builder.MakeVertex(corner.vertex, corner.point, tolerance);
+        return true;
     }
 
     // The sharp edge, and the flanks grown to it.
-    TopoDS_Edge sharpEdge;
-    if (ring) {
-        const double u = corners[0].parameter;
-        BRepBuilderAPI_MakeEdge make(sharp, corners[0].vertex, corners[0].vertex, u,
-                                     u + sharp->Period());
-        if (!make.IsDone())
-            return false;
-        sharpEdge = make.Edge();
-    } else {
-        int low = 0, high = 1;
-        if (corners[0].parameter > corners[1].parameter)
-            std::swap(low, high);
-        if (corners[high].parameter - corners[low].parameter <= Precision::PConfusion())
-            return false;
-        BRepBuilderAPI_MakeEdge make(sharp, corners[low].vertex, corners[high].vertex,
-                                     corners[low].parameter, corners[high].parameter);
-        if (!make.IsDone())
-            return false;
-        sharpEdge = make.Edge();
+    bool MakeEdges(LocalBlendRemoval& out)
+    {
+        if (m_ring) {
+            const double u = m_corners[0].parameter;
+            BRepBuilderAPI_MakeEdge make(m_sharp, m_corners[0].vertex, m_corners[0].vertex, u,
+                                         u + m_sharp->Period());
+            if (!make.IsDone())
+                return GiveUp("the sharp edge round the ring cannot be made");
+            m_sharpEdge = make.Edge();
+        } else {
+            int low = 0, high = 1;
+            if (m_corners[0].parameter > m_corners[1].parameter)
+                std::swap(low, high);
+            if (m_corners[high].parameter - m_corners[low].parameter <= Precision::PConfusion())
+                return GiveUp("the blend's corners grow to one point");
+            BRepBuilderAPI_MakeEdge make(m_sharp, m_corners[low].vertex, m_corners[high].vertex,
+                                         m_corners[low].parameter, m_corners[high].parameter);
+            if (!make.IsDone())
+                return GiveUp("the sharp edge cannot be made");
+            m_sharpEdge = make.Edge();
+        }
+        for (Flank& flank : m_flanks) {
+            flank.grown = Grown(flank, m_corners[flank.corner].vertex);
+            if (flank.grown.IsNull())
+                return GiveUp("an edge from a corner of the blend would shrink to nothing");
+            out.newEdges.Add(flank.grown);
+        }
+        out.newEdges.Add(m_sharpEdge);
+        return true;
     }
-    for (Flank& flank : flanks) {
-        flank.grown = Grown(flank, corners[flank.corner].vertex);
-        if (flank.grown.IsNull())
-            return false;
-        out.newEdges.Add(flank.grown);
-    }
-    out.newEdges.Add(sharpEdge);
+
     // How the sharp edge is laid beside an edge of the blend to run the same way.
-    const auto alongsideOf = [&](const TopoDS_Edge& edge) {
+    TopAbs_Orientation AlongsideOf(const TopoDS_Edge& edge) const
+    {
         BRepAdaptor_Curve curve(edge);
         gp_Pnt at;
         gp_Vec along;
@@ -425,14 +458,22 @@ bool RemoveBlendLocally(const TopoDS_Shape& body, const std::vector<TopoDS_Shape
         double distance;
         gp_Pnt on;
         gp_Vec direction;
-        sharp->D1(ParameterOn(sharp, at, distance), on, direction);
+        m_sharp->D1(ParameterOn(m_sharp, at, distance), on, direction);
         return along.Dot(direction) >= 0.0 ? TopAbs_FORWARD : TopAbs_REVERSED;
-    };
+    }
 
     // The faces rebuilt: each wire along the blend with the blend's edge swapped for the sharp
     // edge (supports) or left out (ends), and its flanks for their grown edges.
-    for (size_t i = 0; i < rebuilt.size(); ++i) {
-        Rebuilt& r = rebuilt[i];
+    bool RebuildFaces(const LocalBlendRemoval& out)
+    {
+        for (size_t i = 0; i < m_rebuilt.size(); ++i)
+            RebuildFace(m_rebuilt[i], i < 2, out.newEdges);
+        return true;
+    }
+
+    void RebuildFace(Rebuilt& r, bool support, const TopTools_MapOfShape& newEdges) const
+    {
+        BRep_Builder builder;
         const TopoDS_Face forward = TopoDS::Face(r.face.Oriented(TopAbs_FORWARD));
         TopoDS_Face made = TopoDS::Face(forward.EmptyCopied());
         TopoDS_Face fresh = TopoDS::Face(forward.EmptyCopied());
@@ -440,7 +481,7 @@ bool RemoveBlendLocally(const TopoDS_Shape& body, const std::vector<TopoDS_Shape
             const TopoDS_Wire& wire = TopoDS::Wire(w.Value());
             bool touched = false;
             for (TopoDS_Iterator e(wire); e.More() && !touched; e.Next())
-                touched = blendEdges.Contains(e.Value()) || flankIndex.IsBound(e.Value());
+                touched = m_blendEdges.Contains(e.Value()) || m_flankIndex.IsBound(e.Value());
             if (!touched) {
                 builder.Add(made, wire);
                 continue;
@@ -449,14 +490,14 @@ bool RemoveBlendLocally(const TopoDS_Shape& body, const std::vector<TopoDS_Shape
             builder.MakeWire(changed);
             for (TopoDS_Iterator e(wire); e.More(); e.Next()) {
                 const TopoDS_Edge& edge = TopoDS::Edge(e.Value());
-                if (flankIndex.IsBound(edge)) {
+                if (m_flankIndex.IsBound(edge)) {
                     builder.Add(changed,
-                                flanks[flankIndex(edge)].grown.Oriented(edge.Orientation()));
-                } else if (!blendEdges.Contains(edge)) {
+                                m_flanks[m_flankIndex(edge)].grown.Oriented(edge.Orientation()));
+                } else if (!m_blendEdges.Contains(edge)) {
                     builder.Add(changed, edge);
-                } else if (i < 2) {
+                } else if (support) {
                     // The sharp edge runs the way the blend's edge ran in this wire.
-                    builder.Add(changed, sharpEdge.Oriented(alongsideOf(edge)));
+                    builder.Add(changed, m_sharpEdge.Oriented(AlongsideOf(edge)));
                 }
             }
             changed.Closed(true);
@@ -466,13 +507,13 @@ bool RemoveBlendLocally(const TopoDS_Shape& body, const std::vector<TopoDS_Shape
         ShapeFix_Edge fix;
         for (TopExp_Explorer e(made, TopAbs_EDGE); e.More(); e.Next()) {
             const TopoDS_Edge& edge = TopoDS::Edge(e.Current());
-            if (!out.newEdges.Contains(edge))
+            if (!newEdges.Contains(edge))
                 continue;
             double first, last;
             Standard_Boolean stored = Standard_False;
             BRep_Tool::CurveOnSurface(edge, made, first, last, &stored);
             if (!stored)
-                fix.FixAddPCurve(edge, made, false, tolerance);
+                fix.FixAddPCurve(edge, made, false, m_tolerance);
         }
         r.made = made;
         r.newWires = fresh;
@@ -481,121 +522,183 @@ bool RemoveBlendLocally(const TopoDS_Shape& body, const std::vector<TopoDS_Shape
     // The room the blend leaves, face by face: what each rebuilt face newly takes. On a support
     // it is the ruled face between the blend's old edge and the sharp edge; on an end face the
     // part of its surface over the parameters of the old edge and the new corner.
-    for (size_t i = 0; i < rebuilt.size(); ++i) {
-        Rebuilt& r = rebuilt[i];
-        const TopoDS_Edge lost = TopoDS::Edge(r.lost.front().Oriented(TopAbs_FORWARD));
-        if (i < 2) {
-            r.room = BRepFill::Face(lost, TopoDS::Edge(sharpEdge.Oriented(alongsideOf(lost))));
-        } else {
-            std::vector<gp_Pnt> points;
-            Sample(lost, points);
-            for (const TopoDS_Vertex& end : {TopExp::FirstVertex(lost), TopExp::LastVertex(lost)})
-                points.push_back(corners[cornerOf(end)].point);
-            r.room = Patch(r.face, points);
-        }
-        if (r.room.IsNull())
-            return false;
-    }
-    // Nothing else of the body may come near that room.
-    Bnd_Box roomBox;
-    for (const Rebuilt& r : rebuilt)
-        BRepBndLib::Add(r.room, roomBox, false);
-    BRepBndLib::Add(blendFace, roomBox, false);
-    roomBox.Enlarge(tolerance);
+    bool MeasureRoom(LocalBlendRemoval& out)
     {
-        double x0, y0, z0, x1, y1, z1;
-        roomBox.Get(x0, y0, z0, x1, y1, z1);
-        out.roomVolume = (x1 - x0) * (y1 - y0) * (z1 - z0);
-    }
-    for (TopExp_Explorer it(body, TopAbs_FACE); it.More(); it.Next()) {
-        const TopoDS_Shape& face = it.Current();
-        if (face.IsSame(blendFace) ||
-            std::any_of(rebuilt.begin(), rebuilt.end(),
-                        [&](const Rebuilt& r) { return r.face.IsSame(face); }))
-            continue;
-        Bnd_Box box;
-        BRepBndLib::Add(face, box, false);
-        if (box.IsOut(roomBox))
-            continue;
-        for (const Rebuilt& r : rebuilt) {
-            BRepExtrema_DistShapeShape distance(face, r.room);
-            if (!distance.IsDone() || distance.Value() <= 1e3 * tolerance)
-                return false;
+        for (size_t i = 0; i < m_rebuilt.size(); ++i) {
+            Rebuilt& r = m_rebuilt[i];
+            const TopoDS_Edge lost = TopoDS::Edge(r.lost.front().Oriented(TopAbs_FORWARD));
+            if (i < 2) {
+                r.room =
+                    BRepFill::Face(lost, TopoDS::Edge(m_sharpEdge.Oriented(AlongsideOf(lost))));
+            } else {
+                std::vector<gp_Pnt> points;
+                Sample(lost, points);
+                for (const TopoDS_Vertex& end :
+                     {TopExp::FirstVertex(lost), TopExp::LastVertex(lost)})
+                    points.push_back(m_corners[m_cornerOf(end)].point);
+                r.room = Patch(r.face, points);
+            }
+            if (r.room.IsNull())
+                return GiveUp("the room the blend leaves cannot be laid out");
         }
+        for (const Rebuilt& r : m_rebuilt)
+            BRepBndLib::Add(r.room, m_roomBox, false);
+        BRepBndLib::Add(m_blend.face, m_roomBox, false);
+        m_roomBox.Enlarge(m_tolerance);
+        double x0, y0, z0, x1, y1, z1;
+        m_roomBox.Get(x0, y0, z0, x1, y1, z1);
+        out.roomVolume = (x1 - x0) * (y1 - y0) * (z1 - z0);
+        return true;
+    }
+
+    // Nothing else of the body may come near that room.
+    bool RoomIsClear() const
+    {
+        for (TopExp_Explorer it(m_body, TopAbs_FACE); it.More(); it.Next()) {
+            const TopoDS_Shape& face = it.Current();
+            if (face.IsSame(m_blend.face) ||
+                std::any_of(m_rebuilt.begin(), m_rebuilt.end(),
+                            [&](const Rebuilt& r) { return r.face.IsSame(face); }))
+                continue;
+            Bnd_Box box;
+            BRepBndLib::Add(face, box, false);
+            if (box.IsOut(m_roomBox))
+                continue;
+            for (const Rebuilt& r : m_rebuilt) {
+                BRepExtrema_DistShapeShape distance(face, r.room);
+                if (!distance.IsDone() || distance.Value() <= 1e3 * m_tolerance) {
+                    m_why = "another face of the body comes near the room the blend leaves";
+                    return false;
+                }
+            }
+        }
+        return true;
     }
 
     // The history: the blend, its edges and its vertices go; each rebuilt face and grown flank
     // is modified into its new self.
-    BRepTools_History history;
-    BRepTools_ReShape reshape;
-    history.Remove(blendFace);
-    reshape.Remove(blendFace);
-    for (int i = 1; i <= blendEdges.Extent(); ++i)
-        history.Remove(blendEdges(i));
-    for (int i = 1; i <= blendVertices.Extent(); ++i)
-        history.Remove(blendVertices(i));
-    for (const Flank& flank : flanks)
-        history.AddModified(flank.edge, flank.grown);
-    for (const Rebuilt& r : rebuilt) {
-        const TopoDS_Face made = TopoDS::Face(r.made.Oriented(r.face.Orientation()));
-        history.AddModified(r.face, made);
-        reshape.Replace(r.face, made);
-        out.removed.rebuilt.emplace_back(r.face, made);
-        out.rebuiltWires.Bind(made, r.newWires);
+    bool Assemble(LocalBlendRemoval& out)
+    {
+        BRepTools_History history;
+        BRepTools_ReShape reshape;
+        history.Remove(m_blend.face);
+        reshape.Remove(m_blend.face);
+        for (int i = 1; i <= m_blendEdges.Extent(); ++i)
+            history.Remove(m_blendEdges(i));
+        for (int i = 1; i <= m_blendVertices.Extent(); ++i)
+            history.Remove(m_blendVertices(i));
+        for (const Flank& flank : m_flanks)
+            history.AddModified(flank.edge, flank.grown);
+        for (const Rebuilt& r : m_rebuilt) {
+            const TopoDS_Face made = TopoDS::Face(r.made.Oriented(r.face.Orientation()));
+            history.AddModified(r.face, made);
+            reshape.Replace(r.face, made);
+            out.removed.rebuilt.emplace_back(r.face, made);
+            out.rebuiltWires.Bind(made, r.newWires);
+        }
+        out.blend = m_blend.face;
+        out.removed.shape = reshape.Apply(m_body, TopAbs_FACE);
+        out.removed.history = history;
+        if (out.removed.shape.IsNull())
+            return GiveUp("the faces rebuilt do not make a shape");
+        return true;
     }
-    out.blend = blendFace;
-    out.removed.shape = reshape.Apply(body, TopAbs_FACE);
-    out.removed.history = history;
-    return !out.removed.shape.IsNull();
+
+    const TopoDS_Shape& m_body;
+    BlendInfo m_blend;
+    TopTools_IndexedDataMapOfShapeListOfShape m_edgeFaces;
+    TopTools_IndexedMapOfShape m_blendEdges, m_blendVertices;
+    Handle(Geom_Surface) m_surfaces[2];
+    std::vector<Rebuilt> m_rebuilt;     // the supports first, then the end faces
+    std::vector<TopoDS_Edge> m_across;  // seams and ends across the blend
+    TopTools_DataMapOfShapeInteger m_cornerOf;
+    std::vector<Corner> m_corners;
+    bool m_ring = false;
+    std::vector<Flank> m_flanks;
+    TopTools_DataMapOfShapeInteger m_flankIndex;
+    Handle(Geom_Curve) m_sharp;
+    double m_tolerance = 1e-7;
+    TopoDS_Edge m_sharpEdge;
+    Bnd_Box m_roomBox;
+    mutable std::string m_why;
+};
+
+}  // namespace
+
+bool RemoveBlendLocally(const TopoDS_Shape& body, const std::vector<TopoDS_Shape>& faces,
+                        LocalBlendRemoval& out, std::string& why)
+{
+    BlendRemoval removal(body);
+    if (removal.Run(faces, out))
+        return true;
+    why = removal.Why();
+    out = LocalBlendRemoval();
+    return false;
 }
 
 namespace {
 
 // The checks of a blend taken off locally: the new edges and the rebuilt faces valid, the shell
-// closed, and the volume changed by no more than the room the blend left holds.
-bool Sound(const LocalBlendRemoval& local)
+// closed, and the volume changed by no more than the room the blend left holds. False, with the
+// reason, when one fails.
+bool Sound(const LocalBlendRemoval& local, std::string& why)
 {
     for (TopTools_MapOfShape::Iterator e(local.newEdges); e.More(); e.Next()) {
-        if (!BRepCheck_Analyzer(e.Key(), true).IsValid())
+        if (!BRepCheck_Analyzer(e.Key(), true).IsValid()) {
+            why = "a new edge is not valid";
             return false;
+        }
     }
     std::string detail;
     if (CheckRebuiltFaces(local.removed.rebuilt, local.newEdges, &local.rebuiltWires, detail) !=
-        ErrorNone)
+        ErrorNone) {
+        why = "a rebuilt face is not valid: " + detail;
         return false;
+    }
     for (TopExp_Explorer shell(local.removed.shape, TopAbs_SHELL); shell.More(); shell.Next()) {
-        if (BRepCheck_Shell(TopoDS::Shell(shell.Current())).Closed() != BRepCheck_NoError)
+        if (BRepCheck_Shell(TopoDS::Shell(shell.Current())).Closed() != BRepCheck_NoError) {
+            why = "the shell does not close";
             return false;
+        }
     }
     // The faces every other face of the body leaves as they were add the same to the volume
     // before and after: the change is what the rebuilt faces add less what the old ones did,
     // every share measured from one apex (a point of the blend), without which they do not add.
     const TopExp_Explorer vertex(local.blend, TopAbs_VERTEX);
-    if (!vertex.More())
+    if (!vertex.More()) {
+        why = "the blend has no vertex";
         return false;
+    }
     const gp_Pnt apex = BRep_Tool::Pnt(TopoDS::Vertex(vertex.Current()));
     double change = -VolumeShare(local.blend, apex);
     for (const auto& [before, after] : local.removed.rebuilt)
         change += VolumeShare(after, apex) - VolumeShare(before, apex);
-    return std::fabs(change) <= local.roomVolume;
+    if (std::fabs(change) > local.roomVolume) {
+        why = "the volume changes by more than the room the blend leaves";
+        return false;
+    }
+    return true;
 }
 
 }  // namespace
 
 LocalRemoval RemoveBlendLocallyChecked(const TopoDS_Shape& body,
                                        const std::vector<TopoDS_Shape>& faces, TopoDS_Shape& shape,
-                                       BRepTools_History& history)
+                                       BRepTools_History& history, std::string& why)
 {
     LocalBlendRemoval local;
     // A geometric step of the local path that gives up leaves the blend to the whole-body path.
     try {
-        if (!RemoveBlendLocally(body, faces, local))
+        if (!RemoveBlendLocally(body, faces, local, why))
             return LocalRemoval::NotLocal;
-        if (!Made(local.removed.shape))
+        if (!Made(local.removed.shape)) {
+            why = "the geometry library handed back no shape";
             return LocalRemoval::Failed;
-        if (!Sound(local))
+        }
+        if (!Sound(local, why))
             return LocalRemoval::NotLocal;
-    } catch (const Standard_Failure&) {
+    } catch (const Standard_Failure& failure) {
+        why = std::string("geometric exception ") + failure.DynamicType()->Name();
         return LocalRemoval::NotLocal;
     }
     shape = local.removed.shape;

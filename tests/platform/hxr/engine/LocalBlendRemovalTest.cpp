@@ -63,8 +63,12 @@ TEST_P(LocalBlendRemovalTest, GivesTheWholeBodyResult)
 
     TopoDS_Shape local;
     BRepTools_History history;
-    ASSERT_EQ(RemoveBlendLocallyChecked(body, {blend}, local, history),
-              c.local ? LocalRemoval::Done : LocalRemoval::NotLocal);
+    std::string declined;
+    ASSERT_EQ(RemoveBlendLocallyChecked(body, {blend}, local, history, declined),
+              c.local ? LocalRemoval::Done : LocalRemoval::NotLocal)
+        << declined;
+    // A decline says why, so that the fall-back can be explained.
+    EXPECT_EQ(declined.empty(), c.local) << declined;
     if (c.local) {
         EXPECT_TRUE(BRepCheck_Analyzer(local).IsValid());
         EXPECT_EQ(CountOf(local, TopAbs_FACE), CountOf(healed, TopAbs_FACE));

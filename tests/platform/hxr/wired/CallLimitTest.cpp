@@ -2,6 +2,7 @@
 // add-on error, the body stays as it was, and the next call, under the body's own limit, works.
 #include "WiredTestBase.h"
 #include "hxr_test.h"
+#include "tests/platform/brennik/fixtures/SampleParts.h"
 
 #include <functional>
 #include <string>
@@ -78,6 +79,24 @@ TEST_F(CallLimitTest, AStoppedCallFailsChangesNothingAndTheNextCallWorks)
         EXPECT_EQ(c.call(body, &m_tracking), HXR_ERROR_none);
         EXPECT_NE(Volume(body), before.volume);
         HXR_ENTITY_track_r_f(&m_tracking);
+    }
+}
+
+// Healing the gap of the bottle's first blend runs without end inside one of the library's
+// intersections, which never asks whether to stop: the call still ends at its limit, with the
+// body as it was, and so does every call after it on that face.
+TEST_F(CallLimitTest, AHealingThatWouldNotEndIsStoppedAtTheLimit)
+{
+    const int body = brennik::testing::LoadSamplePart({"bottle.brep", 0, 71});
+    ASSERT_NE(body, 0);
+    const int face = Faces(body).front();
+    const Snapshot before = Snap(body);
+    hxr::test::SetCallLimit(1.0);
+    const HXR_FACE_delete_o_s options{1};
+    for (int call = 0; call < 2; ++call) {
+        EXPECT_EQ(HXR_FACE_delete(1, &face, &options, &m_tracking), HXR_ERROR_algorithm_failed);
+        EXPECT_EQ(m_tracking.n_track_records, 0);
+        ExpectUnchanged(body, before);
     }
 }
 

@@ -1,0 +1,81 @@
+// The one-shot deletions and blend edits on the geometry library's sample parts, beside the
+// library's own algorithm on the same shape: no call faults, a call that answers success made
+// what was asked (a valid solid, the faces gone or the new radius) with the library's volume,
+// and the calls succeed wherever the library makes a valid solid. One blend and one hole per
+// part, each part a case of its own; the benchmark takes more of every part.
+#include "tests/toolkit/api/operations/SamplePartOneShots.h"
+#include "tests/toolkit/core/frame/ApiTestFixture.h"
+
+#include <gtest/gtest.h>
+#include <hxr_test.h>
+
+namespace QEL {
+namespace testing {
+namespace {
+
+using brennik::testing::SamplePart;
+
+class SamplePartOneShotTest : public ApiTest, public ::testing::WithParamInterface<SamplePart> {
+protected:
+    // Both sides stop at three seconds a call, which keeps a part to seconds under the
+    // sanitizers, a healing that would run without end included; what either makes in that time
+    // is compared.
+    void SetUp() override
+    {
+        ApiTest::SetUp();
+        hxr::test::SetCallLimit(3.0);
+    }
+    void TearDown() override
+    {
+        hxr::test::Reset();
+        ApiTest::TearDown();
+    }
+};
+
+TEST_P(SamplePartOneShotTest, MadeWhereTheLibraryMakesAValidSolidWithItsVolume)
+{
+    const int body = brennik::testing::LoadSamplePart(GetParam());
+    ASSERT_NE(body, 0);
+    const int interaction = NewInteraction();
+    const std::vector<SamplePartEdit> edits = CompareSamplePartEdits(interaction, body, 1);
+    int libraryMade = 0, madeToo = 0;
+    for (const SamplePartEdit& edit : edits) {
+        SCOPED_TRACE(edit.operation + " of face " + std::to_string(edit.faces.front()));
+        if (edit.applied) {
+            EXPECT_TRUE(edit.valid);
+            EXPECT_TRUE(edit.changed) << "success without the change asked for";
+            if (edit.library.valid) {
+                // A blend taken off locally agrees with the library's healing to some millionths
+                // on parts whose faces meet within the translation's tolerance.
+                EXPECT_TRUE(edit.VolumesEqual(1e-5))
+                    << edit.volume << " against the library's " << edit.library.volume;
+            }
+        }
+        if (edit.library.valid) {
+            ++libraryMade;
+            madeToo += edit.applied ? 1 : 0;
+            EXPECT_TRUE(edit.applied) << "the library makes a valid solid";
+        }
+    }
+    RecordProperty("library_made", libraryMade);
+    RecordProperty("made_too", madeToo);
+}
+
+// The parts of up to a dozen faces, which keep each case to seconds under the sanitizers; the
+// benchmark takes every part.
+std::vector<SamplePart> LeanParts()
+{
+    std::vector<SamplePart> parts;
+    for (const SamplePart& part : brennik::testing::SampleParts()) {
+        if (part.faces <= 12)
+            parts.push_back(part);
+    }
+    return parts;
+}
+
+INSTANTIATE_TEST_SUITE_P(SampleParts, SamplePartOneShotTest, ::testing::ValuesIn(LeanParts()),
+                         brennik::testing::SamplePartParamName());
+
+}  // namespace
+}  // namespace testing
+}  // namespace QEL
