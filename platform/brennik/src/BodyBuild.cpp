@@ -1,387 +1,21 @@
 // Building body records from OCCT shapes: tags, identifiers, adjacency, geometry and fins.
 #include "BodyShapeChecks.h"
 #include "BodyStore.h"
-#include "HashSlots.h"
 #include "TagSet.h"
 
-#include <BRep_CurveRepresentation.hxx>
-#include <BRep_ListIteratorOfListOfCurveRepresentation.hxx>
-#include <BRep_ListIteratorOfListOfPointRepresentation.hxx>
-#include <BRep_PointRepresentation.hxx>
-#include <BRep_TEdge.hxx>
-#include <BRep_TFace.hxx>
-#include <BRep_TVertex.hxx>
 #include <BRep_Tool.hxx>
-#include <Geom_BSplineCurve.hxx>
-#include <Geom_BSplineSurface.hxx>
-#include <Geom_BezierCurve.hxx>
-#include <Geom_BezierSurface.hxx>
-#include <Geom_Circle.hxx>
-#include <Geom_ConicalSurface.hxx>
-#include <Geom_CylindricalSurface.hxx>
-#include <Geom_ElementarySurface.hxx>
-#include <Geom_Ellipse.hxx>
-#include <Geom_Line.hxx>
-#include <Geom_OffsetCurve.hxx>
-#include <Geom_OffsetSurface.hxx>
-#include <Geom_Plane.hxx>
-#include <Geom_RectangularTrimmedSurface.hxx>
-#include <Geom_SphericalSurface.hxx>
-#include <Geom_SurfaceOfLinearExtrusion.hxx>
-#include <Geom_SurfaceOfRevolution.hxx>
-#include <Geom_ToroidalSurface.hxx>
-#include <Geom_TrimmedCurve.hxx>
 #include <NCollection_IncAllocator.hxx>
 #include <TopExp.hxx>
 #include <TopExp_Explorer.hxx>
-#include <TopTools_IndexedDataMapOfShapeListOfShape.hxx>
 #include <TopTools_IndexedMapOfShape.hxx>
 #include <TopoDS.hxx>
 #include <TopoDS_Iterator.hxx>
 
 #include <algorithm>
-#include <cstdint>
-#include <cstring>
-#include <set>
-#include <type_traits>
 #include <unordered_set>
 #include <vector>
 
 namespace brennik {
-
-int ClassOfCurve(const Handle(Geom_Curve) & curve)
-{
-    Handle(Geom_Curve) c = curve;
-    while (auto trimmed = Handle(Geom_TrimmedCurve)::DownCast(c))
-        c = trimmed->BasisCurve();
-    if (c.IsNull())
-        return BQ_CLASS_null;
-    if (c->IsKind(STANDARD_TYPE(Geom_Line)))
-        return BQ_CLASS_line;
-    if (c->IsKind(STANDARD_TYPE(Geom_Circle)))
-        return BQ_CLASS_circle;
-    if (c->IsKind(STANDARD_TYPE(Geom_Ellipse)))
-        return BQ_CLASS_ellipse;
-    if (c->IsKind(STANDARD_TYPE(Geom_BSplineCurve)) || c->IsKind(STANDARD_TYPE(Geom_BezierCurve)))
-        return BQ_CLASS_bcurve;
-    if (c->IsKind(STANDARD_TYPE(Geom_OffsetCurve)))
-        return BQ_CLASS_fcurve;
-    return BQ_CLASS_icurve;
-}
-
-int ClassOfSurface(const Handle(Geom_Surface) & surface)
-{
-    Handle(Geom_Surface) s = surface;
-    while (auto trimmed = Handle(Geom_RectangularTrimmedSurface)::DownCast(s))
-        s = trimmed->BasisSurface();
-    if (s.IsNull())
-        return BQ_CLASS_null;
-    if (s->IsKind(STANDARD_TYPE(Geom_Plane)))
-        return BQ_CLASS_plane;
-    if (s->IsKind(STANDARD_TYPE(Geom_CylindricalSurface)))
-        return BQ_CLASS_cyl;
-    if (s->IsKind(STANDARD_TYPE(Geom_ConicalSurface)))
-        return BQ_CLASS_cone;
-    if (s->IsKind(STANDARD_TYPE(Geom_SphericalSurface)))
-        return BQ_CLASS_sphere;
-    if (s->IsKind(STANDARD_TYPE(Geom_ToroidalSurface)))
-        return BQ_CLASS_torus;
-    if (s->IsKind(STANDARD_TYPE(Geom_OffsetSurface)))
-        return BQ_CLASS_offset;
-    if (s->IsKind(STANDARD_TYPE(Geom_SurfaceOfLinearExtrusion)))
-        return BQ_CLASS_swept;
-    if (s->IsKind(STANDARD_TYPE(Geom_SurfaceOfRevolution)))
-        return BQ_CLASS_spun;
-    return BQ_CLASS_bsurf;
-}
-
-double StandardNormalSign(const Handle(Geom_Surface) & surface)
-{
-    Handle(Geom_Surface) s = surface;
-    for (;;) {
-        if (auto trimmed = Handle(Geom_RectangularTrimmedSurface)::DownCast(s))
-            s = trimmed->BasisSurface();
-        else if (auto offset = Handle(Geom_OffsetSurface)::DownCast(s))
-            s = offset->BasisSurface();
-        else
-            break;
-    }
-    auto elementary = Handle(Geom_ElementarySurface)::DownCast(s);
-    return !elementary.IsNull() && !elementary->Position().Direct() ? -1.0 : 1.0;
-}
-
-bool FaceAgreesWithSurface(const TopoDS_Shape& face, const Handle(Geom_Surface) & surface)
-{
-    return (face.Orientation() != TopAbs_REVERSED) == (StandardNormalSign(surface) > 0.0);
-}
-
-int BodyTypeOf(const TopoDS_Shape& shape)
-{
-    if (shape.IsNull())
-        return BQ_BODY_type_empty;
-    // Whether the shape holds a sub-shape of the type (stopping at the first).
-    auto holds = [&shape](TopAbs_ShapeEnum type) {
-        return !EachOf(shape, type, [](const TopoDS_Shape&) { return false; });
-    };
-    if (holds(TopAbs_SOLID))
-        return BQ_BODY_type_solid;
-    if (holds(TopAbs_FACE))
-        return BQ_BODY_type_sheet;
-    if (holds(TopAbs_EDGE))
-        return BQ_BODY_type_wire;
-    if (holds(TopAbs_VERTEX))
-        return BQ_BODY_type_minimum;
-    return BQ_BODY_type_empty;
-}
-
-namespace {
-
-// Whether a shape's orientation is one of the four. A shape read from bad data can hold a value
-// outside the enumeration, which may not even be loaded as one: the stored value is copied out
-// as an integer, from where a probe finds the orientation inside a shape.
-class OrientationCheck {
-public:
-    OrientationCheck()
-    {
-        TopoDS_Shape forward, external;
-        forward.Orientation(TopAbs_FORWARD);
-        external.Orientation(TopAbs_EXTERNAL);
-        const auto* a = reinterpret_cast<const unsigned char*>(&forward);
-        const auto* b = reinterpret_cast<const unsigned char*>(&external);
-        std::size_t at = 0;
-        while (at < sizeof(TopoDS_Shape) && a[at] == b[at])
-            ++at;
-        m_offset = at - at % alignof(TopAbs_Orientation);
-    }
-    bool Known(const TopoDS_Shape& shape) const
-    {
-        if (m_offset + sizeof(TopAbs_Orientation) > sizeof(TopoDS_Shape))
-            return false;
-        std::underlying_type<TopAbs_Orientation>::type stored = 0;
-        std::memcpy(&stored, reinterpret_cast<const unsigned char*>(&shape) + m_offset,
-                    sizeof stored);
-        return stored >= TopAbs_FORWARD && stored <= TopAbs_EXTERNAL;
-    }
-
-private:
-    std::size_t m_offset = 0;
-};
-
-// Whether a regularity's continuity is one of OCCT's. Bad data can store any number there,
-// which may not even be loaded as the enumeration: it is copied out as an integer.
-bool KnownContinuity(const GeomAbs_Shape& continuity)
-{
-    std::underlying_type<GeomAbs_Shape>::type stored = 0;
-    std::memcpy(&stored, &continuity, sizeof stored);
-    return stored >= GeomAbs_C0 && stored <= GeomAbs_CN;
-}
-
-// The geometry a face, edge or vertex refers to is present: OCCT's checker takes it as given.
-// Meshes and polygons, which bodies never carry, are refused.
-bool GeometryPresent(const TopoDS_Shape& shape)
-{
-    if (shape.ShapeType() == TopAbs_FACE) {
-        const auto* face = dynamic_cast<const BRep_TFace*>(shape.TShape().get());
-        return face && !face->Surface().IsNull() && face->NbTriangulations() == 0;
-    }
-    if (shape.ShapeType() == TopAbs_EDGE) {
-        const auto* edge = dynamic_cast<const BRep_TEdge*>(shape.TShape().get());
-        if (!edge)
-            return false;
-        bool curve3d = false;  // an edge that is not degenerate lies on a curve
-        for (BRep_ListIteratorOfListOfCurveRepresentation it(edge->Curves()); it.More();
-             it.Next()) {
-            const Handle(BRep_CurveRepresentation)& rep = it.Value();
-            curve3d = curve3d || (!rep.IsNull() && rep->IsCurve3D() && !rep->Curve3D().IsNull());
-            if (rep.IsNull() ||
-                (!rep->IsCurve3D() && !rep->IsCurveOnSurface() && !rep->IsRegularity()))
-                return false;
-            if (rep->IsCurveOnSurface() && (rep->PCurve().IsNull() || rep->Surface().IsNull()))
-                return false;
-            if (rep->IsCurveOnClosedSurface() && rep->PCurve2().IsNull())
-                return false;
-            if (rep->IsRegularity() && (rep->Surface().IsNull() || rep->Surface2().IsNull() ||
-                                        !KnownContinuity(rep->Continuity())))
-                return false;
-        }
-        return curve3d || edge->Degenerated();
-    }
-    if (shape.ShapeType() == TopAbs_VERTEX) {
-        const auto* vertex = dynamic_cast<const BRep_TVertex*>(shape.TShape().get());
-        if (!vertex)
-            return false;
-        for (BRep_ListIteratorOfListOfPointRepresentation it(vertex->Points()); it.More();
-             it.Next()) {
-            const Handle(BRep_PointRepresentation)& rep = it.Value();
-            if (rep.IsNull())
-                return false;
-            if (rep->IsPointOnCurve() && rep->Curve().IsNull())
-                return false;
-            if (rep->IsPointOnCurveOnSurface() &&
-                (rep->PCurve().IsNull() || rep->Surface().IsNull()))
-                return false;
-            if (rep->IsPointOnSurface() && rep->Surface().IsNull())
-                return false;
-        }
-    }
-    return true;
-}
-
-// The shapes walked already, by their TShape: an open-addressed table of addresses, so that
-// a walk of a body makes one allocation now and then rather than one per shape.
-class ShapeSet {
-public:
-    ShapeSet() : m_slots(64, nullptr), m_shift(slots::ShiftFor(64)) {}
-    bool Contains(const void* key) const
-    {
-        for (std::size_t i = slots::Home(key, m_shift);; i = slots::Next(i, m_slots.size())) {
-            if (m_slots[i] == key)
-                return true;
-            if (!m_slots[i])
-                return false;
-        }
-    }
-    void Insert(const void* key)
-    {
-        if (slots::Crowded(m_count, m_slots.size())) {
-            std::vector<const void*> old(2 * m_slots.size(), nullptr);
-            old.swap(m_slots);
-            m_shift = slots::ShiftFor(m_slots.size());
-            m_count = 0;
-            for (const void* k : old)
-                if (k)
-                    Insert(k);
-        }
-        std::size_t i = slots::Home(key, m_shift);
-        while (m_slots[i] && m_slots[i] != key)
-            i = slots::Next(i, m_slots.size());
-        if (!m_slots[i])
-            m_slots[i] = key, ++m_count;
-    }
-
-private:
-    std::vector<const void*> m_slots;
-    std::size_t m_count = 0;
-    int m_shift;
-};
-
-// Every sub-shape present, of a known orientation and of a lower kind than its parent
-// (compounds may nest), no shape inside itself, nesting bounded, the geometry of each face,
-// edge and vertex present: what TopExp, OCCT's checker and the body store rely on. Walked
-// without composing orientations, which a bad one breaks.
-bool WellFormed(const TopoDS_Shape& shape, const OrientationCheck& orientation, ShapeSet& done,
-                std::vector<const void*>& path, int depth)
-{
-    const int kDeepest = 64;
-    const void* key = shape.TShape().get();
-    if (done.Contains(key))
-        return true;
-    if (depth > kDeepest || std::find(path.begin(), path.end(), key) != path.end() ||
-        !GeometryPresent(shape))
-        return false;
-    path.push_back(key);
-    for (TopoDS_Iterator it(shape, false, false); it.More(); it.Next()) {
-        const TopoDS_Shape& sub = it.Value();
-        if (sub.IsNull() || !orientation.Known(sub))
-            return false;
-        const bool nests =
-            sub.ShapeType() == TopAbs_COMPOUND && shape.ShapeType() == TopAbs_COMPOUND;
-        if (sub.ShapeType() <= shape.ShapeType() && !nests)
-            return false;
-        if (!WellFormed(sub, orientation, done, path, depth + 1))
-            return false;
-    }
-    path.pop_back();
-    done.Insert(key);
-    return true;
-}
-
-}  // namespace
-
-bool IsValidBodyShape(const TopoDS_Shape& shape, SubShapeMaps* maps)
-{
-    const OrientationCheck orientation;
-    if (shape.IsNull() || !orientation.Known(shape))
-        return false;
-    ShapeSet done;
-    std::vector<const void*> path;
-    path.reserve(16);
-    if (!WellFormed(shape, orientation, done, path, 0))
-        return false;
-    return ShapeChecksHold(shape, maps);
-}
-
-// Geometry under a body is shared per OCCT geometry object and placement. Keys are hashed by
-// object into one array (open addressing, linear probing), so finding one stays constant time on
-// a body with many faces and edges and the index is made and dropped without a node per key;
-// for one object and placement the first key made wins.
-class GeomKeys {
-public:
-    void Reserve(std::size_t n)
-    {
-        const std::size_t size = slots::CountFor(n);
-        if (size > m_slots.size())
-            Rehash(size);
-    }
-    void Add(const Handle(Standard_Transient) & object, const TopLoc_Location& location, int tag)
-    {
-        if (Find(object, location) != 0)
-            return;
-        if (slots::Crowded(m_count, m_slots.size()))
-            Rehash(m_slots.empty() ? 16 : 2 * m_slots.size());
-        Put(Key{object, location, tag});
-    }
-    int Find(const Handle(Standard_Transient) & object, const TopLoc_Location& location) const
-    {
-        const std::size_t at = Slot(object, location);
-        return at == kNone ? 0 : m_slots[at].tag;
-    }
-    // Drops a key.
-    void Remove(const Handle(Standard_Transient) & object, const TopLoc_Location& location)
-    {
-        const std::size_t at = Slot(object, location);
-        if (at == kNone)
-            return;
-        slots::Vacate(m_slots, at, IsEmpty, [this](const Key& key) { return HomeOf(key); });
-        --m_count;
-    }
-
-private:
-    static constexpr std::size_t kNone = static_cast<std::size_t>(-1);
-
-    struct Key {
-        Handle(Standard_Transient) object;  // held, so that its address stays its own
-        TopLoc_Location location;
-        int tag = 0;  // 0 for an empty slot
-    };
-    std::size_t Slot(const Handle(Standard_Transient) & object,
-                     const TopLoc_Location& location) const
-    {
-        if (m_slots.empty())
-            return kNone;
-        for (std::size_t i = slots::Home(object.get(), m_shift); m_slots[i].tag != 0;
-             i = slots::Next(i, m_slots.size()))
-            if (m_slots[i].object.get() == object.get() && m_slots[i].location.IsEqual(location))
-                return i;
-        return kNone;
-    }
-    static bool IsEmpty(const Key& key) { return key.tag == 0; }
-    std::size_t HomeOf(const Key& key) const { return slots::Home(key.object.get(), m_shift); }
-    void Put(Key&& key)
-    {
-        slots::Put(m_slots, HomeOf(key), std::move(key), IsEmpty);
-        ++m_count;
-    }
-    void Rehash(std::size_t size)
-    {
-        slots::Regrow(m_slots, m_shift, size, IsEmpty,
-                      [this](const Key& key) { return HomeOf(key); });
-    }
-
-    std::vector<Key> m_slots;  // a power of two in size, at most half full
-    std::size_t m_count = 0;
-    int m_shift = 64;
-};
 
 namespace {
 
@@ -427,6 +61,14 @@ Handle(Standard_Transient) GeomKeyOf(const SubEntity& entity, TopLoc_Location& l
     return Handle(Standard_Transient)(BRep_Tool::Curve(TopoDS::Edge(entity.shape), loc, f, l));
 }
 
+// The tag the keys give the geometry object at the placement, 0 when they give none.
+int GeomTagOf(const GeomKeys& keys, const Handle(Standard_Transient) & object,
+              const TopLoc_Location& loc)
+{
+    const int* tag = keys.Seek(object.get(), loc);
+    return tag ? *tag : 0;
+}
+
 // The record's data for the geometry `GeomKeyOf` gave for the entity, placed where it lies.
 GeomData GeomDataOf(const SubEntity& entity, const Handle(Standard_Transient) & object,
                     const TopLoc_Location& loc)
@@ -460,8 +102,9 @@ std::shared_ptr<const GeomKeys> KeysOf(const BodyRecord& record)
             const SubEntity& entity = record.subs.at(tag);
             TopLoc_Location loc;
             Handle(Standard_Transient) object = GeomKeyOf(entity, loc);
-            if (!object.IsNull() && entity.geom)
-                made->Add(object, loc, entity.geom);
+            // For one object and placement the first key made wins.
+            if (!object.IsNull() && entity.geom && !made->Seek(object.get(), loc))
+                made->Bind(object, loc, entity.geom);
         }
     }
     return made;
@@ -486,9 +129,9 @@ void PlaceGeometry(Session& session, BodyRecord& body, const BodyRecord* old)
         used.Reserve(placed.capacity());
     auto placeGeom = [&](SubEntity& entity, const Handle(Standard_Transient) & object,
                          const TopLoc_Location& loc, const auto& makeData) {
-        int tag = newKeys.Find(object, loc);
+        int tag = GeomTagOf(newKeys, object, loc);
         if (tag == 0) {
-            const int oldTag = oldKeys.Find(object, loc);
+            const int oldTag = GeomTagOf(oldKeys, object, loc);
             const bool keep = oldTag != 0 && !used.Contains(oldTag);
             const BodyGeom* was = nullptr;
             if (keep) {
@@ -507,7 +150,7 @@ void PlaceGeometry(Session& session, BodyRecord& body, const BodyRecord* old)
             }
             if (old)
                 used.Insert(tag);
-            newKeys.Add(object, loc, tag);
+            newKeys.Bind(object, loc, tag);
         }
         entity.geom = tag;
     };
@@ -1105,12 +748,12 @@ BodyPtr BuildReplacedRecord(Session& session, const BodyRecord& old, const TopoD
         const Handle(Standard_Transient) object = GeomKeyOf(entity, loc);
         if (object.IsNull())
             return true;
-        int geom = keys->Find(object, loc);
+        int geom = GeomTagOf(*keys, object, loc);
         if (geom == 0) {
             geom = session.NewTag();
             made.emplace_back(geom,
                               BodyGeom{GeomDataOf(entity, object, loc), body->nextIdentifier++});
-            keys->Add(object, loc, geom);
+            keys->Bind(object, loc, geom);
         }
         entity.geom = geom;
         return true;
@@ -1133,7 +776,7 @@ BodyPtr BuildReplacedRecord(Session& session, const BodyRecord& old, const TopoD
                 continue;
             dropped.Insert(gone.tag);
             if (!gone.object.IsNull())
-                keys->Remove(gone.object, gone.loc);
+                keys->Unbind(gone.object.get(), gone.loc);
         }
         releasedTags = std::move(dropped);
     }
@@ -1154,82 +797,6 @@ BodyPtr BuildReplacedRecord(Session& session, const BodyRecord& old, const TopoD
     body->geoms.TakeSorted(std::move(geoms));
     body->geomKeys = keys;
     return body;
-}
-
-void UninstallBody(PartitionState& state, int bodyTag)
-{
-    auto it = state.bodies.find(bodyTag);
-    if (it == state.bodies.end())
-        return;
-    const BodyRecord& body = *it->second;
-    for (const auto& sub : body.subs)
-        state.subOwner.erase(sub.first);
-    for (const auto& fin : body.fins)
-        state.subOwner.erase(fin.first);
-    for (const auto& geom : body.geoms)
-        state.subOwner.erase(geom.first);
-    state.bodies.erase(it);
-}
-
-void InstallBody(PartitionState& state, const BodyPtr& body)
-{
-    const int tag = body->tag;
-    auto was = state.bodies.View().find(tag);
-    if (was == state.bodies.View().end()) {
-        for (const auto& sub : body->subs)
-            state.subOwner[sub.first] = tag;
-        for (const auto& fin : body->fins)
-            state.subOwner[fin.first] = tag;
-        for (const auto& geom : body->geoms)
-            state.subOwner[geom.first] = tag;
-        state.bodies[tag] = body;
-        return;
-    }
-    // A new record of a present body: only the entries of entities that came or went change,
-    // so that a body keeping most of its entities leaves most of the index as it was.
-    const BodyRecord& old = *was->second;
-    // Records listing the same faces, edges and vertices hold the same entities (every record
-    // holds just those it lists), and records sharing their fins the same fins: their entries
-    // stand as they are.
-    const bool sameSubs =
-        body->faces == old.faces && body->edges == old.edges && body->vertices == old.vertices;
-    const bool sameFins = &body->fins.View() == &old.fins.View();
-    if (!sameSubs)
-        for (const auto& sub : old.subs)
-            if (!body->subs.count(sub.first))
-                state.subOwner.erase(sub.first);
-    if (!sameFins)
-        for (const auto& fin : old.fins)
-            if (!body->fins.count(fin.first))
-                state.subOwner.erase(fin.first);
-    // Both geometry maps run in tag order: walked side by side.
-    auto now = body->geoms.begin();
-    for (const auto& geom : old.geoms) {
-        while (now != body->geoms.end() && now->first < geom.first)
-            ++now;
-        if (now == body->geoms.end() || now->first != geom.first)
-            state.subOwner.erase(geom.first);
-    }
-    auto own = [&](int entity) {
-        auto owner = state.subOwner.View().find(entity);
-        if (owner == state.subOwner.View().end() || owner->second != tag)
-            state.subOwner[entity] = tag;
-    };
-    if (!sameSubs)
-        for (const auto& sub : body->subs)
-            own(sub.first);
-    if (!sameFins)
-        for (const auto& fin : body->fins)
-            own(fin.first);
-    // The old record's geometry is the body's in the index already: only the new is entered.
-    auto had = old.geoms.begin();
-    for (const auto& geom : body->geoms) {
-        while (had != old.geoms.end() && had->first < geom.first)
-            ++had;
-        if (had == old.geoms.end() || had->first != geom.first)
-            own(geom.first);
-    }
-    state.bodies[tag] = body;
 }
 
 }  // namespace brennik

@@ -68,10 +68,6 @@ struct BodyGeom {
 
 using ShapeTagMap = NCollection_DataMap<TopoDS_Shape, int, TopTools_ShapeMapHasher>;
 
-// The tags of a record's face and edge geometry by OCCT geometry object and placement (built
-// with the record, in BodyBuild.cpp).
-class GeomKeys;
-
 // A body: its OCCT shape and the two-way maps between its entities' tags and sub-shapes.
 // Records are shared between a partition and its marks and never changed once built
 // (copy on write), so a mark costs one pointer per body. A record made from another whose

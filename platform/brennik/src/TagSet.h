@@ -1,6 +1,6 @@
-// A set of tags (never 0) in one array, open addressing with linear probing: for sets filled
-// with as many tags as a body has entities, where a node-based set would allocate once a tag
-// and free as often, on memory scattered across the heap.
+// A set of keys (tags, never 0, or addresses, never null) in one array, open addressing with
+// linear probing: for sets filled with as many keys as a body has entities, where a node-based
+// set would allocate once a key and free as often, on memory scattered across the heap.
 #pragma once
 
 #include "HashSlots.h"
@@ -10,7 +10,9 @@
 
 namespace brennik {
 
-class TagSet {
+// Key is int or const void*; its zero value marks an empty slot.
+template <class Key>
+class KeySet {
 public:
     void Reserve(std::size_t count)
     {
@@ -18,27 +20,27 @@ public:
         if (size > m_slots.size())
             Rehash(size);
     }
-    bool Contains(int tag) const
+    bool Contains(Key key) const
     {
         if (m_slots.empty())
             return false;
-        for (std::size_t i = slots::Home(tag, m_shift);; i = slots::Next(i, m_slots.size())) {
-            if (m_slots[i] == tag)
+        for (std::size_t i = slots::Home(key, m_shift);; i = slots::Next(i, m_slots.size())) {
+            if (m_slots[i] == key)
                 return true;
-            if (m_slots[i] == 0)
+            if (m_slots[i] == Key{})
                 return false;
         }
     }
     std::size_t Size() const { return m_count; }
-    void Insert(int tag)
+    void Insert(Key key)
     {
         if (slots::Crowded(m_count, m_slots.size()))
             Rehash(m_slots.empty() ? 16 : 2 * m_slots.size());
-        std::size_t i = slots::Home(tag, m_shift);
-        while (m_slots[i] != 0 && m_slots[i] != tag)
+        std::size_t i = slots::Home(key, m_shift);
+        while (m_slots[i] != Key{} && m_slots[i] != key)
             i = slots::Next(i, m_slots.size());
-        if (m_slots[i] == 0) {
-            m_slots[i] = tag;
+        if (m_slots[i] == Key{}) {
+            m_slots[i] = key;
             ++m_count;
         }
     }
@@ -46,18 +48,22 @@ public:
 private:
     void Rehash(std::size_t size)
     {
-        std::vector<int> old(size, 0);
+        std::vector<Key> old(size, Key{});
         old.swap(m_slots);
         m_shift = slots::ShiftFor(size);
         m_count = 0;
-        for (int tag : old)
-            if (tag != 0)
-                Insert(tag);
+        for (Key key : old)
+            if (key != Key{})
+                Insert(key);
     }
 
-    std::vector<int> m_slots;  // 0 for an empty slot; a power of two in size, at most half full
+    std::vector<Key> m_slots;  // a power of two in size, at most half full
     std::size_t m_count = 0;
     int m_shift = 64;
 };
+
+using TagSet = KeySet<int>;
+// Shapes by their TShape's address.
+using AddressSet = KeySet<const void*>;
 
 }  // namespace brennik

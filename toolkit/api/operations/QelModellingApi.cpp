@@ -187,9 +187,7 @@ int RejoinBody(int interaction, const Array<int>& bodies, ResultType* result)
                     return 0;
                 }
             }
-            Model::StartDebugReport(Model::s_rejoinReport);
-            const int body = RejoinBodies(tags);
-            Model::StopDebugReport();
+            const int body = DoRejoinBodies(target, tags);
             if (body == 0)
                 status = ResultTypeBadArgument;
             return body;

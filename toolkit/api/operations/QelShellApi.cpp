@@ -6,7 +6,6 @@
 #include "core/kernel/AddOnFacade.h"
 #include "core/kernel/KernelFacade.h"
 #include "core/objects/Interaction.h"
-#include "model/transaction/Model.h"
 #include "model/transaction/ModellingOperations.h"
 
 #include <set>
@@ -84,9 +83,7 @@ bool DisjoinBody(int interaction, int body, const char* options, Array<int>& bod
             if (!target->IsBareBody(whole))
                 return false;
             std::vector<int> split;
-            Model::StartDebugReport(Model::s_disjoinReport);
-            const bool disjoined = SplitDisjointBody(whole, options, &split);
-            Model::StopDebugReport();
+            const bool disjoined = DoDisjoinBody(target, whole, options, &split);
             for (int piece : split)
                 pieces.Add(piece);
             return disjoined;

@@ -207,21 +207,6 @@ int AskFeaturePristine(int feature, bool* pristine, std::vector<int>* entities)
     return error;
 }
 
-int RejoinBodies(const std::vector<int>& bodies)
-{
-    int body = 0;
-    if (HXR_BODY_rejoin(static_cast<int>(bodies.size()), bodies.data(), &body) != 0)
-        return 0;
-    return body;
-}
-
-bool SplitDisjointBody(int body, const char* options, std::vector<int>* bodies)
-{
-    KernelArray<int> found;
-    return AppendAnswer(HXR_BODY_disjoin(body, options, found.Count(), found.Slot()), found,
-                        bodies);
-}
-
 bool FindShellPartners(int face, std::vector<int>* partners, double* thickness)
 {
     int kind = HXR_SHELL_KIND_none;

@@ -74,11 +74,6 @@ int AskFeatureDormant(int feature, bool* dormant);
 int AskFeatureComplete(int feature, bool* complete);
 int AskFeaturePristine(int feature, bool* pristine, std::vector<int>* entities);
 
-// Bodies.
-// The joined body; 0 on failure.
-int RejoinBodies(const std::vector<int>& bodies);
-bool SplitDisjointBody(int body, const char* options, std::vector<int>* bodies);
-
 // Shell partners. The thickness is 0 when the face has none (false).
 bool FindShellPartners(int face, std::vector<int>* partners, double* thickness);
 // The face's side of its wall (its first partner's partners, or the face alone) and the other

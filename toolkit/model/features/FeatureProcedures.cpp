@@ -258,9 +258,11 @@ int Feature::CutFeatureFaces(Solver* solver, bool createToolBody)
         AddPairedRecord(cutMapping, nSources, sources, nProducts, products);
     };
     if (addOnRoute) {
-        const int sheet = CutFacesIntoSheet(faces, interaction->GetQELPartition(), pair);
+        int sheet = 0;
+        const int cut =
+            CutFacesIntoSheet(interaction, faces, interaction->GetQELPartition(), pair, &sheet);
         m_tCutToolBody = sheet;
-        if (sheet == 0)
+        if (cut != 0 || sheet == 0)
             return 1;
     } else {
         const int sheet = MakeSheetOfFaces(faces, pair);

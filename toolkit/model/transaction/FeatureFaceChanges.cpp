@@ -162,7 +162,8 @@ void RetargetMappingThroughTracking(MappingData* mapping, const HXR_ENTITY_track
     }
 }
 
-int CutFacesIntoSheet(const std::vector<int>& faces, int partition, const CutPairRecord& pair)
+int CutFacesIntoSheet(Interaction* interaction, const std::vector<int>& faces, int partition,
+                      const CutPairRecord& pair, int* sheet)
 {
     HXR_FACE_cut_o_s options{};
     options.version = 2;
@@ -173,11 +174,14 @@ int CutFacesIntoSheet(const std::vector<int>& faces, int partition, const CutPai
     options.sheet_form = HXR_CUT_SHEET_connected;
     options.max_sheets = 1;
     HXR_ENTITY_track_r_s tracking{};
-    int sheet = 0;
-    Model::StartDebugReport("HXR_FACE_cut");
-    HXR_FACE_cut(static_cast<int>(faces.size()), faces.data(), &options, &sheet, &tracking);
-    Model::StopDebugReport();
-    if (sheet != 0)
+    std::vector<int> cut(faces);
+    *sheet = 0;
+    const int error =
+        Model::FaceCutForProcedure(interaction, static_cast<int>(cut.size()), cut.data(), &options,
+                                   sheet, &tracking, true, nullptr);
+    if (error != 0)
+        *sheet = 0;
+    if (*sheet != 0)
         for (int i = 0; i < tracking.n_track_records; ++i) {
             const HXR_ENTITY_track_record_r_s& record = tracking.track_records[i];
             // The add-on reports the sheet's faces as derived from the faces cut.
@@ -185,7 +189,7 @@ int CutFacesIntoSheet(const std::vector<int>& faces, int partition, const CutPai
                 pair(record.n_originals, record.originals, record.n_products, record.products);
         }
     HXR_ENTITY_track_r_f(&tracking);
-    return sheet;
+    return error;
 }
 
 namespace {

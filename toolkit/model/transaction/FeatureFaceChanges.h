@@ -38,9 +38,10 @@ void RetargetMappingThroughTracking(MappingData* mapping, const AddOnTrackResult
 // is handed on with its sources and products, only when a sheet was made.
 using CutPairRecord =
     std::function<void(int nSources, const int* sources, int nProducts, const int* products)>;
-// By the add-on, into one connected sheet in the partition, inside its debug report: the sheet,
-// 0 on failure.
-int CutFacesIntoSheet(const std::vector<int>& faces, int partition, const CutPairRecord& pair);
+// By the add-on, into one connected sheet (*sheet) in the partition, through the Model's wrapper:
+// the add-on's result, and on failure no sheet and the faces' body as it was.
+int CutFacesIntoSheet(Interaction* interaction, const std::vector<int>& faces, int partition,
+                      const CutPairRecord& pair, int* sheet);
 // By the kernel, copies of the faces made into sheet bodies: the sheet when exactly one was made,
 // else 0.
 int MakeSheetOfFaces(const std::vector<int>& faces, const CutPairRecord& pair);

@@ -79,7 +79,7 @@ TrackingManager* Model::GetTrackingManager() const
     return m_interaction ? m_interaction->GetTrackingManager() : nullptr;
 }
 
-bool Model::MakePartitionMark(int n, const int* entities)
+bool Model::MakePartitionMark(int n, const int* entities, bool standingMarkServes)
 {
     std::set<int> partitions;
     for (int i = 0; i < n; ++i) {
@@ -89,11 +89,20 @@ bool Model::MakePartitionMark(int n, const int* entities)
         partitions.insert(partition);
     }
     for (int partition : partitions) {
-        m_markedPartitions.push_back(partition);
         int mark = 0;
+        bool atMark = false;
+        if (standingMarkServes &&
+            BQ_PARTITION_ask_pmark(partition, &mark, &atMark) == BQ_ERROR_no_errors && atMark &&
+            mark != 0) {
+            m_standingMarks.push_back(mark);
+            continue;
+        }
+        m_markedPartitions.push_back(partition);
+        mark = 0;
         if (BQ_PARTITION_make_pmark(partition, &mark) != BQ_ERROR_no_errors) {
             DeletePartitionMarks();
             m_markedPartitions.clear();
+            m_standingMarks.clear();
             return false;
         }
         if (mark != 0)
@@ -105,7 +114,9 @@ bool Model::MakePartitionMark(int n, const int* entities)
 bool Model::RollBackToMark()
 {
     bool rolled = true;
-    for (int mark : m_partitionMarks) {
+    std::vector<int> marks(m_partitionMarks);
+    marks.insert(marks.end(), m_standingMarks.begin(), m_standingMarks.end());
+    for (int mark : marks) {
         const BQ_PMARK_goto_o_t options{3, false, false, false, false};
         KernelArray<int> created;
         KernelArray<int> modified;

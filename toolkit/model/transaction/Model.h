@@ -71,6 +71,12 @@ public:
     static int FaceCut(Interaction* interaction, int nFaces, int* faces, CutBlock* options,
                        int* result, AddOnTrackResults* tracking, bool rollBackOnError,
                        std::vector<int>* marksOut);
+    // The cut of a feature's faces into the sheet its procedure regenerates them from: a step of
+    // the update, which follows the references and reports the changes, so this cut does
+    // neither; its track records are the caller's.
+    static int FaceCutForProcedure(Interaction* interaction, int nFaces, int* faces,
+                                   CutBlock* options, int* result, AddOnTrackResults* tracking,
+                                   bool rollBackOnError, std::vector<int>* marksOut);
     static int FaceCopy(Interaction* interaction, int nFaces, int* faces, CopyBlock* options,
                         int* result, AddOnTrackResults* tracking, bool rollBackOnError,
                         std::vector<int>* marksOut);
@@ -95,14 +101,19 @@ public:
                                     const ReplaceWithSheetBlock* options,
                                     AddOnTrackResults* tracking, bool rollBackOnError,
                                     std::vector<int>* marksOut);
+    // The bodies' lumps joined into the first body (*body), the others deleted; and a body's
+    // lumps split into bodies of their own (*bodies, the add-on's array, the body itself first).
+    // Their entities stay their own, so no reference moves and no change is recorded.
+    static int BodyRejoin(Interaction* interaction, int nBodies, int* bodies, int* body,
+                          bool rollBackOnError, std::vector<int>* marksOut);
+    static int BodyDisjoin(Interaction* interaction, int body, const char* options, int* nBodies,
+                           int** bodies, bool rollBackOnError, std::vector<int>* marksOut);
 
     // The add-on debug report "<directory><operation>_<number>.xml", written only while its
     // switch is on; the add-on queries of other parts of the toolkit use them too.
     static void StartDebugReport(const char* operationName);
     static void StopDebugReport();
     // The report names of the add-on calls that the exported surface makes without a wrapper.
-    static constexpr const char* s_disjoinReport = "HXR_BODY_disjoin";
-    static constexpr const char* s_rejoinReport = "HXR_BODY_rejoin";
     static constexpr const char* s_extractRelationsReport = "HXR_BODY_extract_relations";
     static constexpr const char* s_restoreRelationsReport = "HXR_BODY_restore_relations";
     static constexpr const char* s_removeShellRelationsReport = "HXR_FACE_remove_shell_relns";
@@ -140,8 +151,10 @@ public:
 
 private:
     // Marks the partitions of the entities, ascending; false (no marks kept) when one has no
-    // partition or cannot be marked.
-    bool MakePartitionMark(int n, const int* entities);
+    // partition or cannot be marked. With standingMarkServes, a partition that stands at a mark
+    // (unchanged since it was made) is rolled back to that mark, which stays its maker's, rather
+    // than marked again.
+    bool MakePartitionMark(int n, const int* entities, bool standingMarkServes = false);
     bool RollBackToMark();
     bool DeletePartitionMarks();
     bool CollectReferences();
@@ -181,6 +194,8 @@ private:
     std::set<int> m_taggedBodies;
     std::map<int, std::vector<Reference*>> m_referencesByEntity;
     std::vector<int> m_partitionMarks;
+    // The marks of others that the partitions stood at, to roll back to and leave in place.
+    std::vector<int> m_standingMarks;
     std::vector<int> m_markedPartitions;
     bool m_rollBackOnError;
     std::vector<ReferenceTrackingRecord*> m_callbackRecords;

@@ -16,8 +16,10 @@ struct AddOnCallRow {
     // How the references on the call's entities are followed: collected by entity before the
     // call, tagged on the bodies it changes so that their callbacks report, or not at all.
     enum class References { None, Collect, Tag };
-    // Which passes turn the track records into change records.
-    enum class Passes { Copy, Paste, Change };
+    // Which passes turn the track records into change records. None runs no pass and records
+    // no change: the call is a step of a larger change that reports its own, and its track
+    // records, if any, are its caller's.
+    enum class Passes { None, Copy, Paste, Change };
 
     const char* name;
     References references;
@@ -33,6 +35,12 @@ struct AddOnCallRow {
                                        AddOnCallRow::Passes::passes, (trackingFailure)}
 #define QEL_MODEL_ADD_ON_CALL(Call, references, passes) \
     QEL_MODEL_ADD_ON_CALL_FAILING_WITH(Call, references, passes, ModelErrorTrackingFailed)
+// The row s_<call>_<use> of a call that a second wrapper makes for another use; its debug report
+// is still the call's.
+#define QEL_MODEL_ADD_ON_CALL_FOR(Call, use, references, passes)                            \
+    constexpr AddOnCallRow s_##Call##_##use = {#Call, AddOnCallRow::References::references, \
+                                               AddOnCallRow::Passes::passes,                \
+                                               ModelErrorTrackingFailed}
 
 namespace {
 
@@ -58,9 +66,11 @@ void Model::HandOutMarks(bool succeeded, std::vector<int>* marksOut)
 bool Model::RunPasses(const AddOnCallRow& row, const std::vector<int>& entities,
                       HXR_ENTITY_track_r_s* tracking)
 {
-    if (!RecordTrackResults(tracking))
+    if (row.passes != AddOnCallRow::Passes::None && !RecordTrackResults(tracking))
         return false;
     switch (row.passes) {
+        case AddOnCallRow::Passes::None:
+            return true;
         case AddOnCallRow::Passes::Copy:
             return CollectReferenceRecordsFromTrackingData() && ApplyReferenceRecords();
         case AddOnCallRow::Passes::Paste:
@@ -82,7 +92,11 @@ int Model::RunAddOnCall(const AddOnCallRow& row, Interaction* interaction, bool 
                         std::vector<int>* marksOut, const std::function<int()>& invoke)
 {
     Model model(interaction, rollBackOnError);
-    bool prepared = model.MakePartitionMark(1, entities.data());
+    // A call that records no change reads nothing from a mark of its own: where its partition
+    // stands at a mark already, a failure goes back to that one, and no mark (and no tag) is made
+    // and deleted again around the call.
+    const bool recordsNothing = row.passes == AddOnCallRow::Passes::None;
+    bool prepared = model.MakePartitionMark(1, entities.data(), recordsNothing);
     if (prepared && row.references == AddOnCallRow::References::Collect)
         prepared = model.CollectReferences();
     else if (prepared && row.references == AddOnCallRow::References::Tag)
@@ -96,7 +110,10 @@ int Model::RunAddOnCall(const AddOnCallRow& row, Interaction* interaction, bool 
     StopDebugReport();
     // A paste reports the vertices it created and deleted too.
     const bool keepVertices = row.passes == AddOnCallRow::Passes::Paste;
-    const bool checked = row.trackingFailure == ModelErrorSheetTrackingFailed
+    // A call that records no changes, and the sheet replacement, are checked as a kernel call
+    // is: rolled back on failure, with no pass over the partitions' changes.
+    const bool checked = row.passes == AddOnCallRow::Passes::None ||
+                                 row.trackingFailure == ModelErrorSheetTrackingFailed
                              ? model.HandleKernelError(error)
                              : model.HandleError(error, keepVertices, keepVertices);
     const bool tracked = checked && model.RunPasses(row, entities, tracking);
@@ -197,6 +214,19 @@ int Model::FaceCut(Interaction* interaction, int nFaces, int* faces, HXR_FACE_cu
                         [&] { return HXR_FACE_cut(nFaces, faces, options, result, tracking); });
 }
 
+QEL_MODEL_ADD_ON_CALL_FOR(HXR_FACE_cut, procedure, None, None);
+int Model::FaceCutForProcedure(Interaction* interaction, int nFaces, int* faces,
+                               HXR_FACE_cut_o_s* options, int* result,
+                               HXR_ENTITY_track_r_s* tracking, bool rollBackOnError,
+                               std::vector<int>* marksOut)
+{
+    if (nFaces == 0)
+        return 0;
+    return RunAddOnCall(s_HXR_FACE_cut_procedure, interaction, rollBackOnError,
+                        {faces, faces + nFaces}, tracking, marksOut,
+                        [&] { return HXR_FACE_cut(nFaces, faces, options, result, tracking); });
+}
+
 QEL_MODEL_ADD_ON_CALL(HXR_FACE_copy, Collect, Copy);
 int Model::FaceCopy(Interaction* interaction, int nFaces, int* faces, HXR_FACE_copy_o_s* options,
                     int* result, HXR_ENTITY_track_r_s* tracking, bool rollBackOnError,
@@ -283,6 +313,24 @@ int Model::ReplaceFaceWithSheet(Interaction* interaction, int nFaces, int* faces
         s_HXR_FACE_replace_with_sheet, interaction, rollBackOnError, {faces, faces + nFaces},
         tracking, marksOut,
         [&] { return HXR_FACE_replace_with_sheet(nFaces, faces, sheet, options, tracking); });
+}
+
+QEL_MODEL_ADD_ON_CALL(HXR_BODY_rejoin, None, None);
+int Model::BodyRejoin(Interaction* interaction, int nBodies, int* bodies, int* body,
+                      bool rollBackOnError, std::vector<int>* marksOut)
+{
+    if (nBodies == 0)
+        return 0;
+    return RunAddOnCall(s_HXR_BODY_rejoin, interaction, rollBackOnError, {bodies, bodies + nBodies},
+                        nullptr, marksOut, [&] { return HXR_BODY_rejoin(nBodies, bodies, body); });
+}
+
+QEL_MODEL_ADD_ON_CALL(HXR_BODY_disjoin, None, None);
+int Model::BodyDisjoin(Interaction* interaction, int body, const char* options, int* nBodies,
+                       int** bodies, bool rollBackOnError, std::vector<int>* marksOut)
+{
+    return RunAddOnCall(s_HXR_BODY_disjoin, interaction, rollBackOnError, {body}, nullptr, marksOut,
+                        [&] { return HXR_BODY_disjoin(body, options, nBodies, bodies); });
 }
 
 }  // namespace QEL

@@ -115,6 +115,27 @@ ResultType DoDeleteFaces(Interaction* interaction, const std::vector<int>& faces
                                       &block, tracking.Get(), true, nullptr));
 }
 
+int DoRejoinBodies(Interaction* interaction, const std::vector<int>& bodies)
+{
+    std::vector<int> list(bodies);
+    int body = 0;
+    if (Model::BodyRejoin(interaction, static_cast<int>(list.size()), list.data(), &body, true,
+                          nullptr) != 0)
+        return 0;
+    return body;
+}
+
+bool DoDisjoinBody(Interaction* interaction, int body, const char* options,
+                   std::vector<int>* pieces)
+{
+    KernelArray<int> found;
+    if (Model::BodyDisjoin(interaction, body, options, found.Count(), found.Slot(), true,
+                           nullptr) != 0)
+        return false;
+    found.AppendTo(*pieces);
+    return true;
+}
+
 ResultType DoShell(Interaction* interaction, int body, double thickness,
                    const ShellOptions* options)
 {

@@ -50,6 +50,13 @@ ResultType DoReplaceFaces(Interaction* interaction, const std::vector<int>& face
 ResultType DoTaperFaces(Interaction* interaction, const std::vector<int>& faces,
                         const double direction[3], double angle,
                         const std::vector<std::vector<int>>& edgeLists, TaperOptions* options);
+// The bodies' lumps joined into the first body: that body, 0 when the add-on fails (the bodies
+// then as they were).
+int DoRejoinBodies(Interaction* interaction, const std::vector<int>& bodies);
+// The body's lumps split into bodies of their own, the body itself first, appended to the
+// pieces; false when the add-on fails (the body then as it was, nothing appended).
+bool DoDisjoinBody(Interaction* interaction, int body, const char* options,
+                   std::vector<int>* pieces);
 
 // Shells. The lists are replaced only on success; the thickness is -1.0 unless the add-on
 // wrote one. A null thickness is a bad argument.

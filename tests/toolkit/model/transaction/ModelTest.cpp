@@ -4,12 +4,16 @@
 
 #include "core/journal/DebugJournalSwitches.h"
 #include "core/maths/Xform.h"
+#include "model/transaction/FeatureFaceChanges.h"
 
+#include <algorithm>
 #include <cstdio>
 #include <cstdlib>
 #include <filesystem>
 #include <brennik.h>
+#include <functional>
 #include <hxr.h>
+#include <hxr_test.h>
 
 namespace QEL {
 namespace testing {
@@ -89,6 +93,106 @@ TEST_F(ModelTest, FailedCallWithoutRollBackHandsItsMarksToTheCaller)
     int* failedMarks = nullptr;
     EXPECT_EQ(BQ_PMARK_delete(1, marks.data(), &failed, &failedMarks), BQ_ERROR_no_errors);
     BQ_MEMORY_free(failedMarks);
+}
+
+// The calls whose rows run no pass: the cut of a feature's faces for its procedure, a rejoin
+// and a disjoin. One that fails ends with the add-on's code, every body as it was, no mark left
+// and nothing recorded; the cut makes no sheet and pairs nothing. Where the partition stands at a
+// mark already, that mark serves: none is made, and the mark stays its maker's.
+TEST_F(ModelTest, AFailedCallWithoutPassesEndsWithItsCodeAndLeavesTheBodiesAsTheyWere)
+{
+    const int other = brennik::build::Block(5.0, 5.0, 5.0);
+    std::vector<int> faces{m_top};
+    int sheet = -1;
+    bool paired = false;
+    const CutPairRecord pair = [&](int, const int*, int, const int*) { paired = true; };
+    int bodies[] = {m_block, other};
+    int joined = -1;
+    int nPieces = -1;
+    int* pieces = nullptr;
+    struct Case {
+        const char* call;
+        std::function<int()> run;
+    };
+    const Case cases[] = {
+        {"HXR_FACE_cut",
+         [&] {
+             return CutFacesIntoSheet(m_interaction, faces, m_interaction->GetQELPartition(), pair,
+                                      &sheet);
+         }},
+        {"HXR_BODY_rejoin",
+         [&] { return Model::BodyRejoin(m_interaction, 2, bodies, &joined, true, nullptr); }},
+        {"HXR_BODY_disjoin",
+         [&] {
+             return Model::BodyDisjoin(m_interaction, m_block, nullptr, &nPieces, &pieces, true,
+                                       nullptr);
+         }},
+    };
+    const int partition = GetEntityPartition(m_block);
+    for (const bool standing : {false, true})
+        for (const Case& c : cases) {
+            SCOPED_TRACE(std::string(c.call) + (standing ? " at a standing mark" : ""));
+            int witness = 0;
+            int otherWitness = 0;
+            ASSERT_EQ(BQ_ENTITY_copy(m_block, &witness), BQ_ERROR_no_errors);
+            ASSERT_EQ(BQ_ENTITY_copy(other, &otherWitness), BQ_ERROR_no_errors);
+            const int mark = standing ? MakePartitionMark(partition) : 0;
+            const int marks = CountPartitionMarks(m_block);
+            hxr::test::FailNextCall(c.call, HXR_ERROR_algorithm_failed);
+            EXPECT_EQ(c.run(), HXR_ERROR_algorithm_failed);
+            EXPECT_TRUE(BodiesEqual(m_block, witness));
+            EXPECT_TRUE(BodiesEqual(other, otherWitness));
+            EXPECT_EQ(CountPartitionMarks(m_block), marks);
+            EXPECT_EQ(CountTrackingData(), 0u);
+            if (standing) {
+                int at = 0;
+                bool atMark = false;
+                EXPECT_EQ(BQ_PARTITION_ask_pmark(partition, &at, &atMark), BQ_ERROR_no_errors);
+                EXPECT_TRUE(atMark);
+                EXPECT_EQ(at, mark);
+                DeletePartitionMark(mark);
+            }
+            const int witnesses[] = {witness, otherWitness};
+            BQ_ENTITY_delete(2, witnesses);
+        }
+    EXPECT_EQ(sheet, 0);
+    EXPECT_FALSE(paired);
+    EXPECT_EQ(joined, 0);
+    EXPECT_EQ(nPieces, 0);
+    EXPECT_EQ(pieces, nullptr);
+}
+
+// The cut for a procedure is a step of the update, which follows the references and reports the
+// changes itself: the cut pairs the faces with the sheet's, and neither moves a reference nor
+// records a change, even while changes are tracked.
+TEST_F(ModelTest, TheCutForAProcedurePairsItsFacesAndRecordsNothing)
+{
+    const int body = brennik::build::BlockWithBlend();
+    const int blend = FaceOfClass(body, KernelClassCylinder);
+    Reference* reference = Reference::Create(m_interaction, blend, nullptr);
+    const int marks = CountPartitionMarks(body);
+    std::vector<std::pair<std::vector<int>, std::vector<int>>> pairs;
+    const CutPairRecord pair = [&](int nSources, const int* sources, int nProducts,
+                                   const int* products) {
+        pairs.emplace_back(std::vector<int>(sources, sources + nSources),
+                           std::vector<int>(products, products + nProducts));
+    };
+    int sheet = 0;
+    ASSERT_EQ(CutFacesIntoSheet(m_interaction, {blend}, m_interaction->GetQELPartition(), pair,
+                                &sheet),
+              0);
+    ASSERT_NE(sheet, 0);
+    std::set<int> sheetFaces;
+    GetBodyFaces(sheet, sheetFaces);
+    ASSERT_EQ(sheetFaces.size(), 1u);
+    // The blend with the sheet's face, among its edges' and vertices' pairs.
+    const auto facePair = std::make_pair(std::vector<int>{blend},
+                                         std::vector<int>{*sheetFaces.begin()});
+    EXPECT_NE(std::find(pairs.begin(), pairs.end(), facePair), pairs.end());
+    EXPECT_EQ(reference->GetEntityTag(), blend);
+    EXPECT_EQ(CountTrackingData(), 0u);
+    EXPECT_EQ(CountPartitionMarks(body), marks);
+    EXPECT_EQ(CountTrackingAttributes(body), 0);
 }
 
 TEST_F(ModelTest, SuccessLeavesNoTrackingAttributesOrMarksBehind)

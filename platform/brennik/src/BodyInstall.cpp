@@ -1,0 +1,83 @@
+// Entering a body's record into a partition's state and taking it out, with the index of which
+// body owns each entity.
+#include "BodyStore.h"
+
+namespace brennik {
+
+void UninstallBody(PartitionState& state, int bodyTag)
+{
+    auto it = state.bodies.find(bodyTag);
+    if (it == state.bodies.end())
+        return;
+    const BodyRecord& body = *it->second;
+    for (const auto& sub : body.subs)
+        state.subOwner.erase(sub.first);
+    for (const auto& fin : body.fins)
+        state.subOwner.erase(fin.first);
+    for (const auto& geom : body.geoms)
+        state.subOwner.erase(geom.first);
+    state.bodies.erase(it);
+}
+
+void InstallBody(PartitionState& state, const BodyPtr& body)
+{
+    const int tag = body->tag;
+    auto was = state.bodies.View().find(tag);
+    if (was == state.bodies.View().end()) {
+        for (const auto& sub : body->subs)
+            state.subOwner[sub.first] = tag;
+        for (const auto& fin : body->fins)
+            state.subOwner[fin.first] = tag;
+        for (const auto& geom : body->geoms)
+            state.subOwner[geom.first] = tag;
+        state.bodies[tag] = body;
+        return;
+    }
+    // A new record of a present body: only the entries of entities that came or went change,
+    // so that a body keeping most of its entities leaves most of the index as it was.
+    const BodyRecord& old = *was->second;
+    // Records listing the same faces, edges and vertices hold the same entities (every record
+    // holds just those it lists), and records sharing their fins the same fins: their entries
+    // stand as they are.
+    const bool sameSubs =
+        body->faces == old.faces && body->edges == old.edges && body->vertices == old.vertices;
+    const bool sameFins = &body->fins.View() == &old.fins.View();
+    if (!sameSubs)
+        for (const auto& sub : old.subs)
+            if (!body->subs.count(sub.first))
+                state.subOwner.erase(sub.first);
+    if (!sameFins)
+        for (const auto& fin : old.fins)
+            if (!body->fins.count(fin.first))
+                state.subOwner.erase(fin.first);
+    // Both geometry maps run in tag order: walked side by side.
+    auto now = body->geoms.begin();
+    for (const auto& geom : old.geoms) {
+        while (now != body->geoms.end() && now->first < geom.first)
+            ++now;
+        if (now == body->geoms.end() || now->first != geom.first)
+            state.subOwner.erase(geom.first);
+    }
+    auto own = [&](int entity) {
+        auto owner = state.subOwner.View().find(entity);
+        if (owner == state.subOwner.View().end() || owner->second != tag)
+            state.subOwner[entity] = tag;
+    };
+    if (!sameSubs)
+        for (const auto& sub : body->subs)
+            own(sub.first);
+    if (!sameFins)
+        for (const auto& fin : body->fins)
+            own(fin.first);
+    // The old record's geometry is the body's in the index already: only the new is entered.
+    auto had = old.geoms.begin();
+    for (const auto& geom : body->geoms) {
+        while (had != old.geoms.end() && had->first < geom.first)
+            ++had;
+        if (had == old.geoms.end() || had->first != geom.first)
+            own(geom.first);
+    }
+    state.bodies[tag] = body;
+}
+
+}  // namespace brennik
