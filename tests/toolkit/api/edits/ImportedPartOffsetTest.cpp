@@ -28,17 +28,11 @@ const std::vector<std::string>& OpenWrongWayParts()
 {
     static const std::vector<std::string> s_parts = {
         "Axis_of_bearing_15",
-        "Ball_0",
         "MODERN_Cooker_1_0",
         "MODERN_Cooker_1_opened_0",
-        "MODERN_Cooker_1_opened_1",
-        "MODERN_MVCooker_1_0",
-        "MODERN_MVCooker_1_opened_0",
         "MODERN_Refrigerator_1_0",
         "MODERN_Refrigerator_1_1",
         "MODERN_Sink_1_2",
-        "MODERN_Sink_1_opened_0",
-        "MODERN_Sink_1_opened_1",
         "Motor_c_1",
         "Motor_c_11",
         "Motor_c_12",
