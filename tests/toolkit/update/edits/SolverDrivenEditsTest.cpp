@@ -184,16 +184,21 @@ TEST_F(ValueEditTest, AnOffsetMovesTheFaceAloneAlongItsOutwardNormal)
     const auto box = [] { return brennik::build::ThinWalledBox(1.0); };
     const auto blended = [] { return brennik::build::BlockWithBlend(2.0); };
     const auto opposite = [] { return brennik::build::BlockWithOppositeBlends(1.0, 2.0); };
+    const auto chain = [] { return brennik::build::BlockWithBlendChain(2.0); };
     const auto block = [] { return brennik::build::Block(10, 20, 30); };
     // The box is 40 x 30 x 20, open at the top, its walls and floor 1 thick. The blocks are
     // 10 x 20 x 30; a blend of radius 2 runs up the edge at x 10, y 20, or along the bottom
-    // edge at y 20, and is made again beside the moved face.
+    // edge at y 20, or a chain of them round the top edges at y 0, x 10 and y 20, and is made
+    // again beside the moved face: the chain is taken off first and the face found again in
+    // what that leaves, the way it faces there.
     const Case cases[] = {
         {"a wall's outer side", box, 0, 1.0, 40.0, false, 30.0 * 20.0},
         {"a wall's inner side", box, 0, -1.0, 39.0, true, 28.0 * 19.0},
         {"the floor's underside", box, 2, -1.0, 0.0, true, 40.0 * 30.0},
         {"a face beside a blend", blended, 0, 1.0, 10.0, false, 20.0 * 30.0},
         {"a face beside a blend, against its surface", opposite, 2, -1.0, 0.0, true, 10.0 * 20.0},
+        {"a face under a blend chain's end, against its surface", chain, 1, -1.0, 0.0, true,
+         10.0 * 30.0 - (4.0 - M_PI)},
         {"a face on no wall, against its surface", block, 0, -1.0, 0.0, true, 20.0 * 30.0},
     };
     for (const Case& c : cases) {
