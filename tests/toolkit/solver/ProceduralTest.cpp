@@ -181,9 +181,10 @@ TEST_F(OffsetTest, TheSolveSlotMakesFreshSurfacesInItsPartitionAndReportsFailure
     EXPECT_EQ(partition, elsewhere);
 }
 
-// A face on a wall of a hollow box has the faces of the wall's other side as partners: they
-// follow its offset by kind, and a new wall thickness becomes the offsets that reach it.
-TEST(ShellOffsetTest, PartnersOfAWallFollowTheOffsetByKind)
+// A face on a wall of a hollow box has the faces of the wall's other side as partners under a
+// thickness edit, which follow it by kind; a new wall thickness becomes the offsets that reach
+// it. An offset of the face moves it alone: the wall takes no partners and grows by the offset.
+TEST(ShellOffsetTest, PartnersOfAWallFollowAThicknessEditByKindAndNoOffset)
 {
     brennik::test::RestartSession();
     Interaction* interaction = new Interaction(CreateTypeLive);
@@ -201,20 +202,23 @@ TEST(ShellOffsetTest, PartnersOfAWallFollowTheOffsetByKind)
 
     struct Case {
         OffsetFacesOp::Kind kind;
+        bool partnered;             // whether the wall's other side takes part
         double partnerOffset;       // for a face offset by 0.4
         double offsetForThickness;  // for a new thickness of 1.5
+        double solvedThickness;     // the wall's after a solve at that value
     };
-    for (const Case& c : {Case{OffsetFacesOp::KindOffsetValues, -0.4, 1.5},
-                          Case{OffsetFacesOp::KindShellOneSide, 0.0, 0.5},
-                          Case{OffsetFacesOp::KindShellBothSides, 0.4, 0.25}}) {
+    for (const Case& c : {Case{OffsetFacesOp::KindOffsetValues, false, 0.0, 1.5, 2.5},
+                          Case{OffsetFacesOp::KindShellOneSide, true, 0.0, 0.5, 1.5},
+                          Case{OffsetFacesOp::KindShellBothSides, true, 0.4, 0.25, 1.5}}) {
         SCOPED_TRACE(c.kind);
         OffsetFacesOp operation(interaction, {wall, plain}, c.kind);
-        EXPECT_NEAR(operation.GetShellThickness(wall), 1.0, 1e-9);
+        EXPECT_NEAR(operation.GetShellThickness(wall), c.partnered ? 1.0 : 0.0, 1e-9);
         EXPECT_EQ(operation.GetShellThickness(plain), 0.0);
         ASSERT_TRUE(operation.SetOffsetValues({0.4, 0.7}));
         std::map<int, double> expected;
         for (int partner : partners)
-            expected[partner] = c.partnerOffset;
+            if (c.partnered)
+                expected[partner] = c.partnerOffset;
         EXPECT_EQ(operation.GetPartnerOffsets(), expected);
 
         ASSERT_EQ(operation.SetDragValue(1.5), ResultTypeOk);
@@ -223,8 +227,8 @@ TEST(ShellOffsetTest, PartnersOfAWallFollowTheOffsetByKind)
         EXPECT_DOUBLE_EQ(operation.GetOffsets()[1],
                          c.kind == OffsetFacesOp::KindOffsetValues ? 1.5 : 0.7);
 
-        // The partners are driven by the offset object and follow it in a solve: the wall
-        // keeps its thickness under an offset and takes the new one under a thickness edit.
+        // The partners are driven by the offset object and follow it in a solve: the wall takes
+        // the new thickness under a thickness edit; under an offset it grows by the offset.
         Solver solver;
         solver.AddOffsetFacesOp(&operation);
         Geometry* wallGeometry = solver.GetOrMakeGeometry(GeometryKey(wall, nullptr));
@@ -237,18 +241,19 @@ TEST(ShellOffsetTest, PartnersOfAWallFollowTheOffsetByKind)
         Dir normal;
         ASSERT_TRUE(wallGeometry->GetLocation(onWall) && partnerGeometry->GetLocation(onPartner) &&
                     wallGeometry->GetNormal(normal));
-        EXPECT_NEAR(std::abs(Dot(onWall - onPartner, normal)),
-                    c.kind == OffsetFacesOp::KindOffsetValues ? 1.0 : 1.5, 1e-9);
+        EXPECT_NEAR(std::abs(Dot(onWall - onPartner, normal)), c.solvedThickness, 1e-9);
         OffsetFacesOp::SeedList seeds;
         operation.GetConfigureSeeds(seeds);
         std::set<int> never, forced{plain};
         operation.GetChangedFaces(forced, never);
         EXPECT_TRUE(forced.empty());
         for (int partner : partners) {
-            EXPECT_TRUE(solver.IsUsingProceduralObject(interaction, partner, false, false));
-            EXPECT_NE(std::find(seeds.begin(), seeds.end(), GeometryKey(partner, nullptr)),
-                      seeds.end());
-            EXPECT_EQ(never.count(partner), 1u);
+            EXPECT_EQ(solver.IsUsingProceduralObject(interaction, partner, false, false),
+                      c.partnered);
+            EXPECT_EQ(
+                std::find(seeds.begin(), seeds.end(), GeometryKey(partner, nullptr)) != seeds.end(),
+                c.partnered);
+            EXPECT_EQ(never.count(partner), c.partnered ? 1u : 0u);
         }
 
         // A thickness edit to the present thickness moves the wall face nowhere.

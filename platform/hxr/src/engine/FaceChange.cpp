@@ -67,10 +67,16 @@ bool CurrentFace(const BRepTools_History& history, const TopoDS_Shape& shape,
         current = TopoDS::Face(face);
         return true;
     }
+    // Each image as the shape holds it: an image the history gives in another orientation would
+    // turn the face's outward normal round, and an offset along it would go the wrong way.
     std::vector<TopoDS_Shape> images;
     for (const TopoDS_Shape& image : ImagesOf(history, face)) {
-        if (ContainsSubShape(shape, image))
-            images.push_back(image);
+        for (TopExp_Explorer it(shape, TopAbs_FACE); it.More(); it.Next()) {
+            if (it.Current().IsSame(image)) {
+                images.push_back(it.Current());
+                break;
+            }
+        }
     }
     if (images.size() != 1)
         return false;

@@ -9,9 +9,9 @@
 #include "api/operations/QelOptionObjectsApi.h"
 #include "tests/toolkit/core/frame/ApiTestFixture.h"
 
-#include <algorithm>
 #include <cmath>
 #include <cstdio>
+#include <limits>
 #include <map>
 #include <string>
 
@@ -21,32 +21,15 @@ namespace {
 
 constexpr size_t kFacesPerPart = 4;
 
-// Parts on which an offset that is made still goes the wrong way or changes nothing: an outward
-// offset of one of their planar faces takes material away (an inward one adds it), or the part
-// keeps its volume. Each stays listed until it no longer does, when its case fails.
-const std::vector<std::string>& OpenWrongWayParts()
+// How far the face's plane lies from the point along the normal.
+double PlaneAlong(int face, const Position& from, const Dir& normal)
 {
-    static const std::vector<std::string> s_parts = {
-        "Axis_of_bearing_15",
-        "Ball_0",
-        "MODERN_Cooker_1_0",
-        "MODERN_Cooker_1_opened_0",
-        "MODERN_Cooker_1_opened_1",
-        "MODERN_MVCooker_1_0",
-        "MODERN_MVCooker_1_opened_0",
-        "MODERN_Refrigerator_1_0",
-        "MODERN_Refrigerator_1_1",
-        "MODERN_Sink_1_2",
-        "MODERN_Sink_1_opened_0",
-        "MODERN_Sink_1_opened_1",
-        "Motor_c_1",
-        "Motor_c_11",
-        "Motor_c_12",
-        "Motor_c_13",
-        "Motor_c_14",
-        "Motor_c_16",
-    };
-    return s_parts;
+    Position location, axis;
+    if (GetStandardGeometry(face, nullptr, nullptr, &location, &axis, nullptr, nullptr, nullptr) !=
+        KernelClassPlane)
+        return std::numeric_limits<double>::quiet_NaN();
+    return (location.x - from.x) * normal.x + (location.y - from.y) * normal.y +
+           (location.z - from.z) * normal.z;
 }
 
 class ImportedPartOffsetTest : public ApiTest,
@@ -62,11 +45,11 @@ TEST_P(ImportedPartOffsetTest, AnOutwardOffsetAddsMaterialOrIsRefused)
     ASSERT_NE(part.body, 0);
     // A hundredth of the part's smallest side, and never below what the part's size resolves.
     const double by = std::max(0.01 * part.smallestSide, 1e-3 * std::cbrt(part.volume));
-    const bool open = std::find(OpenWrongWayParts().begin(), OpenWrongWayParts().end(), name) !=
-                      OpenWrongWayParts().end();
-    int wrong = 0;
     std::map<std::string, int> outcomes;
     for (int face : part.PlanarFaces(kFacesPerPart)) {
+        Position point;
+        Dir outward(0.0, 0.0, 0.0, true);
+        EvaluateFaceMidpoint(face, &point, &outward);
         for (const double sign : {1.0, -1.0}) {
             ResultType result = ResultTypeOk;
             const int mark = CreateMark(tag, &result);
@@ -78,14 +61,11 @@ TEST_P(ImportedPartOffsetTest, AnOutwardOffsetAddsMaterialOrIsRefused)
             const std::string what = name + " face " + std::to_string(face) + " by " +
                                      std::to_string(distance) + ": " + UpdateStatusToString(status);
             ++outcomes[std::string(sign > 0 ? "out " : "in ") + UpdateStatusToString(status)];
-            if (status == UpdateApplied && !(sign * change > 1e-9 * part.volume)) {
-                ++wrong;
-                if (open) {
-                    std::printf("open fault, %s: volume change %g\n", what.c_str(), change);
-                } else {
-                    ADD_FAILURE() << what << ", volume change " << change;
-                }
-            } else if (status != UpdateApplied) {
+            if (status == UpdateApplied) {
+                EXPECT_NEAR(PlaneAlong(face, point, outward), distance, 1e-6 * by) << what;
+                EXPECT_GT(sign * change, 1e-9 * part.volume)
+                    << what << ", volume change " << change;
+            } else {
                 EXPECT_NEAR(change, 0.0, 1e-9 * part.volume) << what;
             }
             RollToMark(tag, mark, &result);
@@ -95,9 +75,6 @@ TEST_P(ImportedPartOffsetTest, AnOutwardOffsetAddsMaterialOrIsRefused)
     }
     std::printf("%s (%zu faces):%s\n", name.c_str(), part.faces.size(),
                 OutcomeTable(outcomes).c_str());
-    if (open) {
-        EXPECT_GT(wrong, 0) << "no longer goes the wrong way: take it off the open list";
-    }
 }
 
 INSTANTIATE_TEST_SUITE_P(SampleParts, ImportedPartOffsetTest,

@@ -10,6 +10,7 @@
 
 #include <cmath>
 #include <map>
+#include <string>
 #include <brennik.h>
 
 namespace QEL {
@@ -147,6 +148,82 @@ TEST_F(ValueEditTest, AWallThickensOnTheGivenSideOrOnBoth)
         EXPECT_EQ(result, ResultTypeOk);
         EXPECT_NEAR(innerAt - PlaneAt(inner, 0), c.givenMoves, 1e-9) << "the inner side moves inwards";
         EXPECT_NEAR(PlaneAt(outer, 0) - outerAt, c.partnerMoves, 1e-9);
+    }
+}
+
+// The planar face of the body whose outward normal is the axis direction (0 x, 1 y, 2 z; the
+// sign its way along it) and whose plane lies at `at` on that axis; 0 when there is none.
+int FaceFacing(int body, int axis, double sign, double at)
+{
+    for (int face : OfClass(BodyFaces(body), KernelClassPlane)) {
+        Position point;
+        Dir normal;
+        EvaluateFaceMidpoint(face, &point, &normal);
+        const double along[3] = {normal.x, normal.y, normal.z};
+        if (std::abs(along[axis] - sign) < 1e-9 && std::abs(PlaneAt(face, axis) - at) < 1e-9)
+            return face;
+    }
+    return 0;
+}
+
+// An offset moves the face asked along its own outward normal by the distance and changes the
+// body by the face's area times it, however the face lies on its surface and whichever side of
+// a wall it is: the faces across the wall stay where they are, and so the wall thickens or thins.
+// Carrying them along would move the wall, changing the body by what its ends gain or lose: the
+// inner side of a wall would shrink the box it was asked to thicken.
+TEST_F(ValueEditTest, AnOffsetMovesTheFaceAloneAlongItsOutwardNormal)
+{
+    struct Case {
+        const char* what;
+        int (*body)();
+        int axis;
+        double sign, at;  // the face's outward normal and where its plane lies
+        bool reversed;    // whether the face lies against its surface's normal
+        double area;
+    };
+    const auto box = [] { return brennik::build::ThinWalledBox(1.0); };
+    const auto blended = [] { return brennik::build::BlockWithBlend(2.0); };
+    const auto opposite = [] { return brennik::build::BlockWithOppositeBlends(1.0, 2.0); };
+    const auto chain = [] { return brennik::build::BlockWithBlendChain(2.0); };
+    const auto block = [] { return brennik::build::Block(10, 20, 30); };
+    // The box is 40 x 30 x 20, open at the top, its walls and floor 1 thick. The blocks are
+    // 10 x 20 x 30; a blend of radius 2 runs up the edge at x 10, y 20, or along the bottom
+    // edge at y 20, or a chain of them round the top edges at y 0, x 10 and y 20, and is made
+    // again beside the moved face: the chain is taken off first and the face found again in
+    // what that leaves, the way it faces there.
+    const Case cases[] = {
+        {"a wall's outer side", box, 0, 1.0, 40.0, false, 30.0 * 20.0},
+        {"a wall's inner side", box, 0, -1.0, 39.0, true, 28.0 * 19.0},
+        {"the floor's underside", box, 2, -1.0, 0.0, true, 40.0 * 30.0},
+        {"a face beside a blend", blended, 0, 1.0, 10.0, false, 20.0 * 30.0},
+        {"a face beside a blend, against its surface", opposite, 2, -1.0, 0.0, true, 10.0 * 20.0},
+        {"a face under a blend chain's end, against its surface", chain, 1, -1.0, 0.0, true,
+         10.0 * 30.0 - (4.0 - M_PI)},
+        {"a face on no wall, against its surface", block, 0, -1.0, 0.0, true, 20.0 * 30.0},
+    };
+    for (const Case& c : cases) {
+        for (const double distance : {0.5, -0.5}) {
+            SCOPED_TRACE(std::string(c.what) + " by " + std::to_string(distance));
+            const int body = c.body();
+            const int face = FaceFacing(body, c.axis, c.sign, c.at);
+            ASSERT_NE(face, 0);
+            bool agrees = true;
+            GetOrientedGeometry(face, &agrees);
+            EXPECT_EQ(!agrees, c.reversed);
+            std::vector<int> side, partners;
+            double thickness = 0.0;
+            FindShellCluster(face, &side, &partners, &thickness);
+            std::map<int, double> across;
+            for (int partner : partners)
+                across[partner] = PlaneAt(partner, c.axis);
+            const double volume = brennik::build::Volume(body);
+            ResultType result = ResultTypeFail;
+            EXPECT_EQ(DoOffsetFaces(m_interaction, {face}, {distance}, nullptr, &result), UpdateApplied);
+            EXPECT_NEAR(PlaneAt(face, c.axis), c.at + c.sign * distance, 1e-9);
+            EXPECT_NEAR(brennik::build::Volume(body) - volume, c.area * distance, 1e-6);
+            for (const auto& partner : across)
+                EXPECT_NEAR(PlaneAt(partner.first, c.axis), partner.second, 1e-9) << "a face across the wall";
+        }
     }
 }
 
