@@ -42,6 +42,10 @@ int PlateWithManyHoles(int count);
 // with a blended rim and a hole through it, a counterbored hole, two through holes, a pocket and
 // a rib; 10 + 19 cells faces (about 200 to 3,200 faces for 10 to 168 cells).
 int RealPart(int cells);
+// A denser real part of `cells` cells on the same plate: per cell the boss, a slot, a through
+// hole, a pocket with rounded corners and the rib; 10 + 23 cells faces, 9 cylinders per cell
+// (194 to 2,172 faces for 8 to 94 cells).
+int DenseRealPart(int cells);
 // A sheet body.
 int Sheet();
 

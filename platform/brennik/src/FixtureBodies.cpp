@@ -95,6 +95,10 @@ int RealPart(int cells)
 {
     return Wrap([&] { return shapes::RealPart(cells); });
 }
+int DenseRealPart(int cells)
+{
+    return Wrap([&] { return shapes::DenseRealPart(cells); });
+}
 int Sheet()
 {
     return Wrap([&] { return shapes::Sheet(); });

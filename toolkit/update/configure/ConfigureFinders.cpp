@@ -42,6 +42,20 @@ Reference* ConfigureManager::KeyReference(const ConfigureKey& key) const
     return references.size() == 1 ? references.front() : nullptr;
 }
 
+std::vector<Reference*> ConfigureManager::ReferencesOn(int entity)
+{
+    if (m_keepReferencesOn) {
+        const auto kept = m_referencesOn.find(entity);
+        if (kept != m_referencesOn.end())
+            return kept->second;
+    }
+    std::vector<Reference*> references;
+    Reference::FindInteractionReferences(m_interaction, entity, references, false);
+    if (m_keepReferencesOn)
+        m_referencesOn.emplace(entity, references);
+    return references;
+}
+
 void ConfigureManager::AddFoundKey(const ConfigureKey& key, ConfigureKeyList& found)
 {
     found.push_back(key);
@@ -79,8 +93,7 @@ bool ConfigureManager::FindAroundKeys(int level, const ConfigureKeyList& keys,
 
 void ConfigureManager::AddNeighbourKeys(int entity, ConfigureKeyList& keys)
 {
-    std::vector<Reference*> references;
-    Reference::FindInteractionReferences(m_interaction, entity, references, false);
+    const std::vector<Reference*> references = ReferencesOn(entity);
     keys.emplace_back(entity, nullptr);
     for (Reference* reference : references) {
         if (!reference || !reference->GetInstance())

@@ -74,6 +74,7 @@ bool ConfigureManager::Configure(UpdateStatus& status)
 bool ConfigureManager::ConfigureFromRelations(UpdateStatus& status)
 {
     m_initialising = false;
+    m_keepReferencesOn = true;
     m_solver->CreateBodyStars(m_interaction->GetInstances());
     m_solver->DefineFeatureData(m_interaction->GetFeatures());
     if (m_operation) {

@@ -19,6 +19,7 @@
 #include <map>
 #include <memory>
 #include <set>
+#include <unordered_map>
 #include <utility>
 #include <vector>
 
@@ -142,6 +143,11 @@ public:
 private:
     // The one Reference of the interaction under exactly the key; null for none or several.
     Reference* KeyReference(const ConfigureKey& key) const;
+    // The interaction's references on the entity, as Reference::FindInteractionReferences finds
+    // them. The walk asks again for an entity at every relation, face and bound that reaches it;
+    // while the configure makes no reference of its own (from relations alone, without the
+    // relation finder's levels) the first answer of each entity is kept for the rest.
+    std::vector<Reference*> ReferencesOn(int entity);
     void AddFoundKey(const ConfigureKey& key, ConfigureKeyList& found);
     bool IsSeedEntity(int entity) const { return m_seedEntities.count(entity) != 0; }
     bool IsOperationOfChangedFaces() const;
@@ -169,6 +175,8 @@ private:
     std::map<int, FoundData*> m_storedFoundData;
     std::map<ConfigureRule, Rule*, ConfigureRuleLess> m_storedRules;
     bool m_initialising = true;
+    bool m_keepReferencesOn = false;
+    std::unordered_map<int, std::vector<Reference*>> m_referencesOn;
     std::set<int> m_addOnFeaturesDone;
     std::set<int> m_forcedBlendFaces;
     std::set<int> m_neverBlendFaces;

@@ -112,8 +112,7 @@ void ConfigureManager::AddPrincipalPlaneRules(const ConfigureKeyList& keys)
 
 bool ConfigureManager::IsEntityFree(int entity, Object* ignored, bool onlyRulesFree)
 {
-    std::vector<Reference*> references;
-    Reference::FindInteractionReferences(m_interaction, entity, references, false);
+    const std::vector<Reference*> references = ReferencesOn(entity);
     for (Reference* reference : references) {
         if (!reference)
             continue;
@@ -164,8 +163,7 @@ bool ConfigureManager::IsKeyFixed(const ConfigureKey& key)
 
 bool ConfigureManager::HasRelationOfType(int entity, RelationType type)
 {
-    std::vector<Reference*> references;
-    Reference::FindInteractionReferences(m_interaction, entity, references, false);
+    const std::vector<Reference*> references = ReferencesOn(entity);
     for (Reference* reference : references) {
         if (!reference)
             continue;
@@ -180,8 +178,7 @@ bool ConfigureManager::HasRelationOfType(int entity, RelationType type)
 
 bool ConfigureManager::HasRule(int entity)
 {
-    std::vector<Reference*> references;
-    Reference::FindInteractionReferences(m_interaction, entity, references, false);
+    const std::vector<Reference*> references = ReferencesOn(entity);
     for (Reference* reference : references)
         if (reference && GetReferenceRuleCount(reference) > 0)
             return true;

@@ -728,6 +728,22 @@ std::vector<FaceChange> WithSmoothFollowers(const TopoDS_Shape& body,
     return all;
 }
 
+// Whether a face of the body other than the removed ones was joined with another face: the
+// history lists every face it touched, so the faces it leaves out are unchanged.
+bool JoinsKeptFaces(const std::vector<TopoDS_Shape>& removed, const History& history)
+{
+    for (const EntityOutcome& outcome : history.faces) {
+        if (outcome.fate != Fate::FateMerged)
+            continue;
+        const bool wasRemoved =
+            std::any_of(removed.begin(), removed.end(),
+                        [&](const TopoDS_Shape& face) { return face.IsSame(outcome.source); });
+        if (!wasRemoved)
+            return true;
+    }
+    return false;
+}
+
 }  // namespace
 
 Result ChangeFaces(const TopoDS_Shape& body, const std::vector<FaceChange>& asked,
@@ -820,6 +836,12 @@ Result ChangeFaces(const TopoDS_Shape& body, const std::vector<FaceChange>& aske
                                            "a face around the faces carried along is not valid");
             }
         }
+        // Taking blends off by healing joins faces left on one surface; the blends made again
+        // do not part them. Faces the change was not asked to remove stay the faces they were,
+        // or whatever refers to one of them would lose it.
+        if (!removed.empty() && JoinsKeptFaces(removed, result.history))
+            return Result::Failure(ErrorTopologyChangeNeeded,
+                                   "faces beside the blends made again were joined into one");
         RelinkBlends(result.history, blends, newBlendFaces);
         RelinkCornerPatches(result.history, result.shape, patches);
         for (size_t i = 0; i < changes.size(); ++i) {

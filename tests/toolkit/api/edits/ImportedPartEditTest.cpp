@@ -19,30 +19,6 @@ namespace {
 
 constexpr size_t kFacesPerPart = 6;
 
-// Faults still open, each named with its part and what it breaks; a run prints each one it meets
-// and fails when one is gone, so that the table is kept true.
-struct OpenFault {
-    const char* part;
-    const char* check;
-    const char* why;
-};
-const std::vector<OpenFault>& OpenFaults()
-{
-    static const std::vector<OpenFault> s_faults = {
-        {"MODERN_Refrigerator_1_opened_2", "relations",
-         "a held drag of a face beside two blends re-makes the blends and leaves a found "
-         "parallel with one of its references gone"},
-    };
-    return s_faults;
-}
-const OpenFault* FindOpenFault(const std::string& part, const std::string& check)
-{
-    for (const OpenFault& fault : OpenFaults())
-        if (part == fault.part && check == fault.check)
-            return &fault;
-    return nullptr;
-}
-
 class ImportedPartEditTest : public ApiTest,
                              public ::testing::WithParamInterface<brennik::testing::SamplePart> {};
 
@@ -50,8 +26,6 @@ TEST_P(ImportedPartEditTest, DragsApplyOrAreRefusedAndNeverFault)
 {
     const brennik::testing::SamplePart& sample = GetParam();
     const std::string name = brennik::testing::SamplePartName(sample);
-    const OpenFault* brokenRelations = FindOpenFault(name, "relations");
-    bool relationsBroken = false;
     const int tag = NewInteraction();
     ImportedPart part(tag, sample);
     ASSERT_NE(part.body, 0);
@@ -71,20 +45,12 @@ TEST_P(ImportedPartEditTest, DragsApplyOrAreRefusedAndNeverFault)
             EXPECT_FALSE(drag.fault) << what;
             EXPECT_TRUE(drag.restored) << what;
             EXPECT_TRUE(drag.movedAsAsked) << what << ", moved by " << drag.movedBy;
-            if (brokenRelations && !drag.relationsHeld) {
-                relationsBroken = true;
-                std::printf("open fault, %s: %s\n", what.c_str(), brokenRelations->why);
-            } else {
-                EXPECT_TRUE(drag.relationsHeld) << what;
-            }
+            EXPECT_TRUE(drag.relationsHeld) << what;
             EXPECT_NE(drag.outcome, "ResultTypeUnhandledException") << what;
         }
         std::printf("%s (%zu faces) %s%s:%s\n", name.c_str(), part.faces.size(),
                     held ? "held " : "free", held ? std::to_string(found).c_str() : "",
                     OutcomeTable(outcomes).c_str());
-    }
-    if (brokenRelations) {
-        EXPECT_TRUE(relationsBroken) << "no longer breaks its relations: " << brokenRelations->why;
     }
 }
 

@@ -1,6 +1,6 @@
-// The real part held as the benchmarks hold it: every face named and referenced, every relation
-// made, at one cell and at a grid with a row left unfilled; and what a drag and a value edit do
-// to it: their statuses and which faces the solution moves, and how far.
+// The real parts held as the benchmarks hold them: every face named and referenced, every
+// relation made, at one cell and at a grid with a row left unfilled, for either recipe; and what a
+// drag and a value edit do to it: their statuses and which faces the solution moves, and how far.
 #include "HeldRealPart.h"
 
 #include "tests/toolkit/core/frame/ApiTestFixture.h"
@@ -24,17 +24,27 @@ protected:
 
 TEST_F(RealPartTest, EveryFaceIsReferencedAndHeld)
 {
-    for (int cells : {1, 5}) {
-        const int tag = NewInteraction();
-        HeldRealPart part(tag, cells);
-        EXPECT_TRUE(part.Complete()) << cells << " cells";
-        EXPECT_EQ(part.faceCount, 10 + 19 * cells);
-        // Per cell 6 radii, 4 upright holes, 4 parallel floors, 2 concentrics, 3 parallel walls
-        // and 2 distances; a coplanar pair for each cell with one above it.
-        const int above = cells > 3 ? cells - 3 : 0;
-        EXPECT_EQ(static_cast<int>(part.relations.size()), 2 + 21 * cells + 2 * above);
-        EXPECT_EQ(GetRelationCount(tag, nullptr), 2 + 21 * cells + 2 * above);
-    }
+    // Machined, per cell 6 radii, 4 upright holes, 4 parallel floors, 2 concentrics, 3 parallel
+    // walls and 2 distances; dense, 9 radii, 2 upright holes, 3 parallel floors, 1 concentric, 4
+    // parallel walls and 1 distance. Either has a coplanar pair for each cell with one above it.
+    struct Case {
+        RealPartRecipe recipe;
+        int facesPerCell, relationsPerCell;
+    };
+    for (const Case& c :
+         {Case{RealPartRecipe::Machined, 19, 21}, Case{RealPartRecipe::Dense, 23, 20}})
+        for (int cells : {1, 5}) {
+            SCOPED_TRACE(std::to_string(c.facesPerCell) + " faces a cell, " +
+                         std::to_string(cells) + " cells");
+            const int tag = NewInteraction();
+            HeldRealPart part(tag, cells, c.recipe);
+            EXPECT_TRUE(part.Complete());
+            EXPECT_EQ(part.faceCount, 10 + c.facesPerCell * cells);
+            const int above = cells > 3 ? cells - 3 : 0;
+            const int relations = 2 + c.relationsPerCell * cells + 2 * above;
+            EXPECT_EQ(static_cast<int>(part.relations.size()), relations);
+            EXPECT_EQ(GetRelationCount(tag, nullptr), relations);
+        }
 }
 
 // Where a face lies: a plane by its offset along its normal, a cylinder or torus by its axis's
