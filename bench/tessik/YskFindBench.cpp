@@ -3,7 +3,10 @@
 // similar (equal holes are all similar: a quadratic answer whatever the method), and a
 // mirror plane across the plate. Against it: the same faces read the same way (one reader,
 // asking each face only what the offer needs), every pair tested. The ratio counter of the
-// naive run is its time over the binned find's.
+// naive run is its time over the binned find's. By size (250, 500 and 1,000 faces), the binned
+// find's relationships, its time and its time per relationship are printed, with the exponent of
+// the time's growth over the relationships reported.
+#include "BenchTiming.h"
 #include "RelationshipFinder.h"
 #include "brennik.h"
 #include "brennik_build.h"
@@ -13,6 +16,8 @@
 #include <benchmark/benchmark.h>
 
 #include <chrono>
+#include <cstdio>
+#include <string>
 #include <vector>
 
 namespace {
@@ -77,10 +82,8 @@ double NaiveOnce(const Plate& plate, int& reported)
     return std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count();
 }
 
-void Binned(benchmark::State& state)
+void SetUp(YSK_autoconstrain_manager& manager)
 {
-    Plate plate(static_cast<int>(state.range(0)));
-    YSK_autoconstrain_manager manager(nullptr, nullptr, nullptr, 1);
     YSK_frustum_functions table;
     manager.enquire_frustum_functions(&table);
     table.entries[YSK_FR_RELATIONSHIP_FOUND] = YSK_frustum_entry(&Found);
@@ -90,6 +93,13 @@ void Binned(benchmark::State& state)
             for (int t = 0; t < YSK_OPTION_GEOM_COUNT; ++t)
                 manager.set_fr_option(static_cast<YSK_option_relation_type>(r), static_cast<YSK_option_geom_type>(f),
                                       static_cast<YSK_option_geom_type>(t), Offered(r));
+}
+
+void Binned(benchmark::State& state)
+{
+    Plate plate(static_cast<int>(state.range(0)));
+    YSK_autoconstrain_manager manager(nullptr, nullptr, nullptr, 1);
+    SetUp(manager);
     int reported = 0;
     for (auto _ : state)
         state.SetIterationTime(FindOnce(manager, plate, reported));
@@ -112,8 +122,36 @@ void Naive(benchmark::State& state)
     state.counters["relationships"] = reported;
 }
 
+void BinnedBySize(benchmark::State& state)
+{
+    for (auto _ : state) {
+        std::vector<int> reported;
+        std::vector<double> seconds;
+        for (int faces : {250, 500, 1000}) {
+            Plate plate(faces);
+            YSK_autoconstrain_manager manager(nullptr, nullptr, nullptr, 1);
+            SetUp(manager);
+            int count = 0;
+            std::vector<double> rounds;
+            for (int round = 0; round < 3; ++round)
+                rounds.push_back(FindOnce(manager, plate, count));
+            reported.push_back(count);
+            seconds.push_back(Median(rounds));
+            std::printf("%zu faces: %d relationships, find %.1f ms (%.3f us a relationship)\n",
+                        plate.faces.size(), count, 1e3 * seconds.back(),
+                        count > 0 ? 1e6 * seconds.back() / count : 0.0);
+            state.counters["ms_" + std::to_string(plate.faces.size())] = 1e3 * seconds.back();
+            state.counters["found_" + std::to_string(plate.faces.size())] = count;
+        }
+        const double exponent = FittedExponent(reported, seconds);
+        std::printf("exponent by relationships reported: %.2f\n", exponent);
+        state.counters["exponent_by_found"] = exponent;
+    }
+}
+
 }  // namespace
 
+BENCHMARK(BinnedBySize)->Iterations(1)->Unit(benchmark::kMillisecond);
 BENCHMARK(Binned)->Arg(100)->Arg(1000)->UseManualTime()->Unit(benchmark::kMillisecond);
 BENCHMARK(Naive)->Arg(100)->Arg(1000)->UseManualTime()->Unit(benchmark::kMillisecond);
 

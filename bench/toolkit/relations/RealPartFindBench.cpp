@@ -3,7 +3,8 @@
 // with a blended rim and a hole, a counterbored hole, two through holes, a pocket and a rib;
 // blended outer edges), from the plate's top face into the whole part, at two levels: the planes
 // parallel and coplanar with it and the holes upright to it at the first, then what is
-// parallel, coplanar, upright or concentric to those at the second. (A find of every face into
+// parallel, coplanar, upright or concentric to those at the second; and, up to 2,000 faces, with
+// every relation kind offered at both levels. (A find of every face into
 // every face finds each pair of the part's parallel planes: relations that grow as the square
 // of the faces, whatever the finder does.) The relations found are made, as an application
 // asks, and deleted after each round, so that every round does the same work. Per size, in a kernel
@@ -42,7 +43,7 @@ struct Find {
     double ms = 0.0;
 };
 
-Find FindOverThePart(int cells)
+Find FindOverThePart(int cells, bool everything)
 {
     Find find;
     BQ_SESSION_start(nullptr);
@@ -62,12 +63,19 @@ Find FindOverThePart(int cells)
                 std::fabs(point.z - 10) < 1e-9)
                 top = face;
         }
+        if (everything)
+            for (int relation = 0; relation < FindRelationTypeMax; ++relation)
+                for (int f = 0; f < FindGeometryTypeMax; ++f)
+                    for (int t = 0; t < FindGeometryTypeMax; ++t)
+                        OptionSetFindRelationsData(tag, static_cast<FindRelationType>(relation),
+                                                   static_cast<FindGeometryType>(f),
+                                                   static_cast<FindGeometryType>(t), 2, &result);
         OptionSetFindRelationsData(tag, FindRelationTypeParallel, FindGeometryTypePlane,
-                                   FindGeometryTypePlane, 1, &result);
+                                   FindGeometryTypePlane, everything ? 2 : 1, &result);
         OptionSetFindRelationsData(tag, FindRelationTypeCoPlanar, FindGeometryTypePlane,
-                                   FindGeometryTypePlane, 1, &result);
+                                   FindGeometryTypePlane, everything ? 2 : 1, &result);
         OptionSetFindRelationsData(tag, FindRelationTypePerpendicular, FindGeometryTypePlane,
-                                   FindGeometryTypeCylinderFull, 1, &result);
+                                   FindGeometryTypeCylinderFull, everything ? 2 : 1, &result);
         OptionSetFindRelationsData(tag, FindRelationTypeConcentric, FindGeometryTypeCylinderFull,
                                    FindGeometryTypeCylinderFull, 2, &result);
         Array<int> whole, selected;
@@ -95,32 +103,36 @@ Find FindOverThePart(int cells)
     return find;
 }
 
-void RealPartFindBySize(benchmark::State& state)
+void FindBySize(benchmark::State& state, bool everything)
 {
+    std::vector<int> sizes = QEL::testing::RealPartCellCounts();
+    // Every kind offered finds about 1.5 million relations at 3,200 faces: the largest size is
+    // left out.
+    if (everything)
+        sizes.pop_back();
     for (auto _ : state) {
         std::vector<int> faces, found;
         std::vector<double> ms;
-        for (int cells : QEL::testing::RealPartCellCounts()) {
+        for (int cells : sizes) {
             if (!ms.empty() && ms.back() > 1e3 * kLongestFindSeconds) {
                 std::printf("%d cells: left out, a smaller part took %.0f s\n", cells,
                             ms.back() * 1e-3);
                 continue;
             }
-            const Find find = FindOverThePart(cells);
+            const Find find = FindOverThePart(cells, everything);
             faces.push_back(find.faces);
             found.push_back(find.found);
             ms.push_back(find.ms);
-            std::printf("faces %d: find %.1f ms, %d relations found\n", find.faces, find.ms,
-                        find.found);
+            std::printf("faces %d: %d relations found, find %.1f ms (%.2f us a relation)\n",
+                        find.faces, find.found, find.ms,
+                        find.found > 0 ? 1e3 * find.ms / find.found : 0.0);
             std::fflush(stdout);
             state.counters["find_ms_" + std::to_string(find.faces)] = find.ms;
             state.counters["found_" + std::to_string(find.faces)] = find.found;
         }
         if (faces.size() >= 2) {
-            const double byFaces =
-                FittedExponent({faces.front(), faces.back()}, {ms.front(), ms.back()});
-            const double byFound =
-                FittedExponent({found.front(), found.back()}, {ms.front(), ms.back()});
+            const double byFaces = FittedExponent(faces, ms);
+            const double byFound = FittedExponent(found, ms);
             std::printf("exponent from %d to %d faces: %.2f by faces, %.2f by relations found\n",
                         faces.front(), faces.back(), byFaces, byFound);
             state.counters["exponent_by_faces"] = byFaces;
@@ -128,7 +140,12 @@ void RealPartFindBySize(benchmark::State& state)
         }
     }
 }
+
+void RealPartFindBySize(benchmark::State& state) { FindBySize(state, false); }
 BENCHMARK(RealPartFindBySize)->Iterations(1)->Unit(benchmark::kMillisecond);
+
+void RealPartFindEveryKindBySize(benchmark::State& state) { FindBySize(state, true); }
+BENCHMARK(RealPartFindEveryKindBySize)->Iterations(1)->Unit(benchmark::kMillisecond);
 
 }  // namespace
 

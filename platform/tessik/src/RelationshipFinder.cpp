@@ -4,6 +4,7 @@
 
 #include <algorithm>
 #include <cmath>
+#include <cstdint>
 #include <unordered_map>
 #include <unordered_set>
 
@@ -398,24 +399,62 @@ ItemKey KeyOf(const FindItem* item)
     return item ? ItemKey{item->entity, item->instance} : ItemKey{0, nullptr};
 }
 
+// A relationship as reported once: its code, its two items the smaller first and its third, each
+// item by a number of its own (0 for none), packed in two words.
 struct ReportKey {
-    int code;
-    ItemKey low, high, third;
+    uint64_t codeAndThird = 0;  // never 0 for a key: the code is stored plus one
+    uint64_t pair = 0;
     bool operator==(const ReportKey& o) const
     {
-        return code == o.code && low == o.low && high == o.high && third == o.third;
+        return codeAndThird == o.codeAndThird && pair == o.pair;
     }
 };
 
-struct ReportKeyHash {
-    size_t operator()(const ReportKey& k) const
+// The keys reported so far, in one open-addressed table of two words a slot: a find reports
+// hundreds of thousands, and a node allocated for each would cost more than the test that found
+// it.
+class ReportKeySet {
+public:
+    // False when the key was there already.
+    bool Insert(const ReportKey& key)
     {
-        size_t h = std::hash<int>()(k.code);
-        for (const ItemKey* i : {&k.low, &k.high, &k.third})
-            h = h * 1000003u ^
-                (std::hash<int>()(i->entity) * 31u + std::hash<const void*>()(i->instance));
-        return h;
+        if (2 * (m_count + 1) > m_slots.size())
+            Grow();
+        const size_t mask = m_slots.size() - 1;
+        for (size_t i = Spread(key) & mask;; i = (i + 1) & mask) {
+            ReportKey& slot = m_slots[i];
+            if (slot.codeAndThird == 0) {
+                slot = key;
+                ++m_count;
+                return true;
+            }
+            if (slot == key)
+                return false;
+        }
     }
+
+private:
+    static size_t Spread(const ReportKey& key)
+    {
+        uint64_t h = key.pair * 0x9e3779b97f4a7c15ULL ^ key.codeAndThird;
+        h ^= h >> 33;
+        h *= 0xff51afd7ed558ccdULL;
+        h ^= h >> 33;
+        return static_cast<size_t>(h);
+    }
+
+    void Grow()
+    {
+        std::vector<ReportKey> old(std::max<size_t>(64, 2 * m_slots.size()));
+        old.swap(m_slots);
+        m_count = 0;
+        for (const ReportKey& slot : old)
+            if (slot.codeAndThird != 0)
+                Insert(slot);
+    }
+
+    std::vector<ReportKey> m_slots;
+    size_t m_count = 0;
 };
 
 // Tests one pair for every offered relation and reports what holds, once per pair.
@@ -499,12 +538,23 @@ private:
         }
     }
 
+    // The item's number: one per entity and Instance, from 1.
+    uint64_t NumberOf(const FindItem* item)
+    {
+        if (item == nullptr)
+            return 0;
+        return m_numbers.emplace(KeyOf(item), static_cast<uint64_t>(m_numbers.size()) + 1)
+            .first->second;
+    }
+
     void Emit(int r, const FindItem& a, const FindItem& b, const FindItem* third)
     {
         const int code = kCodeOf[r];
-        ItemKey ka = KeyOf(&a), kb = KeyOf(&b);
-        ReportKey key{code, std::min(ka, kb), std::max(ka, kb), KeyOf(third)};
-        if (!m_seen.insert(key).second)
+        const uint64_t na = NumberOf(&a), nb = NumberOf(&b);
+        ReportKey key;
+        key.codeAndThird = (static_cast<uint64_t>(code) + 1) << 32 | NumberOf(third);
+        key.pair = std::min(na, nb) << 32 | std::max(na, nb);
+        if (!m_seen.Insert(key))
             return;
         ++m_counts.reported;
         m_report(FoundRelationship{code, &a, &b, third});
@@ -514,7 +564,8 @@ private:
     Tests m_tests;
     const std::function<void(const FoundRelationship&)>& m_report;
     FindCounts& m_counts;
-    std::unordered_set<ReportKey, ReportKeyHash> m_seen;
+    ReportKeySet m_seen;
+    std::unordered_map<ItemKey, uint64_t, ItemKeyHash> m_numbers;
     bool m_anyFrom[YSK_OPTION_RELATION_COUNT][YSK_OPTION_GEOM_COUNT];  // of the pass, by from kind
 };
 

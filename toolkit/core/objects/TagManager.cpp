@@ -57,7 +57,9 @@ void TagManager::RecordModified()
 void TagManager::RegisterEntity(TaggedEntity* entity)
 {
     RecordModified();
-    m_entities.insert(entity);
+    // Tags are handed out rising: a new object most often goes in at the end, which the hint
+    // makes a step rather than a descent through the set.
+    m_entities.insert(m_entities.end(), entity);
     m_addresses.insert(entity);
 }
 

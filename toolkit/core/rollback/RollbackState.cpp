@@ -6,6 +6,7 @@ namespace QEL {
 
 RollbackState::~RollbackState()
 {
+    ForgetRecent();
     for (auto& entry : m_actions)
         RollbackAction::Destroy(entry.second);
     m_actions.clear();
@@ -16,11 +17,28 @@ RollbackState::~RollbackState()
         DeleteApplicationItem(m_markTag);
 }
 
+RollbackState::ActionMap::iterator RollbackState::FindAction(RollableEntity* object)
+{
+    for (int i = 0; i < 2; ++i)
+        if (m_recentSet[i] && m_recent[i]->first == object)
+            return m_recent[i];
+    auto found = m_actions.find(object);
+    if (found != m_actions.end()) {
+        m_recent[1] = m_recent[0];
+        m_recentSet[1] = m_recentSet[0];
+        m_recent[0] = found;
+        m_recentSet[0] = true;
+    }
+    return found;
+}
+
+void RollbackState::ForgetRecent() { m_recentSet[0] = m_recentSet[1] = false; }
+
 void RollbackState::RecordAction(ActionType type, RollableEntity* object)
 {
-    auto found = m_actions.find(object);
+    auto found = FindAction(object);
     if (found == m_actions.end()) {
-        m_actions[object] = new RollbackAction(type, object);
+        m_actions.emplace(object, new RollbackAction(type, object));
         return;
     }
     if (type == ActionTypeCreated) {
@@ -33,6 +51,7 @@ void RollbackState::RecordAction(ActionType type, RollableEntity* object)
     }
     if (found->second->GetActionType() == ActionTypeCreated && type == ActionTypeDeleted) {
         RollbackAction* cancelled = found->second;
+        ForgetRecent();
         m_actions.erase(found);
         RollbackAction::Destroy(cancelled);
         return;
@@ -55,6 +74,7 @@ void RollbackState::Rollforward()
 void RollbackState::MergePreviousState(RollbackState* earlier)
 {
     ActionMap& earlierActions = earlier->m_actions;
+    earlier->ForgetRecent();
     for (auto it = earlierActions.begin(); it != earlierActions.end();) {
         auto mine = m_actions.find(it->first);
         if (mine == m_actions.end()) {
@@ -65,6 +85,7 @@ void RollbackState::MergePreviousState(RollbackState* earlier)
         if (mine->second->GetActionType() == ActionTypeDeleted &&
             it->second->GetActionType() == ActionTypeCreated) {
             RollbackAction* cancelled = mine->second;
+            ForgetRecent();
             m_actions.erase(mine);
             RollbackAction::Destroy(cancelled);
         } else {

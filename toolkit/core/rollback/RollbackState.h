@@ -34,7 +34,15 @@ public:
     void GotoPartitionMarks(const std::map<int, int>& firstTouch) const;
 
 private:
+    // The action of the object, from the recent ones when it is among them.
+    ActionMap::iterator FindAction(RollableEntity* object);
+    void ForgetRecent();
+
     ActionMap m_actions;
+    // The actions of the last two objects recorded: making many objects records the same
+    // owners (the interaction, its tag manager) for each, alternately.
+    ActionMap::iterator m_recent[2];
+    bool m_recentSet[2] = {false, false};
     std::map<int, int> m_partitionMarks;
     int m_markTag = 0;
 };

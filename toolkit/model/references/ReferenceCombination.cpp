@@ -5,7 +5,6 @@
 #include "model/relations/RelationEngine.h"
 
 #include <algorithm>
-#include <set>
 #include <tuple>
 
 namespace QEL {
@@ -20,6 +19,7 @@ ReferenceKey KeyOf(Reference* reference)
 
 void AppendKeys(const std::vector<Reference*>& references, std::vector<ReferenceKey>& keys)
 {
+    keys.reserve(keys.size() + references.size() + 1);
     for (Reference* reference : references)
         keys.push_back(KeyOf(reference));
 }
@@ -59,13 +59,39 @@ bool operator==(const ReferenceKey& a, const ReferenceKey& b)
            a.m_behaviour == b.m_behaviour;
 }
 
-ReferenceCombination::ReferenceCombination(const std::vector<Reference*>& references)
+int EntityFactsMemo::BodyOf(int entity)
+{
+    Facts& facts = m_facts[entity];
+    if (!facts.bodyKnown) {
+        facts.body = GetOwningBody(entity);
+        facts.bodyKnown = true;
+    }
+    return facts.body;
+}
+
+bool EntityFactsMemo::IsConstrainable(int entity)
+{
+    Facts& facts = m_facts[entity];
+    if (facts.constrainable < 0) {
+        int geometryClass = 0;
+        int geometry = 0;
+        facts.constrainable =
+            FindConstrainableGeomClassFromEntity(entity, geometryClass, geometry) ? 1 : 0;
+    }
+    return facts.constrainable == 1;
+}
+
+ReferenceCombination::ReferenceCombination(const std::vector<Reference*>& references,
+                                           EntityFactsMemo* memo)
+    : m_memo(memo)
 {
     AppendKeys(references, m_keys);
     Classify();
 }
 
-ReferenceCombination::ReferenceCombination(const std::vector<ReferenceKey>& keys) : m_keys(keys)
+ReferenceCombination::ReferenceCombination(const std::vector<ReferenceKey>& keys,
+                                           EntityFactsMemo* memo)
+    : m_keys(keys), m_memo(memo)
 {
     Classify();
 }
@@ -79,24 +105,54 @@ ReferenceCombination::ReferenceCombination(const std::vector<Reference*>& select
     Classify();
 }
 
+int ReferenceCombination::OwningBodyOf(int entity) const
+{
+    return m_memo ? m_memo->BodyOf(entity) : GetOwningBody(entity);
+}
+
+bool ReferenceCombination::IsConstrainable(int entity) const
+{
+    if (m_memo)
+        return m_memo->IsConstrainable(entity);
+    int geometryClass = 0;
+    int geometry = 0;
+    return FindConstrainableGeomClassFromEntity(entity, geometryClass, geometry);
+}
+
+namespace {
+
+// The number of distinct values.
+template <typename T>
+int DistinctCount(std::vector<T>& values)
+{
+    std::sort(values.begin(), values.end());
+    return static_cast<int>(std::unique(values.begin(), values.end()) - values.begin());
+}
+
+}  // namespace
+
 void ReferenceCombination::Classify()
 {
-    std::set<int> bodies;
-    std::set<Instance*> instances;
+    // A relation's few references are classified for each relation a find makes: small vectors,
+    // not sets, hold what is counted.
+    std::vector<int> bodies;
+    std::vector<Instance*> instances;
+    bodies.reserve(m_keys.size());
+    instances.reserve(m_keys.size());
     m_freeCount = 0;
     m_positioningCount = 0;
     for (const ReferenceKey& key : m_keys) {
         if (key.m_instance)
-            instances.insert(key.m_instance);
-        else if (const int body = GetOwningBody(key.m_entity))
-            bodies.insert(body);
+            instances.push_back(key.m_instance);
+        else if (const int body = OwningBodyOf(key.m_entity))
+            bodies.push_back(body);
         else
             ++m_freeCount;
         if (key.m_behaviour == ReferenceBehaviourPositioning)
             ++m_positioningCount;
     }
-    m_bodyCount = static_cast<int>(bodies.size());
-    m_instanceCount = static_cast<int>(instances.size());
+    m_bodyCount = DistinctCount(bodies);
+    m_instanceCount = DistinctCount(instances);
     m_singleBody =
         m_bodyCount == 1 && m_positioningCount == 0 && m_instanceCount == 0 && m_freeCount == 0;
     m_rigidPartsOnly = m_bodyCount == 0 && (m_instanceCount > 0 || m_freeCount > 0);
@@ -110,17 +166,22 @@ bool ReferenceCombination::IsValidForRelationType(RelationType type) const
         if (count < 0 ? size < 1 : size != count)
             return false;
     }
-    std::vector<ReferenceKey> sorted = m_keys;
-    std::sort(sorted.begin(), sorted.end());
-    if (std::adjacent_find(sorted.begin(), sorted.end()) != sorted.end())
-        return false;
+    // No key twice: a few keys are compared pair by pair, without a sorted copy.
+    if (size <= 4) {
+        for (int i = 0; i < size; ++i)
+            for (int j = i + 1; j < size; ++j)
+                if (m_keys[i] == m_keys[j])
+                    return false;
+    } else {
+        std::vector<ReferenceKey> sorted = m_keys;
+        std::sort(sorted.begin(), sorted.end());
+        if (std::adjacent_find(sorted.begin(), sorted.end()) != sorted.end())
+            return false;
+    }
     if (type != RelationTypeRigid)
-        for (const ReferenceKey& key : m_keys) {
-            int geometryClass = 0;
-            int geometry = 0;
-            if (!FindConstrainableGeomClassFromEntity(key.m_entity, geometryClass, geometry))
+        for (const ReferenceKey& key : m_keys)
+            if (!IsConstrainable(key.m_entity))
                 return false;
-        }
     if (m_singleBody)
         return true;
     if (!m_rigidPartsOnly)

@@ -7,6 +7,7 @@
 #include "core/enums/Enums.h"
 #include "core/frame/QelExport.h"
 
+#include <unordered_map>
 #include <vector>
 
 namespace QEL {
@@ -31,10 +32,32 @@ struct QEL_API ReferenceKey {
 QEL_API bool operator<(const ReferenceKey& a, const ReferenceKey& b);
 QEL_API bool operator==(const ReferenceKey& a, const ReferenceKey& b);
 
+// What a combination asks of each entity: the body that owns it and whether its geometry can be
+// constrained. A find asks both of the same few hundred entities for each of its hundreds of
+// thousands of relations; the memo asks the kernel once per entity. It holds only while the
+// model's topology stays as it is: its owner keeps it no longer than one find or one making of
+// the relations found.
+class QEL_API EntityFactsMemo {
+public:
+    int BodyOf(int entity);
+    bool IsConstrainable(int entity);
+
+private:
+    struct Facts {
+        int body = 0;
+        bool bodyKnown = false;
+        signed char constrainable = -1;  // not asked yet
+    };
+    std::unordered_map<int, Facts> m_facts;
+};
+
 class QEL_API ReferenceCombination {
 public:
-    explicit ReferenceCombination(const std::vector<Reference*>& references);
-    explicit ReferenceCombination(const std::vector<ReferenceKey>& keys);
+    // With a memo, what each entity is asked is taken from it and kept in it.
+    explicit ReferenceCombination(const std::vector<Reference*>& references,
+                                  EntityFactsMemo* memo = nullptr);
+    explicit ReferenceCombination(const std::vector<ReferenceKey>& keys,
+                                  EntityFactsMemo* memo = nullptr);
     // The selection with one more reference after it.
     ReferenceCombination(const std::vector<Reference*>& selection, Reference* added);
 
@@ -50,7 +73,11 @@ public:
 private:
     void Classify();
 
+    int OwningBodyOf(int entity) const;
+    bool IsConstrainable(int entity) const;
+
     std::vector<ReferenceKey> m_keys;
+    EntityFactsMemo* m_memo = nullptr;
     bool m_singleBody = false;
     bool m_rigidPartsOnly = false;
     int m_bodyCount = 0;

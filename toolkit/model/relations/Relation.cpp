@@ -163,6 +163,7 @@ Relation::Relation(Interaction* interaction, RelationType type, std::vector<Refe
     : SavedObject(interaction), m_relationType(type), m_value(0.0)
 {
     SetType(ObjectTypeRelation);
+    m_references.reserve(references.size());
     for (Reference* reference : references) {
         m_references.push_back(reference);
         reference->AddDependent(this);
@@ -182,10 +183,10 @@ QEL_INSTALL_OBJECT_READER(Relation)
 // ---- Creation ------------------------------------------------------------------------------
 
 Relation* Relation::Create(Interaction* interaction, RelationType type,
-                           std::vector<Reference*>& references)
+                           std::vector<Reference*>& references, EntityFactsMemo* memo)
 {
     if (!interaction || std::count(references.begin(), references.end(), nullptr) != 0 ||
-        !IsReferenceCombinationValid(references, type))
+        !IsReferenceCombinationValid(references, type, memo))
         return nullptr;
     Relation* relation = new Relation(interaction, type, references);
     relation->AddToInteraction();
@@ -360,9 +361,9 @@ bool Relation::IsReferenceCombinationValid() const
 }
 
 bool Relation::IsReferenceCombinationValid(const std::vector<Reference*>& references,
-                                           RelationType type)
+                                           RelationType type, EntityFactsMemo* memo)
 {
-    return ReferenceCombination(references).IsValidForRelationType(type);
+    return ReferenceCombination(references, memo).IsValidForRelationType(type);
 }
 
 int Relation::GetEffectiveGeomType(int entity, RelationSubtype subtype)

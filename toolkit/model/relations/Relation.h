@@ -15,6 +15,7 @@
 namespace QEL {
 
 class XMLIO;
+class EntityFactsMemo;
 class FoundData;
 class Instance;
 
@@ -34,9 +35,9 @@ public:
     ~Relation() override;
 
     // Null when the references do not make a valid combination for the type; else a new,
-    // registered relation.
+    // registered relation. A memo, when given, answers what the check asks of each entity.
     static Relation* Create(Interaction* interaction, RelationType type,
-                            std::vector<Reference*>& references);
+                            std::vector<Reference*>& references, EntityFactsMemo* memo = nullptr);
     static Relation* CreateUnary(Interaction* interaction, RelationType type, Reference* reference);
     static Relation* CreateBinary(Interaction* interaction, RelationType type, Reference* first,
                                   Reference* second);
@@ -86,7 +87,7 @@ public:
     bool ReplaceReference(Reference* oldReference, Reference* replacement);
     bool IsReferenceCombinationValid() const;
     static bool IsReferenceCombinationValid(const std::vector<Reference*>& references,
-                                            RelationType type);
+                                            RelationType type, EntityFactsMemo* memo = nullptr);
 
     // The geometry a subtype makes of an entity: 500 the entity itself, 2501 its centre point,
     // 3001 its axis line, 503 none that can be used.

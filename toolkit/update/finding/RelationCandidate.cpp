@@ -153,15 +153,30 @@ bool RelationCandidate::IsTangentOfAdjacentFaces() const
            AreFacesAdjacent(m_entities[0], m_entities[1]);
 }
 
-bool RelationCandidate::IsShellPartnerPair() const
+bool RelationCandidate::IsShellPartnerPair(ShellClusterMemo* memo) const
 {
-    if (!IsFace(m_entities[0]) || !IsFace(m_entities[1]) || m_type == RelationTypePerpendicular ||
-        m_type == RelationTypeSimilar || IsTangentOfAdjacentFaces())
+    if (m_type == RelationTypePerpendicular || m_type == RelationTypeSimilar ||
+        !IsFace(m_entities[0]) || !IsFace(m_entities[1]) || IsTangentOfAdjacentFaces())
         return false;
+    if (memo) {
+        const ShellClusterMemo::Cluster& cluster = memo->Get(m_entities[0]);
+        return cluster.found && std::find(cluster.partners.begin(), cluster.partners.end(),
+                                          m_entities[1]) != cluster.partners.end();
+    }
     std::vector<int> partners;
     if (!FindShellCluster(m_entities[0], nullptr, &partners, nullptr))
         return false;
     return std::find(partners.begin(), partners.end(), m_entities[1]) != partners.end();
+}
+
+const ShellClusterMemo::Cluster& ShellClusterMemo::Get(int face)
+{
+    auto known = m_clusters.find(face);
+    if (known != m_clusters.end())
+        return known->second;
+    Cluster cluster;
+    cluster.found = FindShellCluster(face, &cluster.side, &cluster.partners, nullptr);
+    return m_clusters.emplace(face, std::move(cluster)).first->second;
 }
 
 int RelationCandidate::FindMatchingRelations(std::vector<Relation*>& out) const
@@ -172,7 +187,7 @@ int RelationCandidate::FindMatchingRelations(std::vector<Relation*>& out) const
     return Relation::FindMatchingRelations(m_interaction, nullptr, m_type, 0.0, keys, out);
 }
 
-Relation* RelationCandidate::CreateRelation(ReferenceCache* cache) const
+Relation* RelationCandidate::CreateRelation(ReferenceCache* cache, EntityFactsMemo* memo) const
 {
     std::vector<Reference*> references;
     std::vector<Reference*> made;
@@ -196,7 +211,8 @@ Relation* RelationCandidate::CreateRelation(ReferenceCache* cache) const
         if (cache)
             cache->emplace(key, reference);
     }
-    Relation* relation = complete ? Relation::Create(m_interaction, m_type, references) : nullptr;
+    Relation* relation =
+        complete ? Relation::Create(m_interaction, m_type, references, memo) : nullptr;
     if (!relation) {
         // Only references this attempt made go again; a reference the application holds stays.
         for (Reference* reference : made)
@@ -223,11 +239,22 @@ void RelationCandidateList::AddRelationship(Interaction* interaction, int level,
     if (count != 2 && count != 3)
         return;
     std::vector<ReferenceKey> keys;
-    for (int i = 0; i < count; ++i)
-        keys.emplace_back(candidate.GetEntity(i), candidate.GetInstance(i),
-                          BehaviourFor(interaction, candidate.GetEntity(i)));
-    if (ReferenceCombination(keys).IsValidForRelationType(candidate.GetType()))
+    keys.reserve(3);
+    for (int i = 0; i < count; ++i) {
+        const int entity = candidate.GetEntity(i);
+        auto behaviour = m_behaviours.find(entity);
+        if (behaviour == m_behaviours.end())
+            behaviour = m_behaviours.emplace(entity, BehaviourFor(interaction, entity)).first;
+        keys.emplace_back(entity, candidate.GetInstance(i), behaviour->second);
+    }
+    if (ReferenceCombination(keys, &m_facts).IsValidForRelationType(candidate.GetType()))
         Add(candidate, false);
+}
+
+void RelationCandidateList::ForgetEntityFacts()
+{
+    m_facts = EntityFactsMemo();
+    m_behaviours.clear();
 }
 
 void RelationCandidateList::Index(size_t position)
@@ -354,12 +381,14 @@ ResultType RelationCandidateList::CreateRelations(std::vector<Relation*>* out)
                 out->push_back(relation);
         }
     }
-    // The reference each entity's relations go on is sought once, not once per relation.
+    // The reference each entity's relations go on is sought once, not once per relation, and
+    // what the relations' check asks of each entity is asked once.
     RelationCandidate::ReferenceCache references;
+    EntityFactsMemo facts;
     for (RelationCandidate& candidate : m_candidates) {
         if (!candidate.IsAccepted() || candidate.IsCreated())
             continue;
-        Relation* relation = candidate.CreateRelation(&references);
+        Relation* relation = candidate.CreateRelation(&references, &facts);
         if (!relation)
             return ResultTypeFail;
         if (finder) {

@@ -5,6 +5,7 @@
 
 #include "core/enums/Enums.h"
 #include "core/frame/QelExport.h"
+#include "model/references/ReferenceCombination.h"
 #include "solver/autoconstraint/YSKManager.h"
 
 #include <cstddef>
@@ -33,6 +34,23 @@ struct RelationCandidateKey {
 
 struct RelationCandidateKeyHash {
     size_t operator()(const RelationCandidateKey& key) const;
+};
+
+// The shell clusters of the faces a find's checks ask about, each asked of the add-on once: the
+// checks ask about the same faces for each of their many candidates. It holds while the model
+// stays as it is; its owner forgets it at each level.
+class QEL_API ShellClusterMemo {
+public:
+    struct Cluster {
+        bool found = false;  // as FindShellCluster answers
+        std::vector<int> side;
+        std::vector<int> partners;
+    };
+    const Cluster& Get(int face);
+    void Clear() { m_clusters.clear(); }
+
+private:
+    std::unordered_map<int, Cluster> m_clusters;
 };
 
 class QEL_API RelationCandidate {
@@ -70,8 +88,8 @@ public:
     // Tangent, no Instances, two faces sharing an edge.
     bool IsTangentOfAdjacentFaces() const;
     // Two faces, not perpendicular or similar, not adjacent tangents, the second among the
-    // first's shell partners.
-    bool IsShellPartnerPair() const;
+    // first's shell partners (taken from the memo when given).
+    bool IsShellPartnerPair(ShellClusterMemo* memo = nullptr) const;
     // The interaction's relations of the type on the candidate's entities.
     int FindMatchingRelations(std::vector<Relation*>& out) const;
     // The reference found or made for each (entity, Instance), kept across the relations of one
@@ -79,8 +97,9 @@ public:
     using ReferenceCache = std::map<std::pair<int, Instance*>, Reference*>;
     // One reference per entity (taken from the cache when given and holding it), then the
     // relation: null, with the references made for it destroyed again unless something else
-    // uses them, when either cannot be made.
-    Relation* CreateRelation(ReferenceCache* cache = nullptr) const;
+    // uses them, when either cannot be made. The memo, when given, answers the relation's check.
+    Relation* CreateRelation(ReferenceCache* cache = nullptr,
+                             EntityFactsMemo* memo = nullptr) const;
 
 private:
     Interaction* m_interaction = nullptr;
@@ -100,6 +119,11 @@ public:
     // type, appended without indexing.
     void AddRelationship(Interaction* interaction, int level,
                          const YSK_dnode_data_s& relationship) override;
+    // What the reports ask of each entity (its body, its geometry, the behaviour a reference on
+    // it would get) is kept from one report to the next; this forgets it. Called before each
+    // pass of the manager, since between passes the application's callback may change the
+    // model.
+    void ForgetEntityFacts();
 
     Interaction* GetInteraction() const { return m_interaction; }
     std::vector<RelationCandidate>& GetCandidates() { return m_candidates; }
@@ -134,6 +158,8 @@ private:
     std::vector<RelationCandidate> m_candidates;
     std::unordered_map<RelationCandidateKey, size_t, RelationCandidateKeyHash> m_index;
     std::unordered_set<int> m_entities;
+    EntityFactsMemo m_facts;
+    std::unordered_map<int, ReferenceBehaviour> m_behaviours;
 };
 
 }  // namespace QEL

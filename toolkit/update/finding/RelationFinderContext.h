@@ -1,7 +1,8 @@
 #pragma once
 // The state of one find: the interaction, the configure manager running it (none for the
 // exported find), the level, the four entity sets, the candidates gathered over the levels,
-// the manager's find options, and the keys and entities the finder has settled or reached.
+// the manager's find options, the keys and entities the finder has settled or reached, and the
+// shell clusters its checks asked about.
 
 #include "solver/autoconstraint/AutoConstraintRecords.h"
 #include "update/finding/RelationCandidate.h"
@@ -41,6 +42,7 @@ public:
     FinderInputKeySet& GetConcentricSet() { return m_concentric; }
     FinderInputKeySet& GetParallelSet() { return m_parallel; }
     FinderInputKeySet& GetSimilarSet() { return m_similar; }
+    ShellClusterMemo& GetShellClusters() { return m_shellClusters; }
 
 private:
     Interaction* m_interaction;
@@ -59,6 +61,7 @@ private:
     FinderInputKeySet m_concentric;
     FinderInputKeySet m_parallel;
     FinderInputKeySet m_similar;
+    ShellClusterMemo m_shellClusters;
 };
 
 }  // namespace QEL

@@ -18,6 +18,8 @@
 #include "update/pass/UpdateManager.h"
 
 #include <cmath>
+#include <unordered_map>
+#include <unordered_set>
 
 namespace QEL {
 
@@ -130,6 +132,7 @@ int RelationFinder::RunStandardPass(RelationFinderContext& context, RelationCand
     if (!manager)
         return ResultTypeFail;
     context.GetFindOptions().SetPass(0);
+    list.ForgetEntityFacts();
     RelationFinderInputData environment = context.GetEnvironment();
     environment.RemoveBodyLevelDuplicates();
     context.GetVary().RemoveBodyLevelDuplicates();
@@ -145,6 +148,7 @@ int RelationFinder::RunTangentAndSymmetryPass(RelationFinderContext& context,
     if (!manager)
         return ResultTypeFail;
     context.GetFindOptions().SetPass(1);
+    list.ForgetEntityFacts();
     RelationFinderInputData from =
         context.GetNextVary().IsEmpty() ? context.GetVary() : context.GetNextVary();
     from.RemoveBodyLevelDuplicates();
@@ -161,11 +165,11 @@ bool RelationFinder::IsShellPartnerTangentKnown(const RelationCandidate& candida
         return false;
     int partners[2] = {0, 0};
     for (int i = 0; i < 2; ++i) {
-        std::vector<int> side, partner;
-        if (!FindShellCluster(candidate.GetEntity(i), &side, &partner, nullptr) ||
-            side.size() != 1 || partner.size() != 1)
+        const ShellClusterMemo::Cluster& cluster =
+            context.GetShellClusters().Get(candidate.GetEntity(i));
+        if (!cluster.found || cluster.side.size() != 1 || cluster.partners.size() != 1)
             return false;
-        partners[i] = partner.front();
+        partners[i] = cluster.partners.front();
     }
     const RelationCandidate tangent(m_interaction, 0, RelationTypeTangent, nullptr, partners[0],
                                     nullptr, partners[1]);
@@ -202,7 +206,7 @@ bool RelationFinder::IsBlendToSkip(int entity, RelationCandidateList& level,
     if (RunStandardPass(alone, found) != ResultTypeOk)
         return true;
     for (const RelationCandidate& candidate : found.GetCandidates()) {
-        if (candidate.IsShellPartnerPair())
+        if (candidate.IsShellPartnerPair(&context.GetShellClusters()))
             continue;
         const int other = candidate.GetEntity(1);
         if (!IsBlendFace(m_interaction, other))
@@ -213,9 +217,10 @@ bool RelationFinder::IsBlendToSkip(int entity, RelationCandidateList& level,
                                 nullptr) != KernelClassCylinder ||
             std::fabs(otherRadius - radius) <= s_linearTolerance)
             continue;
-        std::vector<int> partners;
-        if (!FindShellCluster(other, nullptr, &partners, nullptr))
+        const ShellClusterMemo::Cluster& cluster = context.GetShellClusters().Get(other);
+        if (!cluster.found)
             return false;
+        const std::vector<int>& partners = cluster.partners;
         double partnerRadius = 0.0;
         if (partners.size() == 1 && IsBlendFace(m_interaction, partners.front(), &partnerRadius) &&
             std::fabs(partnerRadius - radius) > s_linearTolerance)
@@ -230,6 +235,19 @@ int RelationFinder::CheckStandardCandidates(RelationFinderContext& context,
     list.RemoveDuplicates();
     FinderInputKeySet similar, parallel, concentric, coPlanar;
     const FinderInputKeySet& fixed = context.GetFixedKeys();
+    ShellClusterMemo& clusters = context.GetShellClusters();
+    // Whether each entity met second is a blend to leave out, and the entities entered into the
+    // next vary set: a candidate's answer depends only on its entity while this loop runs (the
+    // lists it asks do not change, the third input and the next vary set only grow), so each
+    // is worked out once, not once per candidate.
+    std::unordered_map<int, bool> blendToSkip;
+    std::unordered_set<int> entered;
+    const auto enter = [&](int entity) {
+        // Read in place: the next vary set grows, the third input's keys do not.
+        if (entered.insert(entity).second)
+            context.GetNextVary().AddEntryWithInstancesOf(entity, context.GetEnvironment(),
+                                                          context.GetThird().GetKeys());
+    };
     for (size_t i = 0; i < list.GetCount(); ++i) {
         // The checks below may run passes into other lists, never into this one: the
         // reference stays valid.
@@ -238,7 +256,7 @@ int RelationFinder::CheckStandardCandidates(RelationFinderContext& context,
         Instance* instance1 = candidate.GetInstance(0);
         Instance* instance2 = candidate.GetInstance(1);
         if (context.GetCandidates().Find(candidate, nullptr) ||
-            IsInSet(fixed, entity1, instance1) || candidate.IsShellPartnerPair() ||
+            IsInSet(fixed, entity1, instance1) || candidate.IsShellPartnerPair(&clusters) ||
             IsShellPartnerTangentKnown(candidate, list, context))
             continue;
         bool known = false;
@@ -260,19 +278,21 @@ int RelationFinder::CheckStandardCandidates(RelationFinderContext& context,
         }
         if (known)
             continue;
-        if (IsBlendToSkip(entity2, list, nullptr, context)) {
-            const FinderInputKeySet leftOut = context.GetThird().GetKeys();
-            context.GetThird().AddEntryWithInstancesOf(entity2, context.GetEnvironment(), leftOut);
+        auto skip = blendToSkip.find(entity2);
+        if (skip == blendToSkip.end())
+            skip =
+                blendToSkip.emplace(entity2, IsBlendToSkip(entity2, list, nullptr, context)).first;
+        if (skip->second) {
+            // The third input's own keys are what it leaves out: each key this adds is one it
+            // asked about first, and asks about no more.
+            RelationFinderInputData& third = context.GetThird();
+            third.AddEntryWithInstancesOf(entity2, context.GetEnvironment(), third.GetKeys());
             continue;
         }
         if (Accept(candidate)) {
-            // Read in place: the next vary set grows, the third input's keys do not.
-            const FinderInputKeySet& leftOut = context.GetThird().GetKeys();
-            context.GetNextVary().AddEntryWithInstancesOf(entity2, context.GetEnvironment(),
-                                                          leftOut);
+            enter(entity2);
             if (const int entity3 = candidate.GetEntity(2))
-                context.GetNextVary().AddEntryWithInstancesOf(entity3, context.GetEnvironment(),
-                                                              leftOut);
+                enter(entity3);
         }
         FinderInputKeySet* collection = nullptr;
         switch (candidate.GetType()) {
@@ -311,6 +331,7 @@ int RelationFinder::CheckTangentCandidates(RelationFinderContext& context,
 {
     list.RemoveDuplicates();
     const FinderInputKeySet& fixed = context.GetFixedKeys();
+    ShellClusterMemo& clusters = context.GetShellClusters();
     for (size_t i = first; i < list.GetCount(); ++i) {
         RelationCandidate& candidate = list[i];
         if (context.GetCandidates().Find(candidate, nullptr))
@@ -318,7 +339,7 @@ int RelationFinder::CheckTangentCandidates(RelationFinderContext& context,
         if (IsInSet(fixed, candidate.GetEntity(0), candidate.GetInstance(0)) &&
             IsInSet(fixed, candidate.GetEntity(1), candidate.GetInstance(1)))
             continue;
-        if (!candidate.IsShellPartnerPair() &&
+        if (!candidate.IsShellPartnerPair(&clusters) &&
             !IsShellPartnerTangentKnown(candidate, list, context))
             Accept(candidate);
     }
@@ -329,6 +350,7 @@ int RelationFinder::RunLevel(bool configureMode, RelationFinderContext& context)
 {
     if (!SetOfferedOptions(context, configureMode ? OptionPass::Configure : OptionPass::Standard))
         return ResultTypeOk;
+    context.GetShellClusters().Clear();
     RelationCandidateList level(m_interaction);
     int result = RunStandardPass(context, level);
     if (result == ResultTypeOk) {
@@ -436,6 +458,7 @@ bool RelationFinder::FindTangentsAndSymmetriesForConfigure(
     context.GetNextVary().ClearData();
     context.GetVary().GenerateInitialYSKVaryArray(seeds);
     context.SetLevel(level);
+    context.GetShellClusters().Clear();
     if (SetOfferedOptions(context, OptionPass::TangentSymmetry)) {
         RelationCandidateList found(m_interaction);
         const int result = RunTangentAndSymmetryPass(context, found);
