@@ -76,8 +76,11 @@ enum HXR_token_t : int {
     HXR_PASTE_OPTION_default = 50260,
     HXR_PASTE_no_reblend = 50340,
     HXR_PASTE_reblend = 50341,
-    // Shell partners: the kind a partner query answers; `none` when the face has none.
+    // Shell partners: the kind a partner query answers; `none` when the face has none, `wall`
+    // for a wall found by its geometry, `hollowed` for one a hollow made and recorded.
+    HXR_SHELL_KIND_wall = 50220,
     HXR_SHELL_KIND_none = 50221,
+    HXR_SHELL_KIND_hollowed = 50222,
     // Reblend change.
     HXR_REBLEND_default = 50242,
     // Hollow local faces.

@@ -20,9 +20,6 @@ using hxr::wired::RunCall;
 
 namespace {
 
-// The kind a partner query answers for a face with partners across a wall.
-constexpr int kShellKindWall = 50220;
-
 // A wall is thin when it is at most this share of the body's smallest extent.
 constexpr double kThinWallShare = 0.25;
 
@@ -115,12 +112,13 @@ std::shared_ptr<const KeptPartners> KeptPartnersOf(int body)
     return kept;
 }
 
-// The partners of a face as tags; false when it has none. Those a hollow recorded answer first;
-// a face with none recorded is sought by geometry.
-bool PartnersOf(int body, int face, std::vector<int>& partners, double& thickness)
+// The partners of a face as tags; false when it has none. Those a hollow recorded answer first
+// (`hollowed` then set); a face with none recorded is sought by geometry.
+bool PartnersOf(int body, int face, std::vector<int>& partners, double& thickness, bool& hollowed)
 {
     partners.clear();
     thickness = 0.0;
+    hollowed = false;
     const std::shared_ptr<const KeptPartners> kept = KeptPartnersOf(body);
     const int faceId = hxr::wired::IdentifierOfEntity(body, face);
     if (kept->removed.count(faceId) != 0)
@@ -134,6 +132,7 @@ bool PartnersOf(int body, int face, std::vector<int>& partners, double& thicknes
         }
         if (!partners.empty()) {
             thickness = recorded->second.thickness;
+            hollowed = true;
             return true;
         }
     }
@@ -234,11 +233,12 @@ int HXR_FACE_find_shell_partners(int face, int* kind, int* n_partners, int** par
             return HXR_ERROR_bad_argument;
         std::vector<int> found;
         double wall = 0.0;
-        if (!PartnersOf(body, face, found, wall)) {
+        bool hollowed = false;
+        if (!PartnersOf(body, face, found, wall, hollowed)) {
             *kind = HXR_SHELL_KIND_none;
             return HXR_ERROR_none;
         }
-        *kind = kShellKindWall;
+        *kind = hollowed ? HXR_SHELL_KIND_hollowed : HXR_SHELL_KIND_wall;
         *n_partners = static_cast<int>(found.size());
         *partners = hxr::wired::HandOut(found);
         *thickness = wall;
@@ -268,14 +268,15 @@ int HXR_FACE_find_shell_sides(int face, int* n_same_side, int** same_side, int* 
             return HXR_ERROR_bad_argument;
         std::vector<int> opposite;
         double wall = 0.0;
-        if (!PartnersOf(body, face, opposite, wall))
+        bool hollowed = false;
+        if (!PartnersOf(body, face, opposite, wall, hollowed))
             return HXR_ERROR_none;
         // The own side: every face that one of the partners faces, the face itself among them.
         std::vector<int> same{face};
         for (int partner : opposite) {
             std::vector<int> across;
             double ignored = 0.0;
-            if (!PartnersOf(body, partner, across, ignored))
+            if (!PartnersOf(body, partner, across, ignored, hollowed))
                 continue;
             for (int tag : across)
                 if (!Contains(same, tag))

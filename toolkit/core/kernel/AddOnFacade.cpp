@@ -221,6 +221,15 @@ bool FindShellPartners(int face, std::vector<int>* partners, double* thickness)
     return has;
 }
 
+bool IsHollowedWall(int face)
+{
+    int kind = HXR_SHELL_KIND_none;
+    double wall = 0.0;
+    KernelArray<int> found;
+    return HXR_FACE_find_shell_partners(face, &kind, found.Count(), found.Slot(), &wall) == 0 &&
+           kind == HXR_SHELL_KIND_hollowed;
+}
+
 bool FindShellCluster(int face, std::vector<int>* sideFaces, std::vector<int>* partnerFaces,
                       double* thickness)
 {

@@ -80,5 +80,8 @@ bool FindShellPartners(int face, std::vector<int>* partners, double* thickness);
 // side; any output may be null. False when either side cannot be asked.
 bool FindShellCluster(int face, std::vector<int>* sideFaces, std::vector<int>* partnerFaces,
                       double* thickness);
+// Whether the face's partners are those of a wall a hollow made and recorded, rather than faces
+// that merely lie across a thin wall.
+bool IsHollowedWall(int face);
 
 }  // namespace QEL

@@ -493,12 +493,19 @@ bool FaceChangeBuilder::AddBlendRadiusChanges(const std::vector<int>& faces, dou
 
 bool FaceChangeBuilder::AddOffsetOperationChanges(const std::vector<int>& faces,
                                                   const std::vector<double>& offsets,
+                                                  bool shellPartnersFollow,
                                                   const std::map<int, double>& partnerOffsets,
                                                   const HXR_FACE_change_offset_o_s& block, int body)
 {
-    for (size_t i = 0; i < faces.size() && i < offsets.size(); ++i)
-        if (GetOwningBody(faces[i]) == body)
-            AddOffsetChange(faces[i], offsets[i], &block);
+    for (size_t i = 0; i < faces.size() && i < offsets.size(); ++i) {
+        if (GetOwningBody(faces[i]) != body)
+            continue;
+        // Only a wall a hollow made keeps its thickness: faces that merely lie across a thin
+        // wall stay where they are, or the offset would move the wall instead of the face.
+        if (shellPartnersFollow && IsHollowedWall(faces[i]))
+            AddShellPartnerChanges(faces[i], s_noChange, true);
+        AddOffsetChange(faces[i], offsets[i], &block);
+    }
     for (const auto& partner : partnerOffsets)
         if (GetOwningBody(partner.first) == body)
             AddOffsetChange(partner.first, partner.second, &block);

@@ -14,13 +14,13 @@ namespace QEL {
 OffsetFacesOp::OffsetFacesOp(Interaction* interaction, const std::vector<int>& faces, Kind kind)
     : SolverEvaluate(interaction), m_faces(faces), m_offsets(faces.size(), 0.0), m_kind(kind)
 {
-    // An offset moves each face asked along its own normal and no other: carrying the far side
-    // of a face's wall along would move the wall instead, which adds or takes away material by
-    // what the wall's ends gain or lose, not by the face's area, and nothing at all on a free
-    // plate. Only a thickness edit works on walls.
-    if (m_kind == KindOffsetValues)
-        return;
     for (int face : m_faces) {
+        // An offset keeps the thickness of a wall a hollow made, its far side following the
+        // face. Faces that merely lie across a thin wall (a plate's two sides, a part made
+        // thin elsewhere) are no such wall: carrying the far side along would move the plate
+        // instead of the face, adding or taking away what its ends gain or lose, or nothing.
+        if (m_kind == KindOffsetValues && !IsHollowedWall(face))
+            continue;
         std::vector<int> side, partners;
         double thickness = 0.0;
         if (!m_shellClusters.ContainsFace(face, nullptr) &&
@@ -90,7 +90,9 @@ void OffsetFacesOp::UpdatePartnerOffsets()
         const ShellClusterData* cluster = m_shellClusters.GetClusterForFace(m_faces[i]);
         if (!cluster)
             continue;
-        const double value = m_kind == KindShellBothSides ? m_offsets[i] : 0.0;
+        const double value = m_kind == KindShellOneSide     ? 0.0
+                             : m_kind == KindShellBothSides ? m_offsets[i]
+                                                            : -m_offsets[i];
         for (int partner : cluster->GetSide2())
             m_partnerOffsets.emplace(partner, value);
     }
@@ -122,9 +124,10 @@ void OffsetFacesOp::GetChangedFaces(std::set<int>& forcedBlendFaces, std::set<in
 void OffsetFacesOp::AddOwnFaceChanges(FaceChangeBuilder& builder, int body,
                                       const std::map<int, SolvedFaceChange>&)
 {
-    // A shell thickened from both sides offsets its far side as well.
+    // Faces offset by their own values take their shells with them; a shell thickened from
+    // both sides offsets its far side as well.
     static const std::map<int, double> s_none;
-    builder.AddOffsetOperationChanges(m_faces, m_offsets,
+    builder.AddOffsetOperationChanges(m_faces, m_offsets, m_kind == KindOffsetValues,
                                       m_kind == KindShellBothSides ? m_partnerOffsets : s_none,
                                       m_block.Get(), body);
 }
@@ -174,9 +177,9 @@ bool OffsetFacesOp::MakeOffsetSurfaces(NodeStore& store)
         CurrentPartitionScope partition(m_interaction->GetQELPartition());
         for (size_t i = 0; i < m_faces.size() && !error; ++i)
             error = OffsetFace(store, m_faces[i], m_offsets[i]);
-        if (!error && m_kind == KindShellBothSides)
-            // A partner's offset already carries its sign: negating it again would carry the
-            // whole wall along instead of thickening it.
+        if (!error && m_kind != KindShellOneSide)
+            // A partner's offset already carries its sign: negating it again for a two-sided
+            // thickness edit would carry the whole wall along instead of thickening it.
             for (const auto& partner : m_partnerOffsets) {
                 error = OffsetFace(store, partner.first, partner.second);
                 if (error)

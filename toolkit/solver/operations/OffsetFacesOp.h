@@ -24,8 +24,8 @@ public:
     // side or both.
     enum Kind { KindOffsetValues = 1, KindShellOneSide = 2, KindShellBothSides = 3 };
 
-    // For the shell kinds the wall of each face that has one is found at once; the offset kind
-    // moves the faces alone and looks for no wall.
+    // The wall of each face that has one is found at once (for the offset kind, only a wall a
+    // hollow made).
     OffsetFacesOp(Interaction* interaction, const std::vector<int>& faces, Kind kind);
     ~OffsetFacesOp() override;
     // The operation as an offset or shell-thickness edit, null when it is of another kind.
@@ -55,13 +55,13 @@ public:
     void GetChangedFaces(std::set<int>& forcedBlendFaces, std::set<int>& neverBlendFaces) override;
     // The faces, then the partner faces, without Instance, then the relations' references.
     void GetConfigureSeeds(SeedList& seeds) override;
-    // The faces are offset by their values; a shell thickened from both sides offsets its far
-    // side too.
+    // The faces are offset by their values; faces offset by their own values take their shells
+    // with them, and a shell thickened from both sides offsets its far side too.
     void AddOwnFaceChanges(FaceChangeBuilder& builder, int body,
                            const std::map<int, SolvedFaceChange>& changes) override;
-    // The other side of each face's wall (shell kinds): offset by the face's own offset (both
-    // sides) or held where it is (one side); a partner of several faces keeps the value of the
-    // first.
+    // The other side of each face's wall follows it: by the negated offset (offset kind), by
+    // the offset itself (both sides) or not at all (one side); a partner of several faces keeps
+    // the value of the first.
     void UpdatePartnerOffsets();
     // The thickness of the face's wall, 0.0 when it has none.
     double GetShellThickness(int face);

@@ -45,10 +45,17 @@ double& TestLimit()
 }
 
 // The library asks UserBreak from inside its loops; past the limit it answers true for the rest
-// of the call, so every later step stops at once as well.
+// of the call, so every later step stops at once as well. The clock is a system call: it is
+// read when the first long step starts, and then on every 32nd question from inside the
+// library's loops, which ask far more often than a stop needs.
 class LimitIndicator : public Message_ProgressIndicator {
 public:
-    void SetLimit(double seconds) { m_limit = std::max(m_limit, seconds); }
+    void SetLimit(double seconds)
+    {
+        if (m_limit == 0.0)
+            m_start = ThreadSeconds();
+        m_limit = std::max(m_limit, seconds);
+    }
     bool Past()
     {
         if (!m_past && m_limit > 0.0)
@@ -57,20 +64,29 @@ public:
     }
     double Left() const { return m_limit - (ThreadSeconds() - m_start); }
     void Stop() { m_past = true; }
-    Standard_Boolean UserBreak() override { return Past(); }
+    Standard_Boolean UserBreak() override { return m_past || ((++m_asked & 31u) == 0 && Past()); }
 
 protected:
     void Show(const Message_ProgressScope&, const Standard_Boolean) override {}
 
 private:
-    double m_start = ThreadSeconds();
+    double m_start = 0.0;
     double m_limit = 0.0;  // 0 until the first long step sets it
     bool m_past = false;
+    unsigned m_asked = 0;
 };
 
+// The indicator is made when the call's first long step needs it: most calls (queries, small
+// changes) run none.
 struct RunningCall {
     Handle(LimitIndicator) indicator;
     int depth = 0;
+    LimitIndicator& Indicator()
+    {
+        if (indicator.IsNull())
+            indicator = new LimitIndicator();
+        return *indicator;
+    }
 };
 
 thread_local RunningCall t_call;
@@ -85,11 +101,7 @@ int FaceCount(const TopoDS_Shape& shape)
 
 }  // namespace
 
-CallLimit::CallLimit()
-{
-    if (t_call.depth++ == 0)
-        t_call.indicator = new LimitIndicator();
-}
+CallLimit::CallLimit() { ++t_call.depth; }
 
 CallLimit::~CallLimit()
 {
@@ -106,34 +118,34 @@ double LimitForFaces(int faces)
 
 Message_ProgressRange LongStep(const TopoDS_Shape& shape)
 {
-    if (t_call.indicator.IsNull())
+    if (!CallRunning())
         return Message_ProgressRange();
-    t_call.indicator->SetLimit(LimitForFaces(FaceCount(shape)));
+    t_call.Indicator().SetLimit(LimitForFaces(FaceCount(shape)));
     return t_call.indicator->Start();
 }
 
 bool PastLimitFor(const TopoDS_Shape& shape)
 {
-    if (t_call.indicator.IsNull())
+    if (!CallRunning())
         return false;
-    t_call.indicator->SetLimit(LimitForFaces(FaceCount(shape)));
+    t_call.Indicator().SetLimit(LimitForFaces(FaceCount(shape)));
     return t_call.indicator->Past();
 }
 
-bool CallRunning() { return !t_call.indicator.IsNull(); }
+bool CallRunning() { return t_call.depth > 0; }
 
 double SecondsLeftFor(const TopoDS_Shape& shape)
 {
-    if (t_call.indicator.IsNull())
+    if (!CallRunning())
         return 0.0;
-    t_call.indicator->SetLimit(LimitForFaces(FaceCount(shape)));
+    t_call.Indicator().SetLimit(LimitForFaces(FaceCount(shape)));
     return t_call.indicator->Past() ? 0.0 : t_call.indicator->Left();
 }
 
 void StopCall()
 {
-    if (!t_call.indicator.IsNull())
-        t_call.indicator->Stop();
+    if (CallRunning())
+        t_call.Indicator().Stop();
 }
 
 bool PastLimit() { return !t_call.indicator.IsNull() && t_call.indicator->Past(); }

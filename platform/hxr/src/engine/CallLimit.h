@@ -15,9 +15,9 @@
 
 namespace hxr::engine {
 
-// The limit of the call that opens it, counted from now. A scope opened inside a running call
-// (a call made from a callback) adds to that call's count and keeps its limit: the outer call
-// answers for all the work done under it.
+// The limit of the call that opens it, counted from the call's first long step. A scope opened
+// inside a running call (a call made from a callback) adds to that call's count and keeps its
+// limit: the outer call answers for all the work done under it.
 class CallLimit {
 public:
     CallLimit();

@@ -372,6 +372,36 @@ TEST_F(ModellingApiTest, ShellWithoutAnOpeningOrWithLocalFaces)
     }
 }
 
+// A wall the shell made keeps its thickness under an offset of one of its sides: the other side
+// follows, so the box grows by the offset. (Faces that merely lie across a thin wall stay put:
+// the offset moves the face asked alone.)
+TEST_F(ModellingApiTest, AnOffsetOfAShelledWallCarriesItsOtherSide)
+{
+    for (const double distance : {0.5, -0.5}) {
+        SCOPED_TRACE(distance);
+        const int body = brennik::build::Block();
+        const int outer = FaceAt(body, 1, 0, 0, 10);
+        const int options = Create(CreateShellOptions);
+        ResultType result = ResultTypeFail;
+        ShellOptionsSetPierceFaces(m_tag, options, Tags({FaceAt(body, 0, 0, 1, 30)}), &result);
+        Shell(m_tag, 1.0, body, options, &result);
+        ASSERT_EQ(result, ResultTypeOk);
+        ASSERT_NE(FaceAt(body, -1, 0, 0, -9), 0);
+        const double before = brennik::build::Volume(body);
+
+        const int offsetOptions = CreateOffsetFacesOptions(m_tag, &result);
+        EXPECT_EQ(
+            OffsetFaces(m_tag, Tags({outer}), Array<double>(1, &distance), offsetOptions, &result),
+            UpdateApplied);
+        EXPECT_EQ(result, ResultTypeOk);
+        EXPECT_NE(FaceAt(body, 1, 0, 0, 10 + distance), 0);
+        EXPECT_NE(FaceAt(body, -1, 0, 0, -9 - distance), 0) << "the wall's inner side";
+        // The walls at y 0 and y 20 and the floor grow by the offset along x; the moved wall
+        // keeps its section.
+        EXPECT_NEAR(brennik::build::Volume(body) - before, distance * (2.0 * 30.0 + 18.0), 1e-6);
+    }
+}
+
 // Local faces the add-on cannot hollow by: a blend face, or the two ends of a block, which
 // between them exclude all of the hollow. The shell fails and the body stays as it was.
 TEST_F(ModellingApiTest, ShellWithLocalFacesTheAddOnRefusesLeavesTheBody)
