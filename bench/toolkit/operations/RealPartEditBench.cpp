@@ -5,10 +5,12 @@
 // own: the first step of a linear drag (its start and the step that configures it) of a through
 // hole, of a boss and of the plate's top; a value edit of a distance between two holes (its
 // start and first value); a radius edit of a boss's rim blend; and the later steps of the hole's
-// drag. The medians of the processor time per size and the exponents of their growth from the
-// smallest size to the largest are printed. Goals: every first step, the value edit and the
-// blend edit at most 500 ms at 3,200 faces and growing at most as N^1.2; a later step at most
-// 16.7 ms at 800 faces and 33 ms at 2,000, growing at most as N^1.1.
+// drag and of the top's. The medians of the processor time per size and the exponents of their
+// growth from the smallest size to the largest are printed. Goals: every first step, the value
+// edit and the blend edit at most 300 ms at 3,200 faces and growing at most as N^1.1; a later
+// step of the hole at most 10 ms at 3,200 faces, growing at most as N^0.2 (what it changes does
+// not grow with the part); a later step of the top, which every hole of the plate meets, at most
+// 33 ms at 3,200 faces.
 #include "BenchTiming.h"
 #include "tests/toolkit/api/edits/HeldRealPart.h"
 
@@ -34,9 +36,10 @@ using QEL::testing::RealPartCell;
 constexpr double kSecondsPerSize = 20.0;
 constexpr int kRounds = 3;
 constexpr int kLaterSteps = 10;
+constexpr int kColumns = 7;
 
 struct Figures {
-    std::vector<double> hole, boss, top, value, blend, later;
+    std::vector<double> hole, boss, top, value, blend, later, laterTop;
     std::string statuses;
 };
 
@@ -121,7 +124,7 @@ Figures Measure(int cells, int& faces)
                  Position(boss.x, boss.y, 16), Vec(0, 1, 0), 0.3, figures.boss, nullptr,
                  figures.statuses, "boss");
             Drag(part, tag, {part.top}, Position(hole.x, hole.y, 10), Vec(0, 0, 1), 0.3,
-                 figures.top, nullptr, figures.statuses, "top");
+                 figures.top, &figures.laterTop, figures.statuses, "top");
             UpdateStatus status = UpdateUnknown;
             const int distance = part.holeDistances[cells / 2];
             figures.value.push_back(
@@ -156,21 +159,22 @@ void RealPartEditsBySize(benchmark::State& state)
 {
     for (auto _ : state) {
         std::vector<int> faces;
-        std::vector<std::vector<double>> columns(6);
-        const char* names[] = {"hole first", "boss first", "top first",
-                               "value edit", "blend edit", "later step"};
-        const char* keys[] = {"hole", "boss", "top", "value", "blend", "later"};
+        std::vector<std::vector<double>> columns(kColumns);
+        const char* names[] = {"hole first", "boss first",      "top first",     "value edit",
+                               "blend edit", "later hole step", "later top step"};
+        const char* keys[] = {"hole", "boss", "top", "value", "blend", "later", "later_top"};
         for (int cells : QEL::testing::RealPartCellCounts()) {
             int count = 0;
             const Figures figures = Measure(cells, count);
             faces.push_back(count);
-            const std::vector<double>* measured[] = {&figures.hole,  &figures.boss,
-                                                     &figures.top,   &figures.value,
-                                                     &figures.blend, &figures.later};
+            const std::vector<double>* measured[] = {
+                &figures.hole,  &figures.boss,  &figures.top,     &figures.value,
+                &figures.blend, &figures.later, &figures.laterTop};
             std::printf("faces %d (%zu rounds):", count, figures.hole.size());
-            for (int c = 0; c < 6; ++c) {
+            for (int c = 0; c < kColumns; ++c) {
                 columns[c].push_back(Median(*measured[c]));
-                std::printf(" %s %.2f ms%s", names[c], columns[c].back(), c < 5 ? "," : "\n");
+                std::printf(" %s %.2f ms%s", names[c], columns[c].back(),
+                            c + 1 < kColumns ? "," : "\n");
                 state.counters[std::string(keys[c]) + "_ms_" + std::to_string(count)] =
                     columns[c].back();
             }
@@ -178,11 +182,12 @@ void RealPartEditsBySize(benchmark::State& state)
             std::fflush(stdout);
         }
         std::printf("exponent from %d to %d faces:", faces.front(), faces.back());
-        for (int c = 0; c < 6; ++c) {
+        for (int c = 0; c < kColumns; ++c) {
             const double exponent = FittedExponent({faces.front(), faces.back()},
                                                    {columns[c].front(), columns[c].back()});
             const double fitted = FittedExponent(faces, columns[c]);
-            std::printf(" %s %.2f (fit %.2f)%s", names[c], exponent, fitted, c < 5 ? "," : "\n");
+            std::printf(" %s %.2f (fit %.2f)%s", names[c], exponent, fitted,
+                        c + 1 < kColumns ? "," : "\n");
             state.counters[std::string(keys[c]) + "_exponent"] = exponent;
         }
     }

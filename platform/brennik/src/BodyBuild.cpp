@@ -575,13 +575,16 @@ bool EachFaceOf(const TopoDS_Shape& shape, Meet& meet)
 
 // Meets what a walk of the whole shape meets under a face: the edges of its wires in order, each
 // followed by its vertices, each with its tag by `tagOf` (0 fails, as does a member of a wire
-// that is no edge).
-template <class TagOf, class Meet>
-bool EachUnderFace(const TopoDS_Shape& face, const TagOf& tagOf, Meet&& meet)
+// that is no edge). Wires for which `skip` answers true are passed over.
+template <class TagOf, class Meet, class Skip>
+bool EachUnderFace(const TopoDS_Shape& face, const TagOf& tagOf, Meet&& meet, const Skip& skip)
 {
-    for (TopoDS_Iterator wire(face); wire.More(); wire.Next()) {
+    int at = 0;
+    for (TopoDS_Iterator wire(face); wire.More(); wire.Next(), ++at) {
         if (wire.Value().ShapeType() != TopAbs_WIRE)
             return false;
+        if (skip(at, wire.Value()))
+            continue;
         for (TopoDS_Iterator edge(wire.Value()); edge.More(); edge.Next()) {
             if (edge.Value().ShapeType() != TopAbs_EDGE)
                 return false;
@@ -663,31 +666,58 @@ BodyPtr BuildReplacedRecord(Session& session, const BodyRecord& old, const TopoD
         const int* tag = old.shapeToTag.Seek(sub);
         return tag && !replacedTags.Contains(*tag) ? *tag : 0;
     };
+    // A wire the new face holds at the place the old face held it, as it was there, holds the same
+    // entities in the same order, all kept: the walk passes over it on both sides, so that a face
+    // with many holes, rebuilt in a few, is not walked through all of them. What such a wire holds
+    // is first met in it, if in this face, as before, and keeps the shape the record holds.
+    std::vector<TopoDS_Shape> oldWires;
+    std::vector<char> sameWire;
     std::vector<int> before;
     std::vector<std::pair<int, TopoDS_Shape>> firstMet;
     TagSet met;
     for (const auto& face : newFaces) {
+        const TopoDS_Shape& was = old.subs.at(face.first).shape;
+        oldWires.clear();
+        for (TopoDS_Iterator wire(was); wire.More(); wire.Next())
+            oldWires.push_back(wire.Value());
+        sameWire.assign(oldWires.size(), 0);
+        if (was.Orientation() == face.second.Orientation() &&
+            was.Location().IsEqual(face.second.Location())) {
+            std::size_t at = 0;
+            for (TopoDS_Iterator wire(face.second); wire.More() && at < oldWires.size();
+                 wire.Next(), ++at)
+                sameWire[at] = wire.Value().IsEqual(oldWires[at]);
+        }
+        const auto skip = [&](int at, const TopoDS_Shape&) {
+            return static_cast<std::size_t>(at) < sameWire.size() &&
+                   sameWire[static_cast<std::size_t>(at)];
+        };
         before.clear();
-        if (!EachUnderFace(old.subs.at(face.first).shape, oldTag,
-                           [&](int tag, const TopoDS_Shape&) {
-                               before.push_back(tag);
-                               return true;
-                           }))
+        if (!EachUnderFace(
+                was, oldTag,
+                [&](int tag, const TopoDS_Shape&) {
+                    before.push_back(tag);
+                    return true;
+                },
+                skip))
             return nullptr;
         std::size_t next = 0;
-        const bool same = EachUnderFace(face.second, newTag, [&](int tag, const TopoDS_Shape& sub) {
-            if (next == before.size() || before[next++] != tag)
-                return false;
-            // Met before in this pass: in an earlier face or already in this one.
-            if (met.Contains(tag))
+        const bool same = EachUnderFace(
+            face.second, newTag,
+            [&](int tag, const TopoDS_Shape& sub) {
+                if (next == before.size() || before[next++] != tag)
+                    return false;
+                // Met before in this pass: in an earlier face or already in this one.
+                if (met.Contains(tag))
+                    return true;
+                met.Insert(tag);
+                const std::vector<int>& around =
+                    ListAt(sub.ShapeType() == TopAbs_EDGE ? old.edgeFaces : old.vertexFaces, tag);
+                if (!around.empty() && around.front() == face.first)
+                    firstMet.emplace_back(tag, sub);
                 return true;
-            met.Insert(tag);
-            const std::vector<int>& around =
-                ListAt(sub.ShapeType() == TopAbs_EDGE ? old.edgeFaces : old.vertexFaces, tag);
-            if (!around.empty() && around.front() == face.first)
-                firstMet.emplace_back(tag, sub);
-            return true;
-        });
+            },
+            skip);
         if (!same || next != before.size())
             return nullptr;
     }

@@ -180,27 +180,38 @@ bool Model::TagReferencedEntities(const std::vector<int>& changed)
                 BQ_ENTITY_is_topol(entry.first, &isTopology) == BQ_ERROR_no_errors && isTopology)
                 entities.push_back(entry.first);
         }
-    } else {
-        std::vector<int> owned;
-        for (int body : changedBodies) {
-            if (GetEntityClass(body) != KernelClassBody)
-                continue;
-            for (auto ask : {BQ_BODY_ask_faces, BQ_BODY_ask_edges, BQ_BODY_ask_vertices}) {
-                KernelArray<int> found;
-                if (ask(body, found.Count(), found.Slot()) == BQ_ERROR_no_errors)
-                    found.AppendTo(owned);
-            }
+        for (int entity : entities) {
+            int attribute = 0;
+            BQ_ATTRIB_create_empty(entity, definition, &attribute);
+            m_taggedBodies.insert(GetOwningBody(attribute));
         }
-        for (int entity : owned)
-            if (m_referencesByEntity.count(entity))
-                entities.push_back(entity);
-        std::sort(entities.begin(), entities.end());
-        entities.erase(std::unique(entities.begin(), entities.end()), entities.end());
+        return collected;
     }
-    for (int entity : entities) {
+    // Each body's own topology, with the body: the owner of every attribute put on it is known,
+    // not asked of each.
+    std::vector<std::pair<int, int>> owned;  // (entity, body)
+    for (int body : changedBodies) {
+        if (GetEntityClass(body) != KernelClassBody)
+            continue;
+        for (auto ask : {BQ_BODY_ask_faces, BQ_BODY_ask_edges, BQ_BODY_ask_vertices}) {
+            KernelArray<int> found;
+            if (ask(body, found.Count(), found.Slot()) != BQ_ERROR_no_errors)
+                continue;
+            std::vector<int> tags;
+            found.AppendTo(tags);
+            for (int entity : tags)
+                if (m_referencesByEntity.count(entity))
+                    owned.emplace_back(entity, body);
+        }
+    }
+    std::sort(owned.begin(), owned.end());
+    owned.erase(std::unique(owned.begin(), owned.end(),
+                            [](const auto& a, const auto& b) { return a.first == b.first; }),
+                owned.end());
+    for (const auto& [entity, body] : owned) {
         int attribute = 0;
-        BQ_ATTRIB_create_empty(entity, definition, &attribute);
-        m_taggedBodies.insert(GetOwningBody(attribute));
+        if (BQ_ATTRIB_create_empty(entity, definition, &attribute) == BQ_ERROR_no_errors)
+            m_taggedBodies.insert(body);
     }
     return collected;
 }

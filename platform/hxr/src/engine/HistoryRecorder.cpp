@@ -5,18 +5,22 @@
 #include <BRepGProp.hxx>
 #include <BRepLProp_SLProps.hxx>
 #include <BRepTools.hxx>
+#include <BRep_Builder.hxx>
 #include <BRep_Tool.hxx>
 #include <GProp_GProps.hxx>
 #include <NCollection_DataMap.hxx>
 #include <NCollection_IncAllocator.hxx>
 #include <TopExp.hxx>
 #include <TopExp_Explorer.hxx>
+#include <TopTools_DataMapOfShapeShape.hxx>
 #include <TopTools_IndexedMapOfShape.hxx>
 #include <TopTools_ListOfShape.hxx>
+#include <TopTools_MapOfShape.hxx>
 #include <TopTools_ShapeMapHasher.hxx>
 #include <TopoDS.hxx>
 #include <TopoDS_Edge.hxx>
 #include <TopoDS_Face.hxx>
+#include <TopoDS_Iterator.hxx>
 #include <TopoDS_Vertex.hxx>
 
 #include <algorithm>
@@ -60,6 +64,53 @@ bool SameEdge(const TopoDS_Edge& a, const TopoDS_Edge& b)
     return am.Distance(bm) <= 1e-6;
 }
 
+// The area and centre of two faces of one plane, placed and turned alike, that hold some wires in
+// common (a face with many holes rebuilt in a few): what a face's wires bound adds up over the
+// plane, so the wires both hold are measured once for both, and each face's own wires apart.
+// False, with nothing measured, for faces otherwise.
+bool PropertiesSharingWires(const TopoDS_Face& a, const TopoDS_Face& b, GProp_GProps& pa,
+                            GProp_GProps& pb)
+{
+    TopLoc_Location placeA, placeB;
+    const Handle(Geom_Surface)& surface = BRep_Tool::Surface(a, placeA);
+    if (a.NbChildren() < 2 || surface != BRep_Tool::Surface(b, placeB) || !placeA.IsEqual(placeB) ||
+        a.Orientation() != b.Orientation() || !a.Location().IsEqual(b.Location()) ||
+        BRepAdaptor_Surface(a, false).GetType() != GeomAbs_Plane)
+        return false;
+    TopTools_DataMapOfShapeShape wiresOfB;  // each wire of b as it lies there
+    for (TopoDS_Iterator w(b, false, false); w.More(); w.Next())
+        wiresOfB.Bind(w.Value(), w.Value());
+    BRep_Builder builder;
+    TopoDS_Shape common = a.EmptyCopied(), ownA = a.EmptyCopied(), ownB = b.EmptyCopied();
+    TopTools_MapOfShape shared;
+    for (TopoDS_Iterator w(a, false, false); w.More(); w.Next()) {
+        const TopoDS_Shape* there = wiresOfB.Seek(w.Value());
+        if (there != nullptr && there->IsEqual(w.Value())) {
+            builder.Add(common, w.Value());
+            shared.Add(w.Value());
+        } else {
+            builder.Add(ownA, w.Value());
+        }
+    }
+    if (shared.IsEmpty())
+        return false;
+    for (TopoDS_Iterator w(b, false, false); w.More(); w.Next())
+        if (!shared.Contains(w.Value()))
+            builder.Add(ownB, w.Value());
+    // Each measure starts a framework of its own; the parts are brought together after.
+    GProp_GProps both;
+    BRepGProp::SurfaceProperties(common, both);
+    pa = pb = both;
+    for (const auto& [own, props] : {std::make_pair(&ownA, &pa), std::make_pair(&ownB, &pb)}) {
+        if (own->NbChildren() == 0)
+            continue;
+        GProp_GProps part;
+        BRepGProp::SurfaceProperties(*own, part);
+        props->Add(part);
+    }
+    return true;
+}
+
 bool SameFace(const TopoDS_Face& a, const TopoDS_Face& b)
 {
     BRepAdaptor_Surface sa(a, false), sb(b, false);
@@ -68,8 +119,10 @@ bool SameFace(const TopoDS_Face& a, const TopoDS_Face& b)
     if (CountSubShapes(a, TopAbs_EDGE) != CountSubShapes(b, TopAbs_EDGE))
         return false;
     GProp_GProps pa, pb;
-    BRepGProp::SurfaceProperties(a, pa);
-    BRepGProp::SurfaceProperties(b, pb);
+    if (!PropertiesSharingWires(a, b, pa, pb)) {
+        BRepGProp::SurfaceProperties(a, pa);
+        BRepGProp::SurfaceProperties(b, pb);
+    }
     const double area = std::max(std::abs(pa.Mass()), 1.0);
     if (std::abs(pa.Mass() - pb.Mass()) > 1e-9 * area)
         return false;

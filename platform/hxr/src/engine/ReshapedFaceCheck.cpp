@@ -640,22 +640,44 @@ Verdict JudgeCrossings(const std::vector<const Trace*>& traces, double gap, doub
     return verdict;
 }
 
-// How many of the points lie inside the wire (crossing count over its chords), or -1 when
-// a point lies so near a chord that the curve it stands for may pass on its other side.
-int CountInside(const std::vector<gp_Pnt2d>& points, const WireLayout& wire, double gap)
-{
-    const double near = wire.deviation + gap;
-    int inside = 0;
-    for (const gp_Pnt2d& point : points) {
-        bool in = false;
-        for (const Trace& trace : wire.traces) {
-            for (size_t k = 1; k < trace.points.size(); ++k) {
-                const gp_Pnt2d& a = trace.points[k - 1];
-                const gp_Pnt2d& b = trace.points[k];
+// The chords of a wire sorted into bands across v, so that a point is held only against the chords
+// that can matter to it: those that reach its band, widened by how near a chord may come. A
+// chord that crosses a point's line of v, or comes near the point, reaches the point's band; no
+// other chord counts for it, so the answers are those of a pass over every chord.
+class ChordBands {
+public:
+    ChordBands(const WireLayout& wire, double near) : m_near(near)
+    {
+        for (const Trace& trace : wire.traces)
+            for (size_t k = 1; k < trace.points.size(); ++k)
+                m_chords.emplace_back(trace.points[k - 1], trace.points[k]);
+        const size_t count = std::max<size_t>(1, std::min<size_t>(m_chords.size() / 2, 4096));
+        m_low = wire.box.v1 - near;
+        const double span = wire.box.v2 + near - m_low;
+        m_height = span > 0.0 ? span / static_cast<double>(count) : 1.0;
+        m_bands.resize(count);
+        for (size_t c = 0; c < m_chords.size(); ++c) {
+            const auto& [a, b] = m_chords[c];
+            const size_t from = Band(std::min(a.Y(), b.Y()) - near),
+                         to = Band(std::max(a.Y(), b.Y()) + near);
+            for (size_t band = from; band <= to; ++band)
+                m_bands[band].push_back(c);
+        }
+    }
+
+    // How many of the points lie inside the wire (crossing count over its chords), or -1 when
+    // a point lies so near a chord that the curve it stands for may pass on its other side.
+    int CountInside(const std::vector<gp_Pnt2d>& points) const
+    {
+        int inside = 0;
+        for (const gp_Pnt2d& point : points) {
+            bool in = false;
+            for (size_t c : m_bands[Band(point.Y())]) {
+                const auto& [a, b] = m_chords[c];
                 const gp_XY ab = b.XY() - a.XY(), ap = point.XY() - a.XY();
                 const double length2 = ab.SquareModulus();
                 const double t = length2 > 0.0 ? std::clamp(ap.Dot(ab) / length2, 0.0, 1.0) : 0.0;
-                if ((ap - t * ab).Modulus() <= near)
+                if ((ap - t * ab).Modulus() <= m_near)
                     return -1;
                 if ((a.Y() > point.Y()) == (b.Y() > point.Y()))
                     continue;
@@ -663,10 +685,31 @@ int CountInside(const std::vector<gp_Pnt2d>& points, const WireLayout& wire, dou
                 if (x > point.X())
                     in = !in;
             }
+            inside += in ? 1 : 0;
         }
-        inside += in ? 1 : 0;
+        return inside;
     }
-    return inside;
+
+private:
+    // The band of a v, the first or last for one beyond them (no chord reaches it: any will do).
+    size_t Band(double v) const
+    {
+        const double at = std::floor((v - m_low) / m_height);
+        if (!(at > 0.0))
+            return 0;
+        const double last = static_cast<double>(m_bands.size() - 1);
+        return static_cast<size_t>(std::min(at, last));
+    }
+
+    double m_near;
+    double m_low = 0.0, m_height = 1.0;
+    std::vector<std::pair<gp_Pnt2d, gp_Pnt2d>> m_chords;
+    std::vector<std::vector<size_t>> m_bands;
+};
+
+int CountInside(const std::vector<gp_Pnt2d>& points, const WireLayout& wire, double gap)
+{
+    return ChordBands(wire, wire.deviation + gap).CountInside(points);
 }
 
 std::vector<gp_Pnt2d> PointsOf(const WireLayout& wire)
@@ -686,11 +729,12 @@ Verdict JudgeNesting(const std::vector<WireLayout>& wires, double gap, std::stri
     while (wires[outer].area <= 0.0)
         ++outer;
     Verdict verdict = Verdict::Valid;
+    const ChordBands outerChords(wires[outer], wires[outer].deviation + gap);
     for (size_t h = 0; h < wires.size(); ++h) {
         if (h == outer)
             continue;
         const std::vector<gp_Pnt2d> points = PointsOf(wires[h]);
-        const int inOuter = CountInside(points, wires[outer], gap);
+        const int inOuter = outerChords.CountInside(points);
         if (inOuter == 0) {
             detail = "a hole of a changed face lies outside its outer boundary";
             return Verdict::Invalid;

@@ -15,6 +15,7 @@
 #include <BRepGProp_Domain.hxx>
 #include <BRepGProp_Face.hxx>
 #include <BRepGProp_Vinert.hxx>
+#include <BRep_Builder.hxx>
 #include <BRep_Tool.hxx>
 #include <Bnd_Box.hxx>
 #include <ElCLib.hxx>
@@ -25,15 +26,18 @@
 #include <Standard_Failure.hxx>
 #include <TopExp.hxx>
 #include <TopExp_Explorer.hxx>
+#include <TopTools_DataMapOfShapeShape.hxx>
 #include <TopTools_IndexedMapOfShape.hxx>
 #include <TopTools_MapOfShape.hxx>
 #include <TopTools_ShapeMapHasher.hxx>
 #include <TopoDS.hxx>
+#include <TopoDS_Iterator.hxx>
 
 #include <algorithm>
 #include <cmath>
 #include <exception>
 #include <limits>
+#include <map>
 #include <utility>
 
 namespace hxr::engine {
@@ -304,6 +308,80 @@ void AddShare(const TopoDS_Shape& face, const gp_Pnt& apex, double sign, double&
     size += std::fabs(share);
 }
 
+// The face on the same surface, placed and turned as `face`, holding the wires of `face` that
+// `other` does not hold as they lie in it; null when the two hold none in common.
+TopoDS_Shape WiresHeldAlone(const TopoDS_Shape& face, const TopoDS_Shape& other)
+{
+    TopTools_DataMapOfShapeShape common;  // each wire of the other as it lies there
+    for (TopoDS_Iterator w(other, false, false); w.More(); w.Next())
+        common.Bind(w.Value(), w.Value());
+    std::vector<TopoDS_Shape> alone;
+    bool shared = false;
+    for (TopoDS_Iterator w(face, false, false); w.More(); w.Next()) {
+        const TopoDS_Shape* there = common.Seek(w.Value());
+        const bool same = there != nullptr && there->IsEqual(w.Value());
+        shared = shared || same;
+        if (!same)
+            alone.push_back(w.Value());
+    }
+    if (!shared)
+        return {};
+    TopoDS_Shape part = face.EmptyCopied();
+    BRep_Builder builder;
+    for (const TopoDS_Shape& wire : alone)
+        builder.Add(part, wire);
+    return part;
+}
+
+// Measures the faces the result gained less those it lost, from the apex. A face's share is what
+// the boundaries of its wires add up to over its surface, so a wire that a gained and a lost face
+// on one surface, placed and turned alike, both hold adds the same to both and cancels: of such
+// faces (a face with many holes rebuilt in a few) only the wires one holds alone are measured.
+void AddChange(const std::vector<TopoDS_Shape>& gained, const FaceSides& lost, const gp_Pnt& apex,
+               double& change, double& size)
+{
+    // The lost faces with more than one wire, by their surfaces.
+    std::multimap<const Standard_Transient*, TopoDS_Shape> lostOn;
+    for (FaceSides::Iterator it(lost); it.More(); it.Next()) {
+        TopLoc_Location place;
+        if (it.Key().NbChildren() > 1)
+            lostOn.emplace(BRep_Tool::Surface(TopoDS::Face(it.Key()), place).get(), it.Key());
+    }
+    TopTools_MapOfShape paired;
+    for (const TopoDS_Shape& face : gained) {
+        TopLoc_Location place;
+        const Standard_Transient* surface = BRep_Tool::Surface(TopoDS::Face(face), place).get();
+        TopoDS_Shape mine, theirs;
+        if (face.NbChildren() > 1) {
+            const auto range = lostOn.equal_range(surface);
+            for (auto it = range.first; it != range.second && mine.IsNull(); ++it) {
+                const TopoDS_Shape& other = it->second;
+                TopLoc_Location otherPlace;
+                BRep_Tool::Surface(TopoDS::Face(other), otherPlace);
+                if (paired.Contains(other) || other.Orientation() != face.Orientation() ||
+                    !otherPlace.IsEqual(place) || !face.Location().IsEqual(other.Location()))
+                    continue;
+                mine = WiresHeldAlone(face, other);
+                if (mine.IsNull())
+                    continue;
+                theirs = WiresHeldAlone(other, face);
+                paired.Add(other);
+            }
+        }
+        if (mine.IsNull()) {
+            AddShare(face, apex, 1.0, change, size);
+            continue;
+        }
+        if (mine.NbChildren() > 0)
+            AddShare(mine, apex, 1.0, change, size);
+        if (theirs.NbChildren() > 0)
+            AddShare(theirs, apex, -1.0, change, size);
+    }
+    for (FaceSides::Iterator it(lost); it.More(); it.Next())
+        if (!paired.Contains(it.Key()))
+            AddShare(it.Key(), apex, -1.0, change, size);
+}
+
 }  // namespace
 
 int CheckSolids(const TopoDS_Shape& shape, std::string& detail)
@@ -355,10 +433,7 @@ int CheckSolidsAgainst(const TopoDS_Shape& input, const TopoDS_Shape& result, st
     const gp_Pnt apex =
         vertex.More() ? BRep_Tool::Pnt(TopoDS::Vertex(vertex.Current())) : gp_Pnt(0, 0, 0);
     double change = 0.0, size = 0.0;
-    for (const TopoDS_Shape& face : gained)
-        AddShare(face, apex, 1.0, change, size);
-    for (FaceSides::Iterator lost(sides); lost.More(); lost.Next())
-        AddShare(lost.Key(), apex, -1.0, change, size);
+    AddChange(gained, sides, apex, change, size);
     // The input's volume is positive, so a change that takes nothing away (but for what the
     // integration rounds) leaves it so; one that takes material away may have taken it all.
     if (change >= -kShareRounding * size)

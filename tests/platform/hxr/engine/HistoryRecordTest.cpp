@@ -2,13 +2,19 @@
 // modified, split, merged, deleted and created entities, in the input's order.
 #include "fixtures/EngineFixtures.h"
 #include "engine/HistoryRecorder.h"
+#include "engine/FaceChange.h"
 
 #include <BRepAlgoAPI_Cut.hxx>
 #include <BRepAlgoAPI_Fuse.hxx>
+#include <BRepGProp.hxx>
 #include <BRepTools_History.hxx>
 #include <ShapeUpgrade_UnifySameDomain.hxx>
 #include <TopExp.hxx>
 #include <TopTools_IndexedMapOfShape.hxx>
+#include <GProp_GProps.hxx>
+
+#include <algorithm>
+#include <cmath>
 
 #include <gtest/gtest.h>
 
@@ -81,6 +87,29 @@ TEST(HistoryRecord, RebuiltEntityWithTheSameGeometryCountsAsUnchanged) {
   const TopoDS_Face fb = PlanarFace(b, gp_Dir(0, 0, 1), gp_Pnt(0, 0, 10));
   EXPECT_TRUE(IsSameGeometry(fa, fb));
   EXPECT_FALSE(IsSameGeometry(fa, PlanarFace(b, gp_Dir(0, 0, -1), gp_Pnt(0, 0, 0))));
+}
+
+// The plate's top, with nine holes, rebuilt around one hole moved along X: judged by the area and
+// centre of the whole face (the same within 1e-9 of the area and 1e-6), however much of it the
+// two faces share.
+TEST(HistoryRecord, AFaceRebuiltAroundOneOfItsHolesIsJudgedByTheWholeFace) {
+  const TopoDS_Shape plate = HolePlate(3, 30, 2, 2.0);
+  const TopoDS_Face top = PlanarFace(plate, gp_Dir(0, 0, 1), gp_Pnt(0, 0, 2));
+  for (double dx : {0.5, 1e-4, 2e-5}) {
+    SCOPED_TRACE(dx);
+    const Result moved = ChangeFaces(plate, {Move(CurvedFaces(plate)[4], Translation(dx, 0, 0))});
+    ASSERT_TRUE(moved.ok) << moved.detail;
+    const TopoDS_Face rebuilt = ProductFace(moved.history, top);
+    ASSERT_FALSE(rebuilt.IsNull());
+    GProp_GProps before, after;
+    BRepGProp::SurfaceProperties(top, before);
+    BRepGProp::SurfaceProperties(rebuilt, after);
+    const bool same =
+        std::abs(before.Mass() - after.Mass()) <= 1e-9 * std::max(std::abs(before.Mass()), 1.0) &&
+        before.CentreOfMass().Distance(after.CentreOfMass()) <= 1e-6;
+    EXPECT_EQ(IsSameGeometry(top, rebuilt), same);
+    EXPECT_EQ(same, dx < 1e-4);
+  }
 }
 
 }  // namespace

@@ -12,6 +12,7 @@
 #include <BRepBuilderAPI_MakeFace.hxx>
 #include <BRepBuilderAPI_MakeWire.hxx>
 #include <BRepPrimAPI_MakePrism.hxx>
+#include <BRepTools.hxx>
 #include <BRep_Builder.hxx>
 #include <BRep_Tool.hxx>
 #include <Geom2d_Curve.hxx>
@@ -20,6 +21,7 @@
 #include <TopTools_IndexedMapOfShape.hxx>
 #include <TopoDS.hxx>
 #include <TopoDS_Edge.hxx>
+#include <TopoDS_Iterator.hxx>
 #include <TopoDS_Shell.hxx>
 #include <TopoDS_Solid.hxx>
 #include <TopoDS_Wire.hxx>
@@ -225,6 +227,37 @@ TopoDS_Shape Rebounded(const TopoDS_Shape& body, const std::function<bool(const 
     return solid;
 }
 
+// The body with one wire of its top face turned round (its outer boundary, or its first hole),
+// the face's other wires kept as they were: a face gained and one lost on one surface that hold
+// wires in common, measured by the wires each holds alone.
+TopoDS_Shape WireTurned(const TopoDS_Shape& body, bool outer)
+{
+    BRep_Builder builder;
+    TopoDS_Shell shell;
+    builder.MakeShell(shell);
+    for (TopExp_Explorer it(body, TopAbs_FACE); it.More(); it.Next()) {
+        const TopoDS_Face& face = TopoDS::Face(it.Current());
+        if (BRepAdaptor_Surface(face, false).GetType() != GeomAbs_Plane ||
+            OutwardNormal(face).Z() < 0.5) {
+            builder.Add(shell, face);
+            continue;
+        }
+        TopoDS_Shape made = face.EmptyCopied();
+        const TopoDS_Wire boundary = BRepTools::OuterWire(face);
+        bool turned = false;
+        for (TopoDS_Iterator w(face, false, false); w.More(); w.Next()) {
+            const bool turn = !turned && w.Value().IsSame(boundary) == outer;
+            turned = turned || turn;
+            builder.Add(made, turn ? w.Value().Reversed() : w.Value());
+        }
+        builder.Add(shell, made);
+    }
+    TopoDS_Solid solid;
+    builder.MakeSolid(solid);
+    builder.Add(solid, shell);
+    return solid;
+}
+
 TEST(SolidCheckAgainstItsInput, GivesTheVerdictOfTheWholeMeasure)
 {
     const TopoDS_Shape plate = HolePlate(3, 30, 2, 2.0);
@@ -246,6 +279,8 @@ TEST(SolidCheckAgainstItsInput, GivesTheVerdictOfTheWholeMeasure)
         // Six faces of 15 turned: the shell's outside faces in, and the rest is less than them.
         {"the flat faces turned", Rebounded(plate, flats), ErrorFaceInverted},
         {"the top turned", Rebounded(plate, top), -1},
+        {"the top's outer boundary turned round", WireTurned(plate, true), -1},
+        {"a hole of the top turned round", WireTurned(plate, false), -1},
     };
     for (const auto& c : cases) {
         std::string whole, against;
