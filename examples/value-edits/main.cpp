@@ -1,6 +1,8 @@
 // Edits values of bodies through the solver, each in one update so that relations and
 // neighbours follow: offsets the top of a block whose sides are held 10 apart by a distance
-// relation, thickens the walls of a thin-walled box on one side and then on both, gives a blend
+// relation, thickens the walls of a thin-walled box on one side and then on both, offsets one
+// side of a wall (the box's, which moves alone, and a shelled block's, whose other side
+// follows), gives a blend
 // a new radius, and gives a grid of holes a new X spacing, then one that pushes the holes into
 // their neighbours and is refused with the model left as it was. After each edit writes the update
 // status, the result, the positions or radii that changed and the volume to
@@ -8,6 +10,8 @@
 #include "api/model/QelFacePatternApi.h"
 #include "api/model/QelFacePatternQueryApi.h"
 #include "api/operations/QelOptionObjectsApi.h"
+#include "api/operations/QelOptionSettersApi.h"
+#include "api/operations/QelModellingApi.h"
 #include "api/model/QelReferenceApi.h"
 #include "api/model/QelRelationApi.h"
 #include "api/edits/QelSolverEditApi.h"
@@ -144,6 +148,26 @@ int main(int argc, char** argv)
     status("wall 3 to 5, both sides", EditShellThickness(tag, wall, 5.0, true, &result));
     out << "  outer +X side at x " << PlaneAt(outer, 0) << ", volume " << brennik::build::Volume(box) << "\n";
     status("wall to the thickness it has", EditShellThickness(tag, wall, 5.0, false, &result));
+
+    // Offset one side of a wall. The box was cut, not shelled: its outer side moves alone and the
+    // wall thickens. A block shelled open at its top keeps its walls' thickness: the inner side
+    // follows the outer one.
+    Array<double> one;
+    one.Add(1.0);
+    status("offset the box's outer +X side by 1", OffsetFaces(tag, wall, one, CreateOffsetFacesOptions(tag, &result), &result));
+    out << "  outer +X side at x " << PlaneAt(outer, 0) << ", volume " << brennik::build::Volume(box) << "\n";
+    const int shelled = brennik::build::Block(10.0, 20.0, 30.0);
+    const int opening = OuterFace(shelled, 2, 1.0);
+    const int shellOptions = CreateShellOptions(tag, &result);
+    ShellOptionsSetPierceFaces(tag, shellOptions, Array<int>(1, &opening), &result);
+    Shell(tag, 1.0, shelled, shellOptions, &result);
+    const int shelledOuter = OuterFace(shelled, 0, 1.0);
+    out << "block shelled 1 thick, open at its top: " << ResultTypeToString(result) << ", volume "
+        << brennik::build::Volume(shelled) << "\n";
+    Array<int> shelledWall(1, &shelledOuter);
+    status("offset the shelled block's outer +X side by 1",
+           OffsetFaces(tag, shelledWall, one, CreateOffsetFacesOptions(tag, &result), &result));
+    out << "  outer +X side at x " << PlaneAt(shelledOuter, 0) << ", volume " << brennik::build::Volume(shelled) << "\n";
 
     // Give the blend of a block the radius 4.
     const int blended = brennik::build::BlockWithBlend(2.0);
