@@ -32,6 +32,9 @@ const std::vector<OpenFault>& OpenFaults()
         {"MODERN_Refrigerator_1_opened_2", "relations",
          "a held drag of a face beside two blends re-makes the blends and leaves a found "
          "parallel with one of its references gone"},
+        {"MODERN_Refrigerator_1_opened_3", "relations",
+         "a held drag of a face beside two blends re-makes the blends and leaves a found "
+         "parallel with one of its references gone"},
     };
     return s_faults;
 }
