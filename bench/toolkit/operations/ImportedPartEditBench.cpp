@@ -8,18 +8,24 @@
 // longest) and of a later step (median). Goals: no edit past 1 s up to 350 faces; a first step
 // within 200 ms and a later step within 33 ms up to 350 faces; no fault.
 // QEL_IMPORTED_PART (a part's name as the tests print it) narrows the run to parts whose name
-// holds it; QEL_IMPORTED_FACES sets how many planar faces of a part are dragged (24).
+// holds it; QEL_IMPORTED_FACES sets how many planar faces of a part are dragged (24);
+// QEL_IMPORTED_REASONS=1 has the add-on's debug report kept over each drag and each refusal
+// counted with the reason the report's last failure gives (=2: printed with its part and face).
 #include "BenchTiming.h"
 #include "tests/toolkit/api/edits/ImportedPartEdits.h"
 
 #include <benchmark/benchmark.h>
 #include <brennik.h>
+#include <hxr.h>
 
 #include <cstdio>
 #include <cstdlib>
+#include <fstream>
 #include <map>
 #include <string>
 #include <vector>
+
+#include <unistd.h>
 
 namespace {
 
@@ -28,7 +34,7 @@ using QEL::testing::ImportedDrag;
 using QEL::testing::ImportedPart;
 
 struct Tally {
-    std::map<std::string, int> outcomes;
+    std::map<std::string, int> outcomes, reasons;
     int faults = 0, unrestored = 0, misplaced = 0, broken = 0;
     std::vector<double> first, later;
 };
@@ -36,6 +42,10 @@ struct Tally {
 std::string Print(const Tally& tally)
 {
     std::string text = QEL::testing::OutcomeTable(tally.outcomes);
+    for (const auto& [reason, count] : tally.reasons)
+        text += "\n    " + std::to_string(count) + " " + reason;
+    if (!tally.reasons.empty())
+        text += "\n   ";
     char line[160];
     std::vector<double> first = tally.first;
     const double longest = first.empty() ? 0.0 : *std::max_element(first.begin(), first.end());
@@ -48,9 +58,24 @@ std::string Print(const Tally& tally)
     return text + line;
 }
 
-void Add(Tally& tally, const ImportedDrag& drag)
+// The reason the add-on's report gives for the last call that failed, or "" when none did.
+std::string ReportedReason(const std::string& file)
+{
+    std::ifstream in(file);
+    std::string line, reason;
+    while (std::getline(in, line)) {
+        const size_t at = line.find("reason=\"");
+        if (line.find("<Failure") != std::string::npos && at != std::string::npos)
+            reason = line.substr(at + 8, line.rfind('"') - at - 8);
+    }
+    return reason;
+}
+
+void Add(Tally& tally, const ImportedDrag& drag, const std::string& reason)
 {
     ++tally.outcomes[drag.outcome];
+    if (drag.outcome != "applied" && !reason.empty())
+        ++tally.reasons[drag.outcome + ": " + reason];
     tally.faults += drag.fault;
     tally.unrestored += !drag.restored;
     tally.misplaced += !drag.movedAsAsked;
@@ -65,6 +90,9 @@ void ImportedPartDrags(benchmark::State& state)
     const char* only = std::getenv("QEL_IMPORTED_PART");
     const char* most = std::getenv("QEL_IMPORTED_FACES");
     const size_t faces = most ? static_cast<size_t>(std::atoi(most)) : 24;
+    const char* reasons = std::getenv("QEL_IMPORTED_REASONS");
+    const int explain = reasons ? std::atoi(reasons) : 0;
+    const std::string report = "/tmp/qel-imported-part-edit-" + std::to_string(getpid()) + ".xml";
     for (auto _ : state) {
         Tally total[2];
         for (const auto& sample : brennik::testing::SampleParts()) {
@@ -88,9 +116,21 @@ void ImportedPartDrags(benchmark::State& state)
                     if (held)
                         found = part.FindRelations();
                     for (int face : planes) {
+                        const HXR_DEBUG_report_start_o_s start{1, true};
+                        if (explain)
+                            HXR_DEBUG_report_start(report.c_str(), &start);
                         const ImportedDrag drag = part.Drag(face);
-                        Add(tally[held], drag);
-                        Add(total[held], drag);
+                        std::string reason;
+                        if (explain) {
+                            const HXR_DEBUG_report_stop_o_s stop{1};
+                            HXR_DEBUG_report_stop(&stop);
+                            reason = ReportedReason(report);
+                            if (explain > 1 && drag.outcome != "applied")
+                                std::printf("  %s face %d %s: %s\n", name.c_str(), face,
+                                            drag.outcome.c_str(), reason.c_str());
+                        }
+                        Add(tally[held], drag, reason);
+                        Add(total[held], drag, reason);
                     }
                     std::printf("%s (%zu faces, %zu planar dragged) %s%s%s:%s\n", name.c_str(),
                                 part.faces.size(), planes.size(), held ? "held " : "free",
@@ -104,6 +144,8 @@ void ImportedPartDrags(benchmark::State& state)
             BQ_SESSION_stop();
         }
         std::printf("all free:%s\nall held:%s\n", Print(total[0]).c_str(), Print(total[1]).c_str());
+        if (explain)
+            std::remove(report.c_str());
     }
 }
 BENCHMARK(ImportedPartDrags)->Iterations(1)->Unit(benchmark::kMillisecond);

@@ -61,6 +61,34 @@ bool NormalAtEdge(const TopoDS_Face& face, const TopoDS_Edge& edge, gp_Dir& norm
     return true;
 }
 
+// True when the edge runs along the blend, where the rolling ball touches a support: a ruling of
+// a cylinder, a circle about a torus's axis. A face met across the blend's ends (the next blend
+// of a chain, a corner patch, a face the blend runs into) is tangent to it too but carries none
+// of it, as the kernel's identification of blends has it.
+bool RunsAlong(const BRepAdaptor_Surface& surface, const TopoDS_Edge& edge)
+{
+    if (BRep_Tool::Degenerated(edge))
+        return false;
+    BRepAdaptor_Curve curve(edge);
+    gp_Pnt point;
+    gp_Vec tangent;
+    curve.D1(0.5 * (curve.FirstParameter() + curve.LastParameter()), point, tangent);
+    if (tangent.Magnitude() < 1e-12)
+        return false;
+    gp_Dir along;
+    if (surface.GetType() == GeomAbs_Cylinder) {
+        along = surface.Cylinder().Axis().Direction();
+    } else {
+        const gp_Ax1 axis = surface.Torus().Axis();
+        gp_Vec radial(axis.Location(), point);
+        radial -= gp_Vec(axis.Direction()) * radial.Dot(gp_Vec(axis.Direction()));
+        if (radial.Magnitude() < 1e-12)
+            return false;
+        along = gp_Dir(gp_Vec(axis.Direction()).Crossed(radial));
+    }
+    return gp_Dir(tangent).IsParallel(along, kTangentAngle);
+}
+
 // A sharp edge that a blend reached by running on along its own edges' tangent continuation,
 // past the faces of earlier blends it was allowed to roll over. Only a straight edge between
 // two planes, convex, joined to the blend's chain at one end, can be given back.
@@ -190,7 +218,7 @@ int TakeBackSpread(const TopoDS_Shape& before, const TopoDS_Shape& blended,
 
 bool IdentifyBlend(const TopoDS_Shape& body, const TopoDS_Shape& face,
                    const std::vector<TopoDS_Shape>& alsoRemoved, BlendInfo& info,
-                   std::string& detail)
+                   std::string& detail, const std::vector<TopoDS_Shape>* madeFirst)
 {
     detail = "the face is no blend";
     if (face.IsNull() || face.ShapeType() != TopAbs_FACE)
@@ -212,14 +240,24 @@ bool IdentifyBlend(const TopoDS_Shape& body, const TopoDS_Shape& face,
         gp_Dir own;
         if (!NormalAtEdge(info.face, edge, own))
             continue;
+        const bool along = RunsAlong(surface, edge);
         for (TopTools_ListOfShape::Iterator f(edgeFaces.FindFromKey(edge)); f.More(); f.Next()) {
             const TopoDS_Face& other = TopoDS::Face(f.Value());
-            if (other.IsSame(info.face) || Listed(alsoRemoved, other) || Listed(supports, other))
+            if (other.IsSame(info.face) || Listed(supports, other))
+                continue;
+            if (Listed(alsoRemoved, other) &&
+                !(along && madeFirst != nullptr && Listed(*madeFirst, other)))
                 continue;
             gp_Dir theirs;
-            if (NormalAtEdge(other, edge, theirs) && own.Angle(theirs) < kTangentAngle) {
-                supports.push_back(other);
+            if (!NormalAtEdge(other, edge, theirs) || own.Angle(theirs) >= kTangentAngle)
+                continue;
+            // Made again, the blend would run on into a face it meets smoothly across its end,
+            // which stays: the library's blending spreads along such edges.
+            if (!along) {
+                detail = "the blend runs on smoothly into a face that is not made again";
+                return false;
             }
+            supports.push_back(other);
         }
     }
     if (supports.size() != 2)
@@ -279,7 +317,11 @@ std::vector<TopoDS_Shape> TakeCornerPatches(const TopoDS_Shape& body,
     TopExp::MapShapes(body, TopAbs_FACE, faces);
     for (int i = 1; i <= faces.Extent(); ++i) {
         const TopoDS_Face& face = TopoDS::Face(faces(i));
-        if (Listed(edgeBlends, face) || !meetsOnlyBlends(face, edgeBlends))
+        // A plane ringed by blends (the top of a rounded box) is what they run along: a patch
+        // where blends meet is curved.
+        if (Listed(edgeBlends, face) ||
+            BRepAdaptor_Surface(face, false).GetType() == GeomAbs_Plane ||
+            !meetsOnlyBlends(face, edgeBlends))
             continue;
         patches.push_back(face);
     }
@@ -300,15 +342,26 @@ int BlendSupports(const TopoDS_Shape& original, TopoDS_Shape& shape, BRepTools_H
     BRepFilletAPI_MakeFillet fillet(shape);
     std::vector<std::vector<TopoDS_Shape>> edgesOfBlend(blends.size());
     TopTools_IndexedMapOfShape added;
+    // What a support is now: its images, or the faces made for the blend it was.
+    const auto supportNow = [&](const BlendInfo& blend, int k) {
+        std::vector<TopoDS_Shape> now;
+        const int earlier = blend.onEarlier[k];
+        if (earlier >= 0) {
+            if (earlierFaces != nullptr && earlier < static_cast<int>(earlierFaces->size()))
+                now = (*earlierFaces)[static_cast<size_t>(earlier)];
+            return now;
+        }
+        for (const TopoDS_Shape& image : ImagesOf(history, blend.supports[k])) {
+            if (ContainsSubShape(shape, image))
+                now.push_back(image);
+        }
+        return now;
+    };
     for (size_t i = 0; i < blends.size(); ++i) {
         TopTools_IndexedMapOfShape firstEdges;
-        for (const TopoDS_Shape& image : ImagesOf(history, blends[i].supports[0])) {
-            if (ContainsSubShape(shape, image))
-                TopExp::MapShapes(image, TopAbs_EDGE, firstEdges);
-        }
-        for (const TopoDS_Shape& image : ImagesOf(history, blends[i].supports[1])) {
-            if (!ContainsSubShape(shape, image))
-                continue;
+        for (const TopoDS_Shape& image : supportNow(blends[i], 0))
+            TopExp::MapShapes(image, TopAbs_EDGE, firstEdges);
+        for (const TopoDS_Shape& image : supportNow(blends[i], 1)) {
             for (TopExp_Explorer it(image, TopAbs_EDGE); it.More(); it.Next()) {
                 if (firstEdges.Contains(it.Current()) && !added.Contains(it.Current())) {
                     added.Add(it.Current());
@@ -444,6 +497,90 @@ int BlendSupports(const TopoDS_Shape& original, TopoDS_Shape& shape, BRepTools_H
     }
     history = ComposeHistories(original, history, step);
     shape = blended;
+    return ErrorNone;
+}
+
+int BlendSupportsInTurn(const TopoDS_Shape& original, TopoDS_Shape& shape,
+                        BRepTools_History& history, const std::vector<BlendInfo>& blends,
+                        const std::vector<double>& radii,
+                        std::vector<std::vector<TopoDS_Shape>>& newFaces, std::string& detail)
+{
+    const auto blendOf = [&](const TopoDS_Shape& face) {
+        for (size_t j = 0; j < blends.size(); ++j)
+            if (blends[j].face.IsSame(face))
+                return static_cast<int>(j);
+        return -1;
+    };
+    // Late: rolling on another blend of the list, or continuing across its ends a chain that
+    // does (the foot of a rounded corner runs on along the straight blends beside it).
+    std::vector<bool> late(blends.size(), false);
+    std::vector<size_t> pending;
+    for (size_t i = 0; i < blends.size(); ++i) {
+        if (blendOf(blends[i].supports[0]) >= 0 || blendOf(blends[i].supports[1]) >= 0) {
+            late[i] = true;
+            pending.push_back(i);
+        }
+    }
+    if (pending.empty())
+        return BlendSupports(original, shape, history, blends, radii, newFaces, detail);
+    TopTools_IndexedDataMapOfShapeListOfShape edgeFaces;
+    for (const BlendInfo& blend : blends)
+        TopExp::MapShapesAndAncestors(blend.face, TopAbs_EDGE, TopAbs_FACE, edgeFaces);
+    while (!pending.empty()) {
+        const BlendInfo& blend = blends[pending.back()];
+        pending.pop_back();
+        const BRepAdaptor_Surface surface(blend.face, false);
+        for (TopExp_Explorer it(blend.face, TopAbs_EDGE); it.More(); it.Next()) {
+            if (RunsAlong(surface, TopoDS::Edge(it.Current())))
+                continue;
+            for (TopTools_ListOfShape::Iterator f(edgeFaces.FindFromKey(it.Current())); f.More();
+                 f.Next()) {
+                const int j = blendOf(f.Value());
+                if (j >= 0 && !late[static_cast<size_t>(j)]) {
+                    late[static_cast<size_t>(j)] = true;
+                    pending.push_back(static_cast<size_t>(j));
+                }
+            }
+        }
+    }
+    std::vector<BlendInfo> first, second;
+    std::vector<double> firstRadii, secondRadii;
+    std::vector<size_t> firstAt(blends.size(), 0);
+    for (size_t i = 0; i < blends.size(); ++i) {
+        if (late[i])
+            continue;
+        firstAt[i] = first.size();
+        first.push_back(blends[i]);
+        firstRadii.push_back(radii[i]);
+    }
+    for (size_t i = 0; i < blends.size(); ++i) {
+        if (!late[i])
+            continue;
+        BlendInfo blend = blends[i];
+        for (int k = 0; k < 2; ++k) {
+            const int j = blendOf(blend.supports[k]);
+            if (j < 0)
+                continue;
+            if (late[static_cast<size_t>(j)]) {
+                detail = "a blend rolls on a blend that rolls on another";
+                return ErrorUnsupported;
+            }
+            blend.onEarlier[k] = static_cast<int>(firstAt[static_cast<size_t>(j)]);
+        }
+        second.push_back(blend);
+        secondRadii.push_back(radii[i]);
+    }
+    std::vector<std::vector<TopoDS_Shape>> firstFaces, secondFaces;
+    int error = BlendSupports(original, shape, history, first, firstRadii, firstFaces, detail);
+    if (error == ErrorNone)
+        error = BlendSupports(original, shape, history, second, secondRadii, secondFaces, detail,
+                              &firstFaces);
+    if (error != ErrorNone)
+        return error;
+    newFaces.assign(blends.size(), {});
+    size_t a = 0, b = 0;
+    for (size_t i = 0; i < blends.size(); ++i)
+        newFaces[i] = late[i] ? secondFaces[b++] : firstFaces[a++];
     return ErrorNone;
 }
 

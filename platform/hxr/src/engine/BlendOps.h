@@ -17,16 +17,22 @@ struct BlendInfo {
     TopoDS_Face face;         // the blend face of the body
     double radius = 0.0;      // its present radius
     TopoDS_Face supports[2];  // the two faces it runs between, tangent to it
+    // For a support that is itself a blend made again first: which of the blends made before
+    // (an index into their faces) stands for it; -1 for a face of the body.
+    int onEarlier[2] = {-1, -1};
 };
 
-// Recognises a blend: a cylindrical or toroidal face tangent to exactly two neighbours
-// that are not themselves in `alsoRemoved`. False, with the reason, for any other face.
-// `body` may be the body or any shape holding every face of it that meets the face.
+// Recognises a blend: a cylindrical or toroidal face tangent, along the edges that run along it
+// (rulings, circles about the axis), to exactly two neighbours that are not themselves in
+// `alsoRemoved`, and tangent across its ends to none but those. False, with the reason, for any
+// other face. `body` may be the body or any shape holding every face of it that meets the face.
+// Faces of `madeFirst` (blends made again before this one) count as supports along it even when
+// they are removed too.
 bool IdentifyBlend(const TopoDS_Shape& body, const TopoDS_Shape& face,
                    const std::vector<TopoDS_Shape>& alsoRemoved, BlendInfo& info,
-                   std::string& detail);
+                   std::string& detail, const std::vector<TopoDS_Shape>* madeFirst = nullptr);
 
-// The corner patches among and around the blends: faces that are no edge blend and meet,
+// The corner patches among and around the blends: faces that are no edge blend nor plane and meet,
 // tangent, only blends of the list along every edge (the vertex blend where blends meet).
 // A patch given in `blendFaces` is taken out of it; every patch found is returned. `body` may
 // be the body or any shape holding every face of it that meets a blend of the list.
@@ -45,6 +51,15 @@ int BlendSupports(const TopoDS_Shape& original, TopoDS_Shape& shape, BRepTools_H
                   std::vector<std::vector<TopoDS_Shape>>* earlierFaces = nullptr,
                   BRepTools_History* blendStep = nullptr);
 // `blendStep`, when given, gets the history of the blending alone.
+
+// As BlendSupports, for blends of which some roll on others of the list (a blend round the foot
+// of a rounded corner rolls on the corner's blend): those others are made first, then the blends
+// rolling on them with the chains they continue, over the faces the first made, as they were
+// made originally. A blend that rolls on one that rolls on another is refused.
+int BlendSupportsInTurn(const TopoDS_Shape& original, TopoDS_Shape& shape,
+                        BRepTools_History& history, const std::vector<BlendInfo>& blends,
+                        const std::vector<double>& radii,
+                        std::vector<std::vector<TopoDS_Shape>>& newFaces, std::string& detail);
 
 // Records in the history that each blend face became the faces made for it (instead of
 // being deleted while new faces appeared).

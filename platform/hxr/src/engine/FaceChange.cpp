@@ -80,8 +80,15 @@ bool CurrentFace(const BRepTools_History& history, const TopoDS_Shape& shape,
     }
     if (images.size() != 1)
         return false;
-    current = TopoDS::Face(images.front());
-    return true;
+    // The history may name the image turned otherwise than the shape holds it, and the face's
+    // outward side is read from its orientation: it is taken as the shape holds it.
+    for (TopExp_Explorer it(shape, TopAbs_FACE); it.More(); it.Next()) {
+        if (it.Current().IsSame(images.front())) {
+            current = TopoDS::Face(it.Current());
+            return true;
+        }
+    }
+    return false;
 }
 
 int CheckRequests(const TopoDS_Shape& body, const std::vector<FaceChange>& changes,
@@ -792,8 +799,11 @@ Result ChangeFaces(const TopoDS_Shape& body, const std::vector<FaceChange>& aske
                             [&](const TopoDS_Shape& p) { return p.IsSame(change.face); });
             if (change.kind != Kind::FaceChangeReblend || isPatch)
                 continue;
+            // A blend that rolls on another blend made again with it (the foot of a rounded
+            // corner) is made after that one, on the faces it makes.
             BlendInfo info;
-            if (!IdentifyBlend(beside, change.face, removed, info, why)) {
+            if (!IdentifyBlend(beside, change.face, removed, info, why) &&
+                !IdentifyBlend(beside, change.face, removed, info, why, &blendFaces)) {
                 return Result::Failure(ErrorNotABlend, why);
             }
             blends.push_back(info);
@@ -820,7 +830,7 @@ Result ChangeFaces(const TopoDS_Shape& body, const std::vector<FaceChange>& aske
             error = TaperFaces(body, changes, shape, history, why);
         std::vector<std::vector<TopoDS_Shape>> newBlendFaces;
         if (error == ErrorNone) {
-            error = BlendSupports(body, shape, history, blends, radii, newBlendFaces, why);
+            error = BlendSupportsInTurn(body, shape, history, blends, radii, newBlendFaces, why);
         }
         if (error != ErrorNone)
             return Result::Failure(error, why);

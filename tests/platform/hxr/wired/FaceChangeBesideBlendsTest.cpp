@@ -1,0 +1,112 @@
+// Planar faces of parts designed elsewhere moved out with the blends that roll on them made again,
+// as a drag asks the add-on: the blends the kernel finds dependent on the face, its chains of
+// equal radius with their corner patches, are named for re-blending beside the face's offset.
+// Each part below shows one way blends are laid out that the add-on must recognise as the
+// kernel does; a move it applies leaves a valid body that grew, one it cannot make is refused.
+#include "WiredTestBase.h"
+#include "tests/platform/brennik/fixtures/SampleParts.h"
+
+#include <BRepCheck_Analyzer.hxx>
+
+namespace {
+
+struct BlendLayout {
+    const char* part;             // a sample part's name, as the tests print it
+    const char* why;              // what its blends show
+    int code;                     // what moving each of its planes beside blends comes to
+    std::vector<int> faces = {};  // only these planes, by tag, when given
+};
+
+// The blends the kernel finds rolling on the face, chains and corner patches with them.
+std::vector<int> DependentBlends(int face)
+{
+    BQ_FACE_identify_blends_o_t options{};
+    options.o_t_version = 3;
+    options.form = BQ_BLEND_form_any;
+    options.convexity = BQ_BLEND_convexity_any;
+    options.have_tolerance = true;
+    options.tolerance = 1e-6;
+    options.want_radius = true;
+    options.chain = BQ_BLEND_chain_any;
+    BQ_FACE_identify_blends_r_t found{0, nullptr};
+    std::vector<int> blends;
+    if (BQ_FACE_identify_blends(1, &face, BQ_BLEND_identify_dependent, &options, &found) == 0) {
+        for (int i = 0; i < found.n_blends; ++i)
+            blends.insert(blends.end(), found.blends[i].faces,
+                          found.blends[i].faces + found.blends[i].n_faces);
+    }
+    BQ_FACE_identify_blends_r_f(&found);
+    return blends;
+}
+
+class FaceChangeBesideBlendsTest : public WiredTest {};
+
+TEST_F(FaceChangeBesideBlendsTest, FaceMovesAndItsBlendsAreMadeAgain)
+{
+    const BlendLayout layouts[] = {
+        {"MODERN_Refrigerator_1_opened_0", "a plane ringed by blends is what they run along",
+         HXR_ERROR_none},
+        {"MODERN_Chair_1_0", "a plane ringed by blends with spheres in its corners",
+         HXR_ERROR_none},
+        {"Axis_of_bearing_1",
+         "an annulus between two ring blends, which turn it over when taken off", HXR_ERROR_none},
+        {"Motor_c_2", "blends that run on smoothly into free-form faces which stay",
+         HXR_ERROR_not_a_blend},
+        {"MODERN_Refrigerator_1_opened_2",
+         "the blend round a face's foot rolls on the blends of rounded corners, made first",
+         HXR_ERROR_none,
+         {3, 10, 12}},
+    };
+    for (const BlendLayout& layout : layouts) {
+        SCOPED_TRACE(std::string(layout.part) + ": " + layout.why);
+        brennik::test::RestartSession();
+        int body = 0;
+        for (const auto& sample : brennik::testing::SampleParts())
+            if (brennik::testing::SamplePartName(sample) == layout.part)
+                body = brennik::testing::LoadSamplePart(sample);
+        ASSERT_NE(body, 0);
+        int partition = 0, mark = 0;
+        BQ_ENTITY_ask_partition(body, &partition);
+        BQ_PARTITION_make_pmark(partition, &mark);
+        const double before = Volume(body);
+        const double step = 1e-2 * hxr::engine::SmallestExtent(brennik::store::ShapeOf(body));
+        int moved = 0;
+        for (int face : Faces(body)) {
+            const TopoDS_Face shape = TopoDS::Face(brennik::store::ShapeOf(face));
+            if (BRepAdaptor_Surface(shape).GetType() != GeomAbs_Plane ||
+                (!layout.faces.empty() &&
+                 std::find(layout.faces.begin(), layout.faces.end(), face) == layout.faces.end()))
+                continue;
+            const std::vector<int> blends = DependentBlends(face);
+            if (blends.empty())
+                continue;
+            SCOPED_TRACE("face " + std::to_string(face));
+            std::vector<int> faces = {face};
+            std::vector<int> indices = {0};
+            for (int blend : blends) {
+                faces.push_back(blend);
+                indices.push_back(1);
+            }
+            HXR_FACE_change_s changes[2] = {};
+            changes[0].change = HXR_CHANGE_offset;
+            changes[0].offset = step;
+            const HXR_FACE_change_reblend_o_s keep{1, 0.0, HXR_REBLEND_default};
+            changes[1].change = HXR_CHANGE_reblend;
+            changes[1].options = &keep;
+            const int code =
+                HXR_FACE_change(static_cast<int>(faces.size()), faces.data(), indices.data(), 2,
+                                changes, 1e-6, nullptr, &m_tracking);
+            HXR_ENTITY_track_r_f(&m_tracking);
+            EXPECT_EQ(code, layout.code);
+            if (code != HXR_ERROR_none)
+                continue;
+            EXPECT_TRUE(BRepCheck_Analyzer(brennik::store::ShapeOf(body)).IsValid());
+            EXPECT_GT(Volume(body), before);
+            ++moved;
+            BQ_PMARK_goto_2(mark, nullptr, nullptr, nullptr, nullptr, nullptr, nullptr, nullptr);
+        }
+        EXPECT_EQ(moved > 0, layout.code == HXR_ERROR_none);
+    }
+}
+
+}  // namespace
