@@ -80,15 +80,8 @@ bool CurrentFace(const BRepTools_History& history, const TopoDS_Shape& shape,
     }
     if (images.size() != 1)
         return false;
-    // The history may name the image turned otherwise than the shape holds it, and the face's
-    // outward side is read from its orientation: it is taken as the shape holds it.
-    for (TopExp_Explorer it(shape, TopAbs_FACE); it.More(); it.Next()) {
-        if (it.Current().IsSame(images.front())) {
-            current = TopoDS::Face(it.Current());
-            return true;
-        }
-    }
-    return false;
+    current = TopoDS::Face(images.front());
+    return true;
 }
 
 int CheckRequests(const TopoDS_Shape& body, const std::vector<FaceChange>& changes,

@@ -53,8 +53,9 @@ TEST_F(FaceChangeBesideBlendsTest, FaceMovesAndItsBlendsAreMadeAgain)
         {"Motor_c_2", "blends that run on smoothly into free-form faces which stay",
          HXR_ERROR_not_a_blend},
         {"MODERN_Refrigerator_1_opened_2",
-         "the blend round a face's foot rolls on the blends of rounded corners, made first",
-         HXR_ERROR_none,
+         "the blend round a face's foot rolls on the blends of rounded corners; taking them off "
+         "joins two faces of one plane that the blends made again would not part",
+         HXR_ERROR_topology_change_needed,
          {3, 10, 12}},
     };
     for (const BlendLayout& layout : layouts) {
