@@ -1,8 +1,13 @@
-# Script mode: fails naming every toolkit source that differs from the formatter's reading of
-# .clang-format, so that the tree keeps one shape without a reviewer asking for it.
+# Script mode: fails naming every source of ours (the libraries, the platform layers, tests,
+# benchmarks and examples) that differs from the formatter's reading of .clang-format, so that
+# the tree keeps one shape without a reviewer asking for it.
 #   cmake -DQEL_SOURCE_DIR=<root> -DQEL_CLANG_FORMAT=<clang-format> -P QelFormatCheck.cmake
-file(GLOB_RECURSE _sources RELATIVE ${QEL_SOURCE_DIR}
-  ${QEL_SOURCE_DIR}/toolkit/*.h ${QEL_SOURCE_DIR}/toolkit/*.cpp)
+set(_folders toolkit platform plugins meshview tests bench examples)
+set(_patterns "")
+foreach(_folder IN LISTS _folders)
+  list(APPEND _patterns ${QEL_SOURCE_DIR}/${_folder}/*.h ${QEL_SOURCE_DIR}/${_folder}/*.cpp)
+endforeach()
+file(GLOB_RECURSE _sources RELATIVE ${QEL_SOURCE_DIR} ${_patterns})
 list(SORT _sources)
 # One run over every file: the formatter names each place that differs as "<file>:<line>:...".
 execute_process(COMMAND ${QEL_CLANG_FORMAT} --style=file --dry-run ${_sources}
@@ -10,7 +15,9 @@ execute_process(COMMAND ${QEL_CLANG_FORMAT} --style=file --dry-run ${_sources}
 if(NOT _code EQUAL 0)
   message(FATAL_ERROR "the formatter did not run:\n${_report}")
 endif()
-string(REGEX MATCHALL "(^|\n)toolkit/[^:\n]+:[0-9]+:[0-9]+: (warning|error)" _places "${_report}")
+list(JOIN _folders "|" _alternatives)
+string(REGEX MATCHALL "(^|\n)(${_alternatives})/[^:\n]+:[0-9]+:[0-9]+: (warning|error)" _places
+  "${_report}")
 set(_offenders "")
 foreach(_place IN LISTS _places)
   string(REGEX REPLACE "^\n?([^:]+):.*" "\\1" _file "${_place}")

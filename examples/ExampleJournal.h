@@ -13,8 +13,8 @@
 inline void StartExampleJournal(const char* folder, const char* name)
 {
     QEL::ResultType result = QEL::ResultTypeOk;
-    QEL::StartJournalling((std::string(folder) + "/").c_str(), (std::string(name) + "-journal.xml").c_str(), false,
-                          false, &result);
+    QEL::StartJournalling((std::string(folder) + "/").c_str(),
+                          (std::string(name) + "-journal.xml").c_str(), false, false, &result);
 }
 
 // Checkpoints each interaction under the name "end", then closes the journal.

@@ -10,7 +10,8 @@
 
 // Opens `report` as folder/fileName and starts the kernel session. Returns 0 when both are done,
 // else the exit code the example ends with (2 for a missing folder, 1 when either step fails).
-inline int OpenReportAndStartKernel(int argc, char** argv, const char* fileName, std::ofstream& report)
+inline int OpenReportAndStartKernel(int argc, char** argv, const char* fileName,
+                                    std::ofstream& report)
 {
     if (argc < 2) {
         std::fprintf(stderr, "usage: %s <output folder>\n", argv[0]);

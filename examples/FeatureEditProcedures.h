@@ -61,8 +61,9 @@ inline int PlaneAt(int body, double nx, double ny, double nz, double along)
     for (int face : FacesOf(body)) {
         double normal[3];
         double at = 0.0;
-        if (PlaneOf(face, normal, at) && std::fabs(normal[0] - nx) < 1e-9 && std::fabs(normal[1] - ny) < 1e-9 &&
-            std::fabs(normal[2] - nz) < 1e-9 && std::fabs(at - along) < 1e-9)
+        if (PlaneOf(face, normal, at) && std::fabs(normal[0] - nx) < 1e-9 &&
+            std::fabs(normal[1] - ny) < 1e-9 && std::fabs(normal[2] - nz) < 1e-9 &&
+            std::fabs(at - along) < 1e-9)
             return face;
     }
     return 0;
@@ -80,7 +81,8 @@ inline bool PasteSquareBoss(int body, double height)
     move.matrix[3][3] = 1.0;
     int transform = 0;
     BQ_TRANSF_create(&move, &transform);
-    const HXR_BODY_paste_o_s options{4, HXR_PASTE_add, false, HXR_PASTE_OPTION_default, HXR_PASTE_no_reblend};
+    const HXR_BODY_paste_o_s options{4, HXR_PASTE_add, false, HXR_PASTE_OPTION_default,
+                                     HXR_PASTE_no_reblend};
     HXR_ENTITY_track_r_s tracking{};
     const int pasted = HXR_BODY_paste(body, tool, transform, &options, &tracking);
     HXR_ENTITY_track_r_f(&tracking);
@@ -115,8 +117,8 @@ inline void RegrowSquareBoss(int interaction, int data)
             continue;
         if (normal[2] > 0.5)
             along = height;
-        MappingDataAddEntry(interaction, mapping, cutFace, PlaneAt(plate, normal[0], normal[1], normal[2], along),
-                            &result);
+        MappingDataAddEntry(interaction, mapping, cutFace,
+                            PlaneAt(plate, normal[0], normal[1], normal[2], along), &result);
     }
 }
 
@@ -144,14 +146,16 @@ inline void FindCylinderBoss(int body, int& top, int& side, double height)
 
 // The add-on feature's procedure callback: a copy of the plate with holes in the partition it
 // is given, with the boss's top raised by 5, and the boss's faces mapped onto the copy's.
-inline void TallerCylinderBoss(int interaction, int feature, int partition, int& body, int& mappingTag, ResultType& result)
+inline void TallerCylinderBoss(int interaction, int feature, int partition, int& body,
+                               int& mappingTag, ResultType& result)
 {
     int plate = 0;
     BQ_GROUP_ask_part(feature, &plate);
     int top = 0, side = 0;
     FindCylinderBoss(plate, top, side, 16.0);
     int copy = 0;
-    if (BQ_ENTITY_copy(plate, &copy) != BQ_ERROR_no_errors || BQ_BODY_change_partition(copy, partition) != 0) {
+    if (BQ_ENTITY_copy(plate, &copy) != BQ_ERROR_no_errors ||
+        BQ_BODY_change_partition(copy, partition) != 0) {
         result = ResultTypeFail;
         return;
     }

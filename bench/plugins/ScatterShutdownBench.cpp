@@ -26,8 +26,7 @@ double SecondsSince(std::chrono::steady_clock::time_point start)
 
 void ScatterPlotThenShutdown(benchmark::State& state)
 {
-    if (!std::getenv("DISPLAY"))
-    {
+    if (!std::getenv("DISPLAY")) {
         state.SkipWithError("the dialogs need an X display");
         return;
     }
@@ -35,15 +34,15 @@ void ScatterPlotThenShutdown(benchmark::State& state)
     std::uniform_real_distribution<double> coordinate(0.0, 1.0);
     std::vector<ScatterPoint> points(static_cast<size_t>(state.range(0)));
     for (size_t i = 0; i < points.size(); ++i)
-        points[i] = {coordinate(random), coordinate(random), coordinate(random), static_cast<int>(i % 3)};
+        points[i] = {coordinate(random), coordinate(random), coordinate(random),
+                     static_cast<int>(i % 3)};
     const double groupColours[9] = {1, 0, 0, 0, 1, 0, 0, 0, 1};
     PlotAxes axes{"x", 0.0, 1.0, 4, "y", 0.0, 1.0, 4, "z", 0.0, 1.0, 4};
     const QColor background(26, 51, 102);
 
     double plotSeconds = 0.0;
     double shutdownSeconds = 0.0;
-    for (auto _ : state)
-    {
+    for (auto _ : state) {
         const auto start = std::chrono::steady_clock::now();
         const std::vector<QDialog*> before = PlotDialogs();
         BRYPluginQELPluginPlot3DScatterplot(groupColours, 3, points.data(),
@@ -67,7 +66,9 @@ void ScatterPlotThenShutdown(benchmark::State& state)
 }
 
 BENCHMARK(ScatterPlotThenShutdown)
-    ->Arg(10000)->Arg(30000)->Arg(100000)
+    ->Arg(10000)
+    ->Arg(30000)
+    ->Arg(100000)
     ->Iterations(1)
     ->UseManualTime()
     ->Unit(benchmark::kSecond);

@@ -42,13 +42,11 @@ vtkRenderWindow* SharedWindow()
 }
 
 // The host's data of a square surface: side series of side values.
-struct SquareData
-{
+struct SquareData {
     explicit SquareData(int side)
         : values(side, std::vector<double>(side)), counts(side, static_cast<unsigned>(side))
     {
-        for (int r = 0; r < side; ++r)
-        {
+        for (int r = 0; r < side; ++r) {
             for (int j = 0; j < side; ++j)
                 values[r][j] = std::sin(j * 0.05) * std::cos(r * 0.05);
             pointers.push_back(values[r].data());
@@ -80,13 +78,13 @@ void RenderBarePipeline(vtkRenderWindow* window, const SquareData& data)
     points->SetNumberOfPoints(side * side);
     for (vtkIdType r = 0; r < side; ++r)
         for (vtkIdType j = 0; j < side; ++j)
-            points->SetPoint(r * side + j, static_cast<double>(j), data.values[r][j], r * depthStep);
+            points->SetPoint(r * side + j, static_cast<double>(j), data.values[r][j],
+                             r * depthStep);
     vtkNew<vtkCellArray> quads;
     const vtkIdType cells = (side - 1) * (side - 1);
     quads->AllocateExact(cells, 4 * cells);
     for (vtkIdType r = 0; r + 1 < side; ++r)
-        for (vtkIdType j = 0; j + 1 < side; ++j)
-        {
+        for (vtkIdType j = 0; j + 1 < side; ++j) {
             const vtkIdType quad[4] = {r * side + j, r * side + j + 1, (r + 1) * side + j + 1,
                                        (r + 1) * side + j};
             quads->InsertNextCell(4, quad);
@@ -107,16 +105,14 @@ void RenderBarePipeline(vtkRenderWindow* window, const SquareData& data)
 
 void SurfaceOfSquareData(benchmark::State& state)
 {
-    if (!std::getenv("DISPLAY"))
-    {
+    if (!std::getenv("DISPLAY")) {
         state.SkipWithError("rendering needs an X display");
         return;
     }
     const int side = static_cast<int>(state.range(0));
     const SquareData data(side);
     vtkRenderWindow* window = SharedWindow();
-    for (auto _ : state)
-    {
+    for (auto _ : state) {
         BuildSurfaceScene(window, data.request);
 
         state.PauseTiming();
@@ -128,8 +124,7 @@ void SurfaceOfSquareData(benchmark::State& state)
 
 // Wall time and the processor time of all the process's threads (the software renderer
 // draws on several), from one moment on.
-struct Stopwatch
-{
+struct Stopwatch {
     Stopwatch() : wall(std::chrono::steady_clock::now()), cpu(std::clock()) {}
     double WallSeconds() const
     {
@@ -145,8 +140,7 @@ struct Stopwatch
 // steadier of the two on a loaded machine).
 void SurfaceBesideBarePipeline(benchmark::State& state)
 {
-    if (!std::getenv("DISPLAY"))
-    {
+    if (!std::getenv("DISPLAY")) {
         state.SkipWithError("rendering needs an X display");
         return;
     }
@@ -156,8 +150,7 @@ void SurfaceBesideBarePipeline(benchmark::State& state)
     double bareSeconds = 0.0;
     double surfaceCpu = 0.0;
     double bareCpu = 0.0;
-    for (auto _ : state)
-    {
+    for (auto _ : state) {
         const Stopwatch surface;
         BuildSurfaceScene(window, data.request);
         const double surfaceWall = surface.WallSeconds();
@@ -183,12 +176,15 @@ void SurfaceBesideBarePipeline(benchmark::State& state)
 }
 
 BENCHMARK(SurfaceOfSquareData)
-    ->Arg(100)->Arg(300)->Arg(1000)
+    ->Arg(100)
+    ->Arg(300)
+    ->Arg(1000)
     ->Unit(benchmark::kMillisecond)
     ->Complexity(benchmark::oN);
 
 BENCHMARK(SurfaceBesideBarePipeline)
-    ->Arg(300)->Arg(1000)
+    ->Arg(300)
+    ->Arg(1000)
     ->UseManualTime()
     ->Unit(benchmark::kMillisecond);
 

@@ -1,7 +1,8 @@
 // Solve time against the number of bodies and dimensions: planes tied by distances in a
-// chain, in a grid and in many separate pairs, each solved from a perturbed start. The chain prints the time per plane
-// at each size and the fitted exponent of its growth, for the first solve of each chain and for
-// the solves after it (which find the layout of their equations kept from the first).
+// chain, in a grid and in many separate pairs, each solved from a perturbed start. The chain prints
+// the time per plane at each size and the fitted exponent of its growth, for the first solve of
+// each chain and for the solves after it (which find the layout of their equations kept from the
+// first).
 #include "TestHost.h"
 
 #include <benchmark/benchmark.h>
@@ -29,7 +30,8 @@ double ThreadMilliseconds()
 
 struct ChainTimes {
     double first = 0.0;  // the first solve of the system
-    double again = 0.0;  // the least of the solves after it: what one costs when a loaded machine lets it run
+    double again =
+        0.0;  // the least of the solves after it: what one costs when a loaded machine lets it run
     bool solved = true;
 };
 
@@ -41,12 +43,15 @@ ChainTimes SolveChain(int n, bool parallel)
     Host h;
     std::vector<Geometry*> planes;
     for (int i = 0; i < n; ++i)
-        planes.push_back(h.Plane({0, 0, 10.0 * i + (i ? Wobble(i) : 0.0)}, {i ? Wobble(i + 7) : 0.0, 0, 1}));
+        planes.push_back(
+            h.Plane({0, 0, 10.0 * i + (i ? Wobble(i) : 0.0)}, {i ? Wobble(i + 7) : 0.0, 0, 1}));
     h.System().fix(planes[0]->node);
     for (int i = 1; i < n; ++i) {
-        h.Dim(ZMR3_DISTANCE, planes[static_cast<size_t>(i - 1)], planes[static_cast<size_t>(i)], 10.0);
+        h.Dim(ZMR3_DISTANCE, planes[static_cast<size_t>(i - 1)], planes[static_cast<size_t>(i)],
+              10.0);
         if (parallel)
-            h.Dim(ZMR3_PARALLEL, planes[static_cast<size_t>(i - 1)], planes[static_cast<size_t>(i)], 0.0);
+            h.Dim(ZMR3_PARALLEL, planes[static_cast<size_t>(i - 1)], planes[static_cast<size_t>(i)],
+                  0.0);
     }
     std::vector<double> times;
     ChainTimes t;
@@ -146,9 +151,11 @@ void Grid(benchmark::State& state)
         for (int j = 0; j < side; ++j) {
             Geometry* here = planes[static_cast<size_t>(i * side + j)];
             if (i + 1 < side)
-                h.Dim(ZMR3_DISTANCE, here, planes[static_cast<size_t>((i + 1) * side + j)], 10.0), ++dimensions;
+                h.Dim(ZMR3_DISTANCE, here, planes[static_cast<size_t>((i + 1) * side + j)], 10.0),
+                    ++dimensions;
             if (j + 1 < side)
-                h.Dim(ZMR3_DISTANCE, here, planes[static_cast<size_t>(i * side + j + 1)], 10.0), ++dimensions;
+                h.Dim(ZMR3_DISTANCE, here, planes[static_cast<size_t>(i * side + j + 1)], 10.0),
+                    ++dimensions;
         }
     ZMR3_solve_type solved = ZMR3_NOT_SOLVED;
     for (auto _ : state)

@@ -53,8 +53,9 @@ double FindOnce(YSK_autoconstrain_manager& manager, const Plate& plate, int& rep
     options.symmetry_plane_count = 1;
     int counts[3] = {0, 0, 0};
     const auto start = std::chrono::steady_clock::now();
-    manager.find_relationships(1e-8, 1e-11, &options, plate.faces.data(), static_cast<int>(plate.faces.size()),
-                               &plate.body, 1, nullptr, 0, &counts[0], &counts[1], &counts[2]);
+    manager.find_relationships(1e-8, 1e-11, &options, plate.faces.data(),
+                               static_cast<int>(plate.faces.size()), &plate.body, 1, nullptr, 0,
+                               &counts[0], &counts[1], &counts[2]);
     reported = counts[2];
     return std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count();
 }
@@ -77,7 +78,8 @@ double NaiveOnce(const Plate& plate, int& reported)
     reader.Read(plate.faces.data(), static_cast<int>(plate.faces.size()), from);
     reader.Read(&plate.body, 1, to);
     FindCounts counts;
-    FindRelationships(settings, from, to, {}, PairChoice::AllPairs, [](const FoundRelationship&) {}, counts);
+    FindRelationships(
+        settings, from, to, {}, PairChoice::AllPairs, [](const FoundRelationship&) {}, counts);
     reported = counts.reported;
     return std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count();
 }
@@ -91,7 +93,8 @@ void SetUp(YSK_autoconstrain_manager& manager)
     for (int r = 0; r < YSK_OPTION_RELATION_COUNT; ++r)
         for (int f = 0; f < YSK_OPTION_GEOM_COUNT; ++f)
             for (int t = 0; t < YSK_OPTION_GEOM_COUNT; ++t)
-                manager.set_fr_option(static_cast<YSK_option_relation_type>(r), static_cast<YSK_option_geom_type>(f),
+                manager.set_fr_option(static_cast<YSK_option_relation_type>(r),
+                                      static_cast<YSK_option_geom_type>(f),
                                       static_cast<YSK_option_geom_type>(t), Offered(r));
 }
 

@@ -6,9 +6,9 @@
 #include "api/edits/QelDragApi.h"
 #include "api/edits/QelDragOperationApi.h"
 #include "api/edits/QelOperationControlApi.h"
+#include "api/edits/QelSelectionApi.h"
 #include "api/model/QelReferenceApi.h"
 #include "api/model/QelRelationApi.h"
-#include "api/edits/QelSelectionApi.h"
 #include "core/calls/QelInteractionApi.h"
 #include "core/calls/QelSystemApi.h"
 #include "core/enums/EnumNames.h"
@@ -33,7 +33,8 @@ double PlaneZ(int face)
 {
     int surface = 0;
     BQ_PLANE_sf_t plane{};
-    if (BQ_FACE_ask_surf(face, &surface) != BQ_ERROR_no_errors || BQ_PLANE_ask(surface, &plane) != BQ_ERROR_no_errors)
+    if (BQ_FACE_ask_surf(face, &surface) != BQ_ERROR_no_errors ||
+        BQ_PLANE_ask(surface, &plane) != BQ_ERROR_no_errors)
         return std::nan("");
     return plane.basis_set.location.coord[2];
 }
@@ -85,8 +86,8 @@ int main(int argc, char** argv)
     auto model = [&](const std::string& what) {
         double volume = 0.0;
         BQ_BODY_ask_volume(block, &volume);
-        out << what << ": top z " << PlaneZ(topFace) << ", bottom z " << PlaneZ(bottomFace) << ", volume " << volume
-            << "\n";
+        out << what << ": top z " << PlaneZ(topFace) << ", bottom z " << PlaneZ(bottomFace)
+            << ", volume " << volume << "\n";
     };
     auto report = [&](const std::string& what, UpdateStatus status) {
         model(what + " " + UpdateStatusToString(status) + " (" + ResultTypeToString(result) + ")");

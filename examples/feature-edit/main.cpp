@@ -55,23 +55,28 @@ double VolumeOf(int body)
 // The boss's top and four sides, top first.
 std::vector<int> SquareBossFaces(int plate, double height)
 {
-    return {PlaneAt(plate, 0, 0, 1, height), PlaneAt(plate, 1, 0, 0, 50), PlaneAt(plate, -1, 0, 0, -40),
-            PlaneAt(plate, 0, 1, 0, 50), PlaneAt(plate, 0, -1, 0, -40)};
+    return {PlaneAt(plate, 0, 0, 1, height), PlaneAt(plate, 1, 0, 0, 50),
+            PlaneAt(plate, -1, 0, 0, -40), PlaneAt(plate, 0, 1, 0, 50),
+            PlaneAt(plate, 0, -1, 0, -40)};
 }
 
 void WriteFeature(std::ofstream& out, int interaction, int feature)
 {
     ResultType result = ResultTypeOk;
-    out << "  type " << FeatureTypeToString(FeatureGetType(interaction, feature, &result)) << ", identifier \""
-        << FeatureGetAppIdentifier(interaction, feature, &result) << "\", instance "
+    out << "  type " << FeatureTypeToString(FeatureGetType(interaction, feature, &result))
+        << ", identifier \"" << FeatureGetAppIdentifier(interaction, feature, &result)
+        << "\", instance "
         << (FeatureGetInstance(interaction, feature, &result) != 0 ? "set" : "none") << "\n";
     out << "  " << FeatureGetReferenceCount(interaction, feature, &result) << " references, "
         << FeatureGetProfileReferenceCount(interaction, feature, &result) << " profile reference, "
         << FeatureGetDependentCount(interaction, feature, &result) << " dependent\n";
-    out << "  first reference on face " << ReferenceGetEntity(interaction, FeatureGetReference(interaction, feature, 0, &result), &result)
+    out << "  first reference on face "
+        << ReferenceGetEntity(interaction, FeatureGetReference(interaction, feature, 0, &result),
+                              &result)
         << "\n";
-    out << "  application data: planned height " << FeatureGetAppDataInteger(interaction, feature, 1, &result)
-        << ", raise " << FeatureGetAppDataDouble(interaction, feature, 2, &result) << "\n";
+    out << "  application data: planned height "
+        << FeatureGetAppDataInteger(interaction, feature, 1, &result) << ", raise "
+        << FeatureGetAppDataDouble(interaction, feature, 2, &result) << "\n";
 }
 
 void WriteBody(std::ofstream& out, const char* when, int body)
@@ -121,11 +126,13 @@ int main(int argc, char** argv)
         references.Add(CreateReference(interaction, face, placed, &result));
     FeatureAddReferences(interaction, feature, references, &result);
     note("FeatureAddReferences");
-    FeatureAddProfileReference(interaction, feature,
-                               CreateReference(interaction, PlaneAt(marker, 0, 0, 1, 5), profileInstance, &result),
-                               &result);
+    FeatureAddProfileReference(
+        interaction, feature,
+        CreateReference(interaction, PlaneAt(marker, 0, 0, 1, 5), profileInstance, &result),
+        &result);
     note("FeatureAddProfileReference");
-    FeatureAddDependent(interaction, feature, CreateReference(interaction, PlaneAt(plate, 0, 0, -1, 0), placed, &result),
+    FeatureAddDependent(interaction, feature,
+                        CreateReference(interaction, PlaneAt(plate, 0, 0, -1, 0), placed, &result),
                         &result);
     note("FeatureAddDependent");
     FeatureSetAppDataInteger(interaction, feature, 1, 21, &result);
@@ -142,8 +149,8 @@ int main(int argc, char** argv)
     WriteBody(out, "after", plate);
     WriteFeature(out, interaction, feature);
     out << "boss top now at z 21: "
-        << (ReferenceGetEntity(interaction, FeatureGetReference(interaction, feature, 0, &result), &result) ==
-                    PlaneAt(plate, 0, 0, 1, 21)
+        << (ReferenceGetEntity(interaction, FeatureGetReference(interaction, feature, 0, &result),
+                               &result) == PlaneAt(plate, 0, 0, 1, 21)
                 ? "yes"
                 : "no")
         << "\n";
@@ -170,8 +177,8 @@ int main(int argc, char** argv)
     int newTop = 0, newSide = 0;
     FindCylinderBoss(holes, newTop, newSide, 21.0);
     out << "boss top face kept its tag: " << (newTop == top ? "yes" : "no") << "\n";
-    out << "application data kept on the feature: " << GetFeatureAppData(interaction, boss, "height", &result)
-        << "\n";
+    out << "application data kept on the feature: "
+        << GetFeatureAppData(interaction, boss, "height", &result) << "\n";
 
     StopExampleJournal({interaction});
     DestroyInteraction(interaction, &result);

@@ -8,9 +8,9 @@
 #include "api/model/QelMarkApi.h"
 #include "api/operations/QelOptionObjectsApi.h"
 #include "api/operations/QelOptionSettersApi.h"
+#include "core/calls/QelInteractionApi.h"
 #include "core/enums/EnumNames.h"
 #include "core/objects/Interaction.h"
-#include "core/calls/QelInteractionApi.h"
 #include "core/objects/TagManager.h"
 #include "model/transaction/BlockOptions.h"
 #include "model/transaction/MappingData.h"
@@ -23,11 +23,11 @@
 #include <brennik.h>
 #include <brennik_build.h>
 
+#include <hxr.h>
 #include <cstdio>
 #include <fstream>
 #include <string>
 #include <vector>
-#include <hxr.h>
 
 int main(int argc, char** argv)
 {
@@ -55,8 +55,8 @@ int main(int argc, char** argv)
     const int shellTag = CreateShellOptions(tag, &result);
     const int pasteTag = CreatePasteOptions(tag, &result);
     const int replaceTag = CreateReplaceOptions(tag, &result);
-    out << "options made: shell " << shellTag << ", paste " << pasteTag << ", replace " << replaceTag << " ("
-        << ResultTypeToString(result) << ")\n";
+    out << "options made: shell " << shellTag << ", paste " << pasteTag << ", replace "
+        << replaceTag << " (" << ResultTypeToString(result) << ")\n";
     auto* shell = dynamic_cast<ShellOptions*>(interaction->FindTaggedEntityFromTag(shellTag));
     auto* paste = dynamic_cast<PasteOptions*>(interaction->FindTaggedEntityFromTag(pasteTag));
     if (!shell || !paste)
@@ -64,24 +64,28 @@ int main(int argc, char** argv)
 
     ShellOptionsSetPierceFaces(tag, shellTag, Array<int>(1, faces.data()), &result);
     const double offsets[] = {0.5, 1.5};
-    ShellOptionsSetOffsetInFaces(tag, shellTag, Array<int>(2, faces.data() + 1), Array<double>(1, offsets), &result);
+    ShellOptionsSetOffsetInFaces(tag, shellTag, Array<int>(2, faces.data() + 1),
+                                 Array<double>(1, offsets), &result);
     out << "two offset faces with one value: " << ResultTypeToString(result) << "\n";
-    ShellOptionsSetOffsetInFaces(tag, shellTag, Array<int>(2, faces.data() + 1), Array<double>(2, offsets), &result);
+    ShellOptionsSetOffsetInFaces(tag, shellTag, Array<int>(2, faces.data() + 1),
+                                 Array<double>(2, offsets), &result);
     out << "two offset faces with two values: " << ResultTypeToString(result) << "\n";
 
     const int mark = CreateMark(tag, &result);
     ShellOptionsSetType(tag, shellTag, ShellTypeSymmetric, &result);
-    ShellOptionsSetLocalFaces(tag, shellTag, Array<int>(1, faces.data() + 3), ShellLocalFaceTypeExclude, &result);
+    ShellOptionsSetLocalFaces(tag, shellTag, Array<int>(1, faces.data() + 3),
+                              ShellLocalFaceTypeExclude, &result);
     PasteOptionsSetPasteType(tag, pasteTag, PasteTypeSubtract, &result);
     ShellOptionsSetType(tag, shellTag, static_cast<ShellType>(4), &result);
     out << "shell type 4: " << ResultTypeToString(result) << "\n";
     RollToMark(tag, mark, &result);
 
     const HXR_BODY_hollow_o_s& hollow = shell->GetOptionBlock();
-    out << "after rolling back: shell type " << shell->GetType() << ", pierce faces " << hollow.n_pierce_faces
-        << ", offset-in faces " << hollow.n_offset_in_faces << " (" << hollow.offset_in_values[0] << ", "
-        << hollow.offset_in_values[1] << "), local-face token " << hollow.local_face_type
-        << "; paste token " << paste->GetOptionBlock().paste_type << " (not recorded, kept)\n";
+    out << "after rolling back: shell type " << shell->GetType() << ", pierce faces "
+        << hollow.n_pierce_faces << ", offset-in faces " << hollow.n_offset_in_faces << " ("
+        << hollow.offset_in_values[0] << ", " << hollow.offset_in_values[1]
+        << "), local-face token " << hollow.local_face_type << "; paste token "
+        << paste->GetOptionBlock().paste_type << " (not recorded, kept)\n";
 
     // Mapping data is made only for a feature procedure, which the toolkit calls and no journal
     // carries: the journal ends before it.

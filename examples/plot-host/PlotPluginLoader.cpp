@@ -17,16 +17,12 @@ const char* const kPlotPluginEntryNames[10] = {
     "BRYPluginQELPluginTileWindowTrackingSet",
 };
 
-std::string PlotPluginLoader::DefaultPath()
-{
-    return QEL_PLOT_PLUGIN_PATH;
-}
+std::string PlotPluginLoader::DefaultPath() { return QEL_PLOT_PLUGIN_PATH; }
 
 PlotPluginLoader::PlotPluginLoader(const std::string& path)
 {
     m_handle = dlopen(path.c_str(), RTLD_NOW | RTLD_LOCAL);
-    if (!m_handle)
-    {
+    if (!m_handle) {
         const char* error = dlerror();
         m_error = error ? error : "cannot load " + path;
         return;

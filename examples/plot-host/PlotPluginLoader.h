@@ -6,8 +6,7 @@
 
 #include <string>
 
-struct PlotPluginEntries
-{
+struct PlotPluginEntries {
     decltype(&BRYPluginQELPluginInitialize) initialize = nullptr;
     decltype(&BRYPluginQELPluginShutdown) shutdown = nullptr;
     decltype(&BRYPluginQELPluginIdle) idle = nullptr;
@@ -23,8 +22,7 @@ struct PlotPluginEntries
 // The names the host looks up, in the order of the fields above.
 extern const char* const kPlotPluginEntryNames[10];
 
-class PlotPluginLoader
-{
+class PlotPluginLoader {
 public:
     // The plug-in built beside this program.
     static std::string DefaultPath();

@@ -21,8 +21,7 @@ std::vector<ScatterPoint> ClusterPoints(int pointsPerGroup)
     const double centres[3][3] = {{0.25, 0.3, 0.3}, {0.7, 0.6, 0.4}, {0.4, 0.75, 0.8}};
     std::vector<ScatterPoint> points;
     for (int g = 0; g < 3; ++g)
-        for (int i = 0; i < pointsPerGroup; ++i)
-        {
+        for (int i = 0; i < pointsPerGroup; ++i) {
             // A fixed spiral around each centre keeps the picture the same on every run.
             const double t = i * 0.7;
             const double radius = 0.02 + 0.15 * i / pointsPerGroup;
@@ -38,12 +37,10 @@ namespace {
 constexpr double kScribble = std::numeric_limits<double>::quiet_NaN();
 
 // The host's copy of a set of series, laid out as the entry points take it.
-struct HostSeries
-{
+struct HostSeries {
     explicit HostSeries(const std::vector<std::vector<double>>& source) : values(source)
     {
-        for (const auto& series : values)
-        {
+        for (const auto& series : values) {
             pointers.push_back(series.data());
             counts.push_back(static_cast<unsigned>(series.size()));
         }
@@ -64,8 +61,7 @@ struct HostSeries
 };
 
 // Axis titles on the heap, freed right after the call like the rest of the host's data.
-struct HostAxes
-{
+struct HostAxes {
     HostAxes(const char* x, const char* y, const char* z) : titles{x, y, z} {}
     PlotAxes Describe(double xMax, double yMin, double yMax, double zMax) const
     {
@@ -77,11 +73,13 @@ struct HostAxes
 
 int PlotSurface(const PlotPluginEntries& entries)
 {
-    auto data = std::make_unique<HostSeries>(WaveSeries(kSampleSeriesCount, kSamplePointsPerSeries));
+    auto data =
+        std::make_unique<HostSeries>(WaveSeries(kSampleSeriesCount, kSamplePointsPerSeries));
     auto title = std::make_unique<std::string>("Surface");
     auto background = std::make_unique<QColor>(30, 30, 40);
-    const int result = entries.plotSurface(data->pointers.data(), data->counts.data(), data->Count(),
-                                           0, title->c_str(), 1, nullptr, background.get());
+    const int result =
+        entries.plotSurface(data->pointers.data(), data->counts.data(), data->Count(), 0,
+                            title->c_str(), 1, nullptr, background.get());
     data->Scribble();
     *title = "scribbled";
     return result;
@@ -89,14 +87,15 @@ int PlotSurface(const PlotPluginEntries& entries)
 
 int PlotSurfaceAxis(const PlotPluginEntries& entries)
 {
-    auto data = std::make_unique<HostSeries>(WaveSeries(kSampleSeriesCount, kSamplePointsPerSeries));
+    auto data =
+        std::make_unique<HostSeries>(WaveSeries(kSampleSeriesCount, kSamplePointsPerSeries));
     auto names = std::make_unique<HostAxes>("Point", "Value", "Series");
     auto axes = std::make_unique<PlotAxes>(
         names->Describe(kSamplePointsPerSeries, 2.0, 14.0, kSampleSeriesCount));
     auto colour = std::make_unique<QColor>(90, 200, 255);
-    const int result = entries.plotSurfaceAxis(data->pointers.data(), data->counts.data(),
-                                               data->Count(), axes.get(), 0, "Surface with axes",
-                                               1, colour.get(), nullptr);
+    const int result =
+        entries.plotSurfaceAxis(data->pointers.data(), data->counts.data(), data->Count(),
+                                axes.get(), 0, "Surface with axes", 1, colour.get(), nullptr);
     data->Scribble();
     names->titles[0] = names->titles[1] = names->titles[2] = "scribbled";
     return result;
@@ -104,7 +103,8 @@ int PlotSurfaceAxis(const PlotPluginEntries& entries)
 
 int PlotWireframe(const PlotPluginEntries& entries)
 {
-    auto data = std::make_unique<HostSeries>(WaveSeries(kSampleSeriesCount, kSamplePointsPerSeries));
+    auto data =
+        std::make_unique<HostSeries>(WaveSeries(kSampleSeriesCount, kSamplePointsPerSeries));
     const int result = entries.plotWireframe(data->pointers.data(), data->counts.data(),
                                              data->Count(), 0, "Wireframe");
     data->Scribble();
@@ -113,15 +113,16 @@ int PlotWireframe(const PlotPluginEntries& entries)
 
 int PlotScatter(const PlotPluginEntries& entries)
 {
-    auto points = std::make_unique<std::vector<ScatterPoint>>(ClusterPoints(kSampleScatterPointsPerGroup));
+    auto points =
+        std::make_unique<std::vector<ScatterPoint>>(ClusterPoints(kSampleScatterPointsPerGroup));
     auto colours = std::make_unique<std::vector<double>>(
         std::vector<double>{1.0, 0.35, 0.3, 0.35, 1.0, 0.45, 0.45, 0.6, 1.0});
     auto names = std::make_unique<HostAxes>("X", "Y", "Z");
     auto axes = std::make_unique<PlotAxes>(names->Describe(1.0, 0.0, 1.0, 1.0));
     auto background = std::make_unique<QColor>(20, 20, 20);
-    const int result = entries.plotScatter(colours->data(), 3, points->data(),
-                                           static_cast<int>(points->size()), axes.get(), 0,
-                                           "Scatter", background.get());
+    const int result =
+        entries.plotScatter(colours->data(), 3, points->data(), static_cast<int>(points->size()),
+                            axes.get(), 0, "Scatter", background.get());
     for (ScatterPoint& point : *points)
         point = {kScribble, kScribble, kScribble, -1};
     for (double& component : *colours)

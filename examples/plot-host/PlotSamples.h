@@ -15,11 +15,10 @@ std::vector<std::vector<double>> WaveSeries(int seriesCount, int pointsPerSeries
 // Three clusters of scatter points in the unit cube, groups 0, 1 and 2.
 std::vector<ScatterPoint> ClusterPoints(int pointsPerGroup);
 
-struct SamplePlot
-{
-    const char* name;    // also the picture's file name without ".png"
-    bool modal;          // what the plug-in must make of the dialog
-    QRgb background;     // the background the picture must show
+struct SamplePlot {
+    const char* name;  // also the picture's file name without ".png"
+    bool modal;        // what the plug-in must make of the dialog
+    QRgb background;   // the background the picture must show
     int (*plot)(const PlotPluginEntries& entries);
 };
 

@@ -31,11 +31,9 @@ bool WaitUntilExposed(QWidget* window, int timeoutMs)
 {
     QElapsedTimer timer;
     timer.start();
-    while (timer.elapsed() < timeoutMs)
-    {
+    while (timer.elapsed() < timeoutMs) {
         QCoreApplication::processEvents(QEventLoop::AllEvents, 50);
-        if (window->windowHandle() && window->windowHandle()->isExposed())
-        {
+        if (window->windowHandle() && window->windowHandle()->isExposed()) {
             // One more round lets the first paint of the render widget happen.
             QCoreApplication::processEvents(QEventLoop::AllEvents, 50);
             return true;

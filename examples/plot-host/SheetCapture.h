@@ -23,8 +23,7 @@ QImage PlotPicture(QDialog* dialog);
 
 // Whether a picture shows a plot: its corner pixel has the background colour and more
 // than 1% of its pixels do not.
-struct PictureCheck
-{
+struct PictureCheck {
     bool cornerIsBackground = false;
     double plottedFraction = 0.0;
     bool ShowsPlot() const { return cornerIsBackground && plottedFraction > 0.01; }

@@ -16,14 +16,14 @@
 int main(int argc, char** argv)
 {
     QApplication app(argc, argv);
-    const QString outDir = argc > 1 ? QString::fromLocal8Bit(argv[1]) : QStringLiteral("examples-out");
+    const QString outDir =
+        argc > 1 ? QString::fromLocal8Bit(argv[1]) : QStringLiteral("examples-out");
     QDir().mkpath(outDir);
 
     int failures = 0;
     {
         PlotPluginLoader plugin(PlotPluginLoader::DefaultPath());
-        if (!plugin.IsLoaded())
-        {
+        if (!plugin.IsLoaded()) {
             std::fprintf(stderr, "cannot load the plot plug-in: %s\n", plugin.Error().c_str());
             return 1;
         }
@@ -31,13 +31,11 @@ int main(int argc, char** argv)
         entries.initialize();
         std::printf("loaded %s\n", PlotPluginLoader::DefaultPath().c_str());
 
-        for (const SamplePlot& sample : kSamplePlots)
-        {
+        for (const SamplePlot& sample : kSamplePlots) {
             const std::vector<QDialog*> before = PlotDialogs();
             const int result = sample.plot(entries);
             const std::vector<QDialog*> added = NewPlotDialogs(before);
-            if (result != 1 || added.size() != 1 || !WaitUntilExposed(added.front()))
-            {
+            if (result != 1 || added.size() != 1 || !WaitUntilExposed(added.front())) {
                 std::printf("%-18s plot call failed (result %d)\n", sample.name, result);
                 ++failures;
                 continue;
@@ -59,8 +57,8 @@ int main(int argc, char** argv)
         entries.tileTrackingSet();
         for (QDialog* dialog : PlotDialogs())
             if (!dialog->isModal())
-                std::printf("tiled the scatter window to %dx%d at (%d, %d)\n",
-                            dialog->width(), dialog->height(), dialog->x(), dialog->y());
+                std::printf("tiled the scatter window to %dx%d at (%d, %d)\n", dialog->width(),
+                            dialog->height(), dialog->x(), dialog->y());
         KeepGraphicsDriversMapped();
         entries.shutdown();
         std::printf("shut the plug-in down; %zu plot windows left\n", PlotDialogs().size());

@@ -93,12 +93,17 @@ inline Run FindPlateRelations(int (*makePlate)() = &brennik::build::PlateWithHol
 
     // Planes parallel and coplanar with the top and holes upright to it, up to two levels out;
     // from the holes reached, the cylinders that share their axes.
-    OptionSetFindRelationsData(tag, FindRelationTypeParallel, FindGeometryTypePlane, FindGeometryTypePlane, 2, &result);
-    OptionSetFindRelationsData(tag, FindRelationTypeCoPlanar, FindGeometryTypePlane, FindGeometryTypePlane, 2, &result);
+    OptionSetFindRelationsData(tag, FindRelationTypeParallel, FindGeometryTypePlane,
+                               FindGeometryTypePlane, 2, &result);
+    OptionSetFindRelationsData(tag, FindRelationTypeCoPlanar, FindGeometryTypePlane,
+                               FindGeometryTypePlane, 2, &result);
     for (FindGeometryType hole : {FindGeometryTypeCylinderFull, FindGeometryTypeCylinderPartial}) {
-        OptionSetFindRelationsData(tag, FindRelationTypePerpendicular, FindGeometryTypePlane, hole, 2, &result);
-        OptionSetFindRelationsData(tag, FindRelationTypeConcentric, hole, FindGeometryTypeCylinderFull, 2, &result);
-        OptionSetFindRelationsData(tag, FindRelationTypeConcentric, hole, FindGeometryTypeCylinderPartial, 2, &result);
+        OptionSetFindRelationsData(tag, FindRelationTypePerpendicular, FindGeometryTypePlane, hole,
+                                   2, &result);
+        OptionSetFindRelationsData(tag, FindRelationTypeConcentric, hole,
+                                   FindGeometryTypeCylinderFull, 2, &result);
+        OptionSetFindRelationsData(tag, FindRelationTypeConcentric, hole,
+                                   FindGeometryTypeCylinderPartial, 2, &result);
     }
     OptionSetFindAcceptRelationCallback(tag, &AcceptAllButParallel, &result);
 
@@ -121,7 +126,8 @@ inline Run FindPlateRelations(int (*makePlate)() = &brennik::build::PlateWithHol
         found.type = RelationGetType(tag, relation, &result);
         found.level = GetFoundRelationLevel(tag, relation, &result);
         for (int r = 0; r < RelationGetReferenceCount(tag, relation, &result); ++r)
-            found.faces.push_back(ReferenceGetEntity(tag, RelationGetReference(tag, relation, r, &result), &result));
+            found.faces.push_back(
+                ReferenceGetEntity(tag, RelationGetReference(tag, relation, r, &result), &result));
         run.found.push_back(found);
     }
     return run;

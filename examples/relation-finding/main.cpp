@@ -32,13 +32,14 @@ std::string DescribeFace(int face)
         BQ_PLANE_ask(surface, &plane);
         const double* n = plane.basis_set.axis.coord;
         const double* p = plane.basis_set.location.coord;
-        text << " (plane, normal " << n[0] << " " << n[1] << " " << n[2] << ", through " << p[0] << " " << p[1]
-             << " " << p[2] << ")";
+        text << " (plane, normal " << n[0] << " " << n[1] << " " << n[2] << ", through " << p[0]
+             << " " << p[1] << " " << p[2] << ")";
     } else if (surfaceClass == BQ_CLASS_cyl) {
         BQ_CYL_sf_t cylinder{};
         BQ_CYL_ask(surface, &cylinder);
         const double* c = cylinder.basis_set.location.coord;
-        text << " (cylinder, radius " << cylinder.radius << ", axis through " << c[0] << " " << c[1] << ")";
+        text << " (cylinder, radius " << cylinder.radius << ", axis through " << c[0] << " " << c[1]
+             << ")";
     } else {
         text << " (surface class " << surfaceClass << ")";
     }
@@ -60,7 +61,8 @@ int main(int argc, char** argv)
         return 1;
 
     std::ostringstream out;
-    out << "find from " << DescribeFace(run.top) << ": " << ResultTypeToString(run.findResult) << "\n";
+    out << "find from " << DescribeFace(run.top) << ": " << ResultTypeToString(run.findResult)
+        << "\n";
     std::map<std::string, int> kinds;
     for (const RelationFinding::FoundRelation& found : run.found) {
         const std::string kind = RelationTypeToString(found.type);
@@ -74,7 +76,8 @@ int main(int argc, char** argv)
     out << count << " relations found;";
     for (const auto& kind : kinds)
         out << " " << kind.second << " " << kind.first;
-    out << "; " << RelationFinding::RejectedCount() << " parallel candidates rejected by the callback\n";
+    out << "; " << RelationFinding::RejectedCount()
+        << " parallel candidates rejected by the callback\n";
 
     std::cout << out.str();
     file << out.str();

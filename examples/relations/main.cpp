@@ -7,9 +7,9 @@
 #include "api/model/QelObjectApi.h"
 #include "api/model/QelReferenceApi.h"
 #include "api/model/QelRelationApi.h"
+#include "core/calls/QelInteractionApi.h"
 #include "core/enums/EnumNames.h"
 #include "core/objects/Interaction.h"
-#include "core/calls/QelInteractionApi.h"
 #include "core/objects/TagManager.h"
 #include "model/relations/Relation.h"
 
@@ -85,8 +85,8 @@ int main(int argc, char** argv)
     std::ostringstream out;
     auto report = [&](const char* what, int relation) {
         Relation* found = interaction->FindRelationFromTag(relation);
-        out << what << ": " << RelationTypeToString(RelationGetType(tag, relation, &result)) << ", value "
-            << RelationGetValue(tag, relation, &result) << ", satisfied "
+        out << what << ": " << RelationTypeToString(RelationGetType(tag, relation, &result))
+            << ", value " << RelationGetValue(tag, relation, &result) << ", satisfied "
             << (found && found->IsGeometricallySatisfied() ? "true" : "false") << "\n";
     };
     auto make = [&](RelationType type, int first, int second) {

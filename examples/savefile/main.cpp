@@ -5,12 +5,12 @@
 // compares again. Writes what it saw to <output folder>/save_load.txt.
 #include "api/debug/QelDebugApi.h"
 #include "api/model/QelInstanceApi.h"
+#include "api/model/QelReferenceApi.h"
 #include "api/operations/QelOptionObjectsApi.h"
 #include "api/operations/QelOptionSettersApi.h"
-#include "api/model/QelReferenceApi.h"
-#include "core/enums/EnumNames.h"
 #include "core/calls/QelInteractionApi.h"
 #include "core/calls/QelSystemApi.h"
+#include "core/enums/EnumNames.h"
 
 #include "ExampleJournal.h"
 #include "ExampleReport.h"

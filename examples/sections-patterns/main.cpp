@@ -7,8 +7,8 @@
 #include "api/model/QelInstanceApi.h"
 #include "api/model/QelReferenceApi.h"
 #include "api/model/QelSectionApi.h"
-#include "core/enums/EnumNames.h"
 #include "core/calls/QelInteractionApi.h"
+#include "core/enums/EnumNames.h"
 
 #include "ExampleJournal.h"
 #include "ExampleReport.h"
@@ -69,7 +69,8 @@ int main(int argc, char** argv)
     const int block = brennik::build::Block(10.0, 20.0, 30.0);
     const double shifted[4][4] = {{1, 0, 0, 5}, {0, 1, 0, 0}, {0, 0, 1, 0}, {0, 0, 0, 1}};
     const int instance = CreateInstance(tag, block, shifted, &result);
-    const int plane = CreateReference(tag, brennik::build::FreePlane(0, 0, 15, 0, 0, 1), 0, &result);
+    const int plane =
+        CreateReference(tag, brennik::build::FreePlane(0, 0, 15, 0, 0, 1), 0, &result);
     const int section = CreateSection(tag, plane, &result);
     out << "section made on the plane z = 15: " << ResultTypeToString(result) << "\n";
     int sectionInstance = 0;
@@ -93,8 +94,8 @@ int main(int argc, char** argv)
             << ") from block face " << sources[i] << "\n";
     }
     out << "is the section instance a section instance: "
-        << (IsASectionInstance(tag, sectionInstance, &result) ? "yes" : "no") << "; the block's: "
-        << (IsASectionInstance(tag, instance, &result) ? "yes" : "no") << "\n";
+        << (IsASectionInstance(tag, sectionInstance, &result) ? "yes" : "no")
+        << "; the block's: " << (IsASectionInstance(tag, instance, &result) ? "yes" : "no") << "\n";
 
     const int plate = brennik::build::PlateWithHolePatterns();
     // The pattern's axis is a line of the plate, added before any call names the plate, so that
@@ -107,8 +108,8 @@ int main(int argc, char** argv)
     for (int k = 0; k < 6; ++k) {
         const double angle = k * 3.141592653589793 / 3;
         Array<int> occurrence;
-        occurrence.Add(CreateReference(tag, HoleAt(plate, 90 + 20 * std::cos(angle), 40 + 20 * std::sin(angle)), 0,
-                                       &result));
+        occurrence.Add(CreateReference(
+            tag, HoleAt(plate, 90 + 20 * std::cos(angle), 40 + 20 * std::sin(angle)), 0, &result));
         occurrences.Add(occurrence);
     }
     const int axis = CreateReference(tag, axisLine, 0, &result);

@@ -7,14 +7,14 @@
 // their neighbours and is refused with the model left as it was. After each edit writes the update
 // status, the result, the positions or radii that changed and the volume to
 // <output folder>/value_edits.txt, journalling its run.
+#include "api/edits/QelSolverEditApi.h"
 #include "api/model/QelFacePatternApi.h"
 #include "api/model/QelFacePatternQueryApi.h"
-#include "api/operations/QelOptionObjectsApi.h"
-#include "api/operations/QelOptionSettersApi.h"
-#include "api/operations/QelModellingApi.h"
 #include "api/model/QelReferenceApi.h"
 #include "api/model/QelRelationApi.h"
-#include "api/edits/QelSolverEditApi.h"
+#include "api/operations/QelModellingApi.h"
+#include "api/operations/QelOptionObjectsApi.h"
+#include "api/operations/QelOptionSettersApi.h"
 #include "core/calls/QelInteractionApi.h"
 #include "core/enums/EnumNames.h"
 
@@ -63,7 +63,8 @@ int OuterFace(int body, int axis, double sign)
         bool sense = true;
         BQ_FACE_ask_oriented_surf(face, &surface, &sense);
         BQ_PLANE_sf_t plane{};
-        if (SurfaceClass(face) != BQ_CLASS_plane || BQ_PLANE_ask(surface, &plane) != BQ_ERROR_no_errors)
+        if (SurfaceClass(face) != BQ_CLASS_plane ||
+            BQ_PLANE_ask(surface, &plane) != BQ_ERROR_no_errors)
             continue;
         const double n = (sense ? 1.0 : -1.0) * plane.basis_set.axis.coord[axis];
         const double at = sign * plane.basis_set.location.coord[axis];
@@ -89,7 +90,8 @@ double CylinderRadius(int face)
 {
     int surface = 0;
     BQ_CYL_sf_t cylinder{};
-    if (SurfaceClass(face, &surface) != BQ_CLASS_cyl || BQ_CYL_ask(surface, &cylinder) != BQ_ERROR_no_errors)
+    if (SurfaceClass(face, &surface) != BQ_CLASS_cyl ||
+        BQ_CYL_ask(surface, &cylinder) != BQ_ERROR_no_errors)
         return -1.0;
     return cylinder.radius;
 }
@@ -117,7 +119,8 @@ int main(int argc, char** argv)
     const int tag = CreateInteraction(&result);
     std::ostringstream out;
     auto status = [&](const char* what, UpdateStatus update) {
-        out << what << ": " << UpdateStatusToString(update) << ", " << ResultTypeToString(result) << "\n";
+        out << what << ": " << UpdateStatusToString(update) << ", " << ResultTypeToString(result)
+            << "\n";
     };
 
     // Offset the top of a block whose sides are held 10 apart.
@@ -129,24 +132,31 @@ int main(int argc, char** argv)
     Array<int> offsetTop(1, &top);
     Array<double> by;
     by.Add(2.0);
-    status("offset the block's top by 2", OffsetFaces(tag, offsetTop, by, CreateOffsetFacesOptions(tag, &result), &result));
-    out << "  top at z " << PlaneAt(top, 2) << ", sides at x " << PlaneAt(OuterFace(block, 0, -1.0), 0) << " and "
-        << PlaneAt(OuterFace(block, 0, 1.0), 0) << ", volume " << brennik::build::Volume(block) << "\n";
+    status("offset the block's top by 2",
+           OffsetFaces(tag, offsetTop, by, CreateOffsetFacesOptions(tag, &result), &result));
+    out << "  top at z " << PlaneAt(top, 2) << ", sides at x "
+        << PlaneAt(OuterFace(block, 0, -1.0), 0) << " and " << PlaneAt(OuterFace(block, 0, 1.0), 0)
+        << ", volume " << brennik::build::Volume(block) << "\n";
     Array<double> wrongCount;
     wrongCount.Add(1.0);
     wrongCount.Add(2.0);
-    status("two offsets for one face", OffsetFaces(tag, offsetTop, wrongCount, CreateOffsetFacesOptions(tag, &result), &result));
+    status(
+        "two offsets for one face",
+        OffsetFaces(tag, offsetTop, wrongCount, CreateOffsetFacesOptions(tag, &result), &result));
 
     // Thicken the walls of a thin-walled box: its outer +X side moves out from 2 to 3 thick, then
     // both sides of the wall move from 3 to 5.
     const int box = brennik::build::ThinWalledBox(2.0);
     const int outer = OuterFace(box, 0, 1.0);
     Array<int> wall(1, &outer);
-    out << "box volume " << brennik::build::Volume(box) << ", outer +X side at x " << PlaneAt(outer, 0) << "\n";
+    out << "box volume " << brennik::build::Volume(box) << ", outer +X side at x "
+        << PlaneAt(outer, 0) << "\n";
     status("wall 2 to 3, one side", EditShellThickness(tag, wall, 3.0, false, &result));
-    out << "  outer +X side at x " << PlaneAt(outer, 0) << ", volume " << brennik::build::Volume(box) << "\n";
+    out << "  outer +X side at x " << PlaneAt(outer, 0) << ", volume "
+        << brennik::build::Volume(box) << "\n";
     status("wall 3 to 5, both sides", EditShellThickness(tag, wall, 5.0, true, &result));
-    out << "  outer +X side at x " << PlaneAt(outer, 0) << ", volume " << brennik::build::Volume(box) << "\n";
+    out << "  outer +X side at x " << PlaneAt(outer, 0) << ", volume "
+        << brennik::build::Volume(box) << "\n";
     status("wall to the thickness it has", EditShellThickness(tag, wall, 5.0, false, &result));
 
     // Offset one side of a wall. The box was cut, not shelled: its outer side moves alone and the
@@ -154,8 +164,10 @@ int main(int argc, char** argv)
     // follows the outer one.
     Array<double> one;
     one.Add(1.0);
-    status("offset the box's outer +X side by 1", OffsetFaces(tag, wall, one, CreateOffsetFacesOptions(tag, &result), &result));
-    out << "  outer +X side at x " << PlaneAt(outer, 0) << ", volume " << brennik::build::Volume(box) << "\n";
+    status("offset the box's outer +X side by 1",
+           OffsetFaces(tag, wall, one, CreateOffsetFacesOptions(tag, &result), &result));
+    out << "  outer +X side at x " << PlaneAt(outer, 0) << ", volume "
+        << brennik::build::Volume(box) << "\n";
     const int shelled = brennik::build::Block(10.0, 20.0, 30.0);
     const int opening = OuterFace(shelled, 2, 1.0);
     const int shellOptions = CreateShellOptions(tag, &result);
@@ -167,7 +179,8 @@ int main(int argc, char** argv)
     Array<int> shelledWall(1, &shelledOuter);
     status("offset the shelled block's outer +X side by 1",
            OffsetFaces(tag, shelledWall, one, CreateOffsetFacesOptions(tag, &result), &result));
-    out << "  outer +X side at x " << PlaneAt(shelledOuter, 0) << ", volume " << brennik::build::Volume(shelled) << "\n";
+    out << "  outer +X side at x " << PlaneAt(shelledOuter, 0) << ", volume "
+        << brennik::build::Volume(shelled) << "\n";
 
     // Give the blend of a block the radius 4.
     const int blended = brennik::build::BlockWithBlend(2.0);
@@ -176,9 +189,11 @@ int main(int argc, char** argv)
         if (CylinderRadius(face) > 0.0)
             blend = face;
     Array<int> blends(1, &blend);
-    out << "blend radius " << CylinderRadius(blend) << ", volume " << brennik::build::Volume(blended) << "\n";
+    out << "blend radius " << CylinderRadius(blend) << ", volume "
+        << brennik::build::Volume(blended) << "\n";
     status("blend radius 2 to 4", EditBlendRadius(tag, blends, 4.0, &result));
-    out << "  blend radius " << CylinderRadius(blend) << ", volume " << brennik::build::Volume(blended) << "\n";
+    out << "  blend radius " << CylinderRadius(blend) << ", volume "
+        << brennik::build::Volume(blended) << "\n";
 
     // Give a 3 x 2 grid of holes the X spacing 17 instead of 15.
     const int plate = brennik::build::PlateWithHolePatterns();
@@ -193,7 +208,8 @@ int main(int argc, char** argv)
         for (double x : {15.0, 30.0, 45.0})
             for (int face : Faces(plate)) {
                 const BQ_VECTOR_t c = CylinderCentre(face);
-                if (CylinderRadius(face) > 0.0 && std::fabs(c.coord[0] - x) < 1e-6 && std::fabs(c.coord[1] - y) < 1e-6)
+                if (CylinderRadius(face) > 0.0 && std::fabs(c.coord[0] - x) < 1e-6 &&
+                    std::fabs(c.coord[1] - y) < 1e-6)
                     holes.push_back(face);
             }
     Array<Array<int>> cells;
@@ -202,11 +218,14 @@ int main(int argc, char** argv)
         cells.Add(Array<int>(1, &reference));
     }
     // The directions are held where they are, so the grid keeps its orientation.
-    int directions[2] = {CreateReference(tag, xLine, 0, &result), CreateReference(tag, yLine, 0, &result)};
+    int directions[2] = {CreateReference(tag, xLine, 0, &result),
+                         CreateReference(tag, yLine, 0, &result)};
     for (int& direction : directions)
         CreateRelation(tag, RelationTypeFixed, Array<int>(1, &direction), &result);
-    const int grid = LoadRectangularFacePattern(tag, cells, 3, 2, 15.0, 30.0, directions[0], directions[1], &result);
-    status("hole grid X spacing 15 to 17", RectangularFacePatternEditXSpacing(tag, grid, 17.0, &result));
+    const int grid = LoadRectangularFacePattern(tag, cells, 3, 2, 15.0, 30.0, directions[0],
+                                                directions[1], &result);
+    status("hole grid X spacing 15 to 17",
+           RectangularFacePatternEditXSpacing(tag, grid, 17.0, &result));
     out << "  X spacing " << RectangularFacePatternGetXSpacing(tag, grid, &result) << ", Y spacing "
         << RectangularFacePatternGetYSpacing(tag, grid, &result) << "; hole centres";
     for (int face : Faces(plate))

@@ -3,9 +3,9 @@
 // within the linear tolerance, edits the array and names a few enumeration values. Prints the
 // report and writes it to value-types.txt in the output folder given as the only argument.
 
+#include "core/enums/EnumNames.h"
 #include "core/frame/Array.h"
 #include "core/maths/Double4x4.h"
-#include "core/enums/EnumNames.h"
 #include "core/maths/Position.h"
 
 #include <cstdio>
@@ -25,18 +25,15 @@ std::string Format(const char* format, double a, double b, double c)
     return text;
 }
 
-std::string Describe(const Position& p)
-{
-    return Format("(%.6f, %.6f, %.6f)", p.x, p.y, p.z);
-}
+std::string Describe(const Position& p) { return Format("(%.6f, %.6f, %.6f)", p.x, p.y, p.z); }
 
 std::string DescribeMatrix(const Double4x4& m)
 {
     std::string text;
     for (const auto& row : m.m) {
         char line[96];
-        std::snprintf(line, sizeof line, "    [%9.6f %9.6f %9.6f %9.6f]\n", row[0] + 0.0, row[1] + 0.0,
-                      row[2] + 0.0, row[3] + 0.0);
+        std::snprintf(line, sizeof line, "    [%9.6f %9.6f %9.6f %9.6f]\n", row[0] + 0.0,
+                      row[1] + 0.0, row[2] + 0.0, row[3] + 0.0);
         text += line;
     }
     return text;
@@ -67,8 +64,10 @@ int main(int argc, char** argv)
     const Double4x4 placement(rows);
     report += "Placement as a 4x4 matrix (turn 90 deg about z through (1, 1, 0), then lift 5):\n";
     report += DescribeMatrix(placement);
-    report += std::string("A copy compares equal: ") + (Double4x4(placement) == placement ? "yes" : "no");
-    report += std::string(", the identity does not: ") + (Double4x4() == placement ? "no" : "yes") + "\n\n";
+    report +=
+        std::string("A copy compares equal: ") + (Double4x4(placement) == placement ? "yes" : "no");
+    report += std::string(", the identity does not: ") + (Double4x4() == placement ? "no" : "yes") +
+              "\n\n";
 
     Array<Position> corners;
     for (int i = 0; i < 8; ++i)
@@ -83,17 +82,21 @@ int main(int argc, char** argv)
     // Positions compare within the linear tolerance.
     const Position near(2.0 + 0.5e-8, 0.0, 5.0);
     const Position far(2.0 + 2e-8, 0.0, 5.0);
-    report += "Corner (2, 0, 5) moved by 0.5e-8 is found at index " + std::to_string(placed.Find(near)) +
-              ", moved by 2e-8 at index " + std::to_string(placed.Find(far)) + "\n";
+    report += "Corner (2, 0, 5) moved by 0.5e-8 is found at index " +
+              std::to_string(placed.Find(near)) + ", moved by 2e-8 at index " +
+              std::to_string(placed.Find(far)) + "\n";
     placed.RemoveAt(0);
     placed.InsertAt(3, Position(-1, -1, -1));
     report += "After removing the first and inserting at 3: " + std::to_string(placed.GetSize()) +
               " positions, index 3 is " + Describe(placed[3]) + "\n\n";
 
     report += "Enumeration names:\n";
-    report += std::string("  ResultType 3 -> ") + ResultTypeToString(ResultTypeUnhandledException) + "\n";
-    report += std::string("  RelationType 15 -> ") + RelationTypeToString(RelationTypeCoPlanar) + "\n";
-    report += std::string("  UpdateStatus 0 -> ") + UpdateStatusToString(static_cast<UpdateStatus>(0)) + "\n";
+    report +=
+        std::string("  ResultType 3 -> ") + ResultTypeToString(ResultTypeUnhandledException) + "\n";
+    report +=
+        std::string("  RelationType 15 -> ") + RelationTypeToString(RelationTypeCoPlanar) + "\n";
+    report += std::string("  UpdateStatus 0 -> ") +
+              UpdateStatusToString(static_cast<UpdateStatus>(0)) + "\n";
 
     std::cout << report;
     const std::string path = std::string(argv[1]) + "/value-types.txt";

@@ -44,7 +44,8 @@ int main(int argc, char** argv)
         std::printf("%s\n", input.c_str());
         std::fflush(stdout);
         std::ifstream file(input, std::ios::binary);
-        const std::vector<char> bytes((std::istreambuf_iterator<char>(file)), std::istreambuf_iterator<char>());
+        const std::vector<char> bytes((std::istreambuf_iterator<char>(file)),
+                                      std::istreambuf_iterator<char>());
         // A copy of exactly the input's size, so reads past its end are caught.
         std::vector<uint8_t> data(bytes.begin(), bytes.end());
         LLVMFuzzerTestOneInput(data.empty() ? nullptr : data.data(), data.size());

@@ -9,7 +9,8 @@
 std::vector<std::string> ElfExportedNames(const std::string& path)
 {
     std::ifstream in(path, std::ios::binary);
-    const std::vector<char> file((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
+    const std::vector<char> file((std::istreambuf_iterator<char>(in)),
+                                 std::istreambuf_iterator<char>());
     std::vector<std::string> names;
     if (file.size() < sizeof(Elf64_Ehdr) || std::memcmp(file.data(), ELFMAG, SELFMAG) != 0 ||
         file[EI_CLASS] != ELFCLASS64)
@@ -19,16 +20,14 @@ std::vector<std::string> ElfExportedNames(const std::string& path)
     };
     Elf64_Ehdr header;
     at(0, &header);
-    for (unsigned i = 0; i < header.e_shnum; ++i)
-    {
+    for (unsigned i = 0; i < header.e_shnum; ++i) {
         Elf64_Shdr section;
         at(header.e_shoff + i * sizeof(Elf64_Shdr), &section);
         if (section.sh_type != SHT_DYNSYM)
             continue;
         Elf64_Shdr strings;
         at(header.e_shoff + section.sh_link * sizeof(Elf64_Shdr), &strings);
-        for (std::size_t s = 0; s < section.sh_size / sizeof(Elf64_Sym); ++s)
-        {
+        for (std::size_t s = 0; s < section.sh_size / sizeof(Elf64_Sym); ++s) {
             Elf64_Sym symbol;
             at(section.sh_offset + s * sizeof(Elf64_Sym), &symbol);
             const unsigned binding = ELF64_ST_BIND(symbol.st_info);

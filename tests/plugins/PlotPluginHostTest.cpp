@@ -6,6 +6,7 @@
 #include "PlotSceneReader.h"
 #include "SheetCapture.h"
 
+#include <QVTKOpenGLNativeWidget.h>
 #include <QApplication>
 #include <QColor>
 #include <QDialog>
@@ -15,7 +16,6 @@
 #include <QProcess>
 #include <QScreen>
 #include <QTemporaryDir>
-#include <QVTKOpenGLNativeWidget.h>
 
 #include <vtkUnstructuredGrid.h>
 
@@ -30,15 +30,13 @@ using ::testing::UnorderedElementsAreArray;
 
 namespace {
 
-class PlotPluginHost : public ::testing::Test
-{
+class PlotPluginHost : public ::testing::Test {
 protected:
     void SetUp() override { ASSERT_TRUE(m_plugin.IsLoaded()) << m_plugin.Error(); }
 
     void TearDown() override
     {
-        if (m_plugin.IsLoaded())
-        {
+        if (m_plugin.IsLoaded()) {
             EXPECT_EQ(Entries().shutdown(), 1);
         }
     }
@@ -79,10 +77,7 @@ PlotScene SceneOf(QDialog* dialog)
 
 // Host callbacks the plug-in stores and must never call.
 int s_callbackCalls = 0;
-void NeverCalled()
-{
-    ++s_callbackCalls;
-}
+void NeverCalled() { ++s_callbackCalls; }
 
 TEST(PlotPluginExports, ExportsExactlyTheTenEntryPoints)
 {
@@ -111,8 +106,7 @@ TEST_F(PlotPluginHost, EveryEntryPointAnswersOne)
 
 TEST_F(PlotPluginHost, DialogsAreParentlessAndModalExceptScatter)
 {
-    for (const SamplePlot& sample : kSamplePlots)
-    {
+    for (const SamplePlot& sample : kSamplePlots) {
         QDialog* dialog = Plot(sample);
         ASSERT_NE(dialog, nullptr);
         EXPECT_EQ(dialog->isModal(), sample.modal) << sample.name;
@@ -123,8 +117,7 @@ TEST_F(PlotPluginHost, DialogsAreParentlessAndModalExceptScatter)
 
 TEST_F(PlotPluginHost, PicturesShowThePlotsAfterTheHostFreedItsData)
 {
-    for (const SamplePlot& sample : kSamplePlots)
-    {
+    for (const SamplePlot& sample : kSamplePlots) {
         QDialog* dialog = Plot(sample);
         ASSERT_NE(dialog, nullptr);
         ASSERT_TRUE(WaitUntilExposed(dialog));
@@ -138,29 +131,25 @@ TEST_F(PlotPluginHost, PicturesShowThePlotsAfterTheHostFreedItsData)
 TEST_F(PlotPluginHost, ScenesHoldTheHostsValuesAfterItScribbledOverThem)
 {
     const auto waves = WaveSeries(kSampleSeriesCount, kSamplePointsPerSeries);
-    for (const SamplePlot& sample : kSamplePlots)
-    {
+    for (const SamplePlot& sample : kSamplePlots) {
         QDialog* dialog = Plot(sample);
         ASSERT_NE(dialog, nullptr);
         const PlotScene scene = SceneOf(dialog);
         for (const SceneLabel& label : scene.labels)
             EXPECT_NE(label.text, "scribbled") << sample.name;
-        if (sample.modal)
-        {
+        if (sample.modal) {
             ASSERT_NE(scene.grid, nullptr);
             ASSERT_EQ(scene.grid->GetNumberOfPoints(), kSampleSeriesCount * kSamplePointsPerSeries);
             for (int r = 0; r < kSampleSeriesCount; ++r)
                 for (int j = 0; j < kSamplePointsPerSeries; ++j)
                     // The scene keeps its points in single precision.
-                    ASSERT_FLOAT_EQ(scene.grid->GetPoint(r * kSamplePointsPerSeries + j)[1], waves[r][j])
+                    ASSERT_FLOAT_EQ(scene.grid->GetPoint(r * kSamplePointsPerSeries + j)[1],
+                                    waves[r][j])
                         << sample.name << " series " << r << " value " << j;
-        }
-        else
-        {
+        } else {
             const auto points = ClusterPoints(kSampleScatterPointsPerGroup);
             ASSERT_EQ(scene.sphereCentres.size(), points.size());
-            for (std::size_t i = 0; i < points.size(); ++i)
-            {
+            for (std::size_t i = 0; i < points.size(); ++i) {
                 EXPECT_EQ(scene.sphereCentres[i][0], points[i].x);
                 EXPECT_FALSE(std::isnan(scene.sphereColours[i][0]));
             }
@@ -174,8 +163,7 @@ TEST_F(PlotPluginHost, ScaleFlagCountsOnlyItsLow16Bits)
     const double* pointers[3] = {series[0].data(), series[1].data(), series[2].data()};
     const unsigned counts[3] = {10, 10, 10};
     const std::pair<int, double> cases[] = {{1, 5.0}, {0x10000, 1.0}, {0x10001, 5.0}};
-    for (const auto& [flag, secondDepth] : cases)
-    {
+    for (const auto& [flag, secondDepth] : cases) {
         const std::vector<QDialog*> before = PlotDialogs();
         ASSERT_EQ(Entries().plotSurface(pointers, counts, 3, 0, "", flag, nullptr, nullptr), 1);
         const std::vector<QDialog*> added = NewPlotDialogs(before);
@@ -184,8 +172,7 @@ TEST_F(PlotPluginHost, ScaleFlagCountsOnlyItsLow16Bits)
     }
 }
 
-struct TilingCase
-{
+struct TilingCase {
     int dialogs;
     std::vector<QRect> tiles;
 };
@@ -204,8 +191,7 @@ TEST_F(PlotPluginHost, TilesTheTrackedScatterDialogsOverTheScreen)
          {QRect(20, 30, 624, 338), QRect(644, 30, 624, 338), QRect(1268, 30, 624, 338),
           QRect(20, 368, 624, 338), QRect(644, 368, 624, 338)}},
     };
-    for (const TilingCase& c : cases)
-    {
+    for (const TilingCase& c : cases) {
         EXPECT_EQ(Entries().startTrackingSet(), 1);
         std::vector<QDialog*> dialogs;
         for (int i = 0; i < c.dialogs; ++i)
@@ -272,8 +258,7 @@ TEST(PlotHostExample, SavesOnePictureOfEachKind)
     ASSERT_TRUE(host.waitForFinished(300000));
     EXPECT_EQ(host.exitStatus(), QProcess::NormalExit);
     EXPECT_EQ(host.exitCode(), 0);
-    for (const SamplePlot& sample : kSamplePlots)
-    {
+    for (const SamplePlot& sample : kSamplePlots) {
         const QImage picture(QDir(out.path()).filePath(QString::fromUtf8(sample.name) + ".png"));
         EXPECT_TRUE(CheckPicture(picture, sample.background).ShowsPlot()) << sample.name;
     }

@@ -29,8 +29,7 @@ using ::testing::IsEmpty;
 namespace {
 
 // The host's side of one request: the arrays stay here while the builder runs.
-struct HostData
-{
+struct HostData {
     std::vector<std::vector<double>> series;
     std::vector<const double*> pointers;
     std::vector<unsigned> counts;
@@ -44,8 +43,7 @@ struct HostData
     void Series(const std::vector<std::vector<double>>& values)
     {
         series = values;
-        for (const auto& s : series)
-        {
+        for (const auto& s : series) {
             pointers.push_back(s.data());
             counts.push_back(static_cast<unsigned>(s.size()));
         }
@@ -84,28 +82,25 @@ bool CameraIsFinite(const PlotScene& s)
     return std::isfinite(camera->GetClippingRange()[1]);
 }
 
-struct BuilderCase
-{
+struct BuilderCase {
     const char* name;
     std::function<void(HostData&)> make;
     std::function<void(const PlotScene&, vtkRenderWindow*)> check;
 };
 
-void PrintTo(const BuilderCase& c, std::ostream* os)
-{
-    *os << c.name;
-}
+void PrintTo(const BuilderCase& c, std::ostream* os) { *os << c.name; }
 
 const BuilderCase kCases[] = {
-    {"TwoSeriesOfFiveGiveTenPointsAndFourQuads",
-     [](HostData& d) { d.Series(Ramp(2, 5)); },
+    {"TwoSeriesOfFiveGiveTenPointsAndFourQuads", [](HostData& d) { d.Series(Ramp(2, 5)); },
      [](const PlotScene& s, vtkRenderWindow*) {
          EXPECT_EQ(s.grid->GetNumberOfPoints(), 10);
          EXPECT_EQ(s.CellCount(VTK_QUAD), 4);
          EXPECT_EQ(s.grid->GetNumberOfCells(), 4);
      }},
     {"AllEqualValuesDrawTheFlatSurfaceSeenAtAnAngle",
-     [](HostData& d) { d.Series(std::vector<std::vector<double>>(3, std::vector<double>(4, 2.0))); },
+     [](HostData& d) {
+         d.Series(std::vector<std::vector<double>>(3, std::vector<double>(4, 2.0)));
+     },
      [](const PlotScene& s, vtkRenderWindow*) {
          EXPECT_EQ(s.CellCount(VTK_QUAD), 6);
          EXPECT_TRUE(s.gridActor->GetVisibility());
@@ -116,31 +111,41 @@ const BuilderCase kCases[] = {
          EXPECT_GE(std::fabs(direction[1]), 0.4);
      }},
     {"ShortestSeriesLimitsThePlottedValues",
-     [](HostData& d) { d.Series({{1, 2, 3, 4, 5}, {1, 2, 3}}); },
+     [](HostData& d) {
+         d.Series({{1, 2, 3, 4, 5}, {1, 2, 3}});
+     },
      [](const PlotScene& s, vtkRenderWindow*) {
          EXPECT_EQ(s.grid->GetNumberOfPoints(), 6);
          EXPECT_EQ(s.grid->GetNumberOfCells(), 2);
          EXPECT_DOUBLE_EQ(s.grid->GetPoint(3)[1], 1.0);  // series 1 starts at point 3
      }},
     {"ScaledSeriesAxisSpreadsDepthOverThePoints",
-     [](HostData& d) { d.Series(Ramp(3, 10)); d.request.scaleSeriesAxis = 1; },
+     [](HostData& d) {
+         d.Series(Ramp(3, 10));
+         d.request.scaleSeriesAxis = 1;
+     },
      [](const PlotScene& s, vtkRenderWindow*) {
          EXPECT_THAT(s.Depths(10), ElementsAre(0.0, 5.0, 10.0));
      }},
-    {"UnscaledSeriesAxisStepsDepthByOne",
-     [](HostData& d) { d.Series(Ramp(3, 10)); },
+    {"UnscaledSeriesAxisStepsDepthByOne", [](HostData& d) { d.Series(Ramp(3, 10)); },
      [](const PlotScene& s, vtkRenderWindow*) {
          EXPECT_THAT(s.Depths(10), ElementsAre(0.0, 1.0, 2.0));
      }},
     {"OneScaledSeriesLiesAtDepthZeroWithoutCells",
-     [](HostData& d) { d.Series(Ramp(1, 5)); d.request.scaleSeriesAxis = 1; },
+     [](HostData& d) {
+         d.Series(Ramp(1, 5));
+         d.request.scaleSeriesAxis = 1;
+     },
      [](const PlotScene& s, vtkRenderWindow*) {
          EXPECT_EQ(s.grid->GetNumberOfPoints(), 5);
          EXPECT_EQ(s.grid->GetNumberOfCells(), 0);
          EXPECT_THAT(s.Depths(5), ElementsAre(0.0));
      }},
     {"SurfaceWithoutSeriesIsAnEmptyScene",
-     [](HostData& d) { d.request.kind = PlotKindSurfaceAxis; d.request.axes = &d.axes; },
+     [](HostData& d) {
+         d.request.kind = PlotKindSurfaceAxis;
+         d.request.axes = &d.axes;
+     },
      [](const PlotScene& s, vtkRenderWindow*) {
          EXPECT_EQ(s.grid->GetNumberOfPoints(), 0);
          EXPECT_EQ(s.axesTubes, nullptr);
@@ -158,17 +163,18 @@ const BuilderCase kCases[] = {
          EXPECT_THAT(std::vector<double>(s.gridActor->GetProperty()->GetColor(),
                                          s.gridActor->GetProperty()->GetColor() + 3),
                      ElementsAre(1.0, 0.0, 0.2));
-         EXPECT_THAT(std::vector<double>(s.renderer->GetBackground(), s.renderer->GetBackground() + 3),
-                     ElementsAre(0.0, 0.4, 1.0));
+         EXPECT_THAT(
+             std::vector<double>(s.renderer->GetBackground(), s.renderer->GetBackground() + 3),
+             ElementsAre(0.0, 0.4, 1.0));
      }},
-    {"SurfaceDefaultsToCoralOnDarkBlue",
-     [](HostData& d) { d.Series(Ramp(2, 3)); },
+    {"SurfaceDefaultsToCoralOnDarkBlue", [](HostData& d) { d.Series(Ramp(2, 3)); },
      [](const PlotScene& s, vtkRenderWindow* w) {
          EXPECT_THAT(std::vector<double>(s.gridActor->GetProperty()->GetColor(),
                                          s.gridActor->GetProperty()->GetColor() + 3),
                      ElementsAre(1.0, 0.3882, 0.2784));
-         EXPECT_THAT(std::vector<double>(s.renderer->GetBackground(), s.renderer->GetBackground() + 3),
-                     ElementsAre(0.1, 0.2, 0.4));
+         EXPECT_THAT(
+             std::vector<double>(s.renderer->GetBackground(), s.renderer->GetBackground() + 3),
+             ElementsAre(0.1, 0.2, 0.4));
          EXPECT_EQ(w->GetSize()[0], 200);
          EXPECT_EQ(w->GetSize()[1], 200);
      }},
@@ -199,7 +205,10 @@ const BuilderCase kCases[] = {
          EXPECT_TRUE(CameraIsFinite(s));
      }},
     {"InfinitiesInAWireframeStayOutOfItsFraming",
-     [](HostData& d) { d.Series({{1, INFINITY, 2}, {-INFINITY, 0, 1}}); d.request.kind = PlotKindWireframe; },
+     [](HostData& d) {
+         d.Series({{1, INFINITY, 2}, {-INFINITY, 0, 1}});
+         d.request.kind = PlotKindWireframe;
+     },
      [](const PlotScene& s, vtkRenderWindow*) { EXPECT_TRUE(CameraIsFinite(s)); }},
     {"TickLabelsSpanLowToHighInDivisionSteps",
      [](HostData& d) {
@@ -230,13 +239,19 @@ const BuilderCase kCases[] = {
          EXPECT_EQ(s.Texts(2, false).size(), 5u);
      }},
     {"PlainSurfaceHasNoAxes",
-     [](HostData& d) { d.Series(Ramp(2, 9)); d.request.axes = &d.axes; },
+     [](HostData& d) {
+         d.Series(Ramp(2, 9));
+         d.request.axes = &d.axes;
+     },
      [](const PlotScene& s, vtkRenderWindow*) {
          EXPECT_EQ(s.axesTubes, nullptr);
          EXPECT_THAT(s.labels, IsEmpty());
      }},
     {"WireframeDrawsAPolylineAlongAndAcrossTheSeries",
-     [](HostData& d) { d.Series(Ramp(2, 4)); d.request.kind = PlotKindWireframe; },
+     [](HostData& d) {
+         d.Series(Ramp(2, 4));
+         d.request.kind = PlotKindWireframe;
+     },
      [](const PlotScene& s, vtkRenderWindow*) {
          EXPECT_EQ(s.grid->GetNumberOfPoints(), 8);
          EXPECT_EQ(s.CellCount(VTK_POLY_LINE), 6);
@@ -269,14 +284,20 @@ const BuilderCase kCases[] = {
          EXPECT_THAT(s.Texts(1, false), ElementsAre("0", "0.25", "0.5", "0.75", "1"));
      }},
     {"ScatterWithoutPointsDrawsNoAxes",
-     [](HostData& d) { d.request.kind = PlotKindScatter; d.Points({}); },
+     [](HostData& d) {
+         d.request.kind = PlotKindScatter;
+         d.Points({});
+     },
      [](const PlotScene& s, vtkRenderWindow*) {
          ASSERT_NE(s.renderer, nullptr);
          EXPECT_EQ(s.axesTubes, nullptr);
          EXPECT_THAT(s.labels, IsEmpty());
      }},
     {"ScatterOfEqualCoordinatesUsesAxesOfLengthOne",
-     [](HostData& d) { d.request.kind = PlotKindScatter; d.Points({{2, 2, 2, 0}, {2, 2, 2, 0}}); },
+     [](HostData& d) {
+         d.request.kind = PlotKindScatter;
+         d.Points({{2, 2, 2, 0}, {2, 2, 2, 0}});
+     },
      [](const PlotScene& s, vtkRenderWindow*) {
          ASSERT_NE(s.axesTubes, nullptr);
          double bounds[6];
@@ -297,11 +318,15 @@ const BuilderCase kCases[] = {
      [](const PlotScene& s, vtkRenderWindow*) {
          EXPECT_NE(s.axesTubes, nullptr);
          EXPECT_THAT(s.labels, IsEmpty());
-         EXPECT_THAT(std::vector<double>(s.renderer->GetBackground(), s.renderer->GetBackground() + 3),
-                     ElementsAre(0.1, 0.2, 0.4));
+         EXPECT_THAT(
+             std::vector<double>(s.renderer->GetBackground(), s.renderer->GetBackground() + 3),
+             ElementsAre(0.1, 0.2, 0.4));
      }},
     {"ScatterPlacesTheFirstAxisByTheExtent",
-     [](HostData& d) { d.request.kind = PlotKindScatter; d.Points({{0, 0, 0, 0}, {3, 1, 2, 0}}); },
+     [](HostData& d) {
+         d.request.kind = PlotKindScatter;
+         d.Points({{0, 0, 0, 0}, {3, 1, 2, 0}});
+     },
      [](const PlotScene& s, vtkRenderWindow*) {
          EXPECT_DOUBLE_EQ(s.Title(0)->position[0], 1.5);
          EXPECT_DOUBLE_EQ(s.Title(2)->position[2], 1.5);
@@ -317,16 +342,17 @@ const BuilderCase kCases[] = {
          EXPECT_TRUE(CameraIsFinite(s));
      }},
     {"ScatterWithoutFiniteCoordinatesDrawsNoAxes",
-     [](HostData& d) { d.request.kind = PlotKindScatter; d.Points({{INFINITY, NAN, -INFINITY, 0}}); },
+     [](HostData& d) {
+         d.request.kind = PlotKindScatter;
+         d.Points({{INFINITY, NAN, -INFINITY, 0}});
+     },
      [](const PlotScene& s, vtkRenderWindow*) {
          EXPECT_EQ(s.axesTubes, nullptr);
          EXPECT_TRUE(CameraIsFinite(s));
      }},
 };
 
-class SceneBuilder : public ::testing::TestWithParam<BuilderCase>
-{
-};
+class SceneBuilder : public ::testing::TestWithParam<BuilderCase> {};
 
 TEST_P(SceneBuilder, BuildsTheExpectedScene)
 {
@@ -337,8 +363,7 @@ TEST_P(SceneBuilder, BuildsTheExpectedScene)
     ASSERT_TRUE(BuildPlotScene(window, data.request));
     const PlotScene scene = ReadPlotScene(window);
     ASSERT_NE(scene.renderer, nullptr);
-    if (data.request.kind != PlotKindScatter)
-    {
+    if (data.request.kind != PlotKindScatter) {
         ASSERT_NE(scene.grid, nullptr);
     }
     GetParam().check(scene, window);
@@ -359,8 +384,7 @@ TEST(SceneBuilderKinds, UnknownKindBuildsNothing)
 
 TEST(SceneBuilderKinds, NonEmptyTitleNamesTheWindowAndEmptyKeepsTheDefault)
 {
-    for (const char* title : {"", "Pressure"})
-    {
+    for (const char* title : {"", "Pressure"}) {
         HostData data;
         data.Series(Ramp(2, 3));
         data.request.title = title;

@@ -7,6 +7,7 @@
 #include <vtkAlgorithm.h>
 #include <vtkAxes.h>
 #include <vtkCamera.h>
+#include <vtkDataSet.h>
 #include <vtkFollower.h>
 #include <vtkMapper.h>
 #include <vtkProperty.h>
@@ -15,7 +16,6 @@
 #include <vtkRendererCollection.h>
 #include <vtkSphereSource.h>
 #include <vtkTubeFilter.h>
-#include <vtkDataSet.h>
 #include <vtkUnstructuredGrid.h>
 #include <vtkVectorText.h>
 
@@ -25,8 +25,7 @@ namespace {
 
 int AxisOfColour(const double* rgb)
 {
-    for (int axis = 0; axis < 3; ++axis)
-    {
+    for (int axis = 0; axis < 3; ++axis) {
         const PlotColour& c = kAxisColours[axis];
         if (std::fabs(rgb[0] - c.red) < 1e-9 && std::fabs(rgb[1] - c.green) < 1e-9 &&
             std::fabs(rgb[2] - c.blue) < 1e-9)
@@ -83,12 +82,10 @@ PlotScene ReadPlotScene(vtkRenderWindow* window)
         return scene;
     vtkActorCollection* actors = scene.renderer->GetActors();
     actors->InitTraversal();
-    while (vtkActor* actor = actors->GetNextActor())
-    {
+    while (vtkActor* actor = actors->GetNextActor()) {
         vtkMapper* mapper = actor->GetMapper();
         vtkAlgorithm* source = mapper->GetInputAlgorithm();
-        if (auto* follower = vtkFollower::SafeDownCast(actor))
-        {
+        if (auto* follower = vtkFollower::SafeDownCast(actor)) {
             SceneLabel label;
             label.text = vtkVectorText::SafeDownCast(source)->GetText();
             label.axis = AxisOfColour(follower->GetProperty()->GetColor());
@@ -96,21 +93,15 @@ PlotScene ReadPlotScene(vtkRenderWindow* window)
             follower->GetPosition(label.position.data());
             label.facesCamera = follower->GetCamera() == scene.renderer->GetActiveCamera();
             scene.labels.push_back(label);
-        }
-        else if (auto* sphere = vtkSphereSource::SafeDownCast(source))
-        {
+        } else if (auto* sphere = vtkSphereSource::SafeDownCast(source)) {
             scene.spheres.push_back(actor);
             const double* rgb = actor->GetProperty()->GetColor();
             scene.sphereColours.push_back({rgb[0], rgb[1], rgb[2]});
             const double* centre = sphere->GetCenter();
             scene.sphereCentres.push_back({centre[0], centre[1], centre[2]});
-        }
-        else if (vtkTubeFilter::SafeDownCast(source))
-        {
+        } else if (vtkTubeFilter::SafeDownCast(source)) {
             scene.axesTubes = actor;
-        }
-        else if (auto* grid = vtkDataSet::SafeDownCast(mapper->GetInput()))
-        {
+        } else if (auto* grid = vtkDataSet::SafeDownCast(mapper->GetInput())) {
             scene.grid = grid;
             scene.gridActor = actor;
         }

@@ -14,19 +14,17 @@ class vtkRenderWindow;
 class vtkRenderer;
 class vtkDataSet;
 
-struct SceneLabel
-{
+struct SceneLabel {
     std::string text;
-    int axis = -1;        // 0, 1, 2 by the label's colour
-    double scale = 0.0;   // titles are twice the size of tick labels
+    int axis = -1;       // 0, 1, 2 by the label's colour
+    double scale = 0.0;  // titles are twice the size of tick labels
     std::array<double, 3> position{};
     bool facesCamera = false;
 };
 
-struct PlotScene
-{
-    vtkRenderer* renderer = nullptr;     // null when the builder added none
-    vtkDataSet* grid = nullptr;          // the surface or wireframe data
+struct PlotScene {
+    vtkRenderer* renderer = nullptr;  // null when the builder added none
+    vtkDataSet* grid = nullptr;       // the surface or wireframe data
     vtkActor* gridActor = nullptr;
     std::vector<vtkActor*> spheres;
     std::vector<std::array<double, 3>> sphereColours;

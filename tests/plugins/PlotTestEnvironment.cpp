@@ -12,8 +12,7 @@
 
 namespace {
 
-class PlotTestEnvironment : public ::testing::Environment
-{
+class PlotTestEnvironment : public ::testing::Environment {
 public:
     void SetUp() override
     {
@@ -26,8 +25,7 @@ public:
         QOffscreenSurface surface;
         surface.create();
         QOpenGLContext context;
-        if (context.create() && context.makeCurrent(&surface))
-        {
+        if (context.create() && context.makeCurrent(&surface)) {
             KeepGraphicsDriversMapped();
             context.doneCurrent();
         }

@@ -6,6 +6,7 @@
 #include "SheetImageExport.h"
 #include "SheetPrinting.h"
 
+#include <QVTKOpenGLNativeWidget.h>
 #include <QApplication>
 #include <QDir>
 #include <QFile>
@@ -21,7 +22,6 @@
 #include <QRegularExpression>
 #include <QTemporaryDir>
 #include <QVBoxLayout>
-#include <QVTKOpenGLNativeWidget.h>
 
 #include <vtkBMPReader.h>
 #include <vtkImageData.h>
@@ -49,12 +49,10 @@ using ::testing::ElementsAre;
 namespace {
 
 // A plot request over data the test keeps alive for the constructor.
-struct SurfaceData
-{
+struct SurfaceData {
     SurfaceData()
     {
-        for (int r = 0; r < 6; ++r)
-        {
+        for (int r = 0; r < 6; ++r) {
             values.emplace_back();
             for (int j = 0; j < 20; ++j)
                 values.back().push_back(3.0 + 2.0 * std::sin(j / 3.0 + r));
@@ -87,8 +85,7 @@ std::unique_ptr<QELSheet> ShownSheet(const PlotRequest& request)
 // takes. A dialog of another kind is rejected, so that the test fails instead of waiting
 // for ever.
 template <typename Dialog>
-class DialogAnswer : public QObject
-{
+class DialogAnswer : public QObject {
 public:
     explicit DialogAnswer(std::function<void(Dialog*)> answer) : m_answer(std::move(answer))
     {
@@ -102,16 +99,12 @@ public:
         auto* dialog = qobject_cast<QDialog*>(watched);
         if (event->type() != QEvent::Show || !dialog || !dialog->isModal() || m_answered)
             return false;
-        if (auto* expected = qobject_cast<Dialog*>(dialog))
-        {
+        if (auto* expected = qobject_cast<Dialog*>(dialog)) {
             m_answered = true;
             QMetaObject::invokeMethod(
                 expected, [this, expected] { m_answer(expected); }, Qt::QueuedConnection);
-        }
-        else
-        {
-            ADD_FAILURE() << "an unexpected dialog opened: "
-                          << dialog->metaObject()->className();
+        } else {
+            ADD_FAILURE() << "an unexpected dialog opened: " << dialog->metaObject()->className();
             QMetaObject::invokeMethod(dialog, &QDialog::reject, Qt::QueuedConnection);
         }
         return false;
@@ -161,8 +154,7 @@ double MeanDifference(vtkImageData* a, vtkImageData* b, bool flipB = false)
     const auto* pb = static_cast<const unsigned char*>(b->GetScalarPointer());
     const long row = static_cast<long>(da[0]) * a->GetNumberOfScalarComponents();
     double sum = 0.0;
-    for (int y = 0; y < da[1]; ++y)
-    {
+    for (int y = 0; y < da[1]; ++y) {
         const unsigned char* ra = pa + y * row;
         const unsigned char* rb = pb + (flipB ? da[1] - 1 - y : y) * row;
         for (long i = 0; i < row; ++i)
@@ -175,17 +167,16 @@ double MeanDifference(vtkImageData* a, vtkImageData* b, bool flipB = false)
 QByteArray ImagePageContent(const QByteArray& pdf)
 {
     int at = 0;
-    while ((at = pdf.indexOf(">>\nstream\n", at)) >= 0)
-    {
+    while ((at = pdf.indexOf(">>\nstream\n", at)) >= 0) {
         const int begin = at + 10;
         const int end = pdf.indexOf("endstream", begin);
         if (end < 0)
             break;
         // Image data is not deflated; only the page contents are of interest.
-        if (pdf.lastIndexOf("<<", at) > pdf.lastIndexOf("/Subtype /Image", at))
-        {
+        if (pdf.lastIndexOf("<<", at) > pdf.lastIndexOf("/Subtype /Image", at)) {
             // qUncompress wants the inflated size up front; it grows a buffer that is too small.
-            const QByteArray packed = QByteArray("\x00\x10\x00\x00", 4) + pdf.mid(begin, end - begin);
+            const QByteArray packed =
+                QByteArray("\x00\x10\x00\x00", 4) + pdf.mid(begin, end - begin);
             const QByteArray content = qUncompress(packed);
             if (QRegularExpression("/Im\\d+\\s+Do").match(content).hasMatch())
                 return content;
@@ -214,8 +205,7 @@ TEST(PlotSheetLayout, HasTheNamedWidgetsButtonsAndLayouts)
     EXPECT_EQ(row->contentsMargins(), QMargins(0, 0, 0, 0));
     ASSERT_EQ(row->count(), 4);
     EXPECT_NE(row->itemAt(0)->spacerItem(), nullptr);
-    for (int i = 0; i < 3; ++i)
-    {
+    for (int i = 0; i < 3; ++i) {
         auto* button = qobject_cast<QPushButton*>(row->itemAt(i + 1)->widget());
         ASSERT_NE(button, nullptr);
         EXPECT_EQ(button->objectName(), buttons[i].first);
@@ -239,8 +229,8 @@ TEST(PlotSheetLayout, HasTheThreeSlotsInOrder)
     for (int i = meta.methodOffset(); i < meta.methodCount(); ++i)
         if (meta.method(i).methodType() == QMetaMethod::Slot)
             slotNames.push_back(meta.method(i).methodSignature());
-    EXPECT_THAT(slotNames, ElementsAre("on_buttonBox_accepted()", "on_SaveImageButton()",
-                                   "on_PrintButton()"));
+    EXPECT_THAT(slotNames,
+                ElementsAre("on_buttonBox_accepted()", "on_SaveImageButton()", "on_PrintButton()"));
 }
 
 TEST(PlotSheetLayout, OkClosesWithAccepted)
@@ -285,15 +275,15 @@ TEST(PlotSheetSave, WritesAllFiveFormatsOfOneScene)
     auto sheet = ShownSheet(data.request);
     QTemporaryDir dir;
     const auto path = [&dir](const char* name) { return dir.filePath(name); };
-    for (const QString& filter : SaveImageFilters())
-    {
+    for (const QString& filter : SaveImageFilters()) {
         // The extension plays no part: every file is named ".img".
         const QString file = path(qPrintable(filter.left(4).trimmed() + ".img"));
         ASSERT_TRUE(sheet->SaveImage(file, filter)) << qPrintable(filter);
     }
     EXPECT_EQ(Head(path("JPEG.img"), 3), QByteArray("\xff\xd8\xff"));
     EXPECT_EQ(Head(path("BMP.img"), 2), QByteArray("BM"));
-    EXPECT_THAT(Head(path("TIFF.img"), 4), ::testing::AnyOf(QByteArray("II*\0", 4), QByteArray("MM\0*", 4)));
+    EXPECT_THAT(Head(path("TIFF.img"), 4),
+                ::testing::AnyOf(QByteArray("II*\0", 4), QByteArray("MM\0*", 4)));
     EXPECT_EQ(Head(path("PNG.img"), 8), QByteArray("\x89PNG\r\n\x1a\n"));
     EXPECT_EQ(Head(path("Post.img"), 4), QByteArray("%!PS"));
 
@@ -416,7 +406,8 @@ TEST(PlotSheetPrint, PrintsOnePageToPdfAndRemovesItsTemporaryJpeg)
     // painter's origin) and spans the printable width.
     const QByteArray content = ImagePageContent(text);
     const QRegularExpressionMatch placed =
-        QRegularExpression("1 0 0 1 (\\S+) (\\S+) cm\\s+(\\S+) 0 0 (\\S+) (\\S+) (\\S+) cm\\s*/Im\\d+\\s+Do")
+        QRegularExpression(
+            "1 0 0 1 (\\S+) (\\S+) cm\\s+(\\S+) 0 0 (\\S+) (\\S+) (\\S+) cm\\s*/Im\\d+\\s+Do")
             .match(content);
     ASSERT_TRUE(placed.hasMatch()) << content.constData();
     const auto number = [&placed](int i) { return placed.captured(i).toDouble(); };

@@ -5,9 +5,9 @@
 // the ratio. Goal: the frame under 1% of the drag step.
 #include "BenchSession.h"
 #include "BenchTiming.h"
-#include "core/journal/JournalWriter.h"
 #include "core/calls/QelInteractionApi.h"
 #include "core/frame/ApiCallGuard.h"
+#include "core/journal/JournalWriter.h"
 #include "tests/toolkit/api/edits/HeldRealPart.h"
 
 #include "api/edits/QelDragApi.h"
@@ -59,7 +59,10 @@ void FrameAgainstDirectCall(benchmark::State& state, bool journalled)
 void OptionReadThroughTheFrame(benchmark::State& state) { FrameAgainstDirectCall(state, false); }
 BENCHMARK(OptionReadThroughTheFrame)->Iterations(1)->Unit(benchmark::kMillisecond);
 
-void JournalledOptionReadThroughTheFrame(benchmark::State& state) { FrameAgainstDirectCall(state, true); }
+void JournalledOptionReadThroughTheFrame(benchmark::State& state)
+{
+    FrameAgainstDirectCall(state, true);
+}
 BENCHMARK(JournalledOptionReadThroughTheFrame)->Iterations(1)->Unit(benchmark::kMillisecond);
 
 // Pairs of steps of a drag of a through hole on the real part of 10 cells (200 faces), held by
@@ -80,8 +83,8 @@ void FrameShareOfADragStep(benchmark::State& state)
         testing::HeldRealPart part(tag, 10);
         const testing::RealPartCell& mid = part.cell[5];
         Position hole;
-        GetStandardGeometry(mid.throughHoles[0], nullptr, nullptr, &hole, nullptr, nullptr,
-                            nullptr, nullptr);
+        GetStandardGeometry(mid.throughHoles[0], nullptr, nullptr, &hole, nullptr, nullptr, nullptr,
+                            nullptr);
         AddSelection(tag, part.Ref(mid.throughHoles[0]), &result);
         double start[3] = {hole.x, hole.y, 5}, along[3] = {1, 0, 0};
         DragLinearStart(tag, start, along, start, &result);
@@ -101,9 +104,8 @@ void FrameShareOfADragStep(benchmark::State& state)
                 DragLinearStep(tag, settled, &result);
                 return MicrosecondsPerCall(1, [&](int) {
                     ResultType status = ResultTypeOk;
-                    applied +=
-                        OperationControl(interaction).DragPositionStep(moved, status) ==
-                        UpdateApplied;
+                    applied += OperationControl(interaction).DragPositionStep(moved, status) ==
+                               UpdateApplied;
                 });
             };
             for (int pair = 0; pair < kPairs; ++pair) {
@@ -120,11 +122,11 @@ void FrameShareOfADragStep(benchmark::State& state)
             state.counters["frame_us"] = frameUs;
             state.counters["frame_share_pct"] = 100.0 * frameUs / exportedUs;
             state.counters["ratio"] = exportedUs / directUs;
-            std::printf("faces %d, first step %s: exported step %.1f us, without the frame %.1f "
-                        "us, frame %.1f us (median of pairs), share %.2f%%, ratio %.4f\n",
-                        part.faceCount, configured == UpdateApplied ? "applied" : "not applied",
-                        exportedUs, directUs, frameUs, 100.0 * frameUs / exportedUs,
-                        exportedUs / directUs);
+            std::printf(
+                "faces %d, first step %s: exported step %.1f us, without the frame %.1f "
+                "us, frame %.1f us (median of pairs), share %.2f%%, ratio %.4f\n",
+                part.faceCount, configured == UpdateApplied ? "applied" : "not applied", exportedUs,
+                directUs, frameUs, 100.0 * frameUs / exportedUs, exportedUs / directUs);
         }
         state.counters["applied_share"] = static_cast<double>(applied) / (2.0 * kPairs);
         DragLinearEnd(tag, &result);

@@ -5,8 +5,8 @@
 // prints both sides and their ratio.
 #include "BenchSession.h"
 #include "BenchTiming.h"
-#include "core/journal/JournalWriter.h"
 #include "core/calls/QelInteractionApi.h"
+#include "core/journal/JournalWriter.h"
 
 #include <benchmark/benchmark.h>
 #include <os.h>
@@ -55,10 +55,15 @@ void JournalCostAlongItsLength(benchmark::State& state)
         state.counters["cost_ratio"] = late / early;
         state.counters["rss_MB_at_2k"] = earlyMegabytes;
         state.counters["rss_MB_at_end"] = lateMegabytes;
-        state.counters["bytes_per_record"] = (lateMegabytes - earlyMegabytes) * 1e6 / (records - 2000);
+        state.counters["bytes_per_record"] =
+            (lateMegabytes - earlyMegabytes) * 1e6 / (records - 2000);
     }
 }
-BENCHMARK(JournalCostAlongItsLength)->Arg(10000)->Arg(1000000)->Iterations(1)->Unit(benchmark::kSecond);
+BENCHMARK(JournalCostAlongItsLength)
+    ->Arg(10000)
+    ->Arg(1000000)
+    ->Iterations(1)
+    ->Unit(benchmark::kSecond);
 
 // Rounds of the same calls with the journal off and on; the medians of the rounds and their
 // ratio. Opening and closing the journal are outside the timed calls.
@@ -96,7 +101,8 @@ void JournalledOptionSetterAgainstOff(benchmark::State& state)
     BenchSession session;
     const int tag = session.interaction->GetTag();
     QEL::ResultType result = QEL::ResultTypeOk;
-    JournalOnAgainstOff(state, [&](int i) { QEL::OptionSetAdaptiveLiftMode(tag, (i & 1) != 0, &result); });
+    JournalOnAgainstOff(state,
+                        [&](int i) { QEL::OptionSetAdaptiveLiftMode(tag, (i & 1) != 0, &result); });
 }
 BENCHMARK(JournalledOptionSetterAgainstOff)->Iterations(1)->Unit(benchmark::kMillisecond);
 
@@ -105,7 +111,9 @@ void JournalledOptionGetterAgainstOff(benchmark::State& state)
     BenchSession session;
     const int tag = session.interaction->GetTag();
     QEL::ResultType result = QEL::ResultTypeOk;
-    JournalOnAgainstOff(state, [&](int) { benchmark::DoNotOptimize(QEL::OptionGetAdaptiveLiftMode(tag, &result)); });
+    JournalOnAgainstOff(state, [&](int) {
+        benchmark::DoNotOptimize(QEL::OptionGetAdaptiveLiftMode(tag, &result));
+    });
 }
 BENCHMARK(JournalledOptionGetterAgainstOff)->Iterations(1)->Unit(benchmark::kMillisecond);
 
@@ -144,18 +152,29 @@ void JournalledSetterProcessCost(benchmark::State& state)
     BenchSession session;
     const int tag = session.interaction->GetTag();
     QEL::ResultType result = QEL::ResultTypeOk;
-    ProcessCostOnAgainstOff(state, [&](int i) { QEL::OptionSetAdaptiveLiftMode(tag, (i & 1) != 0, &result); });
+    ProcessCostOnAgainstOff(
+        state, [&](int i) { QEL::OptionSetAdaptiveLiftMode(tag, (i & 1) != 0, &result); });
 }
-BENCHMARK(JournalledSetterProcessCost)->Arg(10000)->Arg(1000000)->Iterations(1)->Unit(benchmark::kSecond);
+BENCHMARK(JournalledSetterProcessCost)
+    ->Arg(10000)
+    ->Arg(1000000)
+    ->Iterations(1)
+    ->Unit(benchmark::kSecond);
 
 void JournalledGetterProcessCost(benchmark::State& state)
 {
     BenchSession session;
     const int tag = session.interaction->GetTag();
     QEL::ResultType result = QEL::ResultTypeOk;
-    ProcessCostOnAgainstOff(state, [&](int) { benchmark::DoNotOptimize(QEL::OptionGetAdaptiveLiftMode(tag, &result)); });
+    ProcessCostOnAgainstOff(state, [&](int) {
+        benchmark::DoNotOptimize(QEL::OptionGetAdaptiveLiftMode(tag, &result));
+    });
 }
-BENCHMARK(JournalledGetterProcessCost)->Arg(10000)->Arg(1000000)->Iterations(1)->Unit(benchmark::kSecond);
+BENCHMARK(JournalledGetterProcessCost)
+    ->Arg(10000)
+    ->Arg(1000000)
+    ->Iterations(1)
+    ->Unit(benchmark::kSecond);
 
 // The floor under the journal's cost: the processor time of the whole process for landing the
 // bytes of range(0) setter records in the journal's file (opening it, appending each record as

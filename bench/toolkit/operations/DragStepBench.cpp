@@ -14,8 +14,8 @@
 #include "model/references/Reference.h"
 #include "model/relations/Relation.h"
 #include "solver/Solver.h"
-#include "update/pass/OperationControl.h"
 #include "solver/operations/SolverOperation.h"
+#include "update/pass/OperationControl.h"
 
 #include <benchmark/benchmark.h>
 #include <brennik.h>
@@ -60,9 +60,11 @@ struct HeldPlate {
         relations.push_back(Relation::CreateUnary(interaction, RelationTypeFixed, bottom));
         for (size_t i = 0; i < holes.size(); ++i) {
             relations.push_back(Relation::CreateUnary(interaction, RelationTypeRadius, holes[i]));
-            relations.push_back(Relation::CreateBinary(interaction, RelationTypePerpendicular, top, holes[i]));
+            relations.push_back(
+                Relation::CreateBinary(interaction, RelationTypePerpendicular, top, holes[i]));
             if (i + 1 < holes.size())
-                relations.push_back(Relation::CreateBinary(interaction, RelationTypeDistance, holes[i], holes[i + 1]));
+                relations.push_back(Relation::CreateBinary(interaction, RelationTypeDistance,
+                                                           holes[i], holes[i + 1]));
         }
         interaction->AddSelectedReference(top);
         faceCount = static_cast<int>(faces.size());
@@ -103,15 +105,23 @@ void DragStepThroughTheExportedCall(benchmark::State& state)
                 // drop: one untimed exported step drops them, so that each timed one drops only
                 // the records of the step before it, as in a drag.
                 DragLinearStep(tag, first, &result);
-                exported.push_back(MicrosecondsPerCall(kSteps, [&](int i) {
-                    double to[3] = {0, 0, Height(i)};
-                    applied += DragLinearStep(tag, to, &result) == UpdateApplied;
-                }) * 1e-3);
-                direct.push_back(MicrosecondsPerCall(kSteps, [&](int i) {
-                    const double to[3] = {0, 0, Height(i)};
-                    ResultType status = ResultTypeOk;
-                    OperationControl(plate.interaction).DragPositionStep(to, status);
-                }) * 1e-3);
+                exported.push_back(MicrosecondsPerCall(kSteps,
+                                                       [&](int i) {
+                                                           double to[3] = {0, 0, Height(i)};
+                                                           applied +=
+                                                               DragLinearStep(tag, to, &result) ==
+                                                               UpdateApplied;
+                                                       }) *
+                                   1e-3);
+                direct.push_back(
+                    MicrosecondsPerCall(
+                        kSteps,
+                        [&](int i) {
+                            const double to[3] = {0, 0, Height(i)};
+                            ResultType status = ResultTypeOk;
+                            OperationControl(plate.interaction).DragPositionStep(to, status);
+                        }) *
+                    1e-3);
             }
             // The solve alone: the same drag entered once into a Solver of its own.
             {
@@ -123,28 +133,33 @@ void DragStepThroughTheExportedCall(benchmark::State& state)
                         drag.AddRelation(relation);
                 drag.AddToSolver(&solver);
                 for (int round = 0; round < 5; ++round)
-                    solve.push_back(MicrosecondsPerCall(kSteps, [&](int i) {
-                        const double to[3] = {0, 0, Height(i)};
-                        drag.SetDragPosition(to);
-                        drag.Solve(&solver);
-                    }) * 1e-3);
+                    solve.push_back(MicrosecondsPerCall(kSteps,
+                                                        [&](int i) {
+                                                            const double to[3] = {0, 0, Height(i)};
+                                                            drag.SetDragPosition(to);
+                                                            drag.Solve(&solver);
+                                                        }) *
+                                    1e-3);
             }
             // Where the last step's time went, as the update pass measures it.
             double last[3] = {0, 0, Height(7)};
             DragLinearStep(tag, last, &result);
             std::printf("last step: solve %.3f ms, apply %.3f ms, of which face changes %.3f ms\n",
                         1e3 * GetSolveTime(), 1e3 * GetApplyTime(), 1e3 * GetFaceChangeTime());
-            const double exportedMs = Median(exported), directMs = Median(direct), solveMs = Median(solve);
+            const double exportedMs = Median(exported), directMs = Median(direct),
+                         solveMs = Median(solve);
             state.counters["exported_ms"] = exportedMs;
             state.counters["direct_ms"] = directMs;
             state.counters["solve_ms"] = solveMs;
             state.counters["frame_overhead_pct"] = 100.0 * (exportedMs - directMs) / exportedMs;
             state.counters["step_per_solve"] = exportedMs / solveMs;
-            std::printf("faces %d, first step %s; per step: exported %.3f ms, without the frame %.3f ms, "
-                        "solve alone %.3f ms; frame overhead %.2f%%, step/solve %.2f\n",
-                        plate.faceCount, UpdateStatus(configured) == UpdateApplied ? "applied" : "not applied",
-                        exportedMs, directMs, solveMs, 100.0 * (exportedMs - directMs) / exportedMs,
-                        exportedMs / solveMs);
+            std::printf(
+                "faces %d, first step %s; per step: exported %.3f ms, without the frame %.3f ms, "
+                "solve alone %.3f ms; frame overhead %.2f%%, step/solve %.2f\n",
+                plate.faceCount,
+                UpdateStatus(configured) == UpdateApplied ? "applied" : "not applied", exportedMs,
+                directMs, solveMs, 100.0 * (exportedMs - directMs) / exportedMs,
+                exportedMs / solveMs);
         }
         state.counters["faces"] = plate.faceCount;
         state.counters["applied"] = applied;
@@ -177,15 +192,23 @@ void DragStepsByPlateSize(benchmark::State& state)
                     ResultType result = ResultTypeOk;
                     double start[3] = {0, 0, 2};
                     double up[3] = {0, 0, 1};
-                    first[p].push_back(MicrosecondsPerCall(1, [&](int) {
-                        DragLinearStart(tag, start, up, start, &result);
-                        double to[3] = {0, 0, Height(0)};
-                        applied += DragLinearStep(tag, to, &result) == UpdateApplied;
-                    }) * 1e-3);
-                    later[p].push_back(MicrosecondsPerCall(kLaterSteps, [&](int i) {
-                        double to[3] = {0, 0, Height(i + 1)};
-                        applied += DragLinearStep(tag, to, &result) == UpdateApplied;
-                    }) * 1e-3);
+                    first[p].push_back(
+                        MicrosecondsPerCall(1,
+                                            [&](int) {
+                                                DragLinearStart(tag, start, up, start, &result);
+                                                double to[3] = {0, 0, Height(0)};
+                                                applied += DragLinearStep(tag, to, &result) ==
+                                                           UpdateApplied;
+                                            }) *
+                        1e-3);
+                    later[p].push_back(MicrosecondsPerCall(kLaterSteps,
+                                                           [&](int i) {
+                                                               double to[3] = {0, 0, Height(i + 1)};
+                                                               applied += DragLinearStep(tag, to,
+                                                                                         &result) ==
+                                                                          UpdateApplied;
+                                                           }) *
+                                       1e-3);
                     steps += 1 + kLaterSteps;
                     // Back where it started, so that every round drags the same plate.
                     double back[3] = {0, 0, 2};
@@ -198,16 +221,16 @@ void DragStepsByPlateSize(benchmark::State& state)
                 faces.push_back(plates[p]->faceCount);
                 firstMs.push_back(Median(first[p]));
                 laterMs.push_back(Median(later[p]));
-                std::printf("faces %d: first step %.2f ms, later step %.3f ms\n", faces.back(), firstMs.back(),
-                            laterMs.back());
+                std::printf("faces %d: first step %.2f ms, later step %.3f ms\n", faces.back(),
+                            firstMs.back(), laterMs.back());
                 state.counters["first_ms_" + std::to_string(faces.back())] = firstMs.back();
                 state.counters["later_ms_" + std::to_string(faces.back())] = laterMs.back();
             }
             const std::vector<int> upper(faces.begin() + 1, faces.end());
             const double firstExponent = FittedExponent(upper, {firstMs[1], firstMs[2]});
             const double laterExponent = FittedExponent(upper, {laterMs[1], laterMs[2]});
-            std::printf("exponent from 200 to 800 faces: first step %.2f, later step %.2f\n", firstExponent,
-                        laterExponent);
+            std::printf("exponent from 200 to 800 faces: first step %.2f, later step %.2f\n",
+                        firstExponent, laterExponent);
             state.counters["first_exponent"] = firstExponent;
             state.counters["later_exponent"] = laterExponent;
         }

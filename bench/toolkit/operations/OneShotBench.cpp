@@ -6,8 +6,8 @@
 
 #include "api/operations/QelModellingApi.h"
 #include "api/operations/QelOptionObjectsApi.h"
-#include "core/objects/Interaction.h"
 #include "core/kernel/KernelFacade.h"
+#include "core/objects/Interaction.h"
 
 #include <benchmark/benchmark.h>
 #include <brennik.h>
@@ -40,7 +40,8 @@ double MillisecondsPerDelete(const std::vector<int>& blends, Delete remove)
     const auto start = std::chrono::steady_clock::now();
     for (int blend : blends)
         remove(blend);
-    const std::chrono::duration<double, std::milli> elapsed = std::chrono::steady_clock::now() - start;
+    const std::chrono::duration<double, std::milli> elapsed =
+        std::chrono::steady_clock::now() - start;
     return elapsed.count() / static_cast<double>(blends.size());
 }
 

@@ -4,13 +4,13 @@
 // Both runs print the heap after the first 1,000 steps and after the last, their difference
 // and the bytes each later step added: a session's memory should follow its model, not its
 // history.
+#include "FaceAtPlane.h"
 #include "api/edits/QelDragApi.h"
 #include "api/edits/QelSelectionApi.h"
 #include "api/model/QelMarkApi.h"
 #include "api/model/QelReferenceApi.h"
 #include "api/model/QelRelationApi.h"
 #include "core/calls/QelInteractionApi.h"
-#include "FaceAtPlane.h"
 
 #include <benchmark/benchmark.h>
 #include <brennik.h>
@@ -41,8 +41,10 @@ struct HeldBlock {
         BQ_SESSION_start(nullptr);
         interaction = CreateInteraction(&result);
         const int block = brennik::build::Block(10.0, 20.0, 30.0);
-        const int top = CreateReference(interaction, QEL::testing::FaceAt(block, 0, 0, 1, 30.0), 0, &result);
-        const int bottom = CreateReference(interaction, QEL::testing::FaceAt(block, 0, 0, -1, 0.0), 0, &result);
+        const int top =
+            CreateReference(interaction, QEL::testing::FaceAt(block, 0, 0, 1, 30.0), 0, &result);
+        const int bottom =
+            CreateReference(interaction, QEL::testing::FaceAt(block, 0, 0, -1, 0.0), 0, &result);
         int pair[2] = {top, bottom};
         distance = CreateRelation(interaction, RelationTypeDistance, Array<int>(2, pair), &result);
         CreateRelation(interaction, RelationTypeParallel, Array<int>(2, pair), &result);
@@ -77,8 +79,10 @@ bool MeasureGrowth(benchmark::State& state, const char* what, Step step)
     state.counters["heap_MB_after_40000"] = end / 1e6;
     state.counters["growth_MB"] = (end - warm) / 1e6;
     state.counters["bytes_per_step"] = perStep;
-    std::printf("%s: live heap %.2f MB after %d steps, %.2f MB after %d; growth %.3f MB, %.1f bytes a step\n", what,
-                warm / 1e6, kWarmSteps, end / 1e6, kSteps, (end - warm) / 1e6, perStep);
+    std::printf(
+        "%s: live heap %.2f MB after %d steps, %.2f MB after %d; growth %.3f MB, %.1f bytes a "
+        "step\n",
+        what, warm / 1e6, kWarmSteps, end / 1e6, kSteps, (end - warm) / 1e6, perStep);
     return true;
 }
 
@@ -105,7 +109,8 @@ void HeapOverMarkChangeRollBackCycles(benchmark::State& state)
         MeasureGrowth(state, "mark, change, roll back", [&](int i) {
             ResultType result = ResultTypeOk;
             DragRelationValueStart(block.interaction, block.distance, &result);
-            const bool applied = DragRelationValue(block.interaction, 31.0 + 0.01 * (i % 100), &result) == UpdateApplied;
+            const bool applied = DragRelationValue(block.interaction, 31.0 + 0.01 * (i % 100),
+                                                   &result) == UpdateApplied;
             DragRelationValueEnd(block.interaction, &result);
             RollToMark(block.interaction, mark, &result);
             return applied && result == ResultTypeOk;

@@ -50,8 +50,8 @@ struct Plate {
         // Both sides search the same combinations and make no relations, so every round does
         // the same work.
         OptionSetFindCreateRelations(tag, false, &result);
-        OptionSetFindRelationsData(tag, FindRelationTypeParallel, FindGeometryTypePlane, FindGeometryTypePlane, 1,
-                                   &result);
+        OptionSetFindRelationsData(tag, FindRelationTypeParallel, FindGeometryTypePlane,
+                                   FindGeometryTypePlane, 1, &result);
         OptionSetFindRelationsData(tag, FindRelationTypePerpendicular, FindGeometryTypePlane,
                                    FindGeometryTypeCylinderFull, 1, &result);
         OptionSetFindRelationsData(tag, FindRelationTypeConcentric, FindGeometryTypeCylinderFull,
@@ -88,12 +88,14 @@ void FindOverAThousandFaces(benchmark::State& state)
     bool ok = plate.top && finder;
     for (auto _ : state) {
         ResultType result = ResultTypeOk;
-        exported.push_back(WallMilliseconds([&] { FindGeometricRelations(plate.tag, from, to, &result); }));
+        exported.push_back(
+            WallMilliseconds([&] { FindGeometricRelations(plate.tag, from, to, &result); }));
         ok = ok && result == ResultTypeOk;
         RelationFinderInputData vary(plate.interaction), environment(plate.interaction);
         vary.AddBodyEntities(plate.plate, {plate.top});
         environment.AddBodyEntities(plate.plate, {});
-        own.push_back(WallMilliseconds([&] { result = finder->FindGeometricRelations(&vary, &environment); }));
+        own.push_back(WallMilliseconds(
+            [&] { result = finder->FindGeometricRelations(&vary, &environment); }));
         ok = ok && result == ResultTypeOk;
     }
     const double exportedMedian = Median(exported), ownMedian = Median(own);
@@ -102,9 +104,9 @@ void FindOverAThousandFaces(benchmark::State& state)
     state.counters["finder_ms"] = ownMedian;
     state.counters["ratio"] = ownMedian > 0.0 ? exportedMedian / ownMedian : 0.0;
     state.counters["ok"] = ok ? 1 : 0;
-    std::printf("find over %d faces: exported call %.3f ms, finder %.3f ms, ratio %.3f%s\n", plate.faceCount,
-                exportedMedian, ownMedian, ownMedian > 0.0 ? exportedMedian / ownMedian : 0.0,
-                ok ? "" : " (a find failed)");
+    std::printf("find over %d faces: exported call %.3f ms, finder %.3f ms, ratio %.3f%s\n",
+                plate.faceCount, exportedMedian, ownMedian,
+                ownMedian > 0.0 ? exportedMedian / ownMedian : 0.0, ok ? "" : " (a find failed)");
 }
 BENCHMARK(FindOverAThousandFaces)->Unit(benchmark::kMillisecond)->Iterations(5);
 

@@ -2,8 +2,8 @@
 // once (its relations and drag group enter a Solver), then each step solves again for a new
 // value or drag position, as every update of a drag does. The figure is the time per step;
 // the edit stays interactive while a step takes at most 16.7 ms (one frame at 60 Hz).
-#include "core/objects/Interaction.h"
 #include "core/kernel/KernelFacade.h"
+#include "core/objects/Interaction.h"
 #include "model/references/Reference.h"
 #include "model/relations/Relation.h"
 #include "solver/Solver.h"
@@ -52,9 +52,11 @@ struct HeldPlate {
         relations.push_back(Relation::CreateUnary(interaction, RelationTypeFixed, bottom));
         for (size_t i = 0; i < holes.size(); ++i) {
             relations.push_back(Relation::CreateUnary(interaction, RelationTypeRadius, holes[i]));
-            relations.push_back(Relation::CreateBinary(interaction, RelationTypePerpendicular, top, holes[i]));
+            relations.push_back(
+                Relation::CreateBinary(interaction, RelationTypePerpendicular, top, holes[i]));
             if (i + 1 < holes.size())
-                relations.push_back(Relation::CreateBinary(interaction, RelationTypeDistance, holes[i], holes[i + 1]));
+                relations.push_back(Relation::CreateBinary(interaction, RelationTypeDistance,
+                                                           holes[i], holes[i + 1]));
         }
         faceCount = static_cast<int>(faces.size());
     }

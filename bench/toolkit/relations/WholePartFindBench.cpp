@@ -4,9 +4,9 @@
 // faces, and a plate of many holes at about 250, 500 and 1,000 faces. Per size, in a kernel
 // session of its own, the processor time of the find and of destroying the relations found are
 // printed with the number found and the time per relation found, and per kind of part the
-// exponents of both times' growth over the relations found and of the find's over the faces. Goals: a find within 2 s at 1,000 faces,
-// growing with the relations found, and destroying n relations growing as n. A size is left out
-// once a smaller one took over a minute.
+// exponents of both times' growth over the relations found and of the find's over the faces. Goals:
+// a find within 2 s at 1,000 faces, growing with the relations found, and destroying n relations
+// growing as n. A size is left out once a smaller one took over a minute.
 #include "BenchTiming.h"
 
 #include "api/finding/QelRelationFindingApi.h"
@@ -84,10 +84,11 @@ void BySize(benchmark::State& state, const char* name, int (*build)(int),
             const Round round = FindOverTheWholePart(build, size);
             rounds.push_back(round);
             const double perRelation = round.found > 0 ? 1e3 / round.found : 0.0;
-            std::printf("%s, %d faces: %d relations found; find %.1f ms (%.2f us a relation), "
-                        "destroyed in %.1f ms (%.2f us a relation)\n",
-                        name, round.faces, round.found, round.findMs, round.findMs * perRelation,
-                        round.destroyMs, round.destroyMs * perRelation);
+            std::printf(
+                "%s, %d faces: %d relations found; find %.1f ms (%.2f us a relation), "
+                "destroyed in %.1f ms (%.2f us a relation)\n",
+                name, round.faces, round.found, round.findMs, round.findMs * perRelation,
+                round.destroyMs, round.destroyMs * perRelation);
             std::fflush(stdout);
             const std::string faces = std::to_string(round.faces);
             state.counters["find_ms_" + faces] = round.findMs;

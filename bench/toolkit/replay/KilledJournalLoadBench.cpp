@@ -125,8 +125,8 @@ void KilledAgainstClosedJournalStart(benchmark::State& state)
                 std::remove(path.c_str());
             }
             if (ok)
-                std::printf("%3d rounds: killed journal %8.1f ms, closed journal %8.1f ms\n", rounds,
-                            killed.back(), closed.back());
+                std::printf("%3d rounds: killed journal %8.1f ms, closed journal %8.1f ms\n",
+                            rounds, killed.back(), closed.back());
         }
     }
     if (!ok) {
@@ -137,10 +137,11 @@ void KilledAgainstClosedJournalStart(benchmark::State& state)
     state.counters["killed_exponent"] = killedGrowth;
     state.counters["closed_exponent"] = closedGrowth;
     state.counters["killed_over_closed_at_200"] = killed.back() / closed.back();
-    std::printf("growth exponent: killed journal %.2f, closed journal %.2f (goal: about 1); at %d "
-                "rounds the killed journal takes %.2f times the closed one's time\n",
-                killedGrowth, closedGrowth, s_rounds[std::size(s_rounds) - 1],
-                killed.back() / closed.back());
+    std::printf(
+        "growth exponent: killed journal %.2f, closed journal %.2f (goal: about 1); at %d "
+        "rounds the killed journal takes %.2f times the closed one's time\n",
+        killedGrowth, closedGrowth, s_rounds[std::size(s_rounds) - 1],
+        killed.back() / closed.back());
 }
 
 BENCHMARK(KilledAgainstClosedJournalStart)->Iterations(1)->Unit(benchmark::kMillisecond);

@@ -6,9 +6,9 @@
 // side's exponent.
 #include "TestHost.h"
 
+#include "core/kernel/KernelFacade.h"
 #include "core/objects/Instance.h"
 #include "core/objects/Interaction.h"
-#include "core/kernel/KernelFacade.h"
 #include "solver/Solver.h"
 
 #include <brennik.h>
@@ -78,13 +78,16 @@ bool SolveThroughTheSolver(const Row& row, int n)
         first->AddToZMR();
         first->Fix(true);
         for (int i = 0; i + 1 < n; ++i) {
-            QEL::Geometry* a = solver.GetOrMakeGeometry({row.right[static_cast<size_t>(i)], row.instances[static_cast<size_t>(i)]});
-            QEL::Geometry* b =
-                solver.GetOrMakeGeometry({row.left[static_cast<size_t>(i + 1)], row.instances[static_cast<size_t>(i + 1)]});
+            QEL::Geometry* a = solver.GetOrMakeGeometry(
+                {row.right[static_cast<size_t>(i)], row.instances[static_cast<size_t>(i)]});
+            QEL::Geometry* b = solver.GetOrMakeGeometry(
+                {row.left[static_cast<size_t>(i + 1)], row.instances[static_cast<size_t>(i + 1)]});
             solver.AddBond(QEL::TypedBond::CreateBinary(&solver, ZMR3_DISTANCE, a, b, kGap));
             // Each block keeps its width.
             solver.AddBond(QEL::TypedBond::CreateBinary(
-                &solver, ZMR3_DISTANCE, solver.GetOrMakeGeometry({row.left[static_cast<size_t>(i)], row.instances[static_cast<size_t>(i)]}),
+                &solver, ZMR3_DISTANCE,
+                solver.GetOrMakeGeometry(
+                    {row.left[static_cast<size_t>(i)], row.instances[static_cast<size_t>(i)]}),
                 a, 10.0));
         }
         return solver.SolveSystem() == QEL::SolveStatusSolved;
@@ -104,7 +107,8 @@ bool SolveDirectlyInTheLayer(int n)
         }
         h.System().fix(left[0]->node);
         for (int i = 0; i + 1 < n; ++i) {
-            h.Dim(ZMR3_DISTANCE, right[static_cast<size_t>(i)], left[static_cast<size_t>(i + 1)], kGap);
+            h.Dim(ZMR3_DISTANCE, right[static_cast<size_t>(i)], left[static_cast<size_t>(i + 1)],
+                  kGap);
             h.Dim(ZMR3_DISTANCE, left[static_cast<size_t>(i)], right[static_cast<size_t>(i)], 10.0);
         }
         return h.Solve() == ZMR3_SOLVED;
@@ -209,12 +213,24 @@ void SolverAgainstLayer(benchmark::State& state)
         state.counters["solver_faults_" + n] = medians[i].solverFaults;
         state.counters["layer_faults_" + n] = medians[i].layerFaults;
     }
-    state.counters["solver_exponent"] = std::log(medians.back().solver / medians.front().solver) / std::log(100.0);
-    state.counters["layer_exponent"] = std::log(medians.back().layer / medians.front().layer) / std::log(100.0);
+    state.counters["solver_exponent"] =
+        std::log(medians.back().solver / medians.front().solver) / std::log(100.0);
+    state.counters["layer_exponent"] =
+        std::log(medians.back().layer / medians.front().layer) / std::log(100.0);
 }
 
-BENCHMARK(ThroughTheSolver)->RangeMultiplier(10)->Range(10, 1000)->Arg(300)->Unit(benchmark::kMillisecond)->Complexity();
-BENCHMARK(DirectlyInTheLayer)->RangeMultiplier(10)->Range(10, 1000)->Arg(300)->Unit(benchmark::kMillisecond)->Complexity();
+BENCHMARK(ThroughTheSolver)
+    ->RangeMultiplier(10)
+    ->Range(10, 1000)
+    ->Arg(300)
+    ->Unit(benchmark::kMillisecond)
+    ->Complexity();
+BENCHMARK(DirectlyInTheLayer)
+    ->RangeMultiplier(10)
+    ->Range(10, 1000)
+    ->Arg(300)
+    ->Unit(benchmark::kMillisecond)
+    ->Complexity();
 BENCHMARK(SolverAgainstLayer)->Iterations(1)->Unit(benchmark::kMillisecond);
 
 }  // namespace

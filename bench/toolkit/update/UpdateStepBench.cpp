@@ -9,9 +9,9 @@
 #include "core/objects/Interaction.h"
 #include "model/references/Reference.h"
 #include "model/relations/Relation.h"
+#include "model/transaction/FaceChangeBuilder.h"
 #include "solver/Solver.h"
 #include "solver/operations/SolverOperation.h"
-#include "model/transaction/FaceChangeBuilder.h"
 #include "update/pass/UpdateManager.h"
 #include "update/pass/UpdateTimes.h"
 
@@ -101,17 +101,24 @@ void UpdateStepAgainstSolveOnHeldPlate(benchmark::State& state)
         std::vector<double> apply;
         std::vector<double> faceChange;
         for (int round = 0; round < kRounds; ++round) {
-            solve.push_back(MicrosecondsPerCall(kStepsPerRound, [&](int i) {
-                edit.SetRelationDragValue(plate.thickness, ThicknessAt(i));
-                edit.Solve(solver);
-            }) * 1e-3);
-            update.push_back(MicrosecondsPerCall(kStepsPerRound, [&](int i) {
-                edit.SetRelationDragValue(plate.thickness, ThicknessAt(i));
-                applied += plate.manager->DoSolverOperationAndUpdateModel(&edit, result) == UpdateApplied;
-                apply.push_back(UpdateTimes::GetApply() * 1e3);
-                faceChange.push_back(GetLastFaceChangeTime() * 1e3);
-                ++steps;
-            }) * 1e-3);
+            solve.push_back(MicrosecondsPerCall(kStepsPerRound,
+                                                [&](int i) {
+                                                    edit.SetRelationDragValue(plate.thickness,
+                                                                              ThicknessAt(i));
+                                                    edit.Solve(solver);
+                                                }) *
+                            1e-3);
+            update.push_back(
+                MicrosecondsPerCall(kStepsPerRound,
+                                    [&](int i) {
+                                        edit.SetRelationDragValue(plate.thickness, ThicknessAt(i));
+                                        applied += plate.manager->DoSolverOperationAndUpdateModel(
+                                                       &edit, result) == UpdateApplied;
+                                        apply.push_back(UpdateTimes::GetApply() * 1e3);
+                                        faceChange.push_back(GetLastFaceChangeTime() * 1e3);
+                                        ++steps;
+                                    }) *
+                1e-3);
         }
         state.counters["faces"] = plate.faceCount;
         state.counters["solve_ms"] = Median(solve);

@@ -24,50 +24,54 @@ namespace {
 // A journal of n records, each with one argument carrying the body.
 bool WriteJournal(int body, int n, const std::string& path)
 {
-  QEL::XMLIO journal("QELJournal", false);
-  for (int i = 0; i < n; ++i) {
-    int carried = body;
-    if (!journal.BeginElement("Function") || !journal.BeginElement("Argument") || !journal.DoIOBody(carried, false))
-      return false;
-    journal.EndElement(true);
-    journal.EndElement(true);
-  }
-  return journal.Save(path.c_str());
+    QEL::XMLIO journal("QELJournal", false);
+    for (int i = 0; i < n; ++i) {
+        int carried = body;
+        if (!journal.BeginElement("Function") || !journal.BeginElement("Argument") ||
+            !journal.DoIOBody(carried, false))
+            return false;
+        journal.EndElement(true);
+        journal.EndElement(true);
+    }
+    return journal.Save(path.c_str());
 }
 
 // The median time of loading the journal of n records; false when a load failed.
 bool MedianLoad(int n, int rounds, double& median)
 {
-  BQ_SESSION_start(nullptr);
-  QEL::Interaction::SetAllowMultipleInteractions(true);
-  const std::string path = "/tmp/qel_journal_bodies_bench_" + std::to_string(::getpid()) + ".xml";
-  bool ok = WriteJournal(brennik::build::BlockWithBlend(), n, path);
-  std::vector<double> times;
-  std::vector<QEL::Interaction*> loaded;
-  for (int round = 0; ok && round < rounds; ++round) {
-    const double start = ThreadSeconds();
-    QEL::Interaction* interaction = QEL::Interaction::CreateFromFile(path.c_str());
-    times.push_back(ThreadSeconds() - start);
-    ok = interaction != nullptr;
-    loaded.push_back(interaction);
-  }
-  for (QEL::Interaction* interaction : loaded)
-    if (interaction) interaction->Destroy();
-  std::remove(path.c_str());
-  BQ_SESSION_stop();
-  median = ok ? Median(times) : 0.0;
-  return ok;
+    BQ_SESSION_start(nullptr);
+    QEL::Interaction::SetAllowMultipleInteractions(true);
+    const std::string path = "/tmp/qel_journal_bodies_bench_" + std::to_string(::getpid()) + ".xml";
+    bool ok = WriteJournal(brennik::build::BlockWithBlend(), n, path);
+    std::vector<double> times;
+    std::vector<QEL::Interaction*> loaded;
+    for (int round = 0; ok && round < rounds; ++round) {
+        const double start = ThreadSeconds();
+        QEL::Interaction* interaction = QEL::Interaction::CreateFromFile(path.c_str());
+        times.push_back(ThreadSeconds() - start);
+        ok = interaction != nullptr;
+        loaded.push_back(interaction);
+    }
+    for (QEL::Interaction* interaction : loaded)
+        if (interaction)
+            interaction->Destroy();
+    std::remove(path.c_str());
+    BQ_SESSION_stop();
+    median = ok ? Median(times) : 0.0;
+    return ok;
 }
 
 void JournalBodiesExponent(benchmark::State& state)
 {
-  double small = 0, large = 0;
-  bool ok = true;
-  for (auto _ : state) ok = MedianLoad(125, 5, small) && MedianLoad(2000, 3, large);
-  if (!ok) state.SkipWithError("a journal load failed");
-  state.counters["load_ms_125"] = small * 1e3;
-  state.counters["load_ms_2000"] = large * 1e3;
-  state.counters["exponent"] = std::log(large / small) / std::log(16.0);
+    double small = 0, large = 0;
+    bool ok = true;
+    for (auto _ : state)
+        ok = MedianLoad(125, 5, small) && MedianLoad(2000, 3, large);
+    if (!ok)
+        state.SkipWithError("a journal load failed");
+    state.counters["load_ms_125"] = small * 1e3;
+    state.counters["load_ms_2000"] = large * 1e3;
+    state.counters["exponent"] = std::log(large / small) / std::log(16.0);
 }
 
 BENCHMARK(JournalBodiesExponent)->Iterations(1)->Unit(benchmark::kMillisecond);

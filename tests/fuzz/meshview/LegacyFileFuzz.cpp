@@ -9,7 +9,7 @@
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
 {
-  if (readLegacyFileInput(data, size) < 0)
-    __builtin_trap();
-  return 0;
+    if (readLegacyFileInput(data, size) < 0)
+        __builtin_trap();
+    return 0;
 }

@@ -23,8 +23,8 @@ namespace {
 const std::string& InputPath()
 {
     static const std::string s_path = [] {
-        const std::filesystem::path folder =
-            std::filesystem::temp_directory_path() / ("qel_fuzz_replay_" + std::to_string(::getpid()));
+        const std::filesystem::path folder = std::filesystem::temp_directory_path() /
+                                             ("qel_fuzz_replay_" + std::to_string(::getpid()));
         std::filesystem::create_directories(folder);
         return (folder / "journal.xml").string();
     }();
@@ -49,7 +49,8 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
     DebugJournalReplayStart(InputPath().c_str(), nullptr, &result);
     if (result == ResultTypeOk) {
         for (int step = 0; step < s_maxSteps; ++step) {
-            const ReplayStatus status = DebugJournalReplayStep(nullptr, nullptr, nullptr, nullptr, &result);
+            const ReplayStatus status =
+                DebugJournalReplayStep(nullptr, nullptr, nullptr, nullptr, &result);
             if (status == ReplayEndOfJournal || result != ResultTypeOk)
                 break;
         }

@@ -1,8 +1,8 @@
 // Feeds arbitrary files to the interaction loader, as a save file or, with the journal's root,
 // as a journal. Any input must end in an interaction or in null with nothing left behind,
 // never in a crash, a hang or a sanitizer report.
-#include "core/objects/Interaction.h"
 #include "core/kernel/KernelFacade.h"
+#include "core/objects/Interaction.h"
 #include "core/persist/XMLData.h"
 
 #include <brennik_test.h>
@@ -25,8 +25,8 @@ namespace {
 const std::string& InputPath()
 {
     static const std::string s_path = [] {
-        const std::filesystem::path folder =
-            std::filesystem::temp_directory_path() / ("qel_fuzz_savefile_" + std::to_string(::getpid()));
+        const std::filesystem::path folder = std::filesystem::temp_directory_path() /
+                                             ("qel_fuzz_savefile_" + std::to_string(::getpid()));
         std::filesystem::create_directories(folder);
         return (folder / "input.xml").string();
     }();

@@ -4,8 +4,8 @@
 // that fails is printed and ends it with status 1.
 
 #include "api/model/QelInstanceApi.h"
-#include "core/enums/EnumNames.h"
 #include "core/calls/QelInteractionApi.h"
+#include "core/enums/EnumNames.h"
 
 #include <brennik.h>
 #include <brennik_build.h>
@@ -48,7 +48,9 @@ int main()
     BQ_SESSION_stop();
     if (CountDeclaredCalls() != QEL_DECLARED_CALLS)
         return Fail("link every call the public headers declare", ResultTypeFail);
-    std::printf("interaction created and a block placed in it through the installed package; "
-                "%d declared calls linked\n", QEL_DECLARED_CALLS);
+    std::printf(
+        "interaction created and a block placed in it through the installed package; "
+        "%d declared calls linked\n",
+        QEL_DECLARED_CALLS);
     return 0;
 }

@@ -3,12 +3,12 @@
 
 #include <gtest/gtest.h>
 
+#include <sys/mman.h>
+#include <unistd.h>
 #include <csignal>
 #include <cstdlib>
 #include <memory>
 #include <thread>
-#include <sys/mman.h>
-#include <unistd.h>
 
 namespace {
 
@@ -159,9 +159,10 @@ TEST(FaultRecovery, AThreadsOwnAlternateStackIsUsedWhenLargeEnough)
             mine.ss_size = size;
             sigaltstack(&mine, &before);
             EXPECT_EQ(RunRecovered([&] {
-                sigaltstack(nullptr, &during);
-                raise(SIGSEGV);
-            }), SIGSEGV);
+                          sigaltstack(nullptr, &during);
+                          raise(SIGSEGV);
+                      }),
+                      SIGSEGV);
             EXPECT_EQ(during.ss_sp == own.get(), size >= (1 << 16)) << size;
             EXPECT_GE(during.ss_size, std::size_t(1) << 16);
             sigaltstack(&before, nullptr);

@@ -37,17 +37,17 @@ Matrix TurnAboutZ(V point, double angle)
     return x;
 }
 
-int Drag(Host& h, std::vector<Geometry*> nodes, Matrix target, ZMR3_drag_transformation kind, bool exact,
-         ZMR3_solve_type* solved = nullptr)
+int Drag(Host& h, std::vector<Geometry*> nodes, Matrix target, ZMR3_drag_transformation kind,
+         bool exact, ZMR3_solve_type* solved = nullptr)
 {
     std::vector<g_node*> handles;
     for (Geometry* g : nodes)
         handles.push_back(g->node);
     ZMR3_drag_result result = ZMR3_DRAG_BAD_INPUT;
     h.System().undo_evaluation(ZMR3_UNDO_TO_INITIAL);
-    const ZMR3_solve_type s =
-        h.System().dynamic_evaluate(static_cast<int>(handles.size()), handles.data(), target.m, &result, kind,
-                                    ZMR3_DRAG_MODE_MINIMUM_CHANGE, exact ? ZMR3_DRAG_EXACT : ZMR3_DRAG_APPROXIMATE);
+    const ZMR3_solve_type s = h.System().dynamic_evaluate(
+        static_cast<int>(handles.size()), handles.data(), target.m, &result, kind,
+        ZMR3_DRAG_MODE_MINIMUM_CHANGE, exact ? ZMR3_DRAG_EXACT : ZMR3_DRAG_APPROXIMATE);
     if (solved)
         *solved = s;
     return result;
@@ -72,7 +72,8 @@ TEST(Drag, ExactDragThatRigidDimensionsForbidFailsAndMovesNothing)
     Fix(h, ground);
     auto p = h.Point({1, 1, 5});
     h.Dim(ZMR3_DISTANCE, p, ground, 5.0);
-    ASSERT_EQ(Drag(h, {p}, Translation({1, 1, 3}), ZMR3_DT_TRANSLATION, true), ZMR3_DRAG_NOT_REACHED);
+    ASSERT_EQ(Drag(h, {p}, Translation({1, 1, 3}), ZMR3_DT_TRANSLATION, true),
+              ZMR3_DRAG_NOT_REACHED);
     EXPECT_EQ(h.Changed(p), 0);
 }
 
@@ -84,7 +85,8 @@ TEST(Drag, ApproximateDragComesAsCloseAsAllowed)
     auto p = h.Point({1, 1, 5});
     h.Dim(ZMR3_DISTANCE, p, ground, 5.0);
     ZMR3_solve_type solved;
-    ASSERT_EQ(Drag(h, {p}, Translation({1, 1, 3}), ZMR3_DT_TRANSLATION, false, &solved), ZMR3_DRAG_OK);
+    ASSERT_EQ(Drag(h, {p}, Translation({1, 1, 3}), ZMR3_DT_TRANSLATION, false, &solved),
+              ZMR3_DRAG_OK);
     EXPECT_EQ(solved, ZMR3_SOLVED);
     h.Apply();
     EXPECT_NEAR(Norm(p->p - V{2, 2, 5}), 0.0, 1e-8);
@@ -98,7 +100,8 @@ TEST(Drag, AxialRotationTurnsASetAboutTheAxis)
     auto set = h.Set({edge, corner});
     auto axis = h.Line({0, 0, 0}, {0, 0, 1});
     Fix(h, axis);
-    ASSERT_EQ(Drag(h, {set, axis}, TurnAboutZ({0, 0, 0}, kPi / 2), ZMR3_DT_AXIAL_ROTATION, true), ZMR3_DRAG_OK);
+    ASSERT_EQ(Drag(h, {set, axis}, TurnAboutZ({0, 0, 0}, kPi / 2), ZMR3_DT_AXIAL_ROTATION, true),
+              ZMR3_DRAG_OK);
     h.Apply();
     EXPECT_NEAR(Norm(corner->p - V{0, 3, 1}), 0.0, 1e-8);
     EXPECT_NEAR(Norm(Cross(edge->p, V{0, 1, 0})), 0.0, 1e-8);
@@ -130,7 +133,8 @@ int RadiusDrag(Host& h, Geometry* g, double radius, bool exact)
     ZMR3_drag_transformation kinds[1] = {ZMR3_DT_RADIUS};
     ZMR3_drag_result result = ZMR3_DRAG_BAD_INPUT;
     h.System().undo_evaluation(ZMR3_UNDO_TO_INITIAL);
-    h.System().dynamic_evaluate(1, nodes, 0, nullptr, nullptr, values, &result, kinds, ZMR3_DRAG_MODE_MINIMUM_CHANGE,
+    h.System().dynamic_evaluate(1, nodes, 0, nullptr, nullptr, values, &result, kinds,
+                                ZMR3_DRAG_MODE_MINIMUM_CHANGE,
                                 exact ? ZMR3_DRAG_EXACT : ZMR3_DRAG_APPROXIMATE);
     return result;
 }
@@ -162,7 +166,8 @@ TEST_P(NestedRounds, InnerFollowsTheOuterRadius)
 {
     const NestedCase& c = GetParam();
     Host h;
-    Geometry* outer = c.spheres ? h.Sphere({1, 2, 3}, 10.0) : h.Cylinder({1, 2, 3}, {0, 0, 1}, 10.0);
+    Geometry* outer =
+        c.spheres ? h.Sphere({1, 2, 3}, 10.0) : h.Cylinder({1, 2, 3}, {0, 0, 1}, 10.0);
     Geometry* inner = c.spheres ? h.Sphere({1, 2, 3}, 9.0) : h.Cylinder({1, 2, 3}, {0, 0, 1}, 9.0);
     h.Dim(ZMR3_CONCENTRIC, outer, inner);
     h.Dim(ZMR3_DISTANCE, outer, inner, 1.0);
@@ -228,7 +233,8 @@ TEST(Drag, ForcedDragResultIsReportedOnceAndMovesNothing)
     Host h;
     auto p = h.Point({0, 0, 0});
     tessik_test::ForceDragResult(ZMR3_DRAG_NOT_REACHED);
-    EXPECT_EQ(Drag(h, {p}, Translation({1, 0, 0}), ZMR3_DT_TRANSLATION, true), ZMR3_DRAG_NOT_REACHED);
+    EXPECT_EQ(Drag(h, {p}, Translation({1, 0, 0}), ZMR3_DT_TRANSLATION, true),
+              ZMR3_DRAG_NOT_REACHED);
     EXPECT_EQ(h.Changed(p), 0);
     EXPECT_EQ(Drag(h, {p}, Translation({1, 0, 0}), ZMR3_DT_TRANSLATION, true), ZMR3_DRAG_OK);
     EXPECT_EQ(h.Changed(p), ZMR3_CHANGE_RIGID);

@@ -45,7 +45,8 @@ int Cylinder(int body, double radius, double x, double y)
         BQ_CYL_sf_t sf;
         BQ_FACE_ask_surf(f, &surf);
         if (BQ_CYL_ask(surf, &sf) == 0 && std::abs(sf.radius - radius) < 1e-9 &&
-            std::hypot(sf.basis_set.location.coord[0] - x, sf.basis_set.location.coord[1] - y) < 1e-9)
+            std::hypot(sf.basis_set.location.coord[0] - x, sf.basis_set.location.coord[1] - y) <
+                1e-9)
             return f;
     }
     return 0;
@@ -64,7 +65,8 @@ std::multiset<std::tuple<int, int, int>> Pairs(const std::vector<Found>& found, 
     std::multiset<std::tuple<int, int, int>> out;
     for (const Found& f : found)
         if (f.relation == relation)
-            out.insert({std::min(f.entity[0], f.entity[1]), std::max(f.entity[0], f.entity[1]), f.entity[2]});
+            out.insert({std::min(f.entity[0], f.entity[1]), std::max(f.entity[0], f.entity[1]),
+                        f.entity[2]});
     return out;
 }
 
@@ -101,10 +103,12 @@ TEST_F(Find, PlateReportsEachRelationshipOnceWithTheFromEntityFirst)
 
         const auto concentric = Pairs(h.found, YSK_RELATION_CONCENTRIC);
         ASSERT_EQ(concentric.size(), 1u);
-        EXPECT_EQ(*concentric.begin(), std::make_tuple(std::min(bore3, bore6), std::max(bore3, bore6), 0));
+        EXPECT_EQ(*concentric.begin(),
+                  std::make_tuple(std::min(bore3, bore6), std::max(bore3, bore6), 0));
         const auto symmetric = Pairs(h.found, YSK_RELATION_SYMMETRIC);
         EXPECT_EQ(symmetric.size(), c.symmetric);
-        EXPECT_EQ(symmetric.count(std::make_tuple(std::min(hole5, hole4), std::max(hole5, hole4), mirror)),
+        EXPECT_EQ(symmetric.count(
+                      std::make_tuple(std::min(hole5, hole4), std::max(hole5, hole4), mirror)),
                   c.symmetric - 1);
         const auto parallel = Pairs(h.found, YSK_RELATION_PARALLEL);
         EXPECT_EQ(parallel.size(), 8u);  // six among four horizontal planes, one per side pair
@@ -160,8 +164,11 @@ TEST_F(Find, OnlyOfferedCombinationsOfThePassAreReported)
     };
     const Case cases[] = {
         {"concentric only", false, 0, {YSK_RELATION_CONCENTRIC}},
-        {"standard pass", true, 0, {YSK_RELATION_CONCENTRIC, YSK_RELATION_PARALLEL, YSK_RELATION_PERPENDICULAR,
-                                     YSK_RELATION_SYMMETRIC}},
+        {"standard pass",
+         true,
+         0,
+         {YSK_RELATION_CONCENTRIC, YSK_RELATION_PARALLEL, YSK_RELATION_PERPENDICULAR,
+          YSK_RELATION_SYMMETRIC}},
         {"tangent and symmetry pass", true, 1, {YSK_RELATION_SYMMETRIC}},
     };
     for (const Case& c : cases) {
@@ -218,11 +225,12 @@ TEST_F(Find, AFaceIsFullOrPartialAsTheOfferOnEitherSideNeedsIt)
     const Case cases[] = {
         {"full cylinder concentric with a circle", YSK_OPTION_CONCENTRIC, YSK_OPTION_CYLINDER_FULL,
          YSK_OPTION_CIRCULAR_EDGE, false},
-        {"partial cylinder concentric with a circle", YSK_OPTION_CONCENTRIC, YSK_OPTION_CYLINDER_PARTIAL,
-         YSK_OPTION_CIRCULAR_EDGE, true},
-        {"plane across a full cylinder", YSK_OPTION_PERPENDICULAR, YSK_OPTION_PLANE, YSK_OPTION_CYLINDER_FULL, false},
-        {"plane across a partial cylinder", YSK_OPTION_PERPENDICULAR, YSK_OPTION_PLANE, YSK_OPTION_CYLINDER_PARTIAL,
-         true},
+        {"partial cylinder concentric with a circle", YSK_OPTION_CONCENTRIC,
+         YSK_OPTION_CYLINDER_PARTIAL, YSK_OPTION_CIRCULAR_EDGE, true},
+        {"plane across a full cylinder", YSK_OPTION_PERPENDICULAR, YSK_OPTION_PLANE,
+         YSK_OPTION_CYLINDER_FULL, false},
+        {"plane across a partial cylinder", YSK_OPTION_PERPENDICULAR, YSK_OPTION_PLANE,
+         YSK_OPTION_CYLINDER_PARTIAL, true},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
@@ -248,15 +256,18 @@ TEST_F(Find, BinnedPairsMeetFarFromTheOriginBesideALeaningDirection)
 {
     using namespace tessik;
     const double lean = 9e-8;
-    std::vector<YSK_pointer_s> entries = {
-        Entry(brennik::build::FreePlane(0, 0, 5, lean, 0, 1)), Entry(brennik::build::FreePlane(0, 0, 0, 0, 0, 1)),
-        Entry(brennik::build::FreePlane(1000, 0, 0, 0, 0, 1)), Entry(brennik::build::FreeLine(7, 7, 0, lean, 0, 1)),
-        Entry(brennik::build::FreeLine(3, 0, 0, 0, 0, 1)),     Entry(brennik::build::FreeLine(3, 0, 1000, 0, 0, 1))};
+    std::vector<YSK_pointer_s> entries = {Entry(brennik::build::FreePlane(0, 0, 5, lean, 0, 1)),
+                                          Entry(brennik::build::FreePlane(0, 0, 0, 0, 0, 1)),
+                                          Entry(brennik::build::FreePlane(1000, 0, 0, 0, 0, 1)),
+                                          Entry(brennik::build::FreeLine(7, 7, 0, lean, 0, 1)),
+                                          Entry(brennik::build::FreeLine(3, 0, 0, 0, 0, 1)),
+                                          Entry(brennik::build::FreeLine(3, 0, 1000, 0, 0, 1))};
     for (int k = 0; k < 30; ++k)
         entries.push_back(Entry(brennik::build::FreeLine(10 + k, 20, 0, 0, 0, 1)));
     std::vector<FindItem> items;
-    ASSERT_TRUE(ReadItems(entries.data(), static_cast<int>(entries.size()), [](const YSK_pointer_s&) { return Rigid(); },
-                          items));
+    ASSERT_TRUE(ReadItems(
+        entries.data(), static_cast<int>(entries.size()),
+        [](const YSK_pointer_s&) { return Rigid(); }, items));
     bool offered[YSK_OPTION_RELATION_COUNT][YSK_OPTION_GEOM_COUNT][YSK_OPTION_GEOM_COUNT] = {};
     offered[YSK_OPTION_COPLANAR][YSK_OPTION_PLANE][YSK_OPTION_PLANE] = true;
     offered[YSK_OPTION_CONCENTRIC][YSK_OPTION_LINEAR_EDGE][YSK_OPTION_LINEAR_EDGE] = true;
@@ -265,11 +276,15 @@ TEST_F(Find, BinnedPairsMeetFarFromTheOriginBesideALeaningDirection)
     for (PairChoice choice : {PairChoice::Binned, PairChoice::AllPairs}) {
         std::set<std::pair<int, int>> found;
         FindCounts counts;
-        FindRelationships(settings, items, items, {}, choice, [&](const FoundRelationship& r) {
-            found.insert({r.relation, std::min(r.from->entity, r.to->entity)});
-        }, counts);
-        EXPECT_EQ(found, (std::set<std::pair<int, int>>{{YSK_RELATION_COPLANAR, entries[1].entity},
-                                                         {YSK_RELATION_CONCENTRIC, entries[4].entity}}));
+        FindRelationships(
+            settings, items, items, {}, choice,
+            [&](const FoundRelationship& r) {
+                found.insert({r.relation, std::min(r.from->entity, r.to->entity)});
+            },
+            counts);
+        EXPECT_EQ(found,
+                  (std::set<std::pair<int, int>>{{YSK_RELATION_COPLANAR, entries[1].entity},
+                                                 {YSK_RELATION_CONCENTRIC, entries[4].entity}}));
     }
 }
 
@@ -286,13 +301,16 @@ TEST_F(Find, BinnedPairsFollowTheAngularToleranceGiven)
         BQ_CONE_create(&sf, &tag);
         return tag;
     };
-    const YSK_pointer_s entries[] = {
-        Entry(brennik::build::FreePlane(0, 0, 0, 0, 0, 1)),    Entry(brennik::build::FreePlane(0, 0, 4, turn, 0, 1)),
-        Entry(brennik::build::FreeLine(1, 2, 3, 0, 0, 1)),     Entry(brennik::build::FreeLine(1, 2, 3, 0, turn, 1)),
-        Entry(brennik::build::FreePlane(9, 0, 0, 1, 0, turn)), Entry(cone(0.3)),
-        Entry(cone(0.3 + turn))};
+    const YSK_pointer_s entries[] = {Entry(brennik::build::FreePlane(0, 0, 0, 0, 0, 1)),
+                                     Entry(brennik::build::FreePlane(0, 0, 4, turn, 0, 1)),
+                                     Entry(brennik::build::FreeLine(1, 2, 3, 0, 0, 1)),
+                                     Entry(brennik::build::FreeLine(1, 2, 3, 0, turn, 1)),
+                                     Entry(brennik::build::FreePlane(9, 0, 0, 1, 0, turn)),
+                                     Entry(cone(0.3)),
+                                     Entry(cone(0.3 + turn))};
     std::vector<FindItem> items;
-    ASSERT_TRUE(ReadItems(entries, 7, [](const YSK_pointer_s&) { return Rigid(); }, items));
+    ASSERT_TRUE(ReadItems(
+        entries, 7, [](const YSK_pointer_s&) { return Rigid(); }, items));
     ASSERT_EQ(items.size(), 7u);
     bool offered[YSK_OPTION_RELATION_COUNT][YSK_OPTION_GEOM_COUNT][YSK_OPTION_GEOM_COUNT] = {};
     offered[YSK_OPTION_PARALLEL][YSK_OPTION_PLANE][YSK_OPTION_PLANE] = true;
@@ -311,10 +329,14 @@ TEST_F(Find, BinnedPairsFollowTheAngularToleranceGiven)
         std::set<std::tuple<int, int, int>> found[2];
         for (PairChoice choice : {PairChoice::Binned, PairChoice::AllPairs}) {
             FindCounts counts;
-            FindRelationships(settings, items, items, {}, choice, [&](const FoundRelationship& r) {
-                found[choice == PairChoice::Binned].insert(
-                    {r.relation, std::min(r.from->entity, r.to->entity), std::max(r.from->entity, r.to->entity)});
-            }, counts);
+            FindRelationships(
+                settings, items, items, {}, choice,
+                [&](const FoundRelationship& r) {
+                    found[choice == PairChoice::Binned].insert(
+                        {r.relation, std::min(r.from->entity, r.to->entity),
+                         std::max(r.from->entity, r.to->entity)});
+                },
+                counts);
         }
         EXPECT_EQ(found[1], found[0]);
         EXPECT_EQ(found[0].size(), c.found);
@@ -332,15 +354,16 @@ TEST_F(Find, ThirdListEntitiesAreNoPartnersAndBadListsAreRefused)
 
     YSK_fr_option_s options;
     int counts[3];
-    EXPECT_EQ(h.Manager().find_relationships(1e-8, 1e-11, &options, nullptr, 2, nullptr, 0, nullptr, 0, &counts[0],
-                                             &counts[1], &counts[2]),
+    EXPECT_EQ(h.Manager().find_relationships(1e-8, 1e-11, &options, nullptr, 2, nullptr, 0, nullptr,
+                                             0, &counts[0], &counts[1], &counts[2]),
               YSK_RESULT_BAD_ARGUMENT);
     YSK_pointer_s one = Entry(bore3);
-    EXPECT_EQ(h.Manager().find_relationships(1e-8, 1e-11, nullptr, &one, 1, nullptr, 0, nullptr, 0, &counts[0],
-                                             &counts[1], &counts[2]),
+    EXPECT_EQ(h.Manager().find_relationships(1e-8, 1e-11, nullptr, &one, 1, nullptr, 0, nullptr, 0,
+                                             &counts[0], &counts[1], &counts[2]),
               YSK_RESULT_BAD_ARGUMENT);
-    EXPECT_EQ(h.Manager().set_fr_option(YSK_OPTION_RELATION_COUNT, YSK_OPTION_PLANE, YSK_OPTION_PLANE, 1),
-              YSK_RESULT_BAD_ARGUMENT);
+    EXPECT_EQ(
+        h.Manager().set_fr_option(YSK_OPTION_RELATION_COUNT, YSK_OPTION_PLANE, YSK_OPTION_PLANE, 1),
+        YSK_RESULT_BAD_ARGUMENT);
 }
 
 // The bins only choose which pairs to test: on fixtures of every kind, placed twice (once
@@ -361,7 +384,9 @@ TEST_F(Find, BinnedPairsFindWhatEveryPairFinds)
             second.m[i][j] = turned.R(i, j);
         second.m[i][3] = turned.t(i);
     }
-    InstancePlacement place = [&](const YSK_pointer_s& e) { return e.instance == &second ? turned : Rigid(); };
+    InstancePlacement place = [&](const YSK_pointer_s& e) {
+        return e.instance == &second ? turned : Rigid();
+    };
     std::vector<YSK_pointer_s> entries;
     for (int b : bodies)
         for (Instance* in : {&first, &second})
@@ -380,10 +405,13 @@ TEST_F(Find, BinnedPairsFindWhatEveryPairFinds)
 
     auto run = [&](PairChoice choice, FindCounts& counts) {
         std::multiset<std::tuple<int, int, const void*, int, const void*, int>> out;
-        FindRelationships(settings, items, items, {}, choice, [&](const FoundRelationship& r) {
-            out.insert({r.relation, r.from->entity, r.from->instance, r.to->entity, r.to->instance,
-                        r.third ? r.third->entity : 0});
-        }, counts);
+        FindRelationships(
+            settings, items, items, {}, choice,
+            [&](const FoundRelationship& r) {
+                out.insert({r.relation, r.from->entity, r.from->instance, r.to->entity,
+                            r.to->instance, r.third ? r.third->entity : 0});
+            },
+            counts);
         return out;
     };
     FindCounts binned, every;

@@ -79,7 +79,9 @@ TEST(Handles, NodesOnNullOrErasedGeometryAreNull)
     EXPECT_EQ(h.System().add_r(nullptr, nullptr), nullptr);
     h.System().erase(b->node);
     EXPECT_EQ(h.System().add_d(nullptr, a->node, b->node), nullptr);
-    EXPECT_EQ(h.System().extended_dimension_system()->add_pattern(nullptr, b->node, JUN_PATTERN_LINEAR), nullptr);
+    EXPECT_EQ(
+        h.System().extended_dimension_system()->add_pattern(nullptr, b->node, JUN_PATTERN_LINEAR),
+        nullptr);
 }
 
 TEST(Handles, FixToggles)
@@ -226,14 +228,15 @@ TEST(Journal, WritesOneLinePerCallThroughTheGivenFunctions)
     // Statuses are asked after every solve; with a journal attached each is a line.
     h.System().status(a->node);
     h.System().status(d->node);
-    const std::string expected = "ZMR3::journal_by_ptr 3 17 -> 0\n"
-                                 "ZMR3::add_g -> 1\n"
-                                 "ZMR3::add_g -> 2\n"
-                                 "ZMR3::add_d 1 2 0 -> 3\n"
-                                 "ZMR3::undo_evaluation 0 -> 0\n"
-                                 "ZMR3::re_evaluate 0 2 -> 0\n"
-                                 "ZMR3::status 1 -> 0\n"
-                                 "ZMR3::status 3 -> 6\n";
+    const std::string expected =
+        "ZMR3::journal_by_ptr 3 17 -> 0\n"
+        "ZMR3::add_g -> 1\n"
+        "ZMR3::add_g -> 2\n"
+        "ZMR3::add_d 1 2 0 -> 3\n"
+        "ZMR3::undo_evaluation 0 -> 0\n"
+        "ZMR3::re_evaluate 0 2 -> 0\n"
+        "ZMR3::status 1 -> 0\n"
+        "ZMR3::status 3 -> 6\n";
     EXPECT_EQ(Captured::text, expected);
     EXPECT_EQ(Captured::flushes, 8);
 }

@@ -380,7 +380,8 @@ TEST(Solving, ShapeChangesAreReportedByMaskAndValue)
     h.Radius(ZMR3_HALF_ANGLE, cone, 0.5);
     ASSERT_EQ(h.Solve(), ZMR3_SOLVED);
     double m[4][4], first = 0, second = 0;
-    EXPECT_EQ(h.System().transform(torus->node, m, &first, &second), ZMR3_CHANGE_RADIUS | ZMR3_CHANGE_MINOR_RADIUS);
+    EXPECT_EQ(h.System().transform(torus->node, m, &first, &second),
+              ZMR3_CHANGE_RADIUS | ZMR3_CHANGE_MINOR_RADIUS);
     EXPECT_NEAR(first, 1.0, 1e-8);
     EXPECT_NEAR(second, -0.25, 1e-8);
     EXPECT_EQ(h.System().transform(cone->node, m, &first, &second), ZMR3_CHANGE_HALF_ANGLE);
@@ -392,8 +393,8 @@ TEST(RelativeTransforms, NodeAnswersItsNewAbsoluteTransform)
     Host h;
     const double placement[4][4] = {{0, -1, 0, 10}, {1, 0, 0, 0}, {0, 0, 1, 0}, {0, 0, 0, 1}};
     auto rt = h.RelativeTransform(placement);
-    auto bodyFace = h.Plane({0, 0, 1}, {0, 0, 1});       // in the body's own frame
-    auto placedFace = h.Plane({10, 0, 1}, {0, 0, 1});    // the same face as placed
+    auto bodyFace = h.Plane({0, 0, 1}, {0, 0, 1});     // in the body's own frame
+    auto placedFace = h.Plane({10, 0, 1}, {0, 0, 1});  // the same face as placed
     Fix(h, bodyFace);
     h.RTConstraint(rt, bodyFace, placedFace, true);
     auto ground = h.Plane({0, 0, 0}, {0, 0, 1});
@@ -420,12 +421,14 @@ TEST(Patterns, FourOccurrencesKeepTheirSpacingWhileTheSpacingIsDriven)
         occurrences.push_back(h.Point({2.0 * i, 1, 0}));
     Fix(h, occurrences[0]);
     for (int i = 1; i < 4; ++i)
-        h.PatternConstraint(pattern, occurrences[static_cast<size_t>(i - 1)], occurrences[static_cast<size_t>(i)], 1);
+        h.PatternConstraint(pattern, occurrences[static_cast<size_t>(i - 1)],
+                            occurrences[static_cast<size_t>(i)], 1);
     auto spacing = h.Spacing(pattern, 3.0, false);
     ASSERT_EQ(h.Solve(), ZMR3_SOLVED);
     EXPECT_EQ(h.Status(spacing), ZMR3_D_STATUS_SATISFIED);
     double value = 0.0;
-    ASSERT_EQ(h.System().extended_dimension_system()->enquire_pattern_value(pattern->node, &value), 1);
+    ASSERT_EQ(h.System().extended_dimension_system()->enquire_pattern_value(pattern->node, &value),
+              1);
     EXPECT_NEAR(value, 3.0, 1e-8);
     h.Apply();
     for (int i = 0; i < 4; ++i) {
@@ -456,7 +459,8 @@ TEST(ProceduralFeatures, RegeneratedGeometryIsHeldAndTiedGeometryFollows)
 {
     Host h;
     auto wall = h.Plane({0, 0, 0}, {0, 0, 1});
-    h.System().procedural_feature_manager()->add_procedural_g(wall, KEV_SOLVE_BY_REGENERATION, 1, &wall->type);
+    h.System().procedural_feature_manager()->add_procedural_g(wall, KEV_SOLVE_BY_REGENERATION, 1,
+                                                              &wall->type);
     auto feature = h.Feature({wall});
     Fix(h, feature);
     // The application offsets the wall by 1 when asked to regenerate.
@@ -518,7 +522,8 @@ TEST(ProceduralFeatures, RelatedGeometryMovesWithTheFeature)
     auto procedural = h.Plane({0, 0, 0}, {0, 0, 1});
     auto feature = h.Feature({procedural});
     auto follower = h.Point({1, 1, 1});
-    h.System().procedural_feature_manager()->add_procedural_relationship(nullptr, procedural->node, follower->node);
+    h.System().procedural_feature_manager()->add_procedural_relationship(nullptr, procedural->node,
+                                                                         follower->node);
     auto ground = h.Plane({0, 0, -2}, {0, 0, 1});
     Fix(h, ground);
     h.Dim(ZMR3_DISTANCE, ground, procedural, 3.0);
@@ -549,7 +554,8 @@ TEST_P(LargeChain, IsSolvedToTheExactValuesInAFewIterations)
     Host h;
     std::vector<Geometry*> planes;
     for (int i = 0; i < c.planes; ++i)
-        planes.push_back(h.Plane({0, 0, 10.0 * i + (i ? 0.01 * std::sin(i) : 0.0)}, {i ? 0.005 * std::cos(i) : 0.0, 0, 1}));
+        planes.push_back(h.Plane({0, 0, 10.0 * i + (i ? 0.01 * std::sin(i) : 0.0)},
+                                 {i ? 0.005 * std::cos(i) : 0.0, 0, 1}));
     h.System().fix(planes[0]->node);
     for (size_t i = 1; i < planes.size(); ++i) {
         h.Dim(ZMR3_DISTANCE, planes[i - 1], planes[i], 10.0);
@@ -579,7 +585,8 @@ struct PlaneChain {
     explicit PlaneChain(int count)
     {
         for (int i = 0; i < count; ++i)
-            planes.push_back(h.Plane({0, 0, 10.0 * i + (i ? 0.01 * std::sin(i) : 0.0)}, {i ? 0.005 * std::cos(i) : 0.0, 0, 1}));
+            planes.push_back(h.Plane({0, 0, 10.0 * i + (i ? 0.01 * std::sin(i) : 0.0)},
+                                     {i ? 0.005 * std::cos(i) : 0.0, 0, 1}));
         h.System().fix(planes[0]->node);
         for (size_t i = 1; i < planes.size(); ++i) {
             distances.push_back(h.Dim(ZMR3_DISTANCE, planes[i - 1], planes[i], 10.0));
@@ -601,7 +608,8 @@ struct PlaneChain {
     void ExpectGaps(const std::vector<double>& gaps)
     {
         for (size_t i = 1; i < planes.size(); ++i) {
-            EXPECT_NEAR(Dot(planes[i - 1]->d, planes[i]->p - planes[i - 1]->p), gaps[i - 1], 1e-8) << i;
+            EXPECT_NEAR(Dot(planes[i - 1]->d, planes[i]->p - planes[i - 1]->p), gaps[i - 1], 1e-8)
+                << i;
             EXPECT_NEAR(Norm(Cross(planes[i - 1]->d, planes[i]->d)), 0.0, 1e-11) << i;
         }
     }
@@ -629,7 +637,8 @@ TEST(Solving, LargeComponentSolvedAgainFollowsItsValuesAndBonds)
     ASSERT_EQ(c.h.Solve(), ZMR3_SOLVED);
     c.h.Apply();
     for (size_t i = 1; i < c.planes.size(); ++i)
-        EXPECT_NEAR(Dot(c.planes[i - 1]->d, c.planes[i]->p - c.planes[i - 1]->p), gaps[i - 1], 1e-8) << i;
+        EXPECT_NEAR(Dot(c.planes[i - 1]->d, c.planes[i]->p - c.planes[i - 1]->p), gaps[i - 1], 1e-8)
+            << i;
 }
 
 // The sparse factorisation takes the driven (non-rigid) equations too: a driven distance across
@@ -695,7 +704,8 @@ TEST(ProceduralFeatures, DependentRemadeByRegenerationIsHeldWhereTheApplicationP
     auto feature = h.Feature({procedural});
     h.System().fix(feature->node);
     auto dependent = h.Plane({0, 0, 2}, {0, 0, 1});
-    h.System().procedural_feature_manager()->add_procedural_relationship(nullptr, procedural->node, dependent->node);
+    h.System().procedural_feature_manager()->add_procedural_relationship(nullptr, procedural->node,
+                                                                         dependent->node);
     feature->onRegenerate = [dependent] { dependent->p = V{0, 0, 3}; };
     auto follower = h.Point({0, 0, 7});
     h.Dim(ZMR3_DISTANCE, dependent, follower, 5.0);

@@ -32,10 +32,15 @@ int DType(void* b) { return B(b)->type; }
 double DValue(void* b) { return B(b)->value; }
 int Rigid(void* b) { return B(b)->rigid ? 1 : 0; }
 g_node* AnglePlane(void* b) { return B(b)->anglePlane ? B(b)->anglePlane->node : nullptr; }
-int HalfSpace(void* b, void* g) { return B(b)->a == G(g) ? B(b)->halfSpace[0] : B(b)->b == G(g) ? B(b)->halfSpace[1] : 0; }
+int HalfSpace(void* b, void* g)
+{
+    return B(b)->a == G(g) ? B(b)->halfSpace[0] : B(b)->b == G(g) ? B(b)->halfSpace[1] : 0;
+}
 int RadiusKind(void* b, void* g)
 {
-    return B(b)->a == G(g) ? B(b)->radiusKind[0] : B(b)->b == G(g) ? B(b)->radiusKind[1] : ZMR3_MAJOR_RADIUS;
+    return B(b)->a == G(g)   ? B(b)->radiusKind[0]
+           : B(b)->b == G(g) ? B(b)->radiusKind[1]
+                             : ZMR3_MAJOR_RADIUS;
 }
 int DistanceDirection(void* b, double dir[3], g_node** node)
 {
@@ -152,25 +157,13 @@ Geometry* Host::Point(V p)
     return Add(g);
 }
 
-Geometry* Host::Line(V p, V d)
-{
-    return Add(Axial(ZMR3_G_LINE, p, d));
-}
+Geometry* Host::Line(V p, V d) { return Add(Axial(ZMR3_G_LINE, p, d)); }
 
-Geometry* Host::Plane(V p, V n)
-{
-    return Add(Axial(ZMR3_G_PLANE, p, n));
-}
+Geometry* Host::Plane(V p, V n) { return Add(Axial(ZMR3_G_PLANE, p, n)); }
 
-Geometry* Host::Circle(V c, V axis, double r)
-{
-    return Add(Axial(ZMR3_G_CIRCLE, c, axis, r));
-}
+Geometry* Host::Circle(V c, V axis, double r) { return Add(Axial(ZMR3_G_CIRCLE, c, axis, r)); }
 
-Geometry* Host::Cylinder(V p, V axis, double r)
-{
-    return Add(Axial(ZMR3_G_CYLINDER, p, axis, r));
-}
+Geometry* Host::Cylinder(V p, V axis, double r) { return Add(Axial(ZMR3_G_CYLINDER, p, axis, r)); }
 
 Geometry* Host::Sphere(V c, double r)
 {
@@ -228,7 +221,8 @@ Geometry* Host::Pattern(Geometry* reference, JUN_pattern_type type, double value
 Geometry* Host::Feature(const std::vector<Geometry*>& members)
 {
     Geometry* kept = Keep(std::make_unique<Geometry>());
-    kept->node = m_system->procedural_feature_manager()->add_procedural_feature(kept, KEV_SOLVE_BY_REGENERATION);
+    kept->node = m_system->procedural_feature_manager()->add_procedural_feature(
+        kept, KEV_SOLVE_BY_REGENERATION);
     for (Geometry* m : members)
         m_system->procedural_feature_manager()->move_to_feature(m->node, kept->node);
     return kept;
@@ -280,7 +274,8 @@ Bond* Host::Spacing(Geometry* pattern, double value, bool rigid)
 
 v_node* Host::Measure(Bond* bond)
 {
-    bond->vnode = bond->rnode ? m_system->add_v(bond, bond->rnode) : m_system->add_v(bond, bond->node);
+    bond->vnode =
+        bond->rnode ? m_system->add_v(bond, bond->rnode) : m_system->add_v(bond, bond->node);
     return bond->vnode;
 }
 
@@ -306,7 +301,8 @@ void Host::Apply()
         const int mask = m_system->transform(g->node, m, &first, &second);
         if (mask & ZMR3_CHANGE_RIGID) {
             auto rot = [&](V v) {
-                return V{m[0][0] * v[0] + m[0][1] * v[1] + m[0][2] * v[2], m[1][0] * v[0] + m[1][1] * v[1] + m[1][2] * v[2],
+                return V{m[0][0] * v[0] + m[0][1] * v[1] + m[0][2] * v[2],
+                         m[1][0] * v[0] + m[1][1] * v[1] + m[1][2] * v[2],
                          m[2][0] * v[0] + m[2][1] * v[1] + m[2][2] * v[2]};
             };
             g->p = rot(g->p) + V{m[0][3], m[1][3], m[2][3]};

@@ -18,7 +18,10 @@ inline V operator+(V a, V b) { return {a[0] + b[0], a[1] + b[1], a[2] + b[2]}; }
 inline V operator-(V a, V b) { return {a[0] - b[0], a[1] - b[1], a[2] - b[2]}; }
 inline V operator*(double s, V a) { return {s * a[0], s * a[1], s * a[2]}; }
 inline double Dot(V a, V b) { return a[0] * b[0] + a[1] * b[1] + a[2] * b[2]; }
-inline V Cross(V a, V b) { return {a[1] * b[2] - a[2] * b[1], a[2] * b[0] - a[0] * b[2], a[0] * b[1] - a[1] * b[0]}; }
+inline V Cross(V a, V b)
+{
+    return {a[1] * b[2] - a[2] * b[1], a[2] * b[0] - a[0] * b[2], a[0] * b[1] - a[1] * b[0]};
+}
 inline double Norm(V a) { return std::sqrt(Dot(a, a)); }
 inline V Unit(V a) { return (1.0 / Norm(a)) * a; }
 inline double Angle(V a, V b) { return std::atan2(Norm(Cross(a, b)), Dot(a, b)); }
@@ -28,7 +31,8 @@ struct Geometry {
     V p{0, 0, 0}, d{0, 0, 1}, u{1, 0, 0};
     double r1 = 0.0, r2 = 0.0, half = 0.0;
     g_node* node = nullptr;
-    double m[4][4] = {{1, 0, 0, 0}, {0, 1, 0, 0}, {0, 0, 1, 0}, {0, 0, 0, 1}};  // relative transforms
+    double m[4][4] = {
+        {1, 0, 0, 0}, {0, 1, 0, 0}, {0, 0, 1, 0}, {0, 0, 0, 1}};  // relative transforms
     double patternValue = 0.0;
     int regeneration = KEV_REGENERATED;
     std::function<void()> onRegenerate;
@@ -38,13 +42,13 @@ struct Bond {
     int type = ZMR3_DISTANCE;
     double value = 0.0;
     bool rigid = true;
-    int steps = 0;             // pattern constraints
-    bool flag = true;          // RT constraints
+    int steps = 0;     // pattern constraints
+    bool flag = true;  // RT constraints
     Geometry* a = nullptr;
     Geometry* b = nullptr;
     std::array<int, 2> halfSpace{0, 0};
     std::array<int, 2> radiusKind{ZMR3_MAJOR_RADIUS, ZMR3_MAJOR_RADIUS};
-    int directionKind = 0;     // 0 none, 1 fixed, 2 geometry
+    int directionKind = 0;  // 0 none, 1 fixed, 2 geometry
     V direction{0, 0, 0};
     Geometry* directionGeom = nullptr;
     Geometry* anglePlane = nullptr;
@@ -89,7 +93,10 @@ public:
     void Apply();
     int Changed(Geometry* g);  // the mask transform answers
     ZMR3_g_node_status Status(Geometry* g) { return m_system->status(g->node); }
-    ZMR3_d_node_status Status(Bond* b) { return b->rnode ? m_system->status(b->rnode) : m_system->status(b->node); }
+    ZMR3_d_node_status Status(Bond* b)
+    {
+        return b->rnode ? m_system->status(b->rnode) : m_system->status(b->node);
+    }
     const std::vector<std::unique_ptr<Geometry>>& Geometries() const { return m_geoms; }
 
 private:

@@ -89,7 +89,8 @@ void Event(int, void*) { ++s_host->events; }
 
 }  // namespace
 
-YskHost::YskHost() : m_manager(std::make_unique<YSK_autoconstrain_manager>(nullptr, &System(), nullptr, 1))
+YskHost::YskHost()
+    : m_manager(std::make_unique<YSK_autoconstrain_manager>(nullptr, &System(), nullptr, 1))
 {
     s_host = this;
     YSK_frustum_functions table;
@@ -111,7 +112,8 @@ YskHost::~YskHost()
 
 void YskHost::Offer(int relation, int from, int to, bool offered)
 {
-    m_manager->set_fr_option(static_cast<YSK_option_relation_type>(relation), static_cast<YSK_option_geom_type>(from),
+    m_manager->set_fr_option(static_cast<YSK_option_relation_type>(relation),
+                             static_cast<YSK_option_geom_type>(from),
                              static_cast<YSK_option_geom_type>(to), offered ? 1 : 0);
 }
 
@@ -123,14 +125,16 @@ void YskHost::OfferEverything()
                 Offer(r, f, t);
 }
 
-YSK_autocon_result YskHost::Find(const std::vector<YSK_pointer_s>& from, const std::vector<YSK_pointer_s>& to,
-                                 YSK_fr_option_s options, const std::vector<YSK_pointer_s>& third)
+YSK_autocon_result YskHost::Find(const std::vector<YSK_pointer_s>& from,
+                                 const std::vector<YSK_pointer_s>& to, YSK_fr_option_s options,
+                                 const std::vector<YSK_pointer_s>& third)
 {
     found.clear();
-    return m_manager->find_relationships(1e-8, 1e-11, &options, from.empty() ? nullptr : from.data(),
-                                         static_cast<int>(from.size()), to.empty() ? nullptr : to.data(),
-                                         static_cast<int>(to.size()), third.empty() ? nullptr : third.data(),
-                                         static_cast<int>(third.size()), &counts[0], &counts[1], &counts[2]);
+    return m_manager->find_relationships(
+        1e-8, 1e-11, &options, from.empty() ? nullptr : from.data(), static_cast<int>(from.size()),
+        to.empty() ? nullptr : to.data(), static_cast<int>(to.size()),
+        third.empty() ? nullptr : third.data(), static_cast<int>(third.size()), &counts[0],
+        &counts[1], &counts[2]);
 }
 
 }  // namespace ysk_host

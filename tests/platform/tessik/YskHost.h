@@ -33,14 +33,15 @@ public:
     void Offer(int relation, int from, int to, bool offered = true);
     void OfferEverything();
     // Finds from the from entries to the to entries; the relationships land in found.
-    YSK_autocon_result Find(const std::vector<YSK_pointer_s>& from, const std::vector<YSK_pointer_s>& to,
-                            YSK_fr_option_s options = {}, const std::vector<YSK_pointer_s>& third = {});
+    YSK_autocon_result Find(const std::vector<YSK_pointer_s>& from,
+                            const std::vector<YSK_pointer_s>& to, YSK_fr_option_s options = {},
+                            const std::vector<YSK_pointer_s>& third = {});
 
     std::vector<Found> found;
     int counts[3] = {0, 0, 0};
-    std::vector<Bond*> adoptedBonds;       // in the order reported
+    std::vector<Bond*> adoptedBonds;  // in the order reported
     std::vector<Geometry*> adoptedGeometry;
-    int unadopted = 0;                     // three-end bonds left to the manager
+    int unadopted = 0;  // three-end bonds left to the manager
     int events = 0;
 
 private:

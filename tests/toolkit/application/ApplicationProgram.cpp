@@ -2,10 +2,10 @@
 // interaction, places the block as an instance, and destroys it all. Every step is checked;
 // the first that fails is printed and ends the program with status 1.
 
+#include "core/calls/QelInteractionApi.h"
 #include "core/enums/EnumNames.h"
 #include "core/objects/Instance.h"
 #include "core/objects/Interaction.h"
-#include "core/calls/QelInteractionApi.h"
 #include "core/objects/TagManager.h"
 
 #include "ApplicationSteps.h"
@@ -50,7 +50,8 @@ int main()
 
     const double placement[4][4] = {{1, 0, 0, 5}, {0, 1, 0, 0}, {0, 0, 1, 0}, {0, 0, 0, 1}};
     Instance* instance = Instance::Create(interaction, block, placement);
-    if (!instance || interaction->GetTagManager()->FindInstanceFromTag(instance->GetTag()) != instance)
+    if (!instance ||
+        interaction->GetTagManager()->FindInstanceFromTag(instance->GetTag()) != instance)
         return Fail("place the block as an instance");
     if (OptionGetModellingTolerance(interactionTag, &result) <= 0.0 || result != ResultTypeOk)
         return Fail("ask the interaction an option");

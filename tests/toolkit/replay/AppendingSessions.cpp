@@ -14,8 +14,8 @@
 #include "api/model/QelReferenceApi.h"
 #include "api/model/QelSectionApi.h"
 
-#include <map>
 #include <brennik.h>
+#include <map>
 
 namespace QEL {
 namespace testing {
@@ -82,12 +82,13 @@ void PatternOccurrencesGathered(SessionContext& s)
     const int xLine = s.Ref(lines[0]);
     const int yLine = s.Ref(lines[1]);
     Array<Array<int>> cells;
-    for (std::pair<long, long> at : {std::pair<long, long>{15, 25}, {30, 25}, {45, 25}, {15, 55},
-                                     {30, 55}, {45, 55}}) {
+    for (std::pair<long, long> at :
+         {std::pair<long, long>{15, 25}, {30, 25}, {45, 25}, {15, 55}, {30, 55}, {45, 55}}) {
         const int hole = holes[at];
         cells.Add(Array<int>(1, &hole));
     }
-    const int grid = LoadRectangularFacePattern(s.tag, cells, 3, 2, 15, 30, xLine, yLine, &s.result);
+    const int grid =
+        LoadRectangularFacePattern(s.tag, cells, 3, 2, 15, 30, xLine, yLine, &s.result);
     Array<int> occurrences;
     FacePatternGetOccurrence(s.tag, grid, 1, occurrences, &s.result);
     FacePatternGetOccurrence(s.tag, grid, 4, occurrences, &s.result);
@@ -98,8 +99,8 @@ void CutInstancesGathered(SessionContext& s)
 {
     const int block = brennik::build::Block(10, 20, 30);
     const int instance = CreateInstance(s.tag, block, s_identity, &s.result);
-    const int section = CreateSection(s.tag, s.Ref(brennik::build::FreePlane(0, 0, 15, 0, 0, 1)),
-                                      &s.result);
+    const int section =
+        CreateSection(s.tag, s.Ref(brennik::build::FreePlane(0, 0, 15, 0, 0, 1)), &s.result);
     int sectionInstance = 0;
     Array<int> sources, made;
     SectionGenerateGeometry(s.tag, section, instance, sectionInstance, sources, made, &s.result);
@@ -118,8 +119,8 @@ void AddOnListsGathered(SessionContext& s)
     CreateInstance(s.tag, block, s_identity, &s.result);
     const int top = FaceAt(block, 0, 0, 1, 30);
     const int options = CreateMakeFeatureOptions(s.tag, &s.result);
-    MakeFeatureOptionsSetUnders(s.tag, options, s.Tags({FaceAt(block, 0, 0, -1, 0)}),
-                                s.Tags({2}), 1, &s.result);
+    MakeFeatureOptionsSetUnders(s.tag, options, s.Tags({FaceAt(block, 0, 0, -1, 0)}), s.Tags({2}),
+                                1, &s.result);
     const int feature = MakeFeature(s.tag, s.Tags({top}), s.Tags({1}), 1, 7, options, &s.result);
     Array<int> unders, labels;
     FeatureGetUnders(s.tag, feature, unders, labels, &s.result);

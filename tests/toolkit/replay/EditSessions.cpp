@@ -3,6 +3,7 @@
 // operations driven step by step, the drag and configure-lock options, and the selection.
 #include "ReplayedSession.h"
 
+#include <brennik.h>
 #include "api/debug/QelDebugApi.h"
 #include "api/edits/QelConfigureLockApi.h"
 #include "api/edits/QelDragApi.h"
@@ -11,7 +12,6 @@
 #include "api/edits/QelSelectionApi.h"
 #include "api/edits/QelUpdateApi.h"
 #include "api/model/QelRelationApi.h"
-#include <brennik.h>
 
 namespace QEL {
 namespace testing {
@@ -42,8 +42,10 @@ HeldBlock MakeHeldBlock(SessionContext& s)
     block.bottom = s.Ref(block.bottomFace);
     block.side = s.Ref(FaceAt(block.body, 1, 0, 0, 10));
     block.edgeLine = s.Ref(line);
-    block.distance = CreateRelation(s.tag, RelationTypeDistance, s.Tags({block.top, block.bottom}), &s.result);
-    block.parallel = CreateRelation(s.tag, RelationTypeParallel, s.Tags({block.top, block.bottom}), &s.result);
+    block.distance =
+        CreateRelation(s.tag, RelationTypeDistance, s.Tags({block.top, block.bottom}), &s.result);
+    block.parallel =
+        CreateRelation(s.tag, RelationTypeParallel, s.Tags({block.top, block.bottom}), &s.result);
     AddSelection(s.tag, block.top, &s.result);
     return block;
 }
@@ -114,7 +116,8 @@ void Drags(SessionContext& s)
     DebugGetEntityPreviewTransform(s.tag, block.topFace, matrix, &s.result);
     bool majorChanged = false, minorChanged = false;
     double major = 0, minor = 0, radius = 0, halfAngle = 0;
-    DebugGetEntityPreviewRadius(s.tag, block.topFace, &majorChanged, &major, &minorChanged, &minor, &s.result);
+    DebugGetEntityPreviewRadius(s.tag, block.topFace, &majorChanged, &major, &minorChanged, &minor,
+                                &s.result);
     DebugGetEntityPreviewReblend(s.tag, block.topFace, &radius, &s.result);
     DebugGetEntityPreviewHalfAngle(s.tag, block.topFace, &halfAngle, &s.result);
     DragLinearEnd(s.tag, &s.result);
@@ -210,7 +213,8 @@ void LocksAndSelection(SessionContext& s)
 
 std::vector<ReplaySession> EditSessions()
 {
-    return {{"drags", Drags}, {"operations", Operations}, {"locks-and-selection", LocksAndSelection}};
+    return {
+        {"drags", Drags}, {"operations", Operations}, {"locks-and-selection", LocksAndSelection}};
 }
 
 }  // namespace testing

@@ -83,7 +83,8 @@ void ProcedureRecords(SessionContext& s)
     FeatureProcedureDataSetMainBodyTag(s.tag, record, block, &s.result);
     FeatureProcedureDataSetCutToolBodyTag(s.tag, record, tool, &s.result);
     FeatureProcedureDataSetCutToolMappingDataTag(s.tag, record, 0, &s.result);
-    FeatureProcedureDataSetFeatureProcedureType(s.tag, record, FeatureProcedureTypeModifySolid, &s.result);
+    FeatureProcedureDataSetFeatureProcedureType(s.tag, record, FeatureProcedureTypeModifySolid,
+                                                &s.result);
     FeatureProcedureDataSetProcedureMappingDataTag(s.tag, record, 0, &s.result);
     FeatureProcedureDataSetToolPartition(s.tag, record, GetCurrentPartition(), &s.result);
     const double profile[16] = {0.6, -0.8, 0, 1.5, 0.8, 0.6, 0, -2.25, 0, 0, 1, 40.125, 0, 0, 0, 1};

@@ -24,13 +24,13 @@ void FinderOptions(SessionContext& s)
     const int block = brennik::build::Block(10, 20, 30);
     s.Ref(FaceAt(block, 0, 0, -1, 0));
     const int line = s.Ref(brennik::build::FreeLine(5, 10, 0, 0, 0, 1));
-    OptionSetFindRelationsData(s.tag, FindRelationTypeParallel, FindGeometryTypePlane, FindGeometryTypePlane, 2,
-                               &s.result);
-    OptionGetFindRelationsData(s.tag, FindRelationTypeParallel, FindGeometryTypePlane, FindGeometryTypePlane,
-                               &s.result);
+    OptionSetFindRelationsData(s.tag, FindRelationTypeParallel, FindGeometryTypePlane,
+                               FindGeometryTypePlane, 2, &s.result);
+    OptionGetFindRelationsData(s.tag, FindRelationTypeParallel, FindGeometryTypePlane,
+                               FindGeometryTypePlane, &s.result);
     OptionResetAllFindRelationsData(s.tag, &s.result);
-    OptionGetFindRelationsData(s.tag, FindRelationTypeParallel, FindGeometryTypePlane, FindGeometryTypePlane,
-                               &s.result);
+    OptionGetFindRelationsData(s.tag, FindRelationTypeParallel, FindGeometryTypePlane,
+                               FindGeometryTypePlane, &s.result);
     OptionSetFindSimilarGeometryMatchAxes(s.tag, true, &s.result);
     OptionGetFindSimilarGeometryMatchAxes(s.tag, &s.result);
     OptionSetFindSymmetryMatchExact(s.tag, true, &s.result);
@@ -62,8 +62,10 @@ void FoundRecordsAndRules(SessionContext& s)
     const int held = s.Ref(wall);
     const int side = s.Ref(faces.size() > 1 ? *std::next(faces.begin()) : 0);
     AddSelection(s.tag, held, &s.result);
-    for (FindRelationType type : {FindRelationTypeParallel, FindRelationTypePerpendicular, FindRelationTypeCoPlanar})
-        OptionSetFindRelationsData(s.tag, type, FindGeometryTypePlane, FindGeometryTypePlane, 2, &s.result);
+    for (FindRelationType type :
+         {FindRelationTypeParallel, FindRelationTypePerpendicular, FindRelationTypeCoPlanar})
+        OptionSetFindRelationsData(s.tag, type, FindGeometryTypePlane, FindGeometryTypePlane, 2,
+                                   &s.result);
     Position middle;
     Dir normal;
     EvaluateFaceMidpoint(wall, &middle, &normal);

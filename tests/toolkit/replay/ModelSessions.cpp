@@ -35,8 +35,10 @@ void ReferencesAndRelations(SessionContext& s)
     int planar = 0;
     for (int face : faces) {
         Position at, normal;
-        if (!planar && GetStandardGeometry(face, nullptr, nullptr, &at, &normal, nullptr, nullptr, nullptr) ==
-                           KernelClassPlane && std::fabs(normal.z) < 1e-9)
+        if (!planar &&
+            GetStandardGeometry(face, nullptr, nullptr, &at, &normal, nullptr, nullptr, nullptr) ==
+                KernelClassPlane &&
+            std::fabs(normal.z) < 1e-9)
             planar = face;
     }
     const int hole = s.Ref(holes.size() > 1 ? holes[0] : 0, instance);
@@ -51,7 +53,8 @@ void ReferencesAndRelations(SessionContext& s)
 
     // Faces of one placed body keep their places: a relation holds a hole to a free plane.
     const int datum = s.Ref(brennik::build::FreePlane(-5, 0, 0, 1, 0, 0));
-    const int relation = CreateRelation(s.tag, RelationTypeDistance, s.Tags({hole, datum}), &s.result);
+    const int relation =
+        CreateRelation(s.tag, RelationTypeDistance, s.Tags({hole, datum}), &s.result);
     GetRelation(s.tag, 0, &s.result);
     RelationSetApplicationIdentifier(s.tag, relation, "hole to face", &s.result);
     RelationGetApplicationIdentifier(s.tag, relation, &s.result);
@@ -126,8 +129,10 @@ void Sections(SessionContext& s)
     SectionGetCutInstances(s.tag, section, cut, &s.result);
     int mappedInstance = 0;
     Array<int> mappedSources, mappedEntities;
-    SectionGetMapping(s.tag, section, instance, mappedInstance, mappedSources, mappedEntities, &s.result);
-    SectionAddGeometry(s.tag, section, instance, mappedInstance, mappedSources, mappedEntities, &s.result);
+    SectionGetMapping(s.tag, section, instance, mappedInstance, mappedSources, mappedEntities,
+                      &s.result);
+    SectionAddGeometry(s.tag, section, instance, mappedInstance, mappedSources, mappedEntities,
+                       &s.result);
 }
 
 }  // namespace

@@ -20,8 +20,8 @@
 
 #include <hxr.h>
 
-#include <filesystem>
 #include <brennik.h>
+#include <filesystem>
 
 namespace QEL {
 namespace testing {
@@ -36,7 +36,8 @@ int TwoBlocksApart()
     const int tool = brennik::build::Block(10, 10, 10);
     const double matrix[4][4] = {{1, 0, 0, 30}, {0, 1, 0, 0}, {0, 0, 1, 0}, {0, 0, 0, 1}};
     const int transform = Xform(matrix).CreateKernelTransf();
-    const HXR_BODY_paste_o_s options{4, HXR_PASTE_add, false, HXR_PASTE_OPTION_default, HXR_PASTE_no_reblend};
+    const HXR_BODY_paste_o_s options{4, HXR_PASTE_add, false, HXR_PASTE_OPTION_default,
+                                     HXR_PASTE_no_reblend};
     HXR_ENTITY_track_r_s tracking{};
     HXR_BODY_paste(body, tool, transform, &options, &tracking);
     HXR_ENTITY_track_r_f(&tracking);
@@ -122,9 +123,10 @@ void CopyTaperReplace(SessionContext& s)
         atCorners.Add(at);
         cornerTolerances.Add(1e-5);
     }
-    ReplaceOptionsSetEdgeData(s.tag, replaceTuned, edgeTags, curves, tolerances, ReplaceEdgesUseTypeAttempt,
-                              &s.result);
-    ReplaceOptionsSetVertexData(s.tag, replaceTuned, cornerTags, atCorners, cornerTolerances, &s.result);
+    ReplaceOptionsSetEdgeData(s.tag, replaceTuned, edgeTags, curves, tolerances,
+                              ReplaceEdgesUseTypeAttempt, &s.result);
+    ReplaceOptionsSetVertexData(s.tag, replaceTuned, cornerTags, atCorners, cornerTolerances,
+                                &s.result);
     ReplaceOptionsSetEdgeHelp(s.tag, replaceTuned, edgeTags, onEdges, &s.result);
     ReplaceOptionsSetVertexHelp(s.tag, replaceTuned, cornerTags, atCorners, &s.result);
     ReplaceOptionsSetReplaceMergeType(s.tag, replaceTuned, ReplaceMergeTypeIn, &s.result);
@@ -136,7 +138,8 @@ void CopyTaperReplace(SessionContext& s)
     Array<Array<int>> references;
     references.Add(s.Tags({bottomEdge}));
     double up[3] = {0, 0, 1};
-    TaperFaces(s.tag, s.Tags({side}), up, 0.05, references, CreateTaperOptions(s.tag, &s.result), &s.result);
+    TaperFaces(s.tag, s.Tags({side}), up, 0.05, references, CreateTaperOptions(s.tag, &s.result),
+               &s.result);
 
     const int replaceOptions = CreateReplaceOptions(s.tag, &s.result);
     const int higher = brennik::build::FreePlane(0, 0, 34, 0, 0, 1);
@@ -152,7 +155,8 @@ void CopyTaperReplace(SessionContext& s)
     double at[3] = {0, 0, 0};
     GeomUtilsGetIntersectionPointOf3Faces(corner, near, at, &s.result);
     DebugCheckInteractionRelations(s.tag, &s.result);
-    const std::string saved = (std::filesystem::temp_directory_path() / ("bodies-" + std::to_string(getpid()))).string();
+    const std::string saved =
+        (std::filesystem::temp_directory_path() / ("bodies-" + std::to_string(getpid()))).string();
     DebugSaveBodiesWithoutQELAttributes(s.Tags({block}), saved.c_str(), &s.result);
     std::filesystem::remove(saved);
 }

@@ -8,8 +8,8 @@
 #include "api/model/QelFacePatternApi.h"
 #include "api/model/QelFacePatternQueryApi.h"
 
-#include <map>
 #include <brennik.h>
+#include <map>
 
 namespace QEL {
 namespace testing {
@@ -77,9 +77,11 @@ std::vector<int> CircleHoles(const HolePlate& plate, int count)
 void PatternQueries(SessionContext& s)
 {
     const HolePlate plate = MakeHolePlate(s);
-    Array<Array<int>> cells = Occurrences({plate.Hole(15, 25), plate.Hole(30, 25), plate.Hole(45, 25),
-                                           plate.Hole(15, 55), plate.Hole(30, 55), plate.Hole(45, 55)});
-    const int grid = LoadRectangularFacePattern(s.tag, cells, 3, 2, 15, 30, plate.xLine, plate.yLine, &s.result);
+    Array<Array<int>> cells =
+        Occurrences({plate.Hole(15, 25), plate.Hole(30, 25), plate.Hole(45, 25), plate.Hole(15, 55),
+                     plate.Hole(30, 55), plate.Hole(45, 55)});
+    const int grid =
+        LoadRectangularFacePattern(s.tag, cells, 3, 2, 15, 30, plate.xLine, plate.yLine, &s.result);
     Array<Array<int>> arc = Occurrences(CircleHoles(plate, 3));
     const int circle = LoadOpenCircularFacePattern(s.tag, arc, M_PI / 3, plate.axis, &s.result);
 
@@ -128,9 +130,11 @@ void FreePatterns(SessionContext& s)
 void PatternSpacingOperations(SessionContext& s)
 {
     const HolePlate plate = MakeHolePlate(s);
-    Array<Array<int>> cells = Occurrences({plate.Hole(15, 25), plate.Hole(30, 25), plate.Hole(45, 25),
-                                           plate.Hole(15, 55), plate.Hole(30, 55), plate.Hole(45, 55)});
-    const int grid = LoadRectangularFacePattern(s.tag, cells, 3, 2, 15, 30, plate.xLine, plate.yLine, &s.result);
+    Array<Array<int>> cells =
+        Occurrences({plate.Hole(15, 25), plate.Hole(30, 25), plate.Hole(45, 25), plate.Hole(15, 55),
+                     plate.Hole(30, 55), plate.Hole(45, 55)});
+    const int grid =
+        LoadRectangularFacePattern(s.tag, cells, 3, 2, 15, 30, plate.xLine, plate.yLine, &s.result);
     Array<Array<int>> ring = Occurrences(CircleHoles(plate, 6));
     const int circle = LoadClosedCircularFacePattern(s.tag, ring, plate.axis, &s.result);
 
@@ -140,14 +144,17 @@ void PatternSpacingOperations(SessionContext& s)
         int pattern;
         double to;
     } drives[] = {
-        {OperationSetDragRectangularFacePatternXSpacing, OperationStepDragRectangularFacePatternXSpacing, grid, 17},
-        {OperationSetDragRectangularFacePatternYSpacing, OperationStepDragRectangularFacePatternYSpacing, grid, 32},
-        {OperationSetDragCircularFacePatternSpacing, OperationStepDragCircularFacePatternSpacing, circle, M_PI / 3},
+        {OperationSetDragRectangularFacePatternXSpacing,
+         OperationStepDragRectangularFacePatternXSpacing, grid, 17},
+        {OperationSetDragRectangularFacePatternYSpacing,
+         OperationStepDragRectangularFacePatternYSpacing, grid, 32},
+        {OperationSetDragCircularFacePatternSpacing, OperationStepDragCircularFacePatternSpacing,
+         circle, M_PI / 3},
     };
     for (const auto& drive : drives) {
         drive.set(s.tag, drive.pattern, &s.result);
         OperationConfigure(s.tag, &s.result);
-    OperationStart(s.tag, &s.result);
+        OperationStart(s.tag, &s.result);
         drive.step(s.tag, drive.pattern, drive.to, &s.result);
         OperationUpdate(s.tag, &s.result);
         OperationEnd(s.tag, &s.result);

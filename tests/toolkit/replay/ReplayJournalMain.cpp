@@ -34,7 +34,8 @@ int main(int argc, char** argv)
         FeatureEditProcedures::Register();
     const std::string second = argv[2];
     const size_t slash = second.rfind('/');
-    const std::string folder = slash == std::string::npos ? std::string() : second.substr(0, slash + 1);
+    const std::string folder =
+        slash == std::string::npos ? std::string() : second.substr(0, slash + 1);
     ResultType result = ResultTypeOk;
     StartJournalling(folder.c_str(), second.substr(folder.size()).c_str(), false, false, &result);
     if (result != ResultTypeOk)
@@ -46,7 +47,8 @@ int main(int argc, char** argv)
     for (;;) {
         int index = 0;
         const char* name = nullptr;
-        const ReplayStatus status = DebugJournalReplayStep(&index, &name, nullptr, nullptr, &result);
+        const ReplayStatus status =
+            DebugJournalReplayStep(&index, &name, nullptr, nullptr, &result);
         if (status == ReplayEndOfJournal)
             break;
         if (status != ReplaySuccess && status != ReplayIgnored) {

@@ -16,8 +16,8 @@ namespace {
 std::vector<ReplaySession> AllSessions()
 {
     std::vector<ReplaySession> all;
-    for (auto family : {EditSessions, ModellingSessions, ModelSessions, PatternSessions, FeatureSessions,
-                        FinderSessions, AppendingSessions}) {
+    for (auto family : {EditSessions, ModellingSessions, ModelSessions, PatternSessions,
+                        FeatureSessions, FinderSessions, AppendingSessions}) {
         const std::vector<ReplaySession> sessions = family();
         all.insert(all.end(), sessions.begin(), sessions.end());
     }
@@ -26,7 +26,8 @@ std::vector<ReplaySession> AllSessions()
 
 std::string Folder(const std::string& name)
 {
-    return (std::filesystem::temp_directory_path() / ("qel-replayed-sessions-" + std::to_string(getpid())) / name)
+    return (std::filesystem::temp_directory_path() /
+            ("qel-replayed-sessions-" + std::to_string(getpid())) / name)
         .string();
 }
 
@@ -57,7 +58,8 @@ INSTANTIATE_TEST_SUITE_P(Families, ReplayedSessionTest, ::testing::ValuesIn(AllS
 // The names of a section of the registry fixture.
 std::set<std::string> RegistrySection(const std::string& section)
 {
-    std::ifstream in(std::string(QEL_SOURCE_DIR) + "/tests/toolkit/core/frame/fixtures/replay-registry.txt");
+    std::ifstream in(std::string(QEL_SOURCE_DIR) +
+                     "/tests/toolkit/core/frame/fixtures/replay-registry.txt");
     std::set<std::string> names;
     bool inside = false;
     for (std::string line; std::getline(in, line);) {
@@ -97,7 +99,8 @@ TEST_F(ReplayCoverageTest, TheReplayedJournalsNameEveryRegisteredCall)
     std::set<std::string> replayed;
     for (const ReplaySession& session : AllSessions()) {
         brennik::test::RestartSession();
-        const std::set<std::string> names = RecordedCallNames(JournalSession(session, Folder(session.name)));
+        const std::set<std::string> names =
+            RecordedCallNames(JournalSession(session, Folder(session.name)));
         replayed.insert(names.begin(), names.end());
     }
     const std::vector<std::string> examples = RoundTripExamples();
@@ -105,7 +108,8 @@ TEST_F(ReplayCoverageTest, TheReplayedJournalsNameEveryRegisteredCall)
     for (const std::string& program : examples) {
         const std::string folder = Folder(std::filesystem::path(program).filename().string());
         std::filesystem::create_directories(folder);
-        ASSERT_EQ(std::system((program + " '" + folder + "' > /dev/null 2>&1").c_str()), 0) << program;
+        ASSERT_EQ(std::system((program + " '" + folder + "' > /dev/null 2>&1").c_str()), 0)
+            << program;
         for (const auto& entry : std::filesystem::directory_iterator(folder)) {
             const std::string path = entry.path().string();
             if (path.size() > 12 && path.compare(path.size() - 12, 12, "-journal.xml") == 0) {
@@ -131,11 +135,13 @@ TEST_F(ReplayCoverageTest, TheReplayedJournalsNameEveryRegisteredCall)
     }
     for (const std::string& name : registered) {
         if (!neverJournalled.count(name)) {
-            EXPECT_TRUE(replayed.count(name)) << name << " is registered but no replayed journal makes it";
+            EXPECT_TRUE(replayed.count(name))
+                << name << " is registered but no replayed journal makes it";
         }
     }
     for (const std::string& name : replayed) {
-        EXPECT_TRUE(registered.count(name) || unregistered.count(name)) << name << " is journalled but not listed";
+        EXPECT_TRUE(registered.count(name) || unregistered.count(name))
+            << name << " is journalled but not listed";
     }
 }
 

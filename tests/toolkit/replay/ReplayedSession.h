@@ -3,10 +3,10 @@
 // replays a user's journal.
 #pragma once
 
-#include "core/calls/QelInteractionApi.h"
-#include "core/calls/QelSystemApi.h"
 #include "api/debug/QelDebugApi.h"
 #include "api/model/QelReferenceApi.h"
+#include "core/calls/QelInteractionApi.h"
+#include "core/calls/QelSystemApi.h"
 #include "core/frame/Array.h"
 #include "core/kernel/KernelFacade.h"
 
@@ -39,7 +39,10 @@ struct SessionContext {
     int tag = 0;
     ResultType result = ResultTypeOk;
 
-    int Ref(int entity, int instance = 0) { return CreateReference(tag, entity, instance, &result); }
+    int Ref(int entity, int instance = 0)
+    {
+        return CreateReference(tag, entity, instance, &result);
+    }
     static Array<int> Tags(std::initializer_list<int> tags)
     {
         Array<int> array;
@@ -72,8 +75,8 @@ inline std::vector<int> FacesOfClass(int body, KernelClass surfaceClass)
     GetBodyFaces(body, faces);
     std::vector<int> found;
     for (int face : faces)
-        if (GetStandardGeometry(face, nullptr, nullptr, nullptr, nullptr, nullptr, nullptr, nullptr) ==
-            surfaceClass)
+        if (GetStandardGeometry(face, nullptr, nullptr, nullptr, nullptr, nullptr, nullptr,
+                                nullptr) == surfaceClass)
             found.push_back(face);
     return found;
 }
@@ -102,7 +105,8 @@ inline std::set<std::string> RecordedCallNames(const std::string& journal)
     const std::string text((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
     std::set<std::string> names;
     const std::regex record("<Function\\b[^>]*\\bname=\"([^\"]+)\"");
-    for (auto it = std::sregex_iterator(text.begin(), text.end(), record); it != std::sregex_iterator(); ++it)
+    for (auto it = std::sregex_iterator(text.begin(), text.end(), record);
+         it != std::sregex_iterator(); ++it)
         names.insert((*it)[1].str());
     return names;
 }

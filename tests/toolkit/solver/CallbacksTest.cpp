@@ -66,22 +66,26 @@ TEST_F(CallbackTest, AnsweringCallbacksAddTheirTimeToTheProcessTotalAndStubsDoNo
 TEST_F(CallbackTest, BondEntriesAnswerFromTheBond)
 {
     const double o[3] = {0, 0, 0}, z[3] = {0, 0, 1};
-    GCircle a(m_solver.get(), o, 1.0, z, nullptr, nullptr), b(m_solver.get(), o, 2.0, z, nullptr, nullptr);
+    GCircle a(m_solver.get(), o, 1.0, z, nullptr, nullptr),
+        b(m_solver.get(), o, 2.0, z, nullptr, nullptr);
     GCircle stranger(m_solver.get(), o, 3.0, z, nullptr, nullptr);
-    std::unique_ptr<TypedBond> equal(TypedBond::CreateBinary(m_solver.get(), ZMR3_EQUAL_RADIUS, &a, &b, 0.0));
+    std::unique_ptr<TypedBond> equal(
+        TypedBond::CreateBinary(m_solver.get(), ZMR3_EQUAL_RADIUS, &a, &b, 0.0));
     equal->SetEqualRadiusMinorRadiusForGeom(1);
     auto kind = Zmr<ZMR3_int_of_bond_and_geom_fn>(ZMR3_FR_RADIUS_KIND);
     EXPECT_EQ(kind(equal.get(), &b), ZMR3_MINOR_RADIUS);
     EXPECT_EQ(kind(equal.get(), &a), ZMR3_MAJOR_RADIUS);
     EXPECT_EQ(kind(equal.get(), &stranger), ZMR3_MAJOR_RADIUS);
 
-    std::unique_ptr<TypedBond> plain(TypedBond::CreateBinary(m_solver.get(), ZMR3_DISTANCE, &a, &b, 7.5));
+    std::unique_ptr<TypedBond> plain(
+        TypedBond::CreateBinary(m_solver.get(), ZMR3_DISTANCE, &a, &b, 7.5));
     plain->SetRigid(false);
     plain->SetHalfSpaceForGeom(0, ZMR3_HALF_SPACE_POSITIVE);
     EXPECT_EQ(Zmr<ZMR3_int_of_node_fn>(ZMR3_FR_D_TYPE)(plain.get()), ZMR3_DISTANCE);
     EXPECT_EQ(Zmr<ZMR3_double_of_node_fn>(ZMR3_FR_D_VALUE)(plain.get()), 7.5);
     EXPECT_EQ(Zmr<ZMR3_int_of_node_fn>(ZMR3_FR_RIGID)(plain.get()), 0);
-    EXPECT_EQ(Zmr<ZMR3_int_of_bond_and_geom_fn>(ZMR3_FR_HALF_SPACE)(plain.get(), &a), ZMR3_HALF_SPACE_POSITIVE);
+    EXPECT_EQ(Zmr<ZMR3_int_of_bond_and_geom_fn>(ZMR3_FR_HALF_SPACE)(plain.get(), &a),
+              ZMR3_HALF_SPACE_POSITIVE);
     double direction[3] = {9, 9, 9};
     g_node* node = reinterpret_cast<g_node*>(&a);
     auto distanceDirection = Zmr<ZMR3_distance_direction_fn>(ZMR3_FR_DISTANCE_DIRECTION);
@@ -89,8 +93,8 @@ TEST_F(CallbackTest, BondEntriesAnswerFromTheBond)
     EXPECT_EQ(direction[0], 9.0);
     EXPECT_EQ(node, reinterpret_cast<g_node*>(&a)) << "a plain distance writes nothing";
 
-    std::unique_ptr<DirectedDistanceBond> directed(
-        DirectedDistanceBond::CreateDirectedDistanceBond(m_solver.get(), ZMR3_DISTANCE, {&a, &b, &stranger}, 1.0));
+    std::unique_ptr<DirectedDistanceBond> directed(DirectedDistanceBond::CreateDirectedDistanceBond(
+        m_solver.get(), ZMR3_DISTANCE, {&a, &b, &stranger}, 1.0));
     stranger.AddToZMR();
     EXPECT_EQ(distanceDirection(directed.get(), direction, &node), 2);
     EXPECT_EQ(node, stranger.GetGNode());
@@ -108,23 +112,33 @@ TEST_F(CallbackTest, PatternStepsTurnSignWithTheOrderAsked)
     GPlane a(m_solver.get(), o, x, nullptr, nullptr), b(m_solver.get(), z, x, nullptr, nullptr);
     GPlane other(m_solver.get(), z, z, nullptr, nullptr);
     PatternNode pattern(m_solver.get(), &axis, JUN_PATTERN_LINEAR, 2.5);
-    std::unique_ptr<PatternConstraint> constraint(PatternConstraint::CreatePatternConstraint(m_solver.get(), &pattern, 3, {&a, &b}));
-    EXPECT_EQ(PatternConstraint::CreatePatternConstraint(m_solver.get(), &pattern, 3, {&a}), nullptr);
+    std::unique_ptr<PatternConstraint> constraint(
+        PatternConstraint::CreatePatternConstraint(m_solver.get(), &pattern, 3, {&a, &b}));
+    EXPECT_EQ(PatternConstraint::CreatePatternConstraint(m_solver.get(), &pattern, 3, {&a}),
+              nullptr);
     auto steps = reinterpret_cast<JUN_pattern_steps_fn>(m_jun.entries[JUN_FR_PATTERN_STEPS]);
     EXPECT_EQ(steps(constraint.get(), &a, &b), 3);
     EXPECT_EQ(steps(constraint.get(), &b, &a), -3);
     EXPECT_EQ(steps(constraint.get(), &a, &other), 0);
     double value = 0.0;
-    EXPECT_EQ(reinterpret_cast<JUN_pattern_value_fn>(m_jun.entries[JUN_FR_PATTERN_VALUE])(&value, &pattern), 1);
+    EXPECT_EQ(reinterpret_cast<JUN_pattern_value_fn>(m_jun.entries[JUN_FR_PATTERN_VALUE])(&value,
+                                                                                          &pattern),
+              1);
     EXPECT_EQ(value, 2.5);
 
     RTNode rt(m_solver.get(), Moved(1, 2, 3));
     double matrix[4][4];
-    reinterpret_cast<JUN_relative_transform_fn>(m_jun.entries[JUN_FR_RELATIVE_TRANSFORM])(matrix, &rt);
+    reinterpret_cast<JUN_relative_transform_fn>(m_jun.entries[JUN_FR_RELATIVE_TRANSFORM])(matrix,
+                                                                                          &rt);
     EXPECT_EQ(matrix[0][3] + matrix[1][3] + matrix[2][3], 6.0);
-    std::unique_ptr<RTConstraint> tie(RTConstraint::CreateRTConstraint(m_solver.get(), &rt, {&a, &b}, true));
-    EXPECT_EQ(reinterpret_cast<JUN_rt_constraint_flag_fn>(m_jun.entries[JUN_FR_RT_CONSTRAINT_FLAG])(tie.get()), 1);
-    EXPECT_EQ(reinterpret_cast<JUN_rt_constraint_flag_fn>(m_jun.entries[JUN_FR_RT_CONSTRAINT_FLAG])(constraint.get()), 0);
+    std::unique_ptr<RTConstraint> tie(
+        RTConstraint::CreateRTConstraint(m_solver.get(), &rt, {&a, &b}, true));
+    EXPECT_EQ(reinterpret_cast<JUN_rt_constraint_flag_fn>(m_jun.entries[JUN_FR_RT_CONSTRAINT_FLAG])(
+                  tie.get()),
+              1);
+    EXPECT_EQ(reinterpret_cast<JUN_rt_constraint_flag_fn>(m_jun.entries[JUN_FR_RT_CONSTRAINT_FLAG])(
+                  constraint.get()),
+              0);
 }
 
 TEST_F(CallbackTest, RegenerationAnswersWhatTheProceduralObjectReports)
@@ -149,12 +163,14 @@ TEST_F(CallbackTest, SurfaceEvaluationPlacesOnlyThePointAsked)
     int uPeriodic = 9, vPeriodic = 9;
     double uLow = 0, uHigh = 0, vLow = 0, vHigh = 0;
     reinterpret_cast<void (*)(int*, double*, double*, int*, double*, double*, void*)>(
-        m_zmr.entries[ZMR3_FR_SURFACE_PARAMETERS])(&uPeriodic, &uLow, &uHigh, &vPeriodic, &vLow, &vHigh, top);
+        m_zmr.entries[ZMR3_FR_SURFACE_PARAMETERS])(&uPeriodic, &uLow, &uHigh, &vPeriodic, &vLow,
+                                                   &vHigh, top);
     EXPECT_EQ(uPeriodic, 0);
     EXPECT_EQ(vPeriodic, 0);
     double point[3] = {0, 0, 0};
-    reinterpret_cast<void (*)(double*, double*, double*, double*, double*, double*, void*, double, double)>(
-        m_zmr.entries[ZMR3_FR_EVALUATE_SURFACE])(point, nullptr, nullptr, nullptr, nullptr, nullptr, top, 0.0, 0.0);
+    reinterpret_cast<void (*)(double*, double*, double*, double*, double*, double*, void*, double,
+                              double)>(m_zmr.entries[ZMR3_FR_EVALUATE_SURFACE])(
+        point, nullptr, nullptr, nullptr, nullptr, nullptr, top, 0.0, 0.0);
     Vec location;
     ASSERT_TRUE(top->GetLocation(location));
     EXPECT_NEAR(point[2], 30.0, 1e-12);

@@ -1,5 +1,5 @@
-#include "SolverFixture.h"
 #include <brennik.h>
+#include "SolverFixture.h"
 
 namespace QEL {
 namespace testing {
@@ -23,7 +23,8 @@ TEST_F(LookupTest, ASectionPlaneIsTheKeysPlaneInTheSectionInstancesFrame)
         Dir worldNormal;
         ASSERT_TRUE(world->GetLocation(worldPoint) && world->GetNormal(worldNormal));
 
-        GeometryBase* plane = m_solver->CreateSectionPlaneTempGeometry(GeometryKey(top, keyInstance), section);
+        GeometryBase* plane =
+            m_solver->CreateSectionPlaneTempGeometry(GeometryKey(top, keyInstance), section);
         ASSERT_NE(plane, nullptr);
         EXPECT_EQ(plane->ToString(), "SectionPlane");
         EXPECT_EQ(static_cast<SectionPlane*>(plane)->GetCutInstance(), section);
@@ -36,7 +37,8 @@ TEST_F(LookupTest, ASectionPlaneIsTheKeysPlaneInTheSectionInstancesFrame)
         EXPECT_NEAR(Distance(point, worldPoint), 0.0, 1e-9);
         EXPECT_NEAR(Distance(back, worldNormal), 0.0, 1e-12);
     }
-    EXPECT_EQ(m_solver->CreateSectionPlaneTempGeometry(GeometryKey(block, nullptr), section), nullptr);
+    EXPECT_EQ(m_solver->CreateSectionPlaneTempGeometry(GeometryKey(block, nullptr), section),
+              nullptr);
 }
 
 TEST_F(LookupTest, GeometryIsFoundPerInstanceAndSortedByTheClassOfItsEntity)

@@ -2,9 +2,9 @@
 // by instances, faces and edges found by their geometry, and a Solver to fill.
 #pragma once
 
+#include "core/kernel/KernelFacade.h"
 #include "core/objects/Instance.h"
 #include "core/objects/Interaction.h"
-#include "core/kernel/KernelFacade.h"
 #include "solver/Solver.h"
 
 #include <brennik.h>
@@ -67,7 +67,8 @@ inline int BlockFace(int block, double nx, double ny, double nz)
 inline Xform Moved(double x, double y, double z, double turnAboutZ = 0.0)
 {
     Xform xform;
-    xform.SetRotationAboutAxis(Vec(0, 0, 0), Vec(0, 0, 1), std::sin(turnAboutZ), std::cos(turnAboutZ));
+    xform.SetRotationAboutAxis(Vec(0, 0, 0), Vec(0, 0, 1), std::sin(turnAboutZ),
+                               std::cos(turnAboutZ));
     xform.translation = Vec(x, y, z);
     return xform;
 }
@@ -110,9 +111,11 @@ protected:
     int Change(GeometryBase* geometry, double (*matrix)[4] = nullptr)
     {
         double local[4][4];
-        return m_solver->GetDimensionSystem()->transform(geometry->GetGNode(), matrix ? matrix : local);
+        return m_solver->GetDimensionSystem()->transform(geometry->GetGNode(),
+                                                         matrix ? matrix : local);
     }
-    // The translation the last evaluation gave the geometry: zero when it did not move or is not there.
+    // The translation the last evaluation gave the geometry: zero when it did not move or is not
+    // there.
     Vec Translation(GeometryBase* geometry)
     {
         double matrix[4][4];

@@ -1,8 +1,8 @@
 #include "SolverFixture.h"
 
+#include <brennik.h>
 #include <algorithm>
 #include <string>
-#include <brennik.h>
 
 namespace QEL {
 namespace testing {
@@ -107,7 +107,8 @@ TEST_F(BlockSolveTest, OnlyDragsAfterAnEvaluationUndoItFirst)
 TEST_F(BlockSolveTest, NodeListingsLeadBackToTheToolkitsObjects)
 {
     TypedBond* distance = Bond2(ZMR3_DISTANCE, m_bottom, m_top, 30.0);
-    TypedBond* radiusless = TypedBond::CreateTypedBond(m_solver.get(), ZMR3_RADIUS, {m_top}, 1.0, nullptr);
+    TypedBond* radiusless =
+        TypedBond::CreateTypedBond(m_solver.get(), ZMR3_RADIUS, {m_top}, 1.0, nullptr);
     m_solver->AddBond(radiusless);
     std::vector<g_node*> handles;
     const std::vector<GNode*> nodes = m_solver->GetGNodesFromZMR(&handles);
@@ -129,9 +130,9 @@ TEST_F(BlockSolveTest, TheSolveStatusTakesTheWorstProblemClass)
         int dStatus;  // forced on the distance; -1 for none
         SolveStatus expected;
     } cases[] = {
-        {-1, -1, SolveStatusSolved},  {12, -1, SolveStatusNotEvaluated}, {12, 9, SolveStatusClassD},
-        {2, 9, SolveStatusClassA},    {7, -1, SolveStatusClassC},        {-1, 3, SolveStatusClassB},
-        {5, 1, SolveStatusClassA},    {8, 10, SolveStatusSolved},
+        {-1, -1, SolveStatusSolved}, {12, -1, SolveStatusNotEvaluated}, {12, 9, SolveStatusClassD},
+        {2, 9, SolveStatusClassA},   {7, -1, SolveStatusClassC},        {-1, 3, SolveStatusClassB},
+        {5, 1, SolveStatusClassA},   {8, 10, SolveStatusSolved},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(::testing::Message() << c.gStatus << " " << c.dStatus);
@@ -146,9 +147,11 @@ TEST_F(BlockSolveTest, TheSolveStatusTakesTheWorstProblemClass)
 // A radius cannot be held on a plane; the failure is the radius's own, and shows in the status.
 TEST_F(BlockSolveTest, AFailingOneGeometryDimensionFailsTheSolve)
 {
-    m_solver->AddBond(TypedBond::CreateTypedBond(m_solver.get(), ZMR3_RADIUS, {m_top}, 2.0, nullptr));
+    m_solver->AddBond(
+        TypedBond::CreateTypedBond(m_solver.get(), ZMR3_RADIUS, {m_top}, 2.0, nullptr));
     EXPECT_EQ(m_solver->SolveSystem(), SolveStatusClassB);
-    EXPECT_EQ(m_solver->GetDimensionSystem()->status(m_top->GetGNode()), ZMR3_G_STATUS_UNSUPPORTED_DIMENSION);
+    EXPECT_EQ(m_solver->GetDimensionSystem()->status(m_top->GetGNode()),
+              ZMR3_G_STATUS_UNSUPPORTED_DIMENSION);
 }
 
 // The turned part's cone, fixed, and a free plane that starts near one of its lines: tangency
@@ -160,7 +163,8 @@ TEST_F(SolverTest, APlaneTangentToAConeIsSolvedOntoALineOfIt)
     cone->AddToZMR();
     cone->Fix(true);
     const double length = std::sqrt(116.0);
-    Geometry* plane = Geom(brennik::build::FreePlane(12.4, 0.0, 30.0, 10.0 / length + 0.01, 0.0, 4.0 / length));
+    Geometry* plane =
+        Geom(brennik::build::FreePlane(12.4, 0.0, 30.0, 10.0 / length + 0.01, 0.0, 4.0 / length));
     Bond2(ZMR3_TANGENT, plane, cone, 0.0);
     ASSERT_EQ(m_solver->SolveSystem(), SolveStatusSolved);
     double m[4][4];
@@ -176,10 +180,7 @@ TEST_F(SolverTest, APlaneTangentToAConeIsSolvedOntoALineOfIt)
     EXPECT_NEAR(std::abs(turned.z), std::sin(std::atan(0.4)), 1e-10);
 }
 
-TEST_F(SolverTest, AnEmptySystemSolves)
-{
-    EXPECT_EQ(m_solver->SolveSystem(), SolveStatusSolved);
-}
+TEST_F(SolverTest, AnEmptySystemSolves) { EXPECT_EQ(m_solver->SolveSystem(), SolveStatusSolved); }
 
 // One face placed twice: its body-level geometry and both placed ones read the face's plane
 // once per evaluation, each still answering in its own place, and the face's and the plane's

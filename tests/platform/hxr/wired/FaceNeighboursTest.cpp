@@ -14,88 +14,102 @@ namespace {
 using hxr::engine::NeighbourFace;
 
 class FaceNeighboursTest : public WiredTest {
- protected:
-  // (tag, met at a vertex alone, shared edges) of each face around, sorted by tag.
-  using Answer = std::vector<std::tuple<int, bool, int>>;
+protected:
+    // (tag, met at a vertex alone, shared edges) of each face around, sorted by tag.
+    using Answer = std::vector<std::tuple<int, bool, int>>;
 
-  static Answer Tagged(int body, const std::vector<NeighbourFace>& around) {
-    Answer out;
-    for (const NeighbourFace& face : around)
-      out.emplace_back(brennik::store::TagOf(body, face.face), face.atVertexAlone, face.sharedEdges);
-    std::sort(out.begin(), out.end());
-    return out;
-  }
+    static Answer Tagged(int body, const std::vector<NeighbourFace>& around)
+    {
+        Answer out;
+        for (const NeighbourFace& face : around)
+            out.emplace_back(brennik::store::TagOf(body, face.face), face.atVertexAlone,
+                             face.sharedEdges);
+        std::sort(out.begin(), out.end());
+        return out;
+    }
 
-  // Two blocks touching at one corner: faces of each meet faces of the other at that corner alone.
-  static int CornerBlocks() {
-    return brennik::store::CreateBody(
-        BRepAlgoAPI_Fuse(hxr::engine::fixtures::Box(1, 1, 1), hxr::engine::fixtures::Box(1, 1, 1, gp_Pnt(1, 1, 1)))
-            .Shape());
-  }
+    // Two blocks touching at one corner: faces of each meet faces of the other at that corner
+    // alone.
+    static int CornerBlocks()
+    {
+        return brennik::store::CreateBody(
+            BRepAlgoAPI_Fuse(hxr::engine::fixtures::Box(1, 1, 1),
+                             hxr::engine::fixtures::Box(1, 1, 1, gp_Pnt(1, 1, 1)))
+                .Shape());
+    }
 
-  // Both answers for the faces of `body` with the given tags.
-  static void ExpectSameAnswers(int body, const std::vector<int>& tags) {
-    const brennik::BodyRecord* record = brennik::store::FindBody(body);
-    ASSERT_NE(record, nullptr);
-    std::vector<TopoDS_Face> faces;
-    for (int tag : tags) faces.push_back(TopoDS::Face(brennik::store::ShapeOf(tag)));
-    std::vector<NeighbourFace> fromRecord, fromShape;
-    ASSERT_TRUE(hxr::wired::RecordNeighbours(*record).Around(faces, fromRecord));
-    ASSERT_TRUE(hxr::engine::ShapeNeighbours(brennik::store::ShapeOf(body)).Around(faces, fromShape));
-    const Answer expected = Tagged(body, fromShape);
-    EXPECT_EQ(Tagged(body, fromRecord), expected);
-    // Answered in tag order, each face once.
-    std::vector<int> order;
-    for (const NeighbourFace& face : fromRecord) order.push_back(brennik::store::TagOf(body, face.face));
-    EXPECT_TRUE(std::is_sorted(order.begin(), order.end()));
-    EXPECT_EQ(std::adjacent_find(order.begin(), order.end()), order.end());
-  }
+    // Both answers for the faces of `body` with the given tags.
+    static void ExpectSameAnswers(int body, const std::vector<int>& tags)
+    {
+        const brennik::BodyRecord* record = brennik::store::FindBody(body);
+        ASSERT_NE(record, nullptr);
+        std::vector<TopoDS_Face> faces;
+        for (int tag : tags)
+            faces.push_back(TopoDS::Face(brennik::store::ShapeOf(tag)));
+        std::vector<NeighbourFace> fromRecord, fromShape;
+        ASSERT_TRUE(hxr::wired::RecordNeighbours(*record).Around(faces, fromRecord));
+        ASSERT_TRUE(
+            hxr::engine::ShapeNeighbours(brennik::store::ShapeOf(body)).Around(faces, fromShape));
+        const Answer expected = Tagged(body, fromShape);
+        EXPECT_EQ(Tagged(body, fromRecord), expected);
+        // Answered in tag order, each face once.
+        std::vector<int> order;
+        for (const NeighbourFace& face : fromRecord)
+            order.push_back(brennik::store::TagOf(body, face.face));
+        EXPECT_TRUE(std::is_sorted(order.begin(), order.end()));
+        EXPECT_EQ(std::adjacent_find(order.begin(), order.end()), order.end());
+    }
 };
 
-TEST_F(FaceNeighboursTest, TheRecordAnswersAsTheShapeDoesForEachFaceAndForFacesTogether) {
-  struct Case {
-    const char* name;
-    int body;
-  };
-  const Case cases[] = {
-      {"L prism", brennik::build::LPrism()},
-      {"plate with holes", brennik::build::PlateWithManyHoles(6)},
-      {"blocks touching at a corner", CornerBlocks()},
-  };
-  for (const Case& c : cases) {
-    SCOPED_TRACE(c.name);
-    ASSERT_NE(c.body, 0);
-    const std::vector<int> faces = Faces(c.body);
-    ASSERT_GE(faces.size(), 3u);
-    for (int face : faces) ExpectSameAnswers(c.body, {face});
-    ExpectSameAnswers(c.body, {faces[0], faces[faces.size() / 2], faces.back()});
-    ExpectSameAnswers(c.body, faces);
-  }
+TEST_F(FaceNeighboursTest, TheRecordAnswersAsTheShapeDoesForEachFaceAndForFacesTogether)
+{
+    struct Case {
+        const char* name;
+        int body;
+    };
+    const Case cases[] = {
+        {"L prism", brennik::build::LPrism()},
+        {"plate with holes", brennik::build::PlateWithManyHoles(6)},
+        {"blocks touching at a corner", CornerBlocks()},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        ASSERT_NE(c.body, 0);
+        const std::vector<int> faces = Faces(c.body);
+        ASSERT_GE(faces.size(), 3u);
+        for (int face : faces)
+            ExpectSameAnswers(c.body, {face});
+        ExpectSameAnswers(c.body, {faces[0], faces[faces.size() / 2], faces.back()});
+        ExpectSameAnswers(c.body, faces);
+    }
 }
 
-TEST_F(FaceNeighboursTest, AFaceOfTheCornerBlocksIsMetAtThatCornerAlone) {
-  const int body = CornerBlocks();
-  ASSERT_NE(body, 0);
-  const int top = FaceAt(body, gp_Dir(0, 0, 1), gp_Pnt(0, 0, 1));
-  const int upperBottom = FaceAt(body, gp_Dir(0, 0, -1), gp_Pnt(1, 1, 1));
-  ASSERT_NE(top, 0);
-  ASSERT_NE(upperBottom, 0);
-  std::vector<NeighbourFace> around;
-  ASSERT_TRUE(hxr::wired::RecordNeighbours(*brennik::store::FindBody(body))
-                  .Around({TopoDS::Face(brennik::store::ShapeOf(top))}, around));
-  const Answer answer = Tagged(body, around);
-  const auto other = std::find_if(answer.begin(), answer.end(),
-                                  [&](const auto& face) { return std::get<0>(face) == upperBottom; });
-  ASSERT_NE(other, answer.end());
-  EXPECT_TRUE(std::get<1>(*other));
-  EXPECT_EQ(std::get<2>(*other), 0);
-  // The top itself and the four sides of its block, each along one of its edges, and the three
-  // faces of the upper block at the corner.
-  EXPECT_EQ(answer.size(), 8u);
-  for (const auto& face : answer) {
-    if (std::get<0>(face) == top) continue;
-    EXPECT_EQ(std::get<2>(face), std::get<1>(face) ? 0 : 1);
-  }
+TEST_F(FaceNeighboursTest, AFaceOfTheCornerBlocksIsMetAtThatCornerAlone)
+{
+    const int body = CornerBlocks();
+    ASSERT_NE(body, 0);
+    const int top = FaceAt(body, gp_Dir(0, 0, 1), gp_Pnt(0, 0, 1));
+    const int upperBottom = FaceAt(body, gp_Dir(0, 0, -1), gp_Pnt(1, 1, 1));
+    ASSERT_NE(top, 0);
+    ASSERT_NE(upperBottom, 0);
+    std::vector<NeighbourFace> around;
+    ASSERT_TRUE(hxr::wired::RecordNeighbours(*brennik::store::FindBody(body))
+                    .Around({TopoDS::Face(brennik::store::ShapeOf(top))}, around));
+    const Answer answer = Tagged(body, around);
+    const auto other = std::find_if(answer.begin(), answer.end(), [&](const auto& face) {
+        return std::get<0>(face) == upperBottom;
+    });
+    ASSERT_NE(other, answer.end());
+    EXPECT_TRUE(std::get<1>(*other));
+    EXPECT_EQ(std::get<2>(*other), 0);
+    // The top itself and the four sides of its block, each along one of its edges, and the three
+    // faces of the upper block at the corner.
+    EXPECT_EQ(answer.size(), 8u);
+    for (const auto& face : answer) {
+        if (std::get<0>(face) == top)
+            continue;
+        EXPECT_EQ(std::get<2>(face), std::get<1>(face) ? 0 : 1);
+    }
 }
 
 }  // namespace

@@ -5,13 +5,13 @@
 #include "api/debug/QelDebugApi.h"
 #include "api/model/QelInstanceApi.h"
 #include "api/model/QelReferenceApi.h"
-#include "core/kernel/KernelFacade.h"
 #include "core/calls/QelInteractionApi.h"
+#include "core/kernel/KernelFacade.h"
 #include "core/objects/SolutionChangeData.h"
 #include "model/references/Reference.h"
 
-#include <set>
 #include <brennik.h>
+#include <set>
 
 namespace QEL {
 namespace testing {
@@ -204,8 +204,8 @@ TEST_F(DebugApiTest, PreviewOutputsAreJournalledAsAddressesAndAsValues)
     DebugGetEntityPreviewHalfAngle(m_tag, m_face, &value, &m_result);
     const std::vector<XMLTreeNode> records = Records(ReadJournal());
     ASSERT_EQ(records.size(), 3u);
-    const std::vector<std::string> pointers = {"majorRadiusChanged", "majorRadiusNewValue", "minorRadiusChanged",
-                                               "minorRadiusNewValue"};
+    const std::vector<std::string> pointers = {"majorRadiusChanged", "majorRadiusNewValue",
+                                               "minorRadiusChanged", "minorRadiusNewValue"};
     std::vector<std::string> names;
     for (const XMLTreeNode& argument : Children(records[0], "Argument")) {
         names.push_back(Attribute(argument, "name") + ":" + Attribute(argument, "argType"));

@@ -7,13 +7,13 @@
 #include "api/edits/QelDragApi.h"
 #include "api/edits/QelDragOperationApi.h"
 #include "api/edits/QelOperationControlApi.h"
+#include "api/edits/QelSelectionApi.h"
 #include "api/model/QelReferenceApi.h"
 #include "api/model/QelRelationApi.h"
-#include "api/edits/QelSelectionApi.h"
 #include "core/calls/QelInteractionApi.h"
 
-#include <cmath>
 #include <brennik.h>
+#include <cmath>
 
 namespace QEL {
 namespace testing {

@@ -21,7 +21,8 @@ TEST_F(ConfigureLockApiTest, EachLockIsItsOwnRolledBackOption)
         {"cylinder", OptionSetConfigureLockCylinderRadius, OptionGetConfigureLockCylinderRadius},
         {"sphere", OptionSetConfigureLockSphereRadius, OptionGetConfigureLockSphereRadius},
         {"torus", OptionSetConfigureLockTorusRadius, OptionGetConfigureLockTorusRadius},
-        {"torus minor", OptionSetConfigureLockTorusMinorRadius, OptionGetConfigureLockTorusMinorRadius},
+        {"torus minor", OptionSetConfigureLockTorusMinorRadius,
+         OptionGetConfigureLockTorusMinorRadius},
         {"cone", OptionSetConfigureLockConeHalfAngle, OptionGetConfigureLockConeHalfAngle},
     };
     const int tag = NewInteraction();

@@ -118,14 +118,17 @@ TEST_F(DragApiTest, NullArraysAndUnknownTagsAreRefusedWithChecksOff)
         {"linear step", [&] { DragLinearStep(m_tag, nullptr, &m_result); }},
         {"transform step", [&] { DragByTransformStep(m_tag, nullptr, &m_result); }},
         {"operation set", [&] { OperationSetDragRotate(m_tag, point, nullptr, &m_result); }},
-        {"offset options", [&] {
+        {"offset options",
+         [&] {
              const int faces[1] = {m_topFace};
              OperationSetDragOffsetValues(m_tag, Array<int>(1, faces), kUnknownTag, &m_result);
          }},
         {"new relation", [&] { OperationSetNewRelation(m_tag, m_bottom, &m_result); }},
         {"relation step", [&] { OperationStepDragRelationValue(m_tag, 0, 1.0, &m_result); }},
-        {"transform operation step", [&] { OperationStepDragByTransform(m_tag, nullptr, &m_result); }},
-        {"offset values", [&] { OperationStepDragOffsetValues(m_tag, Array<double>(), &m_result); }},
+        {"transform operation step",
+         [&] { OperationStepDragByTransform(m_tag, nullptr, &m_result); }},
+        {"offset values",
+         [&] { OperationStepDragOffsetValues(m_tag, Array<double>(), &m_result); }},
         {"position query", [&] { OperationGetDragPosition(m_tag, nullptr, &m_result); }},
         {"transform query", [&] { OperationGetDragTransform(m_tag, nullptr, &m_result); }},
     };
@@ -157,7 +160,8 @@ TEST_F(DragApiTest, NonFiniteValuesAreRefusedAndNothingChanges)
              [&] { OperationStepDragRelationValue(m_tag, m_distance, bad, &m_result); }},
             {"position", [&] { DragLinearStep(m_tag, position, &m_result); }},
             {"transform", [&] { DragByTransformStep(m_tag, transform, &m_result); }},
-            {"values", [&] {
+            {"values",
+             [&] {
                  const double values[2] = {1.0, bad};
                  OperationStepDragOffsetValues(m_tag, Array<double>(2, values), &m_result);
              }},

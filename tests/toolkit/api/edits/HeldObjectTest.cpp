@@ -36,7 +36,8 @@ TEST_F(HeldObjectTest, ARelationTheDragHoldsIsNotDestroyed)
         const char* name;
         bool stepFirst;
     };
-    const Case cases[] = {{"relation-value drag", false}, {"relation-value drag after a step", true}};
+    const Case cases[] = {{"relation-value drag", false},
+                          {"relation-value drag after a step", true}};
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
         TearDown();

@@ -61,7 +61,10 @@ TEST_F(OperationControlApiTest, EveryCallInEveryState)
           {ResultTypeOperationCombinationNotSupported, Started}}},
         {"OperationSetNewRelation",
          [this] { OperationSetNewRelation(m_tag, m_parallel, &m_result); },
-         {{ResultTypeOk, Set}, {ResultTypeOk, Set}, {ResultTypeOk, Set}, {ResultTypeOperationStarted, Started}}},
+         {{ResultTypeOk, Set},
+          {ResultTypeOk, Set},
+          {ResultTypeOk, Set},
+          {ResultTypeOperationStarted, Started}}},
         {"a step call",
          [this] { StepOperationTo(33); },
          {{ResultTypeOperationNotSet, None},
@@ -97,7 +100,10 @@ TEST_F(OperationControlApiTest, EveryCallInEveryState)
           {ResultTypeOk, Set}}},
         {"OperationClear",
          [this] { OperationClear(m_tag, &m_result); },
-         {{ResultTypeOk, None}, {ResultTypeOk, None}, {ResultTypeOk, None}, {ResultTypeOperationStarted, Started}}},
+         {{ResultTypeOk, None},
+          {ResultTypeOk, None},
+          {ResultTypeOk, None},
+          {ResultTypeOperationStarted, Started}}},
     };
     for (const auto& row : rows)
         for (State state : {None, Set, Configured, Started}) {
@@ -231,7 +237,8 @@ TEST_F(OperationControlApiTest, QueriesAnswerTheOperationsValues)
 
     Array<int> objects;
     EXPECT_EQ(OperationGetObjects(m_tag, &objects, &m_result), 2);
-    EXPECT_EQ(GetArrayVector(objects), (std::vector<int>{std::min(m_distance, m_parallel), std::max(m_distance, m_parallel)}));
+    EXPECT_EQ(GetArrayVector(objects), (std::vector<int>{std::min(m_distance, m_parallel),
+                                                         std::max(m_distance, m_parallel)}));
     EXPECT_EQ(OperationGetObjects(m_tag, nullptr, &m_result), 2);
 }
 

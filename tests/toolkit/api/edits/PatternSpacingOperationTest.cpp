@@ -3,17 +3,17 @@
 #include "tests/toolkit/api/model/HolePlateFixture.h"
 
 #include "api/edits/QelDragOperationApi.h"
+#include "api/edits/QelOperationControlApi.h"
 #include "api/model/QelFacePatternApi.h"
 #include "api/model/QelFacePatternQueryApi.h"
-#include "api/edits/QelOperationControlApi.h"
 #include "api/model/QelReferenceApi.h"
 #include "core/calls/QelInteractionApi.h"
 #include "core/kernel/KernelFacade.h"
 
+#include <brennik.h>
 #include <cmath>
 #include <map>
 #include <set>
-#include <brennik.h>
 
 namespace QEL {
 namespace testing {
@@ -66,8 +66,9 @@ TEST_F(PatternSpacingOperationTest, XSpacingIsSetSteppedAndUpdated)
     // Column i moves 2i against the first hole, whatever the grid as a whole did.
     const auto centre = [](int hole) {
         Position at;
-        EXPECT_EQ(GetStandardGeometry(hole, nullptr, nullptr, &at, nullptr, nullptr, nullptr, nullptr),
-                  KernelClassCylinder);
+        EXPECT_EQ(
+            GetStandardGeometry(hole, nullptr, nullptr, &at, nullptr, nullptr, nullptr, nullptr),
+            KernelClassCylinder);
         return at;
     };
     double shift = 0.0;
@@ -79,7 +80,8 @@ TEST_F(PatternSpacingOperationTest, XSpacingIsSetSteppedAndUpdated)
         const Position& was = hole.second;
         const bool inGrid = was.x < 60;
         const double column = std::round((was.x - 15) / 15.0);
-        EXPECT_NEAR(at.x, inGrid ? was.x + shift + 2 * column : was.x, 1e-9) << was.x << ", " << was.y;
+        EXPECT_NEAR(at.x, inGrid ? was.x + shift + 2 * column : was.x, 1e-9)
+            << was.x << ", " << was.y;
         EXPECT_NEAR(at.y, was.y, 1e-9) << was.x << ", " << was.y;
     }
     EXPECT_NEAR(brennik::build::Volume(m_plate), volume, 1e-6);

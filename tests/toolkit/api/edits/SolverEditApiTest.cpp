@@ -2,13 +2,13 @@
 // they refuse before anything runs, and that each one runs one update of the interaction.
 #include "tests/toolkit/core/frame/ApiTestFixture.h"
 
-#include "api/operations/QelOptionObjectsApi.h"
 #include "api/edits/QelDragApi.h"
 #include "api/edits/QelDragOperationApi.h"
 #include "api/edits/QelOperationControlApi.h"
-#include "api/model/QelReferenceApi.h"
 #include "api/edits/QelSelectionApi.h"
 #include "api/edits/QelSolverEditApi.h"
+#include "api/model/QelReferenceApi.h"
+#include "api/operations/QelOptionObjectsApi.h"
 #include "core/calls/QelInteractionApi.h"
 #include "core/kernel/AddOnFacade.h"
 #include "core/kernel/KernelFacade.h"
@@ -22,7 +22,10 @@ namespace QEL {
 namespace testing {
 namespace {
 
-Array<int> Tags(const std::vector<int>& tags) { return Array<int>(static_cast<int>(tags.size()), tags.data()); }
+Array<int> Tags(const std::vector<int>& tags)
+{
+    return Array<int>(static_cast<int>(tags.size()), tags.data());
+}
 
 Array<double> Values(const std::vector<double>& values)
 {
@@ -40,7 +43,8 @@ int WallFace(int box)
     for (int face : faces) {
         std::vector<int> side, partners;
         double thickness = 0.0;
-        if (FindShellCluster(face, &side, &partners, &thickness) && !partners.empty() && side.size() == 1)
+        if (FindShellCluster(face, &side, &partners, &thickness) && !partners.empty() &&
+            side.size() == 1)
             return face;
     }
     return 0;
@@ -61,7 +65,10 @@ protected:
     }
     // While another operation is current an update refuses to run and answers
     // UpdateSolveFailed: an edit that reaches the update fails with ResultTypeFail.
-    void HoldAnOperation() { m_interaction->SetCurrentSolverOperation(m_held = new SolverEvaluate(m_interaction)); }
+    void HoldAnOperation()
+    {
+        m_interaction->SetCurrentSolverOperation(m_held = new SolverEvaluate(m_interaction));
+    }
     void TearDown() override
     {
         if (m_held) {
@@ -103,7 +110,8 @@ TEST_F(SolverEditApiTest, OffsetValuesAreOneForAllOrOneEach)
             EXPECT_EQ(m_result, c.result);
             EXPECT_EQ(TagManager::FindInteractionFromTag(m_tag), m_interaction);
         }
-        EXPECT_EQ(OffsetFaces(m_tag, Array<int>(), Values({1.0}), options, &m_result), UpdateUnknown);
+        EXPECT_EQ(OffsetFaces(m_tag, Array<int>(), Values({1.0}), options, &m_result),
+                  UpdateUnknown);
         EXPECT_EQ(m_result, ResultTypeBadArgument);
     }
 }
@@ -123,11 +131,15 @@ TEST_F(SolverEditApiTest, AShellEditIsSkippedOnlyWhenEveryWallHasTheThickness)
         UpdateStatus status;
         ResultType result;
     };
-    for (const Case& c : {Case{"every wall there already", {thick}, false, UpdateApplied, ResultTypeOk},
-                          Case{"one wall to change", {thin, thick}, false, UpdateSolveFailed, ResultTypeFail},
-                          Case{"the last wall to change", {thick, thin}, true, UpdateSolveFailed, ResultTypeFail},
-                          Case{"a face on no wall", {thick, m_blockFaces[0]}, false, UpdateUnknown,
-                               ResultTypeBadArgument}}) {
+    for (const Case& c :
+         {Case{"every wall there already", {thick}, false, UpdateApplied, ResultTypeOk},
+          Case{"one wall to change", {thin, thick}, false, UpdateSolveFailed, ResultTypeFail},
+          Case{"the last wall to change", {thick, thin}, true, UpdateSolveFailed, ResultTypeFail},
+          Case{"a face on no wall",
+               {thick, m_blockFaces[0]},
+               false,
+               UpdateUnknown,
+               ResultTypeBadArgument}}) {
         SCOPED_TRACE(c.what);
         EXPECT_EQ(EditShellThickness(m_tag, Tags(c.faces), 3.0, c.symmetric, &m_result), c.status);
         EXPECT_EQ(m_result, c.result);

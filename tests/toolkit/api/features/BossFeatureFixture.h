@@ -34,8 +34,9 @@ protected:
     // The boss's top and four sides, top first.
     std::vector<int> BossFaces(double height = s_bossHeight) const
     {
-        return {FaceAt(m_plate, 0, 0, 1, height), FaceAt(m_plate, 1, 0, 0, 50), FaceAt(m_plate, -1, 0, 0, -40),
-                FaceAt(m_plate, 0, 1, 0, 50), FaceAt(m_plate, 0, -1, 0, -40)};
+        return {FaceAt(m_plate, 0, 0, 1, height), FaceAt(m_plate, 1, 0, 0, 50),
+                FaceAt(m_plate, -1, 0, 0, -40), FaceAt(m_plate, 0, 1, 0, 50),
+                FaceAt(m_plate, 0, -1, 0, -40)};
     }
     int ReferenceOn(int face, int instance)
     {
@@ -43,7 +44,8 @@ protected:
         return CreateReference(m_tag, face, instance, &result);
     }
 
-    static constexpr double s_identity[4][4] = {{1, 0, 0, 0}, {0, 1, 0, 0}, {0, 0, 1, 0}, {0, 0, 0, 1}};
+    static constexpr double s_identity[4][4] = {
+        {1, 0, 0, 0}, {0, 1, 0, 0}, {0, 0, 1, 0}, {0, 0, 0, 1}};
     int m_tag = 0;
     int m_plate = 0;
     int m_placed = 0;

@@ -53,7 +53,8 @@ Callbacks s_callbacks;
 
 // Builds a block 5 taller than the feature's body in the given partition and maps the body's
 // top face onto the new block's.
-void TallerProcedure(int interaction, int feature, int partition, int& body, int& mappingTag, ResultType& result)
+void TallerProcedure(int interaction, int feature, int partition, int& body, int& mappingTag,
+                     ResultType& result)
 {
     s_callbacks.mappingTag = mappingTag;
     double height = 0.0;

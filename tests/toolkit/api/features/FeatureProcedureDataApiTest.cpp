@@ -10,9 +10,9 @@
 #include "model/features/FeatureProcedureData.h"
 #include "replay/JournalReplay.h"
 
+#include <brennik.h>
 #include <algorithm>
 #include <iterator>
-#include <brennik.h>
 
 namespace QEL {
 namespace testing {
@@ -40,7 +40,8 @@ TEST_F(FeatureProcedureDataApiTest, ANewRecordHoldsNothingAndTakesWhatItIsGiven)
 {
     ResultType result;
     EXPECT_EQ(FeatureProcedureDataGetMainBodyTag(m_tag, m_record, &result), 0);
-    EXPECT_EQ(FeatureProcedureDataGetFeatureProcedureType(m_tag, m_record, &result), FeatureProcedureTypeNone);
+    EXPECT_EQ(FeatureProcedureDataGetFeatureProcedureType(m_tag, m_record, &result),
+              FeatureProcedureTypeNone);
     EXPECT_EQ(FeatureProcedureDataGetAppData(m_tag, m_record, &result), nullptr);
     EXPECT_EQ(FeatureProcedureDataGetProcedureResult(m_tag, m_record, &result), ResultTypeOk);
     double read[16] = {};
@@ -51,7 +52,8 @@ TEST_F(FeatureProcedureDataApiTest, ANewRecordHoldsNothingAndTakesWhatItIsGiven)
     const int feature = CreateFeature(m_tag, FeatureTypeSimpleRecreate, &result);
     FeatureProcedureDataSetFeatureTag(m_tag, m_record, feature, &result);
     FeatureProcedureDataSetMainBodyTag(m_tag, m_record, body, &result);
-    FeatureProcedureDataSetFeatureProcedureType(m_tag, m_record, FeatureProcedureTypeCreateToolBody, &result);
+    FeatureProcedureDataSetFeatureProcedureType(m_tag, m_record, FeatureProcedureTypeCreateToolBody,
+                                                &result);
     FeatureProcedureDataSetResult(m_tag, m_record, ResultTypeReplaceWithSheetFailed, &result);
     double given[16];
     std::copy(std::begin(s_profile), std::end(s_profile), given);
@@ -62,7 +64,8 @@ TEST_F(FeatureProcedureDataApiTest, ANewRecordHoldsNothingAndTakesWhatItIsGiven)
     EXPECT_EQ(FeatureProcedureDataGetMainBodyTag(m_tag, m_record, &result), body);
     EXPECT_EQ(FeatureProcedureDataGetFeatureProcedureType(m_tag, m_record, &result),
               FeatureProcedureTypeCreateToolBody);
-    EXPECT_EQ(FeatureProcedureDataGetProcedureResult(m_tag, m_record, &result), ResultTypeReplaceWithSheetFailed);
+    EXPECT_EQ(FeatureProcedureDataGetProcedureResult(m_tag, m_record, &result),
+              ResultTypeReplaceWithSheetFailed);
     EXPECT_TRUE(FeatureProcedureDataGetProfileXform(m_tag, m_record, read, &result));
     EXPECT_TRUE(std::equal(std::begin(read), std::end(read), std::begin(s_profile)));
 }
@@ -81,7 +84,8 @@ TEST_F(FeatureProcedureDataApiTest, SettersRefuseValuesOfTheWrongKind)
     FeatureProcedureDataSetProfileXform(m_tag, m_record, s_profile, &result);
     FeatureProcedureDataSetMainBodyTag(m_tag, m_record, face, &result);
     EXPECT_EQ(result, ResultTypeBadArgument);
-    FeatureProcedureDataSetFeatureProcedureType(m_tag, m_record, static_cast<FeatureProcedureType>(3), &result);
+    FeatureProcedureDataSetFeatureProcedureType(m_tag, m_record,
+                                                static_cast<FeatureProcedureType>(3), &result);
     EXPECT_EQ(result, ResultTypeBadArgument);
     FeatureProcedureDataSetFeatureTag(m_tag, m_record, body, &result);
     EXPECT_EQ(result, ResultTypeBadArgument);

@@ -138,32 +138,49 @@ TEST_F(FeatureReferencesApiTest, OutOfRangeIndicesAndBadTagsGiveTheirCodeAndKeep
     const int tag = m_tag, feature = m_feature;
     const std::vector<Case> cases = {
         {"feature -1", [=](ResultType* r) { return GetFeature(tag, -1, r); }, ResultTypeFail},
-        {"feature at the count", [=](ResultType* r) { return GetFeature(tag, 1, r); }, ResultTypeFail},
-        {"reference -1", [=](ResultType* r) { return FeatureGetReference(tag, feature, -1, r); }, ResultTypeFail},
-        {"reference at the count", [=](ResultType* r) { return FeatureGetReference(tag, feature, 1, r); },
+        {"feature at the count", [=](ResultType* r) { return GetFeature(tag, 1, r); },
          ResultTypeFail},
-        {"profile reference 0 of none", [=](ResultType* r) { return FeatureGetProfileReference(tag, feature, 0, r); },
+        {"reference -1", [=](ResultType* r) { return FeatureGetReference(tag, feature, -1, r); },
          ResultTypeFail},
-        {"dependent at the count", [=](ResultType* r) { return FeatureGetDependent(tag, feature, 1, r); },
+        {"reference at the count",
+         [=](ResultType* r) { return FeatureGetReference(tag, feature, 1, r); }, ResultTypeFail},
+        {"profile reference 0 of none",
+         [=](ResultType* r) { return FeatureGetProfileReference(tag, feature, 0, r); },
          ResultTypeFail},
-        {"dependent far out", [=](ResultType* r) { return FeatureGetDependent(tag, feature, 1 << 30, r); },
+        {"dependent at the count",
+         [=](ResultType* r) { return FeatureGetDependent(tag, feature, 1, r); }, ResultTypeFail},
+        {"dependent far out",
+         [=](ResultType* r) { return FeatureGetDependent(tag, feature, 1 << 30, r); },
          ResultTypeFail},
-        {"references of no feature", [=](ResultType* r) { return FeatureGetReferenceCount(tag, kUnknownTag, r); },
+        {"references of no feature",
+         [=](ResultType* r) { return FeatureGetReferenceCount(tag, kUnknownTag, r); },
          ResultTypeBadArgument},
-        {"a reference as the feature", [=](ResultType* r) { return FeatureGetDependentCount(tag, top, r); },
+        {"a reference as the feature",
+         [=](ResultType* r) { return FeatureGetDependentCount(tag, top, r); },
          ResultTypeBadArgument},
         {"type of no feature",
          [=](ResultType* r) { return static_cast<int>(FeatureGetType(tag, kUnknownTag, r)); },
          ResultTypeBadArgument},
         {"adding no reference",
-         [=](ResultType* r) { FeatureAddReference(tag, feature, kUnknownTag, r); return 0; },
+         [=](ResultType* r) {
+             FeatureAddReference(tag, feature, kUnknownTag, r);
+             return 0;
+         },
          ResultTypeBadArgument},
-        {"editing no feature", [=](ResultType* r) { FeatureEdit(tag, kUnknownTag, nullptr, r); return 0; },
+        {"editing no feature",
+         [=](ResultType* r) {
+             FeatureEdit(tag, kUnknownTag, nullptr, r);
+             return 0;
+         },
          ResultTypeBadArgument},
         {"a feature as the procedure record",
-         [=](ResultType* r) { return FeatureProcedureDataGetFeatureTag(tag, feature, r); }, ResultTypeBadArgument},
+         [=](ResultType* r) { return FeatureProcedureDataGetFeatureTag(tag, feature, r); },
+         ResultTypeBadArgument},
         {"setting no procedure record",
-         [=](ResultType* r) { FeatureProcedureDataSetMainBodyTag(tag, kUnknownTag, 0, r); return 0; },
+         [=](ResultType* r) {
+             FeatureProcedureDataSetMainBodyTag(tag, kUnknownTag, 0, r);
+             return 0;
+         },
          ResultTypeBadArgument},
         {"reading no procedure record",
          [=](ResultType* r) { return FeatureProcedureDataGetMainBodyTag(tag, kUnknownTag, r); },
@@ -171,14 +188,17 @@ TEST_F(FeatureReferencesApiTest, OutOfRangeIndicesAndBadTagsGiveTheirCodeAndKeep
         {"profile transform of no record",
          [=](ResultType* r) {
              double matrix[16] = {};
-             return static_cast<int>(FeatureProcedureDataGetProfileXform(tag, kUnknownTag, matrix, r));
+             return static_cast<int>(
+                 FeatureProcedureDataGetProfileXform(tag, kUnknownTag, matrix, r));
          },
          ResultTypeBadArgument},
         {"profile transform into nothing",
-         [=](ResultType* r) { return static_cast<int>(FeatureProcedureDataGetProfileXform(tag, record, nullptr, r)); },
+         [=](ResultType* r) {
+             return static_cast<int>(FeatureProcedureDataGetProfileXform(tag, record, nullptr, r));
+         },
          ResultTypeBadArgument},
-        {"a face as the add-on feature", [=](ResultType* r) { return FeatureGetIdentifier(tag, face, r); },
-         ResultTypeFail},
+        {"a face as the add-on feature",
+         [=](ResultType* r) { return FeatureGetIdentifier(tag, face, r); }, ResultTypeFail},
     };
     for (bool checksOn : {true, false}) {
         TagManager::FindInteractionFromTag(m_tag)->SetCheckArguments(checksOn);

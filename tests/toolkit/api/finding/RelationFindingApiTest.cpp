@@ -3,9 +3,9 @@
 // its groups, and the point where three faces meet.
 #include "tests/toolkit/core/frame/ApiTestFixture.h"
 
-#include "api/model/QelReferenceApi.h"
 #include "api/finding/QelRelationFindingApi.h"
 #include "api/finding/QelRelationFindingOptionsApi.h"
+#include "api/model/QelReferenceApi.h"
 #include "core/kernel/KernelFacade.h"
 
 namespace QEL {
@@ -70,41 +70,52 @@ TEST_F(RelationFindingApiTest, TheLevelMatrixRefusesWhatItCannotHold)
     ResultType result = ResultTypeUnknown;
     OptionResetAllFindRelationsData(m_tag, &result);
     EXPECT_EQ(OptionGetFindRelationsData(m_tag, FindRelationTypeCoPlanar, FindGeometryTypePlane,
-                                         FindGeometryTypeSphereFull, &result), 0);
+                                         FindGeometryTypeSphereFull, &result),
+              0);
     EXPECT_EQ(result, ResultTypeOk);
     const struct {
         int relation, from, to, level;
         ResultType expected;
     } cases[] = {
-        {FindRelationTypeTangent, FindGeometryTypePlane, FindGeometryTypeCylinderFull, 3, ResultTypeOk},
-        {FindRelationTypeSymmetric, FindGeometryTypeTorusMinorFull, FindGeometryTypeTorusMinorFull, 2,
+        {FindRelationTypeTangent, FindGeometryTypePlane, FindGeometryTypeCylinderFull, 3,
+         ResultTypeOk},
+        {FindRelationTypeSymmetric, FindGeometryTypeTorusMinorFull, FindGeometryTypeTorusMinorFull,
+         2, ResultTypeNotSupported},
+        {FindRelationTypeMax, FindGeometryTypePlane, FindGeometryTypePlane, 2,
          ResultTypeNotSupported},
-        {FindRelationTypeMax, FindGeometryTypePlane, FindGeometryTypePlane, 2, ResultTypeNotSupported},
         {-1, FindGeometryTypePlane, FindGeometryTypePlane, 2, ResultTypeBadArgument},
         {FindRelationTypeTangent, FindGeometryTypePlane, 14, 2, ResultTypeBadArgument},
-        {FindRelationTypeTangent, FindGeometryTypePlane, FindGeometryTypeCylinderFull, -1, ResultTypeBadArgument},
+        {FindRelationTypeTangent, FindGeometryTypePlane, FindGeometryTypeCylinderFull, -1,
+         ResultTypeBadArgument},
     };
     for (bool checks : {true, false}) {
         TagManager::FindInteractionFromTag(m_tag)->SetCheckArguments(checks);
         for (const auto& c : cases) {
-            OptionSetFindRelationsData(m_tag, FindRelationType(c.relation), FindGeometryType(c.from),
-                                       FindGeometryType(c.to), c.level, &result);
-            EXPECT_EQ(result, c.expected) << c.relation << " " << c.from << " " << c.to << " " << c.level;
+            OptionSetFindRelationsData(m_tag, FindRelationType(c.relation),
+                                       FindGeometryType(c.from), FindGeometryType(c.to), c.level,
+                                       &result);
+            EXPECT_EQ(result, c.expected)
+                << c.relation << " " << c.from << " " << c.to << " " << c.level;
         }
         EXPECT_EQ(OptionGetFindRelationsData(m_tag, FindRelationTypeTangent, FindGeometryTypePlane,
-                                             FindGeometryTypeCylinderFull, &result), 3)
+                                             FindGeometryTypeCylinderFull, &result),
+                  3)
             << "a refused level leaves the entry";
-        EXPECT_EQ(OptionGetFindRelationsData(m_tag, FindRelationTypeParallel, FindGeometryTypeCylinderFull,
-                                             FindGeometryTypePlane, &result), -1);
+        EXPECT_EQ(OptionGetFindRelationsData(m_tag, FindRelationTypeParallel,
+                                             FindGeometryTypeCylinderFull, FindGeometryTypePlane,
+                                             &result),
+                  -1);
         EXPECT_EQ(result, ResultTypeNotSupported);
-        OptionGetFindRelationsData(m_tag, FindRelationType(-3), FindGeometryTypePlane, FindGeometryTypePlane, &result);
+        OptionGetFindRelationsData(m_tag, FindRelationType(-3), FindGeometryTypePlane,
+                                   FindGeometryTypePlane, &result);
         EXPECT_EQ(result, ResultTypeBadArgument);
     }
     // A reset restores the levels and leaves the flags.
     OptionSetFindSymmetryMatchExact(m_tag, true, &result);
     OptionResetAllFindRelationsData(m_tag, &result);
     EXPECT_EQ(OptionGetFindRelationsData(m_tag, FindRelationTypeTangent, FindGeometryTypePlane,
-                                         FindGeometryTypeCylinderFull, &result), 0);
+                                         FindGeometryTypeCylinderFull, &result),
+              0);
     EXPECT_TRUE(OptionGetFindSymmetryMatchExact(m_tag, &result));
 }
 
@@ -119,7 +130,8 @@ TEST_F(RelationFindingApiTest, EachInteractionKeepsTheApplicationsOwnCallback)
     EXPECT_EQ(OptionGetFindAcceptRelationCallback(m_tag, &result), &RejectAll);
     EXPECT_EQ(OptionGetFindAcceptRelationCallback(other, &result), &AcceptAll);
 
-    OptionSetFindRelationsData(m_tag, FindRelationTypeParallel, FindGeometryTypePlane, FindGeometryTypePlane, 1, &result);
+    OptionSetFindRelationsData(m_tag, FindRelationTypeParallel, FindGeometryTypePlane,
+                               FindGeometryTypePlane, 1, &result);
     EXPECT_EQ(FindFromTop(), ResultTypeOk);
     EXPECT_EQ(s_calls, 1);
     EXPECT_EQ(GetFoundRelations(m_tag, nullptr, &result), 0);
@@ -139,9 +151,10 @@ TEST_F(RelationFindingApiTest, EachInteractionKeepsTheApplicationsOwnCallback)
 TEST_F(RelationFindingApiTest, FoundRelationsAreListedAppendedAndCleared)
 {
     ResultType result = ResultTypeUnknown;
-    OptionSetFindRelationsData(m_tag, FindRelationTypeParallel, FindGeometryTypePlane, FindGeometryTypePlane, 1, &result);
-    OptionSetFindRelationsData(m_tag, FindRelationTypePerpendicular, FindGeometryTypePlane, FindGeometryTypePlane, 1,
-                               &result);
+    OptionSetFindRelationsData(m_tag, FindRelationTypeParallel, FindGeometryTypePlane,
+                               FindGeometryTypePlane, 1, &result);
+    OptionSetFindRelationsData(m_tag, FindRelationTypePerpendicular, FindGeometryTypePlane,
+                               FindGeometryTypePlane, 1, &result);
     ASSERT_EQ(FindFromTop(), ResultTypeOk);
     Array<int> relations;
     const int count = GetFoundRelations(m_tag, &relations, &result);
@@ -178,7 +191,8 @@ TEST_F(RelationFindingApiTest, AnEmptyGroupIsRefusedWithChecksOnOrOff)
 TEST_F(RelationFindingApiTest, ReferenceListsTakeOnlyPlaneReferencesAndNeverAnEmptyEntry)
 {
     ResultType result = ResultTypeUnknown;
-    const int plane = CreateReference(m_tag, brennik::build::FreePlane(0, 0, 5, 0, 0, 1), 0, &result);
+    const int plane =
+        CreateReference(m_tag, brennik::build::FreePlane(0, 0, 5, 0, 0, 1), 0, &result);
     const int face = CreateReference(m_tag, m_top, 0, &result);
     Array<int> planes, faces, out;
     planes.Add(plane);

@@ -3,8 +3,8 @@
 #include "tests/toolkit/core/frame/ApiTestFixture.h"
 
 #include "api/finding/QelFoundDataApi.h"
-#include "api/model/QelReferenceApi.h"
 #include "api/finding/QelRuleApi.h"
+#include "api/model/QelReferenceApi.h"
 #include "core/kernel/KernelFacade.h"
 #include "model/operations/ShellClusterData.h"
 #include "update/records/FoundData.h"
@@ -83,9 +83,11 @@ TEST_F(RuleAndFoundDataApiTest, StatesOutsideTheEnumerationAndNullDirectionsAreR
 
 TEST_F(RuleAndFoundDataApiTest, OnlyAShellRecordHasShellData)
 {
-    FoundData* shell = FoundData::Create(m_interaction, FoundDataTypeShell, FoundDataStateApply,
-                                         ShellClusterData({m_faces[0]}, {m_faces[1]}, 2.5), 3, true);
-    FoundData* bare = FoundData::Create(m_interaction, FoundDataTypeRelation, FoundDataStateApply, nullptr, 1, false);
+    FoundData* shell =
+        FoundData::Create(m_interaction, FoundDataTypeShell, FoundDataStateApply,
+                          ShellClusterData({m_faces[0]}, {m_faces[1]}, 2.5), 3, true);
+    FoundData* bare = FoundData::Create(m_interaction, FoundDataTypeRelation, FoundDataStateApply,
+                                        nullptr, 1, false);
     ASSERT_TRUE(shell && bare);
     ResultType result = ResultTypeUnknown;
     Array<int> side1, side2;

@@ -37,7 +37,10 @@ protected:
         m_yLine = Ref(LineInPart(0, 0, 10, 0, 1, 0));
         m_axis = Ref(LineInPart(90, 40, 0, 0, 0, 1));
     }
-    int Ref(int entity, int instance = 0) { return CreateReference(m_tag, entity, instance, &m_result); }
+    int Ref(int entity, int instance = 0)
+    {
+        return CreateReference(m_tag, entity, instance, &m_result);
+    }
     int LineInPart(double x, double y, double z, double dx, double dy, double dz)
     {
         const int line = brennik::build::FreeLine(x, y, z, dx, dy, dz);

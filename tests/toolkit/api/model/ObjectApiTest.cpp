@@ -7,9 +7,9 @@
 #include "api/model/QelObjectApi.h"
 #include "api/model/QelReferenceApi.h"
 #include "api/model/QelTrackingApi.h"
-#include "core/objects/Instance.h"
-#include "core/kernel/KernelFacade.h"
 #include "core/calls/QelInteractionApi.h"
+#include "core/kernel/KernelFacade.h"
+#include "core/objects/Instance.h"
 #include "core/tracking/TrackingManager.h"
 
 #include <set>
@@ -96,12 +96,14 @@ TEST_F(ObjectApiTest, ReferencesAreOnePerEntityAndInstanceWithOneBehaviourPerEnt
     EXPECT_EQ(EntityGetBehaviour(m_tag, *faces.rbegin(), &m_result), ReferenceBehaviourModelling);
     EXPECT_EQ(m_result, ResultTypeOk);
 
-    const int plane = CreateReference(m_tag, brennik::build::FreePlane(0, 0, 0, 0, 0, 1), 0, &m_result);
+    const int plane =
+        CreateReference(m_tag, brennik::build::FreePlane(0, 0, 0, 0, 0, 1), 0, &m_result);
     ReferenceSetBehaviour(m_tag, plane, ReferenceBehaviourPositioning, &m_result);
     EXPECT_EQ(m_result, ResultTypeInvalidReferenceBehaviour);
     ReferenceSetBehaviour(m_tag, plane, ReferenceBehaviourModelling, &m_result);
     EXPECT_EQ(m_result, ResultTypeOk);
-    EXPECT_EQ(CreateReference(m_tag, brennik::build::FreePlane(0, 0, 0, 0, 0, 1), first, &m_result), 0);
+    EXPECT_EQ(CreateReference(m_tag, brennik::build::FreePlane(0, 0, 0, 0, 0, 1), first, &m_result),
+              0);
     EXPECT_EQ(m_result, ResultTypeFail);
 }
 
@@ -115,9 +117,11 @@ TEST_F(ObjectApiTest, NumbersThatNameNoBehaviourOrTypeAreRefusedAndMatricesCarry
     for (bool checksOn : {true, false}) {
         OptionSetCheckArguments(m_tag, checksOn, nullptr);
         for (int number : {7, 0, -1}) {
-            ReferenceSetBehaviour(m_tag, reference, static_cast<ReferenceBehaviour>(number), &m_result);
+            ReferenceSetBehaviour(m_tag, reference, static_cast<ReferenceBehaviour>(number),
+                                  &m_result);
             EXPECT_EQ(m_result, ResultTypeBadArgument) << number;
-            EXPECT_EQ(ReferenceGetBehaviour(m_tag, reference, &m_result), ReferenceBehaviourModelling);
+            EXPECT_EQ(ReferenceGetBehaviour(m_tag, reference, &m_result),
+                      ReferenceBehaviourModelling);
         }
         for (int number : {77, -1}) {
             Array<int> objects;
@@ -258,7 +262,8 @@ TEST_F(ObjectApiTest, EachCallIsJournalledUnderItsOwnName)
         EXPECT_NE(FindApiCall(names[i]), nullptr);
         EXPECT_TRUE(FindApiCall(names[i])->properties->IsReplayable()) << names[i];
     }
-    EXPECT_EQ(Attribute(records[0].GetChild("ReturnValue"), "value"), "ReferenceBehaviourModelling");
+    EXPECT_EQ(Attribute(records[0].GetChild("ReturnValue"), "value"),
+              "ReferenceBehaviourModelling");
     EXPECT_FALSE(Argument(records[3], "MarkTag").IsEmpty());
     EXPECT_FALSE(Argument(records[4], "markTag").IsEmpty());
 }

@@ -9,10 +9,10 @@
 #include "core/kernel/KernelFacade.h"
 #include "solver/operations/SolverOperation.h"
 
+#include <brennik.h>
 #include <cmath>
 #include <map>
 #include <set>
-#include <brennik.h>
 
 namespace QEL {
 namespace testing {
@@ -39,7 +39,8 @@ protected:
     int Free()
     {
         // The first copy lacks its second face.
-        Array<Array<int>> occurrences = Occurrences({{Hole(15, 25), Hole(30, 25)}, {Hole(15, 55), 0}});
+        Array<Array<int>> occurrences =
+            Occurrences({{Hole(15, 25), Hole(30, 25)}, {Hole(15, 55), 0}});
         Array<Double4x4> transforms;
         Double4x4 up{};
         for (int d = 0; d < 4; ++d)
@@ -64,9 +65,13 @@ TEST_F(PatternQueryApiTest, PatternsAreFoundByIndexAmongTheirKind)
         int (*at)(int, int, ResultType*);
         std::vector<int> patterns;
     };
-    for (const Case& c : {Case{"grid", GetRectangularFacePatternCount, GetRectangularFacePattern, {grid, secondGrid}},
-                          Case{"circle", GetCircularFacePatternCount, GetCircularFacePattern, {circle}},
-                          Case{"free", GetUserDefinedFacePatternCount, GetUserDefinedFacePattern, {free}}}) {
+    for (const Case& c :
+         {Case{"grid",
+               GetRectangularFacePatternCount,
+               GetRectangularFacePattern,
+               {grid, secondGrid}},
+          Case{"circle", GetCircularFacePatternCount, GetCircularFacePattern, {circle}},
+          Case{"free", GetUserDefinedFacePatternCount, GetUserDefinedFacePattern, {free}}}) {
         SCOPED_TRACE(c.kind);
         const int count = static_cast<int>(c.patterns.size());
         EXPECT_EQ(c.count(m_tag, &m_result), count);
@@ -148,7 +153,8 @@ TEST_F(PatternQueryApiTest, WrongTagsAndANullMatrixAreRefusedChecksOnOrOff)
         EXPECT_EQ(m_result, ResultTypeBadArgument);
         UserDefinedFacePatternDivorceOccurrence(m_tag, grid, 0, &m_result);
         EXPECT_EQ(m_result, ResultTypeBadArgument);
-        EXPECT_EQ(RectangularFacePatternEditXSpacing(m_tag, circle, 20.0, &m_result), UpdateUnknown);
+        EXPECT_EQ(RectangularFacePatternEditXSpacing(m_tag, circle, 20.0, &m_result),
+                  UpdateUnknown);
         EXPECT_EQ(m_result, ResultTypeBadArgument);
         UserDefinedFacePatternGetTransform(m_tag, free, 0, 0, nullptr, &m_result);
         EXPECT_EQ(m_result, ResultTypeBadArgument);
@@ -197,8 +203,8 @@ TEST_F(PatternQueryApiTest, ASpacingTheBodiesCannotTakeFailsAndLeavesTheModel)
         std::map<int, std::pair<double, double>> at;
         for (const auto& hole : m_holes) {
             Position centre;
-            GetStandardGeometry(ReferenceGetEntity(m_tag, hole.second, &m_result), nullptr, nullptr, &centre, nullptr,
-                                nullptr, nullptr, nullptr);
+            GetStandardGeometry(ReferenceGetEntity(m_tag, hole.second, &m_result), nullptr, nullptr,
+                                &centre, nullptr, nullptr, nullptr, nullptr);
             at[hole.second] = {centre.x, centre.y};
         }
         return at;
@@ -238,8 +244,8 @@ TEST_F(PatternQueryApiTest, AnArcsHolesTurnExactlyAboutTheAxisToTheEditedSpacing
     for (int k = 0; k < 3; ++k) {
         SCOPED_TRACE(k);
         Position centre, axis;
-        ASSERT_EQ(GetStandardGeometry(ReferenceGetEntity(m_tag, holes[k], &m_result), nullptr, nullptr,
-                                      &centre, &axis, nullptr, nullptr, nullptr),
+        ASSERT_EQ(GetStandardGeometry(ReferenceGetEntity(m_tag, holes[k], &m_result), nullptr,
+                                      nullptr, &centre, &axis, nullptr, nullptr, nullptr),
                   KernelClassCylinder);
         EXPECT_NEAR(std::hypot(axis.x, axis.y), 0.0, 1e-12);
         const double x = centre.x - 90, y = centre.y - 40;

@@ -3,23 +3,23 @@
 #include "tests/toolkit/api/model/HolePlateFixture.h"
 
 #include "api/debug/QelDebugApi.h"
+#include "api/features/QelFeaturePropertiesApi.h"
+#include "api/features/QelFeatureReferencesApi.h"
 #include "api/model/QelFacePatternApi.h"
 #include "api/model/QelInstanceApi.h"
 #include "api/model/QelObjectApi.h"
-#include "api/features/QelFeatureReferencesApi.h"
-#include "api/features/QelFeaturePropertiesApi.h"
 #include "api/model/QelReferenceApi.h"
 #include "api/model/QelSectionApi.h"
 #include "api/model/QelVirtualVertexApi.h"
-#include "core/kernel/KernelFacade.h"
 #include "core/calls/QelInteractionApi.h"
 #include "core/frame/TagCasts.h"
-#include "model/patterns/FacePattern.h"
+#include "core/kernel/KernelFacade.h"
 #include "model/features/Feature.h"
+#include "model/patterns/FacePattern.h"
 
+#include <brennik.h>
 #include <cmath>
 #include <set>
-#include <brennik.h>
 
 namespace QEL {
 namespace testing {
@@ -74,7 +74,8 @@ protected:
         for (int face : faces) {
             Position at;
             Position normal;
-            if (GetStandardGeometry(face, nullptr, nullptr, &at, &normal, nullptr, nullptr, nullptr) == KernelClassPlane &&
+            if (GetStandardGeometry(face, nullptr, nullptr, &at, &normal, nullptr, nullptr,
+                                    nullptr) == KernelClassPlane &&
                 std::fabs(normal.z) > 0.5)
                 return face;
         }
@@ -89,7 +90,8 @@ TEST_F(PatternApiTest, OccurrenceChecksInUserDefinedAndGridModes)
 {
     const int otherPlate = brennik::build::PlateWithHolePatterns();
     const int onOtherBody = Ref(HoleAt(otherPlate, 15, 25));
-    const int placed = Ref(HoleAt(m_plate, 15, 25), CreateInstance(m_tag, m_plate, nullptr, &m_result));
+    const int placed =
+        Ref(HoleAt(m_plate, 15, 25), CreateInstance(m_tag, m_plate, nullptr, &m_result));
     const int h0 = m_grid[0], h1 = m_grid[1], h2 = m_grid[2], h3 = m_grid[3], h4 = m_grid[4];
     // The features hold references of their own to the faces, apart from those the lists name.
     Interaction* interaction = TagManager::FindInteractionFromTag(m_tag);
@@ -105,15 +107,33 @@ TEST_F(PatternApiTest, OccurrenceChecksInUserDefinedAndGridModes)
         ResultType grid;
     } cases[] = {
         {"one face per copy", {{h0}, {h1}}, ResultTypeOk, ResultTypeOk},
-        {"empty seed, later copies of two", {{}, {h0, h1}, {h2, h3}}, ResultTypeBadArgument, ResultTypeOk},
+        {"empty seed, later copies of two",
+         {{}, {h0, h1}, {h2, h3}},
+         ResultTypeBadArgument,
+         ResultTypeOk},
         {"a missing face in one copy", {{h0, h1}, {h2, 0}}, ResultTypeOk, ResultTypeOk},
         {"a copy of only missing faces", {{h0, h1}, {0, 0}}, ResultTypeBadArgument, ResultTypeOk},
-        {"plane and cylinder at one position", {{h0, h4}, {h1, m_top}}, ResultTypeBadArgument, ResultTypeBadArgument},
-        {"faces of two bodies", {{h0}, {onOtherBody}}, ResultTypeBadArgument, ResultTypeBadArgument},
-        {"a reference through an instance", {{h0}, {placed}}, ResultTypeBadArgument, ResultTypeBadArgument},
-        {"a face a recreating feature rebuilds", {{h0}, {rebuilt}}, ResultTypeBadArgument, ResultTypeBadArgument},
+        {"plane and cylinder at one position",
+         {{h0, h4}, {h1, m_top}},
+         ResultTypeBadArgument,
+         ResultTypeBadArgument},
+        {"faces of two bodies",
+         {{h0}, {onOtherBody}},
+         ResultTypeBadArgument,
+         ResultTypeBadArgument},
+        {"a reference through an instance",
+         {{h0}, {placed}},
+         ResultTypeBadArgument,
+         ResultTypeBadArgument},
+        {"a face a recreating feature rebuilds",
+         {{h0}, {rebuilt}},
+         ResultTypeBadArgument,
+         ResultTypeBadArgument},
         {"a face of a simple feature", {{h0}, {simple}}, ResultTypeOk, ResultTypeOk},
-        {"copies of different sizes", {{h0}, {h1, h2}}, ResultTypeBadArgument, ResultTypeBadArgument},
+        {"copies of different sizes",
+         {{h0}, {h1, h2}},
+         ResultTypeBadArgument,
+         ResultTypeBadArgument},
         {"no copies at all", {}, ResultTypeBadArgument, ResultTypeBadArgument},
     };
     for (const auto& c : cases) {
@@ -155,16 +175,19 @@ TEST_F(PatternApiTest, GridAndAxisReferencesFollowTheCounts)
     const std::vector<std::vector<int>> six = {{m_grid[0]}, {m_grid[2]}, {m_grid[4]},
                                                {m_grid[1]}, {m_grid[3]}, {m_grid[5]}};
     Array<Array<int>> grid = Occurrences(six);
-    const int pattern = LoadRectangularFacePattern(m_tag, grid, 3, 2, 15, 30, m_xLine, m_yLine, &m_result);
+    const int pattern =
+        LoadRectangularFacePattern(m_tag, grid, 3, 2, 15, 30, m_xLine, m_yLine, &m_result);
     EXPECT_EQ(m_result, ResultTypeOk);
-    auto* loaded = dynamic_cast<RectangularFacePattern*>(CastTagToFacePattern(TagManager::FindInteractionFromTag(m_tag), pattern));
+    auto* loaded = dynamic_cast<RectangularFacePattern*>(
+        CastTagToFacePattern(TagManager::FindInteractionFromTag(m_tag), pattern));
     ASSERT_NE(loaded, nullptr);
     EXPECT_EQ(loaded->GetOccurrenceCount(), 6);
     for (int count : {5, 7}) {
         std::vector<std::vector<int>> lists = six;
         lists.resize(count, {m_grid[0]});
         Array<Array<int>> wrong = Occurrences(lists);
-        EXPECT_EQ(LoadRectangularFacePattern(m_tag, wrong, 3, 2, 15, 30, m_xLine, m_yLine, &m_result), 0);
+        EXPECT_EQ(
+            LoadRectangularFacePattern(m_tag, wrong, 3, 2, 15, 30, m_xLine, m_yLine, &m_result), 0);
         EXPECT_EQ(m_result, ResultTypeBadArgument) << count;
     }
     Array<Array<int>> column = Occurrences({{m_grid[0]}, {m_grid[1]}, {m_grid[2]}, {m_grid[3]}});
@@ -191,7 +214,8 @@ TEST_F(PatternApiTest, ClosedCircleSpacingIsAFullTurnOverTheOccurrences)
         for (int k = 0; k < count; ++k)
             lists.push_back({m_grid[k]});
         Array<Array<int>> occurrences = Occurrences(lists);
-        const int tag = LoadClosedCircularFacePattern(m_tag, occurrences, count > 1 ? m_axis : 0, &m_result);
+        const int tag =
+            LoadClosedCircularFacePattern(m_tag, occurrences, count > 1 ? m_axis : 0, &m_result);
         ASSERT_EQ(m_result, ResultTypeOk) << count;
         auto* pattern = dynamic_cast<CircularFacePattern*>(CastTagToFacePattern(interaction, tag));
         ASSERT_NE(pattern, nullptr);
@@ -213,7 +237,8 @@ TEST_F(PatternApiTest, UserDefinedLeavesOutAnEmptyCopyAndTrustsArgumentsWithChec
     auto* pattern = dynamic_cast<UserDefinedFacePattern*>(CastTagToFacePattern(interaction, tag));
     ASSERT_NE(pattern, nullptr);
     ASSERT_EQ(pattern->GetOccurrenceCount(), 2);
-    EXPECT_NEAR(pattern->GetOccurrenceXform(1)->translation.x, 30.0, 1e-12) << "copies keep their own transforms";
+    EXPECT_NEAR(pattern->GetOccurrenceXform(1)->translation.x, 30.0, 1e-12)
+        << "copies keep their own transforms";
 
     OptionSetCheckArguments(m_tag, false, nullptr);
     Array<Array<int>> short4 = Occurrences({{m_grid[0]}, {m_grid[1]}, {m_grid[2]}});
@@ -244,9 +269,11 @@ TEST_F(PatternApiTest, SectionCallsMakeReadAndRecordSectionGeometry)
     Array<int> sources;
     Array<int> sectionEntities;
     // Stopped before its effect, the call answers true and only the result tells.
-    EXPECT_TRUE(SectionGenerateGeometry(m_tag, cut, cut, sectionInstance, sources, sectionEntities, &m_result));
+    EXPECT_TRUE(SectionGenerateGeometry(m_tag, cut, cut, sectionInstance, sources, sectionEntities,
+                                        &m_result));
     EXPECT_EQ(m_result, ResultTypeBadArgument);
-    EXPECT_TRUE(SectionGenerateGeometry(m_tag, section, cut, sectionInstance, sources, sectionEntities, &m_result));
+    EXPECT_TRUE(SectionGenerateGeometry(m_tag, section, cut, sectionInstance, sources,
+                                        sectionEntities, &m_result));
     EXPECT_EQ(m_result, ResultTypeOk);
     EXPECT_EQ(sources.GetSize(), sectionEntities.GetSize());
     EXPECT_GE(sources.GetSize(), 4);
@@ -254,21 +281,25 @@ TEST_F(PatternApiTest, SectionCallsMakeReadAndRecordSectionGeometry)
     EXPECT_FALSE(IsASectionInstance(m_tag, cut, &m_result));
 
     int none = -1;
-    EXPECT_FALSE(SectionGetMapping(m_tag, section, uncut, none, sources, sectionEntities, &m_result));
+    EXPECT_FALSE(
+        SectionGetMapping(m_tag, section, uncut, none, sources, sectionEntities, &m_result));
     EXPECT_EQ(m_result, ResultTypeFail);
     EXPECT_EQ(none, 0);
 
     std::vector<int> three = {sectionEntities[0], sectionEntities[1], sectionEntities[2]};
     Array<int> threeSections(3, three.data());
     Array<int> twoSources(2, GetArrayVector(sources).data());
-    EXPECT_TRUE(SectionAddGeometry(m_tag, section, uncut, sectionInstance, twoSources, threeSections, &m_result));
+    EXPECT_TRUE(SectionAddGeometry(m_tag, section, uncut, sectionInstance, twoSources,
+                                   threeSections, &m_result));
     EXPECT_EQ(m_result, ResultTypeBadArgument);
     Array<int> threeSources(3, GetArrayVector(sources).data());
-    EXPECT_TRUE(SectionAddGeometry(m_tag, section, uncut, sectionInstance, threeSources, threeSections, &m_result));
+    EXPECT_TRUE(SectionAddGeometry(m_tag, section, uncut, sectionInstance, threeSources,
+                                   threeSections, &m_result));
     Array<int> readSources;
     Array<int> readSections;
     int readInstance = 0;
-    EXPECT_TRUE(SectionGetMapping(m_tag, section, uncut, readInstance, readSources, readSections, &m_result));
+    EXPECT_TRUE(SectionGetMapping(m_tag, section, uncut, readInstance, readSources, readSections,
+                                  &m_result));
     EXPECT_EQ(readInstance, sectionInstance);
     EXPECT_EQ(GetArrayVector(readSources), GetArrayVector(threeSources));
     EXPECT_EQ(GetArrayVector(readSections), three);
@@ -279,7 +310,8 @@ TEST_F(PatternApiTest, SectionCallsMakeReadAndRecordSectionGeometry)
     EXPECT_EQ(m_result, ResultTypeBadArgument);
     cutInstances.RemoveAll();
     SectionGetCutInstances(m_tag, section, cutInstances, &m_result);
-    EXPECT_EQ(GetArrayVector(cutInstances), (std::vector<int>{std::min(cut, uncut), std::max(cut, uncut)}));
+    EXPECT_EQ(GetArrayVector(cutInstances),
+              (std::vector<int>{std::min(cut, uncut), std::max(cut, uncut)}));
 }
 
 // A section and a feature name an instance without a reference on it: destroying the instance
@@ -287,14 +319,16 @@ TEST_F(PatternApiTest, SectionCallsMakeReadAndRecordSectionGeometry)
 TEST_F(PatternApiTest, ADestroyedInstanceLeavesTheSectionsAndFeaturesThatNamedIt)
 {
     const int block = brennik::build::Block();
-    const int section = CreateSection(m_tag, Ref(brennik::build::FreePlane(0, 0, 15, 0, 0, 1)), &m_result);
+    const int section =
+        CreateSection(m_tag, Ref(brennik::build::FreePlane(0, 0, 15, 0, 0, 1)), &m_result);
     const int cut = CreateInstance(m_tag, block, nullptr, &m_result);
     const int kept = CreateInstance(m_tag, brennik::build::Block(), nullptr, &m_result);
     int sectionInstance = 0;
     Array<int> sources;
     Array<int> sectionEntities;
     for (int instance : {cut, kept})
-        SectionGenerateGeometry(m_tag, section, instance, sectionInstance, sources, sectionEntities, &m_result);
+        SectionGenerateGeometry(m_tag, section, instance, sectionInstance, sources, sectionEntities,
+                                &m_result);
     const int feature = CreateFeature(m_tag, FeatureTypeComplexRecreate, &m_result);
     FeatureSetInstance(m_tag, feature, cut, &m_result);
     ASSERT_EQ(m_result, ResultTypeOk);
@@ -317,9 +351,11 @@ TEST_F(PatternApiTest, VirtualVertexCallsMakeAndReadBackTheCorner)
     for (int face : faces) {
         Position at;
         Position normal;
-        if (GetStandardGeometry(face, nullptr, nullptr, &at, &normal, nullptr, nullptr, nullptr) != KernelClassPlane)
+        if (GetStandardGeometry(face, nullptr, nullptr, &at, &normal, nullptr, nullptr, nullptr) !=
+            KernelClassPlane)
             continue;
-        if ((normal.x > 0.5 && std::fabs(at.x - 10) < 1e-9) || (normal.y > 0.5 && std::fabs(at.y - 20) < 1e-9) ||
+        if ((normal.x > 0.5 && std::fabs(at.x - 10) < 1e-9) ||
+            (normal.y > 0.5 && std::fabs(at.y - 20) < 1e-9) ||
             (normal.z > 0.5 && std::fabs(at.z - 30) < 1e-9))
             defining.push_back(Ref(face));
     }
@@ -333,7 +369,8 @@ TEST_F(PatternApiTest, VirtualVertexCallsMakeAndReadBackTheCorner)
     }
     OptionSetCheckArguments(m_tag, true, nullptr);
     Array<int> placed(static_cast<int>(defining.size()), defining.data());
-    placed[0] = Ref(ReferenceGetEntity(m_tag, defining[0], &m_result), CreateInstance(m_tag, corner, nullptr, &m_result));
+    placed[0] = Ref(ReferenceGetEntity(m_tag, defining[0], &m_result),
+                    CreateInstance(m_tag, corner, nullptr, &m_result));
     EXPECT_EQ(CreateVirtualVertex(m_tag, placed, seed, &m_result), 0);
     EXPECT_EQ(m_result, ResultTypeFail);
 

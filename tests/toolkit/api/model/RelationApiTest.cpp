@@ -6,8 +6,8 @@
 #include "api/model/QelMarkApi.h"
 #include "api/model/QelReferenceApi.h"
 #include "api/model/QelRelationApi.h"
-#include "core/kernel/KernelFacade.h"
 #include "core/calls/QelInteractionApi.h"
+#include "core/kernel/KernelFacade.h"
 
 #include <set>
 
@@ -36,14 +36,18 @@ protected:
             if (normal.z > 0.5)
                 face = candidate;
         }
-        m_first = CreateReference(m_tag, face, CreateInstance(m_tag, block, nullptr, &m_result), &m_result);
-        m_second = CreateReference(m_tag, face, CreateInstance(m_tag, block, kMoved, &m_result), &m_result);
-        m_plane = CreateReference(m_tag, brennik::build::FreePlane(0, 0, 40, 0, 0, 1), 0, &m_result);
+        m_first = CreateReference(m_tag, face, CreateInstance(m_tag, block, nullptr, &m_result),
+                                  &m_result);
+        m_second = CreateReference(m_tag, face, CreateInstance(m_tag, block, kMoved, &m_result),
+                                   &m_result);
+        m_plane =
+            CreateReference(m_tag, brennik::build::FreePlane(0, 0, 40, 0, 0, 1), 0, &m_result);
         ASSERT_EQ(m_result, ResultTypeOk);
     }
     int Create(RelationType type, std::vector<int> references)
     {
-        return CreateRelation(m_tag, type, Array<int>(static_cast<int>(references.size()), references.data()),
+        return CreateRelation(m_tag, type,
+                              Array<int>(static_cast<int>(references.size()), references.data()),
                               &m_result);
     }
 
@@ -126,9 +130,12 @@ TEST_F(RelationApiTest, NumbersThatNameNoTypeOrSubtypeAreRefusedWithChecksOnAndO
     for (bool checksOn : {true, false}) {
         OptionSetCheckArguments(m_tag, checksOn, nullptr);
         for (int number : {9, -1, 99}) {
-            RelationSetSubtype(m_tag, relation, m_plane, static_cast<RelationSubtype>(number), false, &m_result);
+            RelationSetSubtype(m_tag, relation, m_plane, static_cast<RelationSubtype>(number),
+                               false, &m_result);
             EXPECT_EQ(m_result, ResultTypeBadArgument) << number;
-            EXPECT_EQ(Create(static_cast<RelationType>(number == 9 ? 99 : number), {m_first, m_second}), 0);
+            EXPECT_EQ(
+                Create(static_cast<RelationType>(number == 9 ? 99 : number), {m_first, m_second}),
+                0);
             EXPECT_EQ(m_result, ResultTypeBadArgument) << number;
         }
         EXPECT_EQ(RelationGetSubtype(m_tag, relation, m_plane, &m_result), RelationSubtypeBoundary);

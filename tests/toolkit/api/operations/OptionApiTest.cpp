@@ -7,16 +7,16 @@
 #include "api/operations/QelOptionObjectsApi.h"
 #include "api/operations/QelOptionSettersApi.h"
 #include "core/frame/ArgumentChecks.h"
-#include "core/kernel/KernelFacade.h"
 #include "core/frame/TagCasts.h"
+#include "core/kernel/KernelFacade.h"
 #include "model/transaction/BlockOptions.h"
 #include "model/transaction/ReplaceOptions.h"
 #include "model/transaction/ShellOptions.h"
 #include "model/transaction/TaperOptions.h"
 
+#include <hxr.h>
 #include <functional>
 #include <set>
-#include <hxr.h>
 
 namespace QEL {
 namespace testing {
@@ -30,9 +30,11 @@ struct OptionCalls {
     std::function<TaggedEntity*(Interaction*, int)> cast;
 };
 
-#define QEL_OPTION_CALLS(Class)                                                            \
-    {#Class, Class::s_objectType, &Create##Class, &CheckArgTagIs##Class,                   \
-     [](Interaction* interaction, int tag) -> TaggedEntity* { return CastTagTo##Class(interaction, tag); }},
+#define QEL_OPTION_CALLS(Class)                                          \
+    {#Class, Class::s_objectType, &Create##Class, &CheckArgTagIs##Class, \
+     [](Interaction* interaction, int tag) -> TaggedEntity* {            \
+         return CastTagTo##Class(interaction, tag);                      \
+     }},
 const std::vector<OptionCalls> s_optionCalls = {QEL_MODELLING_OPTION_CLASSES(QEL_OPTION_CALLS)};
 #undef QEL_OPTION_CALLS
 
@@ -92,7 +94,8 @@ TEST_F(OptionApiTest, EachCreationCallMakesANewObjectOfItsClassJournalledAsItsTa
     ASSERT_EQ(records.size(), 2 * s_optionCalls.size());
     for (std::size_t i = 0; i < s_optionCalls.size(); ++i) {
         EXPECT_EQ(Attribute(records[2 * i], "name"), "Create" + s_optionCalls[i].name);
-        EXPECT_EQ(Attribute(records[2 * i].GetChild("ReturnValue"), "type"), s_optionCalls[i].name + "Tag");
+        EXPECT_EQ(Attribute(records[2 * i].GetChild("ReturnValue"), "type"),
+                  s_optionCalls[i].name + "Tag");
     }
 }
 
@@ -133,7 +136,8 @@ TEST_F(OptionApiTest, EnumerationSettersRefuseValuesOutsideTheirRangeOnlyWithChe
     ResultType result = ResultTypeOk;
     PasteOptionsSetPasteType(m_tag, paste->GetTag(), static_cast<PasteType>(3), &result);
     EXPECT_EQ(result, ResultTypeBadArgument);
-    TaperOptionsSetTaperMethodType(m_tag, taper->GetTag(), static_cast<TaperMethodType>(6), &result);
+    TaperOptionsSetTaperMethodType(m_tag, taper->GetTag(), static_cast<TaperMethodType>(6),
+                                   &result);
     EXPECT_EQ(result, ResultTypeBadArgument);
 
     m_interaction->SetCheckArguments(false);
@@ -146,7 +150,8 @@ TEST_F(OptionApiTest, EnumerationSettersRefuseValuesOutsideTheirRangeOnlyWithChe
     EXPECT_EQ(paste->GetOptionBlock().paste_type, 50201);
     // The local-face type is never checked: any type but none adds.
     const Array<int> faces(2, m_faces.data());
-    ShellOptionsSetLocalFaces(m_tag, shell->GetTag(), faces, static_cast<ShellLocalFaceType>(3), &result);
+    ShellOptionsSetLocalFaces(m_tag, shell->GetTag(), faces, static_cast<ShellLocalFaceType>(3),
+                              &result);
     EXPECT_EQ(result, ResultTypeOk);
     EXPECT_EQ(shell->GetOptionBlock().local_face_type, 50280);
     EXPECT_EQ(shell->GetOptionBlock().n_local_faces, 2);
@@ -179,12 +184,21 @@ TEST_F(OptionApiTest, ListsOfDifferentLengthsAreAcceptedWithChecksOnAndOff)
          }},
         {"vertices and positions",
          [&](ResultType* r) {
-             ReplaceOptionsSetVertexData(m_tag, replace->GetTag(), Array<int>(1, m_edges.data()), twoPositions,
-                                         oneValue, r);
+             ReplaceOptionsSetVertexData(m_tag, replace->GetTag(), Array<int>(1, m_edges.data()),
+                                         twoPositions, oneValue, r);
          }},
-        {"help edges", [&](ResultType* r) { ReplaceOptionsSetEdgeHelp(m_tag, replace->GetTag(), threeEdges, twoPositions, r); }},
-        {"help vertices", [&](ResultType* r) { ReplaceOptionsSetVertexHelp(m_tag, replace->GetTag(), twoFaces, onePosition, r); }},
-        {"offset-in faces", [&](ResultType* r) { ShellOptionsSetOffsetInFaces(m_tag, shell->GetTag(), twoFaces, oneValue, r); }},
+        {"help edges",
+         [&](ResultType* r) {
+             ReplaceOptionsSetEdgeHelp(m_tag, replace->GetTag(), threeEdges, twoPositions, r);
+         }},
+        {"help vertices",
+         [&](ResultType* r) {
+             ReplaceOptionsSetVertexHelp(m_tag, replace->GetTag(), twoFaces, onePosition, r);
+         }},
+        {"offset-in faces",
+         [&](ResultType* r) {
+             ShellOptionsSetOffsetInFaces(m_tag, shell->GetTag(), twoFaces, oneValue, r);
+         }},
         {"offset-out faces",
          [&](ResultType* r) {
              ShellOptionsSetOffsetOutFaces(m_tag, shell->GetTag(), Array<int>(1, m_faces.data()),
@@ -230,8 +244,8 @@ TEST_F(OptionApiTest, ChecksRefuseEmptyAndWrongListsAndATagOfAnotherClassIsRefus
     const Array<int> oneEdge(1, m_edges.data());
     const double tolerance = 1e-6;
     ResultType result = ResultTypeOk;
-    ReplaceOptionsSetEdgeData(m_tag, replace->GetTag(), oneEdge, Array<int>(), Array<double>(1, &tolerance),
-                              ReplaceEdgesUseTypeYes, &result);
+    ReplaceOptionsSetEdgeData(m_tag, replace->GetTag(), oneEdge, Array<int>(),
+                              Array<double>(1, &tolerance), ReplaceEdgesUseTypeYes, &result);
     EXPECT_EQ(result, ResultTypeBadArgument);
     ReplaceOptionsSetVertexHelp(m_tag, replace->GetTag(), oneEdge, Array<Position>(), &result);
     EXPECT_EQ(result, ResultTypeBadArgument);
@@ -261,8 +275,9 @@ TEST_F(OptionApiTest, SettersAreJournalledUnderTheirArgumentNames)
     const Position position(1, 2, 3);
     const double tolerance = 1e-5;
     ResultType result = ResultTypeFail;
-    ReplaceOptionsSetVertexData(m_tag, replace->GetTag(), Array<int>(1, m_edges.data()), Array<Position>(1, &position),
-                                Array<double>(1, &tolerance), &result);
+    ReplaceOptionsSetVertexData(m_tag, replace->GetTag(), Array<int>(1, m_edges.data()),
+                                Array<Position>(1, &position), Array<double>(1, &tolerance),
+                                &result);
     EXPECT_EQ(result, ResultTypeOk);
     ExtractBodyPersistentDataOptionsSetStore(m_tag, extract->GetTag(), false, &result);
     EXPECT_FALSE(extract->GetOptionBlock().store);
@@ -270,7 +285,8 @@ TEST_F(OptionApiTest, SettersAreJournalledUnderTheirArgumentNames)
     ASSERT_EQ(records.size(), 2u);
     EXPECT_EQ(Attribute(records[0], "name"), "ReplaceOptionsSetVertexData");
     EXPECT_EQ(Attribute(Argument(records[0], "ReplaceOptionsTag"), "type"), "ReplaceOptionsTag");
-    for (const char* name : {"interaction", "VertexTags", "VertexPositions", "vertexTolerances", "result"})
+    for (const char* name :
+         {"interaction", "VertexTags", "VertexPositions", "vertexTolerances", "result"})
         EXPECT_FALSE(Argument(records[0], name).IsEmpty()) << name;
     EXPECT_TRUE(records[0].GetChild("ReturnValue").IsEmpty());
     EXPECT_EQ(Attribute(Argument(records[1], "tagExtractBodyPersistentDataOptions"), "type"),

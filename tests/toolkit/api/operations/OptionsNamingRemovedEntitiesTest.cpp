@@ -18,8 +18,8 @@
 #include "model/transaction/ShellOptions.h"
 #include "model/transaction/TaperOptions.h"
 
-#include <functional>
 #include <hxr.h>
+#include <functional>
 
 namespace QEL {
 namespace testing {
@@ -110,7 +110,9 @@ const std::vector<NamingCase> s_cases = {
          }
          return named;
      },
-     [](const Entities& kept) { return std::vector<int>{kept.edge, kept.curve}; }},
+     [](const Entities& kept) {
+         return std::vector<int>{kept.edge, kept.curve};
+     }},
     {"replace vertex data", CreateReplaceOptions,
      [](int i, int o, const Entities& gone, const Entities& kept, ResultType* r) {
          ReplaceOptionsSetVertexData(i, o, Tags({gone.vertex, kept.vertex}), s_twoPositions,

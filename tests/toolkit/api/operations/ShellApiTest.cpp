@@ -53,7 +53,8 @@ TEST_F(ShellApiTest, FindBlendsGivesTheChainAndItsCommonRadius)
     const std::vector<int> mixedBlends = BlendFaces(mixed);
     std::set<int> all;
     GetBodyFaces(mixed, all);
-    EXPECT_TRUE(FindBlends(m_tag, *all.begin(), BlendIdentifyTypeAllWithinBody, found, radius, &result));
+    EXPECT_TRUE(
+        FindBlends(m_tag, *all.begin(), BlendIdentifyTypeAllWithinBody, found, radius, &result));
     EXPECT_EQ(GetArrayVector(found), mixedBlends);
     EXPECT_EQ(radius, -1.0);
 }
@@ -64,21 +65,24 @@ TEST_F(ShellApiTest, FindBlendsOfEqualRadiusAndOnABodyWithoutBlends)
     Array<int> found;
     double radius = 0.0;
     ResultType result = ResultTypeFail;
-    EXPECT_FALSE(FindBlends(m_tag, FaceAt(body, 0, 0, 1, 30), BlendIdentifyTypeAllWithinBody, found, radius, &result));
+    EXPECT_FALSE(FindBlends(m_tag, FaceAt(body, 0, 0, 1, 30), BlendIdentifyTypeAllWithinBody, found,
+                            radius, &result));
     EXPECT_EQ(found.GetSize(), 0);
     EXPECT_EQ(radius, -1.0);
-    EXPECT_FALSE(FindBlends(m_tag, FaceAt(body, 0, 0, 1, 30), BlendIdentifyTypeMaxChain, found, radius, &result));
+    EXPECT_FALSE(FindBlends(m_tag, FaceAt(body, 0, 0, 1, 30), BlendIdentifyTypeMaxChain, found,
+                            radius, &result));
 
     // Equal radius: the seed's chain and every chain of its radius; a chain whose blends
     // have mixed radii answers false.
     const int chain = brennik::build::BlockWithBlendChain(2.0);
     const std::vector<int> blends = BlendFaces(chain);
-    EXPECT_TRUE(FindBlends(m_tag, blends[1], BlendIdentifyTypeEqualRadiusWithinBody, found, radius, &result));
+    EXPECT_TRUE(FindBlends(m_tag, blends[1], BlendIdentifyTypeEqualRadiusWithinBody, found, radius,
+                           &result));
     EXPECT_EQ(GetArrayVector(found), blends);
     EXPECT_NEAR(radius, 2.0, 1e-9);
     const int mixed = brennik::build::BlockWithTwoBlends(2.0, 3.0);
-    EXPECT_FALSE(FindBlends(m_tag, BlendFaces(mixed)[0], BlendIdentifyTypeEqualRadiusWithinBody, found, radius,
-                            &result));
+    EXPECT_FALSE(FindBlends(m_tag, BlendFaces(mixed)[0], BlendIdentifyTypeEqualRadiusWithinBody,
+                            found, radius, &result));
     EXPECT_EQ(radius, -1.0);
 }
 
@@ -99,7 +103,8 @@ TEST_F(ShellApiTest, ShellSidesOfAThinWallAndOfAFaceInNoWall)
     ResultType result = ResultTypeFail;
     FindSidesOfShell(m_tag, seed, same, opposite, &thickness, &result);
     ASSERT_EQ(result, ResultTypeOk);
-    EXPECT_NE(std::find(GetArrayVector(same).begin(), GetArrayVector(same).end(), seed), GetArrayVector(same).end());
+    EXPECT_NE(std::find(GetArrayVector(same).begin(), GetArrayVector(same).end(), seed),
+              GetArrayVector(same).end());
     EXPECT_GT(opposite.GetSize(), 0);
     EXPECT_NEAR(thickness, 1.0, 1e-9);
 
@@ -113,7 +118,8 @@ TEST_F(ShellApiTest, ShellSidesOfAThinWallAndOfAFaceInNoWall)
     FindSidesOfShell(m_tag, FaceAt(block, 0, 0, 1, 30), untouched, opposite, &thickness, &result);
     EXPECT_EQ(result, ResultTypeFail);
     EXPECT_EQ(GetArrayVector(untouched), std::vector<int>{7});
-    EXPECT_FALSE(FindClusterOfShell(m_tag, FaceAt(block, 0, 0, 1, 30), untouched, opposite, &thickness, &result));
+    EXPECT_FALSE(FindClusterOfShell(m_tag, FaceAt(block, 0, 0, 1, 30), untouched, opposite,
+                                    &thickness, &result));
     EXPECT_EQ(result, ResultTypeOk);
     EXPECT_EQ(thickness, 0.0);
     EXPECT_EQ(GetArrayVector(untouched), std::vector<int>{7});

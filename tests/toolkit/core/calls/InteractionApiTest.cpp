@@ -4,10 +4,10 @@
 
 #include "tests/toolkit/core/frame/ApiTestFixture.h"
 
+#include <brennik.h>
 #include "core/calls/QelInteractionApi.h"
 #include "core/rollback/RollbackManager.h"
 #include "solver/operations/SolverOperation.h"
-#include <brennik.h>
 
 namespace QEL {
 namespace testing {
@@ -41,7 +41,8 @@ TEST_F(InteractionApiTest, OneInteractionUnlessMultipleAreAllowed)
     const XMLTreeNode refused = records[1].GetChild("ReturnValue");
     EXPECT_EQ(Attribute(refused, "type"), "Tag");
     EXPECT_EQ(Attribute(refused, "tag"), "0");
-    EXPECT_EQ(Attribute(Argument(records[1], "result"), "value"), "ResultTypeInteractionAlreadyCreated");
+    EXPECT_EQ(Attribute(Argument(records[1], "result"), "value"),
+              "ResultTypeInteractionAlreadyCreated");
     EXPECT_EQ(Attribute(records[2].GetChild("ReturnValue"), "type"), "InteractionTag");
     EXPECT_EQ(Attribute(records[2].GetChild("ReturnValue"), "tag"), std::to_string(second));
 }
@@ -121,7 +122,8 @@ TEST_F(InteractionApiTest, TheOptionSettersAndGetters)
         {"adaptive lift", &OptionSetAdaptiveLiftMode, &OptionGetAdaptiveLiftMode},
         {"mutually dependent blends", &OptionSetIncludeMutuallyDependentBlends,
          &OptionGetIncludeMutuallyDependentBlends},
-        {"dimension animation", &OptionSetDimensionAnimationForDrag, &OptionGetDimensionAnimationForDrag},
+        {"dimension animation", &OptionSetDimensionAnimationForDrag,
+         &OptionGetDimensionAnimationForDrag},
         {"check arguments", &OptionSetCheckArguments, &OptionGetCheckArguments},
     };
     for (const Option& option : options) {

@@ -39,8 +39,8 @@ TEST_F(SystemApiTest, TheJournalPathIsThePrefixFollowedDirectlyByTheFileName)
         EXPECT_EQ(result, ResultTypeOk);
         ASSERT_TRUE(Exists(each.expected));
         const XMLTreeNode root = ParseJournalFile(each.expected);
-        EXPECT_EQ(RecordNames(root),
-                  (std::vector<std::string>{"StartJournalling", "IsJournalling", "StopJournalling"}));
+        EXPECT_EQ(RecordNames(root), (std::vector<std::string>{"StartJournalling", "IsJournalling",
+                                                               "StopJournalling"}));
     }
 }
 
@@ -56,7 +56,8 @@ TEST_F(SystemApiTest, WithoutPrefixOrFileNameTheJournalIsQELJournalInTheWorkingD
     std::filesystem::current_path(previous);
     EXPECT_TRUE(Exists(m_dir + "QELJournal.xml"));
     // A null prefix is journalled as a null string.
-    const XMLTreeNode record = Children(ParseJournalFile(m_dir + "QELJournal.xml"), "Function").at(0);
+    const XMLTreeNode record =
+        Children(ParseJournalFile(m_dir + "QELJournal.xml"), "Function").at(0);
     EXPECT_EQ(Attribute(Argument(record, "journalPrefix"), "isNull"), "true");
 }
 
@@ -95,7 +96,8 @@ TEST_F(SystemApiTest, ASecondStartKeepsTheOpenJournalAndStillStartsTheDebugOutpu
     StopJournalling(&result);
     EXPECT_EQ(result, ResultTypeOk);
     // The refused start is recorded in the journal that stayed open.
-    const std::vector<XMLTreeNode> records = Children(ParseJournalFile(m_dir + "first.xml"), "Function");
+    const std::vector<XMLTreeNode> records =
+        Children(ParseJournalFile(m_dir + "first.xml"), "Function");
     ASSERT_EQ(records.size(), 6u);
     const XMLTreeNode refused = records[3];
     EXPECT_EQ(Attribute(refused, "name"), "StartJournalling");
@@ -150,11 +152,10 @@ TEST_F(SystemApiTest, EachCallIsJournalledUnderItsOwnNameWithTypedValues)
 
     const std::vector<XMLTreeNode> records = Children(ParseJournalFile(path), "Function");
     EXPECT_EQ(RecordNames(ParseJournalFile(path)),
-              (std::vector<std::string>{"StartJournalling", "SetTessikJournallingPrefix",
-                                        "SetTessikJournallingBaseIndex", "GetTessikJournalling",
-                                        "GetBrennikJournalling", "AskVersion", "AskVersion",
-                                        "GetReportChannel", "OptionSetAllowMultipleInteractions",
-                                        "StopJournalling"}));
+              (std::vector<std::string>{
+                  "StartJournalling", "SetTessikJournallingPrefix", "SetTessikJournallingBaseIndex",
+                  "GetTessikJournalling", "GetBrennikJournalling", "AskVersion", "AskVersion",
+                  "GetReportChannel", "OptionSetAllowMultipleInteractions", "StopJournalling"}));
     ASSERT_EQ(records.size(), 10u);
 
     // name of record, value name ("" for the return value), then type, direction and value.
@@ -249,7 +250,8 @@ TEST_F(SystemApiTest, WithTheBulletinBoardOnTheJournalOpensButTheCallAnswersBull
     StopJournalling(&result);
     EXPECT_EQ(result, ResultTypeOk);
 
-    const std::vector<XMLTreeNode> records = Children(ParseJournalFile(m_dir + "board.xml"), "Function");
+    const std::vector<XMLTreeNode> records =
+        Children(ParseJournalFile(m_dir + "board.xml"), "Function");
     ASSERT_EQ(records.size(), 3u);
     EXPECT_EQ(Attribute(Argument(records[0], "result"), "value"), "ResultTypeBrennikBBOn");
     EXPECT_TRUE(Argument(records[0], "journalPrefix").IsEmpty());

@@ -4,13 +4,13 @@
 
 #include "tests/toolkit/core/frame/ApiTestFixture.h"
 
-#include "core/support/AlgorithmSwitches.h"
-#include "core/journal/DebugJournalSwitches.h"
-#include "core/objects/Interaction.h"
-#include "core/journal/JournalWriter.h"
 #include "core/calls/QelInteractionApi.h"
 #include "core/calls/QelSystemApi.h"
+#include "core/journal/DebugJournalSwitches.h"
+#include "core/journal/JournalWriter.h"
+#include "core/objects/Interaction.h"
 #include "core/objects/TagManager.h"
+#include "core/support/AlgorithmSwitches.h"
 
 #include <brennik_test.h>
 

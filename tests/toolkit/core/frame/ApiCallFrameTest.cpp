@@ -4,14 +4,14 @@
 
 #include "ApiTestFixture.h"
 
+#include "core/calls/QelInteractionApi.h"
 #include "core/frame/ArgumentChecks.h"
 #include "core/objects/Instance.h"
-#include "core/calls/QelInteractionApi.h"
 #include "core/tracking/TrackingData.h"
 #include "core/tracking/TrackingManager.h"
 
-#include <cstring>
 #include <brennik.h>
+#include <cstring>
 
 namespace QEL {
 namespace testing {
@@ -23,7 +23,8 @@ int ApplicationErrorHandler(const BQ_ERROR_report_t* report) { return report ? r
 void ApplicationAbortEntry(int*) {}
 // An application's fault handler installed after the toolkit's: it hands on what it does not
 // handle itself, as crash reporters do, to the handler it replaced.
-struct sigaction s_replacedAbort {}, s_replacedSegv {};
+struct sigaction s_replacedAbort {
+}, s_replacedSegv{};
 void ApplicationSignalHandler(int signal, siginfo_t* info, void* context)
 {
     const struct sigaction& replaced = signal == SIGABRT ? s_replacedAbort : s_replacedSegv;
@@ -81,7 +82,8 @@ TEST_F(ApiCallFrameTest, TheApplicationsHandlersAreBackAfterEveryCall)
         SetApiCallFaultForTest(fault);
         ResultType result = ResultTypeOk;
         OptionSetAdaptiveLiftMode(interaction, true, &result);
-        EXPECT_EQ(result, fault == &RecordHandlersDuringCall ? ResultTypeOk : ResultTypeUnhandledException);
+        EXPECT_EQ(result,
+                  fault == &RecordHandlersDuringCall ? ResultTypeOk : ResultTypeUnhandledException);
         EXPECT_EQ(CurrentErrorHandler(), &ApplicationErrorHandler);
         EXPECT_EQ(CurrentAbortEntry(), &ApplicationAbortEntry);
         EXPECT_EQ(CurrentSignalHandler(SIGABRT), &ApplicationSignalHandler);
@@ -162,8 +164,8 @@ TEST_F(ApiCallFrameTest, KernelErrorsThatAreOnlyCountedDoNotEndTheCall)
     s_countBQOtherErrors = true;
     const int argumentErrors = numQELBrennikArgumentErrors;
     const int otherErrors = numQELBrennikOtherErrors;
-    for (void (*fault)() : {&FailWithOtherError, &FailWithArgumentError,
-                            &RaiseFatalThroughTheApplicationRaise}) {
+    for (void (*fault)() :
+         {&FailWithOtherError, &FailWithArgumentError, &RaiseFatalThroughTheApplicationRaise}) {
         SetApiCallFaultForTest(fault);
         ResultType result = ResultTypeFail;
         OptionSetAdaptiveLiftMode(interaction, true, &result);

@@ -7,11 +7,11 @@
 #include "core/calls/QelInteractionApi.h"
 #include "replay/ReplayRegistry.h"
 
+#include <brennik.h>
 #include <fstream>
 #include <map>
 #include <set>
 #include <string>
-#include <brennik.h>
 
 namespace QEL {
 namespace testing {
@@ -62,7 +62,8 @@ struct ReplayLists {
 ReplayLists ReadReplayLists()
 {
     ReplayLists lists;
-    std::ifstream file(std::string(QEL_SOURCE_DIR) + "/tests/toolkit/core/frame/fixtures/replay-registry.txt");
+    std::ifstream file(std::string(QEL_SOURCE_DIR) +
+                       "/tests/toolkit/core/frame/fixtures/replay-registry.txt");
     const std::map<std::string, std::set<std::string>*> sections = {
         {"[registered]", &lists.listed},
         {"[registered-beyond-list]", &lists.beyondList},
@@ -118,7 +119,8 @@ TEST_F(ApiCallSweepTest, AnUnknownInteractionTagIsABadArgumentAndIsJournalledWit
                 continue;
             SCOPED_TRACE(entry.properties->name);
             ResultType result = ResultTypeOk;
-            EXPECT_TRUE(entry.probe(kUnknownTag, &result)) << "returned a value other than its failure value";
+            EXPECT_TRUE(entry.probe(kUnknownTag, &result))
+                << "returned a value other than its failure value";
             EXPECT_EQ(result, ResultTypeBadArgument);
             if (entry.properties->IsJournallable())
                 journalled.push_back(entry.properties);
@@ -153,7 +155,8 @@ TEST_F(ApiCallSweepTest, AnEnumerationNumberThatNamesNoValueIsABadArgument)
             OpenJournalFile();
             int probed = 0;
             for (const ApiCallEntry& entry : GetApiCalls()) {
-                SCOPED_TRACE(std::string(entry.properties->name) + " with " + std::to_string(number));
+                SCOPED_TRACE(std::string(entry.properties->name) + " with " +
+                             std::to_string(number));
                 ResultType result = ResultTypeOk;
                 if (!entry.enumProbe(interaction, &result, number))
                     continue;

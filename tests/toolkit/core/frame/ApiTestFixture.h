@@ -4,8 +4,8 @@
 
 #include "core/frame/ApiCall.h"
 #include "core/frame/ApiCallTable.h"
-#include "core/objects/Interaction.h"
 #include "core/journal/JournalWriter.h"
+#include "core/objects/Interaction.h"
 #include "core/objects/TagManager.h"
 #include "tests/toolkit/core/journal/JournalReading.h"
 

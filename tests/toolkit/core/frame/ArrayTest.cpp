@@ -13,10 +13,7 @@ Array<int> Ints(std::initializer_list<int> values)
     return Array<int>(static_cast<int>(values.size()), values.begin());
 }
 
-std::vector<int> Contents(const Array<int>& array)
-{
-    return QEL::GetArrayVector(array);
-}
+std::vector<int> Contents(const Array<int>& array) { return QEL::GetArrayVector(array); }
 
 TEST(Array, RangeTestedAccessThrowsOnBadIndexAndLeavesArrayAlone)
 {
@@ -50,7 +47,9 @@ const EditCase kEditCases[] = {
     {"RemoveAtMiddleKeepsOrder", [](Array<int>& a) { a.RemoveAt(1); }, {1, 3}},
     {"RemoveAtMinusOneIgnored", [](Array<int>& a) { a.RemoveAt(-1); }, {1, 2, 3}},
     {"RemoveAtSizeIgnored", [](Array<int>& a) { a.RemoveAt(3); }, {1, 2, 3}},
-    {"AddCountZeroWithNullChangesNothing", [](Array<int>& a) { EXPECT_EQ(a.Add(0, nullptr), 3); }, {1, 2, 3}},
+    {"AddCountZeroWithNullChangesNothing",
+     [](Array<int>& a) { EXPECT_EQ(a.Add(0, nullptr), 3); },
+     {1, 2, 3}},
     {"AddReturnsNewSize", [](Array<int>& a) { EXPECT_EQ(a.Add(4), 4); }, {1, 2, 3, 4}},
     {"AssignReplacesEverything", [](Array<int>& a) { a.Assign(2, 7); }, {7, 7}},
 };

@@ -9,8 +9,8 @@
 
 #include <gtest/gtest.h>
 
-#include <algorithm>
 #include <hxr.h>
+#include <algorithm>
 
 namespace QEL {
 namespace {
@@ -55,7 +55,8 @@ TEST_F(AddOnFacadeTest, StoredRelationsReportTheirStatus)
     const int block = brennik::build::Block();
     ResultType result = ResultTypeFail;
     const HXR_BODY_restore_relations_o_s restore{1};
-    EXPECT_EQ(RestoreBodyRelations(block, &restore, &result), RestoreBodyPersistentDataNothingToRestore);
+    EXPECT_EQ(RestoreBodyRelations(block, &restore, &result),
+              RestoreBodyPersistentDataNothingToRestore);
     EXPECT_EQ(result, ResultTypeOk);
     const HXR_BODY_extract_relations_o_s store{2, true};
     EXPECT_EQ(ExtractBodyRelations(block, &store, &result), ExtractBodyPersistentDataStored);

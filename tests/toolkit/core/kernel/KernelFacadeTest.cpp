@@ -159,9 +159,9 @@ TEST_F(KernelFacadeTest, StandardFormOfAPlaneFacePlacedByATransform)
     EXPECT_TRUE(axis == Position(0.0, 0.0, 1.0));
     EXPECT_TRUE(GetGeometryAxisDirection(geometry).IsEqual(Dir(0, 0, 1)));
     EXPECT_TRUE(GetPlaneNormal(geometry).IsEqual(Dir(0, 0, 1)));
-    EXPECT_EQ(GetStandardGeometry(m_block, nullptr, nullptr, nullptr, nullptr, nullptr, nullptr,
-                                  nullptr),
-              0);
+    EXPECT_EQ(
+        GetStandardGeometry(m_block, nullptr, nullptr, nullptr, nullptr, nullptr, nullptr, nullptr),
+        0);
 }
 
 TEST_F(KernelFacadeTest, RadiusScaleIsRefusedWhenTheRadiusWouldVanish)
@@ -279,7 +279,8 @@ TEST_F(KernelFacadeTest, NamedPointersAreReadBack)
     const int owners[] = {KernelClassFace};
     const int fields[] = {BQ_FIELD_type_pointer};
     const char* const names[] = {"QELObject"};
-    const BQ_ATTDEF_sf_t form = {"TEST/POINTERS", BQ_ATTDEF_class_normal, 1, owners, 1, fields, names};
+    const BQ_ATTDEF_sf_t form = {
+        "TEST/POINTERS", BQ_ATTDEF_class_normal, 1, owners, 1, fields, names};
     int definition = 0;
     ASSERT_EQ(BQ_ATTDEF_create_2(&form, &definition), BQ_ERROR_no_errors);
     int attribute = 0;
@@ -318,9 +319,9 @@ TEST_F(KernelFacadeTest, EntityDescriptionNamesTopologyAndGeometry)
     EXPECT_EQ(FormatEntityDescription(0), "Null");
     const int face = m_faces.front();
     const int surface = GetGeometryOfTopology(face);
-    EXPECT_EQ(FormatEntityDescription(face),
-              "F(" + std::to_string(face) + ")[" + std::to_string(GetEntityIdentifier(face)) +
-                  "]plane(" + std::to_string(surface) + ")");
+    EXPECT_EQ(FormatEntityDescription(face), "F(" + std::to_string(face) + ")[" +
+                                                 std::to_string(GetEntityIdentifier(face)) +
+                                                 "]plane(" + std::to_string(surface) + ")");
     const int freeLine = brennik::build::FreeLine(0, 0, 0, 1, 0, 0);
     EXPECT_EQ(FormatEntityDescription(freeLine).substr(0, 2), "C(");
     EXPECT_NE(FormatEntityDescription(freeLine).find("line("), std::string::npos);

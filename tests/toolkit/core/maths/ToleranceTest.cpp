@@ -21,8 +21,8 @@ struct Boundary {
 
 // The edges of the linear tolerance: at and inside 1e-8 is equal, beyond is not.
 const Boundary kLinearBoundaries[] = {
-    {0.0, true}, {0.5e-8, true}, {-0.5e-8, true}, {1e-8, true}, {-1e-8, true},
-    {1.1e-8, false}, {-1.1e-8, false}, {2e-8, false}, {-2e-8, false},
+    {0.0, true},     {0.5e-8, true},   {-0.5e-8, true}, {1e-8, true},   {-1e-8, true},
+    {1.1e-8, false}, {-1.1e-8, false}, {2e-8, false},   {-2e-8, false},
 };
 
 TEST(Tolerance, NearlyZeroAndEqualWithinTolerance)
@@ -41,8 +41,12 @@ TEST(Tolerance, PointsCoincideWithinTheSquaredLinearTolerance)
         Vec offset;
         bool coincident;
     } cases[] = {
-        {Vec(0.5e-8, 0, 0), true},  {Vec(0, -0.5e-8, 0), true}, {Vec(0, 0, 0.5e-8), true},
-        {Vec(2e-8, 0, 0), false},   {Vec(0, 2e-8, 0), false},   {Vec(0, 0, -2e-8), false},
+        {Vec(0.5e-8, 0, 0), true},
+        {Vec(0, -0.5e-8, 0), true},
+        {Vec(0, 0, 0.5e-8), true},
+        {Vec(2e-8, 0, 0), false},
+        {Vec(0, 2e-8, 0), false},
+        {Vec(0, 0, -2e-8), false},
         {Vec(0.6e-8, 0.6e-8, 0.6e-8), false},  // each coordinate inside, the distance is not
     };
     const Vec base(3.0, -4.0, 5.0);

@@ -106,7 +106,8 @@ TEST(Xform, EqualityUsesTheSquaredLinearTolerance)
 
 TEST(Xform, Double4x4RoundTripKeepsEveryEntry)
 {
-    const Xform x = MultiplyXforms(Translation(1, -2, 3), Rotation(Vec(1, 1, 0), MakeDir(Vec(1, 2, 3)), 37));
+    const Xform x =
+        MultiplyXforms(Translation(1, -2, 3), Rotation(Vec(1, 1, 0), MakeDir(Vec(1, 2, 3)), 37));
     const QEL::Double4x4 matrix = x.GetDouble4x4();
     EXPECT_EQ(matrix.m[3][0], 0.0);
     EXPECT_EQ(matrix.m[3][3], 1.0);
@@ -174,11 +175,13 @@ TEST(LinesAndPlanes, IntersectPlanesGivesTheCrossProductDirection)
     ASSERT_TRUE(IntersectPlanes(Vec(), GetZAxis(), Vec(), GetXAxis(), &point, &direction));
     EXPECT_TRUE(direction.IsEqual(GetYAxis()));
     ExpectNear(point, Vec(0, 0, 0));
-    ASSERT_TRUE(IntersectPlanes(Vec(0, 0, 2), GetZAxis(), Vec(3, 0, 0), GetXAxis(), &point, nullptr));
+    ASSERT_TRUE(
+        IntersectPlanes(Vec(0, 0, 2), GetZAxis(), Vec(3, 0, 0), GetXAxis(), &point, nullptr));
     ExpectNear(point, Vec(3, 0, 2));
     // Parallel planes: false, outputs untouched.
     Vec untouched(7, 7, 7);
-    EXPECT_FALSE(IntersectPlanes(Vec(), GetZAxis(), Vec(0, 0, 1), Dir(0, 0, -1), &untouched, &direction));
+    EXPECT_FALSE(
+        IntersectPlanes(Vec(), GetZAxis(), Vec(0, 0, 1), Dir(0, 0, -1), &untouched, &direction));
     ExpectNear(untouched, Vec(7, 7, 7));
 }
 
@@ -195,11 +198,14 @@ TEST(LinesAndPlanes, IntersectLinePlaneRefusesParallelLines)
 TEST(LinesAndPlanes, ClosestPointsOfSkewAndParallelLines)
 {
     Vec c1, c2;
-    EXPECT_TRUE(GetClosestPointsOfLines(Vec(0, 0, 0), GetXAxis(), Vec(3, 5, 2), GetYAxis(), &c1, &c2));
+    EXPECT_TRUE(
+        GetClosestPointsOfLines(Vec(0, 0, 0), GetXAxis(), Vec(3, 5, 2), GetYAxis(), &c1, &c2));
     ExpectNear(c1, Vec(3, 0, 0));
     ExpectNear(c2, Vec(3, 0, 2));
-    EXPECT_NEAR(GetLineLineDistance(Vec(0, 0, 0), GetXAxis(), Vec(3, 5, 2), GetYAxis()), 2.0, 1e-12);
-    EXPECT_FALSE(GetClosestPointsOfLines(Vec(1, 0, 0), GetXAxis(), Vec(0, 4, 0), Dir(-1, 0, 0), &c1, &c2));
+    EXPECT_NEAR(GetLineLineDistance(Vec(0, 0, 0), GetXAxis(), Vec(3, 5, 2), GetYAxis()), 2.0,
+                1e-12);
+    EXPECT_FALSE(
+        GetClosestPointsOfLines(Vec(1, 0, 0), GetXAxis(), Vec(0, 4, 0), Dir(-1, 0, 0), &c1, &c2));
     ExpectNear(c1, Vec(1, 0, 0));
     ExpectNear(c2, Vec(1, 4, 0));
     EXPECT_TRUE(AreLinesIntersecting(Vec(), GetXAxis(), Vec(2, -1, 0), GetYAxis()));

@@ -5,8 +5,8 @@
 
 #include "core/objects/Instance.h"
 #include "core/objects/Interaction.h"
-#include "core/rollback/RollbackManager.h"
 #include "core/objects/TagManager.h"
+#include "core/rollback/RollbackManager.h"
 #include "model/references/Reference.h"
 #include "solver/operations/SolverOperation.h"
 

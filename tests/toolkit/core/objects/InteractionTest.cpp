@@ -6,8 +6,8 @@
 #include "core/tracking/TrackingManager.h"
 #include "update/pass/UpdateManager.h"
 
-#include <functional>
 #include <brennik.h>
+#include <functional>
 
 namespace QEL {
 namespace testing {
@@ -104,7 +104,8 @@ struct RefusedSetter {
 
 void PrintTo(const RefusedSetter& setter, std::ostream* out) { *out << setter.name; }
 
-class DragActiveTest : public InteractionTest, public ::testing::WithParamInterface<RefusedSetter> {};
+class DragActiveTest : public InteractionTest,
+                       public ::testing::WithParamInterface<RefusedSetter> {};
 
 TEST_P(DragActiveTest, SetterIsRefusedAndChangesNothing)
 {

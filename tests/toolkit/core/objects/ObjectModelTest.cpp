@@ -1,8 +1,8 @@
 // Tags, ids, snapshots, comparison and validity of the object model.
 #include "InteractionFixture.h"
 
-#include "core/objects/EntityComparison.h"
 #include <brennik.h>
+#include "core/objects/EntityComparison.h"
 
 namespace QEL {
 namespace testing {
@@ -80,7 +80,8 @@ TEST_F(ObjectModelTest, ContainerComparedWithItselfIsEqual)
     PlaceBlock();
     const TaggedEntitySet& registered = m_interaction->GetTagManager()->GetTaggedEntities();
     EXPECT_TRUE(AreEntitySetsEqual(registered, registered));
-    EXPECT_TRUE(AreEntityVectorsEqual(m_interaction->GetInstances(), m_interaction->GetInstances()));
+    EXPECT_TRUE(
+        AreEntityVectorsEqual(m_interaction->GetInstances(), m_interaction->GetInstances()));
 }
 
 TEST_F(ObjectModelTest, ApplicationDataIsStoredAndRolledBack)
@@ -114,7 +115,8 @@ TEST_P(InstanceValidityTest, CheckValidityReportsTheInvalidKind)
     Instance* otherInstance = Instance::Create(other, otherBody, nullptr);
     Reference* foreign = TestReference::Create(other, FirstFace(otherBody), otherInstance);
 
-    Instance* instance = Instance::TestCreateInvalid(c.kind, m_interaction, m_block, nullptr, foreign);
+    Instance* instance =
+        Instance::TestCreateInvalid(c.kind, m_interaction, m_block, nullptr, foreign);
     ASSERT_NE(instance, nullptr);
     std::vector<TaggedEntity*> bad;
     std::vector<InvalidityType> codes;
@@ -132,16 +134,15 @@ TEST_P(InstanceValidityTest, CheckValidityReportsTheInvalidKind)
     other->Destroy();
 }
 
-INSTANTIATE_TEST_SUITE_P(
-    Kinds, InstanceValidityTest,
-    ::testing::Values(InvalidCase{3, true, InvalidityTypeBadObject},
-                      InvalidCase{1, false, InvalidityTypeBadObject},
-                      InvalidCase{2, false, InvalidityTypeBadBrennikEntity},
-                      InvalidCase{4, false, InvalidityTypeBadPointer},
-                      InvalidCase{6, false, InvalidityTypeBadObject},
-                      InvalidCase{7, false, InvalidityTypeBadObject},
-                      InvalidCase{8, false, InvalidityTypeBadObject},
-                      InvalidCase{9, false, InvalidityTypeBadPointer}));
+INSTANTIATE_TEST_SUITE_P(Kinds, InstanceValidityTest,
+                         ::testing::Values(InvalidCase{3, true, InvalidityTypeBadObject},
+                                           InvalidCase{1, false, InvalidityTypeBadObject},
+                                           InvalidCase{2, false, InvalidityTypeBadBrennikEntity},
+                                           InvalidCase{4, false, InvalidityTypeBadPointer},
+                                           InvalidCase{6, false, InvalidityTypeBadObject},
+                                           InvalidCase{7, false, InvalidityTypeBadObject},
+                                           InvalidCase{8, false, InvalidityTypeBadObject},
+                                           InvalidCase{9, false, InvalidityTypeBadPointer}));
 
 TEST_F(ObjectModelTest, InstanceOfDeletedBodyIsBadKernelEntity)
 {

@@ -1,9 +1,9 @@
 // Kernel parts as base64 inside XML, kernel entities named by identifier and body id, and the
 // instance element, each written and read back in a fresh kernel session.
 
+#include "core/kernel/KernelFacade.h"
 #include "core/objects/Instance.h"
 #include "core/objects/Interaction.h"
-#include "core/kernel/KernelFacade.h"
 #include "core/objects/TagManager.h"
 #include "core/persist/XMLIO.h"
 
@@ -99,7 +99,8 @@ TEST_F(XMLIOKernel, UnreadableBodyDataFailsWithoutChangingTheModel)
         "<Test><Body id=\"1\">not*base64!</Body></Test>",
         "<Test><Body id=\"1\"></Body></Test>",
         "<Test><Body id=\"1\">QUJDRA==</Body></Test>",  // valid base64, not transmit data
-        "<Test><Body id=\"-5\">" + good.substr(start, good.find("</Body>") - start) + "</Body></Test>",
+        "<Test><Body id=\"-5\">" + good.substr(start, good.find("</Body>") - start) +
+            "</Body></Test>",
         "<Test>" + good.substr(start - 13, 13 + 200) + "</Body></Test>",  // cut short
         "<Test/>",
     };
@@ -150,7 +151,8 @@ TEST_F(XMLIOKernel, KernelEntitiesAreNamedByIdentifierAndBody)
     std::vector<int> one{entities[0]};
     EXPECT_FALSE(DoIOKernelEntities(unmapped, "Entity", one));
     XMLIO unknown("Test", false);
-    ASSERT_TRUE(unknown.LoadText("<Test><Entity id=\"5\" class=\"BQ_CLASS_face\" bodyId=\"8\"/></Test>"));
+    ASSERT_TRUE(
+        unknown.LoadText("<Test><Entity id=\"5\" class=\"BQ_CLASS_face\" bodyId=\"8\"/></Test>"));
     EXPECT_FALSE(DoIOKernelEntities(unknown, "Entity", back));
 }
 

@@ -1,8 +1,8 @@
 // Marks: undo and redo of objects, options and kernel bodies.
 #include "tests/toolkit/core/objects/InteractionFixture.h"
 
-#include "core/kernel/KernelFacade.h"
 #include <brennik.h>
+#include "core/kernel/KernelFacade.h"
 
 namespace QEL {
 namespace testing {
@@ -273,16 +273,23 @@ TEST_F(RollbackTest, ChangesAfterMarkFollowTheSameRulesAcrossStatesAndAfterMergi
         const char* steps;
         int expected;
     } cases[] = {
-        {"C", ActionTypeCreated},  {"C|M", ActionTypeCreated}, {"C|M|M", ActionTypeCreated},
-        {"M", ActionTypeModified}, {"M|M", ActionTypeModified}, {"MD", ActionTypeDeleted},
-        {"M|D", ActionTypeDeleted}, {"C|D", none},             {"CD", none},
+        {"C", ActionTypeCreated},
+        {"C|M", ActionTypeCreated},
+        {"C|M|M", ActionTypeCreated},
+        {"M", ActionTypeModified},
+        {"M|M", ActionTypeModified},
+        {"MD", ActionTypeDeleted},
+        {"M|D", ActionTypeDeleted},
+        {"C|D", none},
+        {"CD", none},
         {"C|M|D", none},
     };
     for (const auto& c : cases) {
         for (const bool merge : {false, true}) {
             SCOPED_TRACE(std::string(c.steps) + (merge ? " merged" : ""));
-            TestReference* object = c.steps[0] == 'C' ? nullptr
-                                                       : TestReference::Create(m_interaction, m_vertex, nullptr);
+            TestReference* object = c.steps[0] == 'C'
+                                        ? nullptr
+                                        : TestReference::Create(m_interaction, m_vertex, nullptr);
             const int mark = m_interaction->CreateMark();
             std::vector<int> between;
             for (const char* step = c.steps; *step; ++step) {
@@ -304,8 +311,9 @@ TEST_F(RollbackTest, ChangesAfterMarkFollowTheSameRulesAcrossStatesAndAfterMergi
             std::map<RollableEntity*, RollbackAction*> changes;
             m_interaction->GetChangesAfterMark(mark, changes);
             auto found = changes.find(object);
-            EXPECT_EQ(found == changes.end() ? none : static_cast<int>(found->second->GetActionType()),
-                      c.expected);
+            EXPECT_EQ(
+                found == changes.end() ? none : static_cast<int>(found->second->GetActionType()),
+                c.expected);
         }
     }
 }

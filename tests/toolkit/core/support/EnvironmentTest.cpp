@@ -67,7 +67,7 @@ TEST(MachineFacts, HeaderTextsAndTheirFallbacks)
     ASSERT_EQ(dateTime.size(), shape.size()) << dateTime;
     for (std::size_t i = 0; i < shape.size(); ++i) {
         const unsigned char c = static_cast<unsigned char>(dateTime[i]);
-        const bool fits = shape[i] == '9' ? std::isdigit(c) != 0
+        const bool fits = shape[i] == '9'   ? std::isdigit(c) != 0
                           : shape[i] == 'A' ? std::isupper(c) != 0
                           : shape[i] == 'a' ? std::islower(c) != 0
                           : shape[i] == '+' ? (c == '+' || c == '-')

@@ -35,12 +35,8 @@ struct AffixCase {
 TEST(Affixes, StartsWithAndEndsWith)
 {
     const AffixCase cases[] = {
-        {"abcabc", "bc", false, true},
-        {"abcabc", "abc", true, true},
-        {"abc", "", true, true},
-        {"", "", true, true},
-        {"ab", "abc", false, false},
-        {"", "x", false, false},
+        {"abcabc", "bc", false, true},  {"abcabc", "abc", true, true}, {"abc", "", true, true},
+        {"", "", true, true},           {"ab", "abc", false, false},   {"", "x", false, false},
         {"abc", nullptr, false, false},
     };
     for (const auto& c : cases) {

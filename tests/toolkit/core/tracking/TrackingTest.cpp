@@ -7,8 +7,8 @@
 
 #include <hxr.h>
 
-#include <algorithm>
 #include <brennik.h>
+#include <algorithm>
 
 namespace QEL {
 namespace testing {
@@ -26,7 +26,8 @@ protected:
         for (TrackingData* data : Manager().GetQELData()) {
             const auto& olds = data->GetOldTags();
             const auto& news = data->GetNewTags();
-            if (std::count(olds.begin(), olds.end(), tag) + std::count(news.begin(), news.end(), tag)) {
+            if (std::count(olds.begin(), olds.end(), tag) +
+                std::count(news.begin(), news.end(), tag)) {
                 found = data;
                 ++count;
             }
@@ -201,14 +202,16 @@ TEST_F(TrackingTest, OnlyModelObjectTypesAreReported)
     for (const auto& c : cases) {
         SCOPED_TRACE(static_cast<int>(c.type));
         Manager().BeginCall(true, true);
-        TestReference* reference = TestReference::Create(m_interaction, FirstFace(m_block), nullptr);
+        TestReference* reference =
+            TestReference::Create(m_interaction, FirstFace(m_block), nullptr);
         const ObjectType own = reference->GetType();
         reference->SetType(c.type);
         Manager().EndCall();
         reference->SetType(own);
         ASSERT_EQ(Manager().GetQELData().size(), c.reported ? 1u : 0u);
         if (c.reported) {
-            EXPECT_EQ(Manager().GetQELData()[0]->GetNewTags(), std::vector<int>{reference->GetTag()});
+            EXPECT_EQ(Manager().GetQELData()[0]->GetNewTags(),
+                      std::vector<int>{reference->GetTag()});
         }
         reference->Destroy();
     }
@@ -242,7 +245,8 @@ TEST_F(TrackingTest, TrackRecordsGiveKindAndRegisteredOldTags)
         Manager().ClearData();
         TrackingData* data = TrackingData::CreateBrennikMapData(&Manager(), TrackingDataTypeNone);
         if (c.addOn) {
-            HXR_ENTITY_track_record_r_s record{c.code, HXR_TRACK_FORM_map, 3, originals, 1, products};
+            HXR_ENTITY_track_record_r_s record{c.code,  HXR_TRACK_FORM_map, 3, originals, 1,
+                                               products};
             data->AddHXRTrackRecord(record);
         } else {
             BQ_TOPOL_track_record_r_t record{c.code, 3, originals, 1, products};

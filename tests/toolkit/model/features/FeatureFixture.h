@@ -4,14 +4,14 @@
 
 #include "tests/toolkit/model/transaction/ModelFixture.h"
 
+#include <brennik.h>
+#include <brennik_build.h>
+#include <hxr.h>
 #include "core/maths/Xform.h"
 #include "core/support/AlgorithmSwitches.h"
 #include "model/features/Feature.h"
 #include "model/features/FeatureProcedureData.h"
 #include "model/transaction/MappingData.h"
-#include <brennik.h>
-#include <brennik_build.h>
-#include <hxr.h>
 
 namespace QEL {
 namespace testing {
@@ -37,7 +37,8 @@ inline bool PasteBoss(int body, double height)
     const int tool = brennik::build::Block(10, 10, height - 10);
     const double matrix[4][4] = {{1, 0, 0, 40}, {0, 1, 0, 40}, {0, 0, 1, 10}, {0, 0, 0, 1}};
     const int transform = Xform(matrix).CreateKernelTransf();
-    const HXR_BODY_paste_o_s options{4, HXR_PASTE_add, false, HXR_PASTE_OPTION_default, HXR_PASTE_no_reblend};
+    const HXR_BODY_paste_o_s options{4, HXR_PASTE_add, false, HXR_PASTE_OPTION_default,
+                                     HXR_PASTE_no_reblend};
     HXR_ENTITY_track_r_s tracking{};
     const int pasted = HXR_BODY_paste(body, tool, transform, &options, &tracking);
     HXR_ENTITY_track_r_f(&tracking);
@@ -52,7 +53,10 @@ protected:
     {
         return Reference::Create(m_interaction, entity, instance);
     }
-    int Face(double nx, double ny, double nz, double offset) { return FaceAt(m_block, nx, ny, nz, offset); }
+    int Face(double nx, double ny, double nz, double offset)
+    {
+        return FaceAt(m_block, nx, ny, nz, offset);
+    }
 };
 
 }  // namespace testing

@@ -4,8 +4,8 @@
 #include "FeatureFixture.h"
 
 #include "core/kernel/KernelFacade.h"
-#include "core/objects/EntityCasts.h"
 #include "core/maths/Xform.h"
+#include "core/objects/EntityCasts.h"
 #include "model/features/FeatureDump.h"
 
 #include <hxr.h>
@@ -16,8 +16,8 @@
 #include <sstream>
 #include <string>
 
-#include <unistd.h>
 #include <brennik.h>
+#include <unistd.h>
 
 namespace QEL {
 namespace testing {
@@ -66,7 +66,8 @@ void TestProcedure(int interactionTag, int dataTag)
 {
     ++s_plan.calls;
     Interaction* interaction = TagManager::FindInteractionFromTag(interactionTag);
-    auto* data = DowncastEntity<FeatureProcedureData>(interaction->FindTaggedEntityFromTag(dataTag));
+    auto* data =
+        DowncastEntity<FeatureProcedureData>(interaction->FindTaggedEntityFromTag(dataTag));
     MappingData* cut = interaction->FindMappingDataFromTag(data->GetCutToolMappingDataTag());
     MappingData* mapping = interaction->FindMappingDataFromTag(data->GetProcedureMappingDataTag());
     s_plan.mainBody = data->GetMainBodyTag();
@@ -79,14 +80,14 @@ void TestProcedure(int interactionTag, int dataTag)
     }
     const double height = s_plan.height;
     if (s_plan.kind == ProcedurePlan::Taller) {
-        const int tool = BuildInPartition(data->GetToolPartition(),
-                                          [height] { return brennik::build::Block(10, 20, height); });
+        const int tool = BuildInPartition(
+            data->GetToolPartition(), [height] { return brennik::build::Block(10, 20, height); });
         data->SetProcedureToolBody(tool);
         mapping->AddEntry(cutFace, FaceAt(tool, 0, 0, 1, height));
         return;
     }
-    const int box = BuildInPartition(data->GetToolPartition(),
-                                     [height] { return brennik::build::Block(10, 20, height - 30); });
+    const int box = BuildInPartition(
+        data->GetToolPartition(), [height] { return brennik::build::Block(10, 20, height - 30); });
     std::vector<int> faces;
     std::set<int> all;
     GetBodyFaces(box, all);
@@ -97,7 +98,8 @@ void TestProcedure(int interactionTag, int dataTag)
     BQ_TOPOL_track_r_t tracking{};
     int n = 0;
     int* sheets = nullptr;
-    BQ_FACE_make_sheet_bodies(static_cast<int>(faces.size()), faces.data(), &sheetOptions, &tracking, &n, &sheets);
+    BQ_FACE_make_sheet_bodies(static_cast<int>(faces.size()), faces.data(), &sheetOptions,
+                              &tracking, &n, &sheets);
     BQ_TOPOL_track_r_f(&tracking);
     const int lid = sheets[0];
     BQ_MEMORY_free(sheets);
@@ -240,12 +242,14 @@ TEST_F(FeatureProcedureTest, TheDumpIsWrittenOnlyWhileItsSwitchIsOn)
     const std::string text = read.str();
     std::filesystem::remove_all(folder);
     // One run's worth: the switch was off for the first.
-    const std::string start = "\nProcedure Start:\nFeature Tag: " + std::to_string(m_feature->GetTag()) +
-                              "\nFeature Type: 2\nUpdateRequired: no\n";
+    const std::string start =
+        "\nProcedure Start:\nFeature Tag: " + std::to_string(m_feature->GetTag()) +
+        "\nFeature Type: 2\nUpdateRequired: no\n";
     EXPECT_EQ(text.find(start), 0u) << text;
     EXPECT_EQ(text.find(start, 1), std::string::npos);
-    const std::string references = "References Tags (Count 1): " + std::to_string(m_topReference->GetTag()) +
-                                   " \nReferences BK Tags        : " + std::to_string(m_top) + " \n";
+    const std::string references =
+        "References Tags (Count 1): " + std::to_string(m_topReference->GetTag()) +
+        " \nReferences BK Tags        : " + std::to_string(m_top) + " \n";
     EXPECT_NE(text.find(references), std::string::npos) << text;
     const size_t end = text.find("\nProcedure End:\n");
     ASSERT_NE(end, std::string::npos);
@@ -260,11 +264,13 @@ void RegrowProcedure(int interactionTag, int dataTag)
 {
     ++s_plan.calls;
     Interaction* interaction = TagManager::FindInteractionFromTag(interactionTag);
-    auto* data = DowncastEntity<FeatureProcedureData>(interaction->FindTaggedEntityFromTag(dataTag));
+    auto* data =
+        DowncastEntity<FeatureProcedureData>(interaction->FindTaggedEntityFromTag(dataTag));
     s_plan.mainBody = data->GetMainBodyTag();
     if (const double* profile = data->GetProfileXform())
         s_plan.profile.reset(new Xform(reinterpret_cast<const double(*)[4]>(profile)));
-    if (s_plan.kind == ProcedurePlan::Fail || data->GetFeatureProcedureType() != FeatureProcedureTypeModifySolid) {
+    if (s_plan.kind == ProcedurePlan::Fail ||
+        data->GetFeatureProcedureType() != FeatureProcedureTypeModifySolid) {
         MoveBody(data->GetMainBodyTag(), 5);
         data->SetResult(ResultTypeFail);
         return;
@@ -281,8 +287,10 @@ void RegrowProcedure(int interactionTag, int dataTag)
         Position point;
         Dir normal;
         EvaluateFaceMidpoint(cutFace, &point, &normal);
-        const double along = normal.z > 0.5 ? s_plan.height : point.x * normal.x + point.y * normal.y;
-        mapping->AddEntry(cutFace, FaceAt(data->GetMainBodyTag(), normal.x, normal.y, normal.z, along));
+        const double along =
+            normal.z > 0.5 ? s_plan.height : point.x * normal.x + point.y * normal.y;
+        mapping->AddEntry(cutFace,
+                          FaceAt(data->GetMainBodyTag(), normal.x, normal.y, normal.z, along));
     }
 }
 
@@ -298,7 +306,8 @@ protected:
         m_volume = VolumeOf(m_plate);
         const double identity[4][4] = {{1, 0, 0, 0}, {0, 1, 0, 0}, {0, 0, 1, 0}, {0, 0, 0, 1}};
         m_placed = Instance::Create(m_interaction, m_plate, identity);
-        m_profileInstance = Instance::Create(m_interaction, brennik::build::Block(5, 5, 5), m_raised);
+        m_profileInstance =
+            Instance::Create(m_interaction, brennik::build::Block(5, 5, 5), m_raised);
         m_boss = Feature::Create(m_interaction, FeatureTypeComplexRecreate);
         m_bossTop = FaceAt(m_plate, 0, 0, 1, 16);
         for (int face : {m_bossTop, FaceAt(m_plate, 1, 0, 0, 50), FaceAt(m_plate, -1, 0, 0, -40),
@@ -306,7 +315,8 @@ protected:
             ASSERT_NE(face, 0);
             m_boss->AddReference(RefOn(face, m_placed));
         }
-        m_boss->AddProfileReference(RefOn(FaceAt(m_profileInstance->GetBodyTag(), 0, 0, 1, 5), m_profileInstance));
+        m_boss->AddProfileReference(
+            RefOn(FaceAt(m_profileInstance->GetBodyTag(), 0, 0, 1, 5), m_profileInstance));
         m_boss->SetProcedure(&RegrowProcedure, nullptr);
     }
     int m_plate = 0;
@@ -349,7 +359,6 @@ TEST_F(ComplexFeatureEditTest, AFailingProcedureLeavesTheBodyAndNoMark)
     EXPECT_EQ(m_boss->GetReference(0)->GetEntityTag(), m_bossTop);
     EXPECT_EQ(m_boss->GetCutToolBody(), 0);
 }
-
 
 }  // namespace
 }  // namespace testing

@@ -5,14 +5,14 @@
 #include "tests/toolkit/core/frame/ApiTestFixture.h"
 #include "tests/toolkit/model/transaction/ModelFixture.h"
 
+#include <brennik.h>
+#include <hxr.h>
 #include "api/debug/QelDebugApi.h"
 #include "core/kernel/AddOnFacade.h"
 #include "model/features/Feature.h"
 #include "model/references/Reference.h"
 #include "model/relations/Relation.h"
 #include "model/transaction/ModellingOperations.h"
-#include <brennik.h>
-#include <hxr.h>
 
 namespace QEL {
 namespace testing {
@@ -85,7 +85,8 @@ TEST_F(ShellChecksTest, PairAtAnotherThicknessFailsAndKeepsOnlyTheReferencesItFo
     Reference* existing = Reference::Create(m_interaction, m_face, nullptr);
     ASSERT_NE(existing, nullptr);
     for (double thickness : {1.0, 1.5}) {
-        EXPECT_EQ(CheckShellFacePair(m_interaction, m_face, m_partner, thickness), thickness == 1.0);
+        EXPECT_EQ(CheckShellFacePair(m_interaction, m_face, m_partner, thickness),
+                  thickness == 1.0);
         std::vector<Reference*> onFace;
         m_interaction->FindReferencesOnEntity(m_face, nullptr, onFace);
         ASSERT_EQ(onFace.size(), 1u);
@@ -100,9 +101,9 @@ TEST_F(ShellChecksTest, InteractionRelationsHoldUntilOneIsNoLongerMet)
     ResultType result = ResultTypeFail;
     EXPECT_TRUE(DebugCheckInteractionRelations(m_tag, &result));
     EXPECT_EQ(result, ResultTypeOk);
-    Relation* distance =
-        Relation::CreateBinary(m_interaction, RelationTypeDistance, Reference::Create(m_interaction, m_face, nullptr),
-                               Reference::Create(m_interaction, m_partner, nullptr));
+    Relation* distance = Relation::CreateBinary(
+        m_interaction, RelationTypeDistance, Reference::Create(m_interaction, m_face, nullptr),
+        Reference::Create(m_interaction, m_partner, nullptr));
     ASSERT_NE(distance, nullptr);
     EXPECT_NEAR(distance->GetValue(), 1.0, 1e-9);
     EXPECT_TRUE(DebugCheckInteractionRelations(m_tag, &result));
@@ -121,14 +122,18 @@ TEST_F(ShellChecksTest, FacesToOffsetStopAtTheFirstFaceThatCannotMove)
     EXPECT_EQ(CheckFacesToOffset(m_interaction, {}), ResultTypeOk);
     EXPECT_EQ(CheckFacesToOffset(m_interaction, {top, blend, m_face}), ResultTypeOk);
 
-    ASSERT_NE(Relation::CreateUnary(m_interaction, RelationTypeRadius, Reference::Create(m_interaction, blend, nullptr)),
+    ASSERT_NE(Relation::CreateUnary(m_interaction, RelationTypeRadius,
+                                    Reference::Create(m_interaction, blend, nullptr)),
               nullptr);
-    ASSERT_NE(Relation::CreateUnary(m_interaction, RelationTypeFixed, Reference::Create(m_interaction, top, nullptr)),
+    ASSERT_NE(Relation::CreateUnary(m_interaction, RelationTypeFixed,
+                                    Reference::Create(m_interaction, top, nullptr)),
               nullptr);
     EXPECT_TRUE(FaceHasRelationOfType(m_interaction, top, RelationTypeFixed));
     EXPECT_FALSE(FaceHasRelationOfType(m_interaction, top, RelationTypeRadius));
-    EXPECT_EQ(CheckFacesToOffset(m_interaction, {m_face, blend, top}), ResultTypeFaceToOffsetHasRadiusRelation);
-    EXPECT_EQ(CheckFacesToOffset(m_interaction, {top, blend}), ResultTypeFaceToOffsetHasFixedRelation);
+    EXPECT_EQ(CheckFacesToOffset(m_interaction, {m_face, blend, top}),
+              ResultTypeFaceToOffsetHasRadiusRelation);
+    EXPECT_EQ(CheckFacesToOffset(m_interaction, {top, blend}),
+              ResultTypeFaceToOffsetHasFixedRelation);
 }
 
 // A face a feature refers to is not offset; nor is one face of a wall side of several faces
@@ -137,7 +142,8 @@ TEST_F(ShellChecksTest, FacesToOffsetRefuseAFeaturesFaceAndAHalfListedWallSide)
 {
     Feature* feature = Feature::Create(m_interaction, FeatureTypeSimple);
     feature->AddReference(Reference::Create(m_interaction, m_face, nullptr));
-    EXPECT_EQ(CheckFacesToOffset(m_interaction, {m_face}), ResultTypeFaceToOffsetReferencedByFeature);
+    EXPECT_EQ(CheckFacesToOffset(m_interaction, {m_face}),
+              ResultTypeFaceToOffsetReferencedByFeature);
 
     // A rib across the floor, wall to wall, splits the floor into two faces across from the one
     // bottom face.
@@ -150,14 +156,16 @@ TEST_F(ShellChecksTest, FacesToOffsetRefuseAFeaturesFaceAndAHalfListedWallSide)
     place.matrix[2][3] = 1.0;
     int transform = 0;
     ASSERT_EQ(BQ_TRANSF_create(&place, &transform), BQ_ERROR_no_errors);
-    const HXR_BODY_paste_o_s unite = {4, HXR_PASTE_add, false, HXR_PASTE_OPTION_default, HXR_PASTE_no_reblend};
+    const HXR_BODY_paste_o_s unite = {4, HXR_PASTE_add, false, HXR_PASTE_OPTION_default,
+                                      HXR_PASTE_no_reblend};
     HXR_ENTITY_track_r_s tracking{};
     ASSERT_EQ(HXR_BODY_paste(m_box, rib, transform, &unite, &tracking), HXR_ERROR_none);
     HXR_ENTITY_track_r_f(&tracking);
     std::vector<int> floors;
     ASSERT_TRUE(FindShellCluster(FaceAt(m_box, 0, 0, -1, 0), nullptr, &floors, nullptr));
     ASSERT_EQ(floors.size(), 2u);
-    EXPECT_EQ(CheckFacesToOffset(m_interaction, {floors[0]}), ResultTypeFaceToOffsetHasConflictNeighborPartnerFace);
+    EXPECT_EQ(CheckFacesToOffset(m_interaction, {floors[0]}),
+              ResultTypeFaceToOffsetHasConflictNeighborPartnerFace);
     EXPECT_EQ(CheckFacesToOffset(m_interaction, floors), ResultTypeOk);
 }
 

@@ -26,7 +26,8 @@ protected:
     CircularFacePattern* FourAboutTheAxis()
     {
         std::vector<Reference*> seed = One(0);
-        CircularFacePattern* pattern = CircularFacePattern::CreateClosed(m_interaction, seed, 4, m_axis);
+        CircularFacePattern* pattern =
+            CircularFacePattern::CreateClosed(m_interaction, seed, 4, m_axis);
         for (int i = 1; i < 4; ++i) {
             std::vector<Reference*> occurrence = One(i);
             pattern->SetOccurrence(occurrence, i);
@@ -59,7 +60,8 @@ TEST_F(FacePatternTest, ClosedPatternSpacingIsAFullTurnOverTheCount)
     } cases[] = {{6, 1.0471975511965976}, {4, s_pi / 2}, {1, 0.0}, {0, 0.0}};
     for (const auto& c : cases) {
         std::vector<Reference*> seed = One(0);
-        CircularFacePattern* pattern = CircularFacePattern::CreateClosed(m_interaction, seed, c.count, m_axis);
+        CircularFacePattern* pattern =
+            CircularFacePattern::CreateClosed(m_interaction, seed, c.count, m_axis);
         EXPECT_EQ(pattern->GetSpacing(), c.spacing) << c.count;
         EXPECT_TRUE(pattern->GetIsClosed());
         EXPECT_EQ(pattern->GetOccurrenceCount(), c.count < 1 ? 0 : c.count);
@@ -83,9 +85,11 @@ TEST_F(FacePatternTest, OccurrencesLinkTheirReferencesAndEmptyWhenOnlyNulls)
 
     int position = 7;
     std::vector<Reference*> corresponding;
-    EXPECT_FALSE(pattern->GetCorrespondingReferences(m_faces[5]->GetEntityTag(), &position, corresponding, true));
+    EXPECT_FALSE(pattern->GetCorrespondingReferences(m_faces[5]->GetEntityTag(), &position,
+                                                     corresponding, true));
     EXPECT_EQ(position, -1);
-    EXPECT_TRUE(pattern->GetCorrespondingReferences(m_faces[3]->GetEntityTag(), &position, corresponding, true));
+    EXPECT_TRUE(pattern->GetCorrespondingReferences(m_faces[3]->GetEntityTag(), &position,
+                                                    corresponding, true));
     EXPECT_EQ(position, 0);
     EXPECT_EQ(corresponding, (std::vector<Reference*>{m_faces[0], nullptr, nullptr, m_faces[3]}));
     EXPECT_TRUE(IsValid(pattern));
@@ -110,7 +114,8 @@ TEST_F(FacePatternTest, RemovingADirectionKeepsTheFirstColumnOrRow)
     Reference* xDir = LineReference(0, 0, 0, 1, 0, 0);
     Reference* yDir = LineReference(0, 0, 0, 0, 1, 0);
     std::vector<Reference*> seed = One(0);
-    RectangularFacePattern* grid = RectangularFacePattern::Create(m_interaction, seed, 3, 2, 5.0, 7.0, xDir, yDir);
+    RectangularFacePattern* grid =
+        RectangularFacePattern::Create(m_interaction, seed, 3, 2, 5.0, 7.0, xDir, yDir);
     for (int y = 0; y < 2; ++y)
         for (int x = 0; x < 3; ++x) {
             std::vector<Reference*> cell = One(grid->GetOccurrenceNum(x, y));
@@ -138,8 +143,8 @@ TEST_F(FacePatternTest, RemovingADirectionKeepsTheFirstColumnOrRow)
     EXPECT_TRUE(IsValid(grid));
 
     std::vector<Reference*> first = One(0);
-    RectangularFacePattern* column = RectangularFacePattern::Create(m_interaction, first, 0, 3, 4.0, 1.0, nullptr,
-                                                                    LineReference(0, 0, 0, 0, 1, 0));
+    RectangularFacePattern* column = RectangularFacePattern::Create(
+        m_interaction, first, 0, 3, 4.0, 1.0, nullptr, LineReference(0, 0, 0, 0, 1, 0));
     EXPECT_EQ(column->GetXCount(), 1);
     EXPECT_EQ(column->GetXSpacing(), 0.0);
     EXPECT_EQ(column->GetOccurrenceCount(), 3);
@@ -156,7 +161,8 @@ TEST_F(FacePatternTest, CircularRelativeTransformTurnsAboutTheAxisAndNeedsOne)
     EXPECT_FALSE(pattern->GetRelativeTransform(0, 4, turn));
 
     std::vector<Reference*> seed = One(0);
-    CircularFacePattern* axisless = CircularFacePattern::CreateOpen(m_interaction, seed, 2, 0.5, nullptr);
+    CircularFacePattern* axisless =
+        CircularFacePattern::CreateOpen(m_interaction, seed, 2, 0.5, nullptr);
     EXPECT_FALSE(axisless->GetRelativeTransform(0, 1, turn));
 }
 
@@ -186,7 +192,8 @@ TEST_F(UserDefinedPatternTest, LosingTheSeedRebasesTheRestOnTheNextOccurrence)
     EXPECT_TRUE(m_pattern->GetOccurrenceXform(0)->IsIdentity());
     // The third copy is now placed relative to the second: T2 after the inverse of T1.
     const Vec p(3, 4, 5);
-    ExpectNear(Moved(*m_pattern->GetOccurrenceXform(1), p), Moved(m_t2, Moved(m_t1.GetInverse(), p)));
+    ExpectNear(Moved(*m_pattern->GetOccurrenceXform(1), p),
+               Moved(m_t2, Moved(m_t1.GetInverse(), p)));
     ExpectNear(Moved(*m_pattern->GetOccurrenceXform(1), Vec(10, 0, 0)), Moved(m_t2, Vec(0, 0, 0)));
     EXPECT_EQ(*m_pattern->GetOccurrenceRefs(0), One(1));
     EXPECT_EQ(m_pattern->GetOccurrenceXform(2), nullptr);
@@ -249,7 +256,8 @@ TEST_F(FacePatternFileTest, EveryKindLoadsBackEqual)
 {
     FourAboutTheAxis()->SetRigidOccurrences(true);
     std::vector<Reference*> seed = {m_faces[0], nullptr};
-    RectangularFacePattern::Create(m_interaction, seed, 2, 1, 2.5, 0.0, LineReference(0, 0, 0, 1, 0, 0), nullptr);
+    RectangularFacePattern::Create(m_interaction, seed, 2, 1, 2.5, 0.0,
+                                   LineReference(0, 0, 0, 1, 0, 0), nullptr);
     EXPECT_TRUE(RoundTripsEqual());
     ASSERT_NE(m_loaded, nullptr);
     EXPECT_EQ(m_loaded->GetFacePatterns().size(), 3u);
@@ -290,7 +298,8 @@ TEST_F(FacePatternFileTest, BrokenElementsFailTheLoad)
     } cases[] = {
         {"negative count", replaced("occcurrenceCount=\"3\"", "occcurrenceCount=\"-1\"")},
         {"huge count", replaced("occurrenceCount=\"4\"", "occurrenceCount=\"2000000000\"")},
-        {"more occurrences claimed than held", replaced("occurrenceCount=\"4\"", "occurrenceCount=\"5\"")},
+        {"more occurrences claimed than held",
+         replaced("occurrenceCount=\"4\"", "occurrenceCount=\"5\"")},
         {"several copies without their axis", replaced("axisRef=\"id", "axisRef=\"null\" was=\"")},
         {"an axis that is no reference", replaced("axisRef=\"id", "axisRef=\"id1000")},
         {"a seed longer than its copies",
@@ -305,8 +314,8 @@ TEST_F(FacePatternFileTest, BrokenElementsFailTheLoad)
 TEST_F(FacePatternFileTest, GridWithAnUnreadableFirstCellFailsWhole)
 {
     std::vector<Reference*> seed = One(0);
-    RectangularFacePattern* grid = RectangularFacePattern::Create(m_interaction, seed, 2, 1, 1.0, 0.0,
-                                                                  LineReference(0, 0, 0, 1, 0, 0), nullptr);
+    RectangularFacePattern* grid = RectangularFacePattern::Create(
+        m_interaction, seed, 2, 1, 1.0, 0.0, LineReference(0, 0, 0, 1, 0, 0), nullptr);
     std::vector<Reference*> second = One(1);
     grid->SetOccurrence(second, 1, 0);
     std::string text = SavedText();

@@ -5,14 +5,14 @@
 
 #include "tests/toolkit/model/transaction/ModelFixture.h"
 
-#include "core/persist/XMLIO.h"
 #include "core/persist/XMLData.h"
+#include "core/persist/XMLIO.h"
 
+#include <unistd.h>
 #include <filesystem>
 #include <fstream>
 #include <sstream>
 #include <string>
-#include <unistd.h>
 
 namespace QEL {
 namespace testing {
@@ -49,7 +49,8 @@ protected:
     }
     Reference* LineReference(double x, double y, double z, double dx, double dy, double dz)
     {
-        return Reference::Create(m_interaction, brennik::build::FreeLine(x, y, z, dx, dy, dz), nullptr);
+        return Reference::Create(m_interaction, brennik::build::FreeLine(x, y, z, dx, dy, dz),
+                                 nullptr);
     }
 
     std::string SavedText()

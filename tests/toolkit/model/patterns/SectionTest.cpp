@@ -8,8 +8,8 @@
 
 #include <hxr.h>
 
-#include <algorithm>
 #include <brennik.h>
+#include <algorithm>
 
 namespace QEL {
 namespace testing {
@@ -23,7 +23,8 @@ protected:
         const double shifted[4][4] = {{1, 0, 0, 5}, {0, 1, 0, 0}, {0, 0, 1, 0}, {0, 0, 0, 1}};
         m_cut = Instance::Create(m_interaction, m_block, shifted);
         // The world plane z = 15 cuts the block at mid-height.
-        m_plane = Reference::Create(m_interaction, brennik::build::FreePlane(0, 0, 15, 0, 0, 1), nullptr);
+        m_plane =
+            Reference::Create(m_interaction, brennik::build::FreePlane(0, 0, 15, 0, 0, 1), nullptr);
         m_section = Section::Create(m_interaction, m_plane);
     }
     SectionEntityMap Map() const
@@ -49,8 +50,8 @@ protected:
         int face = FaceAt(m_block, 1, 0, 0, 10);
         int index = 0;
         HXR_ENTITY_track_r_s tracking{};
-        ASSERT_EQ(Model::FaceChange(m_interaction, 1, &face, &index, 1, &change, 1e-6, nullptr, &tracking, true,
-                                    nullptr),
+        ASSERT_EQ(Model::FaceChange(m_interaction, 1, &face, &index, 1, &change, 1e-6, nullptr,
+                                    &tracking, true, nullptr),
                   0);
         HXR_ENTITY_track_r_f(&tracking);
     }
@@ -156,7 +157,9 @@ TEST_F(SectionTest, ReferencesFollowWhenACutFaceMovesAndGoWithAVanishedSource)
     TrackingData* split = TrackingData::CreateBrennikMapData(&Manager(), TrackingDataTypeSplit);
     split->GetOldTags().push_back(FaceAt(m_block, 0, 0, -1, 0));
     split->GetNewTags().push_back(movingFace);
-    TrackingData::CreateBrennikMapData(&Manager(), TrackingDataTypeMerge)->GetOldTags().push_back(m_top);
+    TrackingData::CreateBrennikMapData(&Manager(), TrackingDataTypeMerge)
+        ->GetOldTags()
+        .push_back(m_top);
     const int interactionReferences = m_interaction->CountReferences();
     ASSERT_TRUE(m_section->GenerateSectionGeometry(m_cut));
     EXPECT_EQ(m_interaction->CountReferences(), interactionReferences - 2);
@@ -165,7 +168,8 @@ TEST_F(SectionTest, ReferencesFollowWhenACutFaceMovesAndGoWithAVanishedSource)
 TEST_F(SectionTest, APlaneThatMissesTheBodyMakesNothingAndLeavesNothingBehind)
 {
     Section* missing = Section::Create(
-        m_interaction, Reference::Create(m_interaction, brennik::build::FreePlane(0, 0, 100, 0, 0, 1), nullptr));
+        m_interaction,
+        Reference::Create(m_interaction, brennik::build::FreePlane(0, 0, 100, 0, 0, 1), nullptr));
     int before = 0;
     int* geometries = nullptr;
     BQ_PARTITION_ask_geoms(GetCurrentPartition(), &before, &geometries);
@@ -233,13 +237,15 @@ TEST_F(SectionTest, SectionsLoadBackEqualWithTheirMaps)
     for (Instance* instance : cut) {
         SectionEntityMap map;
         loaded->GetSrcSectionEntityMap(instance, map);
-        const auto vertices = std::count_if(map.second.begin(), map.second.end(),
-                                            [](int e) { return GetEntityClass(e) == KernelClassVertex; });
+        const auto vertices = std::count_if(map.second.begin(), map.second.end(), [](int e) {
+            return GetEntityClass(e) == KernelClassVertex;
+        });
         EXPECT_EQ(vertices, 8);
         EXPECT_EQ(std::count(map.second.begin(), map.second.end(), 0), 0);
     }
     // One more cut instance makes them differ.
-    m_section->GenerateSectionGeometry(Instance::Create(m_interaction, brennik::build::Block(), nullptr));
+    m_section->GenerateSectionGeometry(
+        Instance::Create(m_interaction, brennik::build::Block(), nullptr));
     ResultType result = ResultTypeUnknown;
     EXPECT_FALSE(m_interaction->Compare(m_loaded, false, &result));
 }

@@ -1,7 +1,7 @@
 // References to points, lines and planes a call added to a body's part: another run of the same
 // calls may number them differently, and they compare by where they lie.
-#include "tests/toolkit/model/transaction/ModelFixture.h"
 #include <brennik.h>
+#include "tests/toolkit/model/transaction/ModelFixture.h"
 
 namespace QEL {
 namespace testing {

@@ -40,7 +40,10 @@ TEST_F(ReferenceCombinationTest, CombinationRulesPerRelationType)
         {"two faces of two bare bodies, fixed", RelationTypeFixed, {top, onOtherBody}, false},
         {"two faces of one instance", RelationTypeDistance, {topOnFirst, sideOnFirst}, false},
         {"two faces of one instance, fixed", RelationTypeFixed, {topOnFirst, sideOnFirst}, true},
-        {"faces of two instances of one body", RelationTypeDistance, {topOnFirst, topOnSecond}, true},
+        {"faces of two instances of one body",
+         RelationTypeDistance,
+         {topOnFirst, topOnSecond},
+         true},
         {"a placed face and a free plane", RelationTypeDistance, {topOnFirst, freePlane}, true},
         {"a bare face and a placed one", RelationTypeDistance, {top, topOnFirst}, false},
         {"a bare face and a free plane", RelationTypeDistance, {top, freePlane}, false},
@@ -137,19 +140,27 @@ TEST_F(ReferenceCombinationTest, SelectionStaysOnOneBodyOrAmongRigidParts)
         {"a placed face, then a bare one", {topOnFirst, top}, {true, false}, {topOnFirst}},
         {"faces of two bare bodies", {top, onOtherBody}, {true, false}, {top}},
         {"a bare face, then a free plane", {top, freePlane}, {true, false}, {top}},
-        {"two on one instance, then another instance", {topOnFirst, sideOnFirst, topOnSecond},
-         {true, true, true}, {topOnFirst, sideOnFirst, topOnSecond}},
-        {"a placed face and a free plane", {topOnFirst, freePlane}, {true, true}, {topOnFirst, freePlane}},
+        {"two on one instance, then another instance",
+         {topOnFirst, sideOnFirst, topOnSecond},
+         {true, true, true},
+         {topOnFirst, sideOnFirst, topOnSecond}},
+        {"a placed face and a free plane",
+         {topOnFirst, freePlane},
+         {true, true},
+         {topOnFirst, freePlane}},
         {"a positioning reference on a bare body, first", {positioned}, {false}, {}},
         {"a positioning reference after a bare face", {top, positioned}, {true, false}, {top}},
         {"the same reference twice", {side, side}, {true, true}, {side}},
-        {"a refused face does not count against the next", {top, topOnFirst, side},
-         {true, false, true}, {top, side}},
+        {"a refused face does not count against the next",
+         {top, topOnFirst, side},
+         {true, false, true},
+         {top, side}},
     };
     for (const Case& c : cases) {
         m_interaction->ClearSelections();
         for (size_t i = 0; i < c.added.size(); ++i)
-            EXPECT_EQ(m_interaction->AddSelectedReference(c.added[i]), c.accepted[i]) << c.what << ", " << i;
+            EXPECT_EQ(m_interaction->AddSelectedReference(c.added[i]), c.accepted[i])
+                << c.what << ", " << i;
         EXPECT_EQ(m_interaction->GetSelectedReferences(), c.selection) << c.what;
     }
 }

@@ -5,8 +5,8 @@
 #include "core/frame/ArgumentChecks.h"
 #include "core/persist/XMLIO.h"
 
-#include <memory>
 #include <brennik.h>
+#include <memory>
 
 namespace QEL {
 namespace testing {
@@ -53,8 +53,10 @@ TEST_F(ReferenceTest, CreationRefusesWhatCannotBeReferenced)
 
 TEST_F(ReferenceTest, TwoInstancesOfOneBodyShareOneBehaviour)
 {
-    Reference* first = Reference::Create(m_interaction, m_top, Instance::Create(m_interaction, m_block, nullptr));
-    Reference* second = Reference::Create(m_interaction, m_top, Instance::Create(m_interaction, m_block, nullptr));
+    Reference* first =
+        Reference::Create(m_interaction, m_top, Instance::Create(m_interaction, m_block, nullptr));
+    Reference* second =
+        Reference::Create(m_interaction, m_top, Instance::Create(m_interaction, m_block, nullptr));
     ASSERT_NE(first, second);
     first->SetBehaviour(ReferenceBehaviourPositioning);
     EXPECT_EQ(second->GetBehaviour(), ReferenceBehaviourPositioning);
@@ -74,14 +76,18 @@ TEST_F(ReferenceTest, TwoInstancesOfOneBodyShareOneBehaviour)
 
 TEST_F(ReferenceTest, FreePlaneCannotBePositioning)
 {
-    Reference* free = Reference::Create(m_interaction, brennik::build::FreePlane(0, 0, 0, 0, 0, 1), nullptr);
+    Reference* free =
+        Reference::Create(m_interaction, brennik::build::FreePlane(0, 0, 0, 0, 0, 1), nullptr);
     Reference* face = Reference::Create(m_interaction, m_top, nullptr);
-    EXPECT_EQ(CheckArgReferenceBehaviour(free->GetTag(), ReferenceBehaviourPositioning, m_interaction),
-              ResultTypeInvalidReferenceBehaviour);
-    EXPECT_EQ(CheckArgReferenceBehaviour(free->GetTag(), ReferenceBehaviourModelling, m_interaction),
-              ResultTypeOk);
-    EXPECT_EQ(CheckArgReferenceBehaviour(face->GetTag(), ReferenceBehaviourPositioning, m_interaction),
-              ResultTypeOk);
+    EXPECT_EQ(
+        CheckArgReferenceBehaviour(free->GetTag(), ReferenceBehaviourPositioning, m_interaction),
+        ResultTypeInvalidReferenceBehaviour);
+    EXPECT_EQ(
+        CheckArgReferenceBehaviour(free->GetTag(), ReferenceBehaviourModelling, m_interaction),
+        ResultTypeOk);
+    EXPECT_EQ(
+        CheckArgReferenceBehaviour(face->GetTag(), ReferenceBehaviourPositioning, m_interaction),
+        ResultTypeOk);
 }
 
 TEST_F(ReferenceTest, ReplacingTheEntityMovesGroupOrAttribute)
@@ -156,7 +162,8 @@ TEST_F(ReferenceTest, ValidityFindsEachDamage)
         {9, InvalidityTypeBadGroup},
     };
     for (const auto& c : cases) {
-        Reference* damaged = Reference::TestCreateInvalid(c.kind, m_interaction, m_top, side, nullptr);
+        Reference* damaged =
+            Reference::TestCreateInvalid(c.kind, m_interaction, m_top, side, nullptr);
         std::vector<TaggedEntity*> bad;
         std::vector<InvalidityType> codes;
         EXPECT_FALSE(damaged->CheckValidity(bad, codes)) << c.kind;

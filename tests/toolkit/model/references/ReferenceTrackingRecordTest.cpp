@@ -2,8 +2,8 @@
 // when entities die, and how a reference's group, edited through the kernel, is classified.
 #include "tests/toolkit/model/transaction/ModelFixture.h"
 
-#include "model/references/ReferenceTrackingRecord.h"
 #include <brennik.h>
+#include "model/references/ReferenceTrackingRecord.h"
 
 namespace QEL {
 namespace testing {
@@ -44,20 +44,70 @@ TEST_F(ReferenceTrackingRecordTest, CombineFoldsALaterRecordKindByKind)
         std::vector<int> before;
         std::vector<int> after;
     } cases[] = {
-        {"anything after none is copied", Record(0, {}, {}), Record(4, {a}, {a, b}), 4, {a}, {a, b}},
+        {"anything after none is copied",
+         Record(0, {}, {}),
+         Record(4, {a}, {a, b}),
+         4,
+         {a},
+         {a, b}},
         {"nothing follows a delete", Record(1, {a}, {}), Record(3, {a}, {b}), 1, {a}, {}},
         {"a modify gives way", Record(6, {a}, {a}), Record(2, {a, b}, {a}), 2, {a, b}, {a}},
         {"a modify keeps before a derive", Record(6, {a}, {a}), Record(5, {a}, {b}), 6, {a}, {a}},
-        {"delete after split drops a piece", Record(4, {a}, {b, c}), Record(1, {b}, {}), 4, {a}, {c}},
-        {"delete of the last piece leaves nothing", Record(4, {a}, {c}), Record(1, {c}, {}), 0, {}, {}},
-        {"delete after merge keeps the dead", Record(2, {dead, b}, {b}), Record(1, {b}, {}), 1, {dead}, {}},
-        {"merge after merge unites survivors", Record(2, {a, b}, {a}), Record(2, {c, d}, {c}), 2, {a, b}, {a, c}},
-        {"merge after split derives", Record(4, {a}, {a, b}), Record(2, {b, a}, {a}), 5, {a, b}, {a}},
-        {"create after merge derives", Record(2, {a, b}, {a}), Record(3, {a}, {c}), 5, {a, b}, {a, c}},
-        {"split after merge derives both ways", Record(2, {a, b}, {a}), Record(4, {c}, {c, d}), 5, {a, b, c}, {a, c, d}},
-        {"split after split adds pieces", Record(4, {a}, {a, b}), Record(4, {a}, {a, c}), 4, {a}, {a, b, c}},
+        {"delete after split drops a piece",
+         Record(4, {a}, {b, c}),
+         Record(1, {b}, {}),
+         4,
+         {a},
+         {c}},
+        {"delete of the last piece leaves nothing",
+         Record(4, {a}, {c}),
+         Record(1, {c}, {}),
+         0,
+         {},
+         {}},
+        {"delete after merge keeps the dead",
+         Record(2, {dead, b}, {b}),
+         Record(1, {b}, {}),
+         1,
+         {dead},
+         {}},
+        {"merge after merge unites survivors",
+         Record(2, {a, b}, {a}),
+         Record(2, {c, d}, {c}),
+         2,
+         {a, b},
+         {a, c}},
+        {"merge after split derives",
+         Record(4, {a}, {a, b}),
+         Record(2, {b, a}, {a}),
+         5,
+         {a, b},
+         {a}},
+        {"create after merge derives",
+         Record(2, {a, b}, {a}),
+         Record(3, {a}, {c}),
+         5,
+         {a, b},
+         {a, c}},
+        {"split after merge derives both ways",
+         Record(2, {a, b}, {a}),
+         Record(4, {c}, {c, d}),
+         5,
+         {a, b, c},
+         {a, c, d}},
+        {"split after split adds pieces",
+         Record(4, {a}, {a, b}),
+         Record(4, {a}, {a, c}),
+         4,
+         {a},
+         {a, b, c}},
         {"split after create derives", Record(3, {a}, {b}), Record(4, {b}, {b, c}), 5, {a}, {b, c}},
-        {"derive does not follow a split", Record(4, {a}, {a, b}), Record(5, {a}, {c}), 4, {a}, {a, b}},
+        {"derive does not follow a split",
+         Record(4, {a}, {a, b}),
+         Record(5, {a}, {c}),
+         4,
+         {a},
+         {a, b}},
     };
     for (const auto& c : cases) {
         ReferenceTrackingRecord record = c.first;
@@ -137,32 +187,36 @@ TEST_F(ReferenceTrackingRecordTest, GroupEditsAreClassifiedByKind)
              const int pieces[] = {b, c};
              BQ_GROUP_add_entities(group, 2, pieces);
          },
-         4, {b, c}},
+         4,
+         {b, c}},
         {"replaced by an entity of its own",
          [](int group, int, int, int b, int, int) {
              EmptyGroup(group);
              BQ_GROUP_add_entities(group, 1, &b);
          },
-         2, {b}},
+         2,
+         {b}},
         {"merged with the other reference's entity",
          [](int, int secondGroup, int a, int, int, int) {
              EmptyGroup(secondGroup);
              BQ_GROUP_add_entities(secondGroup, 1, &a);
          },
-         2, {a}},
+         2,
+         {a}},
         {"anything else derives",
          [](int group, int, int, int b, int, int d) {
              EmptyGroup(group);
              const int members[] = {b, d};
              BQ_GROUP_add_entities(group, 2, members);
          },
-         5, {b}},
+         5,
+         {b}},
     };
     for (const Case& k : cases) {
         Reference* first = Reference::Create(m_interaction, a, nullptr);
         Reference* second = Reference::Create(m_interaction, d, nullptr);
-        k.edit(GetAttributeOwner(first->GetAttribute()), GetAttributeOwner(second->GetAttribute()), a,
-               b, c, d);
+        k.edit(GetAttributeOwner(first->GetAttribute()), GetAttributeOwner(second->GetAttribute()),
+               a, b, c, d);
         ReferenceTrackingRecord record(nullptr, TrackingDataTypeNone);
         EXPECT_TRUE(first->TrackGroupChanges(record)) << k.name;
         EXPECT_EQ(record.GetKind(), k.kind) << k.name;

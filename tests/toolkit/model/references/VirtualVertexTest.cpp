@@ -2,8 +2,8 @@
 // the vertex, validity with a lost point reference, the pivot searches and the file form.
 #include "tests/toolkit/model/patterns/PatternFixture.h"
 
-#include "model/references/VirtualVertex.h"
 #include <brennik.h>
+#include "model/references/VirtualVertex.h"
 
 namespace QEL {
 namespace testing {
@@ -36,8 +36,8 @@ protected:
         int found = 0;
         for (int i = 0; i < count && found == 0; ++i) {
             Position at;
-            if (GetVertexPosition(&vertices[i], &at) && std::fabs(at.x - x) < 1e-9 && std::fabs(at.y - y) < 1e-9 &&
-                std::fabs(at.z - z) < 1e-9)
+            if (GetVertexPosition(&vertices[i], &at) && std::fabs(at.x - x) < 1e-9 &&
+                std::fabs(at.y - y) < 1e-9 && std::fabs(at.z - z) < 1e-9)
                 found = vertices[i];
         }
         BQ_MEMORY_free(vertices);
@@ -80,9 +80,9 @@ TEST_F(VirtualVertexTest, CreateRefusesEmptyAndPlacedDefinitions)
 TEST_F(VirtualVertexTest, FreePointOfTwoBodiesGoesWithItsReferences)
 {
     // The block's y = 20 and z = 30 faces with the blended body's x = 10 face: no common body.
-    std::vector<Reference*> defining = {m_defining[0],
-                                        Reference::Create(m_interaction, FaceAt(m_block, 0, 1, 0, 20), nullptr),
-                                        Reference::Create(m_interaction, FaceAt(m_block, 0, 0, 1, 30), nullptr)};
+    std::vector<Reference*> defining = {
+        m_defining[0], Reference::Create(m_interaction, FaceAt(m_block, 0, 1, 0, 20), nullptr),
+        Reference::Create(m_interaction, FaceAt(m_block, 0, 0, 1, 30), nullptr)};
     VirtualVertex* vertex = VirtualVertex::Create(m_interaction, defining, m_seed);
     ASSERT_NE(vertex, nullptr);
     const int point = vertex->GetVirtualPoint();
@@ -112,7 +112,8 @@ TEST_F(VirtualVertexTest, PivotSearchFindsTheCornerUnderTheBlendsFarthestFirst)
     const int origin = VertexAt(m_corner, 0, 0, 0);
     ASSERT_NE(origin, 0);
     std::vector<PivotVertexData> pivots;
-    ASSERT_TRUE(VirtualVertexFoundation::s_findPivotPoints(origin, FaceAt(m_corner, 0, 0, 1, 30), pivots, 1e-6));
+    ASSERT_TRUE(VirtualVertexFoundation::s_findPivotPoints(origin, FaceAt(m_corner, 0, 0, 1, 30),
+                                                           pivots, 1e-6));
     ASSERT_FALSE(pivots.empty());
     for (size_t i = 1; i < pivots.size(); ++i)
         EXPECT_GE(pivots[i - 1].m_distance, pivots[i].m_distance);
@@ -125,7 +126,8 @@ TEST_F(VirtualVertexTest, PivotSearchFindsTheCornerUnderTheBlendsFarthestFirst)
 
     // On the plain block only the face's own vertices, measured from the origin.
     std::vector<PivotVertexData> existing;
-    ASSERT_TRUE(VirtualVertexFoundation::s_findExisitingPivotPoints(VertexAt(m_block, 0, 0, 0), m_top, existing));
+    ASSERT_TRUE(VirtualVertexFoundation::s_findExisitingPivotPoints(VertexAt(m_block, 0, 0, 0),
+                                                                    m_top, existing));
     ASSERT_EQ(existing.size(), 4u);
     EXPECT_NEAR(existing.front().m_distance, std::sqrt(1400.0), 1e-8);
     EXPECT_NEAR(existing.back().m_distance, 30.0, 1e-8);

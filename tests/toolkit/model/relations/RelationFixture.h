@@ -35,7 +35,8 @@ protected:
     {
         for (int face : BodyFaces(m_part)) {
             double r = 0.0;
-            if (GetStandardGeometry(face, nullptr, nullptr, nullptr, nullptr, &r, nullptr, nullptr) == classCode &&
+            if (GetStandardGeometry(face, nullptr, nullptr, nullptr, nullptr, &r, nullptr,
+                                    nullptr) == classCode &&
                 (radius < 0.0 || std::abs(r - radius) < 1e-9))
                 return face;
         }
@@ -46,8 +47,8 @@ protected:
     {
         for (int face : BodyFaces(m_part)) {
             Position location;
-            if (GetStandardGeometry(face, nullptr, nullptr, &location, nullptr, nullptr, nullptr, nullptr) ==
-                    KernelClassPlane &&
+            if (GetStandardGeometry(face, nullptr, nullptr, &location, nullptr, nullptr, nullptr,
+                                    nullptr) == KernelClassPlane &&
                 std::abs(location.z - z) < 1e-9)
                 return face;
         }

@@ -73,7 +73,8 @@ TEST_F(RelationSaveFileTest, UnresolvedRelationReferenceFailsTheLoad)
     const std::string path = PathOf("a.xml");
     ASSERT_TRUE(m_interaction->SaveToFile(path.c_str()));
     const std::string saved = ReadFile(path);
-    const std::string cylinderRef = "referenceRef=\"id" + std::to_string(m_cylinder->GetEntityId()) + "\"";
+    const std::string cylinderRef =
+        "referenceRef=\"id" + std::to_string(m_cylinder->GetEntityId()) + "\"";
     const size_t relRef = saved.find(cylinderRef, saved.find("<RelRef"));
     ASSERT_NE(relRef, std::string::npos) << saved;
 

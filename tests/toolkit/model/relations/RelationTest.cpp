@@ -41,15 +41,23 @@ TEST_F(RelationTest, GeometricSatisfactionOnRealGeometry)
         {"tangent plane off the radius", RelationTypeTangent, {wideOnPart, clear}, false},
         {"tangent between two planes", RelationTypeTangent, {top, bottom}, false},
         {"coaxial cylinders concentric", RelationTypeConcentric, {wide, narrow}, true},
-        {"cylinders 1e-7 apart concentric", RelationTypeConcentric, {wideOnPart, wideNudged}, false},
+        {"cylinders 1e-7 apart concentric",
+         RelationTypeConcentric,
+         {wideOnPart, wideNudged},
+         false},
         {"sphere centred on the axis", RelationTypeConcentric, {sphere, narrow}, true},
         {"opposite faces parallel", RelationTypeParallel, {top, bottom}, true},
         {"neighbours parallel", RelationTypeParallel, {top, side}, false},
         {"neighbours perpendicular", RelationTypePerpendicular, {side, front}, true},
         {"opposite faces perpendicular", RelationTypePerpendicular, {top, bottom}, false},
-        {"axis perpendicular to the end face", RelationTypePerpendicular, {wide, Ref(PartPlaneAt(0.0))},
+        {"axis perpendicular to the end face",
+         RelationTypePerpendicular,
+         {wide, Ref(PartPlaneAt(0.0))},
          true},
-        {"equal radius of one cylinder placed twice", RelationTypeEqualRadius, {wideOnPart, wideElsewhere}, true},
+        {"equal radius of one cylinder placed twice",
+         RelationTypeEqualRadius,
+         {wideOnPart, wideElsewhere},
+         true},
         {"equal radius of two cylinders", RelationTypeEqualRadius, {wide, narrow}, false},
         {"point on a plane coincident", RelationTypeCoincident, {pointOnPlane, freeXY}, true},
         {"unmeasurable distance across faces", RelationTypeDistance, {top, side}, true},
@@ -116,12 +124,16 @@ TEST_F(RelationTest, DuplicatesNeedTheSameTypeReferencesSubtypesAndExactValue)
     // Without a given relation the keys name the references and their subtypes.
     Relation::KeyMap keys{{{wide->GetEntityTag(), nullptr}, RelationSubtypeAxis},
                           {{end->GetEntityTag(), nullptr}, RelationSubtypeBoundary}};
-    EXPECT_EQ(Relation::FindMatchingRelations(m_interaction, nullptr, RelationTypeDistance, 10.0, keys, found), 1);
+    EXPECT_EQ(Relation::FindMatchingRelations(m_interaction, nullptr, RelationTypeDistance, 10.0,
+                                              keys, found),
+              1);
     EXPECT_EQ(found[0], second);
     // A key with no reference behind it finds nothing.
     keys[{Top(), nullptr}] = RelationSubtypeBoundary;
     found.clear();
-    EXPECT_EQ(Relation::FindMatchingRelations(m_interaction, nullptr, RelationTypeDistance, 10.0, keys, found), 0);
+    EXPECT_EQ(Relation::FindMatchingRelations(m_interaction, nullptr, RelationTypeDistance, 10.0,
+                                              keys, found),
+              0);
 }
 
 TEST_F(RelationTest, ReferencesComeAndGoWhileTheRelationStays)
@@ -137,8 +149,10 @@ TEST_F(RelationTest, ReferencesComeAndGoWhileTheRelationStays)
     EXPECT_EQ(relation->GetReference(-1), nullptr);
     EXPECT_EQ(relation->GetReference(2), nullptr);
 
-    EXPECT_FALSE(relation->ReplaceReference(topOnFirst, topOnSecond)) << "the replacement is there already";
-    EXPECT_FALSE(relation->ReplaceReference(sideOnSecond, topOnFirst)) << "the old one is not there";
+    EXPECT_FALSE(relation->ReplaceReference(topOnFirst, topOnSecond))
+        << "the replacement is there already";
+    EXPECT_FALSE(relation->ReplaceReference(sideOnSecond, topOnFirst))
+        << "the old one is not there";
     EXPECT_EQ(relation->GetReference(0), topOnFirst);
 
     // Replaced by a reference on the same instance as the other: the combination is refused,
@@ -166,9 +180,12 @@ TEST_F(RelationTest, SubtypesMustSuitTheTypeAndTheGeometry)
     Relation* distance = Make(RelationTypeDistance, {sphere, end});
     Relation* tangent = Make(RelationTypeTangent, {wide, end});
 
-    EXPECT_FALSE(distance->SetRelationSubtype(end, RelationSubtypeCentre, false)) << "a plane has no centre";
-    EXPECT_FALSE(tangent->SetRelationSubtype(wide, RelationSubtypeCentre, false)) << "a cylinder has no centre";
-    EXPECT_FALSE(distance->SetRelationSubtype(stranger, RelationSubtypeBoundary, false)) << "not its reference";
+    EXPECT_FALSE(distance->SetRelationSubtype(end, RelationSubtypeCentre, false))
+        << "a plane has no centre";
+    EXPECT_FALSE(tangent->SetRelationSubtype(wide, RelationSubtypeCentre, false))
+        << "a cylinder has no centre";
+    EXPECT_FALSE(distance->SetRelationSubtype(stranger, RelationSubtypeBoundary, false))
+        << "not its reference";
     EXPECT_EQ(distance->GetRelationSubtype(stranger), RelationSubtypeBoundary);
     EXPECT_TRUE(tangent->SetRelationSubtype(wide, RelationSubtypeAxis, false));
     EXPECT_EQ(tangent->GetRelationSubtype(wide), RelationSubtypeAxis);
@@ -193,7 +210,8 @@ TEST_F(RelationTest, SubtypesMustSuitTheTypeAndTheGeometry)
         {RelationTypeDistance, wide->GetEntityTag(), static_cast<RelationSubtype>(3), false},
     };
     for (const Case& c : cases)
-        EXPECT_EQ(Relation::IsReferenceRelationSubtypeCombinationValid(c.type, c.entity, c.subtype), c.valid)
+        EXPECT_EQ(Relation::IsReferenceRelationSubtypeCombinationValid(c.type, c.entity, c.subtype),
+                  c.valid)
             << RelationTypeToString(c.type) << " " << c.subtype;
 }
 
@@ -215,14 +233,16 @@ TEST_F(RelationTest, ValidityFindsDamagedRelations)
     std::vector<InvalidityType> codes;
     EXPECT_TRUE(Make(RelationTypeFixed, {top, side})->CheckValidity(bad, codes));
 
-    Relation* notARelation = Relation::TestCreateInvalid(1, m_interaction, RelationTypeFixed, 0.0, top, nullptr);
+    Relation* notARelation =
+        Relation::TestCreateInvalid(1, m_interaction, RelationTypeFixed, 0.0, top, nullptr);
     EXPECT_FALSE(notARelation->CheckValidity(bad, codes));
     EXPECT_EQ(codes, std::vector<InvalidityType>{InvalidityTypeBadObject});
     notARelation->TestDestroyInvalid(1);
 
     bad.clear();
     codes.clear();
-    Relation* foreign = Relation::TestCreateInvalid(2, m_interaction, RelationTypeFixed, 0.0, top, side);
+    Relation* foreign =
+        Relation::TestCreateInvalid(2, m_interaction, RelationTypeFixed, 0.0, top, side);
     EXPECT_FALSE(foreign->CheckValidity(bad, codes));
     EXPECT_EQ(codes, std::vector<InvalidityType>(2, InvalidityTypeBadPointer));
     foreign->TestDestroyInvalid(2);

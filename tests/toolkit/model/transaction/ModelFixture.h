@@ -6,14 +6,14 @@
 
 #include "tests/toolkit/core/kernel/FaceAtPlane.h"
 
+#include "core/kernel/KernelFacade.h"
 #include "core/objects/Instance.h"
 #include "core/objects/Interaction.h"
-#include "core/kernel/KernelFacade.h"
 #include "core/objects/TagManager.h"
 #include "core/tracking/TrackingData.h"
 #include "core/tracking/TrackingManager.h"
-#include "model/transaction/Model.h"
 #include "model/references/Reference.h"
+#include "model/transaction/Model.h"
 
 #include <brennik.h>
 #include <brennik_build.h>

@@ -6,14 +6,14 @@
 #include "core/maths/Xform.h"
 #include "model/transaction/FeatureFaceChanges.h"
 
+#include <brennik.h>
+#include <hxr.h>
+#include <hxr_test.h>
 #include <algorithm>
 #include <cstdio>
 #include <cstdlib>
 #include <filesystem>
-#include <brennik.h>
 #include <functional>
-#include <hxr.h>
-#include <hxr_test.h>
 
 namespace QEL {
 namespace testing {
@@ -41,7 +41,8 @@ TEST_F(ModelTest, EmptyFaceListMakesNoMarkAndNoCall)
     const int marks = CountPartitionMarks(m_block);
     int sheet = -1;
     HXR_ENTITY_track_r_s tracking{};
-    EXPECT_EQ(Model::FaceCut(m_interaction, 0, nullptr, nullptr, &sheet, &tracking, true, nullptr), 0);
+    EXPECT_EQ(Model::FaceCut(m_interaction, 0, nullptr, nullptr, &sheet, &tracking, true, nullptr),
+              0);
     EXPECT_EQ(sheet, -1);
     EXPECT_EQ(CountPartitionMarks(m_block), marks);
     EXPECT_EQ(CountTrackingData(), 0u);
@@ -178,16 +179,16 @@ TEST_F(ModelTest, TheCutForAProcedurePairsItsFacesAndRecordsNothing)
                            std::vector<int>(products, products + nProducts));
     };
     int sheet = 0;
-    ASSERT_EQ(CutFacesIntoSheet(m_interaction, {blend}, m_interaction->GetQELPartition(), pair,
-                                &sheet),
-              0);
+    ASSERT_EQ(
+        CutFacesIntoSheet(m_interaction, {blend}, m_interaction->GetQELPartition(), pair, &sheet),
+        0);
     ASSERT_NE(sheet, 0);
     std::set<int> sheetFaces;
     GetBodyFaces(sheet, sheetFaces);
     ASSERT_EQ(sheetFaces.size(), 1u);
     // The blend with the sheet's face, among its edges' and vertices' pairs.
-    const auto facePair = std::make_pair(std::vector<int>{blend},
-                                         std::vector<int>{*sheetFaces.begin()});
+    const auto facePair =
+        std::make_pair(std::vector<int>{blend}, std::vector<int>{*sheetFaces.begin()});
     EXPECT_NE(std::find(pairs.begin(), pairs.end(), facePair), pairs.end());
     EXPECT_EQ(reference->GetEntityTag(), blend);
     EXPECT_EQ(CountTrackingData(), 0u);
@@ -216,7 +217,8 @@ TEST_F(ModelTest, SuccessLeavesNoTrackingAttributesOrMarksBehind)
         // The post-operation pass reports the changed top face.
         bool topModified = false;
         for (TrackingData* data : Manager().GetBrennikMapData())
-            topModified |= data->IsFromPartitionPass() && data->GetType() == TrackingDataTypeModify &&
+            topModified |= data->IsFromPartitionPass() &&
+                           data->GetType() == TrackingDataTypeModify &&
                            data->GetNewTags() == std::vector<int>{m_top};
         EXPECT_TRUE(topModified);
         Manager().ClearData();
@@ -353,9 +355,8 @@ TEST_F(ModelTest, MergeWithTwoSurvivorsFailsTrackingOnceAndFreesTheResultOnce)
 
 TEST_F(ModelTest, DebugReportsAreNumberedFilesInTheTemporaryDirectory)
 {
-    const std::filesystem::path folder =
-        std::filesystem::temp_directory_path() /
-        ("qel_model_reports_" + std::to_string(::getpid()));
+    const std::filesystem::path folder = std::filesystem::temp_directory_path() /
+                                         ("qel_model_reports_" + std::to_string(::getpid()));
     std::filesystem::create_directories(folder);
     const char* previous = std::getenv("QEL_TEMP");
     const std::string saved = previous ? previous : "";
@@ -368,12 +369,15 @@ TEST_F(ModelTest, DebugReportsAreNumberedFilesInTheTemporaryDirectory)
     int face = FaceAt(m_block, 1, 0, 0, 10);
     int sheet = 0;
     HXR_ENTITY_track_r_s tracking{};
-    EXPECT_EQ(Model::FaceCut(m_interaction, 1, &blend, nullptr, &sheet, &tracking, true, nullptr), 0);
+    EXPECT_EQ(Model::FaceCut(m_interaction, 1, &blend, nullptr, &sheet, &tracking, true, nullptr),
+              0);
     HXR_ENTITY_track_r_f(&tracking);
-    EXPECT_EQ(Model::FaceCopy(m_interaction, 1, &face, nullptr, &sheet, &tracking, true, nullptr), 0);
+    EXPECT_EQ(Model::FaceCopy(m_interaction, 1, &face, nullptr, &sheet, &tracking, true, nullptr),
+              0);
     HXR_ENTITY_track_r_f(&tracking);
     reports.Stop();
-    EXPECT_EQ(Model::FaceCopy(m_interaction, 1, &face, nullptr, &sheet, &tracking, true, nullptr), 0);
+    EXPECT_EQ(Model::FaceCopy(m_interaction, 1, &face, nullptr, &sheet, &tracking, true, nullptr),
+              0);
     HXR_ENTITY_track_r_f(&tracking);
 
     EXPECT_TRUE(std::filesystem::exists(folder / "run_HXR_FACE_cut_0001.xml"));

@@ -1,8 +1,8 @@
 // The records handed to the auto-constraint manager and their conversion into its own.
 #include "solver/autoconstraint/AutoConstraintRecords.h"
 
-#include "tests/toolkit/solver/SolverFixture.h"
 #include "model/references/Reference.h"
+#include "tests/toolkit/solver/SolverFixture.h"
 
 #include <gtest/gtest.h>
 
@@ -86,7 +86,8 @@ TEST_F(AutoConstraintRecords, AnEndOfAKernelGeometryCarriesItsEntityAndInstance)
 
 TEST_F(AutoConstraintRecords, ARelationshipLeavesTypeValueAndRigidWordAtZero)
 {
-    const RelationshipData relationship(YSK_RELATION_SIMILAR, {BondEndData(Point(0, true)), BondEndData(Point(1, true))});
+    const RelationshipData relationship(YSK_RELATION_SIMILAR,
+                                        {BondEndData(Point(0, true)), BondEndData(Point(1, true))});
     RelationshipDataArray array;
     EXPECT_TRUE(array.AddData(relationship));
     const std::vector<YSK_dnode_data_s> records = array.ToYSK();
@@ -109,7 +110,8 @@ TEST_F(AutoConstraintRecords, FindOptionsPointIntoTheirOwnListsAndCopies)
     const int block = brennik::build::Block();
     Instance* instance = Place(block, Moved(0, 0, 0));
     KeyReference plane(nullptr, BlockFace(block, 1, 0, 0), instance);
-    auto options = std::make_unique<FindOptionsData>(std::vector<Reference*>{&plane}, std::vector<Reference*>{}, true, false);
+    auto options = std::make_unique<FindOptionsData>(std::vector<Reference*>{&plane},
+                                                     std::vector<Reference*>{}, true, false);
     copy = *options;
     options.reset();
     copy.SetPass(1);

@@ -54,9 +54,12 @@ TEST_F(ConfigureRecordsTest, EachRecordGoesInOnceAndRelaxedOrUnknownRecordsMakeN
     std::vector<int> vertices;
     GetFaceVertices(top, &vertices);
     ConfigureFoundDataArray records(m_interaction);
-    records.Add(ConfigureFoundData(ConfigureFoundDataTippingPoint, TippingPointData(vertices[0], top, false), false, 0));
-    records.Add(ConfigureFoundData(ConfigureFoundDataTippingPoint, TippingPointData(vertices[1], top, false), true, 0));
-    ConfigureFoundData relaxed(ConfigureFoundDataTippingPoint, TippingPointData(vertices[2], top, false), false, 0);
+    records.Add(ConfigureFoundData(ConfigureFoundDataTippingPoint,
+                                   TippingPointData(vertices[0], top, false), false, 0));
+    records.Add(ConfigureFoundData(ConfigureFoundDataTippingPoint,
+                                   TippingPointData(vertices[1], top, false), true, 0));
+    ConfigureFoundData relaxed(ConfigureFoundDataTippingPoint,
+                               TippingPointData(vertices[2], top, false), false, 0);
     relaxed.SetRelaxed(true);
     records.Add(relaxed);
     records.Add(ConfigureFoundData(42, std::vector<int>{top}, false, 0));
@@ -80,7 +83,8 @@ TEST_F(ConfigureRecordsTest, DeferredRecordsKeepTheirPendingBondsUntilHandedOn)
     Geometry* bottom = Geom(BlockFace(block, 0, 0, -1));
     top->AddToZMR();
     bottom->AddToZMR();
-    m_solver->GetPendingBonds().AddData(BondData(ZMR3_DISTANCE, {BondEndData(top), BondEndData(bottom)}, true, 30.0));
+    m_solver->GetPendingBonds().AddData(
+        BondData(ZMR3_DISTANCE, {BondEndData(top), BondEndData(bottom)}, true, 30.0));
     ConfigureFoundDataArray records(m_interaction);
     UpdateStatus status = UpdateApplied;
     EXPECT_TRUE(m_solver->AddConfigureFoundData(records, status, nullptr, true));
@@ -97,7 +101,8 @@ TEST_F(ConfigureRecordsTest, AReblendKeepsItsRadiusAndTangenciesWhileANeighbourM
     const std::vector<int> unders = Unders(blends[0]);
     ASSERT_EQ(unders.size(), 2u);
     ConfigureFoundDataArray records(m_interaction);
-    records.Add(ConfigureFoundData(ConfigureFoundDataReblend, ReblendData(blends[0], unders, 2.0, true), false, 0));
+    records.Add(ConfigureFoundData(ConfigureFoundDataReblend,
+                                   ReblendData(blends[0], unders, 2.0, true), false, 0));
     UpdateStatus status = UpdateApplied;
     ASSERT_TRUE(m_solver->AddConfigureFoundData(records, status, nullptr, false));
     // The radius and a tangency to each face under the blend.
@@ -167,7 +172,8 @@ TEST_F(ConfigureRecordsTest, ASectionClusterIsBondedOnce)
 {
     const int block = brennik::build::Block(10, 20, 30);
     Instance* cut = Place(block, Moved(5, 0, 0));
-    Reference* plane = Reference::Create(m_interaction, brennik::build::FreePlane(0, 0, 15, 0, 0, 1), nullptr);
+    Reference* plane =
+        Reference::Create(m_interaction, brennik::build::FreePlane(0, 0, 15, 0, 0, 1), nullptr);
     Section* section = Section::Create(m_interaction, plane);
     ASSERT_TRUE(section->GenerateSectionGeometry(cut));
     Instance* sectionInstance = section->GetSectionInstance(cut);
@@ -192,7 +198,8 @@ TEST_F(ConfigureRecordsTest, ASectionClusterIsBondedOnce)
     const int bonds = Bonds();
     Geometry* entity = m_solver->FindGeometry(data.m_reference);
     ASSERT_NE(entity, nullptr);
-    EXPECT_TRUE(m_solver->FindBondOfGeometries(entity, m_solver->FindGeometry(plane), ZMR3_COINCIDENT));
+    EXPECT_TRUE(
+        m_solver->FindBondOfGeometries(entity, m_solver->FindGeometry(plane), ZMR3_COINCIDENT));
     EXPECT_TRUE(m_solver->FindBondOfGeometries(entity, Geom(sources[0], cut), ZMR3_COINCIDENT));
     m_solver->AddSectionCluster(data);
     EXPECT_EQ(Bonds(), bonds);

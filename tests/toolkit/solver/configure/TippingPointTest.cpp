@@ -3,8 +3,8 @@
 
 #include "solver/configure/TippingPointData.h"
 
-#include <algorithm>
 #include <brennik.h>
+#include <algorithm>
 
 namespace QEL {
 namespace testing {
@@ -23,7 +23,8 @@ protected:
         int* sideVertices = nullptr;
         BQ_FACE_ask_vertices(m_side, &sideCount, &sideVertices);
         for (int i = 0; i < count && !m_corner; ++i)
-            if (std::find(sideVertices, sideVertices + sideCount, vertices[i]) != sideVertices + sideCount)
+            if (std::find(sideVertices, sideVertices + sideCount, vertices[i]) !=
+                sideVertices + sideCount)
                 m_corner = vertices[i];
         BQ_MEMORY_free(vertices);
         BQ_MEMORY_free(sideVertices);
@@ -51,8 +52,8 @@ TEST_F(TippingPointTest, APointHeldOnTwoFacesIsTakenOutWithItsBonds)
     ASSERT_NE(onTop.GetBond(), nullptr);
     ASSERT_NE(onSide.GetBond(), nullptr);
     EXPECT_TRUE(InBondList(onTop.GetBond()));
-    EXPECT_TRUE(m_solver->FindBondOfGeometries(point, m_solver->FindGeometry(GeometryKey(m_side, nullptr)),
-                                               ZMR3_COINCIDENT));
+    EXPECT_TRUE(m_solver->FindBondOfGeometries(
+        point, m_solver->FindGeometry(GeometryKey(m_side, nullptr)), ZMR3_COINCIDENT));
     // The corner lies on both faces: nothing moves.
     EXPECT_EQ(m_solver->SolveSystem(), SolveStatusSolved);
     const int before = CountD();

@@ -1,7 +1,7 @@
 #include "tests/toolkit/solver/SolverFixture.h"
 
-#include "solver/nodes/SolverObjects.h"
 #include <brennik.h>
+#include "solver/nodes/SolverObjects.h"
 
 namespace QEL {
 namespace testing {
@@ -159,7 +159,8 @@ TEST_F(SetTest, OrientationLinesAreTwoNonParallelLinesOfTheSet)
         Geometry::FindConstrainableGeomClassFromEntity(edge, classCode, curve);
         BQ_LINE_sf_t sf;
         BQ_LINE_ask(curve, &sf);
-        return MakeDir(Vec(sf.basis_set.axis.coord[0], sf.basis_set.axis.coord[1], sf.basis_set.axis.coord[2]));
+        return MakeDir(Vec(sf.basis_set.axis.coord[0], sf.basis_set.axis.coord[1],
+                           sf.basis_set.axis.coord[2]));
     };
     int parallel = 0, across = 0;
     for (size_t i = 1; i < lines.size(); ++i)

@@ -17,7 +17,8 @@ protected:
         BlockSolverTest::SetUp();
         m_topRef = Reference::Create(m_interaction, m_top, nullptr);
         m_bottomRef = Reference::Create(m_interaction, m_bottom, nullptr);
-        m_distance = Relation::CreateBinary(m_interaction, RelationTypeDistance, m_topRef, m_bottomRef);
+        m_distance =
+            Relation::CreateBinary(m_interaction, RelationTypeDistance, m_topRef, m_bottomRef);
         ASSERT_NE(m_distance, nullptr);
     }
 

@@ -20,7 +20,8 @@ protected:
         m_block = brennik::build::Block(10, 20, 30);
         m_top = BlockFace(m_block, 0, 0, 1);
         m_bottom = BlockFace(m_block, 0, 0, -1);
-        m_height = Relation::CreateBinary(m_interaction, RelationTypeDistance, Ref(m_top), Ref(m_bottom));
+        m_height =
+            Relation::CreateBinary(m_interaction, RelationTypeDistance, Ref(m_top), Ref(m_bottom));
         ASSERT_NE(m_height, nullptr);
     }
     // The top dragged +5 through a full configure and a real solve.
@@ -120,7 +121,8 @@ TEST_F(BlockConfigureTest, AReachedFreeCornerIsReleasedWhenNoLockTakesIt)
     UpdateStatus status = UpdateApplied;
     ASSERT_TRUE(S()->AddConfigureFoundData(manager.GetFoundData(), status, Ysk(), false));
     TippingPointData& point =
-        manager.GetFoundData().GetRecords()[static_cast<size_t>(reached.front().m_tippingIndices.front())]
+        manager.GetFoundData()
+            .GetRecords()[static_cast<size_t>(reached.front().m_tippingIndices.front())]
             .GetTippingPointData();
     ASSERT_NE(point.GetBond(), nullptr);
     EXPECT_TRUE(manager.ReleaseFoundEntities(reached));
@@ -134,7 +136,8 @@ TEST_F(BlockConfigureTest, LockingPassesOnAFailureOfTheLevelsBonds)
     Geometry* bottom = S()->GetOrMakeGeometry(GeometryKey(m_bottom, nullptr));
     top->AddToZMR();
     bottom->AddToZMR();
-    S()->GetPendingBonds().AddData(BondData(ZMR3_DISTANCE, {BondEndData(top), BondEndData(bottom)}, true, 30.0));
+    S()->GetPendingBonds().AddData(
+        BondData(ZMR3_DISTANCE, {BondEndData(top), BondEndData(bottom)}, true, 30.0));
     ConfigureManager manager(m_interaction, S(), nullptr, nullptr);
     std::vector<FoundEntityData> reached(1);
     reached.front().m_entity = m_bottom;
@@ -154,8 +157,8 @@ protected:
         std::vector<int> side;
         std::vector<int> partners;
         for (int face : BodyFaces(m_box)) {
-            if (GetGeometryClassOfTopology(face) == KernelClassPlane && FindShellCluster(face, &side, &partners, nullptr) &&
-                !partners.empty()) {
+            if (GetGeometryClassOfTopology(face) == KernelClassPlane &&
+                FindShellCluster(face, &side, &partners, nullptr) && !partners.empty()) {
                 m_outer = face;
                 m_inner = partners.front();
                 break;
@@ -196,7 +199,8 @@ TEST_F(ThinWallConfigureTest, ARelationFoundOnARelaxedWallMakesItTakePart)
     ASSERT_TRUE(ConfigureDrag(drag, m_outer, 2.0, status));
     ASSERT_TRUE(ShellRecord()->IsRelaxed());
     const int other = BlockFace(m_box, 0, 0, -1);
-    Relation* found = Relation::CreateBinary(m_interaction, RelationTypeParallel, Ref(m_inner), Ref(other));
+    Relation* found =
+        Relation::CreateBinary(m_interaction, RelationTypeParallel, Ref(m_inner), Ref(other));
     ASSERT_NE(found, nullptr);
     ConfigureKeyList next;
     m_manager->AddFoundRelations(1, {found, found}, next);
@@ -232,14 +236,16 @@ TEST_F(ConfigureTest, ATubeWallHeldOnItsInnerSideMovesWholeAndKeepsItsThickness)
     int outer = 0, inner = 0;
     for (int face : BodyFaces(tube)) {
         double radius = 0.0;
-        if (GetStandardGeometry(face, nullptr, nullptr, nullptr, nullptr, &radius, nullptr, nullptr) !=
-            KernelClassCylinder)
+        if (GetStandardGeometry(face, nullptr, nullptr, nullptr, nullptr, &radius, nullptr,
+                                nullptr) != KernelClassCylinder)
             continue;
         (std::abs(radius - 20) < 1e-9 ? outer : inner) = face;
     }
     ASSERT_TRUE(outer && inner);
     const int end = BlockFace(tube, 0, 0, -1);
-    ASSERT_NE(Relation::CreateBinary(m_interaction, RelationTypePerpendicular, Ref(inner), Ref(end)), nullptr);
+    ASSERT_NE(
+        Relation::CreateBinary(m_interaction, RelationTypePerpendicular, Ref(inner), Ref(end)),
+        nullptr);
 
     SolverDragLinear* drag = nullptr;
     UpdateStatus status = UpdateApplied;
@@ -299,8 +305,9 @@ TEST_F(ConfigureTest, TheLevelLoopTakesTheRelationsTheFinderFinds)
     const int block = brennik::build::Block(10, 20, 30);
     const int top = BlockFace(block, 0, 0, 1);
     const int bottom = BlockFace(block, 0, 0, -1);
-    RelationFinder::Of(m_interaction)->SetRelationGeometryOption(FindRelationTypeParallel, FindGeometryTypePlane,
-                                                                 FindGeometryTypePlane, 5);
+    RelationFinder::Of(m_interaction)
+        ->SetRelationGeometryOption(FindRelationTypeParallel, FindGeometryTypePlane,
+                                    FindGeometryTypePlane, 5);
     SolverDragLinear* drag = nullptr;
     UpdateStatus status = UpdateApplied;
     ASSERT_TRUE(ConfigureDrag(drag, top, 5.0, status));
@@ -308,7 +315,8 @@ TEST_F(ConfigureTest, TheLevelLoopTakesTheRelationsTheFinderFinds)
     Relation* parallel = nullptr;
     for (FoundData* found : m_interaction->GetFoundData()) {
         Relation* relation = dynamic_cast<Relation*>(found->GetQELObject());
-        if (relation && relation->GetType() == RelationTypeParallel && relation->GetNumReferences() == 2 &&
+        if (relation && relation->GetType() == RelationTypeParallel &&
+            relation->GetNumReferences() == 2 &&
             relation->GetReference(1)->GetEntityTag() == bottom) {
             parallel = relation;
             EXPECT_EQ(found->GetFoundLevel(), 1);

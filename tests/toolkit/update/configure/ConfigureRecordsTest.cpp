@@ -11,12 +11,17 @@ TEST(ConfigureFoundDataArrayTest, KeepsOnePatternRecordAndMapsOnlyRelaxedShellFa
     ConfigureFoundDataArray records(nullptr);
     Object* pattern = reinterpret_cast<Object*>(0x10);
     EXPECT_EQ(records.Add(ConfigureFoundData(ConfigureFoundDataFacePattern, pattern, false, 0)), 0);
-    EXPECT_EQ(records.Add(ConfigureFoundData(ConfigureFoundDataFacePattern, pattern, false, 3)), -1);
+    EXPECT_EQ(records.Add(ConfigureFoundData(ConfigureFoundDataFacePattern, pattern, false, 3)),
+              -1);
 
     const ShellClusterData active({11, 12}, {21}, 1.0);
     const ShellClusterData relaxed({31}, {41, 42}, 1.0);
-    EXPECT_EQ(records.Add(ConfigureFoundData(ConfigureFoundDataShellCluster, active, false, false, 0)), 1);
-    EXPECT_EQ(records.Add(ConfigureFoundData(ConfigureFoundDataShellCluster, relaxed, true, false, 0)), 2);
+    EXPECT_EQ(
+        records.Add(ConfigureFoundData(ConfigureFoundDataShellCluster, active, false, false, 0)),
+        1);
+    EXPECT_EQ(
+        records.Add(ConfigureFoundData(ConfigureFoundDataShellCluster, relaxed, true, false, 0)),
+        2);
     EXPECT_EQ(records.FindShellRecordOfFace(11), nullptr);
     EXPECT_EQ(records.FindShellRecordOfFace(21), nullptr);
     for (int face : {31, 41, 42})
@@ -28,9 +33,11 @@ TEST(ConfigureRuleArrayTest, HoldsOneRulePerTypeAndKeyAndCountsOnlyRulesForTheMa
 {
     ConfigureRuleArray rules;
     int index = -1;
-    EXPECT_TRUE(rules.AddRule(ConfigureRule({7, nullptr}, RuleTypeRelativeAngle, Vec(1, 0, 0)), index));
+    EXPECT_TRUE(
+        rules.AddRule(ConfigureRule({7, nullptr}, RuleTypeRelativeAngle, Vec(1, 0, 0)), index));
     EXPECT_EQ(index, 0);
-    EXPECT_FALSE(rules.AddRule(ConfigureRule({7, nullptr}, RuleTypeRelativeAngle, Vec(0, 1, 0)), index));
+    EXPECT_FALSE(
+        rules.AddRule(ConfigureRule({7, nullptr}, RuleTypeRelativeAngle, Vec(0, 1, 0)), index));
     EXPECT_EQ(index, 0);
     EXPECT_LT(Distance(rules.GetRule(0)->GetDirection(), Vec(1, 0, 0)), 1e-12);
     EXPECT_TRUE(rules.AddRule(ConfigureRule({7, nullptr}, RuleTypeDoNotMove, Vec()), index));

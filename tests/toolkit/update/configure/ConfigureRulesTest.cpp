@@ -66,10 +66,13 @@ TEST_F(TurnedPartConfigureTest, LocksFollowTheSurfaceUnlessARelationGovernsIt)
         manager.AddLockRules(keys);
         EXPECT_EQ(RulesOn(manager, cylinder), std::vector<RuleType>{RuleTypeKeepRadius});
         EXPECT_EQ(RulesOn(manager, cone), std::vector<RuleType>{RuleTypeKeepHalfAngle});
-        EXPECT_EQ(RulesOn(manager, torus), (std::vector<RuleType>{RuleTypeKeepRadius, RuleTypeKeepMinorRadius}));
+        EXPECT_EQ(RulesOn(manager, torus),
+                  (std::vector<RuleType>{RuleTypeKeepRadius, RuleTypeKeepMinorRadius}));
         EXPECT_EQ(RulesOn(manager, sphere), std::vector<RuleType>{RuleTypeKeepRadius});
     }
-    ASSERT_NE(Relation::CreateBinary(m_interaction, RelationTypeEqualRadius, Ref(cylinder), Ref(other)), nullptr);
+    ASSERT_NE(
+        Relation::CreateBinary(m_interaction, RelationTypeEqualRadius, Ref(cylinder), Ref(other)),
+        nullptr);
     ASSERT_NE(Relation::CreateUnary(m_interaction, RelationTypeHalfAngle, Ref(cone)), nullptr);
     ASSERT_NE(Relation::CreateUnary(m_interaction, RelationTypeMinorRadius, Ref(torus)), nullptr);
     ConfigureManager manager(m_interaction, S(), Ysk(), nullptr);
@@ -86,7 +89,8 @@ TEST_F(TurnedPartConfigureTest, TheCylinderLockKeepsTheRadiusOfAReachedCylinder)
     Finder()->SetConfigureLockCylinderRadius(true);
     const int outer = m_byClass[KernelClassCylinder][0];
     const int inner = m_byClass[KernelClassCylinder][1];
-    ASSERT_NE(Relation::CreateBinary(m_interaction, RelationTypeConcentric, Ref(outer), Ref(inner)), nullptr);
+    ASSERT_NE(Relation::CreateBinary(m_interaction, RelationTypeConcentric, Ref(outer), Ref(inner)),
+              nullptr);
     SolverDragLinear* drag = nullptr;
     UpdateStatus status = UpdateApplied;
     ASSERT_TRUE(ConfigureDrag(drag, outer, 1.0, status, true, Vec(1, 0, 0)));
@@ -123,8 +127,16 @@ TEST_F(ConfigureTest, PrincipalPlanesGiveRulesByTheirCount)
         Vec direction;
     };
     const Case cases[] = {
-        {{BlockFace(block, 1, 0, 0), BlockFace(block, 0, 1, 0)}, top, 1, RuleTypeDoNotRotate, Vec()},
-        {{BlockFace(block, 1, 0, 0), BlockFace(block, 0, 1, 0)}, back, 1, RuleTypeRelativeAngle, Vec(0, 1, 0)},
+        {{BlockFace(block, 1, 0, 0), BlockFace(block, 0, 1, 0)},
+         top,
+         1,
+         RuleTypeDoNotRotate,
+         Vec()},
+        {{BlockFace(block, 1, 0, 0), BlockFace(block, 0, 1, 0)},
+         back,
+         1,
+         RuleTypeRelativeAngle,
+         Vec(0, 1, 0)},
         {{BlockFace(block, 0, 0, 1)}, top, 0, RuleTypeDoNotMove, Vec()},
     };
     for (const Case& c : cases) {
@@ -154,15 +166,17 @@ TEST_F(ConfigureTest, AnActiveWallKeepsItsThicknessThroughADrag)
     for (int face : BodyFaces(box)) {
         std::vector<int> side;
         std::vector<int> partners;
-        if (GetGeometryClassOfTopology(face) == KernelClassPlane && FindShellCluster(face, &side, &partners, nullptr) &&
-            side.size() == 1 && partners.size() == 1) {
+        if (GetGeometryClassOfTopology(face) == KernelClassPlane &&
+            FindShellCluster(face, &side, &partners, nullptr) && side.size() == 1 &&
+            partners.size() == 1) {
             outer = face;
             inner = partners.front();
             break;
         }
     }
     ASSERT_NE(outer, 0);
-    ASSERT_NE(Relation::CreateBinary(m_interaction, RelationTypeParallel, Ref(outer), Ref(inner)), nullptr);
+    ASSERT_NE(Relation::CreateBinary(m_interaction, RelationTypeParallel, Ref(outer), Ref(inner)),
+              nullptr);
     Position point;
     Dir normal;
     EvaluateFaceMidpoint(outer, &point, &normal);

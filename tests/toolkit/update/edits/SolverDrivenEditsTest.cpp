@@ -8,10 +8,10 @@
 #include "model/relations/Relation.h"
 #include "update/edits/SolverDrivenEdits.h"
 
+#include <brennik.h>
 #include <cmath>
 #include <map>
 #include <string>
-#include <brennik.h>
 
 namespace QEL {
 namespace testing {
@@ -41,10 +41,12 @@ protected:
             holes[{std::lround(hole.second.x), std::lround(hole.second.y)}] = hole.first;
         const auto occurrence = [&](int x, int y) {
             m_holes.push_back(holes.at({x, y}));
-            return std::vector<Reference*>{Reference::Create(m_interaction, m_holes.back(), nullptr)};
+            return std::vector<Reference*>{
+                Reference::Create(m_interaction, m_holes.back(), nullptr)};
         };
         std::vector<Reference*> seed{Reference::Create(m_interaction, holes.at({15, 25}), nullptr)};
-        m_grid = RectangularFacePattern::Create(m_interaction, seed, 3, 2, 15.0, 30.0, Line(1, 0), Line(0, 1));
+        m_grid = RectangularFacePattern::Create(m_interaction, seed, 3, 2, 15.0, 30.0, Line(1, 0),
+                                                Line(0, 1));
         for (int y = 0; y < 2; ++y)
             for (int x = 0; x < 3; ++x) {
                 std::vector<Reference*> cell = occurrence(15 + 15 * x, 25 + 30 * y);
@@ -100,9 +102,11 @@ TEST_F(ValueEditTest, OffsetFacesTakesOneValueForAllOrOneEach)
         double volume;
     };
     // Top, +X and +Y sides of a 10 x 20 x 30 block.
-    for (const Case& c : {Case{{2.0, 2.0, 2.0}, 12 * 22 * 32}, Case{{1.0, 2.0, 3.0}, 12 * 23 * 31}}) {
+    for (const Case& c :
+         {Case{{2.0, 2.0, 2.0}, 12 * 22 * 32}, Case{{1.0, 2.0, 3.0}, 12 * 23 * 31}}) {
         const int block = brennik::build::Block(10, 20, 30);
-        const std::vector<int> faces{BlockFace(block, 0, 0, 1), BlockFace(block, 1, 0, 0), BlockFace(block, 0, 1, 0)};
+        const std::vector<int> faces{BlockFace(block, 0, 0, 1), BlockFace(block, 1, 0, 0),
+                                     BlockFace(block, 0, 1, 0)};
         ResultType result = ResultTypeFail;
         EXPECT_EQ(DoOffsetFaces(m_interaction, faces, c.offsets, nullptr, &result), UpdateApplied);
         EXPECT_EQ(result, ResultTypeOk);
@@ -122,7 +126,8 @@ TEST_F(ValueEditTest, AWallThickensOnTheGivenSideOrOnBoth)
         double givenMoves;
         double partnerMoves;
     };
-    for (const Case& c : {Case{"one side, 2 to 3", false, 3.0, 1.0, 0.0}, Case{"both sides, 2 to 4", true, 4.0, 1.0, 1.0}}) {
+    for (const Case& c : {Case{"one side, 2 to 3", false, 3.0, 1.0, 0.0},
+                          Case{"both sides, 2 to 4", true, 4.0, 1.0, 1.0}}) {
         SCOPED_TRACE(c.what);
         const int box = brennik::build::ThinWalledBox(2.0);
         // The outermost face facing +X, and the face on the other side of its wall.
@@ -138,15 +143,18 @@ TEST_F(ValueEditTest, AWallThickensOnTheGivenSideOrOnBoth)
         for (int face : OfClass(BodyFaces(box), KernelClassPlane)) {
             std::vector<int> side, partners;
             double thickness = 0.0;
-            if (FindShellCluster(face, &side, &partners, &thickness) && partners == std::vector<int>{outer})
+            if (FindShellCluster(face, &side, &partners, &thickness) &&
+                partners == std::vector<int>{outer})
                 inner = face;
         }
         ASSERT_NE(inner, 0) << "the inner face of the +X wall";
         const double innerAt = PlaneAt(inner, 0), outerAt = PlaneAt(outer, 0);
         ResultType result = ResultTypeFail;
-        EXPECT_EQ(DoEditShellThickness(m_interaction, {inner}, c.thickness, c.symmetric, &result), UpdateApplied);
+        EXPECT_EQ(DoEditShellThickness(m_interaction, {inner}, c.thickness, c.symmetric, &result),
+                  UpdateApplied);
         EXPECT_EQ(result, ResultTypeOk);
-        EXPECT_NEAR(innerAt - PlaneAt(inner, 0), c.givenMoves, 1e-9) << "the inner side moves inwards";
+        EXPECT_NEAR(innerAt - PlaneAt(inner, 0), c.givenMoves, 1e-9)
+            << "the inner side moves inwards";
         EXPECT_NEAR(PlaneAt(outer, 0) - outerAt, c.partnerMoves, 1e-9);
     }
 }
@@ -218,11 +226,13 @@ TEST_F(ValueEditTest, AnOffsetMovesTheFaceAloneAlongItsOutwardNormal)
                 across[partner] = PlaneAt(partner, c.axis);
             const double volume = brennik::build::Volume(body);
             ResultType result = ResultTypeFail;
-            EXPECT_EQ(DoOffsetFaces(m_interaction, {face}, {distance}, nullptr, &result), UpdateApplied);
+            EXPECT_EQ(DoOffsetFaces(m_interaction, {face}, {distance}, nullptr, &result),
+                      UpdateApplied);
             EXPECT_NEAR(PlaneAt(face, c.axis), c.at + c.sign * distance, 1e-9);
             EXPECT_NEAR(brennik::build::Volume(body) - volume, c.area * distance, 1e-6);
             for (const auto& partner : across)
-                EXPECT_NEAR(PlaneAt(partner.first, c.axis), partner.second, 1e-9) << "a face across the wall";
+                EXPECT_NEAR(PlaneAt(partner.first, c.axis), partner.second, 1e-9)
+                    << "a face across the wall";
         }
     }
 }
@@ -236,7 +246,8 @@ TEST_F(ValueEditTest, ABlendTakesItsNewRadiusWhileTheFacesUnderItStay)
     ASSERT_EQ(unders.size(), 2u);
     std::map<int, Position> before;
     for (int under : unders)
-        GetStandardGeometry(under, nullptr, nullptr, &before[under], nullptr, nullptr, nullptr, nullptr);
+        GetStandardGeometry(under, nullptr, nullptr, &before[under], nullptr, nullptr, nullptr,
+                            nullptr);
     ResultType result = ResultTypeFail;
     EXPECT_EQ(DoEditBlendRadius(m_interaction, {blend}, 4.0, &result), UpdateApplied);
     EXPECT_EQ(result, ResultTypeOk);

@@ -1,9 +1,9 @@
 // Finding geometric relations level by level on real bodies: what is found and made, what a
 // second find reuses, what the application's callback rejects, relations across instances,
 // and the candidate list's keys.
+#include "core/kernel/KernelFacade.h"
 #include "core/objects/Instance.h"
 #include "core/objects/Interaction.h"
-#include "core/kernel/KernelFacade.h"
 #include "model/references/Reference.h"
 #include "model/relations/Relation.h"
 #include "solver/autoconstraint/YSKManager.h"
@@ -29,7 +29,8 @@ struct Asked {
 std::vector<Asked> s_asked;
 RelationType s_rejected = RelationTypeDistance;
 
-bool Record(int, int level, RelationType type, int entity1, int instance1, int entity2, int instance2, int, int)
+bool Record(int, int level, RelationType type, int entity1, int instance1, int entity2,
+            int instance2, int, int)
 {
     s_asked.push_back({level, type, entity1, instance1, entity2, instance2});
     return type != s_rejected;
@@ -60,8 +61,8 @@ protected:
     {
         ASSERT_EQ(m_finder->SetRelationGeometryOption(type, from, to, level), level);
     }
-    ResultType Find(const std::vector<std::pair<Instance*, int>>& vary, const std::vector<Instance*>& instances,
-                    int body = 0)
+    ResultType Find(const std::vector<std::pair<Instance*, int>>& vary,
+                    const std::vector<Instance*>& instances, int body = 0)
     {
         RelationFinderInputData from(m_interaction), to(m_interaction);
         for (const auto& entry : vary)
@@ -200,7 +201,8 @@ protected:
         RelationFindTest::SetUp();
         m_chain = brennik::build::BlockWithBlendChain(2.0);
         m_blend = OfClass(BodyFaces(m_chain), KernelClassCylinder).front();
-        for (FindGeometryType round : {FindGeometryTypeCylinderFull, FindGeometryTypeCylinderPartial}) {
+        for (FindGeometryType round :
+             {FindGeometryTypeCylinderFull, FindGeometryTypeCylinderPartial}) {
             Offer(FindRelationTypeTangent, round, FindGeometryTypePlane, 1);
             Offer(FindRelationTypeTangentAtEdge, FindGeometryTypePlane, round, 1);
         }
@@ -288,15 +290,20 @@ TEST_F(TangentChainTest, AChainBackAtAFaceSeenBeforeTurnsOnlyWhereOneTangentLead
     ASSERT_TRUE(m_finder->FindForConfigureLevel(1, true, seeds, context, relations, reached));
     EXPECT_GE(Count(RelationTypeTangent), 2);
     EXPECT_EQ(Count(RelationTypeFixed), 0);
-    EXPECT_FALSE(reached.empty()) << "each chain ends at its pivot, which goes back to the configure";
+    EXPECT_FALSE(reached.empty())
+        << "each chain ends at its pivot, which goes back to the configure";
 }
 
 TEST_F(RelationFindTest, WhereKeysRepeatTheFirstCandidateIsKeptEverywhere)
 {
     RelationCandidateList list(m_interaction);
-    list.Add(RelationCandidate(m_interaction, 1, RelationTypeParallel, nullptr, m_top, nullptr, m_bottom), false);
+    list.Add(RelationCandidate(m_interaction, 1, RelationTypeParallel, nullptr, m_top, nullptr,
+                               m_bottom),
+             false);
     // The same relation with its entities the other way round.
-    list.Add(RelationCandidate(m_interaction, 2, RelationTypeParallel, nullptr, m_bottom, nullptr, m_top), false);
+    list.Add(RelationCandidate(m_interaction, 2, RelationTypeParallel, nullptr, m_bottom, nullptr,
+                               m_top),
+             false);
     size_t position = 9;
     ASSERT_TRUE(list.Find(list[1], &position));
     EXPECT_EQ(position, 0u) << "the index keeps the first";

@@ -1,8 +1,8 @@
 // The entity sets of a find: an entity once per instance, whole bodies, and the environment
 // built from what varies, the instances and the free datum geometry.
+#include "core/kernel/KernelFacade.h"
 #include "core/objects/Instance.h"
 #include "core/objects/Interaction.h"
-#include "core/kernel/KernelFacade.h"
 #include "model/references/Reference.h"
 #include "update/finding/RelationFinderInputData.h"
 
@@ -41,20 +41,23 @@ TEST_F(RelationFinderInputDataTest, AnEntityIsEnteredOncePerInstance)
     input.AddEntry(nullptr, m_top);
     input.AddEntry(placed, m_top);
     input.AddBodyEntities(m_block, {});
-    EXPECT_EQ(Keys(input), (std::vector<FinderInputKey>{{m_top, nullptr}, {m_top, placed}, {m_block, nullptr}}));
+    EXPECT_EQ(Keys(input),
+              (std::vector<FinderInputKey>{{m_top, nullptr}, {m_top, placed}, {m_block, nullptr}}));
 
     input.RemoveBodyLevelDuplicates();
     EXPECT_EQ(Keys(input), (std::vector<FinderInputKey>{{m_top, placed}, {m_block, nullptr}}))
         << "the bare entry goes where a placed one stands for the entity";
     EXPECT_FALSE(input.HasKey(m_top, nullptr));
     EXPECT_EQ(input.GenerateInitialYSKVaryArray(), ResultTypeOk);
-    EXPECT_EQ(input.GetData().size(), 2u) << "entries given are kept, not replaced by the selection";
+    EXPECT_EQ(input.GetData().size(), 2u)
+        << "entries given are kept, not replaced by the selection";
 }
 
 TEST_F(RelationFinderInputDataTest, TheEnvironmentFollowsWhatVaries)
 {
     RelationFinderInputData environment(m_interaction);
-    EXPECT_EQ(environment.GenerateInitialYSKEnvironmentArray(nullptr), ResultTypeFail) << "nothing varies";
+    EXPECT_EQ(environment.GenerateInitialYSKEnvironmentArray(nullptr), ResultTypeFail)
+        << "nothing varies";
     EXPECT_TRUE(environment.IsEmpty());
 
     // A bare face varies: its own body is the environment.
@@ -68,13 +71,15 @@ TEST_F(RelationFinderInputDataTest, TheEnvironmentFollowsWhatVaries)
     Instance* placed = Place(m_block, Moved(50, 0, 0));
     const int varying = brennik::build::FreePlane(0, 0, 40, 0, 0, 1);
     const int other = brennik::build::FreePlane(0, 0, 50, 0, 0, 1);
-    ASSERT_TRUE(Reference::Create(m_interaction, varying, nullptr) && Reference::Create(m_interaction, other, nullptr));
+    ASSERT_TRUE(Reference::Create(m_interaction, varying, nullptr) &&
+                Reference::Create(m_interaction, other, nullptr));
     RelationFinderInputData mixed(m_interaction);
     mixed.AddEntry(placed, m_top);
     mixed.AddEntry(nullptr, varying);
     environment.ClearData();
     EXPECT_EQ(environment.GenerateInitialYSKEnvironmentArray(&mixed), ResultTypeOk);
-    EXPECT_EQ(Keys(environment), (std::vector<FinderInputKey>{{m_block, placed}, {other, nullptr}}));
+    EXPECT_EQ(Keys(environment),
+              (std::vector<FinderInputKey>{{m_block, placed}, {other, nullptr}}));
 }
 
 }  // namespace

@@ -42,12 +42,15 @@ TEST_F(RelationFinderOptionsTest, ANewFinderOffersTheDefaultCombinationsAtLevelZ
             }
     EXPECT_EQ(offered, 447);
     EXPECT_EQ(m_finder->GetRelationGeometryOption(FindRelationTypeCoPlanar, FindGeometryTypePlane,
-                                                  FindGeometryTypeSphereFull), 0);
-    EXPECT_EQ(m_finder->GetRelationGeometryOption(FindRelationTypeParallel, FindGeometryTypeCylinderFull,
-                                                  FindGeometryTypePlane), -1);
+                                                  FindGeometryTypeSphereFull),
+              0);
+    EXPECT_EQ(m_finder->GetRelationGeometryOption(
+                  FindRelationTypeParallel, FindGeometryTypeCylinderFull, FindGeometryTypePlane),
+              -1);
     EXPECT_TRUE(m_finder->GetCreateRelations());
     EXPECT_FALSE(m_finder->GetSimilarGeometryMatchAxes() || m_finder->GetSymmetryMatchExact() ||
-                 m_finder->GetConfigureLockCylinderRadius() || m_finder->GetConfigureLockConeHalfAngle());
+                 m_finder->GetConfigureLockCylinderRadius() ||
+                 m_finder->GetConfigureLockConeHalfAngle());
     EXPECT_TRUE(m_finder->SetFindQelRelationType(RelationTypeDistance, true));
     EXPECT_FALSE(m_finder->SetFindQelRelationType(RelationTypeDirectedDistance, true));
 }
@@ -62,25 +65,33 @@ TEST_F(RelationFinderOptionsTest, IndicesOutsideTheMatrixAndWithdrawingLevelsAre
         {0, 0, -5, 2},
         {FindRelationTypeMax, 0, 0, 2},
         {0, FindGeometryTypeMax, 0, 2},
-        {FindRelationTypeSymmetric, FindGeometryTypePlane, FindGeometryTypeCylinderFull, 2},  // not offered
-        {FindRelationTypeParallel, FindGeometryTypePlane, FindGeometryTypePlane, -1},         // would lock it
+        {FindRelationTypeSymmetric, FindGeometryTypePlane, FindGeometryTypeCylinderFull,
+         2},  // not offered
+        {FindRelationTypeParallel, FindGeometryTypePlane, FindGeometryTypePlane,
+         -1},  // would lock it
     };
     for (const auto& c : refused) {
-        EXPECT_EQ(m_finder->SetRelationGeometryOption(FindRelationType(c.relation), FindGeometryType(c.from),
-                                                      FindGeometryType(c.to), c.level), -1)
+        EXPECT_EQ(m_finder->SetRelationGeometryOption(FindRelationType(c.relation),
+                                                      FindGeometryType(c.from),
+                                                      FindGeometryType(c.to), c.level),
+                  -1)
             << c.relation << " " << c.from << " " << c.to << " " << c.level;
     }
-    EXPECT_EQ(m_finder->GetRelationGeometryOption(FindRelationType(-1), FindGeometryTypePlane, FindGeometryTypePlane),
+    EXPECT_EQ(m_finder->GetRelationGeometryOption(FindRelationType(-1), FindGeometryTypePlane,
+                                                  FindGeometryTypePlane),
               -1);
     EXPECT_EQ(m_finder->GetRelationGeometryOption(FindRelationTypeParallel, FindGeometryTypePlane,
-                                                  FindGeometryTypePlane), 0);
+                                                  FindGeometryTypePlane),
+              0);
     EXPECT_EQ(m_finder->SetRelationGeometryOption(FindRelationTypeParallel, FindGeometryTypePlane,
-                                                  FindGeometryTypePlane, 3), 3);
+                                                  FindGeometryTypePlane, 3),
+              3);
 }
 
 TEST_F(RelationFinderOptionsTest, SavedOptionsLoadBackEqualAndOneChangeDiffers)
 {
-    m_finder->SetRelationGeometryOption(FindRelationTypeTangent, FindGeometryTypePlane, FindGeometryTypeCylinderFull, 3);
+    m_finder->SetRelationGeometryOption(FindRelationTypeTangent, FindGeometryTypePlane,
+                                        FindGeometryTypeCylinderFull, 3);
     m_finder->SetSymmetryMatchExact(true);
     m_finder->SetConfigureLockTorusRadius(true);
     m_finder->SetSymmetryPlanes({m_a});
@@ -96,31 +107,36 @@ TEST_F(RelationFinderOptionsTest, SavedOptionsLoadBackEqualAndOneChangeDiffers)
     ASSERT_NE(loaded, nullptr);
     EXPECT_TRUE(m_finder->IsEqual(*loaded));
     EXPECT_EQ(loaded->GetRelationGeometryOption(FindRelationTypeTangent, FindGeometryTypePlane,
-                                                FindGeometryTypeCylinderFull), 3);
+                                                FindGeometryTypeCylinderFull),
+              3);
     EXPECT_TRUE(loaded->GetSymmetryMatchExact());
     EXPECT_EQ(loaded->GetCoPlaxisReferences().size(), 2u);
     ASSERT_EQ(loaded->GetFoundRelations().size(), 1u);
     EXPECT_EQ(loaded->GetFoundRelations().begin()->second, 2);
 
-    m_finder->SetRelationGeometryOption(FindRelationTypeTangent, FindGeometryTypePlane, FindGeometryTypeCylinderFull, 2);
+    m_finder->SetRelationGeometryOption(FindRelationTypeTangent, FindGeometryTypePlane,
+                                        FindGeometryTypeCylinderFull, 2);
     EXPECT_FALSE(m_finder->IsEqual(*loaded));
     ResultType result = ResultTypeUnknown;
     EXPECT_FALSE(m_interaction->Compare(m_loaded, false, &result));
-    m_finder->SetRelationGeometryOption(FindRelationTypeTangent, FindGeometryTypePlane, FindGeometryTypeCylinderFull, 3);
+    m_finder->SetRelationGeometryOption(FindRelationTypeTangent, FindGeometryTypePlane,
+                                        FindGeometryTypeCylinderFull, 3);
     m_finder->SetPrinciplePlanes({m_a});
     EXPECT_FALSE(m_finder->IsEqual(*loaded));
 }
 
 TEST_F(RelationFinderOptionsTest, AnOptionElementForACombinationNotOfferedFailsTheLoad)
 {
-    m_finder->SetRelationGeometryOption(FindRelationTypeParallel, FindGeometryTypePlane, FindGeometryTypePlane, 2);
+    m_finder->SetRelationGeometryOption(FindRelationTypeParallel, FindGeometryTypePlane,
+                                        FindGeometryTypePlane, 2);
     const std::string path = PathOf("a.xml");
     ASSERT_TRUE(m_interaction->SaveToFile(path.c_str()));
     std::string text = ReadFile(path);
     const std::string offered = "relationType=\"FindRelationTypeParallel\"";
     ASSERT_NE(text.find(offered), std::string::npos) << text;
-    for (const char* bad : {"relationType=\"FindRelationTypeSimilar\"", "relationType=\"FindRelationTypeMax\"",
-                            "relationType=\"NoSuchType\""}) {
+    for (const char* bad :
+         {"relationType=\"FindRelationTypeSimilar\"", "relationType=\"FindRelationTypeMax\"",
+          "relationType=\"NoSuchType\""}) {
         std::string changed = text;
         ReplaceAll(changed, offered, bad);
         WriteFile(PathOf("b.xml"), changed);
@@ -138,7 +154,8 @@ TEST_F(RelationFinderOptionsTest, AListedReferenceThatCannotBeFoundIsLeftOutOnLo
     const std::string path = PathOf("a.xml");
     ASSERT_TRUE(m_interaction->SaveToFile(path.c_str()));
     std::string text = ReadFile(path);
-    const std::string listed = "<PrincipleRef referenceRef=\"id" + std::to_string(m_a->GetEntityId()) + "\"";
+    const std::string listed =
+        "<PrincipleRef referenceRef=\"id" + std::to_string(m_a->GetEntityId()) + "\"";
     ASSERT_NE(text.find(listed), std::string::npos) << text;
     ReplaceAll(text, listed, "<PrincipleRef referenceRef=\"id99999\"");
     WriteFile(PathOf("b.xml"), text);
@@ -153,17 +170,20 @@ TEST_F(RelationFinderOptionsTest, AListedReferenceThatCannotBeFoundIsLeftOutOnLo
 TEST_F(RelationFinderOptionsTest, ARolledBackChangeIsRestored)
 {
     m_interaction->EnableRollback();
-    m_finder->SetRelationGeometryOption(FindRelationTypeCoPlanar, FindGeometryTypePlane, FindGeometryTypePlane, 2);
+    m_finder->SetRelationGeometryOption(FindRelationTypeCoPlanar, FindGeometryTypePlane,
+                                        FindGeometryTypePlane, 2);
     m_finder->SetSymmetryPlanes({m_a});
     const int mark = m_interaction->CreateMark();
-    m_finder->SetRelationGeometryOption(FindRelationTypeCoPlanar, FindGeometryTypePlane, FindGeometryTypePlane, 5);
+    m_finder->SetRelationGeometryOption(FindRelationTypeCoPlanar, FindGeometryTypePlane,
+                                        FindGeometryTypePlane, 5);
     m_finder->SetCreateRelations(false);
     m_finder->SetSymmetryPlanes({m_b, m_a});
     m_finder->ResetRelationGeometryOptions();
     m_interaction->RollToMark(mark);
     RelationFinder* finder = RelationFinder::Of(m_interaction);
     EXPECT_EQ(finder->GetRelationGeometryOption(FindRelationTypeCoPlanar, FindGeometryTypePlane,
-                                                FindGeometryTypePlane), 2);
+                                                FindGeometryTypePlane),
+              2);
     EXPECT_TRUE(finder->GetCreateRelations());
     EXPECT_EQ(finder->GetSymmetryPlanes(), std::vector<Reference*>{m_a});
 }

@@ -6,11 +6,11 @@
 #include "core/rollback/RollbackAction.h"
 #include "core/xml/XMLTreeNode.h"
 #include "model/relations/Relation.h"
+#include "solver/configure/ConfigureFoundData.h"
+#include "update/configure/ConfigureRule.h"
 #include "update/records/FoundData.h"
 #include "update/records/ReferenceRules.h"
 #include "update/records/Rule.h"
-#include "solver/configure/ConfigureFoundData.h"
-#include "update/configure/ConfigureRule.h"
 
 #include <functional>
 
@@ -38,9 +38,11 @@ protected:
     }
 
     // The attribute of the element of that name and id in the saved text; null when absent.
-    static std::string AttributeOf(const std::string& text, const char* element, int id, const char* attribute)
+    static std::string AttributeOf(const std::string& text, const char* element, int id,
+                                   const char* attribute)
     {
-        const size_t at = text.find("<" + std::string(element) + " id=\"id" + std::to_string(id) + "\"");
+        const size_t at =
+            text.find("<" + std::string(element) + " id=\"id" + std::to_string(id) + "\"");
         if (at == std::string::npos)
             return "<no element>";
         const std::string head = text.substr(at, text.find('>', at) - at);
@@ -58,19 +60,19 @@ protected:
 
 TEST_F(RuleAndFoundDataTest, CreateFindsTheRuleTheReferenceHoldsWithTheSameTypeAndDirection)
 {
-    Rule* rule = Rule::Create(m_interaction, m_faces[1], RuleTypeTranslateInDir, RuleStateApply, Vec(0, 0, 1),
-                              false, true);
+    Rule* rule = Rule::Create(m_interaction, m_faces[1], RuleTypeTranslateInDir, RuleStateApply,
+                              Vec(0, 0, 1), false, true);
     rule->SetState(RuleStateRelax);
-    EXPECT_EQ(Rule::Create(m_interaction, m_faces[1], RuleTypeTranslateInDir, RuleStateApply, Vec(0, 0, 1 + 1e-9),
-                           true, false),
+    EXPECT_EQ(Rule::Create(m_interaction, m_faces[1], RuleTypeTranslateInDir, RuleStateApply,
+                           Vec(0, 0, 1 + 1e-9), true, false),
               rule);
     EXPECT_EQ(rule->GetState(), RuleStateRelax);
     EXPECT_FALSE(rule->GetFoundInLastConfigure());
     EXPECT_TRUE(rule->GetApplicationDefined());
-    Rule* turned =
-        Rule::Create(m_interaction, m_faces[1], RuleTypeTranslateInDir, RuleStateApply, Vec(0, 1, 0), false, false);
-    Rule* otherType =
-        Rule::Create(m_interaction, m_faces[1], RuleTypeDoNotMove, RuleStateApply, Vec(0, 0, 1), false, false);
+    Rule* turned = Rule::Create(m_interaction, m_faces[1], RuleTypeTranslateInDir, RuleStateApply,
+                                Vec(0, 1, 0), false, false);
+    Rule* otherType = Rule::Create(m_interaction, m_faces[1], RuleTypeDoNotMove, RuleStateApply,
+                                   Vec(0, 0, 1), false, false);
     EXPECT_NE(turned, rule);
     EXPECT_NE(otherType, rule);
     EXPECT_EQ(GetReferenceRuleCount(m_faces[1]), 3);
@@ -85,11 +87,13 @@ TEST_F(RuleAndFoundDataTest, CreateFindsTheRuleTheReferenceHoldsWithTheSameTypeA
 
 TEST_F(RuleAndFoundDataTest, RelationAndItsFoundDataPointAtEachOtherUntilEitherGoes)
 {
-    FoundData* found = FoundData::Create(m_interaction, FoundDataTypeRelation, FoundDataStateApply, m_relation, 2, true);
+    FoundData* found = FoundData::Create(m_interaction, FoundDataTypeRelation, FoundDataStateApply,
+                                         m_relation, 2, true);
     EXPECT_EQ(m_relation->GetFoundData(), found);
     EXPECT_EQ(found->GetQELObject(), m_relation);
     // A second record of the same relation takes the link; the first one lets go of it.
-    FoundData* again = FoundData::Create(m_interaction, FoundDataTypeRelation, FoundDataStateApply, m_relation, 3, true);
+    FoundData* again = FoundData::Create(m_interaction, FoundDataTypeRelation, FoundDataStateApply,
+                                         m_relation, 3, true);
     EXPECT_EQ(m_relation->GetFoundData(), again);
     EXPECT_EQ(found->GetQELObject(), nullptr);
     found->Destroy();
@@ -98,7 +102,8 @@ TEST_F(RuleAndFoundDataTest, RelationAndItsFoundDataPointAtEachOtherUntilEitherG
     EXPECT_EQ(m_relation->GetFoundData(), nullptr);
 
     // A record outlives its relation, with no object.
-    FoundData* last = FoundData::Create(m_interaction, FoundDataTypeRelation, FoundDataStateRelax, m_relation, 1, false);
+    FoundData* last = FoundData::Create(m_interaction, FoundDataTypeRelation, FoundDataStateRelax,
+                                        m_relation, 1, false);
     m_relation->Destroy();
     EXPECT_EQ(last->GetQELObject(), nullptr);
     EXPECT_EQ(last->GetState(), FoundDataStateRelax);
@@ -111,16 +116,20 @@ TEST_F(RuleAndFoundDataTest, SaveAndLoadBackEqual)
     Rule* directed = Rule::Create(m_interaction, m_faces[1], RuleTypeTranslateInDir, RuleStateRelax,
                                   Vec(0, 0.6, 0.8), true, false);
     directed->SetAppliedInLastConfigure(true);
-    Rule* plain = Rule::Create(m_interaction, m_faces[2], RuleTypeKeepRadius, RuleStateApply, Vec(), false, true);
-    Rule* orphan = Rule::Create(m_interaction, m_faces[3], RuleTypeDoNotRotate, RuleStateApply, Vec(), false, false);
+    Rule* plain = Rule::Create(m_interaction, m_faces[2], RuleTypeKeepRadius, RuleStateApply, Vec(),
+                               false, true);
+    Rule* orphan = Rule::Create(m_interaction, m_faces[3], RuleTypeDoNotRotate, RuleStateApply,
+                                Vec(), false, false);
     m_faces[3]->Destroy();
-    FoundData* relation =
-        FoundData::Create(m_interaction, FoundDataTypeRelation, FoundDataStateRelax, m_relation, 2, true);
-    const ShellClusterData cluster({Faces(m_block)[0], Faces(m_block)[1]}, {Faces(m_block)[2]}, 10.0);
-    FoundData* shell = FoundData::Create(m_interaction, FoundDataTypeShell, FoundDataStateApply, cluster, 4, false);
+    FoundData* relation = FoundData::Create(m_interaction, FoundDataTypeRelation,
+                                            FoundDataStateRelax, m_relation, 2, true);
+    const ShellClusterData cluster({Faces(m_block)[0], Faces(m_block)[1]}, {Faces(m_block)[2]},
+                                   10.0);
+    FoundData* shell = FoundData::Create(m_interaction, FoundDataTypeShell, FoundDataStateApply,
+                                         cluster, 4, false);
     Relation* gone = Relation::CreateUnary(m_interaction, RelationTypeFixed, m_faces[4]);
-    FoundData* withoutRelation =
-        FoundData::Create(m_interaction, FoundDataTypeRelation, FoundDataStateApply, gone, 1, false);
+    FoundData* withoutRelation = FoundData::Create(m_interaction, FoundDataTypeRelation,
+                                                   FoundDataStateApply, gone, 1, false);
     gone->Destroy();
 
     const std::string text = SavedText();
@@ -132,25 +141,30 @@ TEST_F(RuleAndFoundDataTest, SaveAndLoadBackEqual)
     } attributes[] = {
         {"Rule", directed->GetEntityId(), "type", "RuleTypeTranslateInDir"},
         {"Rule", directed->GetEntityId(), "state", "RuleStateRelax"},
-        {"Rule", directed->GetEntityId(), "referenceRef", "id" + std::to_string(m_faces[1]->GetEntityId())},
+        {"Rule", directed->GetEntityId(), "referenceRef",
+         "id" + std::to_string(m_faces[1]->GetEntityId())},
         {"Rule", directed->GetEntityId(), "yDir", "0.6"},
         {"Rule", directed->GetEntityId(), "wasApplied", "true"},
         {"Rule", plain->GetEntityId(), "xDir", "<absent>"},
         {"Rule", plain->GetEntityId(), "appDefined", "true"},
         {"Rule", orphan->GetEntityId(), "referenceRef", "null"},
-        {"FoundData", relation->GetEntityId(), "objectRef", "id" + std::to_string(m_relation->GetEntityId())},
+        {"FoundData", relation->GetEntityId(), "objectRef",
+         "id" + std::to_string(m_relation->GetEntityId())},
         {"FoundData", relation->GetEntityId(), "foundLevel", "2"},
         {"FoundData", shell->GetEntityId(), "type", "FoundDataTypeShell"},
         {"FoundData", withoutRelation->GetEntityId(), "objectRef", "<absent>"},
     };
     for (const auto& a : attributes)
-        EXPECT_EQ(AttributeOf(text, a.element, a.id, a.attribute), a.expected) << a.element << " " << a.attribute;
+        EXPECT_EQ(AttributeOf(text, a.element, a.id, a.attribute), a.expected)
+            << a.element << " " << a.attribute;
 
     EXPECT_EQ(SaveLoadCompare(), ResultTypeOk);
     ASSERT_NE(m_loaded, nullptr);
     ASSERT_EQ(m_loaded->GetRules().size(), 3u);
     ASSERT_EQ(m_loaded->GetFoundData().size(), 3u);
-    auto loaded = [&](TaggedEntity* original) { return m_loaded->FindTaggedEntityById(original->GetEntityId()); };
+    auto loaded = [&](TaggedEntity* original) {
+        return m_loaded->FindTaggedEntityById(original->GetEntityId());
+    };
     auto* loadedDirected = dynamic_cast<Rule*>(loaded(directed));
     ASSERT_NE(loadedDirected, nullptr);
     EXPECT_DOUBLE_EQ(loadedDirected->GetDirection().z, 0.8);
@@ -172,8 +186,10 @@ TEST_F(RuleAndFoundDataTest, SaveAndLoadBackEqual)
 // difference from either side; the level and the thickness are not compared.
 TEST_F(RuleAndFoundDataTest, AChangedRuleOrFoundDataDiffers)
 {
-    Rule::Create(m_interaction, m_faces[1], RuleTypeTranslateInDir, RuleStateApply, Vec(1, 0, 0), false, false);
-    FoundData::Create(m_interaction, FoundDataTypeRelation, FoundDataStateApply, m_relation, 2, false);
+    Rule::Create(m_interaction, m_faces[1], RuleTypeTranslateInDir, RuleStateApply, Vec(1, 0, 0),
+                 false, false);
+    FoundData::Create(m_interaction, FoundDataTypeRelation, FoundDataStateApply, m_relation, 2,
+                      false);
     const ShellClusterData cluster({Faces(m_block)[0]}, {Faces(m_block)[1]}, 10.0);
     FoundData::Create(m_interaction, FoundDataTypeShell, FoundDataStateApply, cluster, 1, false);
     ASSERT_EQ(SaveLoadCompare(), ResultTypeOk);
@@ -188,20 +204,23 @@ TEST_F(RuleAndFoundDataTest, AChangedRuleOrFoundDataDiffers)
         std::function<void()> undo;
         bool differs;
     } cases[] = {
-        {"rule state", [&] { rule->SetState(RuleStateRelax); }, [&] { rule->SetState(RuleStateApply); }, true},
-        {"rule found", [&] { rule->SetFoundInLastConfigure(true); }, [&] { rule->SetFoundInLastConfigure(false); },
-         true},
+        {"rule state", [&] { rule->SetState(RuleStateRelax); },
+         [&] { rule->SetState(RuleStateApply); }, true},
+        {"rule found", [&] { rule->SetFoundInLastConfigure(true); },
+         [&] { rule->SetFoundInLastConfigure(false); }, true},
         {"rule applied", [&] { rule->SetAppliedInLastConfigure(true); },
          [&] { rule->SetAppliedInLastConfigure(false); }, true},
         {"found data state", [&] { relation->SetState(FoundDataStateRelax); },
          [&] { relation->SetState(FoundDataStateApply); }, true},
         {"found data flag", [&] { relation->SetFoundInLastConfigure(true); },
          [&] { relation->SetFoundInLastConfigure(false); }, true},
-        {"found data level", [&] { relation->SetFoundLevel(7); }, [&] { relation->SetFoundLevel(2); }, false},
+        {"found data level", [&] { relation->SetFoundLevel(7); },
+         [&] { relation->SetFoundLevel(2); }, false},
     };
     for (const auto& c : cases) {
         c.change();
-        for (auto sides : {std::make_pair(m_interaction, m_loaded), std::make_pair(m_loaded, m_interaction)}) {
+        for (auto sides :
+             {std::make_pair(m_interaction, m_loaded), std::make_pair(m_loaded, m_interaction)}) {
             ResultType result = ResultTypeUnknown;
             EXPECT_EQ(sides.first->Compare(sides.second, false, &result), !c.differs) << c.what;
             EXPECT_EQ(result, c.differs ? ResultTypeObjectDiffers : ResultTypeOk) << c.what;
@@ -217,8 +236,10 @@ TEST_F(RuleAndFoundDataTest, AChangedRuleOrFoundDataDiffers)
 
 TEST_F(RuleAndFoundDataTest, RollbackRestoresAllButTheLatestFoundFlag)
 {
-    FoundData* found = FoundData::Create(m_interaction, FoundDataTypeRelation, FoundDataStateApply, m_relation, 2, false);
-    Rule* rule = Rule::Create(m_interaction, m_faces[1], RuleTypeKeepRadius, RuleStateApply, Vec(), false, false);
+    FoundData* found = FoundData::Create(m_interaction, FoundDataTypeRelation, FoundDataStateApply,
+                                         m_relation, 2, false);
+    Rule* rule = Rule::Create(m_interaction, m_faces[1], RuleTypeKeepRadius, RuleStateApply, Vec(),
+                              false, false);
     const int mark = m_interaction->CreateMark();
     std::map<RollableEntity*, RollbackAction*> changes;
     found->SetState(FoundDataStateApply);
@@ -248,15 +269,18 @@ TEST_F(RuleAndFoundDataTest, RollbackRestoresAllButTheLatestFoundFlag)
 // leaves nothing behind.
 TEST_F(RuleAndFoundDataTest, UnresolvedLinksFailTheLoad)
 {
-    Rule::Create(m_interaction, m_faces[1], RuleTypeKeepRadius, RuleStateApply, Vec(), false, false);
-    FoundData::Create(m_interaction, FoundDataTypeRelation, FoundDataStateApply, m_relation, 2, false);
+    Rule::Create(m_interaction, m_faces[1], RuleTypeKeepRadius, RuleStateApply, Vec(), false,
+                 false);
+    FoundData::Create(m_interaction, FoundDataTypeRelation, FoundDataStateApply, m_relation, 2,
+                      false);
     const std::string saved = SavedText();
     const std::string relationId = "id" + std::to_string(m_relation->GetEntityId());
     const struct {
         const char* what;
         std::string from, to;
     } cases[] = {
-        {"rule on a relation", "referenceRef=\"id" + std::to_string(m_faces[1]->GetEntityId()) + "\"",
+        {"rule on a relation",
+         "referenceRef=\"id" + std::to_string(m_faces[1]->GetEntityId()) + "\"",
          "referenceRef=\"" + relationId + "\""},
         {"found data on nothing", "objectRef=\"" + relationId + "\"", "objectRef=\"id99999\""},
     };
@@ -278,8 +302,8 @@ TEST_F(RuleAndFoundDataTest, UnresolvedLinksFailTheLoad)
 TEST_F(RuleAndFoundDataTest, RulesAndFoundDataOfAConfigureSaveAndLoadBackEqual)
 {
     const std::vector<int> faces = Faces(m_block);
-    Rule* rule = Rule::CreateFromConfigureRule(m_interaction, ConfigureRule({faces[2], nullptr}, RuleTypeRelativeAngle,
-                                                                             Vec(0, 0, 1)));
+    Rule* rule = Rule::CreateFromConfigureRule(
+        m_interaction, ConfigureRule({faces[2], nullptr}, RuleTypeRelativeAngle, Vec(0, 0, 1)));
     ASSERT_NE(rule, nullptr);
     EXPECT_EQ(rule->GetReference()->GetEntityTag(), faces[2]);
     EXPECT_EQ(rule->GetState(), RuleStateRelax);  // the manager did not apply it
@@ -292,17 +316,20 @@ TEST_F(RuleAndFoundDataTest, RulesAndFoundDataOfAConfigureSaveAndLoadBackEqual)
     EXPECT_EQ(relation->GetFoundLevel(), 2);
     EXPECT_EQ(m_relation->GetFoundData(), relation);
     FoundData* shell = FoundData::CreateFromConfigureFoundData(
-        m_interaction, ConfigureFoundData(ConfigureFoundDataShellCluster, ShellClusterData({faces[0]}, {faces[1]}, 2.0),
-                                          false, false, 1));
+        m_interaction,
+        ConfigureFoundData(ConfigureFoundDataShellCluster,
+                           ShellClusterData({faces[0]}, {faces[1]}, 2.0), false, false, 1));
     ASSERT_NE(shell, nullptr);
     EXPECT_EQ(shell->GetFoundDataType(), FoundDataTypeShell);
 
     const size_t rules = m_interaction->GetRules().size();
     const size_t found = m_interaction->GetFoundData().size();
     EXPECT_EQ(FoundData::CreateFromConfigureFoundData(
-                  m_interaction, ConfigureFoundData(ConfigureFoundDataTippingPoint, TippingPointData(1, 2, false), false, 0)),
+                  m_interaction, ConfigureFoundData(ConfigureFoundDataTippingPoint,
+                                                    TippingPointData(1, 2, false), false, 0)),
               nullptr);
-    EXPECT_EQ(Rule::CreateFromConfigureRule(m_interaction, ConfigureRule({0, nullptr}, RuleTypeDoNotMove, Vec())),
+    EXPECT_EQ(Rule::CreateFromConfigureRule(m_interaction,
+                                            ConfigureRule({0, nullptr}, RuleTypeDoNotMove, Vec())),
               nullptr);
     EXPECT_EQ(m_interaction->GetRules().size(), rules);
     EXPECT_EQ(m_interaction->GetFoundData().size(), found);

@@ -10,13 +10,13 @@
 #include "core/tracking/TrackingManager.h"
 #include "model/features/Feature.h"
 #include "model/features/FeatureProcedureData.h"
-#include "model/transaction/MappingData.h"
 #include "model/relations/Relation.h"
+#include "model/transaction/MappingData.h"
 #include "update/records/FoundData.h"
 
+#include <brennik.h>
 #include <type_traits>
 #include <vector>
-#include <brennik.h>
 
 namespace QEL {
 namespace testing {
@@ -95,16 +95,17 @@ protected:
         m_pointReference = TestReference::Create(m_interaction, m_freePoint, nullptr);
 
         // Empty: the fixture's references do not tell their dependents when they go.
-        m_relation = Relation::TestCreateInvalid(0, m_interaction, RelationTypeFixed, 0.0, nullptr, nullptr);
+        m_relation =
+            Relation::TestCreateInvalid(0, m_interaction, RelationTypeFixed, 0.0, nullptr, nullptr);
         m_relation->AddToInteraction();
         m_feature = TestObject<Feature>::Create(m_interaction);
         m_mappingData = TestObject<MappingData>::Create(m_interaction);
         m_procedureData = TestObject<FeatureProcedureData>::Create(m_interaction);
         m_foundData = TestObject<FoundData>::Create(m_interaction);
         m_mark = m_interaction->CreateMark();
-        m_trackingData = TrackingData::CreateQELData(m_interaction->GetTrackingManager(),
-                                                     TrackingDataTypeModify)
-                             ->GetTag();
+        m_trackingData =
+            TrackingData::CreateQELData(m_interaction->GetTrackingManager(), TrackingDataTypeModify)
+                ->GetTag();
     }
 
     int m_face = 0;

@@ -3,8 +3,8 @@
 
 #include "core/frame/ArgumentChecks.h"
 
-#include <set>
 #include <brennik.h>
+#include <set>
 
 namespace QEL {
 namespace testing {
@@ -27,8 +27,8 @@ enum EntityKind {
 };
 
 const char* const s_kindNames[KindCount] = {
-    "body", "face", "edge", "vertex", "free point", "free line", "free plane", "face surface",
-    "partition", "application item", "deleted entity", "zero"};
+    "body",       "face",         "edge",      "vertex",           "free point",     "free line",
+    "free plane", "face surface", "partition", "application item", "deleted entity", "zero"};
 
 struct KernelCheckCase {
     const char* name;
@@ -76,18 +76,30 @@ protected:
     int TagOf(EntityKind kind) const
     {
         switch (kind) {
-        case KindBody: return m_block;
-        case KindFace: return m_face;
-        case KindEdge: return m_edge;
-        case KindVertex: return m_vertex;
-        case KindFreePoint: return m_freePoint;
-        case KindFreeLine: return m_freeLine;
-        case KindFreePlane: return m_freePlane;
-        case KindFaceSurface: return m_surface;
-        case KindPartition: return GetCurrentPartition();
-        case KindApplicationItem: return m_bareFace->GetTag();
-        case KindDeletedEntity: return m_deleted;
-        default: return 0;
+            case KindBody:
+                return m_block;
+            case KindFace:
+                return m_face;
+            case KindEdge:
+                return m_edge;
+            case KindVertex:
+                return m_vertex;
+            case KindFreePoint:
+                return m_freePoint;
+            case KindFreeLine:
+                return m_freeLine;
+            case KindFreePlane:
+                return m_freePlane;
+            case KindFaceSurface:
+                return m_surface;
+            case KindPartition:
+                return GetCurrentPartition();
+            case KindApplicationItem:
+                return m_bareFace->GetTag();
+            case KindDeletedEntity:
+                return m_deleted;
+            default:
+                return 0;
         }
     }
 

@@ -4,8 +4,8 @@
 
 #include "core/frame/ArgumentChecks.h"
 
-#include <vector>
 #include <brennik.h>
+#include <vector>
 
 namespace QEL {
 namespace testing {
@@ -189,10 +189,22 @@ TEST_F(ModelCheckTest, RotateAxisIsStraightOrRoundAndAgreesWithTheSelection)
         {"free point", {}, m_pointReference->GetTag(), ResultTypeBadArgument},
         {"an instance", {}, m_instance->GetTag(), ResultTypeBadArgument},
         {"bare face about its own edge", {m_bareFace}, bareEdge->GetTag(), ResultTypeOk},
-        {"placed face about a free line", {m_faceOnInstance}, m_lineReference->GetTag(), ResultTypeOk},
-        {"free plane about a free line", {m_planeReference}, m_lineReference->GetTag(), ResultTypeOk},
-        {"bare face about a free line", {m_bareFace}, m_lineReference->GetTag(), ResultTypeBadArgument},
-        {"placed face about a bare edge", {m_faceOnInstance}, bareEdge->GetTag(), ResultTypeBadArgument},
+        {"placed face about a free line",
+         {m_faceOnInstance},
+         m_lineReference->GetTag(),
+         ResultTypeOk},
+        {"free plane about a free line",
+         {m_planeReference},
+         m_lineReference->GetTag(),
+         ResultTypeOk},
+        {"bare face about a free line",
+         {m_bareFace},
+         m_lineReference->GetTag(),
+         ResultTypeBadArgument},
+        {"placed face about a bare edge",
+         {m_faceOnInstance},
+         bareEdge->GetTag(),
+         ResultTypeBadArgument},
         {"positioning axis on the body", {m_bareFace}, positioned->GetTag(), ResultTypeBadArgument},
     };
     for (const Case& c : cases) {
@@ -201,7 +213,8 @@ TEST_F(ModelCheckTest, RotateAxisIsStraightOrRoundAndAgreesWithTheSelection)
             ASSERT_TRUE(m_interaction->AddSelectedReference(selected)) << c.what;
         EXPECT_EQ(CheckDragRotateAxisArgument(c.axis, m_interaction), c.expected) << c.what;
     }
-    EXPECT_EQ(CheckDragRotateAxisArgument(m_lineReference->GetTag(), nullptr), ResultTypeBadArgument);
+    EXPECT_EQ(CheckDragRotateAxisArgument(m_lineReference->GetTag(), nullptr),
+              ResultTypeBadArgument);
 }
 
 }  // namespace

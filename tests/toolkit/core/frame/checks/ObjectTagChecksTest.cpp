@@ -28,8 +28,8 @@ enum TagKind {
 };
 
 const char* const s_kindNames[KindCount] = {
-    "interaction", "instance", "reference", "relation", "feature", "mapping data",
-    "procedure data", "found data", "mark", "tracking data", "face", "zero"};
+    "interaction",    "instance",   "reference", "relation",      "feature", "mapping data",
+    "procedure data", "found data", "mark",      "tracking data", "face",    "zero"};
 
 using TagCheck = ResultType (*)(int, Interaction*);
 
@@ -39,8 +39,8 @@ struct TagCheckCase {
     std::set<TagKind> accepted;
 };
 
-const std::set<TagKind> s_objects = {KindInteraction, KindInstance,      KindReference,
-                                     KindRelation,    KindFeature,       KindMappingData,
+const std::set<TagKind> s_objects = {KindInteraction,   KindInstance, KindReference,
+                                     KindRelation,      KindFeature,  KindMappingData,
                                      KindProcedureData, KindFoundData};
 
 const TagCheckCase s_tagChecks[] = {
@@ -63,18 +63,30 @@ protected:
     int TagOf(TagKind kind) const
     {
         switch (kind) {
-        case KindInteraction: return m_interaction->GetTag();
-        case KindInstance: return m_instance->GetTag();
-        case KindReference: return m_faceOnInstance->GetTag();
-        case KindRelation: return m_relation->GetTag();
-        case KindFeature: return m_feature->GetTag();
-        case KindMappingData: return m_mappingData->GetTag();
-        case KindProcedureData: return m_procedureData->GetTag();
-        case KindFoundData: return m_foundData->GetTag();
-        case KindMark: return m_mark;
-        case KindTrackingData: return m_trackingData;
-        case KindFace: return m_face;
-        default: return 0;
+            case KindInteraction:
+                return m_interaction->GetTag();
+            case KindInstance:
+                return m_instance->GetTag();
+            case KindReference:
+                return m_faceOnInstance->GetTag();
+            case KindRelation:
+                return m_relation->GetTag();
+            case KindFeature:
+                return m_feature->GetTag();
+            case KindMappingData:
+                return m_mappingData->GetTag();
+            case KindProcedureData:
+                return m_procedureData->GetTag();
+            case KindFoundData:
+                return m_foundData->GetTag();
+            case KindMark:
+                return m_mark;
+            case KindTrackingData:
+                return m_trackingData;
+            case KindFace:
+                return m_face;
+            default:
+                return 0;
         }
     }
 };
@@ -156,7 +168,8 @@ TEST_F(ObjectTagCheckTest, ReferenceHasInstanceMatchesTheExpectation)
         {0, true, ResultTypeBadArgument},
     };
     for (const Case& c : cases)
-        EXPECT_EQ(CheckArgReferenceHasInstance(c.tag, m_interaction, c.expectNoInstance), c.expected)
+        EXPECT_EQ(CheckArgReferenceHasInstance(c.tag, m_interaction, c.expectNoInstance),
+                  c.expected)
             << c.tag << " expecting no instance " << c.expectNoInstance;
     EXPECT_EQ(CheckArgReferenceHasInstance(m_bareFace->GetTag(), nullptr, true),
               ResultTypeBadArgument);
@@ -167,7 +180,8 @@ TEST_F(ObjectTagCheckTest, ReferenceArraysAcceptOnlyReferencesAndTheEmptyArray)
     using ArrayCheck = ResultType (*)(const Array<int>&, Interaction*);
     const int reference = m_faceOnInstance->GetTag();
     const int bare = m_bareFace->GetTag();
-    for (ArrayCheck check : {ArrayCheck(CheckArgReferenceArray), ArrayCheck(CheckArgTagsAreReferences)}) {
+    for (ArrayCheck check :
+         {ArrayCheck(CheckArgReferenceArray), ArrayCheck(CheckArgTagsAreReferences)}) {
         EXPECT_EQ(check(Tags({}), m_interaction), ResultTypeOk);
         EXPECT_EQ(check(Tags({reference, bare}), m_interaction), ResultTypeOk);
         EXPECT_EQ(check(Tags({reference, m_instance->GetTag()}), m_interaction),

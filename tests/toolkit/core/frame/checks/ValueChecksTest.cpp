@@ -54,12 +54,9 @@ TEST(PlainValueCheckTest, PositiveLengthMustExceedTheLinearTolerance)
         double value;
         ResultType expected;
     } const cases[] = {
-        {1e-8, ResultTypeBadArgument},
-        {std::nextafter(1e-8, 1.0), ResultTypeOk},
-        {0.0, ResultTypeBadArgument},
-        {-5.0, ResultTypeBadArgument},
-        {2.5, ResultTypeOk},
-        {nan, ResultTypeBadArgument},
+        {1e-8, ResultTypeBadArgument}, {std::nextafter(1e-8, 1.0), ResultTypeOk},
+        {0.0, ResultTypeBadArgument},  {-5.0, ResultTypeBadArgument},
+        {2.5, ResultTypeOk},           {nan, ResultTypeBadArgument},
         {inf, ResultTypeOk},
     };
     for (const Case& c : cases)

@@ -1,7 +1,7 @@
 // Comparing two whole interactions: their objects first, then the bodies those objects see,
 // then the free-standing geometry their references name.
-#include "tests/toolkit/core/objects/InteractionFixture.h"
 #include <brennik.h>
+#include "tests/toolkit/core/objects/InteractionFixture.h"
 
 namespace QEL {
 namespace testing {

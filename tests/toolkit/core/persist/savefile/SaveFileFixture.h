@@ -2,18 +2,18 @@
 // bodies, and a scratch folder that the files go to.
 #pragma once
 
+#include "core/kernel/KernelFacade.h"
 #include "core/objects/Instance.h"
 #include "core/objects/Interaction.h"
-#include "core/kernel/KernelFacade.h"
-#include "core/persist/PersistenceUtilities.h"
 #include "core/objects/TagManager.h"
+#include "core/persist/PersistenceUtilities.h"
+#include "core/persist/XMLData.h"
 #include "core/persist/XMLIO.h"
+#include "model/references/Reference.h"
 #include "model/transaction/BlockOptions.h"
 #include "model/transaction/MakeFeatureOptions.h"
-#include "model/references/Reference.h"
 #include "model/transaction/ShellOptions.h"
 #include "model/transaction/TaperOptions.h"
-#include "core/persist/XMLData.h"
 
 #include <brennik.h>
 #include <brennik_build.h>

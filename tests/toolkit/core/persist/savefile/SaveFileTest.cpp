@@ -2,17 +2,13 @@
 // body forms, the defaults of absent values, and that a failed load leaves nothing behind.
 #include "SaveFileFixture.h"
 
-#include "core/kernel/AddOnFacade.h"
-#include "core/persist/PersistenceUtilities.h"
-#include "core/xml/XMLParseResult.h"
-#include "core/xml/XMLTreeNode.h"
+#include <brennik.h>
+#include <hxr.h>
 #include "core/kernel/AddOnFacade.h"
 #include "core/persist/PersistenceUtilities.h"
 #include "core/xml/XMLParseResult.h"
 #include "core/xml/XMLTreeNode.h"
 #include "model/patterns/Section.h"
-#include <brennik.h>
-#include <hxr.h>
 
 namespace QEL {
 namespace testing {
@@ -75,10 +71,17 @@ TEST_F(SaveFileContentTest, FileHoldsHeaderOptionsPartsInWritingOrderAndObjectsB
         if (order.empty() || order.back() != name)
             order.push_back(name);
     }
-    const std::vector<std::string> expected = {
-        "Options",      "TrackingManager", "Part",         "SelectedReferences", "RelationFinder",
-        "Instance",     "Reference",       "ShellOptions", "PasteOptions",       "TaperOptions",
-        "MakeFeatureOptions"};
+    const std::vector<std::string> expected = {"Options",
+                                               "TrackingManager",
+                                               "Part",
+                                               "SelectedReferences",
+                                               "RelationFinder",
+                                               "Instance",
+                                               "Reference",
+                                               "ShellOptions",
+                                               "PasteOptions",
+                                               "TaperOptions",
+                                               "MakeFeatureOptions"};
     EXPECT_EQ(order, expected);
 }
 
@@ -119,9 +122,9 @@ TEST_F(SaveFileTest, AbsentValuesTakeTheirDefaults)
     EXPECT_TRUE(m_loaded->GetTrackChanges());
 
     // Without "Options" the constructor's options stay.
-    Interaction* bare = LoadText(
-        "<QELXML><Interaction lastEntityId=\"7\"><RelationFinder/></Interaction></QELXML>", data,
-        "bare.xml");
+    Interaction* bare =
+        LoadText("<QELXML><Interaction lastEntityId=\"7\"><RelationFinder/></Interaction></QELXML>",
+                 data, "bare.xml");
     ASSERT_NE(bare, nullptr);
     EXPECT_EQ(bare->GetCheckArguments(), Interaction::GetCheckArgumentsDefault());
     EXPECT_EQ(bare->GetEntityIdCounter(), 7);
@@ -162,11 +165,12 @@ TEST_F(SaveFileTest, FailedLoadsLeaveNothingBehind)
         XMLErrorCode code;
     };
     const Case cases[] = {
-        {"duplicate object id", "<Reference id=\"" + referenceId,
-         "<Reference id=\"" + instanceId, instance->GetEntityId(), XMLErrorCodeBadObjectId},
+        {"duplicate object id", "<Reference id=\"" + referenceId, "<Reference id=\"" + instanceId,
+         instance->GetEntityId(), XMLErrorCodeBadObjectId},
         {"part with id 0", "<Part id=\"id1\"", "<Part id=\"null\"", 0, XMLErrorCodeBadObjectId},
         {"unreadable body", "<Body>", "<Body>AAAA", 1, XMLErrorCodePartBodyUnreadable},
-        {"body with a negative id", "<Body>", "<Body id=\"-5\">", 1, XMLErrorCodePartBodyUnreadable},
+        {"body with a negative id", "<Body>", "<Body id=\"-5\">", 1,
+         XMLErrorCodePartBodyUnreadable},
         {"selection naming an instance", "referenceRef=\"" + referenceId,
          "referenceRef=\"" + instanceId, instance->GetEntityId(), XMLErrorCodeBadObjectId},
         {"wrong root", "QELXML", "Other", 0, XMLErrorCodeWrongRoot},
@@ -194,7 +198,8 @@ TEST_F(SaveFileTest, ObjectsTheToolkitCallsInvalidAreRefusedWithTheFile)
     Instance* instance = Instance::Create(m_interaction, m_block, nullptr);
     Reference* placed = Reference::Create(m_interaction, Faces(m_block)[0], instance);
     Reference* bare = Reference::Create(m_interaction, Faces(m_blended)[1], nullptr);
-    Reference* plane = Reference::Create(m_interaction, brennik::build::FreePlane(0, 0, 15, 0, 0, 1), nullptr);
+    Reference* plane =
+        Reference::Create(m_interaction, brennik::build::FreePlane(0, 0, 15, 0, 0, 1), nullptr);
     Section* section = Section::Create(m_interaction, plane);
     ASSERT_NE(section, nullptr);
     const std::string path = PathOf("a.xml");
@@ -212,7 +217,8 @@ TEST_F(SaveFileTest, ObjectsTheToolkitCallsInvalidAreRefusedWithTheFile)
     auto edit = [&](const char* element, const TaggedEntity* object, const std::string& attribute,
                     const char* value) {
         std::string text = saved;
-        const std::string start = std::string("<") + element + " id=\"id" + std::to_string(object->GetEntityId()) + "\"";
+        const std::string start =
+            std::string("<") + element + " id=\"id" + std::to_string(object->GetEntityId()) + "\"";
         const size_t at = text.find(start);
         const size_t end = text.find('>', at);
         const size_t found = text.find(" " + attribute + "=\"", at);
@@ -336,7 +342,9 @@ TEST_F(SaveFileTest, FailedJournalLoadsTakeBackWhatTheyReceived)
             at = text.find("<Function", at + 1);
         return text.find("<Body>", at) + 6;
     };
-    auto corruptBody = [&](std::string text, int index) { return text.insert(bodyOf(text, index), "AAAA"); };
+    auto corruptBody = [&](std::string text, int index) {
+        return text.insert(bodyOf(text, index), "AAAA");
+    };
     // The text up to and with the record at `index`.
     auto cutAfter = [](const std::string& text, int index) {
         size_t at = text.find("</Function>");
@@ -360,7 +368,8 @@ TEST_F(SaveFileTest, FailedJournalLoadsTakeBackWhatTheyReceived)
             ASSERT_EQ(CountKernelEntities(), entities);
         }
         // Cut off after two records, or inside the third, the journal reads as its whole records.
-        for (const std::string& cut : {cutAfter(whole, 1), whole.substr(0, bodyOf(whole, 2) + 40)}) {
+        for (const std::string& cut :
+             {cutAfter(whole, 1), whole.substr(0, bodyOf(whole, 2) + 40)}) {
             XMLData data;
             Interaction* loaded = LoadText(cut, data);
             ASSERT_NE(loaded, nullptr);
@@ -534,7 +543,8 @@ TEST_F(SaveFileTest, BodiesWithoutAttributesLeaveTheModelUnchanged)
     int count = 0;
     int* parts = nullptr;
     const BQ_PART_receive_o_t receive{1, BQ_PART_format_text, true};
-    ASSERT_EQ(BQ_PART_receive(PathOf("bare").c_str(), &receive, &count, &parts), BQ_ERROR_no_errors);
+    ASSERT_EQ(BQ_PART_receive(PathOf("bare").c_str(), &receive, &count, &parts),
+              BQ_ERROR_no_errors);
     ASSERT_EQ(count, 1);
     int groupCount = 0;
     int* received = nullptr;

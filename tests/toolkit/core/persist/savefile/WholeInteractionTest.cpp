@@ -2,22 +2,22 @@
 // back in both body forms: inline and from a kernel transmit file named beside the save file.
 #include "SaveFileFixture.h"
 
-#include "core/support/AlgorithmSwitches.h"
 #include "core/objects/EntityCasts.h"
-#include "model/patterns/FacePattern.h"
+#include "core/support/AlgorithmSwitches.h"
 #include "model/features/Feature.h"
 #include "model/features/FeatureProcedureData.h"
-#include "model/transaction/MappingData.h"
-#include "model/relations/Relation.h"
+#include "model/patterns/FacePattern.h"
 #include "model/patterns/Section.h"
 #include "model/references/VirtualVertex.h"
+#include "model/relations/Relation.h"
+#include "model/transaction/MappingData.h"
 #include "update/records/FoundData.h"
 #include "update/records/Rule.h"
 
+#include <hxr.h>
 #include <algorithm>
 #include <cmath>
 #include <functional>
-#include <hxr.h>
 
 namespace QEL {
 namespace testing {
@@ -36,8 +36,8 @@ int PlanarFaceAt(int body, int axis, double at)
         Position location;
         Position normal;
         double radius = 0.0;
-        if (GetStandardGeometry(face, nullptr, nullptr, &location, &normal, &radius, nullptr, nullptr) !=
-            KernelClassPlane)
+        if (GetStandardGeometry(face, nullptr, nullptr, &location, &normal, &radius, nullptr,
+                                nullptr) != KernelClassPlane)
             continue;
         const double n[3] = {normal.x, normal.y, normal.z};
         const double p[3] = {location.x, location.y, location.z};
@@ -52,7 +52,8 @@ int PlanarFaceAt(int body, int axis, double at)
 void RaiseTop(int interactionTag, int dataTag)
 {
     Interaction* interaction = TagManager::FindInteractionFromTag(interactionTag);
-    auto* data = DowncastEntity<FeatureProcedureData>(interaction->FindTaggedEntityFromTag(dataTag));
+    auto* data =
+        DowncastEntity<FeatureProcedureData>(interaction->FindTaggedEntityFromTag(dataTag));
     MappingData* cut = interaction->FindMappingDataFromTag(data->GetCutToolMappingDataTag());
     MappingData* mapping = interaction->FindMappingDataFromTag(data->GetProcedureMappingDataTag());
     int mainFace = 0, cutFace = 0;
@@ -91,8 +92,8 @@ int CountObjectsOfType(Interaction* interaction, ObjectType type)
     return count;
 }
 
-// The content of the save-file content test, with relations, a feature, patterns, a section, a virtual
-// vertex and application feature data beside it.
+// The content of the save-file content test, with relations, a feature, patterns, a section, a
+// virtual vertex and application feature data beside it.
 class WholeInteractionTest : public SaveFileContentTest {
 protected:
     void SetUp() override
@@ -110,15 +111,16 @@ protected:
             faces.push_back(Reference::Create(m_interaction, face, nullptr));
         Reference* zAxis = FreeLine(0, 0, 1);
         std::vector<Reference*> seed = {faces[0]};
-        CircularFacePattern* circular = CircularFacePattern::CreateClosed(m_interaction, seed, 3, zAxis);
+        CircularFacePattern* circular =
+            CircularFacePattern::CreateClosed(m_interaction, seed, 3, zAxis);
         ASSERT_NE(circular, nullptr);
         for (int i = 1; i < 3; ++i) {
             std::vector<Reference*> occurrence = {faces[i]};
             ASSERT_TRUE(circular->SetOccurrence(occurrence, i));
         }
         std::vector<Reference*> row = {faces[3]};
-        ASSERT_NE(RectangularFacePattern::Create(m_interaction, row, 2, 1, 2.5, 0.0, FreeLine(1, 0, 0),
-                                                 nullptr),
+        ASSERT_NE(RectangularFacePattern::Create(m_interaction, row, 2, 1, 2.5, 0.0,
+                                                 FreeLine(1, 0, 0), nullptr),
                   nullptr);
         std::vector<Reference*> first = {faces[4]};
         UserDefinedFacePattern* user = UserDefinedFacePattern::Create(m_interaction, first);
@@ -147,8 +149,8 @@ protected:
         for (int face : Faces(m_blended))
             (GetGeometryClassOfTopology(face) == KernelClassCylinder ? blendFace : blendNeighbour) =
                 Reference::Create(m_interaction, face, nullptr);
-        Relation* distance =
-            Relation::CreateBinary(m_interaction, RelationTypeDistance, m_planeReference, FaceOn(m_block, 2, 30.0, block));
+        Relation* distance = Relation::CreateBinary(
+            m_interaction, RelationTypeDistance, m_planeReference, FaceOn(m_block, 2, 30.0, block));
         ASSERT_NE(distance, nullptr);
         distance->SetValue(12.5);
         distance->SetApplicationString("clearance");
@@ -160,9 +162,10 @@ protected:
         ASSERT_NE(parallel, nullptr);
         ASSERT_TRUE(parallel->SetRelationSubtype(blendFace, RelationSubtypeAxis, false));
         Instance* blended = m_interaction->GetInstance(1);
-        ASSERT_NE(Relation::CreateBinary(m_interaction, RelationTypePerpendicular, m_faceReference,
-                                         Reference::Create(m_interaction, Faces(m_blended)[0], blended)),
-                  nullptr);
+        ASSERT_NE(
+            Relation::CreateBinary(m_interaction, RelationTypePerpendicular, m_faceReference,
+                                   Reference::Create(m_interaction, Faces(m_blended)[0], blended)),
+            nullptr);
 
         // A recreated feature with a procedure found by its identifier, its lists and
         // application numbers.
@@ -180,7 +183,8 @@ protected:
         // A feature whose procedure has run: its mapping data is the run's own and is not saved.
         const int raised = brennik::build::Block();
         Feature* raise = Feature::Create(m_interaction, FeatureTypeSimpleRecreate);
-        raise->AddReference(Reference::Create(m_interaction, PlanarFaceAt(raised, 2, 30.0), nullptr));
+        raise->AddReference(
+            Reference::Create(m_interaction, PlanarFaceAt(raised, 2, 30.0), nullptr));
         raise->SetProcedure(&RaiseTop, nullptr);
         SetNewPFAlgorithm(true);
         const int edited = raise->Edit(nullptr);
@@ -191,11 +195,13 @@ protected:
 
         // What a configure leaves: rules, one the application made, and found data of a
         // relation and of a wall.
-        Rule::Create(m_interaction, blendFace, RuleTypeKeepRadius, RuleStateApply, Vec(), true, false)
+        Rule::Create(m_interaction, blendFace, RuleTypeKeepRadius, RuleStateApply, Vec(), true,
+                     false)
             ->SetAppliedInLastConfigure(true);
-        Rule::Create(m_interaction, m_faceReference, RuleTypeTranslateInDir, RuleStateRelax, Vec(0, 0, 1), false,
-                     true);
-        FoundData::Create(m_interaction, FoundDataTypeRelation, FoundDataStateRelax, radius, 1, true);
+        Rule::Create(m_interaction, m_faceReference, RuleTypeTranslateInDir, RuleStateRelax,
+                     Vec(0, 0, 1), false, true);
+        FoundData::Create(m_interaction, FoundDataTypeRelation, FoundDataStateRelax, radius, 1,
+                          true);
         const ShellClusterData wall({Faces(m_block)[0]}, {Faces(m_block)[1]}, 10.0);
         FoundData::Create(m_interaction, FoundDataTypeShell, FoundDataStateApply, wall, 2, true);
 
@@ -210,7 +216,8 @@ protected:
 
     Reference* FreeLine(double dx, double dy, double dz)
     {
-        return Reference::Create(m_interaction, brennik::build::FreeLine(0, 0, 0, dx, dy, dz), nullptr);
+        return Reference::Create(m_interaction, brennik::build::FreeLine(0, 0, 0, dx, dy, dz),
+                                 nullptr);
     }
 
     // A reference on the body's planar face at the coordinate along the axis (0 x, 1 y, 2 z),
@@ -292,7 +299,8 @@ TEST_F(WholeInteractionTest, AChangedRelationDiffers)
     };
     for (const auto& c : cases) {
         c.change();
-        for (auto sides : {std::make_pair(m_interaction, m_loaded), std::make_pair(m_loaded, m_interaction)}) {
+        for (auto sides :
+             {std::make_pair(m_interaction, m_loaded), std::make_pair(m_loaded, m_interaction)}) {
             ResultType result = ResultTypeUnknown;
             EXPECT_FALSE(sides.first->Compare(sides.second, false, &result)) << c.what;
             EXPECT_EQ(result, ResultTypeObjectDiffers) << c.what;
@@ -356,7 +364,8 @@ TEST_F(WholeInteractionTest, MarkRoundTripRestoresEveryObjectOfEveryClass)
     for (Rule* rule : m_interaction->GetRules())
         rule->SetState(rule->GetState() == RuleStateApply ? RuleStateRelax : RuleStateApply);
     for (FoundData* found : m_interaction->GetFoundData()) {
-        found->SetState(found->GetState() == FoundDataStateApply ? FoundDataStateRelax : FoundDataStateApply);
+        found->SetState(found->GetState() == FoundDataStateApply ? FoundDataStateRelax
+                                                                 : FoundDataStateApply);
         found->SetFoundLevel(found->GetFoundLevel() + 5);
     }
     for (TaggedEntity* entity : m_interaction->GetTagManager()->GetTaggedEntities())

@@ -7,13 +7,13 @@
 #include "core/kernel/AddOnFacade.h"
 #include "core/objects/SolutionChangeData.h"
 #include "model/operations/ReblendChain.h"
-#include "model/transaction/ReplaceOptions.h"
 #include "model/operations/ShellClusterData.h"
 #include "model/transaction/FaceChangeBuilder.h"
+#include "model/transaction/ReplaceOptions.h"
 
-#include <hxr_test.h>
 #include <brennik.h>
 #include <hxr.h>
+#include <hxr_test.h>
 
 namespace QEL {
 namespace testing {
@@ -24,8 +24,8 @@ protected:
     FaceChangeBuilder& Builder()
     {
         if (!m_builder)
-            m_builder = std::make_unique<FaceChangeBuilder>(m_interaction, true, &m_solution, &m_chains,
-                                                            &m_clusters, 0);
+            m_builder = std::make_unique<FaceChangeBuilder>(m_interaction, true, &m_solution,
+                                                            &m_chains, &m_clusters, 0);
         return *m_builder;
     }
     // The record the builder made for the face; null when the face has none.
@@ -108,7 +108,8 @@ TEST_F(FaceChangeBuilderTest, ChainKeepingItsRadiusIsReblendedWithZero)
     std::vector<int> added;
     m_chains.AddChain(ReblendChain({blend}, 2.0), added);
     Builder().AddSolverChanges({{blend, Solved(SolvedChangeRadius, 1e-9)}});
-    EXPECT_EQ(static_cast<const HXR_FACE_change_reblend_o_s*>(RecordOf(blend)->options)->radius, 0.0);
+    EXPECT_EQ(static_cast<const HXR_FACE_change_reblend_o_s*>(RecordOf(blend)->options)->radius,
+              0.0);
 }
 
 TEST_F(FaceChangeBuilderTest, CylinderRadiusChangeIsAScaleAboutItsAxis)
@@ -123,7 +124,8 @@ TEST_F(FaceChangeBuilderTest, CylinderRadiusChangeIsAScaleAboutItsAxis)
     BQ_TRANSF_sf_t scale;
     ASSERT_EQ(BQ_TRANSF_ask(record->transform, &scale), BQ_ERROR_no_errors);
     // An equal scale: every column of the linear part has the length of the radius ratio.
-    const double ratio = std::sqrt(scale.matrix[0][0] * scale.matrix[0][0] + scale.matrix[1][0] * scale.matrix[1][0] +
+    const double ratio = std::sqrt(scale.matrix[0][0] * scale.matrix[0][0] +
+                                   scale.matrix[1][0] * scale.matrix[1][0] +
                                    scale.matrix[2][0] * scale.matrix[2][0]);
     EXPECT_NEAR(ratio, (radius + 0.5) / radius, 1e-12);
     EXPECT_NEAR(m_solution.FindEntityChange(cylinder)->GetRadius(), radius + 0.5, 1e-12);
@@ -144,7 +146,8 @@ TEST_F(FaceChangeBuilderTest, MasksThatChangeNothingLeaveTheFaceUnhandled)
     };
     const std::vector<Case> cases = {
         {"plane, radius", m_top, Solved(SolvedChangeRadius, 1.0)},
-        {"plane, transform and radius", m_top, Solved(SolvedChangeTransform | SolvedChangeRadius, 1.0)},
+        {"plane, transform and radius", m_top,
+         Solved(SolvedChangeTransform | SolvedChangeRadius, 1.0)},
         {"cone, negative half angle", cone, Solved(SolvedChangeHalfAngle, -halfAngle - 0.1)},
         {"moved cone, half angle of a right angle", cone,
          Solved(SolvedChangeTransform | SolvedChangeHalfAngle, 1.5707963267948966 - halfAngle)},
@@ -173,7 +176,8 @@ TEST_F(FaceChangeBuilderTest, TorusAndConeChangesMakeNewSurfaces)
     ASSERT_EQ(BQ_FACE_ask_oriented_surf(cone, &surface, &sense), BQ_ERROR_no_errors);
     ASSERT_EQ(BQ_CONE_ask(surface, &coneBefore), BQ_ERROR_no_errors);
 
-    Builder().AddSolvedChange(torus, Solved(SolvedChangeRadius | SolvedChangeMinorRadius, 0.25, -0.125));
+    Builder().AddSolvedChange(torus,
+                              Solved(SolvedChangeRadius | SolvedChangeMinorRadius, 0.25, -0.125));
     Builder().AddSolvedChange(cone, Solved(SolvedChangeHalfAngle, 0.05));
 
     const HXR_FACE_change_s* torusRecord = RecordOf(torus);
@@ -190,7 +194,8 @@ TEST_F(FaceChangeBuilderTest, TorusAndConeChangesMakeNewSurfaces)
     BQ_CONE_sf_t coneAfter;
     ASSERT_EQ(BQ_CONE_ask(coneRecord->surface, &coneAfter), BQ_ERROR_no_errors);
     EXPECT_NEAR(coneAfter.half_angle, coneBefore.half_angle + 0.05, 1e-12);
-    EXPECT_NEAR(m_solution.FindEntityChange(torus)->GetMinorRadius(), torusBefore.minor_radius - 0.125, 1e-12);
+    EXPECT_NEAR(m_solution.FindEntityChange(torus)->GetMinorRadius(),
+                torusBefore.minor_radius - 0.125, 1e-12);
 }
 
 // The new cone and torus carry the face with the sense read from the old ones: the torus made
@@ -200,7 +205,8 @@ TEST_F(FaceChangeBuilderTest, TorusAndConeChangesApplyToTheTurnedPart)
     const int body = brennik::build::TurnedPart();
     const double volume = brennik::build::Volume(body);
     const int torus = FaceOfClass(body, KernelClassTorus);
-    Builder().AddSolvedChange(torus, Solved(SolvedChangeRadius | SolvedChangeMinorRadius, 0.0, 0.0));
+    Builder().AddSolvedChange(torus,
+                              Solved(SolvedChangeRadius | SolvedChangeMinorRadius, 0.0, 0.0));
     ASSERT_EQ(Builder().Apply(nullptr), 0);
     EXPECT_NEAR(brennik::build::Volume(body), volume, 1e-6);
 
@@ -238,7 +244,8 @@ TEST_F(FaceChangeBuilderTest, ReplacingOneShellSideOffsetsTheOtherByMinusTheThic
         ASSERT_NE(record, nullptr);
         EXPECT_EQ(record->change, HXR_CHANGE_offset);
         EXPECT_NEAR(record->offset, -thickness, 1e-12);
-        EXPECT_EQ(static_cast<const HXR_FACE_change_offset_o_s*>(record->options)->reference_face, side.front());
+        EXPECT_EQ(static_cast<const HXR_FACE_change_offset_o_s*>(record->options)->reference_face,
+                  side.front());
     }
 
     // Both sides listed: each keeps its own change and no cluster is known.

@@ -81,9 +81,14 @@ TEST(MappingData, ComposeMapsFromTheOldTagsOfTheFirstMapping)
         Entries first;
         Entries expected;
     } cases[] = {
-        {"through a middle tag", {{10, 100}, {10, 101}, {30, 300}}, {{1, 10}, {2, 20}},
+        {"through a middle tag",
+         {{10, 100}, {10, 101}, {30, 300}},
+         {{1, 10}, {2, 20}},
          {{1, 100}, {1, 101}, {30, 300}}},
-        {"a created face takes the removed dependent", {{0, 50}, {4, 40}}, {{7, 0}}, {{4, 40}, {7, 50}}},
+        {"a created face takes the removed dependent",
+         {{0, 50}, {4, 40}},
+         {{7, 0}},
+         {{4, 40}, {7, 50}}},
         {"a consumed tag has nothing left", {{10, 100}}, {{1, 10}, {2, 10}}, {{1, 100}}},
         {"entries after those already there", {{10, 100}, {1, 5}}, {{1, 10}}, {{1, 5}, {1, 100}}},
     };

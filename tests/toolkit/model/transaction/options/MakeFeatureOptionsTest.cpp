@@ -3,11 +3,11 @@
 
 #include "OptionsFixture.h"
 
+#include <hxr.h>
 #include "core/frame/ArgumentChecks.h"
 #include "core/frame/TagCasts.h"
 #include "model/transaction/BlockOptions.h"
 #include "model/transaction/MakeFeatureOptions.h"
-#include <hxr.h>
 
 namespace QEL {
 namespace testing {

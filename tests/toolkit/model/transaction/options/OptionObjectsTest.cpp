@@ -9,9 +9,9 @@
 #include "model/transaction/ShellOptions.h"
 #include "model/transaction/TaperOptions.h"
 
+#include <hxr.h>
 #include <cstring>
 #include <functional>
-#include <hxr.h>
 
 namespace QEL {
 namespace testing {
@@ -27,18 +27,29 @@ struct OptionClass {
 template <typename T>
 OptionClass Entry()
 {
-    return {T::s_className, T::s_objectType, [](Interaction* i) -> SerializableObject* { return new T(i); },
-            [](Interaction* i, XMLIO& xmlio) -> SerializableObject* { return T::CreateFromXML(i, xmlio); }};
+    return {T::s_className, T::s_objectType,
+            [](Interaction* i) -> SerializableObject* { return new T(i); },
+            [](Interaction* i, XMLIO& xmlio) -> SerializableObject* {
+                return T::CreateFromXML(i, xmlio);
+            }};
 }
 
 const std::vector<OptionClass>& OptionClasses()
 {
     static const std::vector<OptionClass> s_classes = {
-        Entry<ReorderBlendsOptions>(), Entry<CutOptions>(), Entry<CopyOptions>(),
-        Entry<DeleteFacesOptions>(), Entry<ShellOptions>(), Entry<PasteOptions>(),
-        Entry<OffsetFacesOptions>(), Entry<TaperOptions>(), Entry<ReplaceOptions>(),
-        Entry<ReplaceFacesWithSheetOptions>(), Entry<ExtractBodyPersistentDataOptions>(),
-        Entry<RestoreBodyPersistentDataOptions>(), Entry<RemoveFaceShellPersistentDataOptions>(),
+        Entry<ReorderBlendsOptions>(),
+        Entry<CutOptions>(),
+        Entry<CopyOptions>(),
+        Entry<DeleteFacesOptions>(),
+        Entry<ShellOptions>(),
+        Entry<PasteOptions>(),
+        Entry<OffsetFacesOptions>(),
+        Entry<TaperOptions>(),
+        Entry<ReplaceOptions>(),
+        Entry<ReplaceFacesWithSheetOptions>(),
+        Entry<ExtractBodyPersistentDataOptions>(),
+        Entry<RestoreBodyPersistentDataOptions>(),
+        Entry<RemoveFaceShellPersistentDataOptions>(),
         Entry<BodyIsPasteToolOptions>(),
     };
     return s_classes;
@@ -48,13 +59,20 @@ using OptionObjects = OptionsTest;
 
 TEST_F(OptionObjects, EveryClassCarriesItsTypeAndComparesEqualToItsSnapshotAndItsElementReadBack)
 {
-    const std::vector<ObjectType> expectedTypes = {
-        ObjectTypeReorderBlendsOptions, ObjectTypeCutOptions, ObjectTypeCopyOptions,
-        ObjectTypeDeleteFacesOptions, ObjectTypeShellOptions, ObjectTypePasteOptions,
-        ObjectTypeOffsetFacesOptions, ObjectTypeTaperOptions, ObjectTypeReplaceOptions,
-        ObjectTypeReplaceFacesWithSheetOptions, ObjectTypeExtractBodyPersistentDataOptions,
-        ObjectTypeRestoreBodyPersistentDataOptions, ObjectTypeRemoveFaceShellPersistentDataOptions,
-        ObjectTypeBodyIsPasteToolOptions};
+    const std::vector<ObjectType> expectedTypes = {ObjectTypeReorderBlendsOptions,
+                                                   ObjectTypeCutOptions,
+                                                   ObjectTypeCopyOptions,
+                                                   ObjectTypeDeleteFacesOptions,
+                                                   ObjectTypeShellOptions,
+                                                   ObjectTypePasteOptions,
+                                                   ObjectTypeOffsetFacesOptions,
+                                                   ObjectTypeTaperOptions,
+                                                   ObjectTypeReplaceOptions,
+                                                   ObjectTypeReplaceFacesWithSheetOptions,
+                                                   ObjectTypeExtractBodyPersistentDataOptions,
+                                                   ObjectTypeRestoreBodyPersistentDataOptions,
+                                                   ObjectTypeRemoveFaceShellPersistentDataOptions,
+                                                   ObjectTypeBodyIsPasteToolOptions};
     ASSERT_EQ(OptionClasses().size(), expectedTypes.size());
     SerializableObject* previous = nullptr;
     for (std::size_t i = 0; i < OptionClasses().size(); ++i) {
@@ -144,7 +162,9 @@ TEST_F(OptionObjects, NewObjectsHoldTheDefaultBlocks)
     const HXR_BODY_hollow_o_s& hollow = shell.GetOptionBlock();
     EXPECT_EQ(shell.GetType(), ShellTypeInwards);
     EXPECT_EQ(hollow.version, 1);
-    EXPECT_EQ(hollow.n_pierce_faces + hollow.n_offset_out_faces + hollow.n_offset_in_faces + hollow.n_local_faces, 0);
+    EXPECT_EQ(hollow.n_pierce_faces + hollow.n_offset_out_faces + hollow.n_offset_in_faces +
+                  hollow.n_local_faces,
+              0);
     EXPECT_EQ(hollow.pierce_faces, nullptr);
     EXPECT_EQ(hollow.offset_in_values, nullptr);
     EXPECT_EQ(hollow.local_face_type, 50282);
@@ -184,7 +204,10 @@ TEST_F(OptionObjects, SettingsBecomeTheAddOnTokens)
     const struct {
         int type;
         int token;
-    } pasteTypes[] = {{PasteTypeSubtract, 50202}, {3, 50202}, {PasteTypeAdd, 50201}, {-1, 50201},
+    } pasteTypes[] = {{PasteTypeSubtract, 50202},
+                      {3, 50202},
+                      {PasteTypeAdd, 50201},
+                      {-1, 50201},
                       {PasteTypeDefault, 50200}};
     for (const auto& step : pasteTypes) {
         paste.SetPasteType(static_cast<PasteType>(step.type));
@@ -216,7 +239,8 @@ TEST_F(OptionObjects, SettingsBecomeTheAddOnTokens)
 
     TaperOptions taper(nullptr);
     HXR_FACE_change_taper_o_s block;
-    const int methods[][2] = {{1, 50120}, {2, 50121}, {3, 50122}, {4, 50123}, {5, 50124}, {0, 50120}, {6, 50120}};
+    const int methods[][2] = {{1, 50120}, {2, 50121}, {3, 50122}, {4, 50123},
+                              {5, 50124}, {0, 50120}, {6, 50120}};
     for (const auto& method : methods) {
         taper.SetTaperMethodType(static_cast<TaperMethodType>(method[0]));
         taper.GetOptionBlock(block);
@@ -259,7 +283,8 @@ TEST_F(OptionObjects, TheChangeBlockPointsAtTheListsAndPositionTriples)
                                      ReplaceEdgesUseTypeExisting));
     ASSERT_TRUE(replace->SetVertexData({m_vertices[0]}, {Position(1, 2, 3)}, {1e-5}));
     ASSERT_TRUE(replace->SetEdgeHelp({m_edges[2]}, {Position(4, 5, 6)}));
-    ASSERT_TRUE(replace->SetVertexHelp({m_vertices[1], m_vertices[2]}, {Position(7, 8, 9), Position(10, 11, 12)}));
+    ASSERT_TRUE(replace->SetVertexHelp({m_vertices[1], m_vertices[2]},
+                                       {Position(7, 8, 9), Position(10, 11, 12)}));
     replace->BuildChangeOptions();
     const HXR_FACE_change_o_s& block = replace->GetChangeOptionBlock();
     EXPECT_EQ(block.n_edges, 2);
@@ -283,7 +308,8 @@ TEST_F(OptionObjects, ListsOfUnequalLengthsAreAcceptedAndTheBlockNeverReadsPastA
     const int curve = GetGeometryOfTopology(m_edges[0]);
     const std::vector<int> threeEdges = {m_edges[0], m_edges[1], m_edges[2]};
     // Three edges with one tolerance: the tolerance stands for all three.
-    ASSERT_TRUE(replace.SetEdgeData(threeEdges, {curve, curve, curve}, {1e-6}, ReplaceEdgesUseTypeYes));
+    ASSERT_TRUE(
+        replace.SetEdgeData(threeEdges, {curve, curve, curve}, {1e-6}, ReplaceEdgesUseTypeYes));
     replace.BuildChangeOptions();
     const HXR_FACE_change_o_s& block = replace.GetChangeOptionBlock();
     ASSERT_EQ(block.n_edges, 3);
@@ -298,17 +324,27 @@ TEST_F(OptionObjects, ListsOfUnequalLengthsAreAcceptedAndTheBlockNeverReadsPastA
     };
     const std::vector<Case> cases = {
         {"edges past their curves",
-         [&] { return replace.SetEdgeData(threeEdges, {curve}, {1e-6, 2e-6, 3e-6}, ReplaceEdgesUseTypeYes); },
+         [&] {
+             return replace.SetEdgeData(threeEdges, {curve}, {1e-6, 2e-6, 3e-6},
+                                        ReplaceEdgesUseTypeYes);
+         },
          [&] { return block.n_edges; }, 1},
         {"vertices without positions",
-         [&] { return replace.SetVertexData({m_vertices[0]}, {}, {1e-6}); }, [&] { return block.n_vertices; }, 0},
+         [&] { return replace.SetVertexData({m_vertices[0]}, {}, {1e-6}); },
+         [&] { return block.n_vertices; }, 0},
         {"vertices without tolerances",
-         [&] { return replace.SetVertexData({m_vertices[0], m_vertices[1]}, {Position(0, 0, 0), Position(1, 1, 1)}, {}); },
+         [&] {
+             return replace.SetVertexData({m_vertices[0], m_vertices[1]},
+                                          {Position(0, 0, 0), Position(1, 1, 1)}, {});
+         },
          [&] { return block.n_vertices; }, 2},
         {"help edges past their positions",
-         [&] { return replace.SetEdgeHelp(threeEdges, {Position(0, 0, 0)}); }, [&] { return block.n_help_edges; }, 1},
+         [&] { return replace.SetEdgeHelp(threeEdges, {Position(0, 0, 0)}); },
+         [&] { return block.n_help_edges; }, 1},
         {"help positions past their vertices",
-         [&] { return replace.SetVertexHelp({m_vertices[0]}, {Position(0, 0, 0), Position(1, 1, 1)}); },
+         [&] {
+             return replace.SetVertexHelp({m_vertices[0]}, {Position(0, 0, 0), Position(1, 1, 1)});
+         },
          [&] { return block.n_help_vertices; }, 1},
     };
     for (const Case& c : cases) {
@@ -376,7 +412,8 @@ TEST_F(OptionObjects, RollbackRestoresTheRecordedSettingsAndKeepsTheOthers)
     EXPECT_EQ(merge.merge, 50160);
     EXPECT_TRUE(replace->GetReblendFaces().empty());
 
-    for (SerializableObject* object : std::vector<SerializableObject*>{paste, extract, shell, taper, replace})
+    for (SerializableObject* object :
+         std::vector<SerializableObject*>{paste, extract, shell, taper, replace})
         object->Destroy();
 }
 
@@ -531,7 +568,8 @@ TEST_F(OptionObjects, ListElementsReadBackTheirEntitiesAndValues)
     EXPECT_EQ(merge.merge, 50161);
     EXPECT_EQ(replaceBack->GetReblendFaces(), std::vector<int>{m_faces[1]});
 
-    for (SerializableObject* object : std::vector<SerializableObject*>{taper, replace, taperBack, replaceBack})
+    for (SerializableObject* object :
+         std::vector<SerializableObject*>{taper, replace, taperBack, replaceBack})
         object->Destroy();
 }
 
@@ -558,7 +596,8 @@ TEST_F(OptionObjects, AbsentAttributesReadAsTheDefaults)
     EXPECT_EQ(subtract->GetOptionBlock().paste_type, 50202);
     EXPECT_EQ(subtract->GetOptionBlock().reblend, 50340);
     EXPECT_EQ(extract->GetEntityId(), 50);
-    for (SerializableObject* object : std::vector<SerializableObject*>{extract, paste, taper, replace, subtract})
+    for (SerializableObject* object :
+         std::vector<SerializableObject*>{extract, paste, taper, replace, subtract})
         object->Destroy();
 }
 

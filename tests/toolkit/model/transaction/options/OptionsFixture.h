@@ -3,8 +3,8 @@
 // that knows the block.
 #pragma once
 
-#include "core/objects/Interaction.h"
 #include "core/kernel/KernelFacade.h"
+#include "core/objects/Interaction.h"
 #include "core/objects/TagManager.h"
 #include "core/persist/XMLIO.h"
 
