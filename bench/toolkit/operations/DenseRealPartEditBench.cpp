@@ -18,6 +18,7 @@
 #include "api/model/QelMarkApi.h"
 #include "api/operations/QelOptionObjectsApi.h"
 #include "core/calls/QelInteractionApi.h"
+#include "core/enums/EnumNames.h"
 
 #include <benchmark/benchmark.h>
 #include <brennik.h>
@@ -40,20 +41,6 @@ constexpr int kEdits = 3;
 const char* const kNames[kEdits] = {"boss first", "blend edit", "pocket offset"};
 const char* const kKeys[kEdits] = {"boss", "blend", "offset"};
 
-const char* StatusName(UpdateStatus status)
-{
-    switch (status) {
-        case UpdateApplied:
-            return "applied";
-        case UpdateSolveFailed:
-            return "solve failed";
-        case UpdateChangeFailed:
-            return "change failed";
-        default:
-            return "unknown";
-    }
-}
-
 struct Figures {
     std::vector<double> times[kEdits];
     std::string outcomes[kEdits];
@@ -69,7 +56,7 @@ void Time(Figures& figures, int column, Edit edit)
                                     1e-3);
     if (figures.outcomes[column].empty())
         figures.outcomes[column] =
-            std::string(StatusName(status)) + " (result " + std::to_string(result) + ")";
+            std::string(UpdateStatusToString(status)) + " (result " + std::to_string(result) + ")";
 }
 
 Figures Measure(int cells, int& faces)

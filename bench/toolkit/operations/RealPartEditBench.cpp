@@ -18,6 +18,7 @@
 #include "api/edits/QelSelectionApi.h"
 #include "api/edits/QelSolverEditApi.h"
 #include "core/calls/QelInteractionApi.h"
+#include "core/enums/EnumNames.h"
 
 #include <benchmark/benchmark.h>
 #include <brennik.h>
@@ -42,20 +43,6 @@ struct Figures {
     std::vector<double> hole, boss, top, value, blend, later, laterTop;
     std::string statuses;
 };
-
-const char* StatusName(UpdateStatus status)
-{
-    switch (status) {
-        case UpdateApplied:
-            return "applied";
-        case UpdateSolveFailed:
-            return "solve failed";
-        case UpdateChangeFailed:
-            return "change failed";
-        default:
-            return "unknown";
-    }
-}
 
 // A linear drag of the faces along the direction from the point: the first step (start and
 // the step by `by`) timed into `first`, then `later` steps near it, then back and ended.
@@ -83,7 +70,7 @@ void Drag(HeldRealPart& part, int tag, const std::vector<int>& faces, const Posi
                                         }) *
                     1e-3);
     if (statuses.find(name) == std::string::npos)
-        statuses += std::string(" ") + name + " " + StatusName(status) + ";";
+        statuses += std::string(" ") + name + " " + UpdateStatusToString(status) + ";";
     if (later)
         later->push_back(MicrosecondsPerCall(kLaterSteps,
                                              [&](int i) {
@@ -137,7 +124,7 @@ Figures Measure(int cells, int& faces)
                 1e-3);
             DragRelationValueEnd(tag, &result);
             if (round == 0)
-                figures.statuses += std::string(" value ") + StatusName(status) + ";";
+                figures.statuses += std::string(" value ") + UpdateStatusToString(status) + ";";
             Array<int> blend(1, &mid.bossBlend);
             figures.blend.push_back(MicrosecondsPerCall(1,
                                                         [&](int) {
@@ -147,7 +134,7 @@ Figures Measure(int cells, int& faces)
                                                         }) *
                                     1e-3);
             if (round == 0)
-                figures.statuses += std::string(" blend ") + StatusName(status) + ";";
+                figures.statuses += std::string(" blend ") + UpdateStatusToString(status) + ";";
         }
         DestroyInteraction(tag, &result);
     }
