@@ -12,6 +12,7 @@
 // QEL_IMPORTED_REASONS=1 has the add-on's debug report kept over each drag and each refusal
 // counted with the reason the report's last failure gives (=2: printed with its part and face).
 #include "BenchTiming.h"
+#include "tests/platform/hxr/ReportedReason.h"
 #include "tests/toolkit/api/edits/ImportedPartEdits.h"
 
 #include <benchmark/benchmark.h>
@@ -20,7 +21,6 @@
 
 #include <cstdio>
 #include <cstdlib>
-#include <fstream>
 #include <map>
 #include <string>
 #include <vector>
@@ -56,19 +56,6 @@ std::string Print(const Tally& tally)
                   first.empty() ? 0.0 : Median(first), longest,
                   tally.later.empty() ? 0.0 : Median(tally.later));
     return text + line;
-}
-
-// The reason the add-on's report gives for the last call that failed, or "" when none did.
-std::string ReportedReason(const std::string& file)
-{
-    std::ifstream in(file);
-    std::string line, reason;
-    while (std::getline(in, line)) {
-        const size_t at = line.find("reason=\"");
-        if (line.find("<Failure") != std::string::npos && at != std::string::npos)
-            reason = line.substr(at + 8, line.rfind('"') - at - 8);
-    }
-    return reason;
 }
 
 void Add(Tally& tally, const ImportedDrag& drag, const std::string& reason)
@@ -124,7 +111,7 @@ void ImportedPartDrags(benchmark::State& state)
                         if (explain) {
                             const HXR_DEBUG_report_stop_o_s stop{1};
                             HXR_DEBUG_report_stop(&stop);
-                            reason = ReportedReason(report);
+                            reason = hxr::testing::ReportedReason(report);
                             if (explain > 1 && drag.outcome != "applied")
                                 std::printf("  %s face %d %s: %s\n", name.c_str(), face,
                                             drag.outcome.c_str(), reason.c_str());

@@ -493,16 +493,14 @@ bool FaceChangeBuilder::AddBlendRadiusChanges(const std::vector<int>& faces, dou
 
 bool FaceChangeBuilder::AddOffsetOperationChanges(const std::vector<int>& faces,
                                                   const std::vector<double>& offsets,
-                                                  bool shellPartnersFollow,
+                                                  const ShellClusterDataArray* followingWalls,
                                                   const std::map<int, double>& partnerOffsets,
                                                   const HXR_FACE_change_offset_o_s& block, int body)
 {
     for (size_t i = 0; i < faces.size() && i < offsets.size(); ++i) {
         if (GetOwningBody(faces[i]) != body)
             continue;
-        // Only a wall a hollow made keeps its thickness: faces that merely lie across a thin
-        // wall stay where they are, or the offset would move the wall instead of the face.
-        if (shellPartnersFollow && IsHollowedWall(faces[i]))
+        if (followingWalls && followingWalls->ContainsFace(faces[i], nullptr))
             AddShellPartnerChanges(faces[i], s_noChange, true);
         AddOffsetChange(faces[i], offsets[i], &block);
     }

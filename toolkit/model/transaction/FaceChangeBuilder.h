@@ -90,10 +90,11 @@ public:
     // A blend-radius edit: each of the body's faces re-blended at the radius, its shell
     // partners following.
     bool AddBlendRadiusChanges(const std::vector<int>& faces, double radius, int body);
-    // An offset edit: each of the body's faces offset by its value with the block, its shell
-    // partners following when asked where a hollow made the wall, then the partners' own offsets.
+    // An offset edit: each of the body's faces offset by its value with the block, the partners
+    // of a face in `followingWalls` (null for none) following it, then the partners' own offsets.
     bool AddOffsetOperationChanges(const std::vector<int>& faces,
-                                   const std::vector<double>& offsets, bool shellPartnersFollow,
+                                   const std::vector<double>& offsets,
+                                   const ShellClusterDataArray* followingWalls,
                                    const std::map<int, double>& partnerOffsets,
                                    const OffsetChangeBlock& block, int body);
     // Any other edit: its seed faces' solved changes first.

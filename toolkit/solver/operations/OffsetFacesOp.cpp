@@ -124,12 +124,12 @@ void OffsetFacesOp::GetChangedFaces(std::set<int>& forcedBlendFaces, std::set<in
 void OffsetFacesOp::AddOwnFaceChanges(FaceChangeBuilder& builder, int body,
                                       const std::map<int, SolvedFaceChange>&)
 {
-    // Faces offset by their own values take their shells with them; a shell thickened from
-    // both sides offsets its far side as well.
+    // Faces offset by their own values take the walls found for them (those a hollow made)
+    // with them; a shell thickened from both sides offsets its far side as well.
     static const std::map<int, double> s_none;
-    builder.AddOffsetOperationChanges(m_faces, m_offsets, m_kind == KindOffsetValues,
-                                      m_kind == KindShellBothSides ? m_partnerOffsets : s_none,
-                                      m_block.Get(), body);
+    builder.AddOffsetOperationChanges(
+        m_faces, m_offsets, m_kind == KindOffsetValues ? &m_shellClusters : nullptr,
+        m_kind == KindShellBothSides ? m_partnerOffsets : s_none, m_block.Get(), body);
 }
 
 void OffsetFacesOp::GetConfigureSeeds(SeedList& seeds)

@@ -11,6 +11,7 @@
 #include "engine/ShapeChecks.h"
 #include "hxr.h"
 #include "tests/platform/brennik/fixtures/SampleParts.h"
+#include "tests/platform/hxr/ReportedReason.h"
 
 #include <BRepAdaptor_Surface.hxx>
 #include <BRepCheck_Analyzer.hxx>
@@ -20,7 +21,6 @@
 
 #include <cmath>
 #include <cstdio>
-#include <fstream>
 #include <functional>
 #include <sstream>
 #include <string>
@@ -115,19 +115,6 @@ inline bool LibraryOffset(const TopoDS_Shape& solid, const TopoDS_Shape& face, d
     } catch (const Standard_Failure&) {
         return false;
     }
-}
-
-// The reason the report gives for the failed call (the last failure it holds).
-inline std::string ReportedReason(const std::string& file)
-{
-    std::ifstream in(file);
-    std::string line, reason;
-    while (std::getline(in, line)) {
-        const size_t at = line.find("reason=\"");
-        if (line.find("<Failure") != std::string::npos && at != std::string::npos)
-            reason = line.substr(at + 8, line.rfind('"') - at - 8);
-    }
-    return reason;
 }
 
 // Offsets each chosen face of the body by +1% and -1% of its smallest side, the add-on's way
