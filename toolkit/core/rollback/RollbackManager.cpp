@@ -95,6 +95,7 @@ int RollbackManager::CreateMark()
     Interaction* interaction = TagManager::FindInteractionFromTag(m_interactionTag);
     state->SetMarkTag(interaction ? interaction->CreateTag(state) : 0);
     m_marks.push_back(state);
+    state->StopRecording();
     state->SetPartitionMarks(m_firstTouchMarks);
     m_openState = nullptr;
     m_currentMark = GetMarkCount() - 1;
@@ -221,8 +222,8 @@ void RollbackManager::GetChangesAfterMark(int markTag,
         states.push_back(m_marks[i]);
     states.push_back(GetOpenState());
     for (RollbackState* state : states) {
-        for (const auto& entry : state->GetActions()) {
-            RollbackAction* next = entry.second;
+        for (auto& entry : state->GetActions()) {
+            RollbackAction* next = &entry.second;
             auto found = changes.find(entry.first);
             if (found == changes.end()) {
                 changes[entry.first] = next;

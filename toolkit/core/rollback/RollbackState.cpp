@@ -2,13 +2,16 @@
 
 #include "core/kernel/KernelFacade.h"
 
+#include <algorithm>
+#include <cstdint>
+#include <tuple>
+#include <utility>
+
 namespace QEL {
 
 RollbackState::~RollbackState()
 {
     ForgetRecent();
-    for (auto& entry : m_actions)
-        RollbackAction::Destroy(entry.second);
     m_actions.clear();
     for (const auto& entry : m_partitionMarks)
         if (entry.second != 0)
@@ -17,58 +20,81 @@ RollbackState::~RollbackState()
         DeleteApplicationItem(m_markTag);
 }
 
-RollbackState::ActionMap::iterator RollbackState::FindAction(RollableEntity* object)
+size_t RollbackState::RecentSlotOf(const RollableEntity* object)
 {
-    for (int i = 0; i < 2; ++i)
-        if (m_recentSet[i] && m_recent[i]->first == object)
-            return m_recent[i];
-    auto found = m_actions.find(object);
-    if (found != m_actions.end()) {
-        m_recent[1] = m_recent[0];
-        m_recentSet[1] = m_recentSet[0];
-        m_recent[0] = found;
-        m_recentSet[0] = true;
-    }
-    return found;
+    // Fibonacci hashing: the top bits of the address times the golden ratio.
+    const std::uint64_t address = reinterpret_cast<std::uintptr_t>(object);
+    return static_cast<size_t>((address * 0x9E3779B97F4A7C15ull) >> (64 - s_recentBits));
 }
 
-void RollbackState::ForgetRecent() { m_recentSet[0] = m_recentSet[1] = false; }
+RollbackState::ActionMap::value_type* RollbackState::FindAction(RollableEntity* object)
+{
+    if (m_recent.empty()) {
+        // A small map is searched as fast as the slots would answer.
+        if (m_actions.size() < s_searchedAlone) {
+            const auto found = m_actions.find(object);
+            return found == m_actions.end() ? nullptr : &*found;
+        }
+        m_recent.assign(size_t(1) << s_recentBits, nullptr);
+    }
+    ActionMap::value_type*& recent = m_recent[RecentSlotOf(object)];
+    if (recent && recent->first == object)
+        return recent;
+    const auto found = m_actions.find(object);
+    if (found == m_actions.end())
+        return nullptr;
+    recent = &*found;
+    return recent;
+}
+
+void RollbackState::ForgetRecent(const RollableEntity* object)
+{
+    if (m_recent.empty())
+        return;
+    ActionMap::value_type*& recent = m_recent[RecentSlotOf(object)];
+    if (recent && recent->first == object)
+        recent = nullptr;
+}
+
+void RollbackState::ForgetRecent() { std::fill(m_recent.begin(), m_recent.end(), nullptr); }
+
+void RollbackState::StopRecording() { std::vector<ActionMap::value_type*>().swap(m_recent); }
 
 void RollbackState::RecordAction(ActionType type, RollableEntity* object)
 {
-    auto found = FindAction(object);
-    if (found == m_actions.end()) {
-        m_actions.emplace(object, new RollbackAction(type, object));
+    ActionMap::value_type* found = FindAction(object);
+    if (!found) {
+        m_actions.emplace(std::piecewise_construct, std::forward_as_tuple(object),
+                          std::forward_as_tuple(type, object));
         return;
     }
     if (type == ActionTypeCreated) {
         // A second creation of the same address: the earlier object is gone and this is a
-        // new one, so the fresh action replaces the stale one.
-        RollbackAction* stale = found->second;
-        found->second = new RollbackAction(type, object);
-        RollbackAction::Destroy(stale);
+        // new one, so the fresh action replaces the stale one, made before the stale one goes.
+        ForgetRecent(object);
+        auto stale = m_actions.extract(object);
+        m_actions.emplace(std::piecewise_construct, std::forward_as_tuple(object),
+                          std::forward_as_tuple(type, object));
         return;
     }
-    if (found->second->GetActionType() == ActionTypeCreated && type == ActionTypeDeleted) {
-        RollbackAction* cancelled = found->second;
-        ForgetRecent();
-        m_actions.erase(found);
-        RollbackAction::Destroy(cancelled);
+    if (found->second.GetActionType() == ActionTypeCreated && type == ActionTypeDeleted) {
+        ForgetRecent(object);
+        m_actions.erase(object);
         return;
     }
-    found->second->AddActionType(type);
+    found->second.AddActionType(type);
 }
 
 void RollbackState::Rollback()
 {
     for (auto& entry : m_actions)
-        entry.second->Rollback();
+        entry.second.Rollback();
 }
 
 void RollbackState::Rollforward()
 {
     for (auto& entry : m_actions)
-        entry.second->Rollforward();
+        entry.second.Rollforward();
 }
 
 void RollbackState::MergePreviousState(RollbackState* earlier)
@@ -78,18 +104,16 @@ void RollbackState::MergePreviousState(RollbackState* earlier)
     for (auto it = earlierActions.begin(); it != earlierActions.end();) {
         auto mine = m_actions.find(it->first);
         if (mine == m_actions.end()) {
-            m_actions[it->first] = it->second;
-            it = earlierActions.erase(it);
+            // The entry moves over whole, its action with it.
+            m_actions.insert(earlierActions.extract(it++));
             continue;
         }
-        if (mine->second->GetActionType() == ActionTypeDeleted &&
-            it->second->GetActionType() == ActionTypeCreated) {
-            RollbackAction* cancelled = mine->second;
-            ForgetRecent();
+        if (mine->second.GetActionType() == ActionTypeDeleted &&
+            it->second.GetActionType() == ActionTypeCreated) {
+            ForgetRecent(mine->first);
             m_actions.erase(mine);
-            RollbackAction::Destroy(cancelled);
         } else {
-            mine->second->MergePreviousAction(it->second);
+            mine->second.MergePreviousAction(&it->second);
         }
         ++it;
     }
