@@ -44,6 +44,7 @@ void TagManager::SetEntities(const TaggedEntitySet& entities)
 {
     m_entities = entities;
     m_addresses.clear();
+    m_addresses.reserve(m_entities.size());
     for (const TaggedEntity* entity : m_entities)
         m_addresses.insert(entity);
 }
@@ -75,12 +76,12 @@ bool TagManager::UnregisterEntity(TaggedEntity* entity)
 
 bool TagManager::IsRegistered(const TaggedEntity* entity) const
 {
-    return entity && m_addresses.count(entity) != 0;
+    return m_addresses.contains(entity);
 }
 
 bool TagManager::IsRegisteredAddress(const void* pointer) const
 {
-    return pointer && m_addresses.count(pointer) != 0;
+    return m_addresses.contains(pointer);
 }
 
 TaggedEntity* TagManager::FindTaggedEntityFromTag(int tag) const

@@ -5,9 +5,9 @@
 
 #include "core/objects/EntityComparison.h"
 #include "core/rollback/SavedState.h"
+#include "core/support/AddressSet.h"
 
 #include <set>
-#include <unordered_set>
 #include <vector>
 
 namespace QEL {
@@ -67,7 +67,7 @@ private:
     Interaction* m_interaction;
     TaggedEntitySet m_entities;
     // The same objects by address, so that an unknown pointer is never read to test it.
-    std::unordered_set<const void*> m_addresses;
+    AddressSet m_addresses;
 
     friend class SavedState<TagManager, RollableEntity>;
 };
