@@ -17,13 +17,6 @@ ReferenceKey KeyOf(Reference* reference)
                         reference->GetBehaviour());
 }
 
-void AppendKeys(const std::vector<Reference*>& references, std::vector<ReferenceKey>& keys)
-{
-    keys.reserve(keys.size() + references.size() + 1);
-    for (Reference* reference : references)
-        keys.push_back(KeyOf(reference));
-}
-
 // The number of references each relation type takes; -1 for at least one.
 int ReferenceCountOf(RelationType type)
 {
@@ -85,24 +78,46 @@ ReferenceCombination::ReferenceCombination(const std::vector<Reference*>& refere
                                            EntityFactsMemo* memo)
     : m_memo(memo)
 {
-    AppendKeys(references, m_keys);
+    for (Reference* reference : references)
+        AddKey(KeyOf(reference));
     Classify();
 }
 
 ReferenceCombination::ReferenceCombination(const std::vector<ReferenceKey>& keys,
                                            EntityFactsMemo* memo)
-    : m_keys(keys), m_memo(memo)
+    : ReferenceCombination(keys.data(), static_cast<int>(keys.size()), memo)
 {
+}
+
+ReferenceCombination::ReferenceCombination(const ReferenceKey* keys, int count,
+                                           EntityFactsMemo* memo)
+    : m_memo(memo)
+{
+    for (int i = 0; i < count; ++i)
+        AddKey(keys[i]);
     Classify();
 }
 
 ReferenceCombination::ReferenceCombination(const std::vector<Reference*>& selection,
                                            Reference* added)
 {
-    AppendKeys(selection, m_keys);
+    for (Reference* reference : selection)
+        AddKey(KeyOf(reference));
     if (added)
-        m_keys.push_back(KeyOf(added));
+        AddKey(KeyOf(added));
     Classify();
+}
+
+void ReferenceCombination::AddKey(const ReferenceKey& key)
+{
+    if (m_keyCount < s_keysInPlace && m_moreKeys.empty()) {
+        m_keys[m_keyCount++] = key;
+        return;
+    }
+    if (m_moreKeys.empty())
+        m_moreKeys.assign(m_keys, m_keys + m_keyCount);
+    m_moreKeys.push_back(key);
+    ++m_keyCount;
 }
 
 int ReferenceCombination::OwningBodyOf(int entity) const
@@ -121,38 +136,47 @@ bool ReferenceCombination::IsConstrainable(int entity) const
 
 namespace {
 
-// The number of distinct values.
+// The number of distinct values among the first count, which it reorders.
 template <typename T>
-int DistinctCount(std::vector<T>& values)
+int DistinctCount(T* values, int count)
 {
-    std::sort(values.begin(), values.end());
-    return static_cast<int>(std::unique(values.begin(), values.end()) - values.begin());
+    std::sort(values, values + count);
+    return static_cast<int>(std::unique(values, values + count) - values);
 }
 
 }  // namespace
 
 void ReferenceCombination::Classify()
 {
-    // A relation's few references are classified for each relation a find makes: small vectors,
-    // not sets, hold what is counted.
-    std::vector<int> bodies;
-    std::vector<Instance*> instances;
-    bodies.reserve(m_keys.size());
-    instances.reserve(m_keys.size());
+    // A relation's few references are classified for each relation a find makes: what is
+    // counted is held in place, not in sets, unless the combination is longer than that.
+    int bodiesInPlace[s_keysInPlace];
+    Instance* instancesInPlace[s_keysInPlace];
+    std::vector<int> moreBodies;
+    std::vector<Instance*> moreInstances;
+    if (m_keyCount > s_keysInPlace) {
+        moreBodies.resize(m_keyCount);
+        moreInstances.resize(m_keyCount);
+    }
+    int* bodies = moreBodies.empty() ? bodiesInPlace : moreBodies.data();
+    Instance** instances = moreInstances.empty() ? instancesInPlace : moreInstances.data();
+    int bodyCount = 0, instanceCount = 0;
     m_freeCount = 0;
     m_positioningCount = 0;
-    for (const ReferenceKey& key : m_keys) {
+    const ReferenceKey* keys = Keys();
+    for (int i = 0; i < m_keyCount; ++i) {
+        const ReferenceKey& key = keys[i];
         if (key.m_instance)
-            instances.push_back(key.m_instance);
+            instances[instanceCount++] = key.m_instance;
         else if (const int body = OwningBodyOf(key.m_entity))
-            bodies.push_back(body);
+            bodies[bodyCount++] = body;
         else
             ++m_freeCount;
         if (key.m_behaviour == ReferenceBehaviourPositioning)
             ++m_positioningCount;
     }
-    m_bodyCount = DistinctCount(bodies);
-    m_instanceCount = DistinctCount(instances);
+    m_bodyCount = DistinctCount(bodies, bodyCount);
+    m_instanceCount = DistinctCount(instances, instanceCount);
     m_singleBody =
         m_bodyCount == 1 && m_positioningCount == 0 && m_instanceCount == 0 && m_freeCount == 0;
     m_rigidPartsOnly = m_bodyCount == 0 && (m_instanceCount > 0 || m_freeCount > 0);
@@ -160,7 +184,8 @@ void ReferenceCombination::Classify()
 
 bool ReferenceCombination::IsValidForRelationType(RelationType type) const
 {
-    const int size = static_cast<int>(m_keys.size());
+    const int size = m_keyCount;
+    const ReferenceKey* keys = Keys();
     if (type >= RelationTypeDistance && type <= RelationTypeRigid) {
         const int count = ReferenceCountOf(type);
         if (count < 0 ? size < 1 : size != count)
@@ -170,17 +195,17 @@ bool ReferenceCombination::IsValidForRelationType(RelationType type) const
     if (size <= 4) {
         for (int i = 0; i < size; ++i)
             for (int j = i + 1; j < size; ++j)
-                if (m_keys[i] == m_keys[j])
+                if (keys[i] == keys[j])
                     return false;
     } else {
-        std::vector<ReferenceKey> sorted = m_keys;
+        std::vector<ReferenceKey> sorted(keys, keys + size);
         std::sort(sorted.begin(), sorted.end());
         if (std::adjacent_find(sorted.begin(), sorted.end()) != sorted.end())
             return false;
     }
     if (type != RelationTypeRigid)
-        for (const ReferenceKey& key : m_keys)
-            if (!IsConstrainable(key.m_entity))
+        for (int i = 0; i < size; ++i)
+            if (!IsConstrainable(keys[i].m_entity))
                 return false;
     if (m_singleBody)
         return true;

@@ -58,6 +58,7 @@ public:
                                   EntityFactsMemo* memo = nullptr);
     explicit ReferenceCombination(const std::vector<ReferenceKey>& keys,
                                   EntityFactsMemo* memo = nullptr);
+    ReferenceCombination(const ReferenceKey* keys, int count, EntityFactsMemo* memo = nullptr);
     // The selection with one more reference after it.
     ReferenceCombination(const std::vector<Reference*>& selection, Reference* added);
 
@@ -71,12 +72,20 @@ public:
     int GetFreeCount() const { return m_freeCount; }
 
 private:
+    // A find classifies the two or three references of each of its many relations: that many
+    // keys are held in place, and only a longer combination allocates.
+    static constexpr int s_keysInPlace = 4;
+
+    void AddKey(const ReferenceKey& key);
+    const ReferenceKey* Keys() const { return m_moreKeys.empty() ? m_keys : m_moreKeys.data(); }
     void Classify();
 
     int OwningBodyOf(int entity) const;
     bool IsConstrainable(int entity) const;
 
-    std::vector<ReferenceKey> m_keys;
+    ReferenceKey m_keys[s_keysInPlace];
+    std::vector<ReferenceKey> m_moreKeys;  // every key, once there are more than fit in place
+    int m_keyCount = 0;
     EntityFactsMemo* m_memo = nullptr;
     bool m_singleBody = false;
     bool m_rigidPartsOnly = false;

@@ -167,7 +167,6 @@ Relation::Relation(Interaction* interaction, RelationType type, std::vector<Refe
     for (Reference* reference : references) {
         m_references.push_back(reference);
         reference->AddDependent(this);
-        m_subtypes[reference] = RelationSubtypeBoundary;
     }
     if (interaction)
         RecordCreated();
@@ -281,6 +280,14 @@ RelationSubtype Relation::GetRelationSubtype(Reference* reference) const
     return found != m_subtypes.end() ? found->second : RelationSubtypeBoundary;
 }
 
+void Relation::SetSubtypeEntry(Reference* reference, RelationSubtype subtype)
+{
+    if (subtype == RelationSubtypeBoundary)
+        m_subtypes.erase(reference);
+    else
+        m_subtypes[reference] = subtype;
+}
+
 bool Relation::SetRelationSubtype(Reference* reference, RelationSubtype subtype, bool remeasure)
 {
     // A subtype is kept only for a reference the relation holds: an entry for any other would
@@ -292,7 +299,7 @@ bool Relation::SetRelationSubtype(Reference* reference, RelationSubtype subtype,
                                                     subtype))
         return false;
     RecordModified();
-    m_subtypes[reference] = subtype;
+    SetSubtypeEntry(reference, subtype);
     if (remeasure) {
         bool measured = false;
         MeasureRelationValueAndValidate(m_value, measured);
@@ -330,7 +337,7 @@ bool Relation::AddReference(Reference* reference)
     RecordModified();
     m_references.push_back(reference);
     reference->AddDependent(this);
-    m_subtypes[reference] = RelationSubtypeBoundary;
+    SetSubtypeEntry(reference, RelationSubtypeBoundary);
     return true;
 }
 
@@ -638,7 +645,7 @@ bool Relation::DoIOReferences(XMLIO& xmlio)
         done = done && xmlio.DoIOEnum<RelationSubtype>("subType", subtype, RelationSubtypeToString,
                                                        RelationSubtypeFromString);
         if (done && reading) {
-            m_subtypes[reference] = subtype;
+            SetSubtypeEntry(reference, subtype);
             reference->AddDependent(this);
         }
         xmlio.EndElement(true);

@@ -23,7 +23,9 @@ class QEL_API Relation : public SavedObject<Relation, SerializableObject> {
 public:
     static constexpr const char* s_className = "Relation";
     // Keyed by the pointer: nothing walks the map in order, and a key's tag may change while a
-    // rollback snapshot still holds it.
+    // rollback snapshot still holds it. Only subtypes other than the boundary are held: a
+    // reference without an entry is taken as its boundary, as most are, so a relation made on
+    // boundaries (every found one) holds no entry at all.
     using SubtypeMap = std::map<Reference*, RelationSubtype>;
     // (entity, instance) → subtype, the keys of a search without a given relation.
     using KeyMap = std::map<std::pair<int, Instance*>, RelationSubtype>;
@@ -110,6 +112,8 @@ public:
 
 private:
     bool AddReference(Reference* reference);
+    // The boundary by erasing the entry, any other subtype by holding it.
+    void SetSubtypeEntry(Reference* reference, RelationSubtype subtype);
     bool IsSatisfiedBetweenGeometries();
     void CheckReferencePointers(std::vector<TaggedEntity*>& badObjects,
                                 std::vector<InvalidityType>& codes);
