@@ -538,12 +538,14 @@ private:
         }
     }
 
-    // The item's number: one per entity and Instance, from 1.
+    // The item's number: one per entity and Instance, from 1. Asked twice for every pair
+    // reported, nearly always of an item numbered already: try_emplace makes no entry for a
+    // key it holds, where emplace would make one and throw it away.
     uint64_t NumberOf(const FindItem* item)
     {
         if (item == nullptr)
             return 0;
-        return m_numbers.emplace(KeyOf(item), static_cast<uint64_t>(m_numbers.size()) + 1)
+        return m_numbers.try_emplace(KeyOf(item), static_cast<uint64_t>(m_numbers.size()) + 1)
             .first->second;
     }
 

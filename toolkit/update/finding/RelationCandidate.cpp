@@ -181,8 +181,30 @@ const ShellClusterMemo::Cluster& ShellClusterMemo::Get(int face)
 
 int RelationCandidate::FindMatchingRelations(std::vector<Relation*>& out) const
 {
+    // The search takes one reference per distinct key and gives up when the keys' references
+    // number otherwise, as they do for every candidate on an entity without one: counted here
+    // first, so that such a candidate, most often all of a find's, costs no key map.
+    if (!m_interaction)
+        return static_cast<int>(out.size());
+    const int count = GetEntityCount(m_type);
+    int distinct = 0;
+    size_t references = 0;
+    std::vector<Reference*> found;
+    for (int i = 0; i < count; ++i) {
+        bool repeated = false;
+        for (int j = 0; j < i && !repeated; ++j)
+            repeated = m_entities[j] == m_entities[i] && m_instances[j] == m_instances[i];
+        if (repeated)
+            continue;
+        ++distinct;
+        found.clear();
+        m_interaction->FindReferencesOnEntity(m_entities[i], m_instances[i], found);
+        references += found.size();
+    }
+    if (references != static_cast<size_t>(distinct))
+        return static_cast<int>(out.size());
     Relation::KeyMap keys;
-    for (int i = 0; i < GetEntityCount(m_type); ++i)
+    for (int i = 0; i < count; ++i)
         keys[{m_entities[i], m_instances[i]}] = RelationSubtypeBoundary;
     return Relation::FindMatchingRelations(m_interaction, nullptr, m_type, 0.0, keys, out);
 }
@@ -190,6 +212,7 @@ int RelationCandidate::FindMatchingRelations(std::vector<Relation*>& out) const
 Relation* RelationCandidate::CreateRelation(ReferenceCache* cache, EntityFactsMemo* memo) const
 {
     std::vector<Reference*> references;
+    references.reserve(3);
     std::vector<Reference*> made;
     bool complete = true;
     for (int i = 0; i < GetEntityCount(m_type) && complete; ++i) {
@@ -238,16 +261,15 @@ void RelationCandidateList::AddRelationship(Interaction* interaction, int level,
     const int count = RelationCandidate::GetEntityCount(candidate.GetType());
     if (count != 2 && count != 3)
         return;
-    std::vector<ReferenceKey> keys;
-    keys.reserve(3);
+    ReferenceKey keys[3];
     for (int i = 0; i < count; ++i) {
         const int entity = candidate.GetEntity(i);
         auto behaviour = m_behaviours.find(entity);
         if (behaviour == m_behaviours.end())
             behaviour = m_behaviours.emplace(entity, BehaviourFor(interaction, entity)).first;
-        keys.emplace_back(entity, candidate.GetInstance(i), behaviour->second);
+        keys[i] = ReferenceKey(entity, candidate.GetInstance(i), behaviour->second);
     }
-    if (ReferenceCombination(keys, &m_facts).IsValidForRelationType(candidate.GetType()))
+    if (ReferenceCombination(keys, count, &m_facts).IsValidForRelationType(candidate.GetType()))
         Add(candidate, false);
 }
 
@@ -257,11 +279,48 @@ void RelationCandidateList::ForgetEntityFacts()
     m_behaviours.clear();
 }
 
+size_t RelationCandidateList::SlotOf(const RelationCandidateKey& key) const
+{
+    // The key's hash mixed so that its low bits, which pick the slot, depend on all of it.
+    std::uint64_t hash = RelationCandidateKeyHash()(key);
+    hash ^= hash >> 31;
+    hash *= 0xBF58476D1CE4E5B9ull;
+    hash ^= hash >> 29;
+    const size_t mask = m_slots.size() - 1;
+    for (size_t slot = static_cast<size_t>(hash) & mask;; slot = (slot + 1) & mask) {
+        const std::uint32_t position = m_slots[slot];
+        if (position == s_emptySlot || m_candidates[position].GetKeyValue() == key)
+            return slot;
+    }
+}
+
+void RelationCandidateList::GrowSlots()
+{
+    std::vector<std::uint32_t> old(std::max<size_t>(16, 2 * m_slots.size()), s_emptySlot);
+    old.swap(m_slots);
+    for (std::uint32_t position : old)
+        if (position != s_emptySlot)
+            m_slots[SlotOf(m_candidates[position].GetKeyValue())] = position;
+}
+
+void RelationCandidateList::ClearIndex()
+{
+    m_slots.clear();
+    m_indexed = 0;
+    m_entities.clear();
+}
+
 void RelationCandidateList::Index(size_t position)
 {
+    if (2 * (m_indexed + 1) > m_slots.size())
+        GrowSlots();
     const RelationCandidate& candidate = m_candidates[position];
     // The first candidate of a key keeps it, as RemoveDuplicates keeps the first.
-    m_index.emplace(candidate.GetKeyValue(), position);
+    const size_t slot = SlotOf(candidate.GetKeyValue());
+    if (m_slots[slot] == s_emptySlot) {
+        m_slots[slot] = static_cast<std::uint32_t>(position);
+        ++m_indexed;
+    }
     if (candidate.GetType() == RelationTypeSimilar || candidate.IsTangentOfAdjacentFaces())
         return;
     for (int i = 0; i < RelationCandidate::GetEntityCount(candidate.GetType()); ++i)
@@ -277,12 +336,20 @@ void RelationCandidateList::Add(const RelationCandidate& candidate, bool indexNo
         Index(m_candidates.size() - 1);
 }
 
+void RelationCandidateList::ReserveSlots(size_t count)
+{
+    size_t slots = 16;
+    while (slots < 2 * count)
+        slots *= 2;
+    m_slots.assign(slots, s_emptySlot);
+}
+
 void RelationCandidateList::EnsureIndex()
 {
     if (IsIndexUpToDate())
         return;
-    m_index.clear();
-    m_entities.clear();
+    ClearIndex();
+    ReserveSlots(m_candidates.size());
     for (size_t i = 0; i < m_candidates.size(); ++i)
         Index(i);
 }
@@ -290,11 +357,13 @@ void RelationCandidateList::EnsureIndex()
 bool RelationCandidateList::Find(const RelationCandidate& candidate, size_t* position)
 {
     EnsureIndex();
-    const auto found = m_index.find(candidate.GetKeyValue());
-    if (found == m_index.end())
+    if (m_slots.empty())
+        return false;
+    const std::uint32_t found = m_slots[SlotOf(candidate.GetKeyValue())];
+    if (found == s_emptySlot)
         return false;
     if (position)
-        *position = found->second;
+        *position = found;
     return true;
 }
 
@@ -310,12 +379,11 @@ size_t RelationCandidateList::RemoveDuplicates()
         return m_candidates.size();
     // Kept candidates move forward in place, each indexed as it lands: one pass, no copy of
     // the list.
-    m_index.clear();
-    m_entities.clear();
-    m_index.reserve(m_candidates.size());
+    ClearIndex();
+    ReserveSlots(m_candidates.size());
     size_t kept = 0;
     for (size_t i = 0; i < m_candidates.size(); ++i) {
-        if (m_index.count(m_candidates[i].GetKeyValue()))
+        if (m_slots[SlotOf(m_candidates[i].GetKeyValue())] != s_emptySlot)
             continue;
         if (kept != i)
             m_candidates[kept] = m_candidates[i];
@@ -327,17 +395,25 @@ size_t RelationCandidateList::RemoveDuplicates()
 
 void RelationCandidateList::Merge(RelationCandidateList& other)
 {
-    m_index.clear();
-    m_entities.clear();
-    const size_t needed = m_candidates.size() + other.m_candidates.size();
-    if (needed > m_candidates.capacity())
-        m_candidates.reserve(std::max(needed, 2 * m_candidates.capacity()));
-    for (RelationCandidate& candidate : other.m_candidates) {
-        if (!candidate.IsAccepted() || candidate.IsCreated())
-            continue;
-        m_candidates.push_back(candidate);
-        candidate.SetCreated(true);
+    ClearIndex();
+    const auto taken = [](const RelationCandidate& candidate) {
+        return candidate.IsAccepted() && !candidate.IsCreated();
+    };
+    if (m_candidates.empty()) {
+        m_candidates.swap(other.m_candidates);
+        m_candidates.erase(
+            std::remove_if(m_candidates.begin(), m_candidates.end(),
+                           [&](const RelationCandidate& candidate) { return !taken(candidate); }),
+            m_candidates.end());
+    } else {
+        const size_t needed = m_candidates.size() + other.m_candidates.size();
+        if (needed > m_candidates.capacity())
+            m_candidates.reserve(std::max(needed, 2 * m_candidates.capacity()));
+        for (const RelationCandidate& candidate : other.m_candidates)
+            if (taken(candidate))
+                m_candidates.push_back(candidate);
     }
+    other.Clear();
 }
 
 void RelationCandidateList::AddNeighbourTangents(int face, int excluded, RelationCandidateList& out)
@@ -360,8 +436,7 @@ void RelationCandidateList::AddNeighbourTangents(int face, int excluded, Relatio
 void RelationCandidateList::Clear()
 {
     m_candidates.clear();
-    m_index.clear();
-    m_entities.clear();
+    ClearIndex();
 }
 
 ResultType RelationCandidateList::CreateRelations(std::vector<Relation*>* out)

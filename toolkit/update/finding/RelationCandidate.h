@@ -9,6 +9,7 @@
 #include "solver/autoconstraint/YSKManager.h"
 
 #include <cstddef>
+#include <cstdint>
 #include <map>
 #include <string>
 #include <unordered_map>
@@ -139,8 +140,8 @@ public:
     bool ContainsEntity(int entity);
     // Keeps the first candidate of each key, in order, when the index is stale; the count.
     size_t RemoveDuplicates();
-    // Appends every accepted candidate of other that is not created yet, marking it created
-    // there.
+    // Moves every accepted candidate of other that is not created yet to the end of this list;
+    // other is left empty. Into an empty list the candidates move without being copied.
     void Merge(RelationCandidateList& other);
     // Matches or makes a relation for each accepted candidate not yet created, listing each as
     // found with its level and appending it to out when given; Fail when one cannot be made.
@@ -151,12 +152,25 @@ public:
     void Clear();
 
 private:
-    bool IsIndexUpToDate() const { return m_index.size() == m_candidates.size(); }
+    bool IsIndexUpToDate() const { return m_indexed == m_candidates.size(); }
     void Index(size_t position);
+    void ClearIndex();
+    // The slot that holds the key's first candidate, else the empty slot where it would go.
+    size_t SlotOf(const RelationCandidateKey& key) const;
+    void GrowSlots();
+    // Empty slots enough for count keys.
+    void ReserveSlots(size_t count);
+
+    static constexpr std::uint32_t s_emptySlot = ~std::uint32_t(0);
 
     Interaction* m_interaction;
     std::vector<RelationCandidate> m_candidates;
-    std::unordered_map<RelationCandidateKey, size_t, RelationCandidateKeyHash> m_index;
+    // The index: the position of the first candidate of each key, open-addressed in a power of
+    // two of slots that is kept at least half empty, its keys read from the candidates. A find
+    // indexes each of its hundreds of thousands of candidates, which a node per key would
+    // allocate one by one and then wander through.
+    std::vector<std::uint32_t> m_slots;
+    size_t m_indexed = 0;  // keys held
     std::unordered_set<int> m_entities;
     EntityFactsMemo m_facts;
     std::unordered_map<int, ReferenceBehaviour> m_behaviours;

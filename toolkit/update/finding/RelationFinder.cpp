@@ -74,8 +74,8 @@ std::vector<int> IdsOf(const Container& objects)
     return ids;
 }
 
-template <typename T>
-std::vector<int> SortedIdsOf(const std::set<T*>& objects)
+template <typename Container>
+std::vector<int> SortedIdsOf(const Container& objects)
 {
     std::vector<int> ids = IdsOf(objects);
     std::sort(ids.begin(), ids.end());
@@ -400,7 +400,8 @@ void RelationFinder::ClearFoundRelations(bool destroy)
     }
     if (destroy) {
         // What the interaction no longer holds is destroyed all the same.
-        const std::set<Relation*> relations = m_createdRelations;
+        const std::vector<Relation*> relations(m_createdRelations.begin(),
+                                               m_createdRelations.end());
         for (Relation* relation : relations)
             relation->Destroy();
         const std::set<VirtualVertex*> vertices = m_createdVertices;

@@ -13,6 +13,7 @@
 
 #include <map>
 #include <set>
+#include <unordered_set>
 #include <utility>
 #include <vector>
 
@@ -115,7 +116,7 @@ public:
     {
         return m_createdVertices.count(vertex) != 0;
     }
-    const std::set<Relation*>& GetCreatedRelations() const { return m_createdRelations; }
+    const std::unordered_set<Relation*>& GetCreatedRelations() const { return m_createdRelations; }
     const std::set<VirtualVertex*>& GetCreatedVirtualVertices() const { return m_createdVertices; }
     // With destroy the created relations and virtual vertices are destroyed; in both cases
     // they are forgotten and the found map is emptied.
@@ -207,7 +208,9 @@ private:
     bool m_lockTorusRadius = false;
     bool m_lockTorusMinorRadius = false;
     bool m_lockConeHalfAngle = false;
-    std::set<Relation*> m_createdRelations;
+    // Hashed: a find adds each relation it makes, and a tree keyed by address would make each
+    // addition a descent of scattered reads; nothing walks it in order.
+    std::unordered_set<Relation*> m_createdRelations;
     std::set<VirtualVertex*> m_createdVertices;
     std::map<Relation*, int, TaggedEntityPtrLessThan> m_foundRelations;
     std::vector<Reference*> m_symmetryPlanes;

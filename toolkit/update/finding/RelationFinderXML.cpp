@@ -50,8 +50,8 @@ bool DoIOReferenceList(XMLIO& xmlio, Interaction* interaction, const char* eleme
     if (!xmlio.IsReading()) {
         for (const T* object : objects)
             ids.push_back(object->GetEntityId());
-        // A set of objects is ordered by address: written by id, one session saves the same text
-        // every time. A list keeps the order it was given.
+        // A set of objects is ordered by address or hash: written by id, one session saves the same
+        // text every time. A list keeps the order it was given.
         if constexpr (!std::is_same_v<Container, std::vector<T*>>)
             std::sort(ids.begin(), ids.end());
     }
