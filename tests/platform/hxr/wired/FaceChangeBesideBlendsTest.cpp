@@ -5,8 +5,14 @@
 // kernel does; a move it applies leaves a valid body that grew, one it cannot make is refused.
 #include "WiredTestBase.h"
 #include "tests/platform/brennik/fixtures/SampleParts.h"
+#include "tests/platform/hxr/ReportedReason.h"
 
 #include <BRepCheck_Analyzer.hxx>
+
+#include <cstdio>
+#include <string>
+
+#include <unistd.h>
 
 namespace {
 
@@ -15,6 +21,7 @@ struct BlendLayout {
     const char* why;              // what its blends show
     int code;                     // what moving each of its planes beside blends comes to
     std::vector<int> faces = {};  // only these planes, by tag, when given
+    const char* reason = "";      // the reason a refusal gives, when it matters which
 };
 
 // The blends the kernel finds rolling on the face, chains and corner patches with them.
@@ -56,8 +63,10 @@ TEST_F(FaceChangeBesideBlendsTest, FaceMovesAndItsBlendsAreMadeAgain)
          "the blend round a face's foot rolls on the blends of rounded corners; taking them off "
          "joins two faces of one plane that the blends made again would not part",
          HXR_ERROR_topology_change_needed,
-         {3, 10, 12}},
+         {3, 10, 12},
+         "faces beside the blends made again were joined into one"},
     };
+    const std::string report = "/tmp/qel-beside-blends-" + std::to_string(getpid()) + ".xml";
     for (const BlendLayout& layout : layouts) {
         SCOPED_TRACE(std::string(layout.part) + ": " + layout.why);
         brennik::test::RestartSession();
@@ -94,11 +103,18 @@ TEST_F(FaceChangeBesideBlendsTest, FaceMovesAndItsBlendsAreMadeAgain)
             const HXR_FACE_change_reblend_o_s keep{1, 0.0, HXR_REBLEND_default};
             changes[1].change = HXR_CHANGE_reblend;
             changes[1].options = &keep;
+            const HXR_DEBUG_report_start_o_s start{1, true};
+            HXR_DEBUG_report_start(report.c_str(), &start);
             const int code =
                 HXR_FACE_change(static_cast<int>(faces.size()), faces.data(), indices.data(), 2,
                                 changes, 1e-6, nullptr, &m_tracking);
+            const HXR_DEBUG_report_stop_o_s stop{1};
+            HXR_DEBUG_report_stop(&stop);
             HXR_ENTITY_track_r_f(&m_tracking);
             EXPECT_EQ(code, layout.code);
+            if (*layout.reason != '\0') {
+                EXPECT_EQ(hxr::testing::ReportedReason(report), layout.reason);
+            }
             if (code != HXR_ERROR_none)
                 continue;
             EXPECT_TRUE(BRepCheck_Analyzer(brennik::store::ShapeOf(body)).IsValid());
@@ -108,6 +124,7 @@ TEST_F(FaceChangeBesideBlendsTest, FaceMovesAndItsBlendsAreMadeAgain)
         }
         EXPECT_EQ(moved > 0, layout.code == HXR_ERROR_none);
     }
+    std::remove(report.c_str());
 }
 
 }  // namespace
