@@ -48,6 +48,49 @@ LocalRemoval RemoveBlendLocallyNoted(const TopoDS_Shape& body,
     return outcome;
 }
 
+// The last removal of blends that a change made, kept for the next change of the same body with
+// the same faces: a drag's later steps change again the body it started from, removing the same
+// blends each time, and the removal (the blends taken off locally or the body healed over) comes
+// out the same each time, the geometry library being deterministic, so it is made once per drag.
+// Only a removal that was made is kept: one stopped at a limit answers for the call it ran in.
+// The shapes it holds keep the body's own entities alive, so no later body can be taken for it.
+struct LastRemoval {
+    TopoDS_Shape body;
+    std::vector<TopoDS_Shape> faces;
+    bool mayBeLocal = false;
+    bool local = false;
+    TopoDS_Shape shape;
+    BRepTools_History history;
+
+    bool Made(const TopoDS_Shape& of, const std::vector<TopoDS_Shape>& removed, bool mayBe) const
+    {
+        if (body.IsNull() || !body.IsEqual(of) || mayBeLocal != mayBe ||
+            faces.size() != removed.size())
+            return false;
+        for (size_t i = 0; i < faces.size(); ++i)
+            if (!faces[i].IsEqual(removed[i]))
+                return false;
+        return true;
+    }
+    void Keep(const TopoDS_Shape& of, const std::vector<TopoDS_Shape>& removed, bool mayBe,
+              bool wasLocal, const TopoDS_Shape& made, const BRepTools_History& madeHistory)
+    {
+        body = of;
+        faces = removed;
+        mayBeLocal = mayBe;
+        local = wasLocal;
+        shape = made;
+        history = madeHistory;
+    }
+};
+
+// Per thread, as the calls are.
+LastRemoval& LastRemovalMade()
+{
+    thread_local LastRemoval t_last;
+    return t_last;
+}
+
 // The history of a removal that rebuilt only the faces around the removed ones: every face it
 // rebuilt counts as changed.
 History RecordLocalHistory(const TopoDS_Shape& body, const TopoDS_Shape& shape,
@@ -199,6 +242,14 @@ int RemoveFaces(const TopoDS_Shape& body, const std::vector<TopoDS_Shape>& faces
                 TopoDS_Shape& shape, BRepTools_History& history, std::string& detail,
                 bool mayBeLocal, bool* local)
 {
+    LastRemoval& last = LastRemovalMade();
+    if (last.Made(body, faces, mayBeLocal)) {
+        shape = last.shape;
+        history = last.history;
+        if (local != nullptr)
+            *local = last.local;
+        return ErrorNone;
+    }
     std::string why;
     const LocalRemoval outcome = mayBeLocal
                                      ? RemoveBlendLocallyNoted(body, faces, shape, history, why)
@@ -209,10 +260,13 @@ int RemoveFaces(const TopoDS_Shape& body, const std::vector<TopoDS_Shape>& faces
         detail = std::string(kBlendNotTakenOff) + ": " + why;
         return ErrorAlgorithmFailed;
     }
-    if (outcome == LocalRemoval::Done)
-        return ErrorNone;
-    return RemoveFacesByHealing(body, faces, shape, history, detail,
-                                LimitForHealingBesideBlends(CountOf(body, TopAbs_FACE)));
+    int error = ErrorNone;
+    if (outcome != LocalRemoval::Done)
+        error = RemoveFacesByHealing(body, faces, shape, history, detail,
+                                     LimitForHealingBesideBlends(CountOf(body, TopAbs_FACE)));
+    if (error == ErrorNone)
+        last.Keep(body, faces, mayBeLocal, outcome == LocalRemoval::Done, shape, history);
+    return error;
 }
 
 Result DeleteFaces(const TopoDS_Shape& body, const std::vector<TopoDS_Shape>& faces)
