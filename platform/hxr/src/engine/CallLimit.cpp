@@ -7,6 +7,7 @@
 
 #include <algorithm>
 #include <ctime>
+#include <utility>
 
 namespace hxr::engine {
 namespace {
@@ -15,6 +16,14 @@ namespace {
 // 1,000 faces gets 30 s.
 constexpr double kBaseSeconds = 5.0;
 constexpr double kSecondsPerFace = 0.025;
+
+// A change's healing of the gap its blends leave, which the change makes again, is one step of a
+// drag that is to end within 1 s on a part of up to 350 faces and within 10 s up to 1,000: it gets
+// three quarters of that, growing past 350 faces to about 5.6 s at 1,000. Such a healing works
+// over the whole body once per group of blends; one that has not ended by then is stopped.
+constexpr double kHealBaseSeconds = 0.75;
+constexpr int kHealFaces = 350;
+constexpr double kHealSecondsPerFace = 0.0075;
 
 // An instrumented build (the sanitizers) runs the library several times slower; its limits
 // grow with it so that the calls a plain build makes are made there too.
@@ -64,7 +73,29 @@ public:
     }
     double Left() const { return m_limit - (ThreadSeconds() - m_start); }
     void Stop() { m_past = true; }
-    Standard_Boolean UserBreak() override { return m_past || ((++m_asked & 31u) == 0 && Past()); }
+    // Whether the open step has used its own seconds.
+    bool StepPast()
+    {
+        if (!m_stepPast && m_stepEnd > 0.0)
+            m_stepPast = ThreadSeconds() > m_stepEnd;
+        return m_stepPast;
+    }
+    // The open step's known failure is asked on every question: the library asks once between
+    // the parts of a step (a healing's features), where a stop saves the most, and a sampled
+    // answer would miss it.
+    Standard_Boolean UserBreak() override
+    {
+        if (m_past || m_stepPast)
+            return true;
+        if ((++m_asked & 31u) == 0 && (Past() || StepPast()))
+            return true;
+        return m_known && m_known();
+    }
+
+    // What the open step (StepStop) stops at besides the call's limit.
+    std::function<bool()> m_known;
+    double m_stepEnd = 0.0;  // the thread's processor time the step's limit ends at; 0 for none
+    bool m_stepPast = false;
 
 protected:
     void Show(const Message_ProgressScope&, const Standard_Boolean) override {}
@@ -103,10 +134,49 @@ int FaceCount(const TopoDS_Shape& shape)
 
 CallLimit::CallLimit() { ++t_call.depth; }
 
+StepStop::StepStop(double seconds, std::function<bool()> known)
+{
+    if (!CallRunning())
+        return;
+    LimitIndicator& indicator = t_call.Indicator();
+    m_open = true;
+    m_outerKnown = indicator.m_known;
+    m_outerEnd = indicator.m_stepEnd;
+    m_outerPast = indicator.m_stepPast;
+    // What an outer step stops at still holds inside this one.
+    indicator.m_known = [outer = m_outerKnown, known = std::move(known)] {
+        return (known && known()) || (outer && outer());
+    };
+    if (seconds > 0.0) {
+        const double end = ThreadSeconds() + seconds;
+        indicator.m_stepEnd = m_outerEnd > 0.0 ? std::min(m_outerEnd, end) : end;
+    }
+}
+
+StepStop::~StepStop()
+{
+    if (!m_open || t_call.indicator.IsNull())
+        return;
+    t_call.indicator->m_known = std::move(m_outerKnown);
+    t_call.indicator->m_stepEnd = m_outerEnd;
+    t_call.indicator->m_stepPast = m_outerPast;
+}
+
+bool StepStop::PastItsSeconds() const
+{
+    return m_open && !t_call.indicator.IsNull() && t_call.indicator->StepPast();
+}
+
 CallLimit::~CallLimit()
 {
     if (--t_call.depth == 0)
         t_call.indicator.Nullify();
+}
+
+double LimitForHealingBesideBlends(int faces)
+{
+    const double seconds = kHealBaseSeconds + kHealSecondsPerFace * std::max(0, faces - kHealFaces);
+    return kBuildSlowness * seconds;
 }
 
 double LimitForFaces(int faces)

@@ -13,6 +13,8 @@
 #include <Message_ProgressRange.hxx>
 #include <TopoDS_Shape.hxx>
 
+#include <functional>
+
 namespace hxr::engine {
 
 // The limit of the call that opens it, counted from the call's first long step. A scope opened
@@ -24,6 +26,28 @@ public:
     ~CallLimit();
     CallLimit(const CallLimit&) = delete;
     CallLimit& operator=(const CallLimit&) = delete;
+};
+
+// One long step of the running call that may stop before the call's limit, while the scope is
+// open: once `known` answers true (the step's failure is known before its end, as a healing's
+// once it could not remove one of its features), or once the step has used `seconds` of
+// processor time (0: no limit of its own). A step stopped so fails as one stopped at the call's
+// limit does, but the call keeps its time: its later steps run. Outside any call it does nothing.
+class StepStop {
+public:
+    StepStop(double seconds, std::function<bool()> known);
+    ~StepStop();
+    StepStop(const StepStop&) = delete;
+    StepStop& operator=(const StepStop&) = delete;
+
+    // Whether the step has used its own seconds.
+    bool PastItsSeconds() const;
+
+private:
+    bool m_open = false;
+    std::function<bool()> m_outerKnown;
+    double m_outerEnd = 0.0;
+    bool m_outerPast = false;
 };
 
 // The range for one long step of the library on `shape`. The first step of a call sets the
@@ -52,5 +76,9 @@ bool PastLimit();
 
 // The limit a call on a shape of that many faces gets, in seconds of processor time.
 double LimitForFaces(int faces);
+
+// The seconds of processor time a change gets for healing the gap of the blends it makes again,
+// on a body of that many faces: what keeps a drag's step within its time.
+double LimitForHealingBesideBlends(int faces);
 
 }  // namespace hxr::engine

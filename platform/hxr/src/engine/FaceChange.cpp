@@ -734,6 +734,30 @@ std::vector<FaceChange> WithSmoothFollowers(const TopoDS_Shape& body,
     return all;
 }
 
+constexpr const char* kJoinedBesideBlends =
+    "faces beside the blends made again were joined into one";
+
+// Whether healing the blends' gap over the body joined two of its faces into one, each kept by
+// it as that one face of the healed shape. Known as soon as the healing ends, before the faces are
+// changed and the blends made again, which do not part them.
+bool HealingJoinedFaces(const TopoDS_Shape& body, const TopoDS_Shape& healed,
+                        const BRepTools_History& history)
+{
+    TopTools_IndexedMapOfShape faces, made;
+    TopExp::MapShapes(body, TopAbs_FACE, faces);
+    TopExp::MapShapes(healed, TopAbs_FACE, made);
+    TopTools_MapOfShape kept;
+    for (int i = 1; i <= faces.Extent(); ++i) {
+        TopTools_MapOfShape images;
+        for (const TopoDS_Shape& image : ImagesOf(history, faces(i)))
+            if (made.Contains(image))
+                images.Add(image);
+        if (images.Extent() == 1 && !kept.Add(TopTools_MapIteratorOfMapOfShape(images).Key()))
+            return true;
+    }
+    return false;
+}
+
 // Whether a face of the body other than the removed ones was joined with another face: the
 // history lists every face it touched, so the faces it leaves out are unchanged.
 bool JoinsKeptFaces(const std::vector<TopoDS_Shape>& removed, const History& history)
@@ -808,6 +832,9 @@ Result ChangeFaces(const TopoDS_Shape& body, const std::vector<FaceChange>& aske
         int error = ErrorNone;
         if (!removed.empty())
             error = RemoveFaces(body, removed, shape, history, why, mayBeLocal, &local);
+        if (error == ErrorNone && !removed.empty() && !local &&
+            HealingJoinedFaces(body, shape, history))
+            return Result::Failure(ErrorTopologyChangeNeeded, kJoinedBesideBlends);
         // Without blends or tapers the one modification makes the whole history, and it names
         // each entity it replaces: the history lists those alone.
         bool surfacesOnly = true;
@@ -849,8 +876,7 @@ Result ChangeFaces(const TopoDS_Shape& body, const std::vector<FaceChange>& aske
         // do not part them. Faces the change was not asked to remove stay the faces they were,
         // or whatever refers to one of them would lose it.
         if (!removed.empty() && JoinsKeptFaces(removed, result.history))
-            return Result::Failure(ErrorTopologyChangeNeeded,
-                                   "faces beside the blends made again were joined into one");
+            return Result::Failure(ErrorTopologyChangeNeeded, kJoinedBesideBlends);
         RelinkBlends(result.history, blends, newBlendFaces);
         RelinkCornerPatches(result.history, result.shape, patches);
         for (size_t i = 0; i < changes.size(); ++i) {

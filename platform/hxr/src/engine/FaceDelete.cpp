@@ -9,6 +9,7 @@
 #include "engine/ShapeChecks.h"
 #include "engine/TrialRun.h"
 
+#include <BOPAlgo_Alerts.hxx>
 #include <BRepAdaptor_Surface.hxx>
 #include <BRepAlgoAPI_Defeaturing.hxx>
 #include <TopExp.hxx>
@@ -16,10 +17,24 @@
 #include <TopTools_IndexedDataMapOfShapeListOfShape.hxx>
 #include <TopoDS.hxx>
 
+#include <cstdio>
+
 namespace hxr::engine {
 namespace {
 
 constexpr const char* kBlendNotTakenOff = "the blend could not be taken off";
+constexpr const char* kFaceNotHealedOver = "a face could not be removed by healing";
+
+// The library's healing of gaps, which can tell while it runs whether it has already left a
+// feature in place: it goes on to the others, but the faces that feature keeps refuse the removal.
+class Healing : public BRepAlgoAPI_Defeaturing {
+public:
+    bool KeptAFeature() const
+    {
+        return myFeatureRemovalTool.HasWarning(
+            STANDARD_TYPE(BOPAlgo_AlertUnableToRemoveTheFeature));
+    }
+};
 
 // The local removal of a blend, its decline written into the debug report so that the
 // whole-body path taken after it explains itself.
@@ -31,6 +46,49 @@ LocalRemoval RemoveBlendLocallyNoted(const TopoDS_Shape& body,
     if (outcome == LocalRemoval::NotLocal && faces.size() == 1)
         DebugReportNote("the blend is not taken off locally: " + why);
     return outcome;
+}
+
+// The last removal of blends that a change made, kept for the next change of the same body with
+// the same faces: a drag's later steps change again the body it started from, removing the same
+// blends each time, and the removal (the blends taken off locally or the body healed over) comes
+// out the same each time, the geometry library being deterministic, so it is made once per drag.
+// Only a removal that was made is kept: one stopped at a limit answers for the call it ran in.
+// The shapes it holds keep the body's own entities alive, so no later body can be taken for it.
+struct LastRemoval {
+    TopoDS_Shape body;
+    std::vector<TopoDS_Shape> faces;
+    bool mayBeLocal = false;
+    bool local = false;
+    TopoDS_Shape shape;
+    BRepTools_History history;
+
+    bool Made(const TopoDS_Shape& of, const std::vector<TopoDS_Shape>& removed, bool mayBe) const
+    {
+        if (body.IsNull() || !body.IsEqual(of) || mayBeLocal != mayBe ||
+            faces.size() != removed.size())
+            return false;
+        for (size_t i = 0; i < faces.size(); ++i)
+            if (!faces[i].IsEqual(removed[i]))
+                return false;
+        return true;
+    }
+    void Keep(const TopoDS_Shape& of, const std::vector<TopoDS_Shape>& removed, bool mayBe,
+              bool wasLocal, const TopoDS_Shape& made, const BRepTools_History& madeHistory)
+    {
+        body = of;
+        faces = removed;
+        mayBeLocal = mayBe;
+        local = wasLocal;
+        shape = made;
+        history = madeHistory;
+    }
+};
+
+// Per thread, as the calls are.
+LastRemoval& LastRemovalMade()
+{
+    thread_local LastRemoval t_last;
+    return t_last;
 }
 
 // The history of a removal that rebuilt only the faces around the removed ones: every face it
@@ -98,25 +156,47 @@ bool NearGeneralSurfaces(const TopoDS_Shape& body, const std::vector<TopoDS_Shap
 }  // namespace
 
 int RemoveFacesByHealing(const TopoDS_Shape& body, const std::vector<TopoDS_Shape>& faces,
-                         TopoDS_Shape& healed, BRepTools_History& history, std::string& detail)
+                         TopoDS_Shape& healed, BRepTools_History& history, std::string& detail,
+                         double seconds)
 {
-    const auto heal = [&](BRepAlgoAPI_Defeaturing& algo, const Message_ProgressRange& range) {
+    // The healing takes the features off one after another; once it could not take one off, the
+    // faces it leaves refuse the removal whatever becomes of the others, so it is stopped there
+    // rather than healing on over the whole body.
+    const auto heal = [&](Healing& algo) {
         algo.SetShape(body);
         for (const TopoDS_Shape& face : faces)
             algo.AddFaceToRemove(face);
         algo.SetRunParallel(false);
         algo.SetToFillHistory(true);
-        algo.Build(range);
+        algo.Build(LongStep(body));
+    };
+    const auto known = [](const Healing* algo) { return [algo] { return algo->KeptAFeature(); }; };
+    const auto pastItsSeconds = [&] {
+        char text[96];
+        std::snprintf(text, sizeof(text),
+                      "the healing of the gap ran past the %.2f s set for it from the body's size",
+                      seconds);
+        detail = text;
+        return ErrorAlgorithmFailed;
     };
     // The healing's own Booleans take no range, and an intersection among them can run without
     // end beside a general surface: inside a call such a healing is tried apart first, where the
-    // call's limit can kill it. Any other is stopped through its range.
+    // call's limit, or the healing's own, can kill it. Any other is stopped through its range. A
+    // healing that fails apart fails here too (the library is deterministic): it is refused
+    // without a second run.
     if (CallRunning() && NearGeneralSurfaces(body, faces)) {
-        const Trial trial = TryApart(SecondsLeftFor(body), [&] {
-            BRepAlgoAPI_Defeaturing algo;
-            heal(algo, Message_ProgressRange());
+        const double callLeft = SecondsLeftFor(body);
+        const bool ownEndsFirst = seconds > 0.0 && seconds < callLeft;
+        // The child is killed at the healing's seconds: it keeps no limit of its own.
+        const Trial trial = TryApartJudged(ownEndsFirst ? seconds : callLeft, [&] {
+            Healing algo;
+            const StepStop stop(0.0, known(&algo));
+            heal(algo);
+            return PastLimit() || !algo.KeptAFeature();
         });
         if (trial == Trial::PastLimit) {
+            if (ownEndsFirst)
+                return pastItsSeconds();
             StopCall();
             detail = "the healing of the gap ran past the call's limit";
             return ErrorAlgorithmFailed;
@@ -125,9 +205,22 @@ int RemoveFacesByHealing(const TopoDS_Shape& body, const std::vector<TopoDS_Shap
             detail = "the healing of the gap faulted";
             return ErrorAlgorithmFailed;
         }
+        if (trial == Trial::Failed) {
+            detail = kFaceNotHealedOver;
+            return ErrorUnsupported;
+        }
     }
-    BRepAlgoAPI_Defeaturing algo;
-    heal(algo, LongStep(body));
+    Healing algo;
+    const StepStop stop(seconds, known(&algo));
+    heal(algo);
+    // A feature stopped part-way is one the library says it could not remove: a stop at a limit
+    // is told first, as the limit's.
+    if (algo.HasErrors() && stop.PastItsSeconds())
+        return pastItsSeconds();
+    if (algo.KeptAFeature() && !PastLimit()) {
+        detail = kFaceNotHealedOver;
+        return ErrorUnsupported;
+    }
     if (!algo.IsDone() || algo.HasErrors() || !Made(algo.Shape())) {
         detail = "the faces could not be removed";
         return ErrorAlgorithmFailed;
@@ -137,7 +230,7 @@ int RemoveFacesByHealing(const TopoDS_Shape& body, const std::vector<TopoDS_Shap
     for (const TopoDS_Shape& face : faces) {
         for (const TopoDS_Shape& image : ImagesOf(history, face)) {
             if (ContainsSubShape(healed, image)) {
-                detail = "a face could not be removed by healing";
+                detail = kFaceNotHealedOver;
                 return ErrorUnsupported;
             }
         }
@@ -149,6 +242,14 @@ int RemoveFaces(const TopoDS_Shape& body, const std::vector<TopoDS_Shape>& faces
                 TopoDS_Shape& shape, BRepTools_History& history, std::string& detail,
                 bool mayBeLocal, bool* local)
 {
+    LastRemoval& last = LastRemovalMade();
+    if (last.Made(body, faces, mayBeLocal)) {
+        shape = last.shape;
+        history = last.history;
+        if (local != nullptr)
+            *local = last.local;
+        return ErrorNone;
+    }
     std::string why;
     const LocalRemoval outcome = mayBeLocal
                                      ? RemoveBlendLocallyNoted(body, faces, shape, history, why)
@@ -159,9 +260,13 @@ int RemoveFaces(const TopoDS_Shape& body, const std::vector<TopoDS_Shape>& faces
         detail = std::string(kBlendNotTakenOff) + ": " + why;
         return ErrorAlgorithmFailed;
     }
-    if (outcome == LocalRemoval::Done)
-        return ErrorNone;
-    return RemoveFacesByHealing(body, faces, shape, history, detail);
+    int error = ErrorNone;
+    if (outcome != LocalRemoval::Done)
+        error = RemoveFacesByHealing(body, faces, shape, history, detail,
+                                     LimitForHealingBesideBlends(CountOf(body, TopAbs_FACE)));
+    if (error == ErrorNone)
+        last.Keep(body, faces, mayBeLocal, outcome == LocalRemoval::Done, shape, history);
+    return error;
 }
 
 Result DeleteFaces(const TopoDS_Shape& body, const std::vector<TopoDS_Shape>& faces)

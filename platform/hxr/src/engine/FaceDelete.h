@@ -20,14 +20,18 @@ Result DeleteFaces(const TopoDS_Shape& body, const std::vector<TopoDS_Shape>& fa
 
 // The removal step alone, for operations that remove blends on their way (re-blending): one
 // blend is taken off locally where it can be and `mayBeLocal` allows it (`local`, when given,
-// tells whether it was), anything else healed over as below.
+// tells whether it was), anything else healed over as below within the time a drag's step has
+// for it (LimitForHealingBesideBlends).
 int RemoveFaces(const TopoDS_Shape& body, const std::vector<TopoDS_Shape>& faces,
                 TopoDS_Shape& shape, BRepTools_History& history, std::string& detail,
                 bool mayBeLocal = true, bool* local = nullptr);
 
 // The healing step alone, for operations that remove faces on their way (re-blending):
-// gives the healed shape and the history, or an error with its reason.
+// gives the healed shape and the history, or an error with its reason. Inside a call the healing
+// stops, refused, once it could not remove a feature (the rest of its work would not change
+// that), and once it has used `seconds` of processor time when given (0: the call's limit alone).
 int RemoveFacesByHealing(const TopoDS_Shape& body, const std::vector<TopoDS_Shape>& faces,
-                         TopoDS_Shape& healed, BRepTools_History& history, std::string& detail);
+                         TopoDS_Shape& healed, BRepTools_History& history, std::string& detail,
+                         double seconds = 0.0);
 
 }  // namespace hxr::engine

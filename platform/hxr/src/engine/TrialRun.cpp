@@ -15,11 +15,12 @@ namespace {
 // How the child tells the step ended (a fault or a kill ends it otherwise).
 constexpr int kEnded = 0;
 constexpr int kThrew = 3;
+constexpr int kFailed = 4;
 
 // The child process of one trial: killed and reaped on any way out, so no trial outlives it.
 class Child {
 public:
-    explicit Child(const std::function<void()>& step) : m_pid(fork())
+    explicit Child(const std::function<bool()>& step) : m_pid(fork())
     {
         if (m_pid == 0)
             RunAndExit(step);
@@ -56,7 +57,7 @@ public:
     }
 
 private:
-    [[noreturn]] static void RunAndExit(const std::function<void()>& step)
+    [[noreturn]] static void RunAndExit(const std::function<bool()>& step)
     {
         // A fault ends the child by the default action: the handlers the caller installed
         // would jump back into a copy of the caller's call.
@@ -64,7 +65,7 @@ private:
             std::signal(signal, SIG_DFL);
         int code = kEnded;
         try {
-            step();
+            code = step() ? kEnded : kFailed;
         } catch (...) {
             code = kThrew;
         }
@@ -94,6 +95,14 @@ private:
 
 Trial TryApart(double seconds, const std::function<void()>& step)
 {
+    return TryApartJudged(seconds, [&] {
+        step();
+        return true;
+    });
+}
+
+Trial TryApartJudged(double seconds, const std::function<bool()>& step)
+{
     Child child(step);
     if (!child.Started())
         return Trial::NotRun;
@@ -102,6 +111,8 @@ Trial TryApart(double seconds, const std::function<void()>& step)
     for (;;) {
         int status = 0;
         if (child.Ended(status)) {
+            if (WIFEXITED(status) && WEXITSTATUS(status) == kFailed)
+                return Trial::Failed;
             const bool ended = WIFEXITED(status) &&
                                (WEXITSTATUS(status) == kEnded || WEXITSTATUS(status) == kThrew);
             return ended ? Trial::Ended : Trial::Faulted;

@@ -3,10 +3,10 @@
 // The library's healing of a gap (its defeaturing) fills it through Booleans it starts without
 // a range, and one intersection of an edge with a B-spline face among them can run without end
 // and never asks whether to stop. Such a step is run once in a child process, which is killed
-// once it has used the seconds it was given; only a step that ended there is run again in the
-// calling process. The library is deterministic (its parallel modes are off, and the child starts
-// from this process's very memory), so the second run ends as the first did, and its result is
-// the process's own shapes with the history they need.
+// once it has used the seconds it was given; only a step that ended there, and did not answer
+// that it failed, is run again in the calling process. The library is deterministic (its parallel
+// modes are off, and the child starts from this process's very memory), so the second run ends as
+// the first did, and its result is the process's own shapes with the history they need.
 #pragma once
 
 #include <functional>
@@ -15,6 +15,7 @@ namespace hxr::engine {
 
 enum class Trial {
     Ended,      // the step ended within its seconds: running it here ends too
+    Failed,     // the step ended answering that it failed: running it here fails the same way
     PastLimit,  // the step ran past its seconds and was killed
     Faulted,    // the step ended the child by a fault: running it here would fault too
     NotRun,     // no child could be started: the caller runs the step as it would without one
@@ -25,5 +26,9 @@ enum class Trial {
 // child: only whether it ended comes back. The child dies of a fault in the step, as a process
 // would; it never runs on into the caller's recovery.
 Trial TryApart(double seconds, const std::function<void()>& step);
+
+// As TryApart, for a step that answers whether it succeeded: one that ended answering false gives
+// Failed, so that the caller learns of a failure without running the step again.
+Trial TryApartJudged(double seconds, const std::function<bool()>& step);
 
 }  // namespace hxr::engine

@@ -1,11 +1,23 @@
 // A call whose geometry-library steps run past the call's limit is stopped: it fails with an
 // add-on error, the body stays as it was, and the next call, under the body's own limit, works.
+// A step may also stop short of the call's limit, at its own seconds or once its failure is known
+// (a healing that could not remove one of its features): it fails with its reason, and the call's
+// later steps still run.
 #include "WiredTestBase.h"
+#include "engine/CallLimit.h"
 #include "hxr_test.h"
 #include "tests/platform/brennik/fixtures/SampleParts.h"
+#include "tests/platform/hxr/ReportedReason.h"
 
+#include <Message_ProgressScope.hxx>
+#include <TopExp.hxx>
+#include <TopTools_IndexedMapOfShape.hxx>
+
+#include <cstdio>
 #include <functional>
 #include <string>
+
+#include <unistd.h>
 
 namespace {
 
@@ -15,6 +27,24 @@ protected:
     {
         hxr::test::Reset();
         WiredTest::TearDown();
+    }
+
+    // The planar face of the body that shares no vertex with the given one.
+    static int FaceApartFrom(int body, int face)
+    {
+        TopTools_IndexedMapOfShape near;
+        TopExp::MapShapes(brennik::store::ShapeOf(face), TopAbs_VERTEX, near);
+        for (int other : Faces(body)) {
+            const TopoDS_Shape shape = brennik::store::ShapeOf(other);
+            if (BRepAdaptor_Surface(TopoDS::Face(shape)).GetType() != GeomAbs_Plane)
+                continue;
+            bool apart = true;
+            for (TopExp_Explorer v(shape, TopAbs_VERTEX); v.More() && apart; v.Next())
+                apart = !near.Contains(v.Current());
+            if (apart)
+                return other;
+        }
+        return 0;
     }
 };
 
@@ -98,6 +128,62 @@ TEST_F(CallLimitTest, AHealingThatWouldNotEndIsStoppedAtTheLimit)
         EXPECT_EQ(m_tracking.n_track_records, 0);
         ExpectUnchanged(body, before);
     }
+}
+
+// Steps stopped short of the call's limit: once their failure is known, and at their own seconds.
+// Each fails where it stands, and neither takes the call's time from the steps after it.
+TEST_F(CallLimitTest, AStepStoppedShortOfTheCallsLimitLeavesTheCallItsTime)
+{
+    const TopoDS_Shape block = brennik::store::ShapeOf(brennik::build::Block());
+    const hxr::engine::CallLimit call;
+    bool known = false;
+    {
+        const hxr::engine::StepStop step(0.0, [&] { return known; });
+        Message_ProgressScope scope(hxr::engine::LongStep(block), "known", 1);
+        EXPECT_TRUE(scope.More());
+        known = true;
+        EXPECT_FALSE(scope.More());
+    }
+    {
+        const hxr::engine::StepStop step(1e-6, nullptr);
+        while (!step.PastItsSeconds()) {
+        }
+        Message_ProgressScope scope(hxr::engine::LongStep(block), "own seconds", 1);
+        EXPECT_FALSE(scope.More());
+    }
+    Message_ProgressScope later(hxr::engine::LongStep(block), "later", 1);
+    EXPECT_TRUE(later.More());
+    EXPECT_FALSE(hxr::engine::PastLimit());
+}
+
+// Deleting a block's blend with the face across from it, which the neighbours, all parallel to
+// it, cannot close over: the healing leaves that face and stops there. The delete is refused with
+// that reason and changes nothing, whether the healing runs in the call or, beside a blend on a
+// general surface, is tried apart first, whose answer then stands without a second run.
+TEST_F(CallLimitTest, AHealingThatLeavesAFaceStopsThereAndIsRefused)
+{
+    const std::string report = "/tmp/qel-call-limit-" + std::to_string(getpid()) + ".xml";
+    for (const auto& [name, make] :
+         {std::pair<const char*, int (*)()>{"in the call",
+                                            [] { return brennik::build::BlockWithBlend(2.0); }},
+          {"tried apart first", [] { return brennik::build::BlockWithBlendSurface(2.0); }}}) {
+        SCOPED_TRACE(name);
+        const int body = make();
+        const int blend = NonPlanarFaces(body).front();
+        const int faces[2] = {FaceApartFrom(body, blend), blend};
+        ASSERT_NE(faces[0], 0);
+        const Snapshot before = Snap(body);
+        const HXR_DEBUG_report_start_o_s start{1, true};
+        HXR_DEBUG_report_start(report.c_str(), &start);
+        const HXR_FACE_delete_o_s options{1};
+        EXPECT_EQ(HXR_FACE_delete(2, faces, &options, &m_tracking), HXR_ERROR_unsupported);
+        const HXR_DEBUG_report_stop_o_s stop{1};
+        HXR_DEBUG_report_stop(&stop);
+        EXPECT_EQ(hxr::testing::ReportedReason(report), "a face could not be removed by healing");
+        EXPECT_EQ(m_tracking.n_track_records, 0);
+        ExpectUnchanged(body, before);
+    }
+    std::remove(report.c_str());
 }
 
 }  // namespace

@@ -5,8 +5,14 @@
 // kernel does; a move it applies leaves a valid body that grew, one it cannot make is refused.
 #include "WiredTestBase.h"
 #include "tests/platform/brennik/fixtures/SampleParts.h"
+#include "tests/platform/hxr/ReportedReason.h"
 
 #include <BRepCheck_Analyzer.hxx>
+
+#include <cstdio>
+#include <string>
+
+#include <unistd.h>
 
 namespace {
 
@@ -15,6 +21,7 @@ struct BlendLayout {
     const char* why;              // what its blends show
     int code;                     // what moving each of its planes beside blends comes to
     std::vector<int> faces = {};  // only these planes, by tag, when given
+    const char* reason = "";      // the reason a refusal gives, when it matters which
 };
 
 // The blends the kernel finds rolling on the face, chains and corner patches with them.
@@ -39,7 +46,29 @@ std::vector<int> DependentBlends(int face)
     return blends;
 }
 
-class FaceChangeBesideBlendsTest : public WiredTest {};
+class FaceChangeBesideBlendsTest : public WiredTest {
+protected:
+    // Moves the face out by `step` with the blends given made again, as a drag asks the add-on.
+    int MoveBesideBlends(int face, const std::vector<int>& blends, double step)
+    {
+        std::vector<int> faces = {face};
+        std::vector<int> indices = {0};
+        for (int blend : blends) {
+            faces.push_back(blend);
+            indices.push_back(1);
+        }
+        HXR_FACE_change_s changes[2] = {};
+        changes[0].change = HXR_CHANGE_offset;
+        changes[0].offset = step;
+        const HXR_FACE_change_reblend_o_s keep{1, 0.0, HXR_REBLEND_default};
+        changes[1].change = HXR_CHANGE_reblend;
+        changes[1].options = &keep;
+        const int code = HXR_FACE_change(static_cast<int>(faces.size()), faces.data(),
+                                         indices.data(), 2, changes, 1e-6, nullptr, &m_tracking);
+        HXR_ENTITY_track_r_f(&m_tracking);
+        return code;
+    }
+};
 
 TEST_F(FaceChangeBesideBlendsTest, FaceMovesAndItsBlendsAreMadeAgain)
 {
@@ -56,8 +85,10 @@ TEST_F(FaceChangeBesideBlendsTest, FaceMovesAndItsBlendsAreMadeAgain)
          "the blend round a face's foot rolls on the blends of rounded corners; taking them off "
          "joins two faces of one plane that the blends made again would not part",
          HXR_ERROR_topology_change_needed,
-         {3, 10, 12}},
+         {3, 10, 12},
+         "faces beside the blends made again were joined into one"},
     };
+    const std::string report = "/tmp/qel-beside-blends-" + std::to_string(getpid()) + ".xml";
     for (const BlendLayout& layout : layouts) {
         SCOPED_TRACE(std::string(layout.part) + ": " + layout.why);
         brennik::test::RestartSession();
@@ -82,23 +113,15 @@ TEST_F(FaceChangeBesideBlendsTest, FaceMovesAndItsBlendsAreMadeAgain)
             if (blends.empty())
                 continue;
             SCOPED_TRACE("face " + std::to_string(face));
-            std::vector<int> faces = {face};
-            std::vector<int> indices = {0};
-            for (int blend : blends) {
-                faces.push_back(blend);
-                indices.push_back(1);
-            }
-            HXR_FACE_change_s changes[2] = {};
-            changes[0].change = HXR_CHANGE_offset;
-            changes[0].offset = step;
-            const HXR_FACE_change_reblend_o_s keep{1, 0.0, HXR_REBLEND_default};
-            changes[1].change = HXR_CHANGE_reblend;
-            changes[1].options = &keep;
-            const int code =
-                HXR_FACE_change(static_cast<int>(faces.size()), faces.data(), indices.data(), 2,
-                                changes, 1e-6, nullptr, &m_tracking);
-            HXR_ENTITY_track_r_f(&m_tracking);
+            const HXR_DEBUG_report_start_o_s start{1, true};
+            HXR_DEBUG_report_start(report.c_str(), &start);
+            const int code = MoveBesideBlends(face, blends, step);
+            const HXR_DEBUG_report_stop_o_s stop{1};
+            HXR_DEBUG_report_stop(&stop);
             EXPECT_EQ(code, layout.code);
+            if (*layout.reason != '\0') {
+                EXPECT_EQ(hxr::testing::ReportedReason(report), layout.reason);
+            }
             if (code != HXR_ERROR_none)
                 continue;
             EXPECT_TRUE(BRepCheck_Analyzer(brennik::store::ShapeOf(body)).IsValid());
@@ -108,6 +131,41 @@ TEST_F(FaceChangeBesideBlendsTest, FaceMovesAndItsBlendsAreMadeAgain)
         }
         EXPECT_EQ(moved > 0, layout.code == HXR_ERROR_none);
     }
+    std::remove(report.c_str());
+}
+
+// A drag's steps move the face from the body it started from again and again, removing the same
+// blends each time, which the add-on does once and keeps: each step comes out as the first did
+// from that body, and a step of another length moves the face by that length, whatever the kept
+// removal served before.
+TEST_F(FaceChangeBesideBlendsTest, StepsFromOneStartComeOutAsTheFirstDid)
+{
+    const int body = brennik::build::BlockWithBlendChain(2.0);
+    int face = 0;
+    std::vector<int> blends;
+    for (int candidate : Faces(body)) {
+        blends = DependentBlends(candidate);
+        if (blends.size() > 1) {
+            face = candidate;
+            break;
+        }
+    }
+    ASSERT_NE(face, 0);
+    int partition = 0, mark = 0;
+    BQ_ENTITY_ask_partition(body, &partition);
+    BQ_PARTITION_make_pmark(partition, &mark);
+    const double before = Volume(body);
+    std::vector<double> grown;
+    for (double step : {0.5, 0.5, 1.0}) {
+        SCOPED_TRACE("step " + std::to_string(step));
+        ASSERT_EQ(MoveBesideBlends(face, blends, step), HXR_ERROR_none);
+        EXPECT_TRUE(BRepCheck_Analyzer(brennik::store::ShapeOf(body)).IsValid());
+        grown.push_back(Volume(body) - before);
+        BQ_PMARK_goto_2(mark, nullptr, nullptr, nullptr, nullptr, nullptr, nullptr, nullptr);
+    }
+    EXPECT_GT(grown[0], 0.0);
+    EXPECT_NEAR(grown[1], grown[0], 1e-9);
+    EXPECT_GT(grown[2], 1.5 * grown[0]);
 }
 
 }  // namespace
