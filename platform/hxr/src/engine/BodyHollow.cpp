@@ -256,6 +256,20 @@ bool TookVolume(const TopoDS_Shape& before, const TopoDS_Shape& after, double& t
     return std::abs(taken) > kSameVolume * std::max(1.0, volume);
 }
 
+// Whether `taken`, a volume a step takes from the body, is more than next to nothing: told
+// against the body's box, which holds at least the body's volume, and only then against the
+// body's own, which takes far longer to measure.
+bool TakesVolume(const TopoDS_Shape& body, double taken)
+{
+    Bnd_Box box;
+    BRepBndLib::Add(body, box);
+    double x0, y0, z0, x1, y1, z1;
+    box.Get(x0, y0, z0, x1, y1, z1);
+    const double boxVolume = (x1 - x0) * (y1 - y0) * (z1 - z0);
+    return taken > kSameVolume * std::max(1.0, boxVolume) ||
+           taken > kSameVolume * std::max(1.0, VolumeOf(body));
+}
+
 // The two parts of each face's wall: the common ones, or a face's own where it has them.
 class Walls {
 public:
@@ -630,17 +644,8 @@ bool JoinClearCavity(const TopoDS_Shape& body, const HollowOptions& options, con
         }
     }
 
-    // A void lying clear inside the body takes its own volume from it; one of next to nothing is
-    // told against the body's box, which holds at least the body's volume, and only then
-    // against the body's own.
-    const double taken = VolumeOf(cavity);
-    Bnd_Box bodyBox;
-    BRepBndLib::Add(body, bodyBox);
-    double x0, y0, z0, x1, y1, z1;
-    bodyBox.Get(x0, y0, z0, x1, y1, z1);
-    const double boxVolume = (x1 - x0) * (y1 - y0) * (z1 - z0);
-    if (!(taken > kSameVolume * std::max(1.0, boxVolume)) &&
-        !(taken > kSameVolume * std::max(1.0, VolumeOf(body)))) {
+    // A void lying clear inside the body takes its own volume from it.
+    if (!TakesVolume(body, VolumeOf(cavity))) {
         result = Result::Failure(ErrorNoChange, "the cavity left the body as it was");
         return true;
     }
@@ -812,8 +817,8 @@ bool JoinOpenWalls(const TopoDS_Shape& body, const HollowOptions& options, const
     TopoDS_Compound out;
     builder.MakeCompound(out);
     builder.Add(out, solid);
-    double taken = 0.0;
-    if (!TookVolume(body, out, taken) || !(taken > 0.0)) {
+    // The walls take from the body what the moved solid holds.
+    if (!TakesVolume(body, VolumeOf(moved.shape))) {
         result = Result::Failure(ErrorNoChange, "the walls left the body as it was");
         return true;
     }
