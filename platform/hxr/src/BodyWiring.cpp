@@ -43,6 +43,7 @@ void Reset()
     Injected() = {};
     hxr::engine::ForgetEmptyShape();
     SetCallLimit(0.0);
+    StallStepsApart(false);
 }
 
 }  // namespace hxr::test

@@ -5,6 +5,7 @@
 #include "engine/FaceDelete.h"
 #include "engine/HistoryRecorder.h"
 #include "engine/ShapeChecks.h"
+#include "engine/UnstoppableSteps.h"
 
 #include <BRepAdaptor_Curve.hxx>
 #include <BRepAdaptor_Surface.hxx>
@@ -418,13 +419,9 @@ int BlendSupports(const TopoDS_Shape& original, TopoDS_Shape& shape, BRepTools_H
             spread.push_back(s);
         }
     }
-    // The library's blending does not look at its range: it is not started once the call is
-    // past its limit, and a call that passed it while blending ends at the next step.
-    if (PastLimitFor(shape)) {
-        detail = "the blends could not be made";
+    // The library's blending does not look at its range (UnstoppableSteps.h).
+    if (!BuildBlendsWithinLimit(fillet, shape, detail))
         return ErrorAlgorithmFailed;
-    }
-    fillet.Build(LongStep(shape));
     if (!fillet.IsDone() || !Made(fillet.Shape())) {
         detail = "the blends could not be made";
         return ErrorAlgorithmFailed;

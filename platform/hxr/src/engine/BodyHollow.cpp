@@ -22,6 +22,7 @@
 #include <BRep_Builder.hxx>
 #include <BRep_Tool.hxx>
 #include <Bnd_Box.hxx>
+#include <NCollection_DataMap.hxx>
 #include <Precision.hxx>
 #include <Standard_Failure.hxx>
 #include <TopExp.hxx>
@@ -29,6 +30,7 @@
 #include <TopTools_IndexedDataMapOfShapeListOfShape.hxx>
 #include <TopTools_IndexedMapOfShape.hxx>
 #include <TopTools_ListOfShape.hxx>
+#include <TopTools_ShapeMapHasher.hxx>
 #include <TopoDS.hxx>
 #include <TopoDS_Compound.hxx>
 #include <TopoDS_Iterator.hxx>
@@ -255,6 +257,47 @@ bool TookVolume(const TopoDS_Shape& before, const TopoDS_Shape& after, double& t
     taken = volume - VolumeOf(after);
     return std::abs(taken) > kSameVolume * std::max(1.0, volume);
 }
+
+// Whether `taken`, a volume a step takes from the body, is more than next to nothing: told
+// against the body's box, which holds at least the body's volume, and only then against the
+// body's own, which takes far longer to measure.
+bool TakesVolume(const TopoDS_Shape& body, double taken)
+{
+    Bnd_Box box;
+    BRepBndLib::Add(body, box);
+    double x0, y0, z0, x1, y1, z1;
+    box.Get(x0, y0, z0, x1, y1, z1);
+    const double boxVolume = (x1 - x0) * (y1 - y0) * (z1 - z0);
+    return taken > kSameVolume * std::max(1.0, boxVolume) ||
+           taken > kSameVolume * std::max(1.0, VolumeOf(body));
+}
+
+// The outcomes a history records, found by their source at once: the history's own search runs
+// through all of them for each.
+class OutcomeIndex {
+public:
+    explicit OutcomeIndex(const History& history) : m_history(history)
+    {
+        for (const std::vector<EntityOutcome>* list :
+             {&history.faces, &history.edges, &history.vertices}) {
+            for (const EntityOutcome& outcome : *list) {
+                if (!m_outcomes.IsBound(outcome.source))
+                    m_outcomes.Bind(outcome.source, &outcome);
+            }
+        }
+    }
+    // The outcome of `source`; one the history leaves implied (an entity it kept) is asked of it.
+    const EntityOutcome* Find(const TopoDS_Shape& source) const
+    {
+        if (const EntityOutcome* const* outcome = m_outcomes.Seek(source))
+            return *outcome;
+        return m_history.Find(source);
+    }
+
+private:
+    const History& m_history;
+    NCollection_DataMap<TopoDS_Shape, const EntityOutcome*, TopTools_ShapeMapHasher> m_outcomes;
+};
 
 // The two parts of each face's wall: the common ones, or a face's own where it has them.
 class Walls {
@@ -630,17 +673,8 @@ bool JoinClearCavity(const TopoDS_Shape& body, const HollowOptions& options, con
         }
     }
 
-    // A void lying clear inside the body takes its own volume from it; one of next to nothing is
-    // told against the body's box, which holds at least the body's volume, and only then
-    // against the body's own.
-    const double taken = VolumeOf(cavity);
-    Bnd_Box bodyBox;
-    BRepBndLib::Add(body, bodyBox);
-    double x0, y0, z0, x1, y1, z1;
-    bodyBox.Get(x0, y0, z0, x1, y1, z1);
-    const double boxVolume = (x1 - x0) * (y1 - y0) * (z1 - z0);
-    if (!(taken > kSameVolume * std::max(1.0, boxVolume)) &&
-        !(taken > kSameVolume * std::max(1.0, VolumeOf(body)))) {
+    // A void lying clear inside the body takes its own volume from it.
+    if (!TakesVolume(body, VolumeOf(cavity))) {
         result = Result::Failure(ErrorNoChange, "the cavity left the body as it was");
         return true;
     }
@@ -660,8 +694,9 @@ bool JoinClearCavity(const TopoDS_Shape& body, const HollowOptions& options, con
     // A face's partner: the face it moved to, as the region left it.
     const TopTools_IndexedMapOfShape cavityFaces =
         limited ? FacesOf(cavity) : TopTools_IndexedMapOfShape();
+    const OutcomeIndex outcomes(moved.history);
     PairAcrossWalls(result, walls, [&](const TopoDS_Shape& source, const TopoDS_Shape&) {
-        const EntityOutcome* outcome = moved.history.Find(source);
+        const EntityOutcome* outcome = outcomes.Find(source);
         if (outcome == nullptr)
             return std::vector<TopoDS_Shape>();
         return limited ? ImagesIn(regionHistory, cavityFaces, outcome->products)
@@ -675,7 +710,7 @@ bool JoinClearCavity(const TopoDS_Shape& body, const HollowOptions& options, con
 // became once its neighbours moved inwards, on the same surface). One face per wire, the
 // opening's wire kept and its image's turned round: the outer wire's ring and each hole's. False
 // where a wire has no one image.
-bool OpeningRims(const TopoDS_Face& opening, const TopoDS_Face& moved, const History& history,
+bool OpeningRims(const TopoDS_Face& opening, const TopoDS_Face& moved, const OutcomeIndex& history,
                  std::vector<TopoDS_Face>& rims)
 {
     const TopoDS_Face forward = TopoDS::Face(opening.Oriented(TopAbs_FORWARD));
@@ -762,6 +797,7 @@ bool JoinOpenWalls(const TopoDS_Shape& body, const HollowOptions& options, const
     if (!moved.ok || CountOf(moved.shape, TopAbs_SOLID) != 1 || !Made(moved.shape))
         return false;
     const TopTools_IndexedMapOfShape movedFaces = FacesOf(moved.shape);
+    const OutcomeIndex outcomes(moved.history);
 
     BRep_Builder builder;
     TopoDS_Shell shell;
@@ -776,7 +812,7 @@ bool JoinOpenWalls(const TopoDS_Shape& body, const HollowOptions& options, const
     for (TopExp_Explorer it(body, TopAbs_FACE); it.More(); it.Next()) {
         if (!openings.Contains(it.Current()))
             continue;
-        const EntityOutcome* outcome = moved.history.Find(it.Current());
+        const EntityOutcome* outcome = outcomes.Find(it.Current());
         TopoDS_Shape image =
             outcome == nullptr
                 ? it.Current()
@@ -787,7 +823,7 @@ bool JoinOpenWalls(const TopoDS_Shape& body, const HollowOptions& options, const
         images.Add(image);
         TopExp::MapShapes(image, TopAbs_EDGE, rimEdges);
         std::vector<TopoDS_Face> rims;
-        if (!OpeningRims(TopoDS::Face(it.Current()), TopoDS::Face(image), moved.history, rims))
+        if (!OpeningRims(TopoDS::Face(it.Current()), TopoDS::Face(image), outcomes, rims))
             return false;
         for (const TopoDS_Face& rim : rims) {
             if (!BRepCheck_Analyzer(rim, true).IsValid())
@@ -812,8 +848,8 @@ bool JoinOpenWalls(const TopoDS_Shape& body, const HollowOptions& options, const
     TopoDS_Compound out;
     builder.MakeCompound(out);
     builder.Add(out, solid);
-    double taken = 0.0;
-    if (!TookVolume(body, out, taken) || !(taken > 0.0)) {
+    // The walls take from the body what the moved solid holds.
+    if (!TakesVolume(body, VolumeOf(moved.shape))) {
         result = Result::Failure(ErrorNoChange, "the walls left the body as it was");
         return true;
     }
@@ -824,7 +860,7 @@ bool JoinOpenWalls(const TopoDS_Shape& body, const HollowOptions& options, const
     result.history = RecordHistory(body, out, rimHistory);
     // A face's partner: the face it moved to.
     PairAcrossWalls(result, walls, [&](const TopoDS_Shape& source, const TopoDS_Shape&) {
-        const EntityOutcome* outcome = moved.history.Find(source);
+        const EntityOutcome* outcome = outcomes.Find(source);
         if (outcome == nullptr)
             return std::vector<TopoDS_Shape>();
         return outcome->products;

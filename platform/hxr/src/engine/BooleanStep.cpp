@@ -2,6 +2,7 @@
 
 #include "engine/CallLimit.h"
 #include "engine/ShapeChecks.h"
+#include "engine/UnstoppableSteps.h"
 
 #include <BRepAlgoAPI_Common.hxx>
 #include <BRepAlgoAPI_Cut.hxx>
@@ -9,6 +10,7 @@
 #include <ShapeUpgrade_UnifySameDomain.hxx>
 
 #include <memory>
+#include <string>
 
 namespace hxr::engine {
 
@@ -44,11 +46,11 @@ bool UniteOrCut(const TopoDS_Shape& shape, const TopTools_ListOfShape& tools, bo
     TopoDS_Shape made;
     if (!RunBoolean(unite ? BooleanKind::Unite : BooleanKind::Cut, shape, tools, made, history))
         return false;
-    // Unifying faces takes no range: it is not started once the call is past its limit.
-    if (PastLimitFor(made))
-        return false;
+    // Unifying faces takes no range (UnstoppableSteps.h).
     ShapeUpgrade_UnifySameDomain unify(made, true, true, false);
-    unify.Build();
+    std::string detail;
+    if (!UnifyWithinLimit(unify, made, detail))
+        return false;
     if (!Made(unify.Shape()))
         return false;
     history.Merge(unify.History());

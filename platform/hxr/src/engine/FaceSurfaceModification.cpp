@@ -252,6 +252,7 @@ FaceSurfaceModification::FaceSurfaceModification(const TopoDS_Shape& body)
       m_ranges(1, m_allocator),
       m_middles(1, m_allocator),
       m_tolerances(1, m_allocator),
+      m_bounded(1, m_allocator),
       m_edgeFaces(1, m_allocator),
       m_vertexEdges(1, m_allocator),
       m_vertexFaces(1, m_allocator)
@@ -405,6 +406,15 @@ Handle(Geom_Curve) FaceSurfaceModification::CurveOf(const TopoDS_Shape& edge) co
 }
 
 Handle(Geom_Surface) FaceSurfaceModification::BoundedSurfaceOf(const TopoDS_Shape& shape) const
+{
+    if (const Handle(Geom_Surface)* known = m_bounded.Seek(shape))
+        return *known;
+    const Handle(Geom_Surface) bounded = BoundSurface(shape);
+    m_bounded.Bind(shape, bounded);
+    return bounded;
+}
+
+Handle(Geom_Surface) FaceSurfaceModification::BoundSurface(const TopoDS_Shape& shape) const
 {
     const TopoDS_Face& face = TopoDS::Face(shape);
     Handle(Geom_Surface) surface = SurfaceOf(face);

@@ -100,6 +100,7 @@ private:
     // the face, wide enough for its neighbours' new edges; the surface itself when no box can be
     // told.
     Handle(Geom_Surface) BoundedSurfaceOf(const TopoDS_Shape& face) const;
+    Handle(Geom_Surface) BoundSurface(const TopoDS_Shape& face) const;
     Handle(Geom_Curve) CurveOf(const TopoDS_Shape& edge) const;
     gp_Pnt PointOf(const TopoDS_Shape& vertex) const;
     // True when all the faces move by one common rigid motion, given back in `motion`.
@@ -135,6 +136,8 @@ private:
     ShapeMap<EdgeRange> m_ranges;
     ShapeMap<gp_Pnt2d> m_middles;
     ShapeMap<double> m_tolerances;  // how far a new point lies off its faces' new surfaces
+    // Each face's bounded surface once told: a face of many edges is asked for it by each.
+    mutable ShapeMap<Handle(Geom_Surface)> m_bounded;
     TopTools_IndexedDataMapOfShapeListOfShape m_edgeFaces;
     TopTools_IndexedDataMapOfShapeListOfShape m_vertexEdges;
     TopTools_IndexedDataMapOfShapeListOfShape m_vertexFaces;

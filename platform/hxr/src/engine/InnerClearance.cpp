@@ -23,6 +23,7 @@
 #include <TopTools_IndexedMapOfShape.hxx>
 #include <TopTools_ListOfShape.hxx>
 #include <TopoDS.hxx>
+#include <TopoDS_Compound.hxx>
 #include <TopoDS_Iterator.hxx>
 #include <gp_Circ.hxx>
 #include <gp_Elips.hxx>
@@ -158,6 +159,9 @@ struct WireInfo {
 struct FaceInfo {
     TopoDS_Face face;
     bool inner = false;
+    // A face of the open form's shell that is none of the body's (an opening's rim): the body's
+    // boundary there is the opening's, which a ray from inside crosses instead.
+    bool rim = false;
     GeomAdaptor_Surface surface;
     Bnd_Box box;
     std::vector<int> edges;                         // sorted indices into the edge table
@@ -452,7 +456,7 @@ public:
 private:
     // Gathers the faces, edges and vertices of both shapes; false when they share an entity.
     bool Gather();
-    void AddFaces(const TopoDS_Shape& shape, bool inner);
+    void AddFaces(const TopoDS_Shape& shape, bool inner, std::vector<FaceInfo>& into);
     void GatherWires(FaceInfo& face) const;
     // Whether two faces meet other than along what they share.
     bool PairClear(FaceInfo& p, FaceInfo& q);
@@ -497,7 +501,8 @@ private:
     std::vector<EdgeInfo> m_edges;  // by index in m_edgeMap less one
     std::vector<VertexInfo> m_vertices;
     std::vector<FaceInfo> m_faces;
-    gp_Pnt m_innerPoint;  // a vertex of the inner solid
+    std::vector<FaceInfo> m_openings;  // the open form's: the body's faces the shell leaves out
+    gp_Pnt m_innerPoint;               // a vertex of the inner solid
     std::string m_why;
 };
 
@@ -534,8 +539,8 @@ bool Clearance::Gather()
         return false;
     }
     m_tol = std::max(kLeastTolerance, kToleranceFactor * largest);
-    AddFaces(m_body, false);
-    AddFaces(m_inner, true);
+    AddFaces(m_body, false, m_faces);
+    AddFaces(m_inner, true, m_faces);
     return true;
 }
 
@@ -571,11 +576,26 @@ bool Clearance::GatherOpen()
         return false;
     }
     m_tol = std::max(kLeastTolerance, kToleranceFactor * largest);
-    AddFaces(m_inner, false);
+    AddFaces(m_inner, false, m_faces);
+    // Which side of the body a point lies on is told by a ray crossing the body's own faces: the
+    // shell's but its rims, and the openings in their place.
+    TopTools_IndexedMapOfShape bodyFaces, shellFaces;
+    TopExp::MapShapes(m_body, TopAbs_FACE, bodyFaces);
+    TopExp::MapShapes(m_inner, TopAbs_FACE, shellFaces);
+    for (FaceInfo& face : m_faces)
+        face.rim = !face.inner && !bodyFaces.Contains(face.face);
+    TopoDS_Compound openings;
+    BRep_Builder builder;
+    builder.MakeCompound(openings);
+    for (int i = 1; i <= bodyFaces.Extent(); ++i) {
+        if (!shellFaces.Contains(bodyFaces(i)))
+            builder.Add(openings, bodyFaces(i));
+    }
+    AddFaces(openings, false, m_openings);
     return true;
 }
 
-void Clearance::AddFaces(const TopoDS_Shape& shape, bool inner)
+void Clearance::AddFaces(const TopoDS_Shape& shape, bool inner, std::vector<FaceInfo>& into)
 {
     TopTools_IndexedMapOfShape faces;
     TopExp::MapShapes(shape, TopAbs_FACE, faces);
@@ -584,8 +604,11 @@ void Clearance::AddFaces(const TopoDS_Shape& shape, bool inner)
         info.face = TopoDS::Face(faces(i));
         info.inner = m_added != nullptr ? m_added->Contains(faces(i)) : inner;
         info.surface.Load(BRep_Tool::Surface(info.face));
-        BRepBndLib::Add(info.face, info.box, false);
-        info.box.Enlarge(m_tol);
+        const bool planar = info.surface.GetType() == GeomAbs_Plane;
+        if (!planar) {
+            BRepBndLib::Add(info.face, info.box, false);
+            info.box.Enlarge(m_tol);
+        }
         for (TopExp_Explorer it(info.face, TopAbs_EDGE); it.More(); it.Next()) {
             int index = m_edgeMap.FindIndex(it.Current());
             if (index == 0) {
@@ -606,16 +629,25 @@ void Clearance::AddFaces(const TopoDS_Shape& shape, bool inner)
                 m_edges.push_back(data);
             }
             info.edges.push_back(index - 1);
+            // A planar face lies within its boundary's hull: the box of its edges holds it.
+            if (planar && !m_edges[index - 1].degenerated)
+                info.box.Add(m_edges[index - 1].box);
         }
-        for (TopExp_Explorer it(info.face, TopAbs_VERTEX); it.More(); it.Next())
-            info.vertices.push_back(m_vertexMap.FindIndex(it.Current()) - 1);
+        if (planar && info.box.IsVoid()) {
+            BRepBndLib::Add(info.face, info.box, false);
+            info.box.Enlarge(m_tol);
+        }
+        for (TopExp_Explorer it(info.face, TopAbs_VERTEX); it.More(); it.Next()) {
+            if (const int index = m_vertexMap.FindIndex(it.Current()))
+                info.vertices.push_back(index - 1);
+        }
         for (std::vector<int>* list : {&info.edges, &info.vertices}) {
             std::sort(list->begin(), list->end());
             list->erase(std::unique(list->begin(), list->end()), list->end());
         }
-        if (info.surface.GetType() == GeomAbs_Plane)
+        if (planar)
             GatherWires(info);
-        m_faces.push_back(std::move(info));
+        into.push_back(std::move(info));
     }
 }
 
@@ -827,9 +859,9 @@ bool Clearance::CountCrossings(const gp_Pnt& point, const gp_Dir& direction, int
     crossings = 0;
     const gp_Lin ray(point, direction);
     std::vector<double> params;
-    for (FaceInfo& face : m_faces) {
-        if (face.inner || face.box.IsOut(ray))
-            continue;
+    const auto crossed = [&](FaceInfo& face) {
+        if (face.inner || face.rim || face.box.IsOut(ray))
+            return true;
         if (CurveMeetsSurface(Conic(ray), face.surface, m_tol, params) != Crossing::Points)
             return false;
         std::sort(params.begin(), params.end());
@@ -844,8 +876,10 @@ bool Clearance::CountCrossings(const gp_Pnt& point, const gp_Dir& direction, int
                 return false;
             crossings += side == Side::In;
         }
-    }
-    return true;
+        return true;
+    };
+    return std::all_of(m_faces.begin(), m_faces.end(), crossed) &&
+           std::all_of(m_openings.begin(), m_openings.end(), crossed);
 }
 
 bool Clearance::InsideBody(const gp_Pnt& point)
@@ -924,11 +958,7 @@ bool Clearance::Run(std::string& detail)
             }
         }
         // Apart everywhere: the inner shell lies wholly inside the body or wholly outside it.
-        // The open form's shell is not the body's, whose faces the ray would have to cross.
-        const bool inside =
-            m_added != nullptr
-                ? BRepClass3d_SolidClassifier(m_body, m_innerPoint, m_tol).State() == TopAbs_IN
-                : InsideBody(m_innerPoint);
+        const bool inside = InsideBody(m_innerPoint);
         if (!inside) {
             m_why = "the inner solid lies outside the body";
             return false;

@@ -243,6 +243,49 @@ TEST_F(ModellingApiTest, ACallStoppedAtItsLimitFailsAndLeavesTheModel)
     }
 }
 
+// Blending and joining faces on one surface take no range: run apart, each is stopped there at
+// the call's limit once it has started, even when it would not end. The call fails, the body
+// stays as it was with no change records, and the same call is made once the steps end again.
+TEST_F(ModellingApiTest, AStepTakingNoRangeIsStoppedPartWayAtTheLimit)
+{
+    struct Case {
+        const char* name;
+        int (*make)();
+        std::function<bool(int body, ResultType*)> run;  // whether the edit was applied
+    };
+    const std::vector<Case> cases = {
+        {"blend radius", [] { return brennik::build::BlockWithBlend(2.0); },
+         [&](int body, ResultType* r) {
+             return EditBlendRadius(m_tag, Tags({FaceOfClass(body, KernelClassCylinder)}), 3.0,
+                                    r) == UpdateApplied;
+         }},
+        {"paste", [] { return brennik::build::Block(); },
+         [&](int body, ResultType* r) {
+             const int tool = brennik::build::Block(12.0, 2.0, 2.0);
+             Paste(m_tag, Place(tool, 5.0), Place(body, 5.0), Create(CreatePasteOptions), r);
+             return *r == ResultTypeOk;
+         }},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        const int body = c.make();
+        int witness = 0;
+        ASSERT_EQ(BQ_ENTITY_copy(body, &witness), BQ_ERROR_no_errors);
+        hxr::test::SetCallLimit(0.5);
+        hxr::test::StallStepsApart(true);
+        ResultType result = ResultTypeOk;
+        EXPECT_FALSE(c.run(body, &result));
+        EXPECT_EQ(result, ResultTypeFail);
+        EXPECT_TRUE(BodiesEqual(body, witness));
+        EXPECT_EQ(CountTrackingData(), 0u);
+        hxr::test::Reset();
+        result = ResultTypeOk;
+        EXPECT_TRUE(c.run(body, &result));
+        EXPECT_EQ(result, ResultTypeOk);
+        EXPECT_FALSE(BodiesEqual(body, witness));
+    }
+}
+
 TEST_F(ModellingApiTest, CutMakesAPlacedSheetAndLeavesTheOptionPartitionUnset)
 {
     const int body = brennik::build::BlockWithBlend(2.0);
