@@ -18,6 +18,8 @@
 #include <BRepGProp.hxx>
 #include <BRepLProp_SLProps.hxx>
 #include <BRepPrimAPI_MakePrism.hxx>
+#include <BRepTools_ReShape.hxx>
+#include <BRep_Builder.hxx>
 #include <BRep_Tool.hxx>
 #include <Bnd_Box.hxx>
 #include <GProp_GProps.hxx>
@@ -27,8 +29,11 @@
 #include <TopExp_Explorer.hxx>
 #include <TopTools_IndexedDataMapOfShapeListOfShape.hxx>
 #include <TopTools_IndexedMapOfShape.hxx>
+#include <TopTools_MapOfShape.hxx>
 #include <TopoDS.hxx>
+#include <TopoDS_Compound.hxx>
 #include <TopoDS_Edge.hxx>
+#include <TopoDS_Shell.hxx>
 
 #include <algorithm>
 #include <cmath>
@@ -332,6 +337,138 @@ std::vector<TopoDS_Shape> TakeCornerPatches(const TopoDS_Shape& body,
     return patches;
 }
 
+namespace {
+
+// The faces a blend's making can reach: the faces that hold an end of an edge to blend (its
+// supports, the faces its ends run into, the faces round its corners). `kept` gets their edges
+// away from those ends, which the blending may not change: the faces beyond them are not in the
+// region, so a blend that reached them would come out other than it does on the whole body.
+struct BlendRegion {
+    TopoDS_Shell shell;
+    std::vector<TopoDS_Shape> faces;
+    std::vector<TopoDS_Shape> kept;
+};
+
+// Gathers the region of the edges in one walk over the shape's faces; false when the shape is
+// not plainly a body of forward shells, whose faces the region's result could stand in for.
+bool GatherBlendRegion(const TopoDS_Shape& shape, const TopTools_IndexedMapOfShape& edges,
+                       BlendRegion& region)
+{
+    for (TopExp_Explorer shell(shape, TopAbs_SHELL); shell.More(); shell.Next()) {
+        if (shell.Current().Orientation() != TopAbs_FORWARD)
+            return false;
+    }
+    TopTools_MapOfShape ends;
+    for (int i = 1; i <= edges.Extent(); ++i) {
+        for (TopExp_Explorer v(edges(i), TopAbs_VERTEX); v.More(); v.Next())
+            ends.Add(v.Current());
+    }
+    for (TopExp_Explorer face(shape, TopAbs_FACE); face.More(); face.Next()) {
+        bool near = false;
+        for (TopExp_Explorer v(face.Current(), TopAbs_VERTEX); v.More() && !near; v.Next())
+            near = ends.Contains(v.Current());
+        if (near)
+            region.faces.push_back(face.Current());
+    }
+    if (region.faces.empty())
+        return false;
+    BRep_Builder builder;
+    builder.MakeShell(region.shell);
+    TopTools_MapOfShape kept;
+    for (const TopoDS_Shape& face : region.faces) {
+        builder.Add(region.shell, face);
+        for (TopExp_Explorer e(face, TopAbs_EDGE); e.More(); e.Next()) {
+            bool atEnd = false;
+            for (TopExp_Explorer v(e.Current(), TopAbs_VERTEX); v.More() && !atEnd; v.Next())
+                atEnd = ends.Contains(v.Current());
+            if (!atEnd && kept.Add(e.Current()))
+                region.kept.push_back(e.Current());
+        }
+    }
+    return true;
+}
+
+enum class RegionBlend { NotLocal, Done, Failed };
+
+// Makes the blends on the region of their edges alone and puts the faces it gives in the
+// region's place. The library's blending maps and rebuilds the whole shape it is handed, so on
+// the region its cost follows the blends, not the body; the faces it makes are the ones it makes
+// on the whole body, as long as every edge it blends is one asked for (nothing spread along
+// tangent edges beyond the region's ends) and every edge away from those ends comes out as it
+// was. NotLocal when that does not hold or the region's blending fails, so that the whole body
+// is blended as before; Failed, with the reason, when the call ends.
+RegionBlend BlendRegionOnly(const TopoDS_Shape& original, TopoDS_Shape& shape,
+                            BRepTools_History& history,
+                            const std::vector<std::vector<TopoDS_Shape>>& edgesOfBlend,
+                            const std::vector<double>& radius,
+                            const TopTools_IndexedMapOfShape& added,
+                            std::vector<std::vector<TopoDS_Shape>>& newFaces, std::string& detail,
+                            BRepTools_History* blendStep)
+{
+    BlendRegion region;
+    if (!GatherBlendRegion(shape, added, region))
+        return RegionBlend::NotLocal;
+    BRepFilletAPI_MakeFillet fillet(region.shell);
+    for (size_t i = 0; i < edgesOfBlend.size(); ++i) {
+        for (const TopoDS_Shape& edge : edgesOfBlend[i])
+            fillet.Add(radius[i], TopoDS::Edge(edge));
+    }
+    for (int contour = 1; contour <= fillet.NbContours(); ++contour) {
+        for (int e = 1; e <= fillet.NbEdges(contour); ++e) {
+            if (!added.Contains(fillet.Edge(contour, e)))
+                return RegionBlend::NotLocal;
+        }
+    }
+    if (PastLimitFor(shape)) {
+        detail = "the blends could not be made";
+        return RegionBlend::Failed;
+    }
+    fillet.Build(LongStep(shape));
+    if (!fillet.IsDone())
+        return RegionBlend::NotLocal;
+    if (!Made(fillet.Shape())) {
+        detail = "the blends could not be made";
+        return RegionBlend::Failed;
+    }
+    TopTools_IndexedMapOfShape madeEdges;
+    TopExp::MapShapes(fillet.Shape(), TopAbs_EDGE, madeEdges);
+    for (const TopoDS_Shape& edge : region.kept) {
+        if (!madeEdges.Contains(edge))
+            return RegionBlend::NotLocal;
+    }
+    TopoDS_Compound made;
+    BRep_Builder builder;
+    builder.MakeCompound(made);
+    for (TopExp_Explorer face(fillet.Shape(), TopAbs_FACE); face.More(); face.Next())
+        builder.Add(made, face.Current());
+    BRepTools_ReShape reshape;
+    reshape.Replace(region.faces.front(), made);
+    for (size_t i = 1; i < region.faces.size(); ++i)
+        reshape.Remove(region.faces[i]);
+    const TopoDS_Shape blended = reshape.Apply(shape, TopAbs_FACE);
+    if (blended.IsNull())
+        return RegionBlend::NotLocal;
+    newFaces.assign(edgesOfBlend.size(), {});
+    for (size_t i = 0; i < edgesOfBlend.size(); ++i) {
+        for (const TopoDS_Shape& edge : edgesOfBlend[i]) {
+            for (TopTools_ListOfShape::Iterator it(fillet.Generated(edge)); it.More(); it.Next()) {
+                if (it.Value().ShapeType() == TopAbs_FACE)
+                    newFaces[i].push_back(it.Value());
+            }
+        }
+    }
+    TopTools_ListOfShape arguments;
+    arguments.Append(region.shell);
+    const BRepTools_History step(arguments, fillet);
+    if (blendStep != nullptr)
+        *blendStep = step;
+    history = ComposeHistories(original, history, step);
+    shape = blended;
+    return RegionBlend::Done;
+}
+
+}  // namespace
+
 int BlendSupports(const TopoDS_Shape& original, TopoDS_Shape& shape, BRepTools_History& history,
                   const std::vector<BlendInfo>& blends, const std::vector<double>& radii,
                   std::vector<std::vector<TopoDS_Shape>>& newFaces, std::string& detail,
@@ -340,8 +477,8 @@ int BlendSupports(const TopoDS_Shape& original, TopoDS_Shape& shape, BRepTools_H
 {
     if (blends.empty())
         return ErrorNone;
-    BRepFilletAPI_MakeFillet fillet(shape);
     std::vector<std::vector<TopoDS_Shape>> edgesOfBlend(blends.size());
+    std::vector<double> radius(blends.size());
     TopTools_IndexedMapOfShape added;
     // What a support is now: its images, or the faces made for the blend it was.
     const auto supportNow = [&](const BlendInfo& blend, int k) {
@@ -374,9 +511,25 @@ int BlendSupports(const TopoDS_Shape& original, TopoDS_Shape& shape, BRepTools_H
             detail = "the faces a blend ran between no longer meet";
             return ErrorTopologyChangeNeeded;
         }
-        const double radius = radii[i] > 0.0 ? radii[i] : blends[i].radius;
+        radius[i] = radii[i] > 0.0 ? radii[i] : blends[i].radius;
+    }
+    // Blends that may roll over earlier ones or spread along tangent edges are made on the
+    // whole body, where those are found and handled.
+    if (earlierFaces == nullptr) {
+        switch (BlendRegionOnly(original, shape, history, edgesOfBlend, radius, added, newFaces,
+                                detail, blendStep)) {
+            case RegionBlend::Done:
+                return ErrorNone;
+            case RegionBlend::Failed:
+                return ErrorAlgorithmFailed;
+            case RegionBlend::NotLocal:
+                break;
+        }
+    }
+    BRepFilletAPI_MakeFillet fillet(shape);
+    for (size_t i = 0; i < blends.size(); ++i) {
         for (const TopoDS_Shape& edge : edgesOfBlend[i])
-            fillet.Add(radius, TopoDS::Edge(edge));
+            fillet.Add(radius[i], TopoDS::Edge(edge));
     }
     // Blending an edge also blends every edge tangent to it. Rolling on over the faces of
     // blends made earlier is how a later blend runs over an earlier one where they meet; a
