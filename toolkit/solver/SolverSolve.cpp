@@ -105,6 +105,14 @@ private:
     Solver& m_solver;
 };
 
+// Tells the dimension system, just before it evaluates, when every answer it read last time
+// stands: it then solves that reading again instead of reading every node anew.
+void OfferStandingAnswers(Solver& solver)
+{
+    if (solver.AnswersStand())
+        solver.GetDimensionSystem()->answers_stand();
+}
+
 }  // namespace
 
 SolveStatus Solver::SolveSystem()
@@ -117,6 +125,7 @@ SolveStatus Solver::SolveSystem()
     Step("DebugDumpZMR", [this] { DebugDumpZMR("re_evaluate", nullptr); });
     Step(IsTemporary() ? "ZMR::re_evaluate (tmp solver)" : "ZMR::re_evaluate", [this, system] {
         const KernelReading reading(*this);
+        OfferStandingAnswers(*this);
         system->re_evaluate(0, ZMR3_EVALUATE_FULL);
     });
     EvaluateSolveStatus();
@@ -156,6 +165,7 @@ SolveStatus Solver::DragByTranslation(g_node* node, Vec& translation)
                       DimensionTypeToString(ZMR3_DT_TRANSLATION, false).c_str()),
          [&] {
              const KernelReading reading(*this);
+             OfferStandingAnswers(*this);
              GetDimensionSystem()->dynamic_evaluate(
                  1, nodes, transform, &result, ZMR3_DT_TRANSLATION, ZMR3_DRAG_MODE_MINIMUM_CHANGE,
                  static_cast<ZMR3_drag_option>(m_exactDragging));
@@ -172,6 +182,7 @@ SolveStatus Solver::DragByRadius(Geometry* geometry, double radius)
     ZMR3_drag_transformation kind = ZMR3_DT_RADIUS;
     Step("ZMR::dynamic_evaluate(RAD)", [&] {
         const KernelReading reading(*this);
+        OfferStandingAnswers(*this);
         GetDimensionSystem()->dynamic_evaluate(1, nodes, 0, nullptr, nullptr, &radius, &result,
                                                &kind, ZMR3_DRAG_MODE_MINIMUM_CHANGE,
                                                static_cast<ZMR3_drag_option>(m_exactDragging));
@@ -189,6 +200,7 @@ SolveStatus Solver::DragByTransform(g_node* node, double (*transform)[4],
     Step(FormatString("ZMR::dynamic_evaluate(%s)", DimensionTypeToString(kind, false).c_str()),
          [&] {
              const KernelReading reading(*this);
+             OfferStandingAnswers(*this);
              GetDimensionSystem()->dynamic_evaluate(
                  kind == ZMR3_DT_AXIAL_ROTATION ? 2 : 1, nodes, transform, &result, kind,
                  ZMR3_DRAG_MODE_MINIMUM_CHANGE, static_cast<ZMR3_drag_option>(m_exactDragging));

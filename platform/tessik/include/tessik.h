@@ -360,11 +360,20 @@ public:
     int list_g_nodes(int count, g_node** nodes, void** apps);
     int list_passive_g_nodes(int count, g_node** nodes,
                              void** apps);  // in no dimension, set or feature
+    // The g-nodes the application answers for whose transform answers a change after the last
+    // evaluation, by age: what an evaluation moved is found without asking every node.
+    int list_changed_g_nodes(int count, g_node** nodes, void** apps);
     int list_d_nodes(int count, d_node** nodes, void** apps);
     int list_r_nodes(int count, r_node** nodes, void** apps);
 
     // Evaluation.
     ZMR3_solve_type undo_evaluation(ZMR3_undo_mode mode);
+    // The application's word that every answer it gave the last evaluation (geometry, values,
+    // options) still stands: the next evaluation may solve what it read then again for its
+    // own drag and held nodes instead of asking anew. It lasts that one evaluation, and any
+    // change of the nodes, their tables or the journal since the last evaluation voids it.
+    // Always 0.
+    int answers_stand();
     // maxIterations 0 takes the default.
     ZMR3_solve_type re_evaluate(int maxIterations, ZMR3_evaluate_mode mode);
     // One-list drag: every listed node follows the matrix (for ZMR3_DT_AXIAL_ROTATION the

@@ -52,6 +52,7 @@ NodeRecord* Engine::NewNode(NodeKind kind, void* app)
     node->app = app;
     node->id = m_nextId++;
     m_nodes.push_back(std::move(node));
+    Changed();
     return m_nodes.back().get();
 }
 
@@ -83,6 +84,7 @@ int Engine::Erase(NodeRecord* node)
 {
     if (node == nullptr || !node->alive)
         return 0;
+    Changed();
     Unrefer(node);
     node->alive = false;
     if (node->valueNode != nullptr)
@@ -118,6 +120,7 @@ int Engine::Fix(NodeRecord* node)
     if (node == nullptr || !node->IsGNode())
         return 0;
     node->fixed = !node->fixed;
+    Changed();
     return 1;
 }
 
@@ -130,6 +133,7 @@ int Engine::MoveToSet(NodeRecord* g, NodeRecord* set)
     Unrefer(g);
     g->set = set;
     Refer(g);
+    Changed();
     return 1;
 }
 
@@ -142,11 +146,25 @@ int Engine::MoveToFeature(NodeRecord* g, NodeRecord* feature)
     Unrefer(g);
     g->feature = feature;
     Refer(g);
+    Changed();
     return 1;
+}
+
+std::vector<NodeRecord*> Engine::ChangedGNodes() const
+{
+    std::vector<NodeRecord*> changed;
+    for (NodeRecord* node : m_moved)
+        if (node->alive && node->IsGNode() && node->changeMask != 0 && node->answers == nullptr)
+            changed.push_back(node);
+    std::sort(changed.begin(), changed.end(),
+              [](const NodeRecord* a, const NodeRecord* b) { return a->id < b->id; });
+    changed.erase(std::unique(changed.begin(), changed.end()), changed.end());
+    return changed;
 }
 
 void Engine::ClearAnswers()
 {
+    m_moved.clear();
     for (auto& node : m_nodes) {
         node->status = node->IsGNode() && node->fixed ? ZMR3_G_STATUS_FIXED : 0;
         node->changeMask = 0;

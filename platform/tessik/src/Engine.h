@@ -62,10 +62,23 @@ public:
         Rigid motion;         // rigid kinds
         double radius = 0.0;  // ZMR3_DT_RADIUS
     };
+    // keep: the evaluation may be kept for the application's word that its answers stand
+    // (AnswersStand); evaluations the application does not ask for itself are never kept, and
+    // void the one kept before.
     ZMR3_solve_type Evaluate(const std::vector<DragRequest>& drags,
                              const std::vector<NodeRecord*>& held, bool exact, int maxIterations,
-                             int* dragResult);
+                             int* dragResult, bool keep = false);
     bool Evaluated() const { return m_evaluated; }
+    // The application's word that every answer it gave the last evaluation stands; the next
+    // evaluation then solves what it read then again, unless the nodes have changed since.
+    void AnswersStand() { m_answersStand = true; }
+    // Every change of the nodes, their tables or their application pointers is counted, so
+    // that an evaluation read before it is never used again.
+    void Changed() { ++m_changes; }
+    // Notes a node whose answer the evaluation has just set to a change.
+    void NoteMoved(NodeRecord* node) { m_moved.push_back(node); }
+    // The live g-nodes the application answers for whose answer is a change, by id.
+    std::vector<NodeRecord*> ChangedGNodes() const;
     // What solving a component leaves for the next evaluation, found by the component's first
     // unknown. What one evaluation did not use is let go when the next one starts.
     ComponentMemory& MemoryFor(int firstUnknown);
@@ -79,6 +92,8 @@ private:
     void ClearAnswers();
     void CountReferences(NodeRecord* node, int delta);
     void ApplyForcedStatuses();
+    // Statuses, the drag result, the journal summary and the answer of an evaluation.
+    ZMR3_solve_type Conclude(Evaluation& ev, int* dragResult);
 
     void* m_application;
     double m_resolution;
@@ -96,6 +111,14 @@ private:
         bool used = false;
     };
     std::unordered_map<int, KeptMemory> m_memories;
+    // The last evaluation, kept with what it read while nothing in the nodes changes.
+    std::shared_ptr<Evaluation> m_kept;
+    int m_changes = 0;
+    int m_keptChanges = 0;
+    bool m_answersStand = false;
+    // Every node an answer of the evaluation has named as changed (some may since have been
+    // answered unchanged).
+    std::vector<NodeRecord*> m_moved;
 };
 
 }  // namespace tessik

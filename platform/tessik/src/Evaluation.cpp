@@ -6,6 +6,7 @@
 
 #include <algorithm>
 #include <cmath>
+#include <map>
 #include <numeric>
 #include <unordered_map>
 
@@ -126,6 +127,9 @@ struct Constraint {
     std::vector<int> units;
     std::vector<int> geoms;           // geometries whose status follows this constraint
     std::function<double()> measure;  // for a value node
+    // Its equations read only the directions of its geometries, so only the turns of their
+    // units (a parallel or perpendicular).
+    bool directionOnly = false;
     bool hardMet = true, softMet = true;
 };
 
@@ -153,6 +157,51 @@ struct Evaluation {
     BlockValues judged;                 // room for judging blocks one after another
     int iterations = 0;
     int components = 0;
+
+    // ---- kept for the next evaluation ----
+    // What an evaluation keeps when the application's answers stand: the nodes it was asked to
+    // drag or hold (the reading depends on them), the constraints of the nodes themselves (the
+    // drag and hold targets follow them), and the status each was built with.
+    std::vector<const NodeRecord*> requested;
+    size_t baseConstraints = 0;
+    std::vector<int> built;
+    // The connected parts of the nodes' own constraints. A drag or hold target names one unit,
+    // so it never joins two parts: each evaluation solves the parts its targets fall in, and
+    // every other part stands as it was solved without them, which is kept.
+    struct Part {
+        std::vector<int> units;                // moving units, ascending
+        std::vector<Constraint*> constraints;  // those with equations, in order
+        bool counted = false;                  // has constraints: a component of its own
+        ComponentProblem problem;              // made when first solved; blocks per evaluation
+        bool made = false;
+        bool holdsFree = true;  // the unknowns and constraints hold the part's undriven outcome
+        bool known = false;     // that outcome is kept below
+        std::vector<double> x;
+        std::vector<char> met;  // hard and soft, per constraint
+        std::vector<int> status;
+        char failed = 0;
+        // What a drag of a few of its units reaches (see Reach), found when first driven.
+        bool studied = false;
+        bool metAtStart = false;                 // every constraint holds where the part starts
+        std::vector<char> turnsHeld;             // per unit: its turns are held (see Study)
+        std::vector<std::vector<int>> touching;  // per unit: its constraints
+        struct Reach {
+            std::vector<int> units;                // ascending
+            std::vector<Constraint*> constraints;  // those on them, in order
+            ComponentProblem problem;
+            bool made = false;
+        };
+        std::map<std::vector<int>, Reach> reaches;  // by the driven units
+        // The unknowns the last solve may have left other than zero; all when it solved the
+        // whole part.
+        std::vector<int> moved;
+        bool movedAll = true;
+    };
+    std::vector<Part> parts;
+    std::vector<int> partOf;  // per unit: its part, -1 for a unit that does not move
+    bool partsMade = false;
+    std::vector<int> columns;
+    std::vector<int> lastDriven;  // the parts the last evaluation's targets fell in
 
     // ---- state from the unknowns ----
     Rigid Motion(int ui) const
@@ -723,6 +772,8 @@ struct Evaluation {
                 return measure(current);
             };
         }
+        c.directionOnly = (spec.type == ZMR3_PARALLEL || spec.type == ZMR3_PERPENDICULAR) &&
+                          count == 2 && kind == ValueKind::None;
         SetEquations(c, std::move(eq.structure), kind, std::move(eq.measure), spec.value, rigid);
         Finish(c);
     }
@@ -1097,23 +1148,543 @@ struct Evaluation {
     // Changes below the resolution are no changes.
     void SnapSmallChanges()
     {
-        for (size_t ui = 0; ui < units.size(); ++ui) {
-            Unit& u = units[ui];
-            if (!u.Moves() || u.kind == UnitKind::Pattern || Untouched(u, x))
-                continue;
-            const Rigid m = Motion(static_cast<int>(ui));
-            // A loose unit's centre is its geometry's location, so the centre speaks for a unit
-            // read apart, which lists no members.
-            bool small = TurnOf(m.R) <= engine.AngularResolution() &&
-                         (m.Apply(u.centre) - u.centre).norm() <= engine.Resolution();
-            for (int mi : u.members)
-                small = small && (m.Apply(geoms[static_cast<size_t>(mi)].start.p) -
-                                  geoms[static_cast<size_t>(mi)].start.p)
-                                         .norm() <= engine.Resolution();
-            if (small)
-                for (int i = 0; i < u.nT + u.nW; ++i)
-                    x[u.offset + i] = 0.0;
+        for (size_t ui = 0; ui < units.size(); ++ui)
+            SnapSmallChange(ui);
+    }
+
+    void SnapSmallChange(size_t ui)
+    {
+        Unit& u = units[ui];
+        if (!u.Moves() || u.kind == UnitKind::Pattern || Untouched(u, x))
+            return;
+        const Rigid m = Motion(static_cast<int>(ui));
+        // A loose unit's centre is its geometry's location, so the centre speaks for a unit
+        // read apart, which lists no members.
+        bool small = TurnOf(m.R) <= engine.AngularResolution() &&
+                     (m.Apply(u.centre) - u.centre).norm() <= engine.Resolution();
+        for (int mi : u.members)
+            small = small && (m.Apply(geoms[static_cast<size_t>(mi)].start.p) -
+                              geoms[static_cast<size_t>(mi)].start.p)
+                                     .norm() <= engine.Resolution();
+        if (small)
+            for (int i = 0; i < u.nT + u.nW; ++i)
+                x[u.offset + i] = 0.0;
+    }
+
+    // ---- solving again with the same nodes ----
+    // Parts are found as SolveAll finds components, from the nodes' own constraints alone:
+    // those that cannot move are judged here once, as nothing they read ever moves.
+    void MakeParts()
+    {
+        const double lt = engine.Resolution() * 1e-2;
+        const double at = engine.AngularResolution() * 1e-2;
+        std::vector<int> parent(units.size());
+        std::iota(parent.begin(), parent.end(), 0);
+        for (size_t ci = 0; ci < baseConstraints; ++ci) {
+            int first = -1;
+            for (int ui : constraints[ci]->units) {
+                if (!units[static_cast<size_t>(ui)].Moves())
+                    continue;
+                if (first < 0)
+                    first = ui;
+                else
+                    parent[static_cast<size_t>(Find(parent, ui))] = Find(parent, first);
+            }
         }
+        partOf.assign(units.size(), -1);
+        std::vector<int> partOfRoot(units.size(), -1);
+        for (size_t ui = 0; ui < units.size(); ++ui) {
+            if (!units[ui].Moves())
+                continue;
+            int& part = partOfRoot[static_cast<size_t>(Find(parent, static_cast<int>(ui)))];
+            if (part < 0) {
+                part = static_cast<int>(parts.size());
+                parts.emplace_back();
+            }
+            partOf[ui] = part;
+            parts[static_cast<size_t>(part)].units.push_back(static_cast<int>(ui));
+        }
+        for (size_t ci = 0; ci < baseConstraints; ++ci) {
+            Constraint* c = constraints[ci].get();
+            if (built[ci] != 0 || (!c->hasHard && !c->hasSoft))
+                continue;
+            int part = -1;
+            for (int ui : c->units)
+                if (units[static_cast<size_t>(ui)].Moves())
+                    part = partOf[static_cast<size_t>(ui)];
+            if (part < 0) {
+                c->hardMet = !c->hasHard || BlockMet(c->hard, lt * 100, at * 100, judged);
+                c->softMet = !c->hasSoft || BlockMet(c->soft, lt * 100, at * 100, judged);
+                continue;
+            }
+            parts[static_cast<size_t>(part)].constraints.push_back(c);
+            parts[static_cast<size_t>(part)].counted = true;
+        }
+        columns.assign(static_cast<size_t>(x.size()), -1);
+        partsMade = true;
+    }
+
+    void MakeProblem(Part& part)
+    {
+        ComponentProblem& p = part.problem;
+        p.lengthTolerance = engine.Resolution() * 1e-2;
+        p.angleTolerance = engine.AngularResolution() * 1e-2;
+        p.columns = &columns;
+        std::vector<Eigen::Triplet<double>> scale;
+        for (int member : part.units) {
+            const Unit& u = units[static_cast<size_t>(member)];
+            const int base = static_cast<int>(p.dofs.size());
+            Eigen::LLT<Eigen::MatrixXd> llt(Metric(u));
+            const Eigen::MatrixXd s =
+                llt.matrixU().solve(Eigen::MatrixXd::Identity(u.Dofs(), u.Dofs()));
+            for (int i = 0; i < u.Dofs(); ++i) {
+                p.dofs.push_back(u.offset + i);
+                p.steps.push_back(fdStep[static_cast<size_t>(u.offset + i)]);
+                for (int j = 0; j < u.Dofs(); ++j)
+                    if (s(i, j) != 0.0)
+                        scale.emplace_back(base + i, base + j, s(i, j));
+            }
+        }
+        const Eigen::Index n = static_cast<Eigen::Index>(p.dofs.size());
+        p.scale.resize(n, n);
+        p.scale.setFromTriplets(scale.begin(), scale.end());
+        part.made = true;
+    }
+
+    // Solves one part from where it started, with the targets on it, as SolveAll solves a
+    // component.
+    void SolvePart(Part& part, const std::vector<Constraint*>& targets, int maxIterations)
+    {
+        const double lt = engine.Resolution() * 1e-2;
+        const double at = engine.AngularResolution() * 1e-2;
+        if (!part.made)
+            MakeProblem(part);
+        ComponentProblem& p = part.problem;
+        p.maxIterations = maxIterations > 0 ? maxIterations : ComponentProblem().maxIterations;
+        p.blocks.clear();
+        for (size_t i = 0; i < part.constraints.size() + targets.size(); ++i) {
+            Constraint* c = i < part.constraints.size() ? part.constraints[i]
+                                                        : targets[i - part.constraints.size()];
+            c->hardMet = c->softMet = true;
+            if (i < part.constraints.size())
+                c->status = 0;
+            if (c->hasHard)
+                p.blocks.push_back(&c->hard);
+            if (c->hasSoft)
+                p.blocks.push_back(&c->soft);
+        }
+        for (int dof : p.dofs)
+            x[dof] = 0.0;
+        part.movedAll = true;
+        for (int ui : part.units)
+            componentFailed[static_cast<size_t>(ui)] = 0;
+        ++components;
+        bool satisfied = true;
+        for (const EquationBlock* b : p.blocks)
+            satisfied = satisfied && BlockMet(*b, lt, at, judged);
+        if (satisfied)
+            return;
+        const ComponentOutcome out = SolveComponent(p, x, engine.MemoryFor(p.dofs.front()));
+        iterations += out.iterations;
+        bool hardMet = true;
+        for (size_t i = 0; i < part.constraints.size() + targets.size(); ++i) {
+            Constraint* c = i < part.constraints.size() ? part.constraints[i]
+                                                        : targets[i - part.constraints.size()];
+            c->hardMet = !c->hasHard || BlockMet(c->hard, lt * 100, at * 100, judged);
+            c->softMet = !c->hasSoft || BlockMet(c->soft, lt * 100, at * 100, judged);
+            hardMet = hardMet && c->hardMet;
+        }
+        if (!hardMet) {
+            for (int dof : p.dofs)
+                x[dof] = 0.0;
+            const int status =
+                out.stalled ? ZMR3_D_STATUS_OVER_DEFINED : ZMR3_D_STATUS_NOT_CONVERGED;
+            for (size_t i = 0; i < part.constraints.size() + targets.size(); ++i) {
+                Constraint* c = i < part.constraints.size() ? part.constraints[i]
+                                                            : targets[i - part.constraints.size()];
+                if (!out.stalled || !c->hardMet)
+                    c->status = c->status ? c->status : status;
+            }
+            for (int ui : part.units)
+                componentFailed[static_cast<size_t>(ui)] = out.stalled ? 2 : 4;
+        }
+        for (int ui : part.units)
+            SnapSmallChange(static_cast<size_t>(ui));
+    }
+
+    // ---- what a drag reaches ----
+    // A part is often held together through directions alone: a face parallel to a fixed one
+    // whose turns it therefore holds, and every hole upright to that face. Where a part stands
+    // satisfied, a parallel or perpendicular that leaves a unit's turns no freedom once its
+    // partner's are held holds them where they are: any change that keeps it met keeps them.
+    // Such held turns join nothing, so a drag reaches only the units tied to the dragged ones
+    // through the rest; the part's solve moves nothing else (the weights are separate per
+    // unit, and what is not reached stands met), and that solve is made on the reach alone.
+    static int LocalOf(const Part& part, int ui)
+    {
+        const auto it = std::lower_bound(part.units.begin(), part.units.end(), ui);
+        return it != part.units.end() && *it == ui ? static_cast<int>(it - part.units.begin()) : -1;
+    }
+
+    void ZeroUnits(const std::vector<int>& list)
+    {
+        for (int ui : list) {
+            const Unit& u = units[static_cast<size_t>(ui)];
+            for (int i = 0; i < u.Dofs(); ++i)
+                x[u.offset + i] = 0.0;
+        }
+    }
+
+    // Whether the turns of unit ui leave the block no freedom: its residuals change with each
+    // of them independently.
+    bool HoldsTurns(const Constraint& c, int ui)
+    {
+        const Unit& u = units[static_cast<size_t>(ui)];
+        if (u.nW == 0)
+            return false;
+        std::vector<double> base, moved;
+        std::vector<char> angular;
+        c.hard.evaluate(base, angular);
+        Eigen::MatrixXd j(static_cast<Eigen::Index>(base.size()), u.nW);
+        for (int i = 0; i < u.nW; ++i) {
+            const int dof = u.offset + u.nT + i;
+            const double h = fdStep[static_cast<size_t>(dof)];
+            moved.clear();
+            angular.clear();
+            x[dof] = h;
+            c.hard.evaluate(moved, angular);
+            x[dof] = 0.0;
+            if (moved.size() != base.size())
+                return false;
+            for (size_t r = 0; r < base.size(); ++r)
+                j(static_cast<Eigen::Index>(r), i) = (moved[r] - base[r]) / h;
+        }
+        if (j.rows() < j.cols() || !j.allFinite())
+            return false;
+        const Eigen::VectorXd values = Eigen::JacobiSVD<Eigen::MatrixXd>(j).singularValues();
+        return values.size() == u.nW && values.maxCoeff() > 0.0 &&
+               values.minCoeff() > 1e-6 * values.maxCoeff();
+    }
+
+    // Judges once where the part starts, and which units' turns are held.
+    void Study(Part& part)
+    {
+        const double lt = engine.Resolution() * 1e-2;
+        const double at = engine.AngularResolution() * 1e-2;
+        part.studied = true;
+        ZeroUnits(part.units);
+        part.moved.clear();
+        part.movedAll = false;
+        part.metAtStart = true;
+        for (const Constraint* c : part.constraints)
+            part.metAtStart = part.metAtStart &&
+                              (!c->hasHard || BlockMet(c->hard, lt, at, judged)) &&
+                              (!c->hasSoft || BlockMet(c->soft, lt, at, judged));
+        if (!part.metAtStart)
+            return;
+        part.touching.assign(part.units.size(), {});
+        part.turnsHeld.assign(part.units.size(), 0);
+        for (size_t ci = 0; ci < part.constraints.size(); ++ci)
+            for (int ui : part.constraints[ci]->units) {
+                const int local = LocalOf(part, ui);
+                if (local >= 0 &&
+                    (part.touching[static_cast<size_t>(local)].empty() ||
+                     part.touching[static_cast<size_t>(local)].back() != static_cast<int>(ci)))
+                    part.touching[static_cast<size_t>(local)].push_back(static_cast<int>(ci));
+            }
+        // From the units that cannot move, each held unit holds the next.
+        std::vector<int> queue;
+        for (size_t ci = 0; ci < part.constraints.size(); ++ci)
+            if (part.constraints[ci]->directionOnly)
+                queue.push_back(static_cast<int>(ci));
+        while (!queue.empty()) {
+            const Constraint& c = *part.constraints[static_cast<size_t>(queue.back())];
+            queue.pop_back();
+            int free = -1, count = 0;
+            for (int ui : c.units) {
+                const int local = LocalOf(part, ui);
+                if (local >= 0 && !part.turnsHeld[static_cast<size_t>(local)] && free != local)
+                    free = local, ++count;
+            }
+            if (count != 1 || !HoldsTurns(c, part.units[static_cast<size_t>(free)]))
+                continue;
+            part.turnsHeld[static_cast<size_t>(free)] = 1;
+            for (int ci : part.touching[static_cast<size_t>(free)])
+                if (part.constraints[static_cast<size_t>(ci)]->directionOnly)
+                    queue.push_back(ci);
+        }
+    }
+
+    // The units a drag of the driven ones reaches, with the constraints on them.
+    Part::Reach& ReachOf(Part& part, const std::vector<int>& driven)
+    {
+        Part::Reach& reach = part.reaches[driven];
+        if (reach.made)
+            return reach;
+        std::vector<char> in(part.units.size(), 0);
+        std::vector<int> queue;
+        for (int ui : driven) {
+            const int local = LocalOf(part, ui);
+            if (local >= 0 && !in[static_cast<size_t>(local)])
+                in[static_cast<size_t>(local)] = 1, queue.push_back(local);
+        }
+        while (!queue.empty()) {
+            const int local = queue.back();
+            queue.pop_back();
+            for (int ci : part.touching[static_cast<size_t>(local)]) {
+                const Constraint& c = *part.constraints[static_cast<size_t>(ci)];
+                // Held turns tie nothing together.
+                auto joins = [&](int other) {
+                    return !c.directionOnly || !part.turnsHeld[static_cast<size_t>(other)];
+                };
+                if (!joins(local))
+                    continue;
+                for (int ui : c.units) {
+                    const int other = LocalOf(part, ui);
+                    if (other >= 0 && !in[static_cast<size_t>(other)] && joins(other))
+                        in[static_cast<size_t>(other)] = 1, queue.push_back(other);
+                }
+            }
+        }
+        for (size_t local = 0; local < in.size(); ++local)
+            if (in[local])
+                reach.units.push_back(part.units[local]);
+        for (Constraint* c : part.constraints)
+            for (int ui : c->units) {
+                const int local = LocalOf(part, ui);
+                if (local >= 0 && in[static_cast<size_t>(local)]) {
+                    reach.constraints.push_back(c);
+                    break;
+                }
+            }
+        reach.made = true;
+        return reach;
+    }
+
+    // Solves a driven part on what its targets reach; false, with nothing decided, when the
+    // part does not stand satisfied or the reach cannot meet its constraints (the whole part
+    // is then solved, and says why).
+    bool SolveReached(Part& part, const std::vector<Constraint*>& targets, int maxIterations)
+    {
+        const double lt = engine.Resolution() * 1e-2;
+        const double at = engine.AngularResolution() * 1e-2;
+        if (!part.studied)
+            Study(part);
+        if (!part.metAtStart)
+            return false;
+        std::vector<int> driven;
+        for (const Constraint* c : targets)
+            for (int ui : c->units)
+                if (units[static_cast<size_t>(ui)].Moves())
+                    driven.push_back(ui);
+        std::sort(driven.begin(), driven.end());
+        driven.erase(std::unique(driven.begin(), driven.end()), driven.end());
+        Part::Reach& reach = ReachOf(part, driven);
+        if (reach.problem.dofs.empty() && !reach.units.empty()) {
+            Part sub;
+            sub.units = reach.units;
+            MakeProblem(sub);
+            reach.problem = std::move(sub.problem);
+        }
+        if (part.movedAll)
+            ZeroUnits(part.units);
+        else
+            for (int dof : part.moved)
+                x[dof] = 0.0;
+        ComponentProblem& p = reach.problem;
+        p.maxIterations = maxIterations > 0 ? maxIterations : ComponentProblem().maxIterations;
+        p.blocks.clear();
+        // Every constraint off the reach stands met, as the part started.
+        for (Constraint* c : part.constraints) {
+            c->hardMet = c->softMet = true;
+            c->status = 0;
+        }
+        std::vector<Constraint*> judgedHere = reach.constraints;
+        judgedHere.insert(judgedHere.end(), targets.begin(), targets.end());
+        for (Constraint* c : judgedHere) {
+            c->hardMet = c->softMet = true;
+            if (c->hasHard)
+                p.blocks.push_back(&c->hard);
+            if (c->hasSoft)
+                p.blocks.push_back(&c->soft);
+        }
+        for (int ui : part.units)
+            componentFailed[static_cast<size_t>(ui)] = 0;
+        ++components;
+        part.moved.clear();
+        part.movedAll = false;
+        bool satisfied = true;
+        for (const EquationBlock* b : p.blocks)
+            satisfied = satisfied && BlockMet(*b, lt, at, judged);
+        if (satisfied || p.dofs.empty())
+            return satisfied;
+        const ComponentOutcome out = SolveComponent(p, x, engine.MemoryFor(p.dofs.front()));
+        iterations += out.iterations;
+        part.moved = p.dofs;
+        bool hardMet = true;
+        for (Constraint* c : judgedHere) {
+            c->hardMet = !c->hasHard || BlockMet(c->hard, lt * 100, at * 100, judged);
+            c->softMet = !c->hasSoft || BlockMet(c->soft, lt * 100, at * 100, judged);
+            hardMet = hardMet && c->hardMet;
+        }
+        if (!hardMet) {
+            iterations -= out.iterations;
+            --components;
+            return false;
+        }
+        for (int ui : reach.units)
+            SnapSmallChange(static_cast<size_t>(ui));
+        return true;
+    }
+
+    // Puts back the part's outcome without targets, solving it the first time it is needed.
+    void Settle(Part& part, int maxIterations)
+    {
+        if (!part.counted) {
+            // No constraint of its own: the part stands where it started.
+            for (int ui : part.units) {
+                const Unit& u = units[static_cast<size_t>(ui)];
+                for (int i = 0; i < u.Dofs(); ++i)
+                    x[u.offset + i] = 0.0;
+                componentFailed[static_cast<size_t>(ui)] = 0;
+            }
+        } else if (part.known) {
+            const ComponentProblem& p = part.problem;
+            for (size_t i = 0; i < p.dofs.size(); ++i)
+                x[p.dofs[i]] = part.x[i];
+            for (size_t i = 0; i < part.constraints.size(); ++i) {
+                part.constraints[i]->hardMet = part.met[2 * i] != 0;
+                part.constraints[i]->softMet = part.met[2 * i + 1] != 0;
+                part.constraints[i]->status = part.status[i];
+            }
+            for (int ui : part.units)
+                componentFailed[static_cast<size_t>(ui)] = part.failed;
+            ++components;
+        } else {
+            SolvePart(part, {}, maxIterations);
+            const ComponentProblem& p = part.problem;
+            part.x.resize(p.dofs.size());
+            for (size_t i = 0; i < p.dofs.size(); ++i)
+                part.x[i] = x[p.dofs[i]];
+            part.met.resize(2 * part.constraints.size());
+            part.status.resize(part.constraints.size());
+            for (size_t i = 0; i < part.constraints.size(); ++i) {
+                part.met[2 * i] = part.constraints[i]->hardMet;
+                part.met[2 * i + 1] = part.constraints[i]->softMet;
+                part.status[i] = part.constraints[i]->status;
+            }
+            part.failed =
+                part.units.empty() ? 0 : componentFailed[static_cast<size_t>(part.units.front())];
+            part.known = true;
+        }
+        part.holdsFree = true;
+        part.movedAll = true;
+    }
+
+    // The part a target falls in; -1 when it moves nothing. False when a target spans more
+    // than one part, which the parts cannot tell.
+    bool PartOfTarget(const Constraint& c, int& part) const
+    {
+        part = -1;
+        for (int ui : c.units) {
+            if (static_cast<size_t>(ui) >= partOf.size())
+                return false;
+            if (!units[static_cast<size_t>(ui)].Moves())
+                continue;
+            const int p = partOf[static_cast<size_t>(ui)];
+            if (part >= 0 && p != part)
+                return false;
+            part = p;
+        }
+        return true;
+    }
+
+    bool HasFeatures() const
+    {
+        for (const Unit& u : units)
+            if (u.node != nullptr && u.node->kind == NodeKind::Feature)
+                return true;
+        return false;
+    }
+
+    // Solves the kept reading again for new targets and answers; false when it cannot, and the
+    // evaluation is then not to be used again.
+    bool SolveWith(const std::vector<Engine::DragRequest>& drags,
+                   const std::vector<NodeRecord*>& held, bool exact, int maxIterations)
+    {
+        if (!partsMade) {
+            MakeParts();
+            // The reading's own evaluation solved the parts its targets fell in with them.
+            for (size_t ci = baseConstraints; ci < constraints.size(); ++ci) {
+                int part = -1;
+                if (!PartOfTarget(*constraints[ci], part))
+                    return false;
+                if (part >= 0)
+                    lastDriven.push_back(part);
+            }
+            std::sort(lastDriven.begin(), lastDriven.end());
+            lastDriven.erase(std::unique(lastDriven.begin(), lastDriven.end()), lastDriven.end());
+        }
+        constraints.resize(baseConstraints);
+        bool badDrag = false;
+        for (const Engine::DragRequest& r : drags)
+            badDrag = !AddDrag(r, exact) || badDrag;
+        for (NodeRecord* node : held)
+            AddHeld(node);
+        if (badDrag || units.size() != partOf.size() || !SolveAgain(maxIterations))
+            return false;
+        Answer();
+        return true;
+    }
+
+    // An evaluation with the same nodes and answers: the targets of the last one give way to
+    // these, the parts they fall in are solved again, the parts the last targets fell in take
+    // back their outcome without them, and every other part stands as it is. False (nothing
+    // changed) when the targets cannot be placed in the parts.
+    bool SolveAgain(int maxIterations)
+    {
+        const double lt = engine.Resolution() * 1e-2;
+        const double at = engine.AngularResolution() * 1e-2;
+        std::vector<std::pair<int, Constraint*>> targets;
+        for (size_t ci = baseConstraints; ci < constraints.size(); ++ci) {
+            Constraint* c = constraints[ci].get();
+            int part = -1;
+            if (!PartOfTarget(*c, part))
+                return false;
+            c->hardMet = c->softMet = true;
+            if (c->status != 0 || (!c->hasHard && !c->hasSoft))
+                continue;
+            if (part < 0) {
+                c->hardMet = !c->hasHard || BlockMet(c->hard, lt * 100, at * 100, judged);
+                c->softMet = !c->hasSoft || BlockMet(c->soft, lt * 100, at * 100, judged);
+                continue;
+            }
+            targets.emplace_back(part, c);
+        }
+        components = 0;
+        iterations = 0;
+        componentFailed.resize(units.size(), 0);
+        for (int part : lastDriven)
+            parts[static_cast<size_t>(part)].holdsFree = false;
+        std::stable_sort(targets.begin(), targets.end(),
+                         [](const auto& a, const auto& b) { return a.first < b.first; });
+        std::vector<int> driven;
+        for (size_t i = 0; i < targets.size();) {
+            const int part = targets[i].first;
+            std::vector<Constraint*> on;
+            for (; i < targets.size() && targets[i].first == part; ++i)
+                on.push_back(targets[i].second);
+            if (!SolveReached(parts[static_cast<size_t>(part)], on, maxIterations))
+                SolvePart(parts[static_cast<size_t>(part)], on, maxIterations);
+            parts[static_cast<size_t>(part)].holdsFree = false;
+            driven.push_back(part);
+        }
+        for (int part : lastDriven)
+            if (!parts[static_cast<size_t>(part)].holdsFree &&
+                !std::binary_search(driven.begin(), driven.end(), part))
+                Settle(parts[static_cast<size_t>(part)], maxIterations);
+        lastDriven = std::move(driven);
+        return true;
     }
 
     // ---- procedural features ----
@@ -1207,6 +1778,8 @@ struct Evaluation {
                 mask |= ZMR3_CHANGE_MINOR_RADIUS;
         }
         node->changeMask = mask;
+        if (mask != 0)
+            engine.NoteMoved(node);
         if (mask & ZMR3_CHANGE_RIGID)
             ToMatrix(m, node->change);
         node->firstValue = mask & (ZMR3_CHANGE_RADIUS | ZMR3_CHANGE_HALF_ANGLE) ? d1 : 0.0;
@@ -1234,8 +1807,10 @@ struct Evaluation {
             const bool moved = TurnOf(change.R) > engine.AngularResolution() ||
                                (change.Apply(u.centre) - u.centre).norm() > engine.Resolution();
             node->changeMask = moved ? ZMR3_CHANGE_RIGID : 0;
-            if (moved)
+            if (moved) {
+                engine.NoteMoved(node);
                 ToMatrix(m, node->change);
+            }
         }
         for (auto& c : constraints)
             if (c->owner != nullptr && c->owner->valueNode != nullptr && c->measure) {
@@ -1336,8 +1911,10 @@ void Engine::ApplyForcedStatuses()
 
 ZMR3_solve_type Engine::Evaluate(const std::vector<DragRequest>& drags,
                                  const std::vector<NodeRecord*>& held, bool exact,
-                                 int maxIterations, int* dragResult)
+                                 int maxIterations, int* dragResult, bool keep)
 {
+    const bool answersStand = m_answersStand;
+    m_answersStand = false;
     ClearAnswers();
     m_evaluated = true;
     for (auto kept = m_memories.begin(); kept != m_memories.end();) {
@@ -1346,6 +1923,7 @@ ZMR3_solve_type Engine::Evaluate(const std::vector<DragRequest>& drags,
         else
             kept = m_memories.erase(kept);
     }
+    std::shared_ptr<Evaluation> kept = std::move(m_kept);
     int forced = 0;
     if (dragResult != nullptr && TakeForcedDragResult(forced)) {
         *dragResult = forced;
@@ -1355,37 +1933,63 @@ ZMR3_solve_type Engine::Evaluate(const std::vector<DragRequest>& drags,
         ApplyForcedStatuses();
         return forced == 0 ? ZMR3_SOLVED : ZMR3_NOT_SOLVED;
     }
-    Evaluation ev(*this);
     std::vector<const NodeRecord*> requested(held.begin(), held.end());
     for (const DragRequest& r : drags)
         requested.push_back(r.node);
     std::sort(requested.begin(), requested.end());
-    ev.ReadNodes(requested);
-    ev.LayOutUnknowns();
-    ev.BuildConstraints();
+    // The nodes and the application's answers are those the kept evaluation read: it is solved
+    // again with the new targets instead of reading everything anew.
+    if (keep && kept != nullptr && answersStand && m_changes == m_keptChanges &&
+        kept->requested == requested && kept->SolveWith(drags, held, exact, maxIterations)) {
+        m_kept = std::move(kept);
+        return Conclude(*m_kept, dragResult);
+    }
+    kept.reset();
+    auto ev = std::make_shared<Evaluation>(*this);
+    ev->requested = requested;
+    ev->ReadNodes(requested);
+    ev->LayOutUnknowns();
+    ev->BuildConstraints();
+    ev->baseConstraints = ev->constraints.size();
+    ev->built.reserve(ev->baseConstraints);
+    for (const auto& c : ev->constraints)
+        ev->built.push_back(c->status);
     bool badDrag = false;
     for (const DragRequest& r : drags)
-        badDrag = !ev.AddDrag(r, exact) || badDrag;
+        badDrag = !ev->AddDrag(r, exact) || badDrag;
     for (NodeRecord* node : held)
-        ev.AddHeld(node);
+        ev->AddHeld(node);
     if (badDrag) {
         // A drag that names nothing movable moves nothing.
-        ev.constraints.erase(std::remove_if(ev.constraints.begin(), ev.constraints.end(),
-                                            [](const auto& c) { return c->drag; }),
-                             ev.constraints.end());
-        ev.componentFailed.assign(ev.units.size(), 0);
-        ev.Statuses();
+        ev->constraints.erase(std::remove_if(ev->constraints.begin(), ev->constraints.end(),
+                                             [](const auto& c) { return c->drag; }),
+                              ev->constraints.end());
+        ev->componentFailed.assign(ev->units.size(), 0);
+        ev->Statuses();
         if (dragResult != nullptr)
             *dragResult = ZMR3_DRAG_BAD_INPUT;
         ApplyForcedStatuses();
         return ZMR3_NOT_SOLVED;
     }
-    ev.SolveAll(maxIterations);
-    ev.Answer();
-    if (ev.Regenerate()) {
-        ev.SolveAll(maxIterations);
-        ev.Answer();
+    ev->SolveAll(maxIterations);
+    ev->Answer();
+    bool regenerated = false;
+    if (ev->Regenerate()) {
+        regenerated = true;
+        ev->SolveAll(maxIterations);
+        ev->Answer();
     }
+    // Procedural features answer anew after every solve, and a journal summary counts every
+    // component's iterations: an evaluation with either is not kept.
+    if (keep && !regenerated && !ev->HasFeatures() && !m_journal.Summaries()) {
+        m_kept = ev;
+        m_keptChanges = m_changes;
+    }
+    return Conclude(*ev, dragResult);
+}
+
+ZMR3_solve_type Engine::Conclude(Evaluation& ev, int* dragResult)
+{
     ev.Statuses();
     if (dragResult != nullptr) {
         *dragResult = ZMR3_DRAG_OK;

@@ -178,6 +178,7 @@ int SetApp(Engine& e, const void* handle, void* app)
     node->app = app;
     // The application answers for the node from now on.
     node->answers = nullptr;
+    e.Changed();
     return call.Answer(1);
 }
 
@@ -344,6 +345,21 @@ int ZMR3_dimension_system::list_g_nodes(int count, g_node** nodes, void** apps)
         Listing(*m_engine, count, nodes, apps, [](const NodeRecord& n) { return n.IsGNode(); }));
 }
 
+int ZMR3_dimension_system::list_changed_g_nodes(int count, g_node** nodes, void** apps)
+{
+    CallRecord call(m_engine->GetJournal(), "ZMR3::list_changed_g_nodes");
+    call.Arg(count);
+    const std::vector<NodeRecord*> changed = m_engine->ChangedGNodes();
+    const int total = static_cast<int>(changed.size());
+    for (int i = 0; count > 0 && i < std::min(count, total); ++i) {
+        if (nodes != nullptr)
+            nodes[i] = Handle<g_node>(changed[static_cast<size_t>(i)]);
+        if (apps != nullptr)
+            apps[i] = changed[static_cast<size_t>(i)]->app;
+    }
+    return call.Answer(count > 0 ? std::min(count, total) : total);
+}
+
 int ZMR3_dimension_system::list_passive_g_nodes(int count, g_node** nodes, void** apps)
 {
     CallRecord call(m_engine->GetJournal(), "ZMR3::list_passive_g_nodes");
@@ -404,11 +420,18 @@ ZMR3_solve_type ZMR3_dimension_system::undo_evaluation(ZMR3_undo_mode mode)
     return call.Answer(m_engine->Undo());
 }
 
+int ZMR3_dimension_system::answers_stand()
+{
+    CallRecord call(m_engine->GetJournal(), "ZMR3::answers_stand");
+    m_engine->AnswersStand();
+    return call.Answer(0);
+}
+
 ZMR3_solve_type ZMR3_dimension_system::re_evaluate(int maxIterations, ZMR3_evaluate_mode mode)
 {
     CallRecord call(m_engine->GetJournal(), "ZMR3::re_evaluate");
     call.Arg(maxIterations).Arg(static_cast<int>(mode));
-    return call.Answer(m_engine->Evaluate({}, {}, true, maxIterations, nullptr));
+    return call.Answer(m_engine->Evaluate({}, {}, true, maxIterations, nullptr, true));
 }
 
 namespace {
@@ -480,7 +503,8 @@ ZMR3_solve_type ZMR3_dimension_system::dynamic_evaluate(
         *out = ZMR3_DRAG_BAD_INPUT;
         return call.Answer(ZMR3_NOT_SOLVED);
     }
-    const ZMR3_solve_type solved = m_engine->Evaluate(drags, {}, option == ZMR3_DRAG_EXACT, 0, out);
+    const ZMR3_solve_type solved =
+        m_engine->Evaluate(drags, {}, option == ZMR3_DRAG_EXACT, 0, out, true);
     call.Arg(*out);
     return call.Answer(solved);
 }
@@ -530,7 +554,7 @@ ZMR3_solve_type ZMR3_dimension_system::dynamic_evaluate(int count, g_node** node
         return call.Answer(ZMR3_NOT_SOLVED);
     }
     const ZMR3_solve_type solved =
-        m_engine->Evaluate(drags, keep, option == ZMR3_DRAG_EXACT, 0, out);
+        m_engine->Evaluate(drags, keep, option == ZMR3_DRAG_EXACT, 0, out, true);
     call.Arg(*out);
     return call.Answer(solved);
 }
@@ -550,12 +574,14 @@ int ZMR3_dimension_system::register_frustum_functions(const ZMR3_frustum_functio
     if (table == nullptr)
         return call.Answer(1);
     m_engine->ZmrTable() = *table;
+    m_engine->Changed();
     return call.Answer(0);
 }
 
 int ZMR3_dimension_system::journal_by_ptr(ZMR3_file* file, unsigned options, int digits)
 {
     m_engine->GetJournal().Attach(file, options, digits);
+    m_engine->Changed();
     CallRecord call(m_engine->GetJournal(), "ZMR3::journal_by_ptr");
     call.Arg(options).Arg(digits);
     return call.Answer(0);
@@ -616,6 +642,7 @@ int JUN_extended_dimension_system::register_frustum_functions(const JUN_frustum_
     if (table == nullptr)
         return call.Answer(1);
     m_engine.JunTable() = *table;
+    m_engine.Changed();
     return call.Answer(0);
 }
 
@@ -706,6 +733,7 @@ int KEV_procedural_feature_manager::register_frustum_functions(const KEV_frustum
     if (table == nullptr)
         return call.Answer(1);
     m_engine.KevTable() = *table;
+    m_engine.Changed();
     return call.Answer(0);
 }
 

@@ -305,3 +305,90 @@ TEST(Drag, PlacedBodyDraggedThroughItsMainSetMovesItsRelativeTransformOnly)
 }
 
 }  // namespace
+
+// A plate in miniature: its top parallel to the fixed bottom, every hole upright to the top, two
+// holes at a distance. Later drags of a hole, each told that the answers stand, are solved from
+// what the first one read; they must answer as drags that read everything anew.
+struct HeldPlate {
+    Host h;
+    Geometry *bottom, *top, *hole, *twin, *other;
+    Bond* distance;
+    HeldPlate()
+    {
+        bottom = h.Plane({0, 0, 0}, {0, 0, 1});
+        Fix(h, bottom);
+        top = h.Plane({0, 0, 10}, {0, 0, 1});
+        h.Dim(ZMR3_PARALLEL, top, bottom);
+        hole = h.Cylinder({0, 0, 5}, {0, 0, 1}, 1);
+        twin = h.Cylinder({8, 0, 5}, {0, 0, 1}, 1);
+        other = h.Cylinder({20, 20, 5}, {0, 0, 1}, 2);
+        for (Geometry* g : {hole, twin, other})
+            h.Dim(ZMR3_PERPENDICULAR, g, top);
+        distance = h.Dim(ZMR3_DISTANCE, hole, twin, 6.0);  // between the surfaces
+    }
+    // The transform answered for every geometry, with its statuses and those of the bonds.
+    std::vector<double> Answers()
+    {
+        std::vector<double> out;
+        for (const auto& g : h.Geometries()) {
+            double m[4][4];
+            double first = 0.0;
+            const int mask = h.System().transform(g->node, m, &first);
+            out.push_back(mask);
+            out.push_back(first);
+            out.push_back(h.Status(g.get()));
+            if (mask & ZMR3_CHANGE_RIGID)
+                for (int i = 0; i < 3; ++i)
+                    out.push_back(m[i][3]);
+        }
+        out.push_back(h.Status(distance));
+        return out;
+    }
+    std::vector<g_node*> Changed()
+    {
+        std::vector<g_node*> nodes(
+            static_cast<size_t>(h.System().list_changed_g_nodes(0, nullptr, nullptr)));
+        h.System().list_changed_g_nodes(static_cast<int>(nodes.size()), nodes.data(), nullptr);
+        return nodes;
+    }
+};
+
+TEST(Drag, LaterDragsWithStandingAnswersAnswerAsDragsThatReadAnew)
+{
+    HeldPlate kept, fresh;
+    for (double by : {0.3, 0.31, 0.32, 0.0, 0.5}) {
+        for (bool exact : {true, false}) {
+            kept.h.System().answers_stand();
+            ASSERT_EQ(
+                Drag(kept.h, {kept.hole}, Translation({by, 0, 0}), ZMR3_DT_TRANSLATION, exact),
+                Drag(fresh.h, {fresh.hole}, Translation({by, 0, 0}), ZMR3_DT_TRANSLATION, exact));
+            const std::vector<double> a = kept.Answers(), b = fresh.Answers();
+            ASSERT_EQ(a.size(), b.size()) << by;
+            for (size_t i = 0; i < a.size(); ++i)
+                EXPECT_NEAR(a[i], b[i], 1e-9) << by << " answer " << i;
+            // Only the two holes the distance ties move; the list names just those.
+            EXPECT_EQ(kept.Changed().size(), by == 0.0 ? 0u : 2u) << by;
+        }
+    }
+    // The other hole dragged, then the first again: each is solved for its own target.
+    for (Geometry* g : {kept.other, kept.hole}) {
+        kept.h.System().answers_stand();
+        ASSERT_EQ(Drag(kept.h, {g}, Translation({0, 1, 0}), ZMR3_DT_TRANSLATION, true),
+                  ZMR3_DRAG_OK);
+        EXPECT_EQ(kept.Changed().size(), g == kept.other ? 1u : 2u);
+    }
+}
+
+TEST(Drag, ANewNodeVoidsTheStandingAnswers)
+{
+    HeldPlate plate;
+    ASSERT_EQ(Drag(plate.h, {plate.hole}, Translation({0.3, 0, 0}), ZMR3_DT_TRANSLATION, true),
+              ZMR3_DRAG_OK);
+    // A dimension added since ties the other hole to the first: the word that the answers
+    // stand no longer holds, and the drag must read the new node.
+    plate.h.Dim(ZMR3_DISTANCE, plate.hole, plate.other, std::sqrt(800.0) - 3.0);
+    plate.h.System().answers_stand();
+    ASSERT_EQ(Drag(plate.h, {plate.hole}, Translation({0.3, 0, 0}), ZMR3_DT_TRANSLATION, true),
+              ZMR3_DRAG_OK);
+    EXPECT_NE(plate.h.Changed(plate.other), 0);
+}

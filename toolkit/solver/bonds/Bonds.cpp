@@ -174,10 +174,20 @@ std::string TypedBond::ToString()
     return FormatString("%-30s", text.c_str());
 }
 
-bool TypedBond::SetValue(double value) { return m_value = value, true; }
+bool TypedBond::SetValue(double value)
+{
+    if (m_solver && value != m_value)
+        m_solver->NoteAnswerChange();
+    return m_value = value, true;
+}
 bool TypedBond::GetType(ZMR3_d_type& type) { return type = m_type, true; }
 bool TypedBond::GetValue(double& value) { return value = m_value, true; }
-bool TypedBond::SetRigid(bool rigid) { return m_rigid = rigid, true; }
+bool TypedBond::SetRigid(bool rigid)
+{
+    if (m_solver && rigid != m_rigid)
+        m_solver->NoteAnswerChange();
+    return m_rigid = rigid, true;
+}
 bool TypedBond::GetRigid(bool& rigid) { return rigid = m_rigid, true; }
 
 int TypedBond::IndexOf(GeometryBase* geometry) const
@@ -193,6 +203,8 @@ bool TypedBond::SetHalfSpaceForGeom(int index, ZMR3_half_space halfSpace)
     if (m_halfSpaces.empty())
         m_halfSpaces.assign(m_geometries.size(), ZMR3_HALF_SPACE_NONE);
     m_halfSpaces[static_cast<size_t>(index)] = halfSpace;
+    if (m_solver)
+        m_solver->NoteAnswerChange();
     return true;
 }
 
@@ -218,6 +230,8 @@ bool TypedBond::SetEqualRadiusMinorRadiusForGeom(int index)
     if (index < 0 || index >= static_cast<int>(m_equalRadiusMinor.size()))
         return false;
     m_equalRadiusMinor[static_cast<size_t>(index)] = true;
+    if (m_solver)
+        m_solver->NoteAnswerChange();
     return true;
 }
 
@@ -252,6 +266,8 @@ void DirectedDistanceBond::SetDirection(const double direction[3])
 {
     std::copy(direction, direction + 3, m_direction);
     m_hasDirection = true;
+    if (m_solver)
+        m_solver->NoteAnswerChange();
 }
 
 GeometryBase* DirectedDistanceBond::GetDirectionGeom() const
@@ -317,9 +333,19 @@ int PatternSpacing::GetStatus()
 {
     return m_handle ? System()->status(static_cast<r_node*>(m_handle)) : 0;
 }
-bool PatternSpacing::SetValue(double value) { return m_value = value, true; }
+bool PatternSpacing::SetValue(double value)
+{
+    if (m_solver && value != m_value)
+        m_solver->NoteAnswerChange();
+    return m_value = value, true;
+}
 bool PatternSpacing::GetValue(double& value) { return value = m_value, true; }
-bool PatternSpacing::SetRigid(bool rigid) { return m_rigid = rigid, true; }
+bool PatternSpacing::SetRigid(bool rigid)
+{
+    if (m_solver && rigid != m_rigid)
+        m_solver->NoteAnswerChange();
+    return m_rigid = rigid, true;
+}
 bool PatternSpacing::GetRigid(bool& rigid) { return rigid = m_rigid, true; }
 
 PatternConstraint::PatternConstraint(BondStore* solver, PatternNode* pattern, int steps,

@@ -100,6 +100,18 @@ std::vector<std::pair<GeometryKey, Geometry*>> NodeStore::GeometriesInKeyOrder()
     return entries;
 }
 
+bool NodeStore::AnswersStand()
+{
+    bool atMark = false;
+    const int mark = m_marks ? m_marks->GetCurrentMark(atMark) : 0;
+    const int standing = atMark ? mark : 0;
+    const bool stand =
+        standing != 0 && standing == m_readAtMark && m_answerChanges == m_readAtChanges;
+    m_readAtMark = standing;
+    m_readAtChanges = m_answerChanges;
+    return stand;
+}
+
 SharedKernelRead& NodeStore::GetKernelRead(int entity)
 {
     SharedKernelRead*& record = m_kernelReadIndex[entity];
@@ -162,6 +174,53 @@ void NodeStore::GetGeometryEntitiesByClass(std::list<Geometry*>& faces, std::lis
                 break;
             case KernelClassVertex:
                 vertices.push_back(geometry);
+                break;
+            case KernelClassPoint:
+            case KernelClassLine:
+            case KernelClassPlane:
+                bare.push_back(geometry);
+                break;
+            default:
+                break;
+        }
+    }
+}
+
+void NodeStore::GetChangedGeometryEntitiesByClass(std::list<Geometry*>& faces,
+                                                  std::list<Geometry*>& bare) const
+{
+    ZMR3_dimension_system* system = GetDimensionSystem();
+    const int count = system->list_changed_g_nodes(0, nullptr, nullptr);
+    if (count < 1)
+        return;
+    std::vector<void*> apps(static_cast<size_t>(count));
+    system->list_changed_g_nodes(count, nullptr, apps.data());
+    std::vector<std::pair<GeometryKey, Geometry*>> entries;
+    for (void* app : apps) {
+        GeometryBase* base = static_cast<Node*>(app)->AsGeometry();
+        Geometry* geometry = dynamic_cast<Geometry*>(base);
+        if (!geometry)
+            continue;
+        const GeometryKey key(geometry->GetEntity(), geometry->GetInstance());
+        // Only the model geometry of the table, as GetGeometryEntitiesByClass walks it.
+        if (FindGeometry(key) == geometry)
+            entries.emplace_back(key, geometry);
+    }
+    const GeometryKeyLess less;
+    std::sort(entries.begin(), entries.end(),
+              [&less](const auto& a, const auto& b) { return less(a.first, b.first); });
+    for (const auto& entry : entries) {
+        Geometry* geometry = entry.second;
+        if (geometry->IsProceduralGNode())
+            continue;
+        if (entry.first.second) {
+            Geometry* bodyLevel = FindGeometry(GeometryKey(entry.first.first, nullptr));
+            if (bodyLevel && bodyLevel->IsProceduralGNode())
+                continue;
+        }
+        switch (GetEntityClass(entry.first.first)) {
+            case KernelClassFace:
+                faces.push_back(geometry);
                 break;
             case KernelClassPoint:
             case KernelClassLine:

@@ -55,6 +55,17 @@ public:
     // stays at its address until the store goes.
     SharedKernelRead& GetKernelRead(int entity);
 
+    // Whether the dimension system may take every answer of the nodes as its last evaluation
+    // read them: the model stands exactly at the rollback mark of the interaction that it stood
+    // at then (so the kernel and the toolkit's objects answer as they did), and no node has
+    // changed an answer of its own since. Asked before each evaluation, which it then counts
+    // as the last; never true without an interaction to ask.
+    bool AnswersStand();
+    void WatchModelMarks(const Interaction* interaction) { m_marks = interaction; }
+    // Every change of what a node answers the dimension system besides the model (a bond's
+    // value or options, a geometry's alternative) is counted here.
+    void NoteAnswerChange() { ++m_answerChanges; }
+
     // The id for the next node; the counter then moves on.
     int GetNextNodeId() { return m_nextNodeId++; }
     void AddSet(Set* set) { m_sets.push_back(set); }
@@ -81,6 +92,10 @@ public:
     void GetGeometryEntitiesByClass(std::list<Geometry*>& faces, std::list<Geometry*>& edges,
                                     std::list<Geometry*>& vertices,
                                     std::list<Geometry*>& bare) const;
+    // The same for the geometry the last evaluation changed, faces and bare geometry only: the
+    // dimension system names what it moved, so the rest is not visited.
+    void GetChangedGeometryEntitiesByClass(std::list<Geometry*>& faces,
+                                           std::list<Geometry*>& bare) const;
     // Drops every geometry's alternative entity.
     void ClearGeometryAltTopols();
     // clear: drops every alternative entity. Otherwise each geometry whose entity the mapping
@@ -115,6 +130,12 @@ private:
     std::vector<std::unique_ptr<SharedKernelRead[]>> m_kernelReadBlocks;
     size_t m_kernelReadsInLastBlock = 0;
     int m_nextNodeId = 1;
+    const Interaction* m_marks = nullptr;
+    int m_answerChanges = 0;
+    // The mark the model stood exactly at for the last evaluation (0: none), and the count of
+    // answer changes then.
+    int m_readAtMark = 0;
+    int m_readAtChanges = 0;
     std::list<Set*> m_sets;
     std::vector<GeometryBase*> m_constructionGeometries;
     std::vector<Node*> m_yskNodes;

@@ -455,10 +455,13 @@ int Geometry::GetFrustumGeometry(int& classCode)
 
 void Geometry::SetAltTopol(int entity)
 {
+    const int before = m_altEntity;
     m_formReading = m_tagReading = 0;
     m_altEntity = 0;
     if (entity && ConstrainableGeometry(entity))
         m_altEntity = entity;
+    if (m_solver && m_altEntity != before)
+        m_solver->NoteAnswerChange();
 }
 
 void Geometry::SetAltGeom(int geometry)
@@ -466,6 +469,8 @@ void Geometry::SetAltGeom(int geometry)
     if (m_altGeom && !m_instance) {
         DeleteSurfaceIfUnused(m_altGeom);
     }
+    if (m_solver && geometry != m_altGeom)
+        m_solver->NoteAnswerChange();
     m_altGeom = geometry;
     m_formReading = m_tagReading = 0;
 }

@@ -222,11 +222,10 @@ void UpdateManager::CollectSolvedChanges(BodyChangeMap& bodyChanges, ChangeRecor
             feature->CutFeatureFaces(m_solver, false);
     }
 
+    // Only geometry the solve changed has a change to record.
     std::list<Geometry*> faces;
-    std::list<Geometry*> edges;
-    std::list<Geometry*> vertices;
     std::list<Geometry*> bare;
-    m_solver->GetGeometryEntitiesByClass(faces, edges, vertices, bare);
+    m_solver->GetChangedGeometryEntitiesByClass(faces, bare);
     for (Geometry* geometry : faces) {
         if (geometry->GetInstance())
             continue;

@@ -41,6 +41,9 @@ void UpdateManager::EnsureSolverCreated()
     if (GetSolverJournalSwitch().IsOn())
         OpenSolverJournalFile(&m_solverJournal);
     m_solver = new Solver(m_solverJournal, m_interaction->GetExactDragging(), false);
+    // Each update starts from the edit's start mark, so a later one may tell the dimension
+    // system that the model answers as it did for the one before.
+    m_solver->WatchModelMarks(m_interaction);
     m_ysk = new YSKManager(m_interaction, m_solver, m_solverJournal);
 }
 
