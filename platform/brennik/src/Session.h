@@ -92,18 +92,21 @@ struct BodyRecord {
     // the geometry it keeps here rather than walking this record's faces and edges again.
     std::shared_ptr<const GeomKeys> geomKeys;
     // What the add-on layer derives from the shape alone (its index of faces for the shell
-    // partner search), made by it when first needed, so that a query asked face after face does
-    // not walk the whole body each time. A copy of a record starts without it: records are
-    // copied to be changed.
+    // partner search; the part of the body a change of some of its faces reaches), made by it
+    // when first needed, so that a query asked face after face, or a change asked again of the
+    // same faces (each step of a drag starts again from the same body), does not walk the body
+    // each time. A copy of a record starts without it: records are copied to be changed.
     struct AddonDerived {
         AddonDerived() = default;
         AddonDerived(const AddonDerived&) {}
         AddonDerived& operator=(const AddonDerived&)
         {
             value.reset();
+            faceRegion.reset();
             return *this;
         }
         mutable std::shared_ptr<const void> value;
+        mutable std::shared_ptr<const void> faceRegion;
     };
     AddonDerived addonDerived;
 };

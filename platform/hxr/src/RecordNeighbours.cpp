@@ -84,4 +84,9 @@ bool RecordNeighbours::Around(const std::vector<TopoDS_Face>& faces,
 
 int RecordNeighbours::FaceCount() const { return static_cast<int>(m_record.faces.size()); }
 
+std::shared_ptr<const void>* RecordNeighbours::KeptRegion() const
+{
+    return &m_record.addonDerived.faceRegion;
+}
+
 }  // namespace hxr::wired

@@ -18,6 +18,8 @@ public:
     bool Around(const std::vector<TopoDS_Face>& faces,
                 std::vector<engine::NeighbourFace>& around) const override;
     int FaceCount() const override;
+    // The record's own slot for the add-on's derived data: it goes with the record.
+    std::shared_ptr<const void>* KeptRegion() const override;
 
 private:
     const brennik::BodyRecord& m_record;

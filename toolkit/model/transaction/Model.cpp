@@ -154,8 +154,21 @@ bool Model::CollectReferences()
                                  [&](Reference* a, Reference* b) { return !less(a, b); }),
                      references.end());
     for (Reference* reference : references)
-        m_referencesByEntity[reference->GetEntityTag()].push_back(reference);
+        m_referencesByEntity.emplace_back(reference->GetEntityTag(), reference);
+    // Stable: each entity's references stay in tag order, after any collected before.
+    std::stable_sort(
+        m_referencesByEntity.begin(), m_referencesByEntity.end(),
+        [](const EntityReference& a, const EntityReference& b) { return a.first < b.first; });
     return true;
+}
+
+std::pair<std::vector<Model::EntityReference>::const_iterator,
+          std::vector<Model::EntityReference>::const_iterator>
+Model::ReferencesOn(int tag) const
+{
+    return std::equal_range(
+        m_referencesByEntity.begin(), m_referencesByEntity.end(), EntityReference(tag, nullptr),
+        [](const EntityReference& a, const EntityReference& b) { return a.first < b.first; });
 }
 
 bool Model::TagReferencedEntities(const std::vector<int>& changed)
@@ -173,12 +186,13 @@ bool Model::TagReferencedEntities(const std::vector<int>& changed)
     // (A changed tag of 0 stands for the topology owned by no body, which only the walk finds.)
     std::vector<int> entities;
     if (changedBodies.empty() || changedBodies.count(0)) {
-        for (const auto& entry : m_referencesByEntity) {
+        for (auto entry = m_referencesByEntity.cbegin(); entry != m_referencesByEntity.cend();
+             entry = ReferencesOn(entry->first).second) {
             bool isTopology = false;
-            if (IsEntity(entry.first) &&
-                (changedBodies.empty() || changedBodies.count(GetOwningBody(entry.first))) &&
-                BQ_ENTITY_is_topol(entry.first, &isTopology) == BQ_ERROR_no_errors && isTopology)
-                entities.push_back(entry.first);
+            if (IsEntity(entry->first) &&
+                (changedBodies.empty() || changedBodies.count(GetOwningBody(entry->first))) &&
+                BQ_ENTITY_is_topol(entry->first, &isTopology) == BQ_ERROR_no_errors && isTopology)
+                entities.push_back(entry->first);
         }
         for (int entity : entities) {
             int attribute = 0;
@@ -199,9 +213,11 @@ bool Model::TagReferencedEntities(const std::vector<int>& changed)
                 continue;
             std::vector<int> tags;
             found.AppendTo(tags);
-            for (int entity : tags)
-                if (m_referencesByEntity.count(entity))
+            for (int entity : tags) {
+                const auto on = ReferencesOn(entity);
+                if (on.first != on.second)
                     owned.emplace_back(entity, body);
+            }
         }
     }
     std::sort(owned.begin(), owned.end());
@@ -223,6 +239,9 @@ bool Model::RemoveTrackingAttributes()
         GetPartAttributes(body, m_trackingAttDef, &attributes);
         DeleteEntities(attributes);
     }
+    // Once taken off, none is left to look for: a second removal at the call's end (the pass
+    // removes them before applying its records) asks no body again.
+    m_taggedBodies.clear();
     return true;
 }
 
@@ -271,10 +290,12 @@ void Model::OnTrackingAttribCopy(int entity, int, int, int other)
 
 bool Model::GetReferencesOfEntity(int tag, std::vector<Reference*>& out) const
 {
-    auto found = m_referencesByEntity.find(tag);
-    if (found == m_referencesByEntity.end())
+    const auto on = ReferencesOn(tag);
+    if (on.first == on.second)
         return false;
-    out = found->second;
+    out.clear();
+    for (auto entry = on.first; entry != on.second; ++entry)
+        out.push_back(entry->second);
     return true;
 }
 

@@ -192,7 +192,15 @@ private:
     Interaction* m_interaction;
     int m_trackingAttDef = 0;
     std::set<int> m_taggedBodies;
-    std::map<int, std::vector<Reference*>> m_referencesByEntity;
+    // The collected references by the entity each is on: sorted by entity, an entity's
+    // references in tag order. One array sorted once, rather than a tree of lists, since every
+    // reference of the interaction is collected again for each call.
+    using EntityReference = std::pair<int, Reference*>;
+    std::vector<EntityReference> m_referencesByEntity;
+    // The collected references on an entity, as a range of m_referencesByEntity.
+    std::pair<std::vector<EntityReference>::const_iterator,
+              std::vector<EntityReference>::const_iterator>
+    ReferencesOn(int tag) const;
     std::vector<int> m_partitionMarks;
     // The marks of others that the partitions stood at, to roll back to and leave in place.
     std::vector<int> m_standingMarks;

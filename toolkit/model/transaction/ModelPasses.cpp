@@ -62,11 +62,13 @@ bool Model::CollectReferenceGroupChanges()
         touched.insert(tags.begin(), tags.end());
     }
     const size_t first = m_referenceRecords.size();
-    for (const auto& entry : m_referencesByEntity) {
-        if (touched.count(entry.first) == 0 || entry.second.empty())
+    // The touched entities in tag order, each with the references on it.
+    for (int tag : touched) {
+        const auto on = ReferencesOn(tag);
+        if (on.first == on.second)
             continue;
         ReferenceTrackingRecord* record = new ReferenceTrackingRecord(this, TrackingDataTypeNone);
-        if (!entry.second.front()->TrackGroupChanges(*record)) {
+        if (!on.first->second->TrackGroupChanges(*record)) {
             delete record;
             return false;
         }
@@ -74,8 +76,8 @@ bool Model::CollectReferenceGroupChanges()
             delete record;
             continue;
         }
-        for (Reference* reference : entry.second)
-            record->AddReference(reference);
+        for (auto entry = on.first; entry != on.second; ++entry)
+            record->AddReference(entry->second);
         m_referenceRecords.push_back(record);
     }
     ReportUpdateData(first);

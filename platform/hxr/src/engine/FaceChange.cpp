@@ -321,7 +321,9 @@ int ChangeSurfaces(const TopoDS_Shape& body, const std::vector<FaceChange>& chan
     // caller may know.
     const bool first = !history.HasModified() && !history.HasGenerated() && !history.HasRemoved();
     StepHistory step(history, first, keepHistory);
-    const Region region = RegionAround(shape, changed, first ? neighbours : nullptr);
+    const std::shared_ptr<const Region> found =
+        KeptRegionAround(shape, changed, first ? neighbours : nullptr);
+    const Region& region = *found;
     if (region.strangers) {
         detail = "a given entity is not a face of the body";
         return ErrorBadArgument;

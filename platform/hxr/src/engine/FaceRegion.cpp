@@ -220,4 +220,46 @@ Region RegionAround(const TopoDS_Shape& shape, const TopTools_MapOfShape& change
     return region;
 }
 
+namespace {
+
+// A region a body keeps, with the faces it was found for, as they were given.
+struct KeptFaceRegion {
+    std::vector<TopoDS_Shape> changed;
+    std::shared_ptr<const Region> region;
+};
+
+bool SameFaces(const KeptFaceRegion& kept, const TopTools_MapOfShape& changed)
+{
+    if (static_cast<int>(kept.changed.size()) != changed.Extent())
+        return false;
+    std::size_t at = 0;
+    for (TopTools_MapOfShape::Iterator face(changed); face.More(); face.Next(), ++at)
+        if (!face.Key().IsEqual(kept.changed[at]))
+            return false;
+    return true;
+}
+
+}  // namespace
+
+std::shared_ptr<const Region> KeptRegionAround(const TopoDS_Shape& shape,
+                                               const TopTools_MapOfShape& changed,
+                                               const FaceNeighbours* neighbours)
+{
+    std::shared_ptr<const void>* slot = neighbours != nullptr ? neighbours->KeptRegion() : nullptr;
+    if (slot != nullptr && *slot) {
+        const auto kept = std::static_pointer_cast<const KeptFaceRegion>(*slot);
+        if (SameFaces(*kept, changed))
+            return kept->region;
+    }
+    auto region = std::make_shared<const Region>(RegionAround(shape, changed, neighbours));
+    if (slot != nullptr) {
+        auto kept = std::make_shared<KeptFaceRegion>();
+        for (TopTools_MapOfShape::Iterator face(changed); face.More(); face.Next())
+            kept->changed.push_back(face.Key());
+        kept->region = region;
+        *slot = std::move(kept);
+    }
+    return region;
+}
+
 }  // namespace hxr::engine

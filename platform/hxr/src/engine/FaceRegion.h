@@ -9,6 +9,7 @@
 #include <TopoDS_Face.hxx>
 #include <TopoDS_Shape.hxx>
 
+#include <memory>
 #include <utility>
 #include <vector>
 
@@ -38,6 +39,9 @@ public:
                         std::vector<NeighbourFace>& around) const = 0;
     // How many faces the body has.
     virtual int FaceCount() const = 0;
+    // Where the body keeps the last region found around some of its faces for as long as it
+    // stays the body it is (see RegionAround); null when it keeps none.
+    virtual std::shared_ptr<const void>* KeptRegion() const { return nullptr; }
 };
 
 // The adjacency of a body measured once from its shape, for a caller that changes the same
@@ -76,5 +80,13 @@ struct Region {
 // body is passed over once.
 Region RegionAround(const TopoDS_Shape& shape, const TopTools_MapOfShape& changed,
                     const FaceNeighbours* neighbours);
+
+// As above, and where `neighbours` keeps a region for the body, the region it keeps when it is
+// that of the same faces (given alike, in the same order), and otherwise the one found, then
+// kept: the same faces of the same body have the same region, and each step of a drag asks
+// again for the region its first step found.
+std::shared_ptr<const Region> KeptRegionAround(const TopoDS_Shape& shape,
+                                               const TopTools_MapOfShape& changed,
+                                               const FaceNeighbours* neighbours);
 
 }  // namespace hxr::engine

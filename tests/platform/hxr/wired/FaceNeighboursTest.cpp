@@ -112,4 +112,43 @@ TEST_F(FaceNeighboursTest, AFaceOfTheCornerBlocksIsMetAtThatCornerAlone)
     }
 }
 
+TEST_F(FaceNeighboursTest, TheRegionTheRecordKeepsServesTheSameFacesAlone)
+{
+    const int body = brennik::build::PlateWithManyHoles(6);
+    ASSERT_NE(body, 0);
+    const brennik::BodyRecord* record = brennik::store::FindBody(body);
+    ASSERT_NE(record, nullptr);
+    const TopoDS_Shape shape = brennik::store::ShapeOf(body);
+    const std::vector<int> faces = Faces(body);
+    ASSERT_GE(faces.size(), 3u);
+    const auto changed = [&](std::initializer_list<int> tags) {
+        TopTools_MapOfShape map;
+        for (int tag : tags)
+            map.Add(brennik::store::ShapeOf(tag));
+        return map;
+    };
+    // The faces of a region as tags, in its order, and whether it is whole.
+    const auto tagsOf = [&](const hxr::engine::Region& region) {
+        std::vector<int> tags;
+        for (const auto& face : region.faces)
+            tags.push_back(brennik::store::TagOf(body, face.first));
+        tags.push_back(region.whole ? 1 : 0);
+        return tags;
+    };
+    const TopTools_MapOfShape one = changed({faces[0]}), other = changed({faces.back()}),
+                              both = changed({faces[0], faces.back()});
+    const hxr::wired::RecordNeighbours neighbours(*record);
+    const auto first = hxr::engine::KeptRegionAround(shape, one, &neighbours);
+    // The same faces again, even from another view of the same record: the region kept.
+    EXPECT_EQ(hxr::engine::KeptRegionAround(shape, one, &neighbours), first);
+    const hxr::wired::RecordNeighbours again(*record);
+    EXPECT_EQ(hxr::engine::KeptRegionAround(shape, one, &again), first);
+    // Other faces, or more of them, are given their own region, as found afresh.
+    for (const TopTools_MapOfShape* asked : {&other, &both, &one}) {
+        const auto kept = hxr::engine::KeptRegionAround(shape, *asked, &neighbours);
+        EXPECT_EQ(tagsOf(*kept), tagsOf(hxr::engine::RegionAround(shape, *asked, &neighbours)));
+    }
+    EXPECT_NE(tagsOf(*hxr::engine::KeptRegionAround(shape, other, &neighbours)), tagsOf(*first));
+}
+
 }  // namespace
