@@ -419,11 +419,13 @@ RegionBlend BlendRegionOnly(const TopoDS_Shape& original, TopoDS_Shape& shape,
                 return RegionBlend::NotLocal;
         }
     }
+    // The limit follows the whole body; the blending walks the region alone (UnstoppableSteps.h).
     if (PastLimitFor(shape)) {
         detail = "the blends could not be made";
         return RegionBlend::Failed;
     }
-    fillet.Build(LongStep(shape));
+    if (!BuildBlendsWithinLimit(fillet, region.shell, detail))
+        return PastLimit() ? RegionBlend::Failed : RegionBlend::NotLocal;
     if (!fillet.IsDone())
         return RegionBlend::NotLocal;
     if (!Made(fillet.Shape())) {
