@@ -1031,6 +1031,30 @@ struct Evaluation {
         return i;
     }
 
+    // Adds the members' freedoms to the problem, each scaled by its unit's metric so that the
+    // solve measures every freedom alike.
+    void AddUnits(ComponentProblem& p, const std::vector<int>& members)
+    {
+        std::vector<Eigen::Triplet<double>> scale;
+        for (int member : members) {
+            const Unit& u = units[static_cast<size_t>(member)];
+            const int base = static_cast<int>(p.dofs.size());
+            Eigen::LLT<Eigen::MatrixXd> llt(Metric(u));
+            const Eigen::MatrixXd s =
+                llt.matrixU().solve(Eigen::MatrixXd::Identity(u.Dofs(), u.Dofs()));
+            for (int i = 0; i < u.Dofs(); ++i) {
+                p.dofs.push_back(u.offset + i);
+                p.steps.push_back(fdStep[static_cast<size_t>(u.offset + i)]);
+                for (int j = 0; j < u.Dofs(); ++j)
+                    if (s(i, j) != 0.0)
+                        scale.emplace_back(base + i, base + j, s(i, j));
+            }
+        }
+        const Eigen::Index n = static_cast<Eigen::Index>(p.dofs.size());
+        p.scale.resize(n, n);
+        p.scale.setFromTriplets(scale.begin(), scale.end());
+    }
+
     void SolveAll(int maxIterations)
     {
         const double lt = engine.Resolution() * 1e-2;
@@ -1085,27 +1109,9 @@ struct Evaluation {
             p.columns = &columns;
             if (maxIterations > 0)
                 p.maxIterations = maxIterations;
-            std::vector<Eigen::Triplet<double>> scale;
-            std::vector<int> memberUnits;
-            for (int member : unitsOf[entry.first]) {
-                const size_t ui = static_cast<size_t>(member);
-                const Unit& u = units[ui];
-                memberUnits.push_back(static_cast<int>(ui));
-                const int base = static_cast<int>(p.dofs.size());
-                Eigen::LLT<Eigen::MatrixXd> llt(Metric(u));
-                const Eigen::MatrixXd s =
-                    llt.matrixU().solve(Eigen::MatrixXd::Identity(u.Dofs(), u.Dofs()));
-                for (int i = 0; i < u.Dofs(); ++i) {
-                    p.dofs.push_back(u.offset + i);
-                    p.steps.push_back(fdStep[static_cast<size_t>(u.offset + i)]);
-                    for (int j = 0; j < u.Dofs(); ++j)
-                        if (s(i, j) != 0.0)
-                            scale.emplace_back(base + i, base + j, s(i, j));
-                }
-            }
+            const std::vector<int>& memberUnits = unitsOf[entry.first];
+            AddUnits(p, memberUnits);
             const Eigen::Index n = static_cast<Eigen::Index>(p.dofs.size());
-            p.scale.resize(n, n);
-            p.scale.setFromTriplets(scale.begin(), scale.end());
             for (Constraint* c : entry.second) {
                 if (c->hasHard)
                     p.blocks.push_back(&c->hard);
@@ -1230,24 +1236,7 @@ struct Evaluation {
         p.lengthTolerance = engine.Resolution() * 1e-2;
         p.angleTolerance = engine.AngularResolution() * 1e-2;
         p.columns = &columns;
-        std::vector<Eigen::Triplet<double>> scale;
-        for (int member : part.units) {
-            const Unit& u = units[static_cast<size_t>(member)];
-            const int base = static_cast<int>(p.dofs.size());
-            Eigen::LLT<Eigen::MatrixXd> llt(Metric(u));
-            const Eigen::MatrixXd s =
-                llt.matrixU().solve(Eigen::MatrixXd::Identity(u.Dofs(), u.Dofs()));
-            for (int i = 0; i < u.Dofs(); ++i) {
-                p.dofs.push_back(u.offset + i);
-                p.steps.push_back(fdStep[static_cast<size_t>(u.offset + i)]);
-                for (int j = 0; j < u.Dofs(); ++j)
-                    if (s(i, j) != 0.0)
-                        scale.emplace_back(base + i, base + j, s(i, j));
-            }
-        }
-        const Eigen::Index n = static_cast<Eigen::Index>(p.dofs.size());
-        p.scale.resize(n, n);
-        p.scale.setFromTriplets(scale.begin(), scale.end());
+        AddUnits(p, part.units);
         part.made = true;
     }
 

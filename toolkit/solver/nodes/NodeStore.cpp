@@ -152,11 +152,11 @@ bool NodeStore::FindGeometry(Interaction* interaction, int entity,
     return !found.empty();
 }
 
-void NodeStore::GetGeometryEntitiesByClass(std::list<Geometry*>& faces, std::list<Geometry*>& edges,
-                                           std::list<Geometry*>& vertices,
-                                           std::list<Geometry*>& bare) const
+void NodeStore::SortByClass(const std::vector<std::pair<GeometryKey, Geometry*>>& entries,
+                            std::list<Geometry*>& faces, std::list<Geometry*>* edges,
+                            std::list<Geometry*>* vertices, std::list<Geometry*>& bare) const
 {
-    for (const auto& entry : GeometriesInKeyOrder()) {
+    for (const auto& entry : entries) {
         Geometry* geometry = entry.second;
         if (geometry->IsProceduralGNode())
             continue;
@@ -170,10 +170,12 @@ void NodeStore::GetGeometryEntitiesByClass(std::list<Geometry*>& faces, std::lis
                 faces.push_back(geometry);
                 break;
             case KernelClassEdge:
-                edges.push_back(geometry);
+                if (edges)
+                    edges->push_back(geometry);
                 break;
             case KernelClassVertex:
-                vertices.push_back(geometry);
+                if (vertices)
+                    vertices->push_back(geometry);
                 break;
             case KernelClassPoint:
             case KernelClassLine:
@@ -184,6 +186,13 @@ void NodeStore::GetGeometryEntitiesByClass(std::list<Geometry*>& faces, std::lis
                 break;
         }
     }
+}
+
+void NodeStore::GetGeometryEntitiesByClass(std::list<Geometry*>& faces, std::list<Geometry*>& edges,
+                                           std::list<Geometry*>& vertices,
+                                           std::list<Geometry*>& bare) const
+{
+    SortByClass(GeometriesInKeyOrder(), faces, &edges, &vertices, bare);
 }
 
 void NodeStore::GetChangedGeometryEntitiesByClass(std::list<Geometry*>& faces,
@@ -209,28 +218,7 @@ void NodeStore::GetChangedGeometryEntitiesByClass(std::list<Geometry*>& faces,
     const GeometryKeyLess less;
     std::sort(entries.begin(), entries.end(),
               [&less](const auto& a, const auto& b) { return less(a.first, b.first); });
-    for (const auto& entry : entries) {
-        Geometry* geometry = entry.second;
-        if (geometry->IsProceduralGNode())
-            continue;
-        if (entry.first.second) {
-            Geometry* bodyLevel = FindGeometry(GeometryKey(entry.first.first, nullptr));
-            if (bodyLevel && bodyLevel->IsProceduralGNode())
-                continue;
-        }
-        switch (GetEntityClass(entry.first.first)) {
-            case KernelClassFace:
-                faces.push_back(geometry);
-                break;
-            case KernelClassPoint:
-            case KernelClassLine:
-            case KernelClassPlane:
-                bare.push_back(geometry);
-                break;
-            default:
-                break;
-        }
-    }
+    SortByClass(entries, faces, nullptr, nullptr, bare);
 }
 
 void NodeStore::ClearGeometryAltTopols() { UpdateGeometriesWithAltTopols(nullptr, true); }

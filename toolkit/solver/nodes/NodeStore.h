@@ -110,6 +110,11 @@ public:
 protected:
     // Every entry of the geometry table, sorted by GeometryKeyLess.
     std::vector<std::pair<GeometryKey, Geometry*>> GeometriesInKeyOrder() const;
+    // Sorts entries (in key order) by their entity's class as GetGeometryEntitiesByClass does;
+    // a class with no list given (null) is dropped.
+    void SortByClass(const std::vector<std::pair<GeometryKey, Geometry*>>& entries,
+                     std::list<Geometry*>& faces, std::list<Geometry*>* edges,
+                     std::list<Geometry*>* vertices, std::list<Geometry*>& bare) const;
     // The nodes go with the system, which nothing evaluates again: each is erased from it
     // first only when journalled, for the journal to record it.
     void DeleteSets(bool journalled);

@@ -8,9 +8,9 @@
 #include "engine/ReshapedFaceCheck.h"
 #include "engine/ShapeChecks.h"
 #include "engine/TrialRun.h"
+#include "engine/UnstoppableSteps.h"
 
 #include <BOPAlgo_Alerts.hxx>
-#include <BRepAdaptor_Surface.hxx>
 #include <BRepAlgoAPI_Defeaturing.hxx>
 #include <TopExp.hxx>
 #include <TopExp_Explorer.hxx>
@@ -127,25 +127,13 @@ bool NearGeneralSurfaces(const TopoDS_Shape& body, const std::vector<TopoDS_Shap
 {
     TopTools_IndexedDataMapOfShapeListOfShape vertexFaces;
     TopExp::MapShapesAndUniqueAncestors(body, TopAbs_VERTEX, TopAbs_FACE, vertexFaces);
-    const auto general = [](const TopoDS_Shape& face) {
-        switch (BRepAdaptor_Surface(TopoDS::Face(face), false).GetType()) {
-            case GeomAbs_Plane:
-            case GeomAbs_Cylinder:
-            case GeomAbs_Cone:
-            case GeomAbs_Sphere:
-            case GeomAbs_Torus:
-                return false;
-            default:
-                return true;
-        }
-    };
     for (const TopoDS_Shape& face : faces) {
         for (TopExp_Explorer v(face, TopAbs_VERTEX); v.More(); v.Next()) {
             const int index = vertexFaces.FindIndex(v.Current());
             if (index == 0)
                 continue;
             for (TopTools_ListOfShape::Iterator f(vertexFaces(index)); f.More(); f.Next()) {
-                if (general(f.Value()))
+                if (OnGeneralSurface(f.Value()))
                     return true;
             }
         }

@@ -23,25 +23,11 @@ bool& StallApart()
     return s_stall;
 }
 
-bool General(const TopoDS_Shape& face)
-{
-    switch (BRepAdaptor_Surface(TopoDS::Face(face), false).GetType()) {
-        case GeomAbs_Plane:
-        case GeomAbs_Cylinder:
-        case GeomAbs_Cone:
-        case GeomAbs_Sphere:
-        case GeomAbs_Torus:
-            return false;
-        default:
-            return true;
-    }
-}
-
 // Whether some face of the shape lies on a general surface.
 bool HoldsGeneralSurface(const TopoDS_Shape& shape)
 {
     for (TopExp_Explorer face(shape, TopAbs_FACE); face.More(); face.Next()) {
-        if (General(face.Current()))
+        if (OnGeneralSurface(face.Current()))
             return true;
     }
     return false;
@@ -58,7 +44,7 @@ bool BlendsNearGeneralSurfaces(BRepFilletAPI_MakeFillet& fillet, const TopoDS_Sh
             if (faces == nullptr)
                 continue;
             for (TopTools_ListOfShape::Iterator it(*faces); it.More(); it.Next()) {
-                if (General(it.Value()))
+                if (OnGeneralSurface(it.Value()))
                     return true;
             }
         }
@@ -97,6 +83,20 @@ bool RunWithinLimit(const TopoDS_Shape& shape, bool mayNotEnd, const std::functi
 }
 
 }  // namespace
+
+bool OnGeneralSurface(const TopoDS_Shape& face)
+{
+    switch (BRepAdaptor_Surface(TopoDS::Face(face), false).GetType()) {
+        case GeomAbs_Plane:
+        case GeomAbs_Cylinder:
+        case GeomAbs_Cone:
+        case GeomAbs_Sphere:
+        case GeomAbs_Torus:
+            return false;
+        default:
+            return true;
+    }
+}
 
 bool BuildBlendsWithinLimit(BRepFilletAPI_MakeFillet& fillet, const TopoDS_Shape& shape,
                             std::string& detail)

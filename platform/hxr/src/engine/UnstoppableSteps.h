@@ -14,6 +14,10 @@
 
 namespace hxr::engine {
 
+// Whether the face lies on a general surface: one other than a plane, cylinder, cone, sphere or
+// torus, where the library's intersections may subdivide without end.
+bool OnGeneralSurface(const TopoDS_Shape& face);
+
 // Builds the blends `fillet` holds on `shape` within the running call's limit. False, with the
 // reason in `detail` and nothing built, when the call is past its limit or the blending ran past
 // it apart (the call is then stopped) or faulted there.
