@@ -691,7 +691,17 @@ Handle(Geom_Curve) FaceSurfaceModification::Intersected(const TopTools_ListOfSha
     }
     if (curve.IsNull())
         return nullptr;
-    return ExactAsBefore(curve, Untrimmed(old), SurfaceOf(faces.First()), SurfaceOf(faces.Last()));
+    curve = ExactAsBefore(curve, Untrimmed(old), SurfaceOf(faces.First()), SurfaceOf(faces.Last()));
+    // Where the old curve closed, a spline found closed is made periodic: an edge that went all
+    // the way round closes on it again.
+    const Handle(Geom_BSplineCurve) spline = Handle(Geom_BSplineCurve)::DownCast(curve);
+    if (!spline.IsNull() && !spline->IsPeriodic() && spline->IsClosed() && old->IsClosed()) {
+        const Handle(Geom_BSplineCurve) periodic =
+            Handle(Geom_BSplineCurve)::DownCast(spline->Copy());
+        periodic->SetPeriodic();
+        curve = periodic;
+    }
+    return curve;
 }
 
 bool FaceSurfaceModification::ExtendStayingEdges(const TopTools_ListOfShape& edges)

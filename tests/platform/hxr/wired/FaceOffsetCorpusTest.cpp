@@ -91,6 +91,7 @@ TEST_F(FaceOffsetCorpusTest, OffsetCarriesTheFacesThatMeetItSmoothly)
 struct MendedCase {
     const char* cause;
     brennik::testing::SamplePart part;
+    int refused = 0;  // of its offsets, those still refused for a cause of their own
 };
 
 void PrintTo(const MendedCase& c, std::ostream* os) { *os << c.cause; }
@@ -107,10 +108,14 @@ TEST_P(MendedOffsets, ApplyAndAreSound)
     ASSERT_NE(part.body, 0);
     ASSERT_FALSE(part.cases.empty());
     ExpectSound(part, false);
+    int refused = 0;
     for (const OffsetCase& c : part.cases) {
-        SCOPED_TRACE(hxr::testing::Describe(part, c));
-        EXPECT_TRUE(c.Applied());
+        refused += !c.Applied();
+        if (GetParam().refused == 0) {
+            EXPECT_TRUE(c.Applied()) << hxr::testing::Describe(part, c);
+        }
     }
+    EXPECT_EQ(refused, GetParam().refused);
 }
 
 INSTANTIATE_TEST_SUITE_P(
@@ -133,7 +138,11 @@ INSTANTIATE_TEST_SUITE_P(
         MendedCase{"SeamStartInItsPeriod", {"Axis_of_bearing.brep", 1, 12}},
         // A spline edge between a plane and a torus that stay, reached by a vertex past its end:
         // the two faces are met again over their extended surfaces.
-        MendedCase{"SplineEdgeMetPastItsEnd", {"Motor-c.brep", 1, 29}}),
+        MendedCase{"SplineEdgeMetPastItsEnd", {"Motor-c.brep", 1, 29}},
+        // A spline edge that went all the way round, met again in a spline the intersector gives
+        // closed: the spline is made periodic. (Two of the offsets inwards part the plane and the
+        // sphere beside the edge: the faces no longer meet.)
+        MendedCase{"ClosedSplineEdgeClosesAgain", {"Pump_TopCover.brep", 0, 8}, 2}),
     [](const ::testing::TestParamInfo<MendedCase>& info) { return info.param.cause; });
 
 class SamplePartOffsets : public FaceOffsetCorpusTest,
