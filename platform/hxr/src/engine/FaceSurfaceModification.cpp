@@ -16,6 +16,7 @@
 #include <GeomAPI_PointsToBSpline.hxx>
 #include <GeomAPI_ProjectPointOnCurve.hxx>
 #include <GeomAPI_ProjectPointOnSurf.hxx>
+#include <GeomLib.hxx>
 #include <GeomProjLib.hxx>
 #include <Geom_BSplineCurve.hxx>
 #include <Geom_Circle.hxx>
@@ -28,6 +29,7 @@
 #include <Geom_SphericalSurface.hxx>
 #include <Geom_ToroidalSurface.hxx>
 #include <Geom_TrimmedCurve.hxx>
+#include <Precision.hxx>
 #include <TColgp_Array1OfPnt.hxx>
 #include <TopAbs.hxx>
 #include <TopExp.hxx>
@@ -234,6 +236,77 @@ bool LiesOnSurface(const Handle(Geom_Curve) & curve, const Handle(Geom_Surface) 
     return false;
 }
 
+// The surface's normal at a point of its parameters, also where its first derivatives give none
+// (the pole of a sphere, which an edge between a cap and its cylinder may pass through): there it
+// is estimated from the second ones. False where it cannot be told at all.
+bool NormalAt(const Handle(Geom_Surface) & surface, const gp_Pnt2d& uv, gp_Dir& normal)
+{
+    gp_Pnt point;
+    gp_Vec du, dv;
+    surface->D1(uv.X(), uv.Y(), point, du, dv);
+    const gp_Vec n = du.Crossed(dv);
+    if (n.Magnitude() >= 1e-12) {
+        normal = gp_Dir(n);
+        return true;
+    }
+    return GeomLib::NormEstim(surface, uv, 1e-9, normal) <= 1;
+}
+
+// The circle or line that an intersection found as a spline is, when the edge was a circle or a
+// line: surfaces of revolution about one axis meet in circles about it, which the intersector may
+// give as splines, and on a spline an edge that went all the way round cannot close. The circle
+// through three of the spline's points (the line through its ends) is taken when the spline lies
+// on it and it lies on both surfaces; the spline otherwise.
+Handle(Geom_Curve) ExactAsBefore(const Handle(Geom_Curve) & found, const Handle(Geom_Curve) & old,
+                                 const Handle(Geom_Surface) & a, const Handle(Geom_Surface) & b)
+{
+    const bool circle = old->IsKind(STANDARD_TYPE(Geom_Circle));
+    if ((!circle && !old->IsKind(STANDARD_TYPE(Geom_Line))) ||
+        found->IsKind(STANDARD_TYPE(Geom_Line)) || found->IsKind(STANDARD_TYPE(Geom_Conic)))
+        return found;
+    const double first = found->FirstParameter(), last = found->LastParameter();
+    if (Precision::IsInfinite(first) || Precision::IsInfinite(last) || !(last > first))
+        return found;
+    const auto at = [&](double share) { return found->Value(first + share * (last - first)); };
+    Handle(Geom_Curve) exact;
+    if (circle) {
+        GC_MakeCircle make(at(0.0), at(1.0 / 3.0), at(2.0 / 3.0));
+        if (!make.IsDone())
+            return found;
+        exact = make.Value();
+    } else {
+        if (at(0.0).Distance(at(1.0)) <= kLengthTolerance)
+            return found;
+        exact = new Geom_Line(at(0.0), gp_Dir(gp_Vec(at(0.0), at(1.0))));
+    }
+    constexpr int kSamples = 9;
+    for (int i = 0; i < kSamples; ++i) {
+        double parameter = 0.0, off = 0.0;
+        if (!ProjectOnCurve(at(static_cast<double>(i) / (kSamples - 1)), exact, parameter, off) ||
+            off > 10.0 * kMeetTolerance)
+            return found;
+        const gp_Pnt on = exact->Value(parameter);
+        if (DistanceToSurface(on, a) > kLengthTolerance ||
+            DistanceToSurface(on, b) > kLengthTolerance)
+            return found;
+    }
+    return exact;
+}
+
+// The curve running the way an edge's old curve ran at its middle, so that the edge's vertices
+// keep their order along it.
+Handle(Geom_Curve)
+    RunningAs(const Handle(Geom_Curve) & curve, const gp_Pnt& middle, const gp_Vec& tangent)
+{
+    double parameter = 0.0, distance = 0.0;
+    if (!ProjectOnCurve(middle, curve, parameter, distance))
+        return curve;
+    gp_Pnt point;
+    gp_Vec along;
+    curve->D1(parameter, point, along);
+    return along.Dot(tangent) < 0.0 ? curve->Reversed() : curve;
+}
+
 // How far a point carried to the offsets of faces that meet all but smoothly may lie off them:
 // the entity's own tolerance, or the distance times the largest angle taken as smooth.
 double SmoothSlack(double tolerance, double distance)
@@ -314,21 +387,18 @@ Handle(Geom_Curve) FaceSurfaceModification::SmoothOffsetCurve(const TopoDS_Edge&
         return nullptr;
     // Smooth: the faces' normals are parallel along the edge.
     for (double at : {0.0, 0.25, 0.5, 0.75, 1.0}) {
-        gp_Vec normals[2];
+        gp_Dir normals[2];
         int k = 0;
+        bool known = true;
         for (const TopoDS_Face* face : {&a, &b}) {
             double f = 0.0, l = 0.0;
             const Handle(Geom2d_Curve) pcurve = BRep_Tool::CurveOnSurface(edge, *face, f, l);
             if (pcurve.IsNull())
                 return nullptr;
-            const gp_Pnt2d uv = pcurve->Value(f + at * (l - f));
-            gp_Pnt point;
-            gp_Vec du, dv;
-            BRep_Tool::Surface(*face)->D1(uv.X(), uv.Y(), point, du, dv);
-            normals[k++] = du.Crossed(dv);
+            known = known && NormalAt(BRep_Tool::Surface(*face), pcurve->Value(f + at * (l - f)),
+                                      normals[k++]);
         }
-        if (normals[0].Magnitude() < 1e-12 || normals[1].Magnitude() < 1e-12 ||
-            !normals[0].IsParallel(normals[1], kSmoothAngle))
+        if (!known || !normals[0].IsParallel(normals[1], kSmoothAngle))
             return nullptr;
     }
     // The old curve's points carried onto the new surfaces, each to its nearest point there: on
@@ -360,7 +430,10 @@ Handle(Geom_Curve) FaceSurfaceModification::SmoothOffsetCurve(const TopoDS_Edge&
             return nullptr;
         curve = new Geom_Line(points(1), gp_Dir(gp_Vec(points(1), points(kPoints))));
     } else if (basis->IsKind(STANDARD_TYPE(Geom_Circle))) {
-        GC_MakeCircle circle(points(1), points((kPoints + 1) / 2), points(kPoints));
+        // Three points a third of the edge apart: the ends of an edge that goes all the way round
+        // are one point.
+        GC_MakeCircle circle(points(1), points(1 + (kPoints - 1) / 3),
+                             points(1 + 2 * (kPoints - 1) / 3));
         if (!circle.IsDone())
             return nullptr;
         curve = circle.Value();
@@ -605,6 +678,71 @@ int FaceSurfaceModification::Prepare(std::string& detail)
     return ErrorNone;
 }
 
+Handle(Geom_Curve) FaceSurfaceModification::Intersected(const TopTools_ListOfShape& faces,
+                                                        const Handle(Geom_Curve) & old,
+                                                        const gp_Pnt& near) const
+{
+    // Each surface bounded about its face: the intersector searches the boundaries of the domains
+    // it is given, and on the boundless domain of a cone or a torus that search need not end. A
+    // line or a conic found is taken whole.
+    GeomAPI_IntSS intersection(BoundedSurfaceOf(faces.First()), BoundedSurfaceOf(faces.Last()),
+                               1e-7);
+    if (!intersection.IsDone())
+        return nullptr;
+    Handle(Geom_Curve) curve;
+    double best = std::numeric_limits<double>::max();
+    for (int i = 1; i <= intersection.NbLines(); ++i) {
+        Handle(Geom_Curve) candidate = Untrimmed(intersection.Line(i));
+        double parameter, distance;
+        if (ProjectOnCurve(near, candidate, parameter, distance) && distance < best) {
+            best = distance;
+            curve = candidate;
+        }
+    }
+    if (curve.IsNull())
+        return nullptr;
+    curve = ExactAsBefore(curve, Untrimmed(old), SurfaceOf(faces.First()), SurfaceOf(faces.Last()));
+    // Where the old curve closed, a spline found closed is made periodic: an edge that went all
+    // the way round closes on it again.
+    const Handle(Geom_BSplineCurve) spline = Handle(Geom_BSplineCurve)::DownCast(curve);
+    if (!spline.IsNull() && !spline->IsPeriodic() && spline->IsClosed() && old->IsClosed()) {
+        const Handle(Geom_BSplineCurve) periodic =
+            Handle(Geom_BSplineCurve)::DownCast(spline->Copy());
+        periodic->SetPeriodic();
+        curve = periodic;
+    }
+    return curve;
+}
+
+bool FaceSurfaceModification::ExtendStayingEdges(const TopTools_ListOfShape& edges)
+{
+    bool extended = false;
+    for (const TopoDS_Shape& shape : edges) {
+        const TopoDS_Edge& edge = TopoDS::Edge(shape);
+        if (m_edges.IsBound(edge) || BRep_Tool::Degenerated(edge))
+            continue;
+        const TopTools_ListOfShape& faces = m_edgeFaces.FindFromKey(edge);
+        double first = 0.0, last = 0.0;
+        const Handle(Geom_Curve) old = BRep_Tool::Curve(edge, first, last);
+        if (faces.Extent() != 2 || old.IsNull())
+            continue;
+        const Handle(Geom_Curve) basis = Untrimmed(old);
+        if (basis->IsKind(STANDARD_TYPE(Geom_Line)) || basis->IsKind(STANDARD_TYPE(Geom_Conic)))
+            continue;
+        gp_Pnt middle;
+        gp_Vec tangent;
+        old->D1(0.5 * (first + last), middle, tangent);
+        const Handle(Geom_Curve) curve = Intersected(faces, old, middle);
+        if (curve.IsNull())
+            continue;
+        EdgeData data;
+        data.curve = RunningAs(curve, middle, tangent);
+        m_edges.Bind(edge, data);
+        extended = true;
+    }
+    return extended;
+}
+
 int FaceSurfaceModification::PrepareEdge(const TopoDS_Edge& edge, std::string& detail)
 {
     const TopTools_ListOfShape& faces = m_edgeFaces.FindFromKey(edge);
@@ -665,26 +803,8 @@ int FaceSurfaceModification::PrepareEdge(const TopoDS_Edge& edge, std::string& d
         double distance = 0.0;
         if (!data.curve.IsNull() && CommonOffset(faces, distance))
             data.slack = SmoothSlack(BRep_Tool::Tolerance(edge), distance);
-        if (data.curve.IsNull()) {
-            // Each surface bounded about its face: the intersector searches the boundaries of
-            // the domains it is given, and on the boundless domain of a cone or a torus that
-            // search need not end. A line or a conic found is taken whole again below.
-            GeomAPI_IntSS intersection(BoundedSurfaceOf(faces.First()),
-                                       BoundedSurfaceOf(faces.Last()), 1e-7);
-            if (!intersection.IsDone() || intersection.NbLines() == 0) {
-                detail = "two neighbouring faces would no longer meet";
-                return ErrorTopologyChangeNeeded;
-            }
-            double best = std::numeric_limits<double>::max();
-            for (int i = 1; i <= intersection.NbLines(); ++i) {
-                Handle(Geom_Curve) candidate = Untrimmed(intersection.Line(i));
-                double parameter, distance;
-                if (ProjectOnCurve(oldMiddle, candidate, parameter, distance) && distance < best) {
-                    best = distance;
-                    data.curve = candidate;
-                }
-            }
-        }
+        if (data.curve.IsNull())
+            data.curve = Intersected(faces, old, oldMiddle);
         if (data.curve.IsNull()) {
             detail = "two neighbouring faces would no longer meet";
             return ErrorTopologyChangeNeeded;
@@ -693,15 +813,7 @@ int FaceSurfaceModification::PrepareEdge(const TopoDS_Edge& edge, std::string& d
         detail = "an edge with more than two faces";
         return ErrorUnsupported;
     }
-    // Keep the edge's direction so that its vertices keep their order along it.
-    double parameter, distance;
-    if (ProjectOnCurve(oldMiddle, data.curve, parameter, distance)) {
-        gp_Pnt point;
-        gp_Vec tangent;
-        data.curve->D1(parameter, point, tangent);
-        if (tangent.Dot(oldTangent) < 0.0)
-            data.curve = data.curve->Reversed();
-    }
+    data.curve = RunningAs(data.curve, oldMiddle, oldTangent);
     m_edges.Bind(edge, data);
     return ErrorNone;
 }
@@ -749,26 +861,76 @@ int FaceSurfaceModification::PrepareVertex(const TopoDS_Vertex& vertex, std::str
             }
         }
     }
-    // The new point is where an edge through the vertex meets a face it does not bound.
-    for (const TopoDS_Shape& edge : edges) {
-        if (found)
-            break;
+    // The new point is where an edge through the vertex meets a face it does not bound: each edge
+    // gives the meeting nearest the old place. Where two faces at the vertex meet tangentially (a
+    // plane running on smoothly into a cylinder) an edge may cross a face at a glancing angle, and
+    // a point off that face by a rounding lies far along it, off the other edges. The first edge's
+    // point is kept when it lies on every edge through the vertex; else each edge's point is held
+    // against all the edges, and the one nearest to them all is taken.
+    const auto meetingOf = [&](const TopoDS_Shape& edge, gp_Pnt& meeting) {
         if (BRep_Tool::Degenerated(TopoDS::Edge(edge)))
-            continue;
+            return false;
         const Handle(Geom_Curve) curve = CurveOf(edge);
         const TopTools_ListOfShape& edgeFaces = m_edgeFaces.FindFromKey(edge);
         double best = std::numeric_limits<double>::max();
         for (const TopoDS_Shape& face : faces) {
             if (Holds(edgeFaces, face))
                 continue;
-            for (const gp_Pnt& meeting : Intersections(curve, SurfaceOf(face))) {
-                const double distance = meeting.Distance(old);
+            for (const gp_Pnt& candidate : Intersections(curve, SurfaceOf(face))) {
+                const double distance = candidate.Distance(old);
                 if (distance < best) {
                     best = distance;
-                    point = meeting;
-                    found = true;
+                    meeting = candidate;
                 }
             }
+        }
+        return best < std::numeric_limits<double>::max();
+    };
+    const auto offEdges = [&](const gp_Pnt& candidate) {
+        double worst = 0.0;
+        for (const TopoDS_Shape& edge : edges) {
+            if (BRep_Tool::Degenerated(TopoDS::Edge(edge)))
+                continue;
+            double parameter = 0.0, distance = 0.0;
+            if (!ProjectOnCurve(candidate, CurveOf(edge), parameter, distance))
+                return std::numeric_limits<double>::max();
+            worst = std::max(worst, distance);
+        }
+        return worst;
+    };
+    // How far the point found lies off the edges at most.
+    const auto nearestMeeting = [&](gp_Pnt& at) {
+        double nearest = std::numeric_limits<double>::max();
+        for (const TopoDS_Shape& edge : edges) {
+            gp_Pnt meeting;
+            if (!meetingOf(edge, meeting))
+                continue;
+            const double off = offEdges(meeting);
+            if (off < nearest) {
+                nearest = off;
+                at = meeting;
+            }
+            if (nearest <= kLengthTolerance)
+                break;
+        }
+        return nearest;
+    };
+    if (!found) {
+        double off = nearestMeeting(point);
+        found = off < std::numeric_limits<double>::max();
+        // An edge between two faces that stay keeps its curve, and a spline ends where the edge
+        // did: a vertex that moves past that end meets no face on it, or lies off it. Such an
+        // edge gets the curve where its faces meet over their surfaces extended, as the geometry
+        // library's own offset extends the faces around the one it moves.
+        const auto onFaces = [&] {
+            for (const TopoDS_Shape& face : faces)
+                if (DistanceToSurface(point, SurfaceOf(face)) > allowed)
+                    return false;
+            return true;
+        };
+        if ((!found || off > allowed || !onFaces()) && ExtendStayingEdges(edges)) {
+            off = nearestMeeting(point);
+            found = off < std::numeric_limits<double>::max();
         }
     }
     // A vertex between two faces only (on a closed edge, or at a seam) slides along a
@@ -983,10 +1145,20 @@ Standard_Boolean FaceSurfaceModification::NewCurve2d(const TopoDS_Edge& E, const
         // The seam's own side of the rectangle is where the surface is measured: at a pole every
         // u names the one point, but the surface runs along v there as the u it is taken at says.
         const bool alongV = std::abs(a.X() - b.X()) < 1e-9;
+        // Along the seam the start is named in the period the old parameter curve started in: a
+        // start a rounding below the surface's own first period would otherwise be named a whole
+        // period on, away from the face's other boundaries.
+        const auto near = [](double value, double target, bool periodic, double period) {
+            return periodic ? value + std::round((target - value) / period) * period : value;
+        };
         if (alongV) {
             u = a.X();
+            v = near(v, a.Y(), surface->IsVPeriodic(),
+                     surface->IsVPeriodic() ? surface->VPeriod() : 0.0);
         } else {
             v = a.Y();
+            u = near(u, a.X(), surface->IsUPeriodic(),
+                     surface->IsUPeriodic() ? surface->UPeriod() : 0.0);
         }
         gp_Vec derivU, derivV;
         gp_Pnt p;
@@ -1008,7 +1180,25 @@ Standard_Boolean FaceSurfaceModification::NewCurve2d(const TopoDS_Edge& E, const
         m_failed = true;
         return Standard_False;
     }
-    Tol = std::max(Tol, reached);
+    // The projection's own measure of how far it strays can miss a curve that lies on the surface
+    // only within the part's tolerance (a circle all but an iso-curve of a torus, as a part from
+    // another system holds it): the edge's tolerance must hold what the parameter curve really
+    // strays, so it is measured at the parameters the two curves share. More than the edge may
+    // be allowed to stray is a parameter curve the change cannot make.
+    double strays = 0.0;
+    constexpr int kSamples = 9;
+    for (int i = 0; i < kSamples; ++i) {
+        const double t = range->first + (range->last - range->first) * i / (kSamples - 1);
+        const gp_Pnt2d uv = C->Value(t);
+        strays = std::max(strays, data->curve->Value(t).Distance(surface->Value(uv.X(), uv.Y())));
+    }
+    if (strays > std::max({kMeetTolerance, Tol, reached, 2.0 * data->tolerance, data->slack})) {
+        m_failed = true;
+        return Standard_False;
+    }
+    // Twice what the samples give, as for a point carried off its surfaces: between them the
+    // curves may stray a little further.
+    Tol = std::max({Tol, reached, strays > Tol ? 2.0 * strays : 0.0});
     // On a periodic surface the projection may land one period away from the face's other
     // boundaries. A face that keeps its surface keeps the edge next to where its old
     // parameter curve started; a face on a new surface keeps all its edges within half a

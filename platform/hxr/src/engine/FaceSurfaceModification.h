@@ -116,6 +116,15 @@ private:
     // `tolerance` gets how far it lies off them at most.
     Handle(Geom_Curve) SmoothOffsetCurve(const TopoDS_Edge& edge, const TopTools_ListOfShape& faces,
                                          double& tolerance) const;
+    // The curve where the two faces' (new) surfaces meet nearest `near`, as a circle or a line
+    // where the edge's `old` curve was one and the surfaces meet in one; null where they do not
+    // meet.
+    Handle(Geom_Curve) Intersected(const TopTools_ListOfShape& faces,
+                                   const Handle(Geom_Curve) & old, const gp_Pnt& near) const;
+    // Gives each of the edges that lies between two faces that stay, on a curve with ends (a
+    // spline), the curve where those faces meet over their extended surfaces; true when any got
+    // one.
+    bool ExtendStayingEdges(const TopTools_ListOfShape& edges);
     // How far the vertex may lie off the edge's new curve: its tolerance, grown by how far either
     // was carried off the surfaces it should lie on.
     double EndAllowance(const TopoDS_Edge& edge, const TopoDS_Vertex& vertex) const;

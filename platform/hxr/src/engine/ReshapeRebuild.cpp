@@ -180,6 +180,14 @@ bool Rebuild::EdgeImage(const TopoDS_Shape& shape, TopoDS_Shape& image)
     if (m_modification.HasFailed())
         return false;
     m_builder.Range(made, first, last);
+    // A vertex holds the ends of its edges' curves: one made here takes the tolerance of an edge
+    // whose parameter curves were found to stray further than the vertex allowed.
+    const double reach = BRep_Tool::Tolerance(made);
+    for (TopoDS_Iterator v(edge, false, true); v.More(); v.Next()) {
+        const TopoDS_Shape moved = VertexImage(v.Value());
+        if (!moved.IsNull() && BRep_Tool::Tolerance(TopoDS::Vertex(moved)) < reach)
+            m_builder.UpdateVertex(TopoDS::Vertex(moved), reach);
+    }
     if (sides.size() == 2) {
         const GeomAbs_Shape continuity = m_modification.Continuity(
             edge, sides[0].first, sides[1].first, made, sides[0].second, sides[1].second);

@@ -85,6 +85,66 @@ TEST_F(FaceOffsetCorpusTest, OffsetCarriesTheFacesThatMeetItSmoothly)
     }
 }
 
+// Offsets the library makes on parts designed elsewhere, each once refused for a cause of its own,
+// on the smallest sample part that shows it; the first face of each analytic kind, both ways, is
+// offset and applied.
+struct MendedCase {
+    const char* cause;
+    brennik::testing::SamplePart part;
+    int refused = 0;  // of its offsets, those still refused for a cause of their own
+};
+
+void PrintTo(const MendedCase& c, std::ostream* os) { *os << c.cause; }
+
+class MendedOffsets : public FaceOffsetCorpusTest,
+                      public ::testing::WithParamInterface<MendedCase> {};
+
+TEST_P(MendedOffsets, ApplyAndAreSound)
+{
+    CorpusOptions options;
+    options.maxFacesPerType = 1;
+    options.library = false;
+    const CorpusPart part = hxr::testing::RunOffsetCorpus(GetParam().part, options, ReportFile());
+    ASSERT_NE(part.body, 0);
+    ASSERT_FALSE(part.cases.empty());
+    ExpectSound(part, false);
+    int refused = 0;
+    for (const OffsetCase& c : part.cases) {
+        refused += !c.Applied();
+        if (GetParam().refused == 0) {
+            EXPECT_TRUE(c.Applied()) << hxr::testing::Describe(part, c);
+        }
+    }
+    EXPECT_EQ(refused, GetParam().refused);
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Causes, MendedOffsets,
+    ::testing::Values(
+        // A cylinder and a sphere carried along, the sphere's pole on the edge between them: the
+        // sphere's normal there is told from its second derivatives.
+        MendedCase{"PoleOnASmoothEdge", {"MODERN_Chair_1.brep", 3, 18}},
+        // A plane running on smoothly into a cylinder at a vertex of the moved face: the vertex is
+        // placed where an edge crosses a face squarely, not at a glance.
+        MendedCase{"VertexBesideATangentJoin", {"MODERN_Exhaust_1.brep", 2, 14}},
+        // Faces carried along meeting in whole circles: the circle is made from points a third of
+        // the way round, its parameter curves' stray measured into the edge's tolerance and the
+        // vertex's.
+        MendedCase{"WholeCircleCarriedAlong", {"MODERN_Cooker_1_opened.brep", 1, 7}},
+        // A cylinder and a torus about one axis, met again in a circle the intersector gives as a
+        // spline: the circle is taken.
+        MendedCase{"CircleBetweenSurfacesOfOneAxis", {"Axis_of_bearing.brep", 0, 11}},
+        // A torus's seam starting a rounding below its period: it keeps the period it had.
+        MendedCase{"SeamStartInItsPeriod", {"Axis_of_bearing.brep", 1, 12}},
+        // A spline edge between a plane and a torus that stay, reached by a vertex past its end:
+        // the two faces are met again over their extended surfaces.
+        MendedCase{"SplineEdgeMetPastItsEnd", {"Motor-c.brep", 1, 29}},
+        // A spline edge that went all the way round, met again in a spline the intersector gives
+        // closed: the spline is made periodic. (Two of the offsets inwards part the plane and the
+        // sphere beside the edge: the faces no longer meet.)
+        MendedCase{"ClosedSplineEdgeClosesAgain", {"Pump_TopCover.brep", 0, 8}, 2}),
+    [](const ::testing::TestParamInfo<MendedCase>& info) { return info.param.cause; });
+
 class SamplePartOffsets : public FaceOffsetCorpusTest,
                           public ::testing::WithParamInterface<brennik::testing::SamplePart> {};
 
