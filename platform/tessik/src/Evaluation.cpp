@@ -1055,23 +1055,28 @@ struct Evaluation {
         p.scale.setFromTriplets(scale.begin(), scale.end());
     }
 
+    // Puts the units a constraint moves into one set: they are solved together.
+    void JoinMovingUnits(const Constraint& c, std::vector<int>& parent)
+    {
+        int first = -1;
+        for (int ui : c.units) {
+            if (!units[static_cast<size_t>(ui)].Moves())
+                continue;
+            if (first < 0)
+                first = ui;
+            else
+                parent[static_cast<size_t>(Find(parent, ui))] = Find(parent, first);
+        }
+    }
+
     void SolveAll(int maxIterations)
     {
         const double lt = engine.Resolution() * 1e-2;
         const double at = engine.AngularResolution() * 1e-2;
         std::vector<int> parent(units.size());
         std::iota(parent.begin(), parent.end(), 0);
-        for (auto& c : constraints) {
-            int first = -1;
-            for (int ui : c->units) {
-                if (!units[static_cast<size_t>(ui)].Moves())
-                    continue;
-                if (first < 0)
-                    first = ui;
-                else
-                    parent[static_cast<size_t>(Find(parent, ui))] = Find(parent, first);
-            }
-        }
+        for (auto& c : constraints)
+            JoinMovingUnits(*c, parent);
         std::unordered_map<int, std::vector<Constraint*>> byComponent;
         for (auto& c : constraints) {
             c->hardMet = c->softMet = true;
@@ -1186,17 +1191,8 @@ struct Evaluation {
         const double at = engine.AngularResolution() * 1e-2;
         std::vector<int> parent(units.size());
         std::iota(parent.begin(), parent.end(), 0);
-        for (size_t ci = 0; ci < baseConstraints; ++ci) {
-            int first = -1;
-            for (int ui : constraints[ci]->units) {
-                if (!units[static_cast<size_t>(ui)].Moves())
-                    continue;
-                if (first < 0)
-                    first = ui;
-                else
-                    parent[static_cast<size_t>(Find(parent, ui))] = Find(parent, first);
-            }
-        }
+        for (size_t ci = 0; ci < baseConstraints; ++ci)
+            JoinMovingUnits(*constraints[ci], parent);
         partOf.assign(units.size(), -1);
         std::vector<int> partOfRoot(units.size(), -1);
         for (size_t ui = 0; ui < units.size(); ++ui) {
