@@ -176,16 +176,16 @@ std::string TypedBond::ToString()
 
 bool TypedBond::SetValue(double value)
 {
-    if (m_solver && value != m_value)
-        m_solver->NoteAnswerChange();
+    if (value != m_value)
+        NoteAnswerChange();
     return m_value = value, true;
 }
 bool TypedBond::GetType(ZMR3_d_type& type) { return type = m_type, true; }
 bool TypedBond::GetValue(double& value) { return value = m_value, true; }
 bool TypedBond::SetRigid(bool rigid)
 {
-    if (m_solver && rigid != m_rigid)
-        m_solver->NoteAnswerChange();
+    if (rigid != m_rigid)
+        NoteAnswerChange();
     return m_rigid = rigid, true;
 }
 bool TypedBond::GetRigid(bool& rigid) { return rigid = m_rigid, true; }
@@ -203,8 +203,7 @@ bool TypedBond::SetHalfSpaceForGeom(int index, ZMR3_half_space halfSpace)
     if (m_halfSpaces.empty())
         m_halfSpaces.assign(m_geometries.size(), ZMR3_HALF_SPACE_NONE);
     m_halfSpaces[static_cast<size_t>(index)] = halfSpace;
-    if (m_solver)
-        m_solver->NoteAnswerChange();
+    NoteAnswerChange();
     return true;
 }
 
@@ -230,8 +229,7 @@ bool TypedBond::SetEqualRadiusMinorRadiusForGeom(int index)
     if (index < 0 || index >= static_cast<int>(m_equalRadiusMinor.size()))
         return false;
     m_equalRadiusMinor[static_cast<size_t>(index)] = true;
-    if (m_solver)
-        m_solver->NoteAnswerChange();
+    NoteAnswerChange();
     return true;
 }
 
@@ -266,8 +264,7 @@ void DirectedDistanceBond::SetDirection(const double direction[3])
 {
     std::copy(direction, direction + 3, m_direction);
     m_hasDirection = true;
-    if (m_solver)
-        m_solver->NoteAnswerChange();
+    NoteAnswerChange();
 }
 
 GeometryBase* DirectedDistanceBond::GetDirectionGeom() const
@@ -335,15 +332,15 @@ int PatternSpacing::GetStatus()
 }
 bool PatternSpacing::SetValue(double value)
 {
-    if (m_solver && value != m_value)
-        m_solver->NoteAnswerChange();
+    if (value != m_value)
+        NoteAnswerChange();
     return m_value = value, true;
 }
 bool PatternSpacing::GetValue(double& value) { return value = m_value, true; }
 bool PatternSpacing::SetRigid(bool rigid)
 {
-    if (m_solver && rigid != m_rigid)
-        m_solver->NoteAnswerChange();
+    if (rigid != m_rigid)
+        NoteAnswerChange();
     return m_rigid = rigid, true;
 }
 bool PatternSpacing::GetRigid(bool& rigid) { return rigid = m_rigid, true; }

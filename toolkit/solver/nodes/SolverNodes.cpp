@@ -453,6 +453,12 @@ int Geometry::GetFrustumGeometry(int& classCode)
     return geometry;
 }
 
+void Node::NoteAnswerChange()
+{
+    if (m_solver)
+        m_solver->NoteAnswerChange();
+}
+
 void Geometry::SetAltTopol(int entity)
 {
     const int before = m_altEntity;
@@ -460,8 +466,8 @@ void Geometry::SetAltTopol(int entity)
     m_altEntity = 0;
     if (entity && ConstrainableGeometry(entity))
         m_altEntity = entity;
-    if (m_solver && m_altEntity != before)
-        m_solver->NoteAnswerChange();
+    if (m_altEntity != before)
+        NoteAnswerChange();
 }
 
 void Geometry::SetAltGeom(int geometry)
@@ -469,8 +475,8 @@ void Geometry::SetAltGeom(int geometry)
     if (m_altGeom && !m_instance) {
         DeleteSurfaceIfUnused(m_altGeom);
     }
-    if (m_solver && geometry != m_altGeom)
-        m_solver->NoteAnswerChange();
+    if (geometry != m_altGeom)
+        NoteAnswerChange();
     m_altGeom = geometry;
     m_formReading = m_tagReading = 0;
 }

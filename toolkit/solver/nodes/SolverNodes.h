@@ -50,6 +50,9 @@ public:
 
 protected:
     ZMR3_dimension_system* System() const;
+    // Tells the store an answer the node gives the dimension system has changed, so that the
+    // last reading of the nodes no longer stands.
+    void NoteAnswerChange();
 
     NodeStore* m_solver;
     int m_id;
