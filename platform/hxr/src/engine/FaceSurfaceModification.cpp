@@ -42,8 +42,10 @@
 #include <TopoDS_Vertex.hxx>
 
 #include <algorithm>
+#include <array>
 #include <cmath>
 #include <limits>
+#include <memory>
 #include <vector>
 
 namespace hxr::engine {
@@ -107,6 +109,37 @@ bool ProjectOnCurve(const gp_Pnt& point, const Handle(Geom_Curve) & curve, doubl
     return true;
 }
 
+// The projection of points onto a surface that is no elementary one, set up once per surface:
+// the vertices of a change ask about the same few surfaces again and again, and on a spline
+// surface laying out the sampling grid a projection starts from is most of its cost. The grid
+// depends on the surface alone, so a projection made with a grid laid out before finds what a
+// fresh one would. The last few surfaces are kept per thread, as the calls are.
+GeomAPI_ProjectPointOnSurf& ProjectionOnto(const Handle(Geom_Surface) & surface,
+                                           const gp_Pnt& point)
+{
+    struct Kept {
+        Handle(Geom_Surface) surface;
+        std::unique_ptr<GeomAPI_ProjectPointOnSurf> projection;
+    };
+    thread_local std::array<Kept, 4> t_kept;
+    thread_local size_t t_next = 0;
+    Kept* found = nullptr;
+    for (Kept& kept : t_kept)
+        if (kept.surface == surface)
+            found = &kept;
+    if (found == nullptr) {
+        found = &t_kept[t_next++ % t_kept.size()];
+        double u1, u2, v1, v2;
+        surface->Bounds(u1, u2, v1, v2);
+        found->surface.Nullify();
+        found->projection = std::make_unique<GeomAPI_ProjectPointOnSurf>();
+        found->projection->Init(surface, u1, u2, v1, v2, Precision::Confusion());
+        found->surface = surface;
+    }
+    found->projection->Perform(point);
+    return *found->projection;
+}
+
 // Distance from a point to a surface: planes, cylinders and spheres in closed form.
 double DistanceToSurface(const gp_Pnt& point, const Handle(Geom_Surface) & surface)
 {
@@ -121,7 +154,7 @@ double DistanceToSurface(const gp_Pnt& point, const Handle(Geom_Surface) & surfa
         const gp_Sphere sphere = Handle(Geom_SphericalSurface)::DownCast(surface)->Sphere();
         return std::abs(sphere.Location().Distance(point) - sphere.Radius());
     }
-    GeomAPI_ProjectPointOnSurf projection(point, surface);
+    const GeomAPI_ProjectPointOnSurf& projection = ProjectionOnto(surface, point);
     if (projection.NbPoints() == 0)
         return std::numeric_limits<double>::max();
     return projection.LowerDistance();
@@ -326,6 +359,7 @@ FaceSurfaceModification::FaceSurfaceModification(const TopoDS_Shape& body)
       m_middles(1, m_allocator),
       m_tolerances(1, m_allocator),
       m_bounded(1, m_allocator),
+      m_placed(1, m_allocator),
       m_edgeFaces(1, m_allocator),
       m_vertexEdges(1, m_allocator),
       m_vertexFaces(1, m_allocator)
@@ -467,7 +501,11 @@ Handle(Geom_Surface) FaceSurfaceModification::SurfaceOf(const TopoDS_Shape& face
 {
     if (const FaceData* data = m_faces.Seek(face))
         return data->surface;
-    return BRep_Tool::Surface(TopoDS::Face(face));
+    if (const Handle(Geom_Surface)* placed = m_placed.Seek(face))
+        return *placed;
+    const Handle(Geom_Surface) surface = BRep_Tool::Surface(TopoDS::Face(face));
+    m_placed.Bind(face, surface);
+    return surface;
 }
 
 Handle(Geom_Curve) FaceSurfaceModification::CurveOf(const TopoDS_Shape& edge) const

@@ -147,6 +147,9 @@ private:
     ShapeMap<double> m_tolerances;  // how far a new point lies off its faces' new surfaces
     // Each face's bounded surface once told: a face of many edges is asked for it by each.
     mutable ShapeMap<Handle(Geom_Surface)> m_bounded;
+    // Each face's surface that stays, placed as the body places the face, once told: placing
+    // it copies it, and a projection onto the copy could not use what one onto it laid out.
+    mutable ShapeMap<Handle(Geom_Surface)> m_placed;
     TopTools_IndexedDataMapOfShapeListOfShape m_edgeFaces;
     TopTools_IndexedDataMapOfShapeListOfShape m_vertexEdges;
     TopTools_IndexedDataMapOfShapeListOfShape m_vertexFaces;
