@@ -109,26 +109,38 @@ bool ProjectOnCurve(const gp_Pnt& point, const Handle(Geom_Curve) & curve, doubl
     return true;
 }
 
-// The projection of points onto a surface that is no elementary one, set up once per surface:
+// Projections of points onto surfaces that are no elementary ones, each set up once per surface:
 // the vertices of a change ask about the same few surfaces again and again, and on a spline
 // surface laying out the sampling grid a projection starts from is most of its cost. The grid
 // depends on the surface alone, so a projection made with a grid laid out before finds what a
-// fresh one would. The last few surfaces are kept per thread, as the calls are.
-GeomAPI_ProjectPointOnSurf& ProjectionOnto(const Handle(Geom_Surface) & surface,
-                                           const gp_Pnt& point)
-{
+// fresh one would. The last few surfaces are kept per thread, as the calls are, for as long as a
+// modification lives there: a grid can take megabytes.
+struct KeptProjections {
     struct Kept {
         Handle(Geom_Surface) surface;
         std::unique_ptr<GeomAPI_ProjectPointOnSurf> projection;
     };
-    thread_local std::array<Kept, 4> t_kept;
-    thread_local size_t t_next = 0;
-    Kept* found = nullptr;
-    for (Kept& kept : t_kept)
+    std::array<Kept, 4> kept;
+    size_t next = 0;
+    int users = 0;
+};
+
+KeptProjections& Projections()
+{
+    thread_local KeptProjections t_projections;
+    return t_projections;
+}
+
+GeomAPI_ProjectPointOnSurf& ProjectionOnto(const Handle(Geom_Surface) & surface,
+                                           const gp_Pnt& point)
+{
+    KeptProjections& projections = Projections();
+    KeptProjections::Kept* found = nullptr;
+    for (KeptProjections::Kept& kept : projections.kept)
         if (kept.surface == surface)
             found = &kept;
     if (found == nullptr) {
-        found = &t_kept[t_next++ % t_kept.size()];
+        found = &projections.kept[projections.next++ % projections.kept.size()];
         double u1, u2, v1, v2;
         surface->Bounds(u1, u2, v1, v2);
         found->surface.Nullify();
@@ -364,6 +376,14 @@ FaceSurfaceModification::FaceSurfaceModification(const TopoDS_Shape& body)
       m_vertexEdges(1, m_allocator),
       m_vertexFaces(1, m_allocator)
 {
+    ++Projections().users;
+}
+
+FaceSurfaceModification::~FaceSurfaceModification()
+{
+    KeptProjections& projections = Projections();
+    if (projections.users > 0 && --projections.users == 0)
+        projections.kept = {};
 }
 
 void FaceSurfaceModification::SetSurface(const TopoDS_Face& face,

@@ -23,6 +23,7 @@ namespace hxr::engine {
 class FaceSurfaceModification : public BRepTools_Modification {
 public:
     explicit FaceSurfaceModification(const TopoDS_Shape& body);
+    ~FaceSurfaceModification() override;
 
     // The face's new surface, in the body's coordinates. `rigid` is the motion that carries
     // the old surface onto the new one when there is one: edges and vertices whose faces all
