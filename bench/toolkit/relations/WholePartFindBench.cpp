@@ -2,9 +2,10 @@
 // the same whole part, through the exported call, and then destroying what it made: the kernel's
 // real part (a plate of cells of bosses, holes, pockets and ribs) at about 200, 500 and 1,000
 // faces, and a plate of many holes at about 250, 500 and 1,000 faces. Per size, in a kernel
-// session of its own, the processor time of the find and of destroying the relations found are
+// session of its own, the processor time of the find, of the same find made again (which matches
+// every relation the first made and makes none) and of destroying the relations found are
 // printed with the number found and the time per relation found, and per kind of part the
-// exponents of both times' growth over the relations found and of the find's over the faces. Goals:
+// exponents of their growth over the relations found and of the find's over the faces. Goals:
 // a find within 2 s at 1,000 faces, growing with the relations found, and destroying n relations
 // growing as n. A size is left out once a smaller one took over a minute.
 #include "BenchTiming.h"
@@ -33,6 +34,7 @@ struct Round {
     int faces = 0;
     int found = 0;
     double findMs = 0.0;
+    double againMs = 0.0;
     double destroyMs = 0.0;
 };
 
@@ -62,6 +64,9 @@ Round FindOverTheWholePart(int (*build)(int), int size)
             MicrosecondsPerCall(1, [&](int) { FindGeometricRelations(tag, from, to, &result); }) *
             1e-3;
         round.found = GetFoundRelations(tag, nullptr, &result);
+        round.againMs =
+            MicrosecondsPerCall(1, [&](int) { FindGeometricRelations(tag, from, to, &result); }) *
+            1e-3;
         round.destroyMs =
             MicrosecondsPerCall(1, [&](int) { ClearFoundRelations(tag, true, &result); }) * 1e-3;
         DestroyInteraction(tag, &result);
@@ -86,12 +91,14 @@ void BySize(benchmark::State& state, const char* name, int (*build)(int),
             const double perRelation = round.found > 0 ? 1e3 / round.found : 0.0;
             std::printf(
                 "%s, %d faces: %d relations found; find %.1f ms (%.2f us a relation), "
-                "destroyed in %.1f ms (%.2f us a relation)\n",
+                "again %.1f ms (%.2f us a relation), destroyed in %.1f ms (%.2f us a relation)\n",
                 name, round.faces, round.found, round.findMs, round.findMs * perRelation,
-                round.destroyMs, round.destroyMs * perRelation);
+                round.againMs, round.againMs * perRelation, round.destroyMs,
+                round.destroyMs * perRelation);
             std::fflush(stdout);
             const std::string faces = std::to_string(round.faces);
             state.counters["find_ms_" + faces] = round.findMs;
+            state.counters["again_ms_" + faces] = round.againMs;
             state.counters["found_" + faces] = round.found;
             state.counters["destroy_ms_" + faces] = round.destroyMs;
             state.counters["find_us_per_relation_" + faces] = round.findMs * 1e3 * perRelation;
@@ -99,22 +106,25 @@ void BySize(benchmark::State& state, const char* name, int (*build)(int),
         if (rounds.size() < 2)
             continue;
         std::vector<int> faces, found;
-        std::vector<double> findMs, destroyMs;
+        std::vector<double> findMs, againMs, destroyMs;
         for (const Round& round : rounds) {
             faces.push_back(round.faces);
             found.push_back(round.found);
             findMs.push_back(round.findMs);
+            againMs.push_back(round.againMs);
             destroyMs.push_back(round.destroyMs);
         }
         const double byFaces = FittedExponent(faces, findMs);
         const double byFound = FittedExponent(found, findMs);
+        const double againByFound = FittedExponent(found, againMs);
         const double destroyByFound = FittedExponent(found, destroyMs);
         std::printf(
             "%s from %d to %d faces: find exponent %.2f by faces, %.2f by relations "
-            "found; destroying, %.2f by relations found\n",
-            name, faces.front(), faces.back(), byFaces, byFound, destroyByFound);
+            "found; again, %.2f; destroying, %.2f by relations found\n",
+            name, faces.front(), faces.back(), byFaces, byFound, againByFound, destroyByFound);
         state.counters["find_exponent_by_faces"] = byFaces;
         state.counters["find_exponent_by_found"] = byFound;
+        state.counters["again_exponent_by_found"] = againByFound;
         state.counters["destroy_exponent_by_found"] = destroyByFound;
     }
 }

@@ -202,6 +202,9 @@ public:
     void ObjectCreated(RollableEntity* object);
     void ObjectModified(RollableEntity* object);
     void ObjectDeleted(RollableEntity* object);
+    // Room for count relations about to be made: in the open rollback state, the tag manager
+    // and the relation list, so that none of them grows step by step while they are made.
+    void ReserveForNewRelations(size_t count);
 
     // Kernel services: a kernel application item pointing at the object, made in the
     // interaction's own partition; 0 when the kernel made none.

@@ -5,6 +5,8 @@
 #include "core/objects/Instance.h"
 #include "core/objects/Interaction.h"
 
+#include <algorithm>
+
 namespace QEL {
 
 void* GetObjectFromApplicationItem(int tag) { return GetApplicationItemObject(tag); }
@@ -25,6 +27,10 @@ typename Set::value_type FindRegisteredByTag(const Set& set, int tag, const void
     return *found;
 }
 
+// Fewer dropped entries than this are never compacted away: a small array is searched as fast
+// with them.
+constexpr size_t s_keptDropped = 64;
+
 }  // namespace
 
 TagManager::TagManager(Interaction* interaction) : m_interaction(interaction)
@@ -40,13 +46,11 @@ TagManager::~TagManager()
         m_interaction->ObjectDeleted(this);
 }
 
-void TagManager::SetEntities(const TaggedEntitySet& entities)
+void TagManager::CopyState(const TagManager& from)
 {
-    m_entities = entities;
-    m_addresses.clear();
-    m_addresses.reserve(m_entities.size());
-    for (const TaggedEntity* entity : m_entities)
-        m_addresses.insert(entity);
+    m_entities = from.m_entities;
+    m_count = from.m_count;
+    m_addresses = from.m_addresses;
 }
 
 void TagManager::RecordModified()
@@ -55,13 +59,47 @@ void TagManager::RecordModified()
         m_interaction->ObjectModified(this);
 }
 
+size_t TagManager::PositionOf(int tag) const
+{
+    const auto found =
+        std::lower_bound(m_entities.begin(), m_entities.end(), tag,
+                         [](const Entry& entry, int value) { return entry.tag < value; });
+    return static_cast<size_t>(found - m_entities.begin());
+}
+
+void TagManager::Compact()
+{
+    while (!m_entities.empty() && !m_entities.back().entity)
+        m_entities.pop_back();
+    if (m_entities.size() - m_count <= std::max(m_count, s_keptDropped))
+        return;
+    m_entities.erase(std::remove_if(m_entities.begin(), m_entities.end(),
+                                    [](const Entry& entry) { return !entry.entity; }),
+                     m_entities.end());
+}
+
 void TagManager::RegisterEntity(TaggedEntity* entity)
 {
     RecordModified();
-    // Tags are handed out rising: a new object most often goes in at the end, which the hint
-    // makes a step rather than a descent through the set.
-    m_entities.insert(m_entities.end(), entity);
     m_addresses.insert(entity);
+    const int tag = TaggedEntityPtrLessThan::TagOf(entity);
+    // Tags are handed out rising: a new object most often goes in at the end.
+    if (m_entities.empty() || m_entities.back().tag < tag) {
+        m_entities.push_back({tag, entity});
+        ++m_count;
+        return;
+    }
+    const size_t position = PositionOf(tag);
+    if (position < m_entities.size() && m_entities[position].tag == tag) {
+        // One object per tag: the one registered first keeps it.
+        if (!m_entities[position].entity) {
+            m_entities[position].entity = entity;
+            ++m_count;
+        }
+        return;
+    }
+    m_entities.insert(m_entities.begin() + static_cast<std::ptrdiff_t>(position), {tag, entity});
+    ++m_count;
 }
 
 bool TagManager::UnregisterEntity(TaggedEntity* entity)
@@ -69,9 +107,26 @@ bool TagManager::UnregisterEntity(TaggedEntity* entity)
     if (!IsRegistered(entity))
         return false;
     RecordModified();
-    m_entities.erase(entity);
+    const int tag = TaggedEntityPtrLessThan::TagOf(entity);
+    const size_t position = PositionOf(tag);
+    if (position < m_entities.size() && m_entities[position].tag == tag &&
+        m_entities[position].entity) {
+        m_entities[position].entity = nullptr;
+        --m_count;
+        Compact();
+    }
     m_addresses.erase(entity);
     return true;
+}
+
+std::vector<TaggedEntity*> TagManager::GetTaggedEntities() const
+{
+    std::vector<TaggedEntity*> entities;
+    entities.reserve(m_count);
+    for (const Entry& entry : m_entities)
+        if (entry.entity)
+            entities.push_back(entry.entity);
+    return entities;
 }
 
 bool TagManager::IsRegistered(const TaggedEntity* entity) const
@@ -86,7 +141,14 @@ bool TagManager::IsRegisteredAddress(const void* pointer) const
 
 TaggedEntity* TagManager::FindTaggedEntityFromTag(int tag) const
 {
-    return FindRegisteredByTag(m_entities, tag, GetObjectFromApplicationItem(tag));
+    const void* pointer = GetObjectFromApplicationItem(tag);
+    if (!pointer || tag == 0)
+        return nullptr;
+    const size_t position = PositionOf(tag);
+    if (position == m_entities.size() || m_entities[position].tag != tag ||
+        static_cast<const void*>(m_entities[position].entity) != pointer)
+        return nullptr;
+    return m_entities[position].entity;
 }
 
 Instance* TagManager::FindInstanceFromTag(int tag) const
@@ -128,9 +190,9 @@ TaggedEntity* TagManager::FindTaggedEntityById(int id) const
 {
     if (id == 0)
         return nullptr;
-    for (TaggedEntity* entity : m_entities)
-        if (entity && entity->GetEntityId() == id)
-            return entity;
+    for (const Entry& entry : m_entities)
+        if (entry.entity && entry.entity->GetEntityId() == id)
+            return entry.entity;
     return nullptr;
 }
 
@@ -138,9 +200,7 @@ int TagManager::RenumberDuplicateIds()
 {
     std::set<int> ids;
     std::vector<TaggedEntity*> duplicates;
-    for (TaggedEntity* entity : m_entities) {
-        if (!entity)
-            continue;
+    for (TaggedEntity* entity : GetTaggedEntities()) {
         if (!ids.insert(entity->GetEntityId()).second)
             duplicates.push_back(entity);
     }

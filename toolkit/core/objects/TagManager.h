@@ -29,10 +29,13 @@ public:
     // Whether it was registered.
     bool UnregisterEntity(TaggedEntity* entity);
     bool IsRegistered(const TaggedEntity* entity) const;
+    // Room for count more objects without the address set growing.
+    void Reserve(size_t count) { m_addresses.reserve(m_addresses.size() + count); }
     // Membership by address alone, for pointers that may not be toolkit objects at all.
     bool IsRegisteredAddress(const void* pointer) const;
-    int GetNumTaggedEnts() const { return static_cast<int>(m_entities.size()); }
-    const TaggedEntitySet& GetTaggedEntities() const { return m_entities; }
+    int GetNumTaggedEnts() const { return static_cast<int>(m_count); }
+    // The registered objects in tag order.
+    std::vector<TaggedEntity*> GetTaggedEntities() const;
 
     TaggedEntity* FindTaggedEntityFromTag(int tag) const;
     Instance* FindInstanceFromTag(int tag) const;
@@ -60,12 +63,27 @@ public:
 
 private:
     // The registered objects; the owning interaction is not part of a snapshot.
-    void CopyState(const TagManager& from) { SetEntities(from.m_entities); }
-    void SetEntities(const TaggedEntitySet& entities);
+    void CopyState(const TagManager& from);
     void RecordModified();
+    // The entry of the tag, else where it would go.
+    size_t PositionOf(int tag) const;
+    // Drops the entries of unregistered objects once they are as many as the registered ones.
+    void Compact();
+
+    struct Entry {
+        int tag;
+        // Null once the object is unregistered: the entry stays, so an erase moves nothing.
+        TaggedEntity* entity;
+    };
 
     Interaction* m_interaction;
-    TaggedEntitySet m_entities;
+    // The registered objects by rising tag, one entry per tag, in one array rather than a node
+    // apiece: a find registers each of its hundreds of thousands of relations (at the end, as
+    // tags are handed out rising), and a snapshot, taken the first time each call registers or
+    // drops an object, copies the array in one piece.
+    std::vector<Entry> m_entities;
+    // The registered objects among the entries.
+    size_t m_count = 0;
     // The same objects by address, so that an unknown pointer is never read to test it.
     AddressSet m_addresses;
 

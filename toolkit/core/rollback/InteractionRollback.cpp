@@ -4,7 +4,10 @@
 
 #include "core/kernel/KernelFacade.h"
 #include "core/objects/Instance.h"
+#include "core/objects/TagManager.h"
 #include "core/rollback/RollbackManager.h"
+
+#include <algorithm>
 
 namespace QEL {
 
@@ -78,6 +81,18 @@ void Interaction::ObjectCreated(RollableEntity* object)
 {
     if (m_rollbackManager)
         m_rollbackManager->ObjectCreated(object);
+}
+
+void Interaction::ReserveForNewRelations(size_t count)
+{
+    if (m_rollbackManager)
+        m_rollbackManager->ReserveActions(count);
+    if (m_tagManager)
+        m_tagManager->Reserve(count);
+    // At least doubled: many small reservations in a row must not each copy the list.
+    const size_t needed = m_relations.size() + count;
+    if (needed > m_relations.capacity())
+        m_relations.reserve(std::max(needed, 2 * m_relations.capacity()));
 }
 
 void Interaction::ObjectModified(RollableEntity* object)

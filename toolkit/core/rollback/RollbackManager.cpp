@@ -76,6 +76,12 @@ void RollbackManager::ObjectDeleted(RollableEntity* object)
         GetOpenState()->RecordAction(ActionTypeDeleted, object);
 }
 
+void RollbackManager::ReserveActions(size_t count)
+{
+    if (m_enabled)
+        GetOpenState()->Reserve(count);
+}
+
 void RollbackManager::MarkPartition(int partition)
 {
     if (!m_enabled || partition == 0 || m_firstTouchMarks.count(partition) != 0)

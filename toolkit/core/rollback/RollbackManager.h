@@ -24,6 +24,8 @@ public:
     void ObjectCreated(RollableEntity* object);
     void ObjectModified(RollableEntity* object);
     void ObjectDeleted(RollableEntity* object);
+    // Room in the open state for count more objects' actions.
+    void ReserveActions(size_t count);
     // Makes a first-touch partition mark the first time a partition is handed over.
     void MarkPartition(int partition);
 

@@ -60,19 +60,31 @@ void RollbackState::ForgetRecent() { std::fill(m_recent.begin(), m_recent.end(),
 
 void RollbackState::StopRecording() { std::vector<ActionMap::value_type*>().swap(m_recent); }
 
+void RollbackState::Reserve(size_t count)
+{
+    // At least doubled: many small reservations in a row must not each rebuild the map.
+    const size_t needed = m_actions.size() + count;
+    if (needed > m_actions.bucket_count() * m_actions.max_load_factor())
+        m_actions.reserve(std::max(needed, 2 * m_actions.size()));
+}
+
 void RollbackState::RecordAction(ActionType type, RollableEntity* object)
 {
-    ActionMap::value_type* found = FindAction(object);
-    if (!found) {
+    if (type == ActionTypeCreated) {
+        // A new object most often has no action yet: one search both tells and places it.
+        const auto placed = m_actions.try_emplace(object, type, object);
+        if (placed.second)
+            return;
+        // A second creation of the same address: the earlier object is gone and this is a
+        // new one, so the fresh action replaces the stale one, made before the stale one goes.
+        ForgetRecent(object);
+        auto stale = m_actions.extract(placed.first);
         m_actions.emplace(std::piecewise_construct, std::forward_as_tuple(object),
                           std::forward_as_tuple(type, object));
         return;
     }
-    if (type == ActionTypeCreated) {
-        // A second creation of the same address: the earlier object is gone and this is a
-        // new one, so the fresh action replaces the stale one, made before the stale one goes.
-        ForgetRecent(object);
-        auto stale = m_actions.extract(object);
+    ActionMap::value_type* found = FindAction(object);
+    if (!found) {
         m_actions.emplace(std::piecewise_construct, std::forward_as_tuple(object),
                           std::forward_as_tuple(type, object));
         return;

@@ -33,6 +33,8 @@ public:
     // A creation and a deletion of one object inside one state cancel out; a second
     // modification keeps the first snapshot.
     void RecordAction(ActionType type, RollableEntity* object);
+    // Room for count more actions without the map growing.
+    void Reserve(size_t count);
     void Rollback();
     void Rollforward();
     // Takes over the earlier state's actions; the caller deletes the earlier state.

@@ -4,6 +4,7 @@
 
 #include "core/kernel/AddOnFacade.h"
 #include "core/kernel/KernelFacade.h"
+#include "core/objects/EntityComparison.h"
 #include "core/objects/Instance.h"
 #include "core/objects/Interaction.h"
 #include "model/references/Reference.h"
@@ -179,7 +180,58 @@ const ShellClusterMemo::Cluster& ShellClusterMemo::Get(int face)
     return m_clusters.emplace(face, std::move(cluster)).first->second;
 }
 
-int RelationCandidate::FindMatchingRelations(std::vector<Relation*>& out) const
+size_t ExistingRelationIndex::KeyHash::operator()(const Key& key) const
+{
+    size_t hash = std::hash<int>()(key.type);
+    hash = hash * 1000003u ^ std::hash<const void*>()(key.low);
+    return hash * 1000003u ^ std::hash<const void*>()(key.high);
+}
+
+void ExistingRelationIndex::Gather(Reference* reference)
+{
+    if (!m_gathered.insert(reference).second)
+        return;
+    std::vector<Relation*> relations;
+    reference->GetRelations(relations);
+    for (Relation* relation : relations) {
+        const std::vector<Reference*>& references = relation->GetReferences();
+        if (references.size() != 2)
+            continue;
+        const Reference* other = references[0] == reference ? references[1] : references[0];
+        // A relation on a reference gathered before went in with it.
+        if (other != reference && m_gathered.count(other))
+            continue;
+        const Key key{static_cast<int>(relation->GetType()), std::min(references[0], references[1]),
+                      std::max(references[0], references[1])};
+        m_pairs[key].push_back(relation);
+    }
+}
+
+void ExistingRelationIndex::Find(RelationType type, Reference* first, Reference* second,
+                                 std::vector<Relation*>& out)
+{
+    Gather(first);
+    Gather(second);
+    const auto pair =
+        m_pairs.find({static_cast<int>(type), std::min(first, second), std::max(first, second)});
+    if (pair == m_pairs.end())
+        return;
+    std::vector<Relation*> matching;
+    for (Relation* relation : pair->second) {
+        // Exact: a value that differs in the last digit is another relation.
+        bool same = relation->GetValue() == 0.0;
+        for (Reference* reference : relation->GetReferences())
+            same = same && relation->GetRelationSubtype(reference) == RelationSubtypeBoundary;
+        if (same)
+            matching.push_back(relation);
+    }
+    std::sort(matching.begin(), matching.end(), TaggedEntityPtrLessThan());
+    matching.erase(std::unique(matching.begin(), matching.end()), matching.end());
+    out.insert(out.end(), matching.begin(), matching.end());
+}
+
+int RelationCandidate::FindMatchingRelations(std::vector<Relation*>& out,
+                                             ExistingRelationIndex* index) const
 {
     // The search takes one reference per distinct key and gives up when the keys' references
     // number otherwise, as they do for every candidate on an entity without one: counted here
@@ -190,19 +242,26 @@ int RelationCandidate::FindMatchingRelations(std::vector<Relation*>& out) const
     int distinct = 0;
     size_t references = 0;
     std::vector<Reference*> found;
+    Reference* only[3] = {nullptr, nullptr, nullptr};
     for (int i = 0; i < count; ++i) {
         bool repeated = false;
         for (int j = 0; j < i && !repeated; ++j)
             repeated = m_entities[j] == m_entities[i] && m_instances[j] == m_instances[i];
         if (repeated)
             continue;
-        ++distinct;
         found.clear();
         m_interaction->FindReferencesOnEntity(m_entities[i], m_instances[i], found);
+        if (found.size() == 1)
+            only[distinct] = found.front();
+        ++distinct;
         references += found.size();
     }
     if (references != static_cast<size_t>(distinct))
         return static_cast<int>(out.size());
+    if (index && count == 2 && distinct == 2 && only[0] && only[1]) {
+        index->Find(m_type, only[0], only[1], out);
+        return static_cast<int>(out.size());
+    }
     Relation::KeyMap keys;
     for (int i = 0; i < count; ++i)
         keys[{m_entities[i], m_instances[i]}] = RelationSubtypeBoundary;
@@ -442,11 +501,12 @@ void RelationCandidateList::Clear()
 ResultType RelationCandidateList::CreateRelations(std::vector<Relation*>* out)
 {
     RelationFinder* finder = RelationFinder::Of(m_interaction);
+    ExistingRelationIndex existing;
     for (RelationCandidate& candidate : m_candidates) {
         if (!candidate.IsAccepted() || candidate.IsCreated())
             continue;
         std::vector<Relation*> matching;
-        if (candidate.FindMatchingRelations(matching) == 0)
+        if (candidate.FindMatchingRelations(matching, &existing) == 0)
             continue;
         candidate.SetCreated(true);
         for (Relation* relation : matching) {
@@ -456,6 +516,16 @@ ResultType RelationCandidateList::CreateRelations(std::vector<Relation*>* out)
                 out->push_back(relation);
         }
     }
+    // Everything that holds a relation made here is grown once to take them all.
+    const size_t making = static_cast<size_t>(
+        std::count_if(m_candidates.begin(), m_candidates.end(),
+                      [](const RelationCandidate& c) { return c.IsAccepted() && !c.IsCreated(); }));
+    if (making == 0)
+        return ResultTypeOk;
+    if (m_interaction)
+        m_interaction->ReserveForNewRelations(making);
+    if (finder)
+        finder->ReserveRelations(making);
     // The reference each entity's relations go on is sought once, not once per relation, and
     // what the relations' check asks of each entity is asked once.
     RelationCandidate::ReferenceCache references;
@@ -466,10 +536,8 @@ ResultType RelationCandidateList::CreateRelations(std::vector<Relation*>* out)
         Relation* relation = candidate.CreateRelation(&references, &facts);
         if (!relation)
             return ResultTypeFail;
-        if (finder) {
-            finder->AddCreatedRelation(relation);
-            finder->AddFoundRelation(relation, candidate.GetLevel());
-        }
+        if (finder)
+            finder->AddMadeRelation(relation, candidate.GetLevel());
         candidate.SetCreated(true);
         if (out)
             out->push_back(relation);

@@ -54,6 +54,35 @@ private:
     std::unordered_map<int, Cluster> m_clusters;
 };
 
+// The interaction's relations on two references, by type and reference pair, gathered from a
+// reference's relations the first time a candidate asks about it. A find made again over the
+// relations it made matches every candidate with one, and intersecting the relations of a
+// candidate's two references costs, for each candidate, all the relations on them: the
+// gathering costs each reference's relations once.
+class QEL_API ExistingRelationIndex {
+public:
+    // Appends, in tag order, the relations of the type on exactly the two references (in
+    // either order) with value 0 and every subtype the boundary: those a candidate matches.
+    void Find(RelationType type, Reference* first, Reference* second, std::vector<Relation*>& out);
+
+private:
+    void Gather(Reference* reference);
+    struct Key {
+        int type;
+        const Reference* low;
+        const Reference* high;
+        bool operator==(const Key& other) const
+        {
+            return type == other.type && low == other.low && high == other.high;
+        }
+    };
+    struct KeyHash {
+        size_t operator()(const Key& key) const;
+    };
+    std::unordered_map<Key, std::vector<Relation*>, KeyHash> m_pairs;
+    std::unordered_set<const Reference*> m_gathered;
+};
+
 class QEL_API RelationCandidate {
 public:
     RelationCandidate() = default;
@@ -91,8 +120,10 @@ public:
     // Two faces, not perpendicular or similar, not adjacent tangents, the second among the
     // first's shell partners (taken from the memo when given).
     bool IsShellPartnerPair(ShellClusterMemo* memo = nullptr) const;
-    // The interaction's relations of the type on the candidate's entities.
-    int FindMatchingRelations(std::vector<Relation*>& out) const;
+    // The interaction's relations of the type on the candidate's entities; a candidate on two
+    // entities is answered from the index when given.
+    int FindMatchingRelations(std::vector<Relation*>& out,
+                              ExistingRelationIndex* index = nullptr) const;
     // The reference found or made for each (entity, Instance), kept across the relations of one
     // pass.
     using ReferenceCache = std::map<std::pair<int, Instance*>, Reference*>;

@@ -146,9 +146,8 @@ void RelationFinder::CopyFrom(const RelationFinderState& state)
     m_lockTorusRadius = other->m_lockTorusRadius;
     m_lockTorusMinorRadius = other->m_lockTorusMinorRadius;
     m_lockConeHalfAngle = other->m_lockConeHalfAngle;
-    m_createdRelations = other->m_createdRelations;
+    m_relations = other->m_relations;
     m_createdVertices = other->m_createdVertices;
-    m_foundRelations = other->m_foundRelations;
     m_symmetryPlanes = other->m_symmetryPlanes;
     m_coPlaxisReferences = other->m_coPlaxisReferences;
     m_principalPlanes = other->m_principalPlanes;
@@ -178,13 +177,13 @@ bool RelationFinder::IsEqual(const RelationFinderState& state) const
         IdsOf(m_symmetryPlanes) != IdsOf(other->m_symmetryPlanes) ||
         IdsOf(m_principalPlanes) != IdsOf(other->m_principalPlanes))
         return false;
-    if (SortedIdsOf(m_createdRelations) != SortedIdsOf(other->m_createdRelations) ||
+    if (SortedIdsOf(GetCreatedRelations()) != SortedIdsOf(other->GetCreatedRelations()) ||
         SortedIdsOf(m_createdVertices) != SortedIdsOf(other->m_createdVertices))
         return false;
     std::vector<std::pair<int, int>> found, otherFound;
-    for (const auto& entry : m_foundRelations)
+    for (const auto& entry : GetFoundRelations())
         found.emplace_back(EntityIdOf(entry.first), entry.second);
-    for (const auto& entry : other->m_foundRelations)
+    for (const auto& entry : other->GetFoundRelations())
         otherFound.emplace_back(EntityIdOf(entry.first), entry.second);
     std::sort(found.begin(), found.end());
     std::sort(otherFound.begin(), otherFound.end());
@@ -347,10 +346,42 @@ bool RelationFinder::IsPrincipalPlane(Reference* reference) const
     return Contains(m_principalPlanes, reference) && EntityIsOfClass(reference, {KernelClassPlane});
 }
 
+std::vector<std::pair<Relation*, RelationFinder::FoundRelationEntry>>
+RelationFinder::SortedRelations() const
+{
+    std::vector<std::pair<Relation*, FoundRelationEntry>> relations;
+    relations.reserve(m_relations.size());
+    m_relations.ForEach([&](const AddressMap<FoundRelationEntry>::Slot& slot) {
+        relations.emplace_back(static_cast<Relation*>(const_cast<void*>(slot.key)), slot.value);
+    });
+    std::sort(relations.begin(), relations.end(), [](const auto& a, const auto& b) {
+        return TaggedEntityPtrLessThan()(a.first, b.first);
+    });
+    return relations;
+}
+
+std::vector<std::pair<Relation*, int>> RelationFinder::GetFoundRelations() const
+{
+    std::vector<std::pair<Relation*, int>> found;
+    for (const auto& entry : SortedRelations())
+        if (entry.second.level != 0)
+            found.emplace_back(entry.first, entry.second.level);
+    return found;
+}
+
+std::vector<Relation*> RelationFinder::GetCreatedRelations() const
+{
+    std::vector<Relation*> created;
+    for (const auto& entry : SortedRelations())
+        if (entry.second.created)
+            created.push_back(entry.first);
+    return created;
+}
+
 int RelationFinder::GetFoundRelationLevel(Relation* relation) const
 {
-    const auto found = m_foundRelations.find(relation);
-    return found == m_foundRelations.end() ? 0 : found->second;
+    const FoundRelationEntry* entry = m_relations.find(relation);
+    return entry ? entry->level : 0;
 }
 
 void RelationFinder::AddFoundRelation(Relation* relation, int level)
@@ -358,12 +389,7 @@ void RelationFinder::AddFoundRelation(Relation* relation, int level)
     if (!relation)
         return;
     Record();
-    // A find makes its relations in tag order: each goes in at the end of the map.
-    const auto hint = m_foundRelations.lower_bound(relation);
-    if (hint != m_foundRelations.end() && hint->first == relation)
-        hint->second = level;
-    else
-        m_foundRelations.emplace_hint(hint, relation, level);
+    m_relations[relation].level = level;
 }
 
 void RelationFinder::AddCreatedRelation(Relation* relation)
@@ -371,7 +397,36 @@ void RelationFinder::AddCreatedRelation(Relation* relation)
     if (!relation)
         return;
     Record();
-    m_createdRelations.insert(relation);
+    m_relations[relation].created = true;
+}
+
+void RelationFinder::AddMadeRelation(Relation* relation, int level)
+{
+    if (!relation)
+        return;
+    Record();
+    FoundRelationEntry& entry = m_relations[relation];
+    entry.level = level;
+    entry.created = true;
+}
+
+void RelationFinder::ForgetFoundLevels()
+{
+    // As many slots as the whole map: addresses taken in the order of one array's slots and
+    // put into a smaller array would crowd into its first slots.
+    AddressMap<FoundRelationEntry> created;
+    created.reserve(m_relations.size());
+    m_relations.ForEach([&](const AddressMap<FoundRelationEntry>::Slot& slot) {
+        if (slot.value.created)
+            created[slot.key].created = true;
+    });
+    m_relations = std::move(created);
+}
+
+void RelationFinder::ReserveRelations(size_t count)
+{
+    Record();
+    m_relations.reserve(m_relations.size() + count);
 }
 
 void RelationFinder::AddCreatedVirtualVertex(VirtualVertex* vertex)
@@ -391,7 +446,7 @@ void RelationFinder::ClearFoundRelations(bool destroy)
         // RemoveVirtualVertex, which change the sets: walk copies.
         const std::vector<Relation*> relations = m_interaction->GetRelations();
         for (auto it = relations.rbegin(); it != relations.rend(); ++it)
-            if (m_createdRelations.count(*it))
+            if (IsCreatedRelation(*it))
                 (*it)->Destroy();
         const std::vector<VirtualVertex*> vertices = m_interaction->GetVirtualVertices();
         for (auto it = vertices.rbegin(); it != vertices.rend(); ++it)
@@ -400,31 +455,23 @@ void RelationFinder::ClearFoundRelations(bool destroy)
     }
     if (destroy) {
         // What the interaction no longer holds is destroyed all the same.
-        const std::vector<Relation*> relations(m_createdRelations.begin(),
-                                               m_createdRelations.end());
-        for (Relation* relation : relations)
+        for (Relation* relation : GetCreatedRelations())
             relation->Destroy();
         const std::set<VirtualVertex*> vertices = m_createdVertices;
         for (VirtualVertex* vertex : vertices)
             vertex->Destroy();
     }
     Record();
-    m_createdRelations.clear();
+    m_relations.clear();
     m_createdVertices.clear();
-    Record();
-    m_foundRelations.clear();
 }
 
 void RelationFinder::RemoveRelation(Relation* relation)
 {
-    if (m_createdRelations.count(relation)) {
-        Record();
-        m_createdRelations.erase(relation);
-    }
-    if (m_foundRelations.count(relation)) {
-        Record();
-        m_foundRelations.erase(relation);
-    }
+    if (!m_relations.contains(relation))
+        return;
+    Record();
+    m_relations.erase(relation);
 }
 
 void RelationFinder::RemoveReference(Reference* reference)
@@ -499,7 +546,7 @@ int RelationFinder::TestQelFindRelations()
     if (!found.empty())
         Record();
     for (Relation* relation : found)
-        m_foundRelations[relation] = 1;
+        m_relations[relation].level = 1;
     return static_cast<int>(found.size());
 }
 

@@ -10,10 +10,10 @@
 #include "core/frame/QelExport.h"
 #include "core/objects/EntityComparison.h"
 #include "core/objects/RelationFinderState.h"
+#include "core/support/AddressSet.h"
 
 #include <map>
 #include <set>
-#include <unordered_set>
 #include <utility>
 #include <vector>
 
@@ -99,28 +99,32 @@ public:
     bool IsPrincipalPlane(Reference* reference) const;
 
     // Found and created objects.
-    const std::map<Relation*, int, TaggedEntityPtrLessThan>& GetFoundRelations() const
-    {
-        return m_foundRelations;
-    }
+    // The found relations with their levels, in tag order.
+    std::vector<std::pair<Relation*, int>> GetFoundRelations() const;
     // 0 when not found.
     int GetFoundRelationLevel(Relation* relation) const;
     void AddFoundRelation(Relation* relation, int level);
     void AddCreatedRelation(Relation* relation);
+    // Created and found at the level, in one step.
+    void AddMadeRelation(Relation* relation, int level);
     void AddCreatedVirtualVertex(VirtualVertex* vertex);
     bool IsCreatedRelation(Relation* relation) const
     {
-        return m_createdRelations.count(relation) != 0;
+        const FoundRelationEntry* entry = m_relations.find(relation);
+        return entry && entry->created;
     }
     bool IsCreatedVirtualVertex(VirtualVertex* vertex) const
     {
         return m_createdVertices.count(vertex) != 0;
     }
-    const std::unordered_set<Relation*>& GetCreatedRelations() const { return m_createdRelations; }
+    // In tag order.
+    std::vector<Relation*> GetCreatedRelations() const;
     const std::set<VirtualVertex*>& GetCreatedVirtualVertices() const { return m_createdVertices; }
     // With destroy the created relations and virtual vertices are destroyed; in both cases
     // they are forgotten and the found map is emptied.
     void ClearFoundRelations(bool destroy);
+    // Room for count more found or created relations without growing.
+    void ReserveRelations(size_t count);
 
     void RemoveRelation(Relation* relation) override;
     // Every occurrence leaves each list: a reference listed twice must not stay behind once it
@@ -208,11 +212,20 @@ private:
     bool m_lockTorusRadius = false;
     bool m_lockTorusMinorRadius = false;
     bool m_lockConeHalfAngle = false;
-    // Hashed: a find adds each relation it makes, and a tree keyed by address would make each
-    // addition a descent of scattered reads; nothing walks it in order.
-    std::unordered_set<Relation*> m_createdRelations;
+    // What the finds did with each relation: the level it was found at (0 for none) and whether
+    // they made it. Held in one open-addressed array: a find adds each of its hundreds of
+    // thousands of relations, which a node apiece would make as many allocations, and the
+    // interaction's snapshot copies the finder whole the first time a call changes it.
+    struct FoundRelationEntry {
+        int level = 0;
+        bool created = false;
+    };
+    AddressMap<FoundRelationEntry> m_relations;
+    // Every relation found is found no more; the created stay.
+    void ForgetFoundLevels();
+    // The relations of the map, in tag order.
+    std::vector<std::pair<Relation*, FoundRelationEntry>> SortedRelations() const;
     std::set<VirtualVertex*> m_createdVertices;
-    std::map<Relation*, int, TaggedEntityPtrLessThan> m_foundRelations;
     std::vector<Reference*> m_symmetryPlanes;
     std::vector<Reference*> m_coPlaxisReferences;
     std::vector<Reference*> m_principalPlanes;

@@ -380,7 +380,7 @@ ResultType RelationFinder::FindGeometricRelations(RelationFinderInputData* vary,
     if (IsOperationSet(m_interaction))
         return ResultTypeDragActive;
     Record();
-    m_foundRelations.clear();
+    ForgetFoundLevels();
 
     m_interaction->CreateUpdateManager();
     UpdateManager* update = m_interaction->GetUpdateManager();
@@ -475,7 +475,7 @@ int RelationFinder::TestFindGeometricRelations()
 {
     RelationFinderInputData vary(m_interaction), environment(m_interaction);
     FindGeometricRelations(&vary, &environment);
-    return static_cast<int>(m_foundRelations.size());
+    return static_cast<int>(GetFoundRelations().size());
 }
 
 }  // namespace QEL

@@ -11,6 +11,7 @@
 #include "model/relations/Relation.h"
 
 #include <algorithm>
+#include <set>
 #include <string>
 #include <type_traits>
 #include <vector>
@@ -154,29 +155,38 @@ bool RelationFinder::DoIO(XMLIO& xmlio)
     }
 
     if (done && reading) {
-        m_foundRelations.clear();
+        // Both the found and the created relations are replaced by those read.
+        m_relations.clear();
         while (done && xmlio.BeginElement("FoundRelationRef")) {
             int id = 0, level = 0;
             done = xmlio.DoIOIDReference("relationRef", id) && xmlio.DoIO("level", level);
             Relation* relation = ObjectOfId<Relation>(m_interaction, id);
             done = done && relation;
             if (done)
-                m_foundRelations[relation] = level;
+                m_relations[relation].level = level;
             xmlio.EndElement(true);
         }
     } else if (done) {
-        for (const auto& entry : m_foundRelations) {
+        for (const auto& entry : GetFoundRelations()) {
             int id = entry.first->GetEntityId(), level = entry.second;
             done = done && xmlio.BeginElement("FoundRelationRef") &&
                    xmlio.DoIOIDReference("relationRef", id) && xmlio.DoIO("level", level);
             xmlio.EndElement(true);
         }
     }
+    // Written by id, as any set is.
+    std::set<Relation*> created;
+    if (!reading)
+        for (Relation* relation : GetCreatedRelations())
+            created.insert(relation);
     done = done &&
            DoIOReferenceList<Relation>(xmlio, m_interaction, "CreatedRelationRef", "relationRef",
-                                       m_createdRelations) &&
+                                       created) &&
            DoIOReferenceList<VirtualVertex>(xmlio, m_interaction, "CreatedVirtualVertexRef",
                                             "virtualVertexRef", m_createdVertices);
+    if (done && reading)
+        for (Relation* relation : created)
+            m_relations[relation].created = true;
     xmlio.EndElement(true);
     return done;
 }

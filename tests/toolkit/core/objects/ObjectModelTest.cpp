@@ -2,6 +2,8 @@
 #include "InteractionFixture.h"
 
 #include <brennik.h>
+#include <algorithm>
+#include <vector>
 #include "core/objects/EntityComparison.h"
 
 namespace QEL {
@@ -78,10 +80,48 @@ TEST_F(ObjectModelTest, ContainerComparedWithItselfIsEqual)
 {
     PlaceBlock();
     PlaceBlock();
-    const TaggedEntitySet& registered = m_interaction->GetTagManager()->GetTaggedEntities();
+    const std::vector<TaggedEntity*> entities = m_interaction->GetTagManager()->GetTaggedEntities();
+    const TaggedEntitySet registered(entities.begin(), entities.end());
     EXPECT_TRUE(AreEntitySetsEqual(registered, registered));
     EXPECT_TRUE(
         AreEntityVectorsEqual(m_interaction->GetInstances(), m_interaction->GetInstances()));
+}
+
+// More objects than the tag manager keeps dropped entries for, destroyed out of tag order: the
+// manager must still find each registered object by its tag, list them in tag order, and give
+// them all back when rolled back.
+TEST_F(ObjectModelTest, TagLookupsFollowDestroysInAnyOrderAndRollback)
+{
+    constexpr int count = 150;
+    std::vector<Instance*> placed;
+    std::vector<int> tags;
+    for (int i = 0; i < count; ++i) {
+        placed.push_back(PlaceBlock());
+        tags.push_back(placed.back()->GetTag());
+    }
+    const int mark = m_interaction->CreateMark();
+    std::vector<bool> alive(count, true);
+    for (int i = 0; i < count; i += 3)
+        alive[i] = false;
+    for (int i = count - 1; i >= count / 2; --i)
+        alive[i] = false;
+    for (int i = 0; i < count; ++i)
+        if (!alive[i])
+            placed[i]->Destroy();
+    TagManager* manager = m_interaction->GetTagManager();
+    const auto check = [&](const std::vector<bool>& expected) {
+        for (int i = 0; i < count; ++i) {
+            EXPECT_EQ(manager->IsRegistered(placed[i]), expected[i]) << i;
+            if (expected[i])
+                EXPECT_EQ(manager->FindInstanceFromTag(tags[i]), placed[i]) << i;
+        }
+        const std::vector<TaggedEntity*> entities = manager->GetTaggedEntities();
+        EXPECT_TRUE(std::is_sorted(entities.begin(), entities.end(), TaggedEntityPtrLessThan()));
+        EXPECT_EQ(static_cast<int>(entities.size()), manager->GetNumTaggedEnts());
+    };
+    check(alive);
+    m_interaction->RollToMark(mark);
+    check(std::vector<bool>(count, true));
 }
 
 TEST_F(ObjectModelTest, ApplicationDataIsStoredAndRolledBack)

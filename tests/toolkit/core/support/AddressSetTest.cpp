@@ -2,6 +2,7 @@
 
 #include <gtest/gtest.h>
 
+#include <map>
 #include <random>
 #include <set>
 #include <vector>
@@ -31,6 +32,38 @@ TEST(AddressSet, AgreesWithAnOrderedSetThroughInsertsAndErasesInAnyOrder)
         for (const long& object : objects)
             EXPECT_EQ(addresses.contains(&object), expected.count(&object) == 1);
     }
+}
+
+// The map moves values with their addresses when an erase shifts a run back or the array grows.
+TEST(AddressMap, AgreesWithAnOrderedMapThroughInsertsAndErasesInAnyOrder)
+{
+    std::vector<long> objects(3000);
+    std::mt19937 random(11);
+    AddressMap<int> values;
+    std::map<const void*, int> expected;
+    for (int step = 0; step < 30000; ++step) {
+        const void* address = &objects[random() % objects.size()];
+        if (random() % 3 == 0) {
+            EXPECT_EQ(values.erase(address), expected.erase(address) == 1);
+        } else {
+            values[address] += step;
+            expected[address] += step;
+        }
+    }
+    ASSERT_EQ(values.size(), expected.size());
+    for (const long& object : objects) {
+        const auto held = expected.find(&object);
+        const int* value = values.find(&object);
+        ASSERT_EQ(value != nullptr, held != expected.end());
+        if (value)
+            EXPECT_EQ(*value, held->second);
+    }
+    size_t visited = 0;
+    values.ForEach([&](const AddressMap<int>::Slot& slot) {
+        ++visited;
+        EXPECT_EQ(slot.value, expected.at(slot.key));
+    });
+    EXPECT_EQ(visited, expected.size());
 }
 
 TEST(AddressSet, HoldsNoNullAndAnswersWhenEmpty)

@@ -379,8 +379,9 @@ TEST_F(WholeInteractionTest, MarkRoundTripRestoresEveryObjectOfEveryClass)
     m_interaction->SetAppData(features[0], "depth", 4.0);
     ASSERT_NE(saved("changed.xml"), before);
 
-    const TaggedEntitySet& registered = m_interaction->GetTagManager()->GetTaggedEntities();
-    for (std::size_t left = registered.size(); left > 0; --left) {
+    for (std::size_t left = m_interaction->GetTagManager()->GetNumTaggedEnts(); left > 0; --left) {
+        const std::vector<TaggedEntity*> registered =
+            m_interaction->GetTagManager()->GetTaggedEntities();
         auto next = std::find_if(registered.begin(), registered.end(),
                                  [this](TaggedEntity* entity) { return entity != m_interaction; });
         if (next == registered.end())
