@@ -72,6 +72,12 @@ public:
         return m_past;
     }
     double Left() const { return m_limit - (ThreadSeconds() - m_start); }
+    // Time spent elsewhere counts as if this thread had spent it: the call's start moves back.
+    void Charge(double seconds)
+    {
+        if (m_limit > 0.0)
+            m_start -= seconds;
+    }
     void Stop() { m_past = true; }
     // Whether the open step has used its own seconds.
     bool StepPast()
@@ -216,6 +222,12 @@ void StopCall()
 {
     if (CallRunning())
         t_call.Indicator().Stop();
+}
+
+void ChargeCall(double seconds)
+{
+    if (CallRunning() && seconds > 0.0)
+        t_call.Indicator().Charge(seconds);
 }
 
 bool PastLimit() { return !t_call.indicator.IsNull() && t_call.indicator->Past(); }

@@ -71,6 +71,10 @@ double SecondsLeftFor(const TopoDS_Shape& shape);
 // step stops at once.
 void StopCall();
 
+// Counts `seconds` of processor time spent for the running call elsewhere (a step run apart,
+// TrialRun.h) against its limit; nothing outside a call.
+void ChargeCall(double seconds);
+
 // True when the running call has used up its limit: a step was stopped or would be.
 bool PastLimit();
 

@@ -84,6 +84,8 @@ bool RunWithinLimit(const TopoDS_Shape& shape, bool mayNotEnd, const std::functi
 
 }  // namespace
 
+bool StallingStepsApart() { return StallApart(); }
+
 bool OnGeneralSurface(const TopoDS_Shape& face)
 {
     switch (BRepAdaptor_Surface(TopoDS::Face(face), false).GetType()) {

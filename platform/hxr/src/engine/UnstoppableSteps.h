@@ -14,6 +14,10 @@
 
 namespace hxr::engine {
 
+// Whether a test asks every step run apart to stall there once it has done its work
+// (hxr::test::StallStepsApart).
+bool StallingStepsApart();
+
 // Whether the face lies on a general surface: one other than a plane, cylinder, cone, sphere or
 // torus, where the library's intersections may subdivide without end.
 bool OnGeneralSurface(const TopoDS_Shape& face);
