@@ -79,6 +79,7 @@ public:
             m_start -= seconds;
     }
     void Stop() { m_past = true; }
+    double Limit() const { return m_limit; }
     // Whether the open step has used its own seconds.
     bool StepPast()
     {
@@ -216,6 +217,14 @@ double SecondsLeftFor(const TopoDS_Shape& shape)
         return 0.0;
     t_call.Indicator().SetLimit(LimitForFaces(FaceCount(shape)));
     return t_call.indicator->Past() ? 0.0 : t_call.indicator->Left();
+}
+
+double CallLimitFor(const TopoDS_Shape& shape)
+{
+    if (!CallRunning())
+        return 0.0;
+    t_call.Indicator().SetLimit(LimitForFaces(FaceCount(shape)));
+    return t_call.indicator->Limit();
 }
 
 void StopCall()

@@ -67,6 +67,9 @@ bool CallRunning();
 // shape as LongStep does); none outside a call.
 double SecondsLeftFor(const TopoDS_Shape& shape);
 
+// The running call's limit, set from the shape as LongStep does; none outside a call.
+double CallLimitFor(const TopoDS_Shape& shape);
+
 // Ends the running call's time: a step run elsewhere (TrialRun.h) used it up, so every later
 // step stops at once.
 void StopCall();
