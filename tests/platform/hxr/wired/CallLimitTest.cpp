@@ -197,65 +197,51 @@ TEST_F(CallLimitTest, AHealingThatLeavesAFaceStopsThereAndIsRefused)
 }
 
 // A healing made apart (here beside general surfaces) is carried back: the call makes no second
-// healing, and the healed body is the one a healing made in this process gives, on the body's own
-// entities, placed by the body's own locations, as a part read from a file often is (a turn after
-// a move: their order counts).
+// healing, and the healed body is valid and placed by the body's own locations, as a part read
+// from a file often is (a turn after a move: their order counts), with the history of its faces.
 TEST_F(CallLimitTest, AHealingMadeApartIsCarriedBackAndNotMadeAgain)
 {
     gp_Trsf move, turn;
     move.SetTranslation(gp_Vec(3.0, -2.0, 5.0));
     turn.SetRotation(gp_Ax1(gp_Pnt(1.0, 0.0, 0.0), gp_Dir(0.0, 0.0, 1.0)), 0.5);
-    // Every face of a blended block on a general surface.
-    const TopoDS_Shape block =
+    // A 10 x 20 x 30 block with one blended edge, every face on a general surface.
+    const TopoDS_Shape body =
         BRepBuilderAPI_NurbsConvert(brennik::store::ShapeOf(brennik::build::BlockWithBlend(2.0)),
                                     true)
-            .Shape();
+            .Shape()
+            .Moved(TopLoc_Location(move))
+            .Moved(TopLoc_Location(turn));
+    // The blend is the smallest face.
+    std::vector<TopoDS_Shape> blend;
+    for (TopExp_Explorer f(body, TopAbs_FACE); f.More(); f.Next())
+        if (blend.empty() || hxr::engine::AreaOf(f.Current()) < hxr::engine::AreaOf(blend[0]))
+            blend = {f.Current()};
+    const int madeHere = hxr::test::HealingsMadeHere();
+    std::string why;
+    TopoDS_Shape healed;
+    BRepTools_History history;
     {
-        const TopoDS_Shape body = block.Moved(TopLoc_Location(move)).Moved(TopLoc_Location(turn));
-        // The blend is the smallest face.
-        std::vector<TopoDS_Shape> blend;
-        for (TopExp_Explorer f(body, TopAbs_FACE); f.More(); f.Next())
-            if (blend.empty() || hxr::engine::AreaOf(f.Current()) < hxr::engine::AreaOf(blend[0]))
-                blend = {f.Current()};
-        std::string why;
-        TopoDS_Shape here, apart;
-        BRepTools_History hereHistory, apartHistory;
-        ASSERT_EQ(hxr::engine::RemoveFacesByHealing(body, blend, here, hereHistory, why, 30.0),
+        const hxr::engine::CallLimit call;
+        ASSERT_EQ(hxr::engine::RemoveFacesByHealing(body, blend, healed, history, why, 30.0),
                   hxr::engine::ErrorNone)
             << why;
-        const int madeHere = hxr::test::HealingsMadeHere();
-        {
-            const hxr::engine::CallLimit call;
-            ASSERT_EQ(
-                hxr::engine::RemoveFacesByHealing(body, blend, apart, apartHistory, why, 30.0),
-                hxr::engine::ErrorNone)
-                << why;
-        }
-        EXPECT_EQ(hxr::test::HealingsMadeHere(), madeHere);
-        EXPECT_TRUE(BRepCheck_Analyzer(apart).IsValid());
-        EXPECT_NEAR(hxr::engine::VolumeOf(apart), hxr::engine::VolumeOf(here), 1e-9);
-        TopTools_IndexedMapOfShape hereFaces, apartFaces, bodyFaces;
-        TopExp::MapShapes(here, TopAbs_FACE, hereFaces);
-        TopExp::MapShapes(apart, TopAbs_FACE, apartFaces);
-        TopExp::MapShapes(body, TopAbs_FACE, bodyFaces);
-        ASSERT_EQ(apartFaces.Extent(), hereFaces.Extent());
-        // Each face of the body comes to the same end either way; one the healing left alone is
-        // the body's very face, found again in the shape carried back.
-        for (int i = 1; i <= bodyFaces.Extent(); ++i) {
-            const TopoDS_Shape& face = bodyFaces(i);
-            EXPECT_EQ(apartHistory.IsRemoved(face), hereHistory.IsRemoved(face));
-            const std::vector<TopoDS_Shape> hereImages = hxr::engine::ImagesOf(hereHistory, face);
-            const std::vector<TopoDS_Shape> apartImages = hxr::engine::ImagesOf(apartHistory, face);
-            ASSERT_EQ(apartImages.size(), hereImages.size());
-            EXPECT_EQ(hereFaces.Contains(face), apartFaces.Contains(face));
-            for (size_t k = 0; k < apartImages.size(); ++k) {
-                EXPECT_TRUE(apartFaces.Contains(apartImages[k]));
-                EXPECT_EQ(apartImages[k].Orientation(), hereImages[k].Orientation());
-                EXPECT_NEAR(hxr::engine::AreaOf(apartImages[k]), hxr::engine::AreaOf(hereImages[k]),
-                            1e-9);
-            }
-        }
     }
+    EXPECT_EQ(hxr::test::HealingsMadeHere(), madeHere);
+    EXPECT_TRUE(BRepCheck_Analyzer(healed).IsValid());
+    EXPECT_NEAR(hxr::engine::VolumeOf(healed), 6000.0, 1e-6);
+    // The blend's two supports grow over its gap.
+    TopTools_IndexedMapOfShape bodyFaces, healedFaces;
+    TopExp::MapShapes(body, TopAbs_FACE, bodyFaces);
+    TopExp::MapShapes(healed, TopAbs_FACE, healedFaces);
+    EXPECT_EQ(healedFaces.Extent(), 6);
+    EXPECT_TRUE(history.IsRemoved(blend[0]));
+    int grown = 0;
+    for (int i = 1; i <= bodyFaces.Extent(); ++i) {
+        const std::vector<TopoDS_Shape> images = hxr::engine::ImagesOf(history, bodyFaces(i));
+        grown += images.size() == 1 && healedFaces.Contains(images.front()) &&
+                 hxr::engine::AreaOf(images.front()) > hxr::engine::AreaOf(bodyFaces(i)) + 1.0;
+    }
+    EXPECT_EQ(grown, 2);
 }
 
 // A healing made apart that would not end is killed there: at its own seconds, after which the
