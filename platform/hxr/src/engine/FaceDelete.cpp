@@ -31,10 +31,11 @@ constexpr const char* kFaceNotHealedOver = "a face could not be removed by heali
 
 // The library answers a stop of its healing only between the Booleans it heals with, each over
 // the whole body: on a body this large one of them can run on past the healing's seconds for a
-// large share of them, so such a healing is made apart, where it is killed at its seconds. On a
-// smaller body they are short, and a healing there costs less than starting a process to make
-// it in (some tens of milliseconds).
-constexpr int kFacesHealedApart = 100;
+// large share of them (a 324-face part's, 0.3-0.45 s past 0.75 s), so such a healing is made
+// apart, where it is killed at its seconds. On a smaller body they end soon enough, and making
+// the healing apart would cost more than they run over: the child's first touches of the memory
+// it shares with this process make a large healing take up to twice as long there.
+constexpr int kFacesHealedApart = 250;
 
 // The library's healing of gaps, which can tell while it runs whether it has already left a
 // feature in place: it goes on to the others, but the faces that feature keeps refuse the removal.
