@@ -15,10 +15,14 @@ void EmptyNthShape(int n);
 // of processor time in all (0 gives back the limit the add-on sets from the body's size). A
 // call stopped at its limit fails with HXR_ERROR_algorithm_failed and changes nothing.
 void SetCallLimit(double seconds);
-// Every step of the geometry library that takes no range (blending, unifying faces) is run in a
-// child process, as one beside a general surface is, and stalls there once it has done its work,
-// as one that would not end: the call must still end at its limit (true), or not (false).
+// Every step of the geometry library that takes no range (blending, unifying faces, healing a
+// gap) is run in a child process, as one beside a general surface is, and stalls there once it
+// has done its work, as one that would not end: the call must still end at its limit (true), or
+// not (false).
 void StallStepsApart(bool stall);
+// How many healings of a gap this process has made so far: one made apart and carried back
+// was not made here.
+int HealingsMadeHere();
 // Forgets a failure or an empty shape that has not happened yet, a limit set above and stalling
 // steps.
 void Reset();

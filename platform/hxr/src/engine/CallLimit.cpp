@@ -72,7 +72,14 @@ public:
         return m_past;
     }
     double Left() const { return m_limit - (ThreadSeconds() - m_start); }
+    // Time spent elsewhere counts as if this thread had spent it: the call's start moves back.
+    void Charge(double seconds)
+    {
+        if (m_limit > 0.0)
+            m_start -= seconds;
+    }
     void Stop() { m_past = true; }
+    double Limit() const { return m_limit; }
     // Whether the open step has used its own seconds.
     bool StepPast()
     {
@@ -212,10 +219,24 @@ double SecondsLeftFor(const TopoDS_Shape& shape)
     return t_call.indicator->Past() ? 0.0 : t_call.indicator->Left();
 }
 
+double CallLimitFor(const TopoDS_Shape& shape)
+{
+    if (!CallRunning())
+        return 0.0;
+    t_call.Indicator().SetLimit(LimitForFaces(FaceCount(shape)));
+    return t_call.indicator->Limit();
+}
+
 void StopCall()
 {
     if (CallRunning())
         t_call.Indicator().Stop();
+}
+
+void ChargeCall(double seconds)
+{
+    if (CallRunning() && seconds > 0.0)
+        t_call.Indicator().Charge(seconds);
 }
 
 bool PastLimit() { return !t_call.indicator.IsNull() && t_call.indicator->Past(); }

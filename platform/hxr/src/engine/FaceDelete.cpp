@@ -2,6 +2,7 @@
 
 #include "DebugReport.h"
 #include "engine/CallLimit.h"
+#include "engine/CarriedShape.h"
 #include "engine/HistoryRecorder.h"
 #include "engine/LocalBlendRemoval.h"
 #include "engine/LocalFaceDelete.h"
@@ -9,6 +10,7 @@
 #include "engine/ShapeChecks.h"
 #include "engine/TrialRun.h"
 #include "engine/UnstoppableSteps.h"
+#include "hxr_test.h"
 
 #include <BOPAlgo_Alerts.hxx>
 #include <BRepAlgoAPI_Defeaturing.hxx>
@@ -17,13 +19,23 @@
 #include <TopTools_IndexedDataMapOfShapeListOfShape.hxx>
 #include <TopoDS.hxx>
 
+#include <cstdint>
 #include <cstdio>
+#include <cstring>
 
 namespace hxr::engine {
 namespace {
 
 constexpr const char* kBlendNotTakenOff = "the blend could not be taken off";
 constexpr const char* kFaceNotHealedOver = "a face could not be removed by healing";
+
+// The library answers a stop of its healing only between the Booleans it heals with, each over
+// the whole body: on a body this large one of them can run on past the healing's seconds for a
+// large share of them (a 324-face part's, 0.3-0.45 s past 0.75 s), so such a healing is made
+// apart, where it is killed at its seconds. On a smaller body they end soon enough, and making
+// the healing apart would cost more than they run over: the child's first touches of the memory
+// it shares with this process make a large healing take up to twice as long there.
+constexpr int kFacesHealedApart = 250;
 
 // The library's healing of gaps, which can tell while it runs whether it has already left a
 // feature in place: it goes on to the others, but the faces that feature keeps refuse the removal.
@@ -119,6 +131,13 @@ Result FinishLocalDelete(const TopoDS_Shape& body, const LocalDelete& local)
     return result;
 }
 
+// How many healings this process has made, for tests (hxr::test::HealingsMadeHere).
+int& HealingsRunHere()
+{
+    static int s_made = 0;
+    return s_made;
+}
+
 // Whether a face to remove, or a face sharing a vertex with one, lies on a surface other than a
 // plane, cylinder, cone, sphere or torus. The healing intersects the faces around the gap with
 // one another's edges; on such a surface one intersection subdivides without end and never asks
@@ -141,70 +160,35 @@ bool NearGeneralSurfaces(const TopoDS_Shape& body, const std::vector<TopoDS_Shap
     return false;
 }
 
-}  // namespace
-
-int RemoveFacesByHealing(const TopoDS_Shape& body, const std::vector<TopoDS_Shape>& faces,
-                         TopoDS_Shape& healed, BRepTools_History& history, std::string& detail,
-                         double seconds)
+int PastItsSeconds(double seconds, std::string& detail)
 {
-    // The healing takes the features off one after another; once it could not take one off, the
-    // faces it leaves refuse the removal whatever becomes of the others, so it is stopped there
-    // rather than healing on over the whole body.
-    const auto heal = [&](Healing& algo) {
-        algo.SetShape(body);
-        for (const TopoDS_Shape& face : faces)
-            algo.AddFaceToRemove(face);
-        algo.SetRunParallel(false);
-        algo.SetToFillHistory(true);
-        algo.Build(LongStep(body));
-    };
-    const auto known = [](const Healing* algo) { return [algo] { return algo->KeptAFeature(); }; };
-    const auto pastItsSeconds = [&] {
-        char text[96];
-        std::snprintf(text, sizeof(text),
-                      "the healing of the gap ran past the %.2f s set for it from the body's size",
-                      seconds);
-        detail = text;
-        return ErrorAlgorithmFailed;
-    };
-    // The healing's own Booleans take no range, and an intersection among them can run without
-    // end beside a general surface: inside a call such a healing is tried apart first, where the
-    // call's limit, or the healing's own, can kill it. Any other is stopped through its range. A
-    // healing that fails apart fails here too (the library is deterministic): it is refused
-    // without a second run.
-    if (CallRunning() && NearGeneralSurfaces(body, faces)) {
-        const double callLeft = SecondsLeftFor(body);
-        const bool ownEndsFirst = seconds > 0.0 && seconds < callLeft;
-        // The child is killed at the healing's seconds: it keeps no limit of its own.
-        const Trial trial = TryApartJudged(ownEndsFirst ? seconds : callLeft, [&] {
-            Healing algo;
-            const StepStop stop(0.0, known(&algo));
-            heal(algo);
-            return PastLimit() || !algo.KeptAFeature();
-        });
-        if (trial == Trial::PastLimit) {
-            if (ownEndsFirst)
-                return pastItsSeconds();
-            StopCall();
-            detail = "the healing of the gap ran past the call's limit";
-            return ErrorAlgorithmFailed;
-        }
-        if (trial == Trial::Faulted) {
-            detail = "the healing of the gap faulted";
-            return ErrorAlgorithmFailed;
-        }
-        if (trial == Trial::Failed) {
-            detail = kFaceNotHealedOver;
-            return ErrorUnsupported;
-        }
-    }
+    char text[96];
+    std::snprintf(text, sizeof(text),
+                  "the healing of the gap ran past the %.2f s set for it from the body's size",
+                  seconds);
+    detail = text;
+    return ErrorAlgorithmFailed;
+}
+
+// The healing made in this process. It takes the features off one after another; once it could
+// not take one off, the faces it leaves refuse the removal whatever becomes of the others, so it
+// is stopped there rather than healing on over the whole body.
+int HealHere(const TopoDS_Shape& body, const std::vector<TopoDS_Shape>& faces, TopoDS_Shape& healed,
+             BRepTools_History& history, std::string& detail, double seconds)
+{
+    ++HealingsRunHere();
     Healing algo;
-    const StepStop stop(seconds, known(&algo));
-    heal(algo);
+    const StepStop stop(seconds, [&algo] { return algo.KeptAFeature(); });
+    algo.SetShape(body);
+    for (const TopoDS_Shape& face : faces)
+        algo.AddFaceToRemove(face);
+    algo.SetRunParallel(false);
+    algo.SetToFillHistory(true);
+    algo.Build(LongStep(body));
     // A feature stopped part-way is one the library says it could not remove: a stop at a limit
     // is told first, as the limit's.
     if (algo.HasErrors() && stop.PastItsSeconds())
-        return pastItsSeconds();
+        return PastItsSeconds(seconds, detail);
     if (algo.KeptAFeature() && !PastLimit()) {
         detail = kFaceNotHealedOver;
         return ErrorUnsupported;
@@ -224,6 +208,107 @@ int RemoveFacesByHealing(const TopoDS_Shape& body, const std::vector<TopoDS_Shap
         }
     }
     return ErrorNone;
+}
+
+// What a healing made apart comes to, as the child writes it for the caller: its error code and
+// reason, and the healed shape with its history when it healed.
+void WriteHealing(const TopoDS_Shape& body, const std::vector<TopoDS_Shape>& faces,
+                  std::string& out)
+{
+    TopoDS_Shape healed;
+    BRepTools_History history;
+    std::string detail;
+    const int error = HealHere(body, faces, healed, history, detail, 0.0);
+    const auto put = [&out](int64_t value) {
+        out.append(reinterpret_cast<const char*>(&value), sizeof(value));
+    };
+    put(error);
+    put(static_cast<int64_t>(detail.size()));
+    out += detail;
+    if (error == ErrorNone)
+        WriteCarried(body, healed, history, out);
+    // A test's stalling step stalls once its work is done, never to end.
+    for (volatile bool forever = StallingStepsApart(); forever;) {
+    }
+}
+
+// Reads what WriteHealing wrote: false when it does not read, or when the healing succeeded but
+// its shape could not be carried back.
+bool ReadHealing(const TopoDS_Shape& body, const std::string& in, int& error, std::string& detail,
+                 TopoDS_Shape& healed, BRepTools_History& history)
+{
+    int64_t code = 0, length = 0;
+    if (in.size() < 2 * sizeof(int64_t))
+        return false;
+    std::memcpy(&code, in.data(), sizeof(code));
+    std::memcpy(&length, in.data() + sizeof(code), sizeof(length));
+    const size_t at = 2 * sizeof(int64_t);
+    if (length < 0 || at + static_cast<size_t>(length) > in.size())
+        return false;
+    error = static_cast<int>(code);
+    detail = in.substr(at, static_cast<size_t>(length));
+    return error != ErrorNone ||
+           ReadCarried(body, in, at + static_cast<size_t>(length), healed, history);
+}
+
+}  // namespace
+
+int RemoveFacesByHealing(const TopoDS_Shape& body, const std::vector<TopoDS_Shape>& faces,
+                         TopoDS_Shape& healed, BRepTools_History& history, std::string& detail,
+                         double seconds)
+{
+    // The healing's own Booleans take no range, and the library answers a stop only between
+    // them: one may run on long past a limit, and beside a general surface an intersection among
+    // them may not end at all. Inside a call a healing of a large body that has seconds of its
+    // own, or one beside a general surface, is made apart (TrialRun.h), where it is killed at its
+    // limit;
+    // what it made there is carried back (CarriedShape.h), so that it is not made twice, and only
+    // a healing whose shape cannot be carried back is made here again. A healing that fails apart
+    // fails here too (the library is deterministic): it is refused with the reason it gave there.
+    // Any other healing is stopped through its range.
+    if (CallRunning() && ((seconds > 0.0 && CountOf(body, TopAbs_FACE) >= kFacesHealedApart) ||
+                          NearGeneralSurfaces(body, faces) || StallingStepsApart())) {
+        const double callLeft = SecondsLeftFor(body);
+        const bool ownEndsFirst = seconds > 0.0 && seconds < callLeft;
+        std::string product;
+        // The child is killed at the healing's seconds: it keeps no limit of its own.
+        const Trial trial = TryApartBringing(
+            ownEndsFirst ? seconds : callLeft,
+            [&](std::string& out) { WriteHealing(body, faces, out); }, product);
+        if (trial == Trial::PastLimit) {
+            if (ownEndsFirst)
+                return PastItsSeconds(seconds, detail);
+            StopCall();
+            detail = "the healing of the gap ran past the call's limit";
+            return ErrorAlgorithmFailed;
+        }
+        if (trial == Trial::Faulted) {
+            detail = "the healing of the gap faulted";
+            return ErrorAlgorithmFailed;
+        }
+        if (trial == Trial::Ended) {
+            int error = ErrorNone;
+            std::string why;
+            TopoDS_Shape made;
+            BRepTools_History madeHistory;
+            if (ReadHealing(body, product, error, why, made, madeHistory)) {
+                if (error != ErrorNone) {
+                    detail = why;
+                    return error;
+                }
+                // The shape carried back is the healing's shape handed back here.
+                if (!Made(made)) {
+                    detail = "the faces could not be removed";
+                    return ErrorAlgorithmFailed;
+                }
+                healed = made;
+                history = madeHistory;
+                return ErrorNone;
+            }
+            DebugReportNote("the healing made apart could not be carried back");
+        }
+    }
+    return HealHere(body, faces, healed, history, detail, seconds);
 }
 
 int RemoveFaces(const TopoDS_Shape& body, const std::vector<TopoDS_Shape>& faces,
@@ -297,3 +382,9 @@ Result DeleteFaces(const TopoDS_Shape& body, const std::vector<TopoDS_Shape>& fa
 }
 
 }  // namespace hxr::engine
+
+namespace hxr::test {
+
+int HealingsMadeHere() { return hxr::engine::HealingsRunHere(); }
+
+}  // namespace hxr::test

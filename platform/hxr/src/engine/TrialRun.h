@@ -3,13 +3,16 @@
 // The library's healing of a gap (its defeaturing) fills it through Booleans it starts without
 // a range, and one intersection of an edge with a B-spline face among them can run without end
 // and never asks whether to stop. Such a step is run once in a child process, which is killed
-// once it has used the seconds it was given; only a step that ended there, and did not answer
-// that it failed, is run again in the calling process. The library is deterministic (its parallel
-// modes are off, and the child starts from this process's very memory), so the second run ends as
-// the first did, and its result is the process's own shapes with the history they need.
+// once it has used the seconds it was given. A step that ended there either sends back what it
+// made (TryApartBringing, CarriedShape.h), or, when it did not answer that it failed, is run
+// again in the calling process: the library is deterministic (its parallel modes are off, and the
+// child starts from this process's very memory), so the second run ends as the first did, and its
+// result is the process's own shapes with the history they need. The child's processor time
+// counts against the running call's limit, as the call's own does.
 #pragma once
 
 #include <functional>
+#include <string>
 
 namespace hxr::engine {
 
@@ -30,5 +33,10 @@ Trial TryApart(double seconds, const std::function<void()>& step);
 // As TryApart, for a step that answers whether it succeeded: one that ended answering false gives
 // Failed, so that the caller learns of a failure without running the step again.
 Trial TryApartJudged(double seconds, const std::function<bool()>& step);
+
+// As TryApart, for a step that writes what it made into the text it is given: once the step
+// Ended, `product` holds that text, so that the caller need not make it again (CarriedShape.h).
+Trial TryApartBringing(double seconds, const std::function<void(std::string&)>& step,
+                       std::string& product);
 
 }  // namespace hxr::engine

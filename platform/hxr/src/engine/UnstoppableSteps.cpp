@@ -52,8 +52,11 @@ bool BlendsNearGeneralSurfaces(BRepFilletAPI_MakeFillet& fillet, const TopoDS_Sh
     return false;
 }
 
-// Runs `step` on `shape` within the call's limit: apart first where it may not end (or a test
-// asks it to stall there), and here once it ended there.
+// Runs `step` on `shape` within the call's limit: apart first where it may not end, where the
+// call has spent half its time (a step on plain surfaces, short as it mostly is, could still run
+// past the end), or where a test asks it to stall there; and here once it ended there. The trial
+// gets half of what the call has left, so that the same step run again here still ends by the
+// limit.
 bool RunWithinLimit(const TopoDS_Shape& shape, bool mayNotEnd, const std::function<void()>& step,
                     const char* what, std::string& detail)
 {
@@ -61,9 +64,11 @@ bool RunWithinLimit(const TopoDS_Shape& shape, bool mayNotEnd, const std::functi
         detail = std::string(what) + " was not started: the call is past its limit";
         return false;
     }
-    if (CallRunning() && (mayNotEnd || StallApart())) {
+    const double left = SecondsLeftFor(shape);
+    const bool late = CallRunning() && left < 0.5 * CallLimitFor(shape);
+    if (CallRunning() && (mayNotEnd || late || StallApart())) {
         const bool stall = StallApart();
-        const Trial trial = TryApart(SecondsLeftFor(shape), [&] {
+        const Trial trial = TryApart(0.5 * left, [&] {
             step();
             for (volatile bool forever = stall; forever;) {
             }
@@ -83,6 +88,8 @@ bool RunWithinLimit(const TopoDS_Shape& shape, bool mayNotEnd, const std::functi
 }
 
 }  // namespace
+
+bool StallingStepsApart() { return StallApart(); }
 
 bool OnGeneralSurface(const TopoDS_Shape& face)
 {

@@ -1,17 +1,27 @@
 // A call whose geometry-library steps run past the call's limit is stopped: it fails with an
 // add-on error, the body stays as it was, and the next call, under the body's own limit, works.
+// A healing with seconds of its own runs apart, where those seconds stop it, and what it made
+// there is the call's without a second healing.
 // A step may also stop short of the call's limit, at its own seconds or once its failure is known
 // (a healing that could not remove one of its features): it fails with its reason, and the call's
 // later steps still run.
 #include "WiredTestBase.h"
 #include "engine/CallLimit.h"
+#include "engine/FaceDelete.h"
+#include "engine/HistoryRecorder.h"
+#include "engine/ShapeChecks.h"
 #include "hxr_test.h"
 #include "tests/platform/brennik/fixtures/SampleParts.h"
 #include "tests/platform/hxr/ReportedReason.h"
 
+#include <BRepBuilderAPI_NurbsConvert.hxx>
+#include <BRepCheck_Analyzer.hxx>
 #include <Message_ProgressScope.hxx>
 #include <TopExp.hxx>
 #include <TopTools_IndexedMapOfShape.hxx>
+#include <gp_Ax1.hxx>
+#include <gp_Trsf.hxx>
+#include <gp_Vec.hxx>
 
 #include <cstdio>
 #include <functional>
@@ -184,6 +194,94 @@ TEST_F(CallLimitTest, AHealingThatLeavesAFaceStopsThereAndIsRefused)
         ExpectUnchanged(body, before);
     }
     std::remove(report.c_str());
+}
+
+// A healing made apart (here beside general surfaces) is carried back: the call makes no second
+// healing, and the healed body is valid and placed by the body's own locations, as a part read
+// from a file often is (a turn after a move: their order counts), with the history of its faces.
+TEST_F(CallLimitTest, AHealingMadeApartIsCarriedBackAndNotMadeAgain)
+{
+    gp_Trsf move, turn;
+    move.SetTranslation(gp_Vec(3.0, -2.0, 5.0));
+    turn.SetRotation(gp_Ax1(gp_Pnt(1.0, 0.0, 0.0), gp_Dir(0.0, 0.0, 1.0)), 0.5);
+    // A 10 x 20 x 30 block with one blended edge, every face on a general surface.
+    const TopoDS_Shape body =
+        BRepBuilderAPI_NurbsConvert(brennik::store::ShapeOf(brennik::build::BlockWithBlend(2.0)),
+                                    true)
+            .Shape()
+            .Moved(TopLoc_Location(move))
+            .Moved(TopLoc_Location(turn));
+    // The blend is the smallest face.
+    std::vector<TopoDS_Shape> blend;
+    for (TopExp_Explorer f(body, TopAbs_FACE); f.More(); f.Next())
+        if (blend.empty() || hxr::engine::AreaOf(f.Current()) < hxr::engine::AreaOf(blend[0]))
+            blend = {f.Current()};
+    const int madeHere = hxr::test::HealingsMadeHere();
+    std::string why;
+    TopoDS_Shape healed;
+    BRepTools_History history;
+    {
+        const hxr::engine::CallLimit call;
+        ASSERT_EQ(hxr::engine::RemoveFacesByHealing(body, blend, healed, history, why, 30.0),
+                  hxr::engine::ErrorNone)
+            << why;
+    }
+    EXPECT_EQ(hxr::test::HealingsMadeHere(), madeHere);
+    EXPECT_TRUE(BRepCheck_Analyzer(healed).IsValid());
+    EXPECT_NEAR(hxr::engine::VolumeOf(healed), 6000.0, 1e-6);
+    // The blend's two supports grow over its gap.
+    TopTools_IndexedMapOfShape bodyFaces, healedFaces;
+    TopExp::MapShapes(body, TopAbs_FACE, bodyFaces);
+    TopExp::MapShapes(healed, TopAbs_FACE, healedFaces);
+    EXPECT_EQ(healedFaces.Extent(), 6);
+    EXPECT_TRUE(history.IsRemoved(blend[0]));
+    int grown = 0;
+    for (int i = 1; i <= bodyFaces.Extent(); ++i) {
+        const std::vector<TopoDS_Shape> images = hxr::engine::ImagesOf(history, bodyFaces(i));
+        grown += images.size() == 1 && healedFaces.Contains(images.front()) &&
+                 hxr::engine::AreaOf(images.front()) > hxr::engine::AreaOf(bodyFaces(i)) + 1.0;
+    }
+    EXPECT_EQ(grown, 2);
+}
+
+// A healing made apart that would not end is killed there: at its own seconds, after which the
+// call goes on, or at the call's limit, which ends the call. Neither is made again here.
+TEST_F(CallLimitTest, AHealingThatStallsApartIsStoppedAtItsSecondsOrTheCallsLimit)
+{
+    const TopoDS_Shape body = brennik::store::ShapeOf(brennik::build::BlockWithBlendChain(2.0));
+    std::vector<TopoDS_Shape> blends;
+    for (TopExp_Explorer f(body, TopAbs_FACE); f.More(); f.Next())
+        if (BRepAdaptor_Surface(TopoDS::Face(f.Current())).GetType() != GeomAbs_Plane)
+            blends.push_back(f.Current());
+    struct Case {
+        const char* name;
+        double callLimit, ownSeconds;
+        const char* reason;
+        bool callStopped;
+    };
+    for (const Case& c : {Case{"its own seconds", 0.0, 0.3,
+                               "the healing of the gap ran past the 0.30 s set for it from the "
+                               "body's size",
+                               false},
+                          Case{"the call's limit", 0.3, 0.0,
+                               "the healing of the gap ran past the call's limit", true}}) {
+        SCOPED_TRACE(c.name);
+        hxr::test::SetCallLimit(c.callLimit);
+        hxr::test::StallStepsApart(true);
+        const int madeHere = hxr::test::HealingsMadeHere();
+        const hxr::engine::CallLimit call;
+        std::string why;
+        TopoDS_Shape healed;
+        BRepTools_History history;
+        EXPECT_EQ(
+            hxr::engine::RemoveFacesByHealing(body, blends, healed, history, why, c.ownSeconds),
+            hxr::engine::ErrorAlgorithmFailed);
+        EXPECT_EQ(why, c.reason);
+        EXPECT_TRUE(healed.IsNull());
+        EXPECT_EQ(hxr::engine::PastLimit(), c.callStopped);
+        EXPECT_EQ(hxr::test::HealingsMadeHere(), madeHere);
+        hxr::test::Reset();
+    }
 }
 
 }  // namespace

@@ -33,6 +33,8 @@
 #include <string>
 #include <vector>
 
+#include <sys/resource.h>
+
 namespace QEL {
 namespace testing {
 
@@ -50,11 +52,18 @@ struct ImportedDrag {
     double movedBy = 0.0;       // how far the face's plane moved along its normal
 };
 
+// The calling thread's processor time with that of the child processes a call ran steps in and
+// has ended: their work is the call's.
 inline double ProcessorMilliseconds()
 {
     timespec now{};
     clock_gettime(CLOCK_THREAD_CPUTIME_ID, &now);
-    return static_cast<double>(now.tv_sec) * 1e3 + static_cast<double>(now.tv_nsec) * 1e-6;
+    rusage children{};
+    getrusage(RUSAGE_CHILDREN, &children);
+    const double apart =
+        static_cast<double>(children.ru_utime.tv_sec + children.ru_stime.tv_sec) * 1e3 +
+        static_cast<double>(children.ru_utime.tv_usec + children.ru_stime.tv_usec) * 1e-3;
+    return static_cast<double>(now.tv_sec) * 1e3 + static_cast<double>(now.tv_nsec) * 1e-6 + apart;
 }
 
 // Each outcome with how often it came, as a corpus test prints a part's line.
