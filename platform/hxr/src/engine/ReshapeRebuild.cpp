@@ -180,9 +180,13 @@ bool Rebuild::EdgeImage(const TopoDS_Shape& shape, TopoDS_Shape& image)
     if (m_modification.HasFailed())
         return false;
     m_builder.Range(made, first, last);
-    // A vertex holds the ends of its edges' curves: one made here takes the tolerance of an edge
-    // whose parameter curves were found to stray further than the vertex allowed.
-    const double reach = BRep_Tool::Tolerance(made);
+    // A vertex holds the ends of its edges' curves: one made here takes the tolerance an edge grew
+    // to where its parameter curves were found to stray further than the edge allowed. The
+    // tolerance an edge had is left to the edge: a part from another system may give one far
+    // beyond its vertices' (a quarter turn, on a whole circle), and vertices grown to it would
+    // blur every distance the body's faces are told apart by.
+    const double reach =
+        BRep_Tool::Tolerance(made) > BRep_Tool::Tolerance(edge) ? BRep_Tool::Tolerance(made) : 0.0;
     for (TopoDS_Iterator v(edge, false, true); v.More(); v.Next()) {
         const TopoDS_Shape moved = VertexImage(v.Value());
         if (!moved.IsNull() && BRep_Tool::Tolerance(TopoDS::Vertex(moved)) < reach)

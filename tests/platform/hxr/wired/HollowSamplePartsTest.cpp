@@ -2,7 +2,8 @@
 // own thick solid on the same shape, closed and open at the largest planar face, walls 2% of the
 // part's smallest box side: the call ends without a fault and leaves a valid solid or the body as
 // it was; where the library makes a valid solid the add-on makes one of the same volume, but for
-// the cases listed with the reason the add-on refuses them.
+// the cases listed with the reason the add-on refuses them, and it makes the hollows listed where
+// the library makes none.
 #include "WiredTestBase.h"
 #include "fixtures/ThickSolidReference.h"
 #include "tests/platform/brennik/fixtures/SampleParts.h"
@@ -75,6 +76,21 @@ const std::map<std::string, const char*>& KnownRefusals()
     return s_refusals;
 }
 
+// Hollows the add-on makes where the library's thick solid fails, by part and kind, with their
+// volumes. These parts hold an edge whose tolerance (a quarter turn) is far beyond its vertices':
+// moving the faces must leave the vertices' tolerances as the part gave them, or the inner walls
+// cannot be shown to keep clear of the outer ones.
+const std::map<std::string, double>& MadeAlone()
+{
+    static const std::map<std::string, double> s_made = {
+        {"mal_tige_0/closed", 17997.2652},
+        {"mal_tige_0/open", 12125.5861},
+        {"solid_0/closed", 17997.2652},
+        {"solid_0/open", 12125.5861},
+    };
+    return s_made;
+}
+
 class HollowSamplePartsTest : public WiredTest, public ::testing::WithParamInterface<SamplePart> {};
 
 TEST_P(HollowSamplePartsTest, HollowsWhereTheLibraryMakesThem)
@@ -89,6 +105,12 @@ TEST_P(HollowSamplePartsTest, HollowsWhereTheLibraryMakesThem)
         const HollowBeside beside = hxr::engine::fixtures::HollowBesideLibrary(body, open);
         if (!beside.applicable)
             continue;
+        const auto alone = MadeAlone().find(name);
+        if (alone != MadeAlone().end()) {
+            EXPECT_EQ(beside.code, HXR_ERROR_none);
+            EXPECT_TRUE(beside.valid);
+            EXPECT_NEAR(beside.volume, alone->second, kSameVolume * alone->second);
+        }
         if (beside.code == HXR_ERROR_none) {
             EXPECT_TRUE(beside.valid);
             EXPECT_LT(beside.volume, before);
