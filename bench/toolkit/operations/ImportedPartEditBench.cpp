@@ -5,8 +5,8 @@
 // relations a find over the part gives held. Per part and variant the outcome counts (applied,
 // each refusal, faults, roll-backs that did not give the body back, applied drags that put the
 // face elsewhere or broke a relation) and the processor times of the first step (median and
-// longest) and of a later step (median). Goals: no edit past 1 s up to 350 faces; a first step
-// within 200 ms and a later step within 33 ms up to 350 faces; no fault.
+// longest) and of each later step (median and longest). Goals: no edit past 1 s up to 350 faces; a
+// first step within 200 ms and a later step within 33 ms up to 350 faces; no fault.
 // QEL_IMPORTED_PART (a part's name as the tests print it) narrows the run to parts whose name
 // holds it; QEL_IMPORTED_FACES sets how many planar faces of a part are dragged (24);
 // QEL_IMPORTED_REASONS=1 has the add-on's debug report kept over each drag and each refusal
@@ -46,15 +46,16 @@ std::string Print(const Tally& tally)
         text += "\n    " + std::to_string(count) + " " + reason;
     if (!tally.reasons.empty())
         text += "\n   ";
-    char line[160];
-    std::vector<double> first = tally.first;
-    const double longest = first.empty() ? 0.0 : *std::max_element(first.begin(), first.end());
+    char line[200];
+    const auto longest = [](const std::vector<double>& ms) {
+        return ms.empty() ? 0.0 : *std::max_element(ms.begin(), ms.end());
+    };
     std::snprintf(line, sizeof(line),
                   "; faults %d, unrestored %d, misplaced %d, broken %d; first %.1f ms (longest "
-                  "%.1f), later %.2f ms",
+                  "%.1f), later %.2f ms (longest %.2f)",
                   tally.faults, tally.unrestored, tally.misplaced, tally.broken,
-                  first.empty() ? 0.0 : Median(first), longest,
-                  tally.later.empty() ? 0.0 : Median(tally.later));
+                  tally.first.empty() ? 0.0 : Median(tally.first), longest(tally.first),
+                  tally.later.empty() ? 0.0 : Median(tally.later), longest(tally.later));
     return text + line;
 }
 
@@ -68,8 +69,7 @@ void Add(Tally& tally, const ImportedDrag& drag, const std::string& reason)
     tally.misplaced += !drag.movedAsAsked;
     tally.broken += !drag.relationsHeld;
     tally.first.push_back(drag.firstMs);
-    if (drag.laterMs > 0.0)
-        tally.later.push_back(drag.laterMs);
+    tally.later.insert(tally.later.end(), drag.laterStepsMs.begin(), drag.laterStepsMs.end());
 }
 
 void ImportedPartDrags(benchmark::State& state)
