@@ -10,7 +10,8 @@
 // QEL_IMPORTED_PART (a part's name as the tests print it) narrows the run to parts whose name
 // holds it; QEL_IMPORTED_FACES sets how many planar faces of a part are dragged (24);
 // QEL_IMPORTED_REASONS=1 has the add-on's debug report kept over each drag and each refusal
-// counted with the reason the report's last failure gives (=2: printed with its part and face).
+// counted with the reason the report's last failure gives (=2: printed with its part and face);
+// QEL_IMPORTED_STEPS=1 prints each drag's step times with its part and face.
 #include "BenchTiming.h"
 #include "tests/platform/hxr/ReportedReason.h"
 #include "tests/toolkit/api/edits/ImportedPartEdits.h"
@@ -79,6 +80,8 @@ void ImportedPartDrags(benchmark::State& state)
     const size_t faces = most ? static_cast<size_t>(std::atoi(most)) : 24;
     const char* reasons = std::getenv("QEL_IMPORTED_REASONS");
     const int explain = reasons ? std::atoi(reasons) : 0;
+    const char* steps = std::getenv("QEL_IMPORTED_STEPS");
+    const bool printSteps = steps && std::atoi(steps) > 0;
     const std::string report = "/tmp/qel-imported-part-edit-" + std::to_string(getpid()) + ".xml";
     for (auto _ : state) {
         Tally total[2];
@@ -115,6 +118,14 @@ void ImportedPartDrags(benchmark::State& state)
                             if (explain > 1 && drag.outcome != "applied")
                                 std::printf("  %s face %d %s: %s\n", name.c_str(), face,
                                             drag.outcome.c_str(), reason.c_str());
+                        }
+                        if (printSteps) {
+                            std::printf("  %s %s face %d %s: first %.2f ms, later", name.c_str(),
+                                        held ? "held" : "free", face, drag.outcome.c_str(),
+                                        drag.firstMs);
+                            for (double ms : drag.laterStepsMs)
+                                std::printf(" %.2f", ms);
+                            std::printf("\n");
                         }
                         Add(tally[held], drag, reason);
                         Add(total[held], drag, reason);
