@@ -5,12 +5,13 @@
 // relations a find over the part gives held. Per part and variant the outcome counts (applied,
 // each refusal, faults, roll-backs that did not give the body back, applied drags that put the
 // face elsewhere or broke a relation) and the processor times of the first step (median and
-// longest) and of a later step (median). Goals: no edit past 1 s up to 350 faces; a first step
-// within 200 ms and a later step within 33 ms up to 350 faces; no fault.
+// longest) and of each later step (median and longest). Goals: no edit past 1 s up to 350 faces; a
+// first step within 200 ms and a later step within 33 ms up to 350 faces; no fault.
 // QEL_IMPORTED_PART (a part's name as the tests print it) narrows the run to parts whose name
 // holds it; QEL_IMPORTED_FACES sets how many planar faces of a part are dragged (24);
 // QEL_IMPORTED_REASONS=1 has the add-on's debug report kept over each drag and each refusal
-// counted with the reason the report's last failure gives (=2: printed with its part and face).
+// counted with the reason the report's last failure gives (=2: printed with its part and face);
+// QEL_IMPORTED_STEPS=1 prints each drag's step times with its part and face.
 #include "BenchTiming.h"
 #include "tests/platform/hxr/ReportedReason.h"
 #include "tests/toolkit/api/edits/ImportedPartEdits.h"
@@ -46,15 +47,16 @@ std::string Print(const Tally& tally)
         text += "\n    " + std::to_string(count) + " " + reason;
     if (!tally.reasons.empty())
         text += "\n   ";
-    char line[160];
-    std::vector<double> first = tally.first;
-    const double longest = first.empty() ? 0.0 : *std::max_element(first.begin(), first.end());
+    char line[200];
+    const auto longest = [](const std::vector<double>& ms) {
+        return ms.empty() ? 0.0 : *std::max_element(ms.begin(), ms.end());
+    };
     std::snprintf(line, sizeof(line),
                   "; faults %d, unrestored %d, misplaced %d, broken %d; first %.1f ms (longest "
-                  "%.1f), later %.2f ms",
+                  "%.1f), later %.2f ms (longest %.2f)",
                   tally.faults, tally.unrestored, tally.misplaced, tally.broken,
-                  first.empty() ? 0.0 : Median(first), longest,
-                  tally.later.empty() ? 0.0 : Median(tally.later));
+                  tally.first.empty() ? 0.0 : Median(tally.first), longest(tally.first),
+                  tally.later.empty() ? 0.0 : Median(tally.later), longest(tally.later));
     return text + line;
 }
 
@@ -68,8 +70,7 @@ void Add(Tally& tally, const ImportedDrag& drag, const std::string& reason)
     tally.misplaced += !drag.movedAsAsked;
     tally.broken += !drag.relationsHeld;
     tally.first.push_back(drag.firstMs);
-    if (drag.laterMs > 0.0)
-        tally.later.push_back(drag.laterMs);
+    tally.later.insert(tally.later.end(), drag.laterStepsMs.begin(), drag.laterStepsMs.end());
 }
 
 void ImportedPartDrags(benchmark::State& state)
@@ -79,6 +80,8 @@ void ImportedPartDrags(benchmark::State& state)
     const size_t faces = most ? static_cast<size_t>(std::atoi(most)) : 24;
     const char* reasons = std::getenv("QEL_IMPORTED_REASONS");
     const int explain = reasons ? std::atoi(reasons) : 0;
+    const char* steps = std::getenv("QEL_IMPORTED_STEPS");
+    const bool printSteps = steps && std::atoi(steps) > 0;
     const std::string report = "/tmp/qel-imported-part-edit-" + std::to_string(getpid()) + ".xml";
     for (auto _ : state) {
         Tally total[2];
@@ -115,6 +118,14 @@ void ImportedPartDrags(benchmark::State& state)
                             if (explain > 1 && drag.outcome != "applied")
                                 std::printf("  %s face %d %s: %s\n", name.c_str(), face,
                                             drag.outcome.c_str(), reason.c_str());
+                        }
+                        if (printSteps) {
+                            std::printf("  %s %s face %d %s: first %.2f ms, later", name.c_str(),
+                                        held ? "held" : "free", face, drag.outcome.c_str(),
+                                        drag.firstMs);
+                            for (double ms : drag.laterStepsMs)
+                                std::printf(" %.2f", ms);
+                            std::printf("\n");
                         }
                         Add(tally[held], drag, reason);
                         Add(total[held], drag, reason);

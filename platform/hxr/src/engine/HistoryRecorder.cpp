@@ -158,6 +158,48 @@ std::vector<EntityOutcome>& OutcomesOf(History& record, TopAbs_ShapeEnum type)
     return record.vertices;
 }
 
+// Faces judged by their geometry alone, by the face they became, with the verdict: those of the
+// last history recorded, kept for the next. Each later step of a drag starts again from the same
+// body, and most faces that the first step's removal of blends rebuilt come out of every step as
+// the very same faces: judged once, not measured again at each step. The shapes held keep their
+// faces alive, so no later face can be taken for one of them.
+class FaceVerdicts {
+public:
+    const bool* Find(const TopoDS_Shape& source, const TopoDS_Shape& product) const
+    {
+        const size_t* at = m_byProduct.Seek(product);
+        if (at == nullptr)
+            return nullptr;
+        const Verdict& verdict = m_verdicts[*at];
+        if (!verdict.product.IsEqual(product) || !verdict.source.IsEqual(source))
+            return nullptr;
+        return &verdict.same;
+    }
+    bool Empty() const { return m_verdicts.empty(); }
+    void Add(const TopoDS_Shape& source, const TopoDS_Shape& product, bool same)
+    {
+        if (m_byProduct.IsBound(product))
+            return;
+        m_byProduct.Bind(product, m_verdicts.size());
+        m_verdicts.push_back({source, product, same});
+    }
+
+private:
+    struct Verdict {
+        TopoDS_Shape source, product;
+        bool same = false;
+    };
+    std::vector<Verdict> m_verdicts;
+    NCollection_DataMap<TopoDS_Shape, size_t, TopTools_ShapeMapHasher> m_byProduct;
+};
+
+// Per thread, as the calls are.
+FaceVerdicts& LastFaceVerdicts()
+{
+    thread_local FaceVerdicts t_last;
+    return t_last;
+}
+
 // The images of `source` that are entities of the result, in the result's order.
 std::vector<int> ImagesInResult(const TopoDS_Shape& source, const BRepTools_History& history,
                                 const TopTools_IndexedMapOfShape& resultMap)
@@ -209,11 +251,17 @@ History RecordHistory(const TopoDS_Shape& input, const TopoDS_Shape& result,
 History RecordHistory(const TopoDS_Shape& input, const TopoDS_Shape& result,
                       const BRepTools_History& history, const FaceJudge& sameFace)
 {
-    auto unchanged = [&sameFace](const TopoDS_Shape& source, const TopoDS_Shape& product) {
-        if (sameFace && source.ShapeType() == TopAbs_FACE && !source.IsSame(product)) {
+    const FaceVerdicts& kept = LastFaceVerdicts();
+    FaceVerdicts verdicts;
+    auto unchanged = [&](const TopoDS_Shape& source, const TopoDS_Shape& product) {
+        if (source.ShapeType() != TopAbs_FACE || source.IsSame(product))
+            return IsSameGeometry(source, product);
+        if (sameFace)
             return sameFace(TopoDS::Face(source), TopoDS::Face(product));
-        }
-        return IsSameGeometry(source, product);
+        const bool* known = kept.Find(source, product);
+        const bool same = known != nullptr ? *known : IsSameGeometry(source, product);
+        verdicts.Add(source, product, same);
+        return same;
     };
     History record;
     for (TopAbs_ShapeEnum type : kTypes) {
@@ -257,6 +305,8 @@ History RecordHistory(const TopoDS_Shape& input, const TopoDS_Shape& result,
                 record.created.push_back(resultMap(index));
         }
     }
+    if (!verdicts.Empty())
+        LastFaceVerdicts() = std::move(verdicts);
     return record;
 }
 

@@ -214,6 +214,23 @@ bool AllFacesOfBody(const TopoDS_Shape& body, const std::vector<TopoDS_Shape>& f
     return true;
 }
 
+namespace {
+
+// Each face of a solid as it lies in it, by the side it turns out.
+using FaceSides = NCollection_DataMap<TopoDS_Shape, TopAbs_Orientation, TopTools_ShapeMapHasher>;
+
+// The changed faces the last check found valid, kept for the next check: each later step of a
+// drag starts again from the same body, and the faces the first step's removal of blends rebuilt
+// come out of every step as the very same faces, each found valid once. The shapes held keep
+// their faces alive, so no later face can be taken for one of them.
+FaceSides& LastValidFaces()
+{
+    thread_local FaceSides t_valid;
+    return t_valid;
+}
+
+}  // namespace
+
 int CheckChangedShape(const TopoDS_Shape& result, const History& history, std::string& detail,
                       const RebuiltWires* rebuilt, const TopoDS_Shape* input)
 {
@@ -245,13 +262,22 @@ int CheckChangedShape(const TopoDS_Shape& result, const History& history, std::s
         if (derived.product.ShapeType() == TopAbs_FACE)
             changed.Add(derived.product);
     }
+    // Faces the last check found valid are not analysed again: the same face, turned alike.
+    FaceSides& known = LastValidFaces();
+    FaceSides valid;
     for (TopTools_MapOfShape::Iterator it(changed); it.More(); it.Next()) {
-        BRepCheck_Analyzer analyzer(it.Key(), true);
-        if (!analyzer.IsValid()) {
-            detail = "a changed face is not valid";
-            return ErrorInvalidResult;
+        const TopAbs_Orientation* side = known.Seek(it.Key());
+        if (side == nullptr || *side != it.Key().Orientation()) {
+            BRepCheck_Analyzer analyzer(it.Key(), true);
+            if (!analyzer.IsValid()) {
+                detail = "a changed face is not valid";
+                return ErrorInvalidResult;
+            }
         }
+        valid.Bind(it.Key(), it.Key().Orientation());
     }
+    if (!valid.IsEmpty())
+        known = std::move(valid);
     if (!partly.empty()) {
         TopTools_MapOfShape edges;
         for (int i = 1; i <= inPart.Extent(); ++i)
@@ -295,9 +321,6 @@ TopoDS_Shape OnlySolid(const TopoDS_Shape& shape)
     solid.Next();
     return solid.More() ? TopoDS_Shape() : only;
 }
-
-// Each face of a solid as it lies in it, by the side it turns out.
-using FaceSides = NCollection_DataMap<TopoDS_Shape, TopAbs_Orientation, TopTools_ShapeMapHasher>;
 
 // A face's share of its solid's volume, and the size of that share.
 void AddShare(const TopoDS_Shape& face, const gp_Pnt& apex, double sign, double& change,
@@ -395,6 +418,100 @@ int CheckSolids(const TopoDS_Shape& shape, std::string& detail)
     return ErrorNone;
 }
 
+namespace {
+
+// The faces of a solid against those of another: `sides` holds the other's faces by the side
+// they turn out, and loses each one the solid holds as it is, on the same side; `gained` gets the
+// solid's faces that are not so held. False when a face bounds the other twice.
+bool FacesApart(const TopoDS_Shape& other, const TopoDS_Shape& solid, FaceSides& sides,
+                std::vector<TopoDS_Shape>& gained, int& faces)
+{
+    faces = 0;
+    for (TopExp_Explorer it(other, TopAbs_FACE); it.More(); it.Next(), ++faces) {
+        if (!sides.Bind(it.Current(), it.Current().Orientation()))
+            return false;
+    }
+    for (TopExp_Explorer it(solid, TopAbs_FACE); it.More(); it.Next()) {
+        const TopAbs_Orientation* side = sides.Seek(it.Current());
+        if (side != nullptr && *side == it.Current().Orientation()) {
+            sides.UnBind(it.Current());
+        } else {
+            gained.push_back(it.Current());
+        }
+    }
+    return true;
+}
+
+// What the faces gained less those lost add to a volume, and the size of the shares measured.
+void MeasureChange(const std::vector<TopoDS_Shape>& gained, const FaceSides& lost, double& change,
+                   double& size)
+{
+    // The shares are measured from a point of the change, so that they stay of its size.
+    const TopoDS_Shape near = gained.empty() ? FaceSides::Iterator(lost).Key() : gained.front();
+    const TopExp_Explorer vertex(near, TopAbs_VERTEX);
+    const gp_Pnt apex =
+        vertex.More() ? BRep_Tool::Pnt(TopoDS::Vertex(vertex.Current())) : gp_Pnt(0, 0, 0);
+    AddChange(gained, lost, apex, change, size);
+}
+
+// The last solid whose volume a check measured, or found from one it measured by the faces
+// changed since, kept for the next check: each later step of a drag starts again from the same
+// body, so its result differs from the body in every face the first step's removal of blends
+// rebuilt (often most of them), yet from the last step's result only in the faces the step
+// moves and the blends made again beside them. The shape held keeps its faces alive, so no
+// later face can be taken for one of them.
+struct MeasuredSolid {
+    TopoDS_Shape solid;
+    double volume = 0.0;
+};
+
+// Per thread, as the calls are.
+MeasuredSolid& LastMeasured()
+{
+    thread_local MeasuredSolid t_last;
+    return t_last;
+}
+
+// A volume found from a known one by a measured change is taken as positive only while it stays
+// clear of nothing by this share of the known volume, and by this share of the faces measured:
+// far beyond what the integration rounds, so that where a measure of the whole solid could
+// tell otherwise it is still made.
+constexpr double kKnownVolumeShare = 1e-2;
+constexpr double kChangeRounding = 1e-4;
+
+int MeasureWhole(const TopoDS_Shape& solid, std::string& detail)
+{
+    const double volume = VolumeOf(solid);
+    LastMeasured() = {solid, volume};
+    return CheckVolume(volume, detail);
+}
+
+// Whether the last solid measured, when it differs from `after` in at most `limit` faces, tells
+// that `after`'s volume is positive; false when it cannot tell, and the caller goes on as
+// without it.
+bool PositiveByLastMeasured(const TopoDS_Shape& after, int limit)
+{
+    MeasuredSolid& last = LastMeasured();
+    if (last.solid.IsNull() || !(last.volume > 0.0))
+        return false;
+    FaceSides lost;
+    std::vector<TopoDS_Shape> gained;
+    int faces = 0;
+    if (!FacesApart(last.solid, after, lost, gained, faces) ||
+        static_cast<int>(gained.size()) + lost.Extent() > std::min(faces, limit))
+        return false;
+    double change = 0.0, size = 0.0;
+    if (!gained.empty() || !lost.IsEmpty())
+        MeasureChange(gained, lost, change, size);
+    const double volume = last.volume + change;
+    if (volume <= kKnownVolumeShare * last.volume + kChangeRounding * size)
+        return false;
+    last = {after, volume};
+    return true;
+}
+
+}  // namespace
+
 int CheckSolidsAgainst(const TopoDS_Shape& input, const TopoDS_Shape& result, std::string& detail)
 {
     const TopoDS_Shape before = OnlySolid(input), after = OnlySolid(result);
@@ -408,37 +525,27 @@ int CheckSolidsAgainst(const TopoDS_Shape& input, const TopoDS_Shape& result, st
     // A face turned the other way counts as lost and gained, so a solid turned inside out,
     // whole or in part, changes by twice what the turned faces added.
     FaceSides sides;
-    int faces = 0;
-    for (TopExp_Explorer it(before, TopAbs_FACE); it.More(); it.Next(), ++faces) {
-        if (!sides.Bind(it.Current(), it.Current().Orientation()))
-            return CheckSolids(result, detail);  // a face that bounds the solid twice
-    }
     std::vector<TopoDS_Shape> gained;
-    for (TopExp_Explorer it(after, TopAbs_FACE); it.More(); it.Next()) {
-        const TopAbs_Orientation* side = sides.Seek(it.Current());
-        if (side != nullptr && *side == it.Current().Orientation()) {
-            sides.UnBind(it.Current());
-        } else {
-            gained.push_back(it.Current());
-        }
-    }
-    // Measuring more faces than the result has costs more than measuring the result.
-    if (static_cast<int>(gained.size()) + sides.Extent() > faces)
-        return CheckSolids(result, detail);
-    if (gained.empty() && sides.IsEmpty())
+    int faces = 0;
+    if (!FacesApart(before, after, sides, gained, faces))
+        return MeasureWhole(after, detail);  // a face that bounds the solid twice
+    const int apart = static_cast<int>(gained.size()) + sides.Extent();
+    if (apart == 0)
         return ErrorNone;
-    // The shares are measured from a point of the change, so that they stay of its size.
-    const TopoDS_Shape near = gained.empty() ? FaceSides::Iterator(sides).Key() : gained.front();
-    const TopExp_Explorer vertex(near, TopAbs_VERTEX);
-    const gp_Pnt apex =
-        vertex.More() ? BRep_Tool::Pnt(TopoDS::Vertex(vertex.Current())) : gp_Pnt(0, 0, 0);
+    // The last solid measured tells the volume from no more faces than the input does, and
+    // without measuring the whole result where the change takes material away.
+    if (PositiveByLastMeasured(after, apart))
+        return ErrorNone;
+    // Measuring more faces than the result has costs more than measuring the result.
+    if (apart > faces)
+        return MeasureWhole(after, detail);
     double change = 0.0, size = 0.0;
-    AddChange(gained, sides, apex, change, size);
+    MeasureChange(gained, sides, change, size);
     // The input's volume is positive, so a change that takes nothing away (but for what the
     // integration rounds) leaves it so; one that takes material away may have taken it all.
     if (change >= -kShareRounding * size)
         return ErrorNone;
-    return CheckVolume(VolumeOf(after), detail);
+    return MeasureWhole(after, detail);
 }
 
 namespace {

@@ -293,5 +293,47 @@ TEST(SolidCheckAgainstItsInput, GivesTheVerdictOfTheWholeMeasure)
     }
 }
 
+// The last solid whose volume a check measured stands in for the input where the result differs
+// from it in no more faces (each later step of a drag, against the step before it): its volume
+// known, a change that takes material away is not measured over the whole result, and the
+// verdict must still be the whole measure's, a solid turned inside out refused.
+TEST(SolidCheckAgainstTheLastMeasured, GivesTheVerdictOfTheWholeMeasure)
+{
+    const TopoDS_Shape plate = HolePlate(3, 30, 2, 2.0);
+    const auto grown = ChangeFaces(plate, {Offset(CurvedFaces(plate).front(), -0.5)});
+    ASSERT_TRUE(grown.ok);
+    const auto further = ChangeFaces(grown.shape, {Offset(CurvedFaces(grown.shape).front(), -0.5)});
+    const auto back = ChangeFaces(grown.shape, {Offset(CurvedFaces(grown.shape).front(), 0.5)});
+    ASSERT_TRUE(further.ok && back.ok);
+    const auto flats = [](const gp_Dir&) { return true; };
+    const auto top = [](const gp_Dir& n) { return n.Z() > 0.5; };
+    const struct {
+        const char* name;
+        TopoDS_Shape result;
+        int error;
+    } cases[] = {
+        {"the same faces", Rebounded(grown.shape, [](const gp_Dir&) { return false; }), ErrorNone},
+        {"the hole grown further: material taken away", further.shape, ErrorNone},
+        {"the hole shrunk back: material added", back.shape, ErrorNone},
+        {"the flat faces turned", Rebounded(grown.shape, flats), ErrorFaceInverted},
+        {"the flat faces turned beside the hole grown further", Rebounded(further.shape, flats),
+         ErrorFaceInverted},
+        {"the top turned", Rebounded(further.shape, top), -1},
+        {"the whole solid inside out", grown.shape.Reversed(), ErrorFaceInverted},
+    };
+    for (const auto& c : cases) {
+        std::string whole, against;
+        // The plate with its hole grown is measured whole against the plate (material taken
+        // away): it is the last solid measured when each case is checked.
+        ASSERT_EQ(CheckSolidsAgainst(plate, grown.shape, against), ErrorNone);
+        const int verdict = CheckSolidsAgainst(plate, c.result, against);
+        EXPECT_EQ(verdict, CheckSolids(c.result, whole))
+            << c.name << ": " << against << " / " << whole;
+        if (c.error >= 0) {
+            EXPECT_EQ(verdict, c.error) << c.name << ": " << against;
+        }
+    }
+}
+
 }  // namespace
 }  // namespace hxr::engine

@@ -48,6 +48,19 @@ std::vector<int> DependentBlends(int face)
 
 class FaceChangeBesideBlendsTest : public WiredTest {
 protected:
+    // The first face of the body with more than one blend dependent on it, and those blends.
+    static bool FaceBesideBlends(int body, int& face, std::vector<int>& blends)
+    {
+        for (int candidate : Faces(body)) {
+            blends = DependentBlends(candidate);
+            if (blends.size() > 1) {
+                face = candidate;
+                return true;
+            }
+        }
+        return false;
+    }
+
     // Moves the face out by `step` with the blends given made again, as a drag asks the add-on.
     int MoveBesideBlends(int face, const std::vector<int>& blends, double step)
     {
@@ -143,14 +156,7 @@ TEST_F(FaceChangeBesideBlendsTest, StepsFromOneStartComeOutAsTheFirstDid)
     const int body = brennik::build::BlockWithBlendChain(2.0);
     int face = 0;
     std::vector<int> blends;
-    for (int candidate : Faces(body)) {
-        blends = DependentBlends(candidate);
-        if (blends.size() > 1) {
-            face = candidate;
-            break;
-        }
-    }
-    ASSERT_NE(face, 0);
+    ASSERT_TRUE(FaceBesideBlends(body, face, blends));
     int partition = 0, mark = 0;
     BQ_ENTITY_ask_partition(body, &partition);
     BQ_PARTITION_make_pmark(partition, &mark);
@@ -166,6 +172,38 @@ TEST_F(FaceChangeBesideBlendsTest, StepsFromOneStartComeOutAsTheFirstDid)
     EXPECT_GT(grown[0], 0.0);
     EXPECT_NEAR(grown[1], grown[0], 1e-9);
     EXPECT_GT(grown[2], 1.5 * grown[0]);
+}
+
+// A step takes what the steps before it from the same start found (the blends taken off, the
+// faces judged and found valid, the volume of the last result): it must come out as the same
+// step made first on a fresh copy of the body, whether it grows the body, shrinks it, leaves it
+// thin or goes past its opposite face.
+TEST_F(FaceChangeBesideBlendsTest, AStepAfterOthersComesOutAsOnAFreshBody)
+{
+    for (double step : {0.5, -0.5, -26.0, -35.0}) {
+        SCOPED_TRACE("step " + std::to_string(step));
+        const int fresh = brennik::build::BlockWithBlendChain(2.0);
+        int face = 0;
+        std::vector<int> blends;
+        ASSERT_TRUE(FaceBesideBlends(fresh, face, blends));
+        const int first = MoveBesideBlends(face, blends, step);
+        const double freshVolume = Volume(fresh);
+
+        const int body = brennik::build::BlockWithBlendChain(2.0);
+        ASSERT_TRUE(FaceBesideBlends(body, face, blends));
+        int partition = 0, mark = 0;
+        BQ_ENTITY_ask_partition(body, &partition);
+        BQ_PARTITION_make_pmark(partition, &mark);
+        for (double before : {1.0, -1.0}) {
+            ASSERT_EQ(MoveBesideBlends(face, blends, before), HXR_ERROR_none);
+            BQ_PMARK_goto_2(mark, nullptr, nullptr, nullptr, nullptr, nullptr, nullptr, nullptr);
+        }
+        EXPECT_EQ(MoveBesideBlends(face, blends, step), first);
+        if (first == HXR_ERROR_none) {
+            EXPECT_NEAR(Volume(body), freshVolume, 1e-9);
+        }
+        BQ_PMARK_goto_2(mark, nullptr, nullptr, nullptr, nullptr, nullptr, nullptr, nullptr);
+    }
 }
 
 }  // namespace

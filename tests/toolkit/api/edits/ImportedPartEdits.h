@@ -43,13 +43,14 @@ namespace testing {
 struct ImportedDrag {
     int face = 0;
     std::string outcome;
-    bool fault = false;         // an unhandled exception, or the interaction lost after it
-    bool restored = true;       // the roll-back gave the body's volume and faces back
-    bool movedAsAsked = true;   // an applied drag put the face where it was asked
-    bool relationsHeld = true;  // relations that held before an applied drag still hold
-    double firstMs = 0.0;       // start and first step, processor time
-    double laterMs = 0.0;       // the mean of the later steps
-    double movedBy = 0.0;       // how far the face's plane moved along its normal
+    bool fault = false;                // an unhandled exception, or the interaction lost after it
+    bool restored = true;              // the roll-back gave the body's volume and faces back
+    bool movedAsAsked = true;          // an applied drag put the face where it was asked
+    bool relationsHeld = true;         // relations that held before an applied drag still hold
+    double firstMs = 0.0;              // start and first step, processor time
+    double laterMs = 0.0;              // the mean of the later steps
+    std::vector<double> laterStepsMs;  // each later step, processor time
+    double movedBy = 0.0;              // how far the face's plane moved along its normal
 };
 
 // The calling thread's processor time with that of the child processes a call ran steps in and
@@ -174,18 +175,17 @@ public:
         Note(drag, status, result);
         // Later steps go a little further and back, ending where the first step was asked.
         const double later[] = {1.5 * by, 2.0 * by, by};
-        const double laterStarted = ProcessorMilliseconds();
-        int laterSteps = 0;
         for (double distance : later) {
             if (drag.outcome != "applied")
                 break;
             to(distance, step);
+            const double stepStarted = ProcessorMilliseconds();
             status = DragLinearStep(m_interaction, step, &result);
-            ++laterSteps;
+            drag.laterStepsMs.push_back(ProcessorMilliseconds() - stepStarted);
             Note(drag, status, result);
         }
-        if (laterSteps)
-            drag.laterMs = (ProcessorMilliseconds() - laterStarted) / laterSteps;
+        for (double ms : drag.laterStepsMs)
+            drag.laterMs += ms / static_cast<double>(drag.laterStepsMs.size());
         if (drag.outcome == "applied") {
             drag.movedBy = PlaneOffset(face, normal, point) - before;
             drag.movedAsAsked = std::fabs(drag.movedBy - by) <= 1e-6 * std::max(1.0, by);
