@@ -332,6 +332,11 @@ std::vector<int> ShellPartnerIndex::CandidatesNear(int type, double key, double 
 
 ShellPartnerIndex::~ShellPartnerIndex() = default;
 
+const Bnd_Box& ShellPartnerIndex::BoxOfFace(int i) const
+{
+    return FaceBoxes(m_faces, m_boxes).Box(i - 1);
+}
+
 const FaceFrame& ShellPartnerIndex::FrameOfFace(int i) const
 {
     if (m_frames.empty())

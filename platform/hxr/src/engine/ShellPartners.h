@@ -41,6 +41,8 @@ public:
     std::vector<int> CandidatesNear(int type, double key, double window, const TopoDS_Shape& face,
                                     const std::function<double()>& reach) const;
     double CylinderReach() const { return m_cylinderReach; }
+    // The box of face i (an index into Faces()), every face's box made at the first asking.
+    const Bnd_Box& BoxOfFace(int i) const;
     // What the search reads of a face's surface at a point of it, read once.
     const FaceFrame& FrameOfFace(int i) const;
     // The body's material, classified point after point by one classifier.
