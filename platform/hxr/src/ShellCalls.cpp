@@ -109,8 +109,13 @@ struct KeptPartners {
 
     const hxr::engine::ShellPartnerIndex& Index() const
     {
-        if (!index)
-            index = std::make_unique<const hxr::engine::ShellPartnerIndex>(shape);
+        if (!index) {
+            auto made = std::make_shared<hxr::engine::ShellPartnerIndex>(shape);
+            if (earlierIndex)
+                made->Inherit(*earlierIndex);
+            earlierIndex.reset();
+            index = std::move(made);
+        }
         return *index;
     }
 
@@ -132,11 +137,14 @@ struct KeptPartners {
     bool recordedWalls = false;  // some face of the body is recorded in a pair
     std::unordered_set<int> removed;
     std::unordered_map<int, int> faceOfIdentifier;
-    mutable std::unique_ptr<const hxr::engine::ShellPartnerIndex> index;
+    mutable std::shared_ptr<const hxr::engine::ShellPartnerIndex> index;
+    // The index of the record asked before this one, whose faces' boxes and frames this one's
+    // index takes for the faces both hold; dropped once taken.
+    mutable std::shared_ptr<const hxr::engine::ShellPartnerIndex> earlierIndex;
     mutable std::optional<double> limit;
     mutable std::unordered_map<int, Answer> answers;  // by face
     // Answers were taken from an earlier record: the few faces searched afresh are boxed one by
-    // one rather than every face of the body at once.
+    // one rather than every face of the body at once, unless the index has every box already.
     bool carried = false;
 };
 
@@ -178,6 +186,7 @@ void AddChangedPart(const TopoDS_Shape& before, const TopoDS_Shape& after, Bnd_B
 // went. The faces kept must keep their order, which a list of several partners follows.
 void KeptPartners::CarryFrom(const KeptPartners& before)
 {
+    earlierIndex = before.index;
     if (before.answers.empty() || before.addonData != addonData || before.recordedWalls ||
         recordedWalls || !before.limit || Limit() != *before.limit)
         return;
@@ -233,10 +242,16 @@ void KeptPartners::CarryFrom(const KeptPartners& before)
 
 // The body's last kept partners by body tag, from whichever record asked last: a new record of
 // the body takes over what its change left standing. Each holds its own record's shape, so a
-// face compared with it is never another face made where a freed one was.
+// face compared with it is never another face made where a freed one was. A new session's
+// bodies start without those of the one before.
 std::unordered_map<int, std::shared_ptr<const KeptPartners>>& LastKept()
 {
     static std::unordered_map<int, std::shared_ptr<const KeptPartners>> s_last;
+    static const void* s_session = nullptr;
+    if (s_session != brennik::CurrentSession()) {
+        s_last.clear();
+        s_session = brennik::CurrentSession();
+    }
     return s_last;
 }
 
@@ -310,7 +325,7 @@ bool PartnersOf(int body, int face, std::vector<int>& partners, double& thicknes
     answer.partners = partners;
     answer.thickness = thickness;
     // The box the next record of the body judges the answer by, as the index holds it.
-    const int at = kept->carried ? 0 : index.Faces().FindIndex(shape);
+    const int at = kept->carried && !index.HasBoxes() ? 0 : index.Faces().FindIndex(shape);
     if (at > 0)
         answer.box = index.BoxOfFace(at);
     else
