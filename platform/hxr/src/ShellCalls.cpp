@@ -8,10 +8,19 @@
 #include "engine/ShellPartners.h"
 #include "hxr.h"
 
+#include <BRepBndLib.hxx>
+#include <BRep_Tool.hxx>
+#include <Bnd_Box.hxx>
+#include <Geom_Plane.hxx>
+#include <TopTools_MapOfShape.hxx>
+#include <TopoDS.hxx>
+#include <TopoDS_Iterator.hxx>
+
 #include <algorithm>
 #include <memory>
 #include <optional>
 #include <set>
+#include <string>
 #include <unordered_map>
 #include <unordered_set>
 
@@ -49,7 +58,10 @@ double ThinWallLimit(const TopoDS_Shape& body)
 // changed body or changed add-on data is a new record, which starts without it), so that a
 // question asked face after face walks the body and its recorded pairs once: the recorded
 // partners of each face, the faces by identifier, the index of faces for the geometric search
-// (made when first needed), the thin-wall limit, and each face's partners once found.
+// (made when first needed), the thin-wall limit, and each face's partners once found. A new
+// record of the body starts from the answers of the one asked before it that its change left
+// standing, so that a first drag step after an edit does not search every face of a large body
+// again.
 struct KeptPartners {
     // A face's recorded partners (identifiers) in the order the pairs give them, with the wall
     // of the last pair that named a new one.
@@ -57,8 +69,16 @@ struct KeptPartners {
         std::vector<int> partners;
         double thickness = 0.0;
     };
+    // A face's partners as the geometric search found them, with the face's box, by which a
+    // later record of the body judges whether its change came near enough to alter them.
+    struct Answer {
+        std::vector<int> partners;
+        double thickness = 0.0;
+        Bnd_Box box;
+    };
 
-    explicit KeptPartners(const brennik::BodyRecord& body) : shape(body.shape)
+    explicit KeptPartners(const brennik::BodyRecord& body)
+        : shape(body.shape), addonData(body.addonData)
     {
         const AddonRecord record = hxr::wired::LoadAddonRecord(body.tag);
         for (const auto& pair : record.shellPairs) {
@@ -73,9 +93,13 @@ struct KeptPartners {
         }
         removed.insert(record.shellRemoved.begin(), record.shellRemoved.end());
         // Pairs whose faces are all gone leave walls that are no longer the hollow's.
+        faces.reserve(body.faces.size());
         for (int tag : body.faces) {
             auto it = body.subs.find(tag);
-            if (it == body.subs.end() || it->second.identifier == 0)
+            if (it == body.subs.end())
+                continue;
+            faces.emplace_back(tag, it->second.shape);
+            if (it->second.identifier == 0)
                 continue;
             faceOfIdentifier.emplace(it->second.identifier, tag);
             if (recorded.count(it->second.identifier) != 0)
@@ -85,30 +109,171 @@ struct KeptPartners {
 
     const hxr::engine::ShellPartnerIndex& Index() const
     {
-        if (!index)
-            index = std::make_unique<const hxr::engine::ShellPartnerIndex>(shape);
+        if (!index) {
+            auto made = std::make_shared<hxr::engine::ShellPartnerIndex>(shape);
+            if (earlierIndex)
+                made->Inherit(*earlierIndex);
+            earlierIndex.reset();
+            index = std::move(made);
+        }
         return *index;
     }
 
+    double Limit() const
+    {
+        if (!limit)
+            limit = ThinWallLimit(shape);
+        return *limit;
+    }
+
+    // Takes the answers of the body's record before this one that the change between them
+    // cannot have altered (what it may take is said at its definition).
+    void CarryFrom(const KeptPartners& before);
+
     TopoDS_Shape shape;
+    std::string addonData;
+    std::vector<std::pair<int, TopoDS_Shape>> faces;  // tag and face, in the body's order
     std::unordered_map<int, Recorded> recorded;
     bool recordedWalls = false;  // some face of the body is recorded in a pair
     std::unordered_set<int> removed;
     std::unordered_map<int, int> faceOfIdentifier;
-    mutable std::unique_ptr<const hxr::engine::ShellPartnerIndex> index;
+    mutable std::shared_ptr<const hxr::engine::ShellPartnerIndex> index;
+    // The index of the record asked before this one, whose faces' boxes and frames this one's
+    // index takes for the faces both hold; dropped once taken.
+    mutable std::shared_ptr<const hxr::engine::ShellPartnerIndex> earlierIndex;
     mutable std::optional<double> limit;
-    mutable std::unordered_map<int, std::pair<std::vector<int>, double>>
-        answers;  // face -> partners, wall
+    mutable std::unordered_map<int, Answer> answers;  // by face
+    // Answers were taken from an earlier record: the few faces searched afresh are boxed one by
+    // one rather than every face of the body at once, unless the index has every box already.
+    bool carried = false;
 };
+
+// The box of what differs between a face and the face of the same tag in a later record: of
+// two faces on one plane, the wires that only one of them has (the faces differ only in the
+// region those wires bound on the plane); of any others, both faces whole.
+void AddChangedPart(const TopoDS_Shape& before, const TopoDS_Shape& after, Bnd_Box& region)
+{
+    TopLoc_Location placeBefore, placeAfter;
+    const Handle(Geom_Surface)& surfaceBefore =
+        BRep_Tool::Surface(TopoDS::Face(before), placeBefore);
+    const Handle(Geom_Surface)& surfaceAfter = BRep_Tool::Surface(TopoDS::Face(after), placeAfter);
+    if (!surfaceBefore.IsNull() && surfaceBefore == surfaceAfter &&
+        placeBefore.IsEqual(placeAfter) && before.Orientation() == after.Orientation() &&
+        !Handle(Geom_Plane)::DownCast(surfaceBefore).IsNull()) {
+        TopTools_MapOfShape wiresBefore, wiresAfter;
+        for (TopoDS_Iterator w(before); w.More(); w.Next())
+            wiresBefore.Add(w.Value());
+        for (TopoDS_Iterator w(after); w.More(); w.Next())
+            wiresAfter.Add(w.Value());
+        for (TopoDS_Iterator w(before); w.More(); w.Next())
+            if (!wiresAfter.Contains(w.Value()))
+                BRepBndLib::Add(w.Value(), region, false);
+        for (TopoDS_Iterator w(after); w.More(); w.Next())
+            if (!wiresBefore.Contains(w.Value()))
+                BRepBndLib::Add(w.Value(), region, false);
+        return;
+    }
+    BRepBndLib::Add(before, region, false);
+    BRepBndLib::Add(after, region, false);
+}
+
+// A face's partners depend on the faces within the thin-wall limit of it alone: a partner lies
+// no farther from it than the wall, and the material behind it is looked for half a wall away.
+// So a face that both records hold unchanged keeps the answer found in the earlier record when
+// the limit is the same and the box of everything the change altered (faces gone, faces made,
+// and what differs in faces kept under their tags) stays farther than the limit from the face's
+// box. The box of the whole change, not of each part, bounds the region where material came or
+// went. The faces kept must keep their order, which a list of several partners follows.
+void KeptPartners::CarryFrom(const KeptPartners& before)
+{
+    earlierIndex = before.index;
+    if (before.answers.empty() || before.addonData != addonData || before.recordedWalls ||
+        recordedWalls || !before.limit || Limit() != *before.limit)
+        return;
+    std::unordered_map<int, size_t> positionBefore;
+    positionBefore.reserve(before.faces.size());
+    for (size_t i = 0; i < before.faces.size(); ++i)
+        positionBefore.emplace(before.faces[i].first, i);
+    std::vector<bool> seen(before.faces.size(), false);
+    std::unordered_set<int> kept, present;
+    Bnd_Box region;
+    size_t last = 0;
+    bool first = true;
+    for (const auto& [tag, face] : faces) {
+        present.insert(tag);
+        const auto found = positionBefore.find(tag);
+        if (found == positionBefore.end()) {
+            BRepBndLib::Add(face, region, false);
+            continue;
+        }
+        seen[found->second] = true;
+        const TopoDS_Shape& earlier = before.faces[found->second].second;
+        if (!earlier.IsEqual(face)) {
+            AddChangedPart(earlier, face, region);
+            continue;
+        }
+        if (!first && found->second < last)
+            return;
+        first = false;
+        last = found->second;
+        kept.insert(tag);
+    }
+    for (size_t i = 0; i < before.faces.size(); ++i)
+        if (!seen[i])
+            BRepBndLib::Add(before.faces[i].second, region, false);
+    const double reach = *limit + 1e-5;
+    for (const auto& [face, answer] : before.answers) {
+        if (kept.count(face) == 0)
+            continue;
+        if (!region.IsVoid() && !answer.box.IsVoid()) {
+            Bnd_Box near = answer.box;
+            near.Enlarge(reach);
+            if (!near.IsOut(region))
+                continue;
+        } else if (!region.IsVoid()) {
+            continue;
+        }
+        if (std::all_of(answer.partners.begin(), answer.partners.end(),
+                        [&](int partner) { return present.count(partner) != 0; }))
+            answers.emplace(face, answer);
+    }
+    carried = !answers.empty();
+}
+
+// The body's last kept partners by body tag, from whichever record asked last: a new record of
+// the body takes over what its change left standing. Each holds its own record's shape, so a
+// face compared with it is never another face made where a freed one was. A new session's
+// bodies start without those of the one before.
+std::unordered_map<int, std::shared_ptr<const KeptPartners>>& LastKept()
+{
+    static std::unordered_map<int, std::shared_ptr<const KeptPartners>> s_last;
+    static const void* s_session = nullptr;
+    if (s_session != brennik::CurrentSession()) {
+        s_last.clear();
+        s_session = brennik::CurrentSession();
+    }
+    return s_last;
+}
 
 std::shared_ptr<const KeptPartners> KeptPartnersOf(int body)
 {
     const brennik::BodyRecord* record = brennik::BodyOf(body);
     auto kept = std::static_pointer_cast<const KeptPartners>(record->addonDerived.value);
+    auto& last = LastKept();
     if (!kept || !kept->shape.IsEqual(record->shape)) {
-        kept = std::make_shared<const KeptPartners>(*record);
+        auto made = std::make_shared<KeptPartners>(*record);
+        const auto before = last.find(body);
+        if (before != last.end() && before->second)
+            made->CarryFrom(*before->second);
+        kept = made;
         record->addonDerived.value = kept;
     }
+    // Bodies gone leave their entries; they are swept out as the table grows.
+    if (last.size() > 64 && last.count(body) == 0) {
+        for (auto it = last.begin(); it != last.end();)
+            it = brennik::BodyOf(it->first) == nullptr ? last.erase(it) : std::next(it);
+    }
+    last[body] = kept;
     return kept;
 }
 
@@ -142,25 +307,29 @@ bool PartnersOf(int body, int face, std::vector<int>& partners, double& thicknes
         return false;
     const auto known = kept->answers.find(face);
     if (known != kept->answers.end()) {
-        partners = known->second.first;
-        thickness = known->second.second;
+        partners = known->second.partners;
+        thickness = known->second.thickness;
         return !partners.empty();
     }
     const hxr::engine::ShellPartnerIndex& index = kept->Index();
-    const auto limit = [&] {
-        if (!kept->limit)
-            kept->limit = ThinWallLimit(index.Body());
-        return *kept->limit;
-    };
+    const auto limit = [&] { return kept->Limit(); };
+    const TopoDS_Shape shape = brennik::store::ShapeOf(face);
     std::vector<TopoDS_Shape> found;
-    if (hxr::engine::FindShellPartners(index, brennik::store::ShapeOf(face), limit, found,
-                                       thickness))
+    if (hxr::engine::FindShellPartners(index, shape, limit, found, thickness))
         for (const TopoDS_Shape& partner : found)
             if (int tag = brennik::store::TagOf(body, partner))
                 partners.push_back(tag);
     if (partners.empty())
         thickness = 0.0;
-    kept->answers.emplace(face, std::make_pair(partners, thickness));
+    KeptPartners::Answer& answer = kept->answers[face];
+    answer.partners = partners;
+    answer.thickness = thickness;
+    // The box the next record of the body judges the answer by, as the index holds it.
+    const int at = kept->carried && !index.HasBoxes() ? 0 : index.Faces().FindIndex(shape);
+    if (at > 0)
+        answer.box = index.BoxOfFace(at);
+    else
+        BRepBndLib::Add(shape, answer.box, false);
     return !partners.empty();
 }
 

@@ -332,6 +332,33 @@ std::vector<int> ShellPartnerIndex::CandidatesNear(int type, double key, double 
 
 ShellPartnerIndex::~ShellPartnerIndex() = default;
 
+const Bnd_Box& ShellPartnerIndex::BoxOfFace(int i) const
+{
+    return FaceBoxes(m_faces, m_boxes).Box(i - 1);
+}
+
+void ShellPartnerIndex::Inherit(const ShellPartnerIndex& earlier)
+{
+    if (m_boxes || !m_frames.empty())
+        return;
+    std::vector<Bnd_Box> boxes;
+    if (earlier.m_boxes)
+        boxes.reserve(m_faces.Extent());
+    m_frames.resize(m_faces.Extent() + 1);
+    for (int i = 1; i <= m_faces.Extent(); ++i) {
+        const TopoDS_Shape& face = m_faces(i);
+        const int before = earlier.m_faces.FindIndex(face);
+        // A box is the face's wherever it faces; a frame's outward normal is not.
+        if (before > 0 && static_cast<size_t>(before) < earlier.m_frames.size() &&
+            earlier.m_frames[before] && earlier.m_faces(before).IsEqual(face))
+            m_frames[i] = std::make_unique<FaceFrame>(*earlier.m_frames[before]);
+        if (earlier.m_boxes)
+            boxes.push_back(before > 0 ? earlier.m_boxes->Box(before - 1) : BoxOf(face, 0.0));
+    }
+    if (earlier.m_boxes)
+        m_boxes = std::make_unique<BoxGrid>(std::move(boxes));
+}
+
 const FaceFrame& ShellPartnerIndex::FrameOfFace(int i) const
 {
     if (m_frames.empty())

@@ -41,6 +41,13 @@ public:
     std::vector<int> CandidatesNear(int type, double key, double window, const TopoDS_Shape& face,
                                     const std::function<double()>& reach) const;
     double CylinderReach() const { return m_cylinderReach; }
+    // The box of face i (an index into Faces()), every face's box made at the first asking.
+    const Bnd_Box& BoxOfFace(int i) const;
+    bool HasBoxes() const { return m_boxes != nullptr; }
+    // Takes what an index of an earlier shape of the body read of the faces both shapes hold
+    // (a face's box and frame are its own alone), so that only the faces its change made are
+    // read again. Asked before this index answers anything.
+    void Inherit(const ShellPartnerIndex& earlier);
     // What the search reads of a face's surface at a point of it, read once.
     const FaceFrame& FrameOfFace(int i) const;
     // The body's material, classified point after point by one classifier.

@@ -30,6 +30,8 @@ protected:
         BQ_MEMORY_free(faces);
         return out;
     }
+    // Every face's partners and wall, described as Described names them.
+    static std::map<std::string, std::string> AllPartners(int body);
     static int HollowBlock(int* bottom, double wall = 1.0)
     {
         const int body = brennik::build::Block(10, 10, 10);
@@ -259,6 +261,21 @@ std::string Described(int face)
            "," + std::to_string(static_cast<int>(0.5 * (y0 + y1) / 40));
 }
 
+std::map<std::string, std::string> ShellCallsTest::AllPartners(int body)
+{
+    std::map<std::string, std::string> found;
+    for (int face : Faces(body)) {
+        const Partners partners = PartnersOf(face);
+        for (int partner : partners.faces) {
+            char wall[16];
+            std::snprintf(wall, sizeof(wall), "%.3f", partners.thickness);
+            std::string& line = found[Described(face)];
+            line += std::string(line.empty() ? "" : "; ") + Described(partner) + " at " + wall;
+        }
+    }
+    return found;
+}
+
 // On a real part of five cells (three columns, two rows) among hundreds of upright planes,
 // every face's partners are the faces across its walls: a rib's sides 2 apart, a boss and the
 // hole through it 3.5 apart, and where a pocket comes within 4 of the plate's side (the limit
@@ -292,19 +309,49 @@ TEST_F(ShellCallsTest, RealPartWallsAreFoundAmongManyParallelPlanes)
         across(std::string("plane -y -76.000") + cell, "plane +y 80.000 cell 1,2", "4.000");
         across("plane +y 80.000 cell 1,2", std::string("plane -y -76.000") + cell, "4.000");
     }
-    for (int ask = 0; ask < 2; ++ask) {
-        std::map<std::string, std::string> found;
-        for (int face : Faces(body)) {
-            const Partners partners = PartnersOf(face);
-            for (int partner : partners.faces) {
-                char wall[16];
-                std::snprintf(wall, sizeof(wall), "%.3f", partners.thickness);
-                std::string& line = found[Described(face)];
-                line += std::string(line.empty() ? "" : "; ") + Described(partner) + " at " + wall;
-            }
-        }
-        EXPECT_EQ(found, expected) << "ask " << ask;
-    }
+    for (int ask = 0; ask < 2; ++ask)
+        EXPECT_EQ(AllPartners(body), expected) << "ask " << ask;
+}
+
+// A body changed in a few faces keeps the answers of its earlier record that the change could
+// not alter and finds the rest again: every face answers as it does on a body made afresh from
+// the changed shape, which has no earlier record. A rib made thicker, a boss moved beside the
+// pocket's wall moved away from the plate's side, beyond the thin-wall limit, and a boss made
+// thinner.
+TEST_F(ShellCallsTest, PartnersAfterALocalChangeAreThoseOfTheChangedShapeAskedAfresh)
+{
+    const int body = brennik::build::RealPart(5);
+    AllPartners(body);
+    const auto change = [&](const std::string& described, double offset) {
+        int face = 0;
+        for (int candidate : Faces(body))
+            if (Described(candidate) == described)
+                face = candidate;
+        ASSERT_NE(face, 0) << described;
+        HXR_FACE_change_s record{};
+        record.change = HXR_CHANGE_offset;
+        record.offset = offset;
+        const int index = 0;
+        HXR_FACE_change_o_s options{};
+        options.version = 1;
+        ASSERT_EQ(HXR_FACE_change(1, &face, &index, 1, &record, 1e-6, &options, &m_tracking),
+                  HXR_ERROR_none);
+        HXR_ENTITY_track_r_f(&m_tracking);
+    };
+    const auto expectAsFresh = [&](const char* after) {
+        const auto found = AllPartners(body);
+        const int fresh = brennik::store::CreateBody(brennik::store::ShapeOf(body));
+        EXPECT_EQ(found, AllPartners(fresh)) << after;
+        return found;
+    };
+    change("plane +x 101.000 cell 2,0", 0.5);
+    EXPECT_EQ(expectAsFresh("a thicker rib")["plane +x 101.500 cell 2,0"],
+              "plane -x -99.000 cell 2,0 at 2.500");
+    change("plane +x 4.000 cell 0,0", 1.5);
+    EXPECT_EQ(expectAsFresh("a pocket wall moved").count("plane +x 5.500 cell 0,0"), 0u);
+    change("cylinder 6.000 (50.000, 10.000) cell 1,0", -1.0);
+    EXPECT_EQ(expectAsFresh("a thinner boss")["cylinder 5.000 (50.000, 10.000) cell 1,0"],
+              "cylinder 2.500 (50.000, 10.000) cell 1,0 at 2.500");
 }
 
 }  // namespace
