@@ -677,10 +677,11 @@ bool HasExactOffset(const TopoDS_Face& face)
 // its offset again (the two no longer cross), so it is offset by the same distance, as the
 // geometry library's offset of one face carries it, and so on through the faces it meets
 // smoothly in turn. A face named in the change keeps its own change and carries nothing on. The
-// walk goes through the faces it reaches alone.
+// walk goes through the faces it reaches alone, and stops once it has carried more than `most`.
 std::vector<FaceChange> WithSmoothFollowers(const TopoDS_Shape& body,
                                             const std::vector<FaceChange>& changes,
-                                            const FaceNeighbours* neighbours)
+                                            const FaceNeighbours* neighbours,
+                                            size_t most = std::numeric_limits<size_t>::max())
 {
     std::vector<FaceChange> all = changes;
     std::unique_ptr<ShapeNeighbours> own;
@@ -730,6 +731,8 @@ std::vector<FaceChange> WithSmoothFollowers(const TopoDS_Shape& body,
                 follower.kind = Kind::FaceChangeOffset;
                 follower.distance = change.distance;
                 all.push_back(follower);
+                if (all.size() - changes.size() > most)
+                    return all;  // past the most it may carry: the walk goes no further
                 pending.push_back(neighbour.face);
             }
         }
@@ -799,9 +802,9 @@ bool HoldsMovedEdge(const TopoDS_Face& face, const TopoDS_Edge& edge, const gp_T
 // The faces a rigid motion carries with it: a neighbour that meets a moved face smoothly moves
 // with it by the same motion, unless its surface holds the moved edge (it slides along it and
 // stays), and so on through the faces it meets smoothly in turn. A face named in the change keeps
-// its own change. False when the motion would carry every face of the body.
+// its own change. False when the motion would carry every face of the body, or more than `most`.
 bool WithMovedFollowers(const TopoDS_Shape& body, std::vector<FaceChange>& changes,
-                        const FaceNeighbours* neighbours)
+                        const FaceNeighbours* neighbours, size_t most)
 {
     std::unique_ptr<ShapeNeighbours> own;
     if (neighbours == nullptr) {
@@ -846,6 +849,8 @@ bool WithMovedFollowers(const TopoDS_Shape& body, std::vector<FaceChange>& chang
                 follower.kind = Kind::FaceChangeTransform;
                 follower.motion = motion;
                 changes.push_back(follower);
+                if (changes.size() - named > most)
+                    return false;
                 pending.push_back(neighbour.face);
             }
         }
@@ -1096,10 +1101,10 @@ Result ChangeFaces(const TopoDS_Shape& body, const std::vector<FaceChange>& aske
                 carried = WithoutReblends(asked, offsets);
                 named = carried.size();
                 Result ok;
-                ok.ok =
-                    !carried.empty() && (offsets || WithMovedFollowers(body, carried, neighbours));
+                ok.ok = !carried.empty() &&
+                        (offsets || WithMovedFollowers(body, carried, neighbours, kMostCarried));
                 if (ok.ok)
-                    changes = WithSmoothFollowers(body, carried, neighbours);
+                    changes = WithSmoothFollowers(body, carried, neighbours, kMostCarried);
                 ok.ok = ok.ok && changes.size() <= named + kMostCarried;
                 return ok;
             });
