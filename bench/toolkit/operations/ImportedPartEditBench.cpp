@@ -12,7 +12,12 @@
 // QEL_IMPORTED_REASONS=1 has the add-on's debug report kept over each drag and each refusal
 // counted with the reason the report's last failure gives (=2: printed with its part and face);
 // QEL_IMPORTED_STEPS=1 prints each drag's step times with its part and face.
+// Beside each drag, the geometry library's offset of that face alone by each distance the drag
+// reaches from the start (the first step's, the later steps'): where it makes a valid solid at
+// every one, the drag is one the geometry can follow. Per part and overall the share of those
+// drags that applied, and the refusals among them by reason (QEL_IMPORTED_LIBRARY=0: not run).
 #include "BenchTiming.h"
+#include "tests/platform/hxr/LibraryReference.h"
 #include "tests/platform/hxr/ReportedReason.h"
 #include "tests/toolkit/api/edits/ImportedPartEdits.h"
 
@@ -38,7 +43,14 @@ struct Tally {
     std::map<std::string, int> outcomes, reasons;
     int faults = 0, unrestored = 0, misplaced = 0, broken = 0;
     std::vector<double> first, later;
+    // Drags the library's offset of the face follows at every distance, those of them applied,
+    // and the refusals among them by outcome and reason.
+    int libraryValid = 0, appliedThere = 0;
+    std::map<std::string, int> refusedThere;
 };
+
+// The distances from the start each step of a drag asks for, as shares of its first step.
+constexpr double kStepShares[] = {1.0, 1.5, 2.0};
 
 std::string Print(const Tally& tally)
 {
@@ -57,11 +69,28 @@ std::string Print(const Tally& tally)
                   tally.faults, tally.unrestored, tally.misplaced, tally.broken,
                   tally.first.empty() ? 0.0 : Median(tally.first), longest(tally.first),
                   tally.later.empty() ? 0.0 : Median(tally.later), longest(tally.later));
-    return text + line;
+    text += line;
+    if (tally.libraryValid > 0) {
+        std::snprintf(line, sizeof(line), "; library valid %d, applied there %d (%.1f%%)",
+                      tally.libraryValid, tally.appliedThere,
+                      100.0 * tally.appliedThere / tally.libraryValid);
+        text += line;
+        for (const auto& [reason, count] : tally.refusedThere)
+            text +=
+                "\n    refused where the library succeeds: " + std::to_string(count) + " " + reason;
+    }
+    return text;
 }
 
-void Add(Tally& tally, const ImportedDrag& drag, const std::string& reason)
+void Add(Tally& tally, const ImportedDrag& drag, const std::string& reason, bool libraryValid)
 {
+    if (libraryValid) {
+        ++tally.libraryValid;
+        if (drag.outcome == "applied")
+            ++tally.appliedThere;
+        else
+            ++tally.refusedThere[drag.outcome + (reason.empty() ? "" : ": " + reason)];
+    }
     ++tally.outcomes[drag.outcome];
     if (drag.outcome != "applied" && !reason.empty())
         ++tally.reasons[drag.outcome + ": " + reason];
@@ -83,6 +112,8 @@ void ImportedPartDrags(benchmark::State& state)
     const char* steps = std::getenv("QEL_IMPORTED_STEPS");
     const bool printSteps = steps && std::atoi(steps) > 0;
     const std::string report = "/tmp/qel-imported-part-edit-" + std::to_string(getpid()) + ".xml";
+    const char* library = std::getenv("QEL_IMPORTED_LIBRARY");
+    const bool beside = !library || std::atoi(library) != 0;
     for (auto _ : state) {
         Tally total[2];
         for (const auto& sample : brennik::testing::SampleParts()) {
@@ -100,6 +131,18 @@ void ImportedPartDrags(benchmark::State& state)
                     continue;
                 }
                 const std::vector<int> planes = part.PlanarFaces(faces);
+                // The library's offsets of each face, on the part as it came in.
+                std::map<int, bool> follows;
+                for (int face : planes) {
+                    bool valid = beside;
+                    for (double share : kStepShares) {
+                        if (valid)
+                            valid = hxr::reference::OffsetFace(part.body, face,
+                                                               share * 0.01 * part.smallestSide)
+                                        .valid;
+                    }
+                    follows[face] = valid;
+                }
                 Tally tally[2];
                 for (int held = 0; held < 2; ++held) {
                     int found = 0;
@@ -127,8 +170,8 @@ void ImportedPartDrags(benchmark::State& state)
                                 std::printf(" %.2f", ms);
                             std::printf("\n");
                         }
-                        Add(tally[held], drag, reason);
-                        Add(total[held], drag, reason);
+                        Add(tally[held], drag, reason, follows[face]);
+                        Add(total[held], drag, reason, follows[face]);
                     }
                     std::printf("%s (%zu faces, %zu planar dragged) %s%s%s:%s\n", name.c_str(),
                                 part.faces.size(), planes.size(), held ? "held " : "free",

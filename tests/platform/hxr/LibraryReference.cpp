@@ -3,6 +3,7 @@
 #include "BodyStore.h"
 #include "engine/BlendOps.h"
 #include "engine/CallLimit.h"
+#include "engine/ShapeChecks.h"
 #include "engine/TrialRun.h"
 
 #include <BRepAdaptor_Surface.hxx>
@@ -11,6 +12,7 @@
 #include <BRepFilletAPI_MakeFillet.hxx>
 #include <BRepGProp.hxx>
 #include <BRepLProp_SLProps.hxx>
+#include <BRepOffset_MakeOffset.hxx>
 #include <BRepTools.hxx>
 #include <GProp_GProps.hxx>
 #include <Message_ProgressIndicator.hxx>
@@ -321,6 +323,32 @@ LibraryOutcome Reblend(int body, int blend, double radius)
         return outcome;
     }
     return ReblendHere(shape, blend, radius);
+}
+
+LibraryOutcome OffsetFace(int body, int face, double distance)
+{
+    LibraryOutcome outcome;
+    const TopoDS_Shape shape = brennik::store::ShapeOf(body);
+    const TopoDS_Shape one = brennik::store::ShapeOf(face);
+    if (shape.IsNull() || one.IsNull() || one.ShapeType() != TopAbs_FACE)
+        return outcome;
+    const double start = ThreadSeconds();
+    try {
+        BRepOffset_MakeOffset offset;
+        offset.Initialize(shape, 0.0, 1e-7, BRepOffset_Skin, false, false, GeomAbs_Intersection);
+        offset.SetOffsetOnFace(TopoDS::Face(one), distance);
+        offset.MakeOffsetShape();
+        outcome.seconds = ThreadSeconds() - start;
+        // Judged as the face offset corpus judges it: a valid shape of some volume.
+        outcome.made = offset.IsDone() && !offset.Shape().IsNull();
+        if (outcome.made) {
+            outcome.volume = engine::VolumeOf(offset.Shape());
+            outcome.valid = outcome.volume > 0.0 && BRepCheck_Analyzer(offset.Shape()).IsValid();
+        }
+    } catch (const Standard_Failure&) {
+        outcome.seconds = ThreadSeconds() - start;
+    }
+    return outcome;
 }
 
 double BlendRadius(int face)

@@ -33,6 +33,11 @@ LibraryOutcome Defeature(int body, const std::vector<int>& faces);
 // those (it would re-make blends not asked for).
 LibraryOutcome Reblend(int body, int blend, double radius);
 
+// The library's offset of the one face of the body by the distance along its outward normal,
+// every other face offset by nothing (the faces it meets smoothly go with it, as the library
+// carries them), as the add-on's face offset corpus runs it.
+LibraryOutcome OffsetFace(int body, int face, double distance);
+
 // The radius of a blend face (a cylinder's, a torus's minor one); 0 for any other face.
 double BlendRadius(int face);
 

@@ -1,6 +1,7 @@
 #include "engine/FaceChange.h"
 
 #include "engine/BlendOps.h"
+#include "engine/CallLimit.h"
 #include "engine/ChangedSurfaces.h"
 #include "engine/FaceDelete.h"
 #include "engine/FaceRegion.h"
@@ -676,10 +677,11 @@ bool HasExactOffset(const TopoDS_Face& face)
 // its offset again (the two no longer cross), so it is offset by the same distance, as the
 // geometry library's offset of one face carries it, and so on through the faces it meets
 // smoothly in turn. A face named in the change keeps its own change and carries nothing on. The
-// walk goes through the faces it reaches alone.
+// walk goes through the faces it reaches alone, and stops once it has carried more than `most`.
 std::vector<FaceChange> WithSmoothFollowers(const TopoDS_Shape& body,
                                             const std::vector<FaceChange>& changes,
-                                            const FaceNeighbours* neighbours)
+                                            const FaceNeighbours* neighbours,
+                                            size_t most = std::numeric_limits<size_t>::max())
 {
     std::vector<FaceChange> all = changes;
     std::unique_ptr<ShapeNeighbours> own;
@@ -729,6 +731,8 @@ std::vector<FaceChange> WithSmoothFollowers(const TopoDS_Shape& body,
                 follower.kind = Kind::FaceChangeOffset;
                 follower.distance = change.distance;
                 all.push_back(follower);
+                if (all.size() - changes.size() > most)
+                    return all;  // past the most it may carry: the walk goes no further
                 pending.push_back(neighbour.face);
             }
         }
@@ -776,6 +780,173 @@ bool JoinsKeptFaces(const std::vector<TopoDS_Shape>& removed, const History& his
     return false;
 }
 
+// Whether the face's surface holds the edge moved by the motion: a face the moved face meets
+// along it slides along it and stays (a wall beside a blend moved along the wall).
+bool HoldsMovedEdge(const TopoDS_Face& face, const TopoDS_Edge& edge, const gp_Trsf& motion)
+{
+    double first = 0.0, last = 0.0;
+    const Handle(Geom_Curve) curve = BRep_Tool::Curve(edge, first, last);
+    if (curve.IsNull())
+        return false;
+    const Handle(Geom_Surface) surface = BRep_Tool::Surface(face);
+    const double allowed = std::max(Precision::Confusion(), BRep_Tool::Tolerance(edge));
+    GeomAPI_ProjectPointOnSurf projection;
+    for (double at : {0.0, 0.25, 0.5, 0.75, 1.0}) {
+        projection.Init(curve->Value(first + at * (last - first)).Transformed(motion), surface);
+        if (projection.NbPoints() == 0 || projection.LowerDistance() > allowed)
+            return false;
+    }
+    return true;
+}
+
+// The faces a rigid motion carries with it: a neighbour that meets a moved face smoothly moves
+// with it by the same motion, unless its surface holds the moved edge (it slides along it and
+// stays), and so on through the faces it meets smoothly in turn. A face named in the change keeps
+// its own change. False when the motion would carry every face of the body, or more than `most`.
+bool WithMovedFollowers(const TopoDS_Shape& body, std::vector<FaceChange>& changes,
+                        const FaceNeighbours* neighbours, size_t most)
+{
+    std::unique_ptr<ShapeNeighbours> own;
+    if (neighbours == nullptr) {
+        own = std::make_unique<ShapeNeighbours>(body);
+        neighbours = own.get();
+    }
+    TopTools_MapOfShape reached;
+    for (const FaceChange& change : changes)
+        reached.Add(change.face);
+    const size_t named = changes.size();
+    for (size_t i = 0; i < named; ++i) {
+        if (changes[i].kind != Kind::FaceChangeTransform ||
+            changes[i].face.ShapeType() != TopAbs_FACE)
+            continue;
+        const gp_Trsf motion = changes[i].motion;
+        std::vector<TopoDS_Face> pending = {TopoDS::Face(changes[i].face)};
+        while (!pending.empty()) {
+            const TopoDS_Face face = pending.back();
+            pending.pop_back();
+            std::vector<NeighbourFace> around;
+            if (!neighbours->Around({face}, around))
+                continue;
+            TopTools_MapOfShape edges;
+            for (TopExp_Explorer e(face, TopAbs_EDGE); e.More(); e.Next())
+                edges.Add(e.Current());
+            for (const NeighbourFace& neighbour : around) {
+                if (reached.Contains(neighbour.face))
+                    continue;
+                bool smooth = false, slides = true;
+                for (TopExp_Explorer e(neighbour.face, TopAbs_EDGE); e.More(); e.Next()) {
+                    const TopoDS_Edge& edge = TopoDS::Edge(e.Current());
+                    if (!edges.Contains(edge) || !SmoothAlong(edge, face, neighbour.face))
+                        continue;
+                    smooth = true;
+                    slides = slides && HoldsMovedEdge(neighbour.face, edge, motion);
+                }
+                if (!smooth || slides)
+                    continue;
+                reached.Add(neighbour.face);
+                FaceChange follower;
+                follower.face = neighbour.face;
+                follower.kind = Kind::FaceChangeTransform;
+                follower.motion = motion;
+                changes.push_back(follower);
+                if (changes.size() - named > most)
+                    return false;
+                pending.push_back(neighbour.face);
+            }
+        }
+    }
+    return reached.Extent() < neighbours->FaceCount();
+}
+
+// A body whose blends a change could not take off, with the faces it was to make again and the
+// refusal it gave.
+struct CarriedBlends {
+    CarriedBlends() = default;
+    CarriedBlends(const TopoDS_Shape& body, const std::vector<FaceChange>& changes,
+                  const Result& why)
+        : body(body), refusal(Result::Failure(why.error, why.detail))
+    {
+        for (const FaceChange& change : changes)
+            if (change.kind == Kind::FaceChangeReblend)
+                blends.push_back(change.face);
+    }
+    // Whether the change makes the same blends of the same body again.
+    bool Same(const TopoDS_Shape& other, const std::vector<FaceChange>& changes) const
+    {
+        if (body.IsNull() || !body.IsEqual(other))
+            return false;
+        size_t i = 0;
+        for (const FaceChange& change : changes) {
+            if (change.kind != Kind::FaceChangeReblend)
+                continue;
+            if (i == blends.size() || !blends[i].IsEqual(change.face))
+                return false;
+            ++i;
+        }
+        return i == blends.size();
+    }
+
+    TopoDS_Shape body;
+    std::vector<TopoDS_Shape> blends;
+    Result refusal;
+};
+
+// The most faces a change carries beyond those it was asked to change, when it carries the blends
+// it could not make again: a drag that would move more of the body than its blends and the faces
+// that run on from them smoothly is no drag of the face, and it would take the time of a change
+// of the whole body.
+constexpr size_t kMostCarried = 32;
+
+// A motion that moves a planar face along its own normal alone puts it where an offset by the
+// distance moved outwards does; `distance` gets that distance.
+bool MotionAlongNormal(const FaceChange& change, double& distance)
+{
+    if (change.kind != Kind::FaceChangeTransform || change.face.ShapeType() != TopAbs_FACE)
+        return false;
+    const TopoDS_Face& face = TopoDS::Face(change.face);
+    BRepAdaptor_Surface surface(face, false);
+    if (surface.GetType() != GeomAbs_Plane)
+        return false;
+    const gp_Mat turn = change.motion.VectorialPart();
+    for (int row = 1; row <= 3; ++row)
+        for (int column = 1; column <= 3; ++column)
+            if (std::abs(turn(row, column) - (row == column ? 1.0 : 0.0)) > 1e-12)
+                return false;
+    gp_Vec outward(surface.Plane().Axis().Direction());
+    if (face.Orientation() == TopAbs_REVERSED)
+        outward.Reverse();
+    const gp_Vec moved(change.motion.TranslationPart());
+    distance = moved.Dot(outward);
+    return (moved - outward * distance).Magnitude() <= Precision::Confusion();
+}
+
+// The change without the blends it was to make again, so that the faces changed carry the faces
+// they meet smoothly (the blends beside them among them); with `offsets`, each plane moved along
+// its normal is offset instead. Empty when the change makes no blend again, changes a face other
+// than by a new surface, or (with `offsets`) moves no plane along its normal.
+std::vector<FaceChange> WithoutReblends(const std::vector<FaceChange>& asked, bool offsets)
+{
+    std::vector<FaceChange> kept;
+    bool reblends = false, turned = false;
+    for (const FaceChange& change : asked) {
+        if (change.kind == Kind::FaceChangeReblend) {
+            reblends = true;
+            continue;
+        }
+        if (!IsSurfaceChange(change.kind))
+            return {};
+        kept.push_back(change);
+        double distance = 0.0;
+        if (offsets && MotionAlongNormal(change, distance)) {
+            kept.back().kind = Kind::FaceChangeOffset;
+            kept.back().distance = distance;
+            turned = true;
+        }
+    }
+    // Offsets asked are offsets already: nothing is new to try.
+    return reblends && (turned || !offsets) ? kept : std::vector<FaceChange>{};
+}
+
 }  // namespace
 
 Result ChangeFaces(const TopoDS_Shape& body, const std::vector<FaceChange>& asked,
@@ -786,6 +957,7 @@ Result ChangeFaces(const TopoDS_Shape& body, const std::vector<FaceChange>& aske
     if (invalid != ErrorNone)
         return Result::Failure(invalid, detail);
     std::vector<FaceChange> changes;
+    size_t named = asked.size();  // the changes asked for, before the faces they carry
     const Result found = GuardOperation([&] {
         changes = WithSmoothFollowers(body, asked, neighbours);
         Result ok;
@@ -794,6 +966,8 @@ Result ChangeFaces(const TopoDS_Shape& body, const std::vector<FaceChange>& aske
     });
     if (!found.ok)
         return found;
+    // Whether every attempt failed taking the blends off, before any face was changed.
+    bool removalFailed = true;
     // The blends come off locally where they can; should the change fail on that body, it is
     // tried again on the body healed as a whole, so that nothing that worked before is lost. A
     // shape the geometry library could not make ends the call all the same.
@@ -837,6 +1011,7 @@ Result ChangeFaces(const TopoDS_Shape& body, const std::vector<FaceChange>& aske
         if (error == ErrorNone && !removed.empty() && !local &&
             HealingJoinedFaces(body, shape, history))
             return Result::Failure(ErrorTopologyChangeNeeded, kJoinedBesideBlends);
+        removalFailed = removalFailed && error != ErrorNone;
         // Without blends or tapers the one modification makes the whole history, and it names
         // each entity it replaces: the history lists those alone.
         bool surfacesOnly = true;
@@ -867,7 +1042,7 @@ Result ChangeFaces(const TopoDS_Shape& body, const std::vector<FaceChange>& aske
         // Faces carried along smoothly may meet the faces beyond them in ways the check of
         // reshaped faces does not look for (a wire of a face around them crossing itself): each
         // face the change rebuilt gets the library's full check then.
-        if (changes.size() > asked.size()) {
+        if (changes.size() > named) {
             for (const auto& [source, image] : replaced) {
                 if (source.ShapeType() == TopAbs_FACE && !BRepCheck_Analyzer(image).IsValid())
                     return Result::Failure(ErrorInvalidResult,
@@ -894,9 +1069,52 @@ Result ChangeFaces(const TopoDS_Shape& body, const std::vector<FaceChange>& aske
         }
         return result;
     };
-    Result result = GuardOperation([&] { return attempt(true); });
-    if (!result.ok && local && result.error != ErrorAlgorithmFailed)
-        result = GuardOperation([&] { return attempt(false); });
+    // A drag's later steps change the same body with the same blends again: where taking those
+    // blends off failed before anything was changed, it fails so again, whatever the step's
+    // distance, and the change goes straight to carrying them.
+    static thread_local CarriedBlends s_carried;
+    Result result;
+    if (s_carried.Same(body, asked)) {
+        result = s_carried.refusal;
+    } else {
+        result = GuardOperation([&] { return attempt(true); });
+        if (!result.ok && local && result.error != ErrorAlgorithmFailed)
+            result = GuardOperation([&] { return attempt(false); });
+        s_carried = CarriedBlends();
+        if (!result.ok && removalFailed && !PastLimit())
+            s_carried = CarriedBlends(body, asked, result);
+    }
+    // Blends that cannot be taken off and made again (one runs on smoothly into a face that
+    // stays, the healing cannot close their gap, the faces beside them are joined or no longer
+    // meet) are carried with the face instead, as the geometry library's offset of that face
+    // carries them: moved with it where it moves, offset with it where it is offset. A wall a
+    // blend runs along while the face moves along the wall slides and stays, so the blend keeps
+    // its radius. The first refusal stands when that fails too, or when the call has no time
+    // left.
+    if (!result.ok && result.error != ErrorBadArgument && !PastLimit()) {
+        // First each moved face carries the faces it meets smoothly by its motion, then, should
+        // that fail, each face moved along its normal is offset instead and carries them by the
+        // offset.
+        for (const bool offsets : {false, true}) {
+            std::vector<FaceChange> carried;
+            const Result made = GuardOperation([&] {
+                carried = WithoutReblends(asked, offsets);
+                named = carried.size();
+                Result ok;
+                ok.ok = !carried.empty() &&
+                        (offsets || WithMovedFollowers(body, carried, neighbours, kMostCarried));
+                if (ok.ok)
+                    changes = WithSmoothFollowers(body, carried, neighbours, kMostCarried);
+                ok.ok = ok.ok && changes.size() <= named + kMostCarried;
+                return ok;
+            });
+            if (!made.ok || PastLimit())
+                continue;
+            const Result again = GuardOperation([&] { return attempt(true); });
+            if (again.ok)
+                return again;
+        }
+    }
     return result;
 }
 

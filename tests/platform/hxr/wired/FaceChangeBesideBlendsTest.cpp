@@ -96,10 +96,10 @@ TEST_F(FaceChangeBesideBlendsTest, FaceMovesAndItsBlendsAreMadeAgain)
          HXR_ERROR_not_a_blend},
         {"MODERN_Refrigerator_1_opened_2",
          "the blend round a face's foot rolls on the blends of rounded corners; taking them off "
-         "joins two faces of one plane that the blends made again would not part",
-         HXR_ERROR_topology_change_needed,
-         {3, 10, 12},
-         "faces beside the blends made again were joined into one"},
+         "would join two faces of one plane that the blends made again would not part, so they "
+         "are offset with the face instead",
+         HXR_ERROR_none,
+         {3, 10, 12}},
     };
     const std::string report = "/tmp/qel-beside-blends-" + std::to_string(getpid()) + ".xml";
     for (const BlendLayout& layout : layouts) {

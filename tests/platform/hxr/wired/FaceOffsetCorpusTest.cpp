@@ -5,6 +5,8 @@
 #include "WiredTestBase.h"
 #include "tests/platform/hxr/wired/FaceOffsetCorpus.h"
 
+#include <algorithm>
+
 #include <unistd.h>
 
 namespace {
@@ -144,6 +146,140 @@ INSTANTIATE_TEST_SUITE_P(
         // sphere beside the edge: the faces no longer meet.)
         MendedCase{"ClosedSplineEdgeClosesAgain", {"Pump_TopCover.brep", 0, 8}, 2}),
     [](const ::testing::TestParamInfo<MendedCase>& info) { return info.param.cause; });
+
+// Planes of parts designed elsewhere moved along their normals as a drag asks the add-on: a
+// translation, with the blends the kernel finds rolling on the plane named for making again.
+// Where those blends cannot be taken off and made again, each for a cause of its own, they are
+// carried with the plane as the library's offset of the one face carries them: moved with it,
+// the walls they run along sliding and staying, or else offset with it. Every plane with such
+// blends is moved by +1% of the part's smallest side; where the library's offset of it is valid
+// the move applies (but for `refused` of them), moves the plane by the distance, grows the body
+// and leaves it valid; elsewhere it may be refused with a reason.
+struct CarriedCase {
+    const char* cause;
+    brennik::testing::SamplePart part;
+    int refused = 0;  // moves the library follows that are still refused for a cause of their own
+    std::vector<int> faces = {};  // only these planes, by tag, when given
+};
+
+void PrintTo(const CarriedCase& c, std::ostream* os) { *os << c.cause; }
+
+class CarriedBlends : public FaceOffsetCorpusTest,
+                      public ::testing::WithParamInterface<CarriedCase> {
+protected:
+    // The blends the kernel finds rolling on the face, chains and corner patches with them.
+    static std::vector<int> DependentBlends(int face)
+    {
+        BQ_FACE_identify_blends_o_t options{};
+        options.o_t_version = 3;
+        options.form = BQ_BLEND_form_any;
+        options.convexity = BQ_BLEND_convexity_any;
+        options.have_tolerance = true;
+        options.tolerance = 1e-6;
+        options.want_radius = true;
+        options.chain = BQ_BLEND_chain_any;
+        BQ_FACE_identify_blends_r_t found{0, nullptr};
+        std::vector<int> blends;
+        if (BQ_FACE_identify_blends(1, &face, BQ_BLEND_identify_dependent, &options, &found) == 0)
+            for (int i = 0; i < found.n_blends; ++i)
+                blends.insert(blends.end(), found.blends[i].faces,
+                              found.blends[i].faces + found.blends[i].n_faces);
+        BQ_FACE_identify_blends_r_f(&found);
+        return blends;
+    }
+};
+
+TEST_P(CarriedBlends, MoveWhereTheLibraryOffsetFollows)
+{
+    const int body = brennik::testing::LoadSamplePart(GetParam().part);
+    ASSERT_NE(body, 0);
+    const TopoDS_Shape solid = brennik::store::ShapeOf(body);
+    const double step = 1e-2 * hxr::engine::SmallestExtent(solid);
+    const double before = Volume(body);
+    int partition = 0, mark = 0;
+    BQ_ENTITY_ask_partition(body, &partition);
+    BQ_PARTITION_make_pmark(partition, &mark);
+    const std::string report = ReportFile();
+    int moved = 0, refused = 0;
+    for (int face : Faces(body)) {
+        const TopoDS_Face shape = TopoDS::Face(brennik::store::ShapeOf(face));
+        BRepAdaptor_Surface surface(shape);
+        const std::vector<int>& only = GetParam().faces;
+        if (surface.GetType() != GeomAbs_Plane ||
+            (!only.empty() && std::find(only.begin(), only.end(), face) == only.end()))
+            continue;
+        const std::vector<int> blends = DependentBlends(face);
+        if (blends.empty())
+            continue;
+        SCOPED_TRACE("face " + std::to_string(face));
+        const gp_Pln plane = surface.Plane();
+        gp_Dir outward = plane.Axis().Direction();
+        if (shape.Orientation() == TopAbs_REVERSED)
+            outward.Reverse();
+        double libraryVolume = 0.0;
+        const bool library = hxr::testing::LibraryOffset(solid, shape, step, libraryVolume);
+        std::vector<int> faces = {face};
+        std::vector<int> indices = {0};
+        for (int blend : blends) {
+            faces.push_back(blend);
+            indices.push_back(1);
+        }
+        const auto move = [&](double distance) {
+            HXR_FACE_change_s changes[2] = {};
+            changes[0].change = HXR_CHANGE_transform;
+            changes[0].transform =
+                Translation(distance * outward.X(), distance * outward.Y(), distance * outward.Z());
+            const HXR_FACE_change_reblend_o_s keep{1, 0.0, HXR_REBLEND_default};
+            changes[1].change = HXR_CHANGE_reblend;
+            changes[1].options = &keep;
+            HXR_DEBUG_report_start(report.c_str(), nullptr);
+            const int code =
+                HXR_FACE_change(static_cast<int>(faces.size()), faces.data(), indices.data(), 2,
+                                changes, 1e-6, nullptr, &m_tracking);
+            HXR_ENTITY_track_r_f(&m_tracking);
+            HXR_DEBUG_report_stop(nullptr);
+            return code;
+        };
+        // The move of one step, then, as a drag's later step does from the same start, of two:
+        // the second goes straight to carrying the blends and moves the face by its own length.
+        for (const double distance : {step, 2.0 * step}) {
+            SCOPED_TRACE("by " + std::to_string(distance));
+            const int code = move(distance);
+            if (code != HXR_ERROR_none) {
+                EXPECT_FALSE(hxr::testing::ReportedReason(report).empty());
+                refused += library && distance == step;
+                break;
+            }
+            moved += distance == step;
+            EXPECT_TRUE(BRepCheck_Analyzer(brennik::store::ShapeOf(body)).IsValid());
+            EXPECT_GT(Volume(body), before);
+            // The face keeps its tag and lies on its plane moved out by the distance.
+            const gp_Pln now =
+                BRepAdaptor_Surface(TopoDS::Face(brennik::store::ShapeOf(face))).Plane();
+            const gp_Pln asked = plane.Translated(gp_Vec(outward) * distance);
+            EXPECT_NEAR(asked.Distance(now.Location()), 0.0, 1e-9);
+            EXPECT_TRUE(now.Axis().IsParallel(asked.Axis(), 1e-12));
+            BQ_PMARK_goto_2(mark, nullptr, nullptr, nullptr, nullptr, nullptr, nullptr, nullptr);
+        }
+    }
+    std::remove(report.c_str());
+    EXPECT_GT(moved, 0);
+    EXPECT_EQ(refused, GetParam().refused);
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Causes, CarriedBlends,
+    ::testing::Values(
+        // Taken off, the blends leave the faces they ran between apart: carried with the plane,
+        // the walls they run along slide and stay.
+        CarriedCase{"FacesApartOnceBlendsAreOff", {"Axis_of_bearing.brep", 17, 14}},
+        // Taking the blends off joins two faces of one plane that the blends made again would not
+        // part: offset with the plane instead, as the library's offset carries them.
+        CarriedCase{"FacesJoinedOnceBlendsAreOff",
+                    {"MODERN_Refrigerator_1_opened.brep", 2, 34},
+                    0,
+                    {3, 10, 12}}),
+    [](const ::testing::TestParamInfo<CarriedCase>& info) { return info.param.cause; });
 
 class SamplePartOffsets : public FaceOffsetCorpusTest,
                           public ::testing::WithParamInterface<brennik::testing::SamplePart> {};
