@@ -194,8 +194,7 @@ void Diff(const PartitionState& from, const PartitionState& to, Changes* changes
         const BodyRecord& body = *entry.second;
         auto now = to.bodies.find(entry.first);
         if (now != to.bodies.end() &&
-            (now->second == entry.second ||
-             now->second->shapesChanged.from.lock() == entry.second))
+            (now->second == entry.second || now->second->shapesChanged.from.lock() == entry.second))
             continue;
         for (const std::vector<int>* list : {&body.faces, &body.edges, &body.vertices})
             for (int tag : *list)
