@@ -12,7 +12,9 @@
 #include <TopoDS_Iterator.hxx>
 
 #include <algorithm>
+#include <tuple>
 #include <unordered_set>
+#include <utility>
 #include <vector>
 
 namespace brennik {
@@ -603,11 +605,12 @@ bool EachUnderFace(const TopoDS_Shape& face, const TagOf& tagOf, Meet&& meet, co
 
 }  // namespace
 
-BodyPtr BuildReplacedRecord(Session& session, const BodyRecord& old, const TopoDS_Shape& shape,
+BodyPtr BuildReplacedRecord(Session& session, const BodyPtr& oldRecord, const TopoDS_Shape& shape,
                             const std::vector<Replacement>& replaced)
 {
-    if (shape.IsNull() || replaced.empty())
+    if (!oldRecord || shape.IsNull() || replaced.empty())
         return nullptr;
+    const BodyRecord& old = *oldRecord;
     // The tag each new entity takes over. A new entity that is one of the body's own, or that
     // takes two places, is no replacement.
     Handle(NCollection_IncAllocator) scratch = new NCollection_IncAllocator;
@@ -730,19 +733,34 @@ BodyPtr BuildReplacedRecord(Session& session, const BodyRecord& old, const TopoD
     body->shapeToTag = old.shapeToTag;
     ShareTopology(*body, old);
     std::size_t placed = 0;
+    // (class, place among the record's entities, tag) of each entity whose shape changes: the
+    // record's entities of one class lie in the order of their list.
+    std::vector<std::tuple<int, std::ptrdiff_t, int>> changed;
     for (const auto* list : {&newFaces, &firstMet}) {
         for (const auto& entry : *list) {
-            SubEntity& entity = body->subs.at(entry.first);
+            const auto at = body->subs.find(entry.first);
+            SubEntity& entity = at->second;
             if (replacedTags.Contains(entry.first)) {
                 body->shapeToTag.Unbind(entity.shape);
                 body->shapeToTag.Bind(entry.second, entry.first);
                 ++placed;
+            }
+            if (!entity.shape.IsEqual(entry.second)) {
+                const int rank = entity.cls == BQ_CLASS_face   ? 0
+                                 : entity.cls == BQ_CLASS_edge ? 1
+                                                               : 2;
+                changed.emplace_back(rank, at - body->subs.begin(), entry.first);
             }
             entity.shape = entry.second;
         }
     }
     if (placed != replaced.size())
         return nullptr;
+    std::sort(changed.begin(), changed.end());
+    body->shapesChanged.from = oldRecord;
+    body->shapesChanged.tags.reserve(changed.size());
+    for (const auto& entry : changed)
+        body->shapesChanged.tags.push_back(std::get<2>(entry));
 
     // Geometry as a whole build places it: a replaced face or edge takes the tag of the geometry
     // it now lies on when the old body had that geometry, and a new tag otherwise, in the order
@@ -797,7 +815,7 @@ BodyPtr BuildReplacedRecord(Session& session, const BodyRecord& old, const TopoD
                     return nullptr;
     if (releasedTags.Size() != 0) {
         TagSet kept;
-        for (const auto& entry : body->subs)
+        for (const auto& entry : std::as_const(body->subs))
             if (entry.second.geom != 0 && releasedTags.Contains(entry.second.geom))
                 kept.Insert(entry.second.geom);
         TagSet dropped;

@@ -193,10 +193,11 @@ int ReplaceBodyEntities(int body, const TopoDS_Shape& shape,
                         const std::vector<Replacement>& replaced)
 {
     Session* s = CurrentSession();
-    const BodyRecord* old = FindBody(body);
-    if (s && old && !shape.IsNull() && !Globals().test.wholeRecords) {
-        if (BodyPtr record = BuildReplacedRecord(*s, *old, shape, replaced)) {
-            InstallBody(Locate(body).partition->Change(), record);
+    const Located where = Locate(body);
+    if (s && where.kind == Kind::Body && !shape.IsNull() && !Globals().test.wholeRecords) {
+        const BodyPtr old = where.partition->state.bodies.at(body);
+        if (BodyPtr record = BuildReplacedRecord(*s, old, shape, replaced)) {
+            InstallBody(where.partition->Change(), record);
             return 0;
         }
     }

@@ -85,7 +85,7 @@ using Replacement = std::pair<TopoDS_Shape, TopoDS_Shape>;
 // arrays. Null when the shape is not that: a replacement names no entity of the body or an
 // entity of it, a face around a replaced edge or vertex is not replaced, the faces are not met in
 // their old order, or a replaced face meets other entities than the old one met.
-BodyPtr BuildReplacedRecord(Session& session, const BodyRecord& old, const TopoDS_Shape& shape,
+BodyPtr BuildReplacedRecord(Session& session, const BodyPtr& old, const TopoDS_Shape& shape,
                             const std::vector<Replacement>& replaced);
 
 // Puts a record into the partition state in place of the old one (updating the owner index).

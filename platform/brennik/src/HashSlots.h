@@ -3,8 +3,11 @@
 // Fibonacci product, so that runs of consecutive tags or addresses spread evenly over it.
 #pragma once
 
+#include "ChunkedArray.h"
+
 #include <cstddef>
 #include <cstdint>
+#include <type_traits>
 #include <utility>
 #include <vector>
 
@@ -47,43 +50,56 @@ inline std::size_t Home(const void* address, int shift)
 inline std::size_t Next(std::size_t slot, std::size_t size) { return (slot + 1) & (size - 1); }
 
 // Puts `entry` in the first empty slot of the run from `home`; the array has room for it.
-template <class Slot, class IsEmpty>
-void Put(std::vector<Slot>& slots, std::size_t home, Slot&& entry, const IsEmpty& isEmpty)
+// Writing a slot: an array of chunks shared with its copies makes the slot's chunk its own first.
+template <class Slot>
+Slot& Mut(std::vector<Slot>& slots, std::size_t i)
 {
-    std::size_t i = home;
-    while (!isEmpty(slots[i]))
-        i = Next(i, slots.size());
-    slots[i] = std::move(entry);
+    return slots[i];
+}
+template <class Slot>
+Slot& Mut(ChunkedArray<Slot>& slots, std::size_t i)
+{
+    return slots.Mut(i);
 }
 
-// Moves every key into a new array of `size` slots, each from its home at the new `shift`
-// (which `homeOf` reads).
-template <class Slot, class IsEmpty, class HomeOf>
-void Regrow(std::vector<Slot>& slots, int& shift, std::size_t size, const IsEmpty& isEmpty,
+template <class Slots, class Slot, class IsEmpty>
+void Put(Slots& slots, std::size_t home, Slot&& entry, const IsEmpty& isEmpty)
+{
+    const Slots& read = slots;
+    std::size_t i = home;
+    while (!isEmpty(read[i]))
+        i = Next(i, read.size());
+    Mut(slots, i) = std::forward<Slot>(entry);
+}
+
+template <class Slots, class IsEmpty, class HomeOf>
+void Regrow(Slots& slots, int& shift, std::size_t size, const IsEmpty& isEmpty,
             const HomeOf& homeOf)
 {
-    std::vector<Slot> old(size);
+    using Slot = std::decay_t<decltype(slots[0])>;
+    Slots old;
+    old.assign(size, Slot{});
     old.swap(slots);
     shift = ShiftFor(size);
-    for (Slot& slot : old)
-        if (!isEmpty(slot))
-            Put(slots, homeOf(slot), std::move(slot), isEmpty);
+    const Slots& read = old;
+    for (std::size_t i = 0; i < read.size(); ++i)
+        if (!isEmpty(read[i]))
+            Put(slots, homeOf(read[i]), Slot(read[i]), isEmpty);
 }
 
-// Empties the slot at `hole` and moves back the slots after it in its run whose home does not lie
-// after the hole, so that every key stays reachable from its home without marks of removal.
-template <class Slot, class IsEmpty, class HomeOf>
-void Vacate(std::vector<Slot>& slots, std::size_t hole, const IsEmpty& isEmpty,
-            const HomeOf& homeOf)
+template <class Slots, class IsEmpty, class HomeOf>
+void Vacate(Slots& slots, std::size_t hole, const IsEmpty& isEmpty, const HomeOf& homeOf)
 {
-    slots[hole] = Slot{};
-    for (std::size_t i = Next(hole, slots.size()); !isEmpty(slots[i]); i = Next(i, slots.size())) {
-        const std::size_t home = homeOf(slots[i]);
+    using Slot = std::decay_t<decltype(slots[0])>;
+    const Slots& read = slots;
+    Mut(slots, hole) = Slot{};
+    for (std::size_t i = Next(hole, read.size()); !isEmpty(read[i]); i = Next(i, read.size())) {
+        const std::size_t home = homeOf(read[i]);
         // The slot stays while its home lies after the hole, up to the slot itself.
         if (hole <= i ? (hole < home && home <= i) : (hole < home || home <= i))
             continue;
-        slots[hole] = std::move(slots[i]);
-        slots[i] = Slot{};
+        Mut(slots, hole) = read[i];
+        Mut(slots, i) = Slot{};
         hole = i;
     }
 }

@@ -172,6 +172,14 @@ void Diff(const PartitionState& from, const PartitionState& to, Changes* changes
             continue;
         const BodyRecord* was = old != from.bodies.end() ? old->second.get() : nullptr;
         judge.Walk(was, &body);
+        // A record that gave some entities of the one before new shapes, and kept the rest as
+        // they were, changed those entities at most: no other is judged.
+        if (was && body.shapesChanged.from.lock().get() == was) {
+            for (int tag : body.shapesChanged.tags)
+                if (judge.Modified(tag))
+                    changes->modified.push_back(tag);
+            continue;
+        }
         for (const std::vector<int>* list : {&body.faces, &body.edges, &body.vertices}) {
             for (int tag : *list) {
                 const bool existed = (was && was->subs.count(tag)) || from.subOwner.count(tag);
@@ -185,7 +193,8 @@ void Diff(const PartitionState& from, const PartitionState& to, Changes* changes
     for (const auto& entry : from.bodies) {
         const BodyRecord& body = *entry.second;
         auto now = to.bodies.find(entry.first);
-        if (now != to.bodies.end() && now->second == entry.second)
+        if (now != to.bodies.end() &&
+            (now->second == entry.second || now->second->shapesChanged.from.lock() == entry.second))
             continue;
         for (const std::vector<int>* list : {&body.faces, &body.edges, &body.vertices})
             for (int tag : *list)

@@ -109,6 +109,24 @@ struct BodyRecord {
         mutable std::shared_ptr<const void> faceRegion;
     };
     AddonDerived addonDerived;
+    // When the record was made from another by giving some of its entities new shapes and
+    // keeping every tag, list and adjacency: that record, and the entities whose shapes differ
+    // from the ones it holds, faces, then edges, then vertices, each in the order of the body's
+    // lists. The changes between two states holding the two records are among those entities
+    // alone. A copy of a record starts without it: a copy is made to be changed otherwise.
+    struct ShapesChanged {
+        ShapesChanged() = default;
+        ShapesChanged(const ShapesChanged&) {}
+        ShapesChanged& operator=(const ShapesChanged&)
+        {
+            from.reset();
+            tags.clear();
+            return *this;
+        }
+        std::weak_ptr<const BodyRecord> from;
+        std::vector<int> tags;
+    };
+    ShapesChanged shapesChanged;
 };
 using BodyPtr = std::shared_ptr<const BodyRecord>;
 

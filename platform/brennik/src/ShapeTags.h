@@ -1,11 +1,12 @@
 // Tags by an OCCT object's address and a placement, in one array of slots hashed by both (open
-// addressing, linear probing): copying the table for the next record of a body is one copy of
-// the array, with no node per key to make, and a record that replaces a few of its entities'
-// shapes rebinds just those. A body record keeps two: its faces, edges and vertices by their
-// shapes, orientation aside (as OCCT's shape maps compare them: the same TShape at the same
-// place), and its face and edge geometry by geometry object and placement.
+// addressing, linear probing): copying the table for the next record of a body shares the array
+// chunk by chunk, with no node per key to make, and a record that replaces a few of its entities'
+// shapes rebinds just those, copying the chunks they lie in. A body record keeps two: its faces,
+// edges and vertices by their shapes, orientation aside (as OCCT's shape maps compare them: the
+// same TShape at the same place), and its face and edge geometry by geometry object and placement.
 #pragma once
 
+#include "ChunkedArray.h"
 #include "HashSlots.h"
 
 #include <Standard_Handle.hxx>
@@ -41,7 +42,7 @@ public:
     {
         const std::size_t at = Find(AddressOf(held), location);
         if (at != kNone) {
-            m_slots[at].tag = tag;
+            m_slots.Mut(at).tag = tag;
             return;
         }
         if (slots::Crowded(m_count, m_slots.size()))
@@ -101,7 +102,8 @@ private:
                       [this](const Slot& slot) { return HomeOf(slot); });
     }
 
-    std::vector<Slot> m_slots;  // a power of two in size, at most half full
+    // A power of two in size, at most half full; shared with the table's copies chunk by chunk.
+    ChunkedArray<Slot> m_slots;
     std::size_t m_count = 0;
     int m_shift = 64;
 };

@@ -1,8 +1,9 @@
 #pragma once
 // The transaction around every change the toolkit makes to kernel bodies. A static wrapper
 // makes one Model on its stack for one kernel or add-on call: it marks the partitions the call
-// touches, collects the references by entity (and tags their entities with the reference-
-// tracking attribute, whose callbacks report what the add-on does to them), runs the call
+// touches, collects the references by entity (and, unless the call's track records will name what
+// it touched, tags their entities with the reference-tracking attribute, whose callbacks report
+// what the add-on does to them), runs the call
 // inside an optional add-on debug report, then either rolls back or turns the track records
 // into change records for the application and moves the references onto the entities that
 // replaced theirs. The wrappers answer the kernel's or add-on's error code (0 success).
@@ -208,6 +209,9 @@ private:
     bool m_rollBackOnError;
     std::vector<ReferenceTrackingRecord*> m_callbackRecords;
     std::vector<ReferenceTrackingRecord*> m_referenceRecords;
+    // The track records of the call, when the entities it touched are read from them rather
+    // than from the tracking attribute's callbacks.
+    const AddOnTrackResults* m_touchedBy = nullptr;
     std::vector<int> m_deletedVertices;
     std::vector<int> m_createdVertices;
 };

@@ -8,6 +8,8 @@
 #include "model/references/ReferenceTrackingRecord.h"
 #include "model/transaction/Model.h"
 
+#include <hxr.h>
+
 #include <algorithm>
 
 namespace QEL {
@@ -60,6 +62,13 @@ bool Model::CollectReferenceGroupChanges()
         std::vector<int> tags;
         record->GetAllTags(tags);
         touched.insert(tags.begin(), tags.end());
+    }
+    if (m_touchedBy) {
+        for (int i = 0; i < m_touchedBy->n_track_records; ++i) {
+            const HXR_ENTITY_track_record_r_s& record = m_touchedBy->track_records[i];
+            touched.insert(record.originals, record.originals + record.n_originals);
+            touched.insert(record.products, record.products + record.n_products);
+        }
     }
     const size_t first = m_referenceRecords.size();
     // The touched entities in tag order, each with the references on it.

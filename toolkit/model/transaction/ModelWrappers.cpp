@@ -2,6 +2,7 @@
 // one Model for its one kernel or add-on call.
 #include "core/kernel/KernelFacade.h"
 #include "core/kernel/KernelResources.h"
+#include "core/objects/Interaction.h"
 #include "core/tracking/TrackingManager.h"
 #include "model/transaction/Model.h"
 
@@ -97,10 +98,23 @@ int Model::RunAddOnCall(const AddOnCallRow& row, Interaction* interaction, bool 
     // and deleted again around the call.
     const bool recordsNothing = row.passes == AddOnCallRow::Passes::None;
     bool prepared = model.MakePartitionMark(1, entities.data(), recordsNothing);
-    if (prepared && row.references == AddOnCallRow::References::Collect)
+    // A change whose track records come back, with its references' records reported each on its
+    // own, learns from those records which entities it touched: what the tracking attribute's
+    // callbacks would name, the entities split, merged, deleted or copied, is among the records'
+    // entities, and a reference on an entity the change left alone keeps its group and gives no
+    // record. So no entity is tagged, and the call costs what it changes, not what the bodies
+    // hold. The merged report is made from the callbacks' records themselves, which only the
+    // tags give.
+    TrackingManager* manager = interaction ? interaction->GetTrackingManager() : nullptr;
+    const bool touchedFromRecords = row.references == AddOnCallRow::References::Tag &&
+                                    row.passes == AddOnCallRow::Passes::Change && tracking &&
+                                    !(manager && manager->GetMergeCallbackData());
+    if (prepared && (row.references == AddOnCallRow::References::Collect || touchedFromRecords))
         prepared = model.CollectReferences();
     else if (prepared && row.references == AddOnCallRow::References::Tag)
         prepared = model.TagReferencedEntities(entities);
+    if (touchedFromRecords)
+        model.m_touchedBy = tracking;
     if (!prepared) {
         model.HandOutMarks(false, marksOut);
         return ModelErrorNotMarked;

@@ -125,10 +125,34 @@ std::string DescribeRecord(int body)
     return out.str() + "\n";
 }
 
+// The faces, edges and vertices the body's partition made, changed and lost since its last mark,
+// as a new mark lists them.
+std::string ChangesSinceMark(int body)
+{
+    int partition = 0;
+    BQ_ENTITY_ask_partition(body, &partition);
+    const BQ_PARTITION_make_pmark_o_t options{1, true, true, true};
+    int mark = 0;
+    int counts[3] = {0, 0, 0};
+    int* lists[3] = {nullptr, nullptr, nullptr};
+    EXPECT_EQ(BQ_PARTITION_make_pmark_2(partition, &options, &mark, &counts[0], &lists[0],
+                                        &counts[1], &lists[1], &counts[2], &lists[2]),
+              BQ_ERROR_no_errors);
+    std::ostringstream out;
+    for (int k = 0; k < 3; ++k) {
+        out << (k == 0 ? "made" : k == 1 ? " changed" : " gone");
+        for (int i = 0; i < counts[k]; ++i)
+            out << " " << lists[k][i];
+        BQ_MEMORY_free(lists[k]);
+    }
+    return out.str() + "\n";
+}
+
 // Changes that give some of a body's entities new ones in their place (a face moved or offset,
 // the faces around it rebuilt with new edges and vertices) leave, step after step, the record a
 // build of the whole new shape makes: the same tags and identifiers, shapes held as a walk meets
-// them, geometry kept, made and dropped alike, and the same adjacency and fins.
+// them, geometry kept, made and dropped alike, and the same adjacency and fins; and the partition
+// lists the same entities, in the same order, as made, changed and gone since its mark.
 TEST_F(FaceChangeCallTest, RecordsMadeFromTheReplacedEntitiesAreTheRecordsOfAWholeBuild)
 {
     struct Step {
@@ -168,12 +192,13 @@ TEST_F(FaceChangeCallTest, RecordsMadeFromTheReplacedEntitiesAreTheRecordsOfAWho
             const int body = c.make();
             const int face = c.face(body);
             ASSERT_NE(face, 0);
+            ChangesSinceMark(body);
             for (const Step& step : c.steps) {
                 ASSERT_EQ(Change({face}, step.offset ? Offset(step.x)
                                                      : Move(Translation(step.x, step.y, step.z))),
                           HXR_ERROR_none);
                 HXR_ENTITY_track_r_f(&m_tracking);
-                described[whole] += DescribeRecord(body);
+                described[whole] += DescribeRecord(body) + ChangesSinceMark(body);
             }
         }
         brennik::test::BuildRecordsWhole(false);
