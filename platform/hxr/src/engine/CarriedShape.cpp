@@ -232,6 +232,18 @@ private:
         return made.TShape();
     }
 
+    // A curve on a face moved onto the body's own surface keeps where it runs on the edge and the
+    // points its ends lie at on the face.
+    static void TakeRangeAndEnds(const BRep_CurveOnSurface& from, BRep_CurveOnSurface& to)
+    {
+        Standard_Real first, last;
+        from.Range(first, last);
+        to.SetRange(first, last);
+        gp_Pnt2d a, b;
+        from.UVPoints(a, b);
+        to.SetUVPoints(a, b);
+    }
+
     // An edge's curves on faces are found by their surface and placement: those on the body's
     // are moved onto the body's own.
     void OnOwnSurfaces(const Handle(BRep_TEdge) & edge)
@@ -245,12 +257,8 @@ private:
                 Handle(BRep_CurveOnClosedSurface) moved =
                     new BRep_CurveOnClosedSurface(on->PCurve(), on->PCurve2(), Own(on->Surface()),
                                                   Own(on->Location()), on->Continuity());
-                Standard_Real first, last;
-                on->Range(first, last);
-                moved->SetRange(first, last);
+                TakeRangeAndEnds(*on, *moved);
                 gp_Pnt2d a, b;
-                on->UVPoints(a, b);
-                moved->SetUVPoints(a, b);
                 on->UVPoints2(a, b);
                 moved->SetUVPoints2(a, b);
                 own = moved;
@@ -258,12 +266,7 @@ private:
                 const auto on = Handle(BRep_CurveOnSurface)::DownCast(curve);
                 Handle(BRep_CurveOnSurface) moved =
                     new BRep_CurveOnSurface(on->PCurve(), Own(on->Surface()), Own(on->Location()));
-                Standard_Real first, last;
-                on->Range(first, last);
-                moved->SetRange(first, last);
-                gp_Pnt2d a, b;
-                on->UVPoints(a, b);
-                moved->SetUVPoints(a, b);
+                TakeRangeAndEnds(*on, *moved);
                 own = moved;
             } else if (curve->IsRegularity()) {
                 own = new BRep_CurveOn2Surfaces(Own(curve->Surface()), Own(curve->Surface2()),

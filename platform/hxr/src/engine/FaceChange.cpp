@@ -673,6 +673,33 @@ bool HasExactOffset(const TopoDS_Face& face)
     }
 }
 
+// The faces around `face` not yet reached that meet it smoothly, each with the edges along which
+// it does: the next faces a change carried smoothly from `face` may take with it.
+std::vector<std::pair<TopoDS_Face, std::vector<TopoDS_Edge>>> SmoothNeighbours(
+    const FaceNeighbours& neighbours, const TopoDS_Face& face, const TopTools_MapOfShape& reached)
+{
+    std::vector<std::pair<TopoDS_Face, std::vector<TopoDS_Edge>>> smooth;
+    std::vector<NeighbourFace> around;
+    if (!neighbours.Around({face}, around))
+        return smooth;
+    TopTools_MapOfShape edges;
+    for (TopExp_Explorer e(face, TopAbs_EDGE); e.More(); e.Next())
+        edges.Add(e.Current());
+    for (const NeighbourFace& neighbour : around) {
+        if (reached.Contains(neighbour.face))
+            continue;
+        std::vector<TopoDS_Edge> along;
+        for (TopExp_Explorer e(neighbour.face, TopAbs_EDGE); e.More(); e.Next()) {
+            const TopoDS_Edge& edge = TopoDS::Edge(e.Current());
+            if (edges.Contains(edge) && SmoothAlong(edge, face, neighbour.face))
+                along.push_back(edge);
+        }
+        if (!along.empty())
+            smooth.emplace_back(neighbour.face, std::move(along));
+    }
+    return smooth;
+}
+
 // The faces an offset carries with it: a neighbour that meets an offset face smoothly cannot meet
 // its offset again (the two no longer cross), so it is offset by the same distance, as the
 // geometry library's offset of one face carries it, and so on through the faces it meets
@@ -708,32 +735,20 @@ std::vector<FaceChange> WithSmoothFollowers(const TopoDS_Shape& body,
         while (!pending.empty()) {
             const TopoDS_Face face = pending.back();
             pending.pop_back();
-            std::vector<NeighbourFace> around;
-            if (!neighbours->Around({face}, around))
-                continue;
-            TopTools_MapOfShape edges;
-            for (TopExp_Explorer e(face, TopAbs_EDGE); e.More(); e.Next())
-                edges.Add(e.Current());
-            for (const NeighbourFace& neighbour : around) {
+            for (const auto& [next, along] : SmoothNeighbours(*neighbours, face, reached)) {
                 // Only a face whose offset is exact is carried: the offset of any other surface
                 // is one the library evaluates by iteration, at a cost no change can bound.
-                if (reached.Contains(neighbour.face) || !HasExactOffset(neighbour.face))
+                if (!HasExactOffset(next))
                     continue;
-                bool smooth = false;
-                for (TopExp_Explorer e(neighbour.face, TopAbs_EDGE); e.More() && !smooth; e.Next())
-                    smooth = edges.Contains(e.Current()) &&
-                             SmoothAlong(TopoDS::Edge(e.Current()), face, neighbour.face);
-                if (!smooth)
-                    continue;
-                reached.Add(neighbour.face);
+                reached.Add(next);
                 FaceChange follower;
-                follower.face = neighbour.face;
+                follower.face = next;
                 follower.kind = Kind::FaceChangeOffset;
                 follower.distance = change.distance;
                 all.push_back(follower);
                 if (all.size() - changes.size() > most)
                     return all;  // past the most it may carry: the walk goes no further
-                pending.push_back(neighbour.face);
+                pending.push_back(next);
             }
         }
     }
@@ -824,34 +839,21 @@ bool WithMovedFollowers(const TopoDS_Shape& body, std::vector<FaceChange>& chang
         while (!pending.empty()) {
             const TopoDS_Face face = pending.back();
             pending.pop_back();
-            std::vector<NeighbourFace> around;
-            if (!neighbours->Around({face}, around))
-                continue;
-            TopTools_MapOfShape edges;
-            for (TopExp_Explorer e(face, TopAbs_EDGE); e.More(); e.Next())
-                edges.Add(e.Current());
-            for (const NeighbourFace& neighbour : around) {
-                if (reached.Contains(neighbour.face))
+            for (const auto& [next, along] : SmoothNeighbours(*neighbours, face, reached)) {
+                bool slides = true;
+                for (const TopoDS_Edge& edge : along)
+                    slides = slides && HoldsMovedEdge(next, edge, motion);
+                if (slides)
                     continue;
-                bool smooth = false, slides = true;
-                for (TopExp_Explorer e(neighbour.face, TopAbs_EDGE); e.More(); e.Next()) {
-                    const TopoDS_Edge& edge = TopoDS::Edge(e.Current());
-                    if (!edges.Contains(edge) || !SmoothAlong(edge, face, neighbour.face))
-                        continue;
-                    smooth = true;
-                    slides = slides && HoldsMovedEdge(neighbour.face, edge, motion);
-                }
-                if (!smooth || slides)
-                    continue;
-                reached.Add(neighbour.face);
+                reached.Add(next);
                 FaceChange follower;
-                follower.face = neighbour.face;
+                follower.face = next;
                 follower.kind = Kind::FaceChangeTransform;
                 follower.motion = motion;
                 changes.push_back(follower);
                 if (changes.size() - named > most)
                     return false;
-                pending.push_back(neighbour.face);
+                pending.push_back(next);
             }
         }
     }

@@ -3,6 +3,7 @@
 // the library makes a valid solid the add-on follows it; any other offset is refused with an
 // add-on error and its reason, and nothing escapes as a fault.
 #include "WiredTestBase.h"
+#include "tests/platform/hxr/wired/DependentBlends.h"
 #include "tests/platform/hxr/wired/FaceOffsetCorpus.h"
 
 #include <algorithm>
@@ -165,29 +166,9 @@ struct CarriedCase {
 void PrintTo(const CarriedCase& c, std::ostream* os) { *os << c.cause; }
 
 class CarriedBlends : public FaceOffsetCorpusTest,
-                      public ::testing::WithParamInterface<CarriedCase> {
-protected:
-    // The blends the kernel finds rolling on the face, chains and corner patches with them.
-    static std::vector<int> DependentBlends(int face)
-    {
-        BQ_FACE_identify_blends_o_t options{};
-        options.o_t_version = 3;
-        options.form = BQ_BLEND_form_any;
-        options.convexity = BQ_BLEND_convexity_any;
-        options.have_tolerance = true;
-        options.tolerance = 1e-6;
-        options.want_radius = true;
-        options.chain = BQ_BLEND_chain_any;
-        BQ_FACE_identify_blends_r_t found{0, nullptr};
-        std::vector<int> blends;
-        if (BQ_FACE_identify_blends(1, &face, BQ_BLEND_identify_dependent, &options, &found) == 0)
-            for (int i = 0; i < found.n_blends; ++i)
-                blends.insert(blends.end(), found.blends[i].faces,
-                              found.blends[i].faces + found.blends[i].n_faces);
-        BQ_FACE_identify_blends_r_f(&found);
-        return blends;
-    }
-};
+                      public ::testing::WithParamInterface<CarriedCase> {};
+
+using hxr::testing::DependentBlends;
 
 TEST_P(CarriedBlends, MoveWhereTheLibraryOffsetFollows)
 {
