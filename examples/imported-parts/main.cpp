@@ -1,5 +1,7 @@
-// Edits three of the geometry library's sample parts as an application receives them from
-// another system, every step through the exported calls: per part an interaction with every
+// Edits four of the geometry library's sample parts as an application receives them from
+// another system (a pump nut, a crank arm, a bottle, and a refrigerator door whose largest face
+// runs through blends into the faces beside it, so that a drag or an offset of it carries those
+// blends with it), every step through the exported calls: per part an interaction with every
 // face referenced and then, each after a mark and rolled back to it after, a find of the
 // relations within the whole part, a linear drag of its largest planar face outwards by 1% of
 // its smallest box side, an offset of that face outwards by as much, and a closed shell with a
@@ -49,7 +51,10 @@ struct SamplePart {
 };
 
 const char* const kSampleFolder = "/usr/share/opencascade/data/occ/";
-const SamplePart kParts[] = {{"Pump_Nut.brep", 0}, {"CrankArm.brep", 1}, {"bottle.brep", 0}};
+const SamplePart kParts[] = {{"Pump_Nut.brep", 0},
+                             {"CrankArm.brep", 1},
+                             {"bottle.brep", 0},
+                             {"MODERN_Refrigerator_1_opened.brep", 2}};
 
 // What the find may relate, one level out from the whole part: planes to planes and to the
 // axes of cylinders and cones, round faces that share an axis, and planes that touch them.
