@@ -261,11 +261,10 @@ int RemoveFacesByHealing(const TopoDS_Shape& body, const std::vector<TopoDS_Shap
     // them: one may run on long past a limit, and beside a general surface an intersection among
     // them may not end at all. Inside a call a healing of a large body that has seconds of its
     // own, or one beside a general surface, is made apart (TrialRun.h), where it is killed at its
-    // limit;
-    // what it made there is carried back (CarriedShape.h), so that it is not made twice, and only
-    // a healing whose shape cannot be carried back is made here again. A healing that fails apart
-    // fails here too (the library is deterministic): it is refused with the reason it gave there.
-    // Any other healing is stopped through its range.
+    // limit; what it made there is carried back (CarriedShape.h), so that it is not made twice,
+    // and only a healing whose shape cannot be carried back is made here again. A healing that
+    // fails apart fails here too (the library is deterministic): it is refused with the reason it
+    // gave there. Any other healing is stopped through its range.
     if (CallRunning() && ((seconds > 0.0 && CountOf(body, TopAbs_FACE) >= kFacesHealedApart) ||
                           NearGeneralSurfaces(body, faces) || StallingStepsApart())) {
         const double callLeft = SecondsLeftFor(body);

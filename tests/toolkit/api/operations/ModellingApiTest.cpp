@@ -115,6 +115,44 @@ protected:
         return instance;
     }
 
+    // An edit on a body made for it; whether the edit was applied.
+    struct StoppedCase {
+        const char* name;
+        int (*make)();
+        std::function<bool(int body, ResultType*)> run;
+    };
+    StoppedCase BlendRadiusEdit()
+    {
+        return {"blend radius", [] { return brennik::build::BlockWithBlend(2.0); },
+                [this](int body, ResultType* r) {
+                    return EditBlendRadius(m_tag, Tags({FaceOfClass(body, KernelClassCylinder)}),
+                                           3.0, r) == UpdateApplied;
+                }};
+    }
+    // Each edit, made while `stop` holds, fails with its body as it was and no change records;
+    // made again once `resume` has undone it, it applies.
+    void StoppedThenMade(const std::vector<StoppedCase>& cases, const std::function<void()>& stop,
+                         const std::function<void()>& resume)
+    {
+        for (const StoppedCase& c : cases) {
+            SCOPED_TRACE(c.name);
+            const int body = c.make();
+            int witness = 0;
+            ASSERT_EQ(BQ_ENTITY_copy(body, &witness), BQ_ERROR_no_errors);
+            stop();
+            ResultType result = ResultTypeOk;
+            EXPECT_FALSE(c.run(body, &result));
+            EXPECT_EQ(result, ResultTypeFail);
+            EXPECT_TRUE(BodiesEqual(body, witness));
+            EXPECT_EQ(CountTrackingData(), 0u);
+            resume();
+            result = ResultTypeOk;
+            EXPECT_TRUE(c.run(body, &result));
+            EXPECT_EQ(result, ResultTypeOk);
+            EXPECT_FALSE(BodiesEqual(body, witness));
+        }
+    }
+
     int m_tag = 0;
     Interaction* m_interaction = nullptr;
 };
@@ -194,12 +232,7 @@ TEST_F(ModellingApiTest, RefusedAddOnCallLeavesEveryBodyEqualAndNoChangeRecords)
 // the body's own limit, is made.
 TEST_F(ModellingApiTest, ACallStoppedAtItsLimitFailsAndLeavesTheModel)
 {
-    struct Case {
-        const char* name;
-        int (*make)();
-        std::function<bool(int body, ResultType*)> run;  // whether the edit was applied
-    };
-    const std::vector<Case> cases = {
+    const std::vector<StoppedCase> cases = {
         // Three blends come out by the library's defeaturing, not by the local path.
         {"delete a blend chain", [] { return brennik::build::BlockWithBlendChain(2.0); },
          [&](int body, ResultType* r) {
@@ -208,11 +241,7 @@ TEST_F(ModellingApiTest, ACallStoppedAtItsLimitFailsAndLeavesTheModel)
                          Create(CreateDeleteFacesOptions), r);
              return *r == ResultTypeOk;
          }},
-        {"blend radius", [] { return brennik::build::BlockWithBlend(2.0); },
-         [&](int body, ResultType* r) {
-             return EditBlendRadius(m_tag, Tags({FaceOfClass(body, KernelClassCylinder)}), 3.0,
-                                    r) == UpdateApplied;
-         }},
+        BlendRadiusEdit(),
         // Openings that share an edge are left to the library's thick solid: walls made by
         // moving faces take no library step and have no limit to run past.
         {"open shell", [] { return brennik::build::Block(); },
@@ -224,23 +253,8 @@ TEST_F(ModellingApiTest, ACallStoppedAtItsLimitFailsAndLeavesTheModel)
              return *r == ResultTypeOk;
          }},
     };
-    for (const Case& c : cases) {
-        SCOPED_TRACE(c.name);
-        const int body = c.make();
-        int witness = 0;
-        ASSERT_EQ(BQ_ENTITY_copy(body, &witness), BQ_ERROR_no_errors);
-        hxr::test::SetCallLimit(1e-9);
-        ResultType result = ResultTypeOk;
-        EXPECT_FALSE(c.run(body, &result));
-        EXPECT_EQ(result, ResultTypeFail);
-        EXPECT_TRUE(BodiesEqual(body, witness));
-        EXPECT_EQ(CountTrackingData(), 0u);
-        hxr::test::SetCallLimit(0.0);
-        result = ResultTypeOk;
-        EXPECT_TRUE(c.run(body, &result));
-        EXPECT_EQ(result, ResultTypeOk);
-        EXPECT_FALSE(BodiesEqual(body, witness));
-    }
+    StoppedThenMade(
+        cases, [] { hxr::test::SetCallLimit(1e-9); }, [] { hxr::test::SetCallLimit(0.0); });
 }
 
 // Blending and joining faces on one surface take no range: run apart, each is stopped there at
@@ -248,17 +262,8 @@ TEST_F(ModellingApiTest, ACallStoppedAtItsLimitFailsAndLeavesTheModel)
 // stays as it was with no change records, and the same call is made once the steps end again.
 TEST_F(ModellingApiTest, AStepTakingNoRangeIsStoppedPartWayAtTheLimit)
 {
-    struct Case {
-        const char* name;
-        int (*make)();
-        std::function<bool(int body, ResultType*)> run;  // whether the edit was applied
-    };
-    const std::vector<Case> cases = {
-        {"blend radius", [] { return brennik::build::BlockWithBlend(2.0); },
-         [&](int body, ResultType* r) {
-             return EditBlendRadius(m_tag, Tags({FaceOfClass(body, KernelClassCylinder)}), 3.0,
-                                    r) == UpdateApplied;
-         }},
+    const std::vector<StoppedCase> cases = {
+        BlendRadiusEdit(),
         {"paste", [] { return brennik::build::Block(); },
          [&](int body, ResultType* r) {
              const int tool = brennik::build::Block(12.0, 2.0, 2.0);
@@ -266,24 +271,13 @@ TEST_F(ModellingApiTest, AStepTakingNoRangeIsStoppedPartWayAtTheLimit)
              return *r == ResultTypeOk;
          }},
     };
-    for (const Case& c : cases) {
-        SCOPED_TRACE(c.name);
-        const int body = c.make();
-        int witness = 0;
-        ASSERT_EQ(BQ_ENTITY_copy(body, &witness), BQ_ERROR_no_errors);
-        hxr::test::SetCallLimit(0.5);
-        hxr::test::StallStepsApart(true);
-        ResultType result = ResultTypeOk;
-        EXPECT_FALSE(c.run(body, &result));
-        EXPECT_EQ(result, ResultTypeFail);
-        EXPECT_TRUE(BodiesEqual(body, witness));
-        EXPECT_EQ(CountTrackingData(), 0u);
-        hxr::test::Reset();
-        result = ResultTypeOk;
-        EXPECT_TRUE(c.run(body, &result));
-        EXPECT_EQ(result, ResultTypeOk);
-        EXPECT_FALSE(BodiesEqual(body, witness));
-    }
+    StoppedThenMade(
+        cases,
+        [] {
+            hxr::test::SetCallLimit(0.5);
+            hxr::test::StallStepsApart(true);
+        },
+        [] { hxr::test::Reset(); });
 }
 
 TEST_F(ModellingApiTest, CutMakesAPlacedSheetAndLeavesTheOptionPartitionUnset)
