@@ -390,6 +390,22 @@ bool GatherBlendRegion(const TopoDS_Shape& shape, const TopTools_IndexedMapOfSha
 
 enum class RegionBlend { NotLocal, Done, Failed };
 
+// The faces the blending made on each blend's edges, blend by blend.
+std::vector<std::vector<TopoDS_Shape>> FacesMadeOn(
+    BRepFilletAPI_MakeFillet& fillet, const std::vector<std::vector<TopoDS_Shape>>& edgesOfBlend)
+{
+    std::vector<std::vector<TopoDS_Shape>> faces(edgesOfBlend.size());
+    for (size_t i = 0; i < edgesOfBlend.size(); ++i) {
+        for (const TopoDS_Shape& edge : edgesOfBlend[i]) {
+            for (TopTools_ListOfShape::Iterator it(fillet.Generated(edge)); it.More(); it.Next()) {
+                if (it.Value().ShapeType() == TopAbs_FACE)
+                    faces[i].push_back(it.Value());
+            }
+        }
+    }
+    return faces;
+}
+
 // Makes the blends on the region of their edges alone and puts the faces it gives in the
 // region's place. The library's blending maps and rebuilds the whole shape it is handed, so on
 // the region its cost follows the blends, not the body; the faces it makes are the ones it makes
@@ -450,15 +466,7 @@ RegionBlend BlendRegionOnly(const TopoDS_Shape& original, TopoDS_Shape& shape,
     const TopoDS_Shape blended = reshape.Apply(shape, TopAbs_FACE);
     if (blended.IsNull())
         return RegionBlend::NotLocal;
-    newFaces.assign(edgesOfBlend.size(), {});
-    for (size_t i = 0; i < edgesOfBlend.size(); ++i) {
-        for (const TopoDS_Shape& edge : edgesOfBlend[i]) {
-            for (TopTools_ListOfShape::Iterator it(fillet.Generated(edge)); it.More(); it.Next()) {
-                if (it.Value().ShapeType() == TopAbs_FACE)
-                    newFaces[i].push_back(it.Value());
-            }
-        }
-    }
+    newFaces = FacesMadeOn(fillet, edgesOfBlend);
     TopTools_ListOfShape arguments;
     arguments.Append(region.shell);
     const BRepTools_History step(arguments, fillet);
@@ -604,15 +612,7 @@ int BlendSupports(const TopoDS_Shape& original, TopoDS_Shape& shape, BRepTools_H
             return ErrorUnsupported;
         }
     }
-    newFaces.assign(blends.size(), {});
-    for (size_t i = 0; i < blends.size(); ++i) {
-        for (const TopoDS_Shape& edge : edgesOfBlend[i]) {
-            for (TopTools_ListOfShape::Iterator it(fillet.Generated(edge)); it.More(); it.Next()) {
-                if (it.Value().ShapeType() == TopAbs_FACE)
-                    newFaces[i].push_back(it.Value());
-            }
-        }
-    }
+    newFaces = FacesMadeOn(fillet, edgesOfBlend);
     TopTools_ListOfShape arguments;
     arguments.Append(shape);
     BRepTools_History step(arguments, fillet);
