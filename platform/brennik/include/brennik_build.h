@@ -20,7 +20,8 @@ int BlockWithOppositeBlends(double r1, double r2);
 // A block whose corner is blended (three edge blends and a corner patch).
 int BlockWithBlendedCorner(double radius = 2.0);
 // The block with one blended edge whose blend face lies on a blend surface, as the kernel keeps
-// a rolling-ball blend it has not made analytic.
+// a rolling-ball blend it has not made analytic: its geometry is a B-spline surface, a general
+// surface to the geometry library.
 int BlockWithBlendSurface(double radius = 2.0);
 // A block whose first vertex has no point, as the kernel leaves a vertex no point was given.
 int BlockWithPointlessVertex();

@@ -110,9 +110,10 @@ int PlanarSheet(double x, double y, double z, double nx, double ny, double nz, d
 
 int BlockWithBlendSurface(double radius)
 {
-    return Rewrite(BlockWithBlend(radius), [](BodyRecord& body) {
-        for (auto& geom : body.geoms)
-            if (geom.second.data.cls == BQ_CLASS_cyl)
+    const int body = Wrap([&] { return shapes::BlockWithSplineBlend(radius); });
+    return Rewrite(body, [](BodyRecord& record) {
+        for (auto& geom : record.geoms)
+            if (geom.second.data.cls == BQ_CLASS_bsurf)
                 geom.second.data.cls = BQ_CLASS_blendsf;
     });
 }

@@ -23,6 +23,9 @@ void StallStepsApart(bool stall);
 // How many healings of a gap this process has made so far: one made apart and carried back
 // was not made here.
 int HealingsMadeHere();
+// How many blendings and joinings of faces on one surface this process has made so far: one made
+// apart and carried back was not made here.
+int UnstoppableStepsMadeHere();
 // Forgets a failure or an empty shape that has not happened yet, a limit set above and stalling
 // steps.
 void Reset();

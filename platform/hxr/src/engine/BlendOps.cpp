@@ -392,12 +392,13 @@ enum class RegionBlend { NotLocal, Done, Failed };
 
 // The faces the blending made on each blend's edges, blend by blend.
 std::vector<std::vector<TopoDS_Shape>> FacesMadeOn(
-    BRepFilletAPI_MakeFillet& fillet, const std::vector<std::vector<TopoDS_Shape>>& edgesOfBlend)
+    const BRepTools_History& blending, const std::vector<std::vector<TopoDS_Shape>>& edgesOfBlend)
 {
     std::vector<std::vector<TopoDS_Shape>> faces(edgesOfBlend.size());
     for (size_t i = 0; i < edgesOfBlend.size(); ++i) {
         for (const TopoDS_Shape& edge : edgesOfBlend[i]) {
-            for (TopTools_ListOfShape::Iterator it(fillet.Generated(edge)); it.More(); it.Next()) {
+            for (TopTools_ListOfShape::Iterator it(blending.Generated(edge)); it.More();
+                 it.Next()) {
                 if (it.Value().ShapeType() == TopAbs_FACE)
                     faces[i].push_back(it.Value());
             }
@@ -440,16 +441,17 @@ RegionBlend BlendRegionOnly(const TopoDS_Shape& original, TopoDS_Shape& shape,
         detail = "the blends could not be made";
         return RegionBlend::Failed;
     }
-    if (!BuildBlendsWithinLimit(fillet, region.shell, detail))
+    UnstoppableProduct blends;
+    if (!BuildBlendsWithinLimit(fillet, region.shell, blends, detail))
         return PastLimit() ? RegionBlend::Failed : RegionBlend::NotLocal;
-    if (!fillet.IsDone())
+    if (blends.shape.IsNull())
         return RegionBlend::NotLocal;
-    if (!Made(fillet.Shape())) {
+    if (!Made(blends.shape)) {
         detail = "the blends could not be made";
         return RegionBlend::Failed;
     }
     TopTools_IndexedMapOfShape madeEdges;
-    TopExp::MapShapes(fillet.Shape(), TopAbs_EDGE, madeEdges);
+    TopExp::MapShapes(blends.shape, TopAbs_EDGE, madeEdges);
     for (const TopoDS_Shape& edge : region.kept) {
         if (!madeEdges.Contains(edge))
             return RegionBlend::NotLocal;
@@ -457,7 +459,7 @@ RegionBlend BlendRegionOnly(const TopoDS_Shape& original, TopoDS_Shape& shape,
     TopoDS_Compound made;
     BRep_Builder builder;
     builder.MakeCompound(made);
-    for (TopExp_Explorer face(fillet.Shape(), TopAbs_FACE); face.More(); face.Next())
+    for (TopExp_Explorer face(blends.shape, TopAbs_FACE); face.More(); face.Next())
         builder.Add(made, face.Current());
     BRepTools_ReShape reshape;
     reshape.Replace(region.faces.front(), made);
@@ -466,13 +468,10 @@ RegionBlend BlendRegionOnly(const TopoDS_Shape& original, TopoDS_Shape& shape,
     const TopoDS_Shape blended = reshape.Apply(shape, TopAbs_FACE);
     if (blended.IsNull())
         return RegionBlend::NotLocal;
-    newFaces = FacesMadeOn(fillet, edgesOfBlend);
-    TopTools_ListOfShape arguments;
-    arguments.Append(region.shell);
-    const BRepTools_History step(arguments, fillet);
+    newFaces = FacesMadeOn(blends.history, edgesOfBlend);
     if (blendStep != nullptr)
-        *blendStep = step;
-    history = ComposeHistories(original, history, step);
+        *blendStep = blends.history;
+    history = ComposeHistories(original, history, blends.history);
     shape = blended;
     return RegionBlend::Done;
 }
@@ -583,9 +582,10 @@ int BlendSupports(const TopoDS_Shape& original, TopoDS_Shape& shape, BRepTools_H
         }
     }
     // The library's blending does not look at its range (UnstoppableSteps.h).
-    if (!BuildBlendsWithinLimit(fillet, shape, detail))
+    UnstoppableProduct blends;
+    if (!BuildBlendsWithinLimit(fillet, shape, blends, detail))
         return ErrorAlgorithmFailed;
-    if (!fillet.IsDone() || !Made(fillet.Shape())) {
+    if (blends.shape.IsNull() || !Made(blends.shape)) {
         detail = "the blends could not be made";
         return ErrorAlgorithmFailed;
     }
@@ -595,7 +595,8 @@ int BlendSupports(const TopoDS_Shape& original, TopoDS_Shape& shape, BRepTools_H
             const TopoDS_Edge& edge = fillet.Edge(s.contour, e);
             if (edge.IsSame(s.edge))
                 continue;
-            for (TopTools_ListOfShape::Iterator it(fillet.Generated(edge)); it.More(); it.Next()) {
+            for (TopTools_ListOfShape::Iterator it(blends.history.Generated(edge)); it.More();
+                 it.Next()) {
                 Bnd_Box box;
                 BRepBndLib::AddOptimal(it.Value(), box, false, false);
                 double x[2], y[2], z[2];
@@ -612,11 +613,9 @@ int BlendSupports(const TopoDS_Shape& original, TopoDS_Shape& shape, BRepTools_H
             return ErrorUnsupported;
         }
     }
-    newFaces = FacesMadeOn(fillet, edgesOfBlend);
-    TopTools_ListOfShape arguments;
-    arguments.Append(shape);
-    BRepTools_History step(arguments, fillet);
-    TopoDS_Shape blended = fillet.Shape();
+    newFaces = FacesMadeOn(blends.history, edgesOfBlend);
+    BRepTools_History step = blends.history;
+    TopoDS_Shape blended = blends.shape;
     if (!spread.empty()) {
         BRepTools_History takeBack;
         TopoDS_Shape given;

@@ -49,12 +49,13 @@ bool UniteOrCut(const TopoDS_Shape& shape, const TopTools_ListOfShape& tools, bo
     // Unifying faces takes no range (UnstoppableSteps.h).
     ShapeUpgrade_UnifySameDomain unify(made, true, true, false);
     std::string detail;
-    if (!UnifyWithinLimit(unify, made, detail))
+    UnstoppableProduct joined;
+    if (!UnifyWithinLimit(unify, made, joined, detail))
         return false;
-    if (!Made(unify.Shape()))
+    if (!Made(joined.shape))
         return false;
-    history.Merge(unify.History());
-    out = unify.Shape();
+    history.Merge(joined.history);
+    out = joined.shape;
     return true;
 }
 

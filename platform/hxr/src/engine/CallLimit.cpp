@@ -180,6 +180,8 @@ CallLimit::~CallLimit()
         t_call.indicator.Nullify();
 }
 
+double BuildSlowness() { return kBuildSlowness; }
+
 double LimitForHealingBesideBlends(int faces)
 {
     const double seconds = kHealBaseSeconds + kHealSecondsPerFace * std::max(0, faces - kHealFaces);

@@ -81,6 +81,10 @@ void ChargeCall(double seconds);
 // True when the running call has used up its limit: a step was stopped or would be.
 bool PastLimit();
 
+// How many times slower than a plain build this build runs the library: an instrumented build
+// (the sanitizers) gives its steps that much more time.
+double BuildSlowness();
+
 // The limit a call on a shape of that many faces gets, in seconds of processor time.
 double LimitForFaces(int faces);
 

@@ -1,6 +1,8 @@
 #include "engine/UnstoppableSteps.h"
 
+#include "DebugReport.h"
 #include "engine/CallLimit.h"
+#include "engine/CarriedShape.h"
 #include "engine/TrialRun.h"
 #include "hxr_test.h"
 
@@ -11,10 +13,25 @@
 #include <TopTools_ListOfShape.hxx>
 #include <TopoDS.hxx>
 
+#include <algorithm>
+#include <atomic>
+#include <cstdint>
+#include <cstring>
+#include <ctime>
 #include <functional>
 
 namespace hxr::engine {
 namespace {
+
+// The most a step on plain surfaces is expected to take, in processor time of a plain build: a
+// base, and a share for each face of the shape handed to it (the library maps and rebuilds all
+// of it) and each edge it blends. On the sample and generated parts such steps take up to 25 ms
+// on 10 to 35 faces and edges, none more than 2 ms for each beyond 5 ms; the slowest share this
+// process has met raises the share. A step is made here only while the call has
+// kLeftPerExpected times that left.
+constexpr double kPlainBaseSeconds = 0.02;
+constexpr double kPlainSecondsPerPart = 0.002;
+constexpr double kLeftPerExpected = 4.0;
 
 // Set by tests: every such step is run apart and stalls there once it has done its work.
 bool& StallApart()
@@ -23,14 +40,45 @@ bool& StallApart()
     return s_stall;
 }
 
-// Whether some face of the shape lies on a general surface.
-bool HoldsGeneralSurface(const TopoDS_Shape& shape)
+std::atomic<int>& MadeHere()
 {
-    for (TopExp_Explorer face(shape, TopAbs_FACE); face.More(); face.Next()) {
-        if (OnGeneralSurface(face.Current()))
-            return true;
+    static std::atomic<int> s_made{0};
+    return s_made;
+}
+
+// The largest share per part a plain-surface step made here has taken beyond the base.
+std::atomic<double>& SlowestShare()
+{
+    static std::atomic<double> s_share{0.0};
+    return s_share;
+}
+
+double ThreadSeconds()
+{
+    timespec now{};
+    clock_gettime(CLOCK_THREAD_CPUTIME_ID, &now);
+    return static_cast<double>(now.tv_sec) + 1e-9 * static_cast<double>(now.tv_nsec);
+}
+
+void NoteShare(double seconds, int parts)
+{
+    const double share = std::max(0.0, seconds - BuildSlowness() * kPlainBaseSeconds) /
+                         static_cast<double>(std::max(1, parts));
+    double slowest = SlowestShare().load();
+    while (share > slowest && !SlowestShare().compare_exchange_weak(slowest, share)) {
     }
-    return false;
+}
+
+// Whether some face of the shape lies on a general surface; `faces` counts them all.
+bool HoldsGeneralSurface(const TopoDS_Shape& shape, int& faces)
+{
+    faces = 0;
+    bool general = false;
+    for (TopExp_Explorer face(shape, TopAbs_FACE); face.More(); face.Next()) {
+        ++faces;
+        general = general || OnGeneralSurface(face.Current());
+    }
+    return general;
 }
 
 // Whether a face beside an edge the blends run along lies on a general surface.
@@ -52,44 +100,102 @@ bool BlendsNearGeneralSurfaces(BRepFilletAPI_MakeFillet& fillet, const TopoDS_Sh
     return false;
 }
 
-// Runs `step` on `shape` within the call's limit: apart first where it may not end, where the
-// call has spent half its time (a step on plain surfaces, short as it mostly is, could still run
-// past the end), or where a test asks it to stall there; and here once it ended there. The trial
-// gets half of what the call has left, so that the same step run again here still ends by the
-// limit.
-bool RunWithinLimit(const TopoDS_Shape& shape, bool mayNotEnd, const std::function<void()>& step,
-                    const char* what, std::string& detail)
+// One step as RunWithinLimit makes it: here into `made`, or, apart, into the text carried back.
+struct Step {
+    const char* what;
+    std::function<void(UnstoppableProduct&)> makeHere;
+};
+
+// What a step made apart writes for the caller: whether the library made its shape, and the
+// shape with its history when it did.
+void WriteProduct(const TopoDS_Shape& shape, const Step& step, std::string& out)
 {
-    if (PastLimitFor(shape)) {
-        detail = std::string(what) + " was not started: the call is past its limit";
+    UnstoppableProduct made;
+    step.makeHere(made);
+    const int64_t done = made.shape.IsNull() ? 0 : 1;
+    out.append(reinterpret_cast<const char*>(&done), sizeof(done));
+    if (done)
+        WriteCarried(shape, made.shape, made.history, out);
+}
+
+// Reads what WriteProduct wrote into `made`: false when it does not read as a product of this
+// very shape.
+bool ReadProduct(const TopoDS_Shape& shape, const std::string& in, UnstoppableProduct& made)
+{
+    int64_t done = 0;
+    if (in.size() < sizeof(done))
+        return false;
+    std::memcpy(&done, in.data(), sizeof(done));
+    if (done == 0) {
+        made = UnstoppableProduct();
+        return true;
+    }
+    return ReadCarried(shape, in, sizeof(done), made.shape, made.history);
+}
+
+// Makes `step` on `shape` within the call's limit. It is made apart where it may not end, where
+// the most it is expected to take (from `parts`, the faces and edges it works on) does not fit
+// well within what the call has left, or where a test asks it to stall there; what it made there
+// is carried back, and made here again only when it cannot be. The trial gets half of what the
+// call has left, so that the same step made again here still ends by the limit.
+bool RunWithinLimit(const TopoDS_Shape& shape, bool mayNotEnd, int parts, const Step& step,
+                    UnstoppableProduct& made, std::string& detail)
+{
+    made = UnstoppableProduct();
+    const double left = CallRunning() ? SecondsLeftFor(shape) : 0.0;
+    if (CallRunning() && left <= 0.0) {
+        detail = std::string(step.what) + " was not started: the call is past its limit";
         return false;
     }
-    const double left = SecondsLeftFor(shape);
-    const bool late = CallRunning() && left < 0.5 * CallLimitFor(shape);
-    if (CallRunning() && (mayNotEnd || late || StallApart())) {
+    const bool apart =
+        CallRunning() && (mayNotEnd || StallApart() ||
+                          kLeftPerExpected * ExpectedSecondsOnPlainSurfaces(parts) > left);
+    if (apart) {
         const bool stall = StallApart();
-        const Trial trial = TryApart(0.5 * left, [&] {
-            step();
-            for (volatile bool forever = stall; forever;) {
-            }
-        });
+        std::string product;
+        const Trial trial = TryApartBringing(
+            0.5 * left,
+            [&](std::string& out) {
+                WriteProduct(shape, step, out);
+                for (volatile bool forever = stall; forever;) {
+                }
+            },
+            product);
         if (trial == Trial::PastLimit) {
             StopCall();
-            detail = std::string(what) + " ran past the call's limit";
+            detail = std::string(step.what) + " ran past the call's limit";
             return false;
         }
         if (trial == Trial::Faulted) {
-            detail = std::string(what) + " faulted";
+            detail = std::string(step.what) + " faulted";
             return false;
         }
+        if (trial == Trial::Ended && !product.empty()) {
+            if (ReadProduct(shape, product, made))
+                return true;
+            DebugReportNote(std::string(step.what) + " made apart could not be carried back");
+            made = UnstoppableProduct();
+        }
     }
-    step();
+    const double start = ThreadSeconds();
+    step.makeHere(made);
+    ++MadeHere();
+    if (CallRunning() && !mayNotEnd)
+        NoteShare(ThreadSeconds() - start, parts);
     return true;
 }
 
 }  // namespace
 
 bool StallingStepsApart() { return StallApart(); }
+
+int UnstoppableStepsMadeHere() { return MadeHere().load(); }
+
+double ExpectedSecondsOnPlainSurfaces(int parts)
+{
+    const double share = std::max(BuildSlowness() * kPlainSecondsPerPart, SlowestShare().load());
+    return BuildSlowness() * kPlainBaseSeconds + share * parts;
+}
 
 bool OnGeneralSurface(const TopoDS_Shape& face)
 {
@@ -106,19 +212,43 @@ bool OnGeneralSurface(const TopoDS_Shape& face)
 }
 
 bool BuildBlendsWithinLimit(BRepFilletAPI_MakeFillet& fillet, const TopoDS_Shape& shape,
-                            std::string& detail)
+                            UnstoppableProduct& made, std::string& detail)
 {
-    const bool mayNotEnd = CallRunning() && BlendsNearGeneralSurfaces(fillet, shape);
-    return RunWithinLimit(
-        shape, mayNotEnd, [&] { fillet.Build(); }, "the blending", detail);
+    bool mayNotEnd = false;
+    int parts = 0;
+    if (CallRunning()) {
+        mayNotEnd = BlendsNearGeneralSurfaces(fillet, shape);
+        for (int contour = 1; contour <= fillet.NbContours(); ++contour)
+            parts += fillet.NbEdges(contour);
+        for (TopExp_Explorer face(shape, TopAbs_FACE); face.More(); face.Next())
+            ++parts;
+    }
+    const Step step{"the blending", [&](UnstoppableProduct& product) {
+                        fillet.Build();
+                        if (!fillet.IsDone())
+                            return;
+                        TopTools_ListOfShape arguments;
+                        arguments.Append(shape);
+                        product.shape = fillet.Shape();
+                        product.history = BRepTools_History(arguments, fillet);
+                    }};
+    return RunWithinLimit(shape, mayNotEnd, parts, step, made, detail);
 }
 
 bool UnifyWithinLimit(ShapeUpgrade_UnifySameDomain& unify, const TopoDS_Shape& shape,
-                      std::string& detail)
+                      UnstoppableProduct& made, std::string& detail)
 {
-    const bool mayNotEnd = CallRunning() && HoldsGeneralSurface(shape);
-    return RunWithinLimit(
-        shape, mayNotEnd, [&] { unify.Build(); }, "joining faces on one surface", detail);
+    bool mayNotEnd = false;
+    int parts = 0;
+    if (CallRunning())
+        mayNotEnd = HoldsGeneralSurface(shape, parts);
+    const Step step{"joining faces on one surface", [&](UnstoppableProduct& product) {
+                        unify.Build();
+                        product.shape = unify.Shape();
+                        if (!unify.History().IsNull())
+                            product.history = *unify.History();
+                    }};
+    return RunWithinLimit(shape, mayNotEnd, parts, step, made, detail);
 }
 
 }  // namespace hxr::engine
@@ -126,5 +256,7 @@ bool UnifyWithinLimit(ShapeUpgrade_UnifySameDomain& unify, const TopoDS_Shape& s
 namespace hxr::test {
 
 void StallStepsApart(bool stall) { hxr::engine::StallApart() = stall; }
+
+int UnstoppableStepsMadeHere() { return hxr::engine::UnstoppableStepsMadeHere(); }
 
 }  // namespace hxr::test

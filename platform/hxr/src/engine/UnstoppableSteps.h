@@ -1,13 +1,17 @@
 // The geometry library's steps that take no range: making blends and joining the faces that lie
 // on one surface (unifying). Neither asks whether to stop, so a range cannot end them; beside a
 // general surface (one other than a plane, cylinder, cone, sphere or torus) their walk over it
-// need not end at all. Inside a call such a step is tried apart first (TrialRun.h), given half of
-// the time the call has left, and run here only once it ended there, so that it ends by the
-// limit either way; so is one on plain surfaces once the call has spent half its time. No such
-// step is started once the call is past its limit.
+// need not end at all. Inside a call such a step is made apart (TrialRun.h), given half of the
+// time the call has left, and what it made there is carried back with its history
+// (CarriedShape.h); only a product that cannot be carried back is made here again, which ends as
+// it did there. So is a step on plain surfaces made apart unless the most it is expected to take
+// fits well within what the call has left: most such steps take milliseconds, and they are made
+// here, where a child process and the carrying back would cost more than the step. Either way
+// the step ends by the call's limit, and none is started once the call is past it.
 #pragma once
 
 #include <BRepFilletAPI_MakeFillet.hxx>
+#include <BRepTools_History.hxx>
 #include <ShapeUpgrade_UnifySameDomain.hxx>
 #include <TopoDS_Shape.hxx>
 
@@ -15,23 +19,41 @@
 
 namespace hxr::engine {
 
+// What a step that takes no range made from the shape it was handed: the shape, null when the
+// library could not make it, and the history from the shape handed to it.
+struct UnstoppableProduct {
+    TopoDS_Shape shape;
+    BRepTools_History history;
+};
+
 // Whether a test asks every step run apart to stall there once it has done its work
 // (hxr::test::StallStepsApart).
 bool StallingStepsApart();
+
+// How many blendings and joinings of faces this process has made itself (not carried back from
+// apart), for tests (hxr::test::UnstoppableStepsMadeHere).
+int UnstoppableStepsMadeHere();
+
+// The most a step on plain surfaces working on that many parts (the faces of the shape handed to
+// it and the edges it blends) is expected to take, in seconds of processor time: it is made here
+// only while the call has several times that left.
+double ExpectedSecondsOnPlainSurfaces(int parts);
 
 // Whether the face lies on a general surface: one other than a plane, cylinder, cone, sphere or
 // torus, where the library's intersections may subdivide without end.
 bool OnGeneralSurface(const TopoDS_Shape& face);
 
-// Builds the blends `fillet` holds on `shape` within the running call's limit. False, with the
-// reason in `detail` and nothing built, when the call is past its limit or the blending ran past
-// it apart (the call is then stopped) or faulted there.
+// Makes the blends `fillet` holds on `shape` within the running call's limit, into `made`: its
+// shape is null when the library could not make them. False, with the reason in `detail` and
+// nothing made, when the call is past its limit or the blending ran past it apart (the call is
+// then stopped) or faulted there. The fillet itself is built only when the blends were made
+// here: what comes later reads the product, never the fillet's own results.
 bool BuildBlendsWithinLimit(BRepFilletAPI_MakeFillet& fillet, const TopoDS_Shape& shape,
-                            std::string& detail);
+                            UnstoppableProduct& made, std::string& detail);
 
-// Joins the faces of `unify`'s shape that lie on one surface within the running call's limit;
-// false, as above, when it could not.
+// Joins the faces of `unify`'s shape that lie on one surface within the running call's limit,
+// into `made`; false, as above, when it could not.
 bool UnifyWithinLimit(ShapeUpgrade_UnifySameDomain& unify, const TopoDS_Shape& shape,
-                      std::string& detail);
+                      UnstoppableProduct& made, std::string& detail);
 
 }  // namespace hxr::engine

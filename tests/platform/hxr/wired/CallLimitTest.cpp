@@ -10,13 +10,17 @@
 #include "engine/FaceDelete.h"
 #include "engine/HistoryRecorder.h"
 #include "engine/ShapeChecks.h"
+#include "engine/UnstoppableSteps.h"
 #include "hxr_test.h"
 #include "tests/platform/brennik/fixtures/SampleParts.h"
 #include "tests/platform/hxr/ReportedReason.h"
 
+#include <BRepAlgoAPI_Fuse.hxx>
 #include <BRepBuilderAPI_NurbsConvert.hxx>
 #include <BRepCheck_Analyzer.hxx>
+#include <BRepFilletAPI_MakeFillet.hxx>
 #include <Message_ProgressScope.hxx>
+#include <ShapeUpgrade_UnifySameDomain.hxx>
 #include <TopExp.hxx>
 #include <TopTools_IndexedMapOfShape.hxx>
 #include <gp_Ax1.hxx>
@@ -37,6 +41,27 @@ protected:
     {
         hxr::test::Reset();
         WiredTest::TearDown();
+    }
+
+    // A step that takes no range on `shape`, as the add-on makes it: blending every edge of the
+    // shape's first face (or, `allEdges`, of the shape), or joining the faces on one surface.
+    // `parts` is what the most such a step is expected to take is counted from.
+    static bool MakeStep(const TopoDS_Shape& shape, bool blend, bool allEdges,
+                         hxr::engine::UnstoppableProduct& made, std::string& why, int& parts)
+    {
+        parts = hxr::engine::CountOf(shape, TopAbs_FACE);
+        if (!blend) {
+            ShapeUpgrade_UnifySameDomain unify(shape, true, true, false);
+            return hxr::engine::UnifyWithinLimit(unify, shape, made, why);
+        }
+        BRepFilletAPI_MakeFillet fillet(shape);
+        TopTools_IndexedMapOfShape edges;
+        TopExp::MapShapes(allEdges ? shape : TopExp_Explorer(shape, TopAbs_FACE).Current(),
+                          TopAbs_EDGE, edges);
+        for (int i = 1; i <= edges.Extent(); ++i)
+            fillet.Add(1.0, TopoDS::Edge(edges(i)));
+        parts += edges.Extent();
+        return hxr::engine::BuildBlendsWithinLimit(fillet, shape, made, why);
     }
 
     // The planar face of the body that shares no vertex with the given one.
@@ -169,20 +194,29 @@ TEST_F(CallLimitTest, AStepStoppedShortOfTheCallsLimitLeavesTheCallItsTime)
 // Deleting a block's blend with the face across from it, which the neighbours, all parallel to
 // it, cannot close over: the healing leaves that face and stops there. The delete is refused with
 // that reason and changes nothing, whether the healing runs in the call or, beside a blend on a
-// general surface, is tried apart first, whose answer then stands without a second run.
+// general surface (a B-spline), is tried apart first, whose answer then stands without a second
+// run.
 TEST_F(CallLimitTest, AHealingThatLeavesAFaceStopsThereAndIsRefused)
 {
     const std::string report = "/tmp/qel-call-limit-" + std::to_string(getpid()) + ".xml";
-    for (const auto& [name, make] :
-         {std::pair<const char*, int (*)()>{"in the call",
-                                            [] { return brennik::build::BlockWithBlend(2.0); }},
-          {"tried apart first", [] { return brennik::build::BlockWithBlendSurface(2.0); }}}) {
-        SCOPED_TRACE(name);
-        const int body = make();
+    struct Case {
+        const char* name;
+        int (*make)();
+        bool apart;
+    };
+    for (const Case& c :
+         {Case{"in the call", [] { return brennik::build::BlockWithBlend(2.0); }, false},
+          Case{"tried apart first", [] { return brennik::build::BlockWithBlendSurface(2.0); },
+               true}}) {
+        SCOPED_TRACE(c.name);
+        const int body = c.make();
+        ASSERT_NE(body, 0);
         const int blend = NonPlanarFaces(body).front();
+        EXPECT_EQ(hxr::engine::OnGeneralSurface(brennik::store::ShapeOf(blend)), c.apart);
         const int faces[2] = {FaceApartFrom(body, blend), blend};
         ASSERT_NE(faces[0], 0);
         const Snapshot before = Snap(body);
+        const int madeHere = hxr::test::HealingsMadeHere();
         const HXR_DEBUG_report_start_o_s start{1, true};
         HXR_DEBUG_report_start(report.c_str(), &start);
         const HXR_FACE_delete_o_s options{1};
@@ -192,6 +226,7 @@ TEST_F(CallLimitTest, AHealingThatLeavesAFaceStopsThereAndIsRefused)
         EXPECT_EQ(hxr::testing::ReportedReason(report), "a face could not be removed by healing");
         EXPECT_EQ(m_tracking.n_track_records, 0);
         ExpectUnchanged(body, before);
+        EXPECT_EQ(hxr::test::HealingsMadeHere() == madeHere, c.apart);
     }
     std::remove(report.c_str());
 }
@@ -281,6 +316,115 @@ TEST_F(CallLimitTest, AHealingThatStallsApartIsStoppedAtItsSecondsOrTheCallsLimi
         EXPECT_EQ(hxr::engine::PastLimit(), c.callStopped);
         EXPECT_EQ(hxr::test::HealingsMadeHere(), madeHere);
         hxr::test::Reset();
+    }
+}
+
+}  // namespace
+
+namespace {
+
+// A blending or a joining of faces made apart, as one beside general surfaces is, is carried back
+// with its history: the call makes it no second time, and what it made, entity by entity through
+// its history, is what the same step makes here. One on plain surfaces with the call's time left
+// is made here.
+TEST_F(CallLimitTest, AStepTakingNoRangeMadeApartIsCarriedBackAsMadeHere)
+{
+    const TopoDS_Shape box = hxr::engine::fixtures::Box(10, 20, 30);
+    // The block with a B-spline blend beside a block that shares four of its planes, whose faces
+    // on them come out split in two.
+    const TopoDS_Shape pair =
+        BRepAlgoAPI_Fuse(brennik::store::ShapeOf(brennik::build::BlockWithBlendSurface(2.0)),
+                         hxr::engine::fixtures::Box(10, 20, 30, gp_Pnt(-10, 0, 0)))
+            .Shape();
+    struct Case {
+        const char* name;
+        TopoDS_Shape shape;
+        bool blend;
+        bool apart;
+    };
+    for (const Case& c : {Case{"blends beside general surfaces",
+                               BRepBuilderAPI_NurbsConvert(box, true).Shape(), true, true},
+                          Case{"faces joined beside a general surface", pair, false, true},
+                          Case{"blends on plain surfaces with time left", box, true, false}}) {
+        SCOPED_TRACE(c.name);
+        hxr::engine::UnstoppableProduct here, inCall;
+        std::string why;
+        int parts = 0;
+        ASSERT_TRUE(MakeStep(c.shape, c.blend, false, here, why, parts));
+        ASSERT_FALSE(here.shape.IsNull());
+        const int madeHere = hxr::test::UnstoppableStepsMadeHere();
+        {
+            const hxr::engine::CallLimit call;
+            ASSERT_TRUE(MakeStep(c.shape, c.blend, false, inCall, why, parts)) << why;
+            EXPECT_FALSE(hxr::engine::PastLimit());
+        }
+        EXPECT_EQ(hxr::test::UnstoppableStepsMadeHere(), madeHere + (c.apart ? 0 : 1));
+        ASSERT_FALSE(inCall.shape.IsNull());
+        EXPECT_TRUE(BRepCheck_Analyzer(inCall.shape).IsValid());
+        EXPECT_NEAR(hxr::engine::VolumeOf(inCall.shape), hxr::engine::VolumeOf(here.shape), 1e-6);
+        for (TopAbs_ShapeEnum type : {TopAbs_FACE, TopAbs_EDGE, TopAbs_VERTEX})
+            EXPECT_EQ(hxr::engine::CountOf(inCall.shape, type),
+                      hxr::engine::CountOf(here.shape, type));
+        TopTools_IndexedMapOfShape sources, made;
+        TopExp::MapShapes(c.shape, sources);
+        TopExp::MapShapes(inCall.shape, made);
+        int changed = 0;
+        for (int i = 1; i <= sources.Extent(); ++i) {
+            const TopoDS_Shape& source = sources(i);
+            if (!BRepTools_History::IsSupportedType(source))
+                continue;
+            EXPECT_EQ(inCall.history.IsRemoved(source), here.history.IsRemoved(source));
+            for (const auto& images :
+                 {std::pair{&inCall.history.Modified(source), &here.history.Modified(source)},
+                  std::pair{&inCall.history.Generated(source), &here.history.Generated(source)}}) {
+                ASSERT_EQ(images.first->Extent(), images.second->Extent());
+                changed += images.first->Extent();
+                double area[2] = {0.0, 0.0};
+                for (TopTools_ListOfShape::Iterator it(*images.first); it.More(); it.Next()) {
+                    EXPECT_TRUE(made.Contains(it.Value()) || it.Value().ShapeType() != TopAbs_FACE);
+                    area[0] += hxr::engine::AreaOf(it.Value());
+                }
+                for (TopTools_ListOfShape::Iterator it(*images.second); it.More(); it.Next())
+                    area[1] += hxr::engine::AreaOf(it.Value());
+                EXPECT_NEAR(area[0], area[1], 1e-6);
+            }
+        }
+        EXPECT_GT(changed, 0);
+    }
+}
+
+// A blending or a joining of faces on plain surfaces started early in a call, where the time the
+// call has left cannot hold the most it is expected to take, is made apart, where it is stopped at
+// the limit: it is not made here, nothing comes back and the call ends.
+TEST_F(CallLimitTest, APlainSurfaceStepTheCallsTimeLeftCannotHoldIsStoppedApart)
+{
+    struct Case {
+        const char* name;
+        TopoDS_Shape shape;
+        bool blend;
+        const char* reason;
+    };
+    for (const Case& c :
+         {Case{"every edge of a block blended", hxr::engine::fixtures::Box(10, 20, 30), true,
+               "the blending ran past the call's limit"},
+          Case{"faces of a plate of holes joined",
+               hxr::engine::fixtures::HolePlate(12, 120.0, 5.0, 2.0), false,
+               "joining faces on one surface ran past the call's limit"}}) {
+        SCOPED_TRACE(c.name);
+        hxr::test::SetCallLimit(1e-3);
+        const int madeHere = hxr::test::UnstoppableStepsMadeHere();
+        hxr::engine::UnstoppableProduct made;
+        std::string why;
+        int parts = 0;
+        {
+            const hxr::engine::CallLimit call;
+            EXPECT_FALSE(MakeStep(c.shape, c.blend, true, made, why, parts));
+            EXPECT_TRUE(hxr::engine::PastLimit());
+        }
+        hxr::test::Reset();
+        EXPECT_EQ(why, c.reason);
+        EXPECT_TRUE(made.shape.IsNull());
+        EXPECT_EQ(hxr::test::UnstoppableStepsMadeHere(), madeHere);
     }
 }
 
