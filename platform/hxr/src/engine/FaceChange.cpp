@@ -19,9 +19,11 @@
 #include <BRepTools_ReShape.hxx>
 #include <BRep_Builder.hxx>
 #include <BRep_Tool.hxx>
+#include <Extrema_GenLocateExtPS.hxx>
 #include <GProp_GProps.hxx>
 #include <Geom2d_Curve.hxx>
 #include <GeomAPI_ProjectPointOnSurf.hxx>
+#include <GeomAdaptor_Surface.hxx>
 #include <Geom_Plane.hxx>
 #include <NCollection_IncAllocator.hxx>
 #include <Precision.hxx>
@@ -37,6 +39,7 @@
 #include <TopoDS_Vertex.hxx>
 #include <gp_Pln.hxx>
 #include <gp_Pnt.hxx>
+#include <gp_Pnt2d.hxx>
 #include <gp_Vec.hxx>
 
 #include <algorithm>
@@ -805,9 +808,30 @@ bool HoldsMovedEdge(const TopoDS_Face& face, const TopoDS_Edge& edge, const gp_T
         return false;
     const Handle(Geom_Surface) surface = BRep_Tool::Surface(face);
     const double allowed = std::max(Precision::Confusion(), BRep_Tool::Tolerance(edge));
+    // The face slides along the moved edge where its surface holds the edge near where the face
+    // meets it now. On a general surface the search starts there, from the edge's place on the
+    // face: a search of the whole surface first lays a grid over all of it, which costs far
+    // more (refused drags of large parts try this on dozens of faces). A search that does not
+    // settle falls back to the whole surface.
+    double from = 0.0, to = 0.0;
+    const Handle(Geom2d_Curve) onFace = BRep_Tool::CurveOnSurface(edge, face, from, to);
+    std::unique_ptr<GeomAdaptor_Surface> adaptor;
+    if (!onFace.IsNull() && BRepAdaptor_Surface(face, false).GetType() >= GeomAbs_BezierSurface)
+        adaptor = std::make_unique<GeomAdaptor_Surface>(surface);
     GeomAPI_ProjectPointOnSurf projection;
     for (double at : {0.0, 0.25, 0.5, 0.75, 1.0}) {
-        projection.Init(curve->Value(first + at * (last - first)).Transformed(motion), surface);
+        const gp_Pnt moved = curve->Value(first + at * (last - first)).Transformed(motion);
+        if (adaptor) {
+            const gp_Pnt2d seed = onFace->Value(from + at * (to - from));
+            Extrema_GenLocateExtPS near(*adaptor);
+            near.Perform(moved, seed.X(), seed.Y());
+            if (near.IsDone()) {
+                if (near.SquareDistance() > allowed * allowed)
+                    return false;
+                continue;
+            }
+        }
+        projection.Init(moved, surface);
         if (projection.NbPoints() == 0 || projection.LowerDistance() > allowed)
             return false;
     }

@@ -47,14 +47,19 @@ namespace hxr::engine {
 namespace {
 
 // An edge that runs on from a corner of the blend along a support: it is grown (or cut back)
-// to where its curve meets the other support, keeping its far end.
-struct Flank {
-    TopoDS_Edge edge;       // as the body has it
+// to where its curve meets the other support, keeping its far end; or, where the blend starts
+// and ends on one face, an edge of that face and a support running from one corner to the
+// other, grown at both ends.
+struct FlankEnd {
     TopoDS_Vertex atBlend;  // its end at the blend
     int corner = -1;        // the blend's corner that end belongs to
     double newParameter = 0.0;
     gp_Pnt newPoint;
-    TopoDS_Edge grown;  // the edge rebuilt to the corner's new vertex
+};
+struct Flank {
+    TopoDS_Edge edge;            // as the body has it
+    std::vector<FlankEnd> ends;  // one, or one at each corner
+    TopoDS_Edge grown;           // the edge rebuilt to the corners' new vertices
 };
 
 // Where the blend's sharp edge will end: one per group of the blend's vertices joined by its
@@ -103,8 +108,9 @@ bool LineMeetsSurface(const TopoDS_Edge& edge, const Handle(Geom_Surface) & surf
     return true;
 }
 
-// The flank rebuilt on the same curve (and parameter curves) from its far end to `vertex`.
-TopoDS_Edge Grown(const Flank& flank, const TopoDS_Vertex& vertex)
+// The flank rebuilt on the same curve (and parameter curves) with each end at the blend moved
+// to its corner's new vertex.
+TopoDS_Edge Grown(const Flank& flank, const std::vector<TopoDS_Vertex>& vertices)
 {
     const TopoDS_Edge forward = TopoDS::Edge(flank.edge.Oriented(TopAbs_FORWARD));
     TopoDS_Vertex first, last;
@@ -112,16 +118,19 @@ TopoDS_Edge Grown(const Flank& flank, const TopoDS_Vertex& vertex)
     double a, b;
     BRep_Tool::Range(forward, a, b);
     TopoDS_Edge grown = TopoDS::Edge(forward.EmptyCopied());
-    BRep_Builder builder;
-    if (first.IsSame(flank.atBlend)) {
-        builder.Add(grown, vertex.Oriented(TopAbs_FORWARD));
-        builder.Add(grown, last.Oriented(TopAbs_REVERSED));
-        a = flank.newParameter;
-    } else {
-        builder.Add(grown, first.Oriented(TopAbs_FORWARD));
-        builder.Add(grown, vertex.Oriented(TopAbs_REVERSED));
-        b = flank.newParameter;
+    TopoDS_Vertex start = first, end = last;
+    for (size_t i = 0; i < flank.ends.size(); ++i) {
+        if (first.IsSame(flank.ends[i].atBlend)) {
+            start = vertices[i];
+            a = flank.ends[i].newParameter;
+        } else {
+            end = vertices[i];
+            b = flank.ends[i].newParameter;
+        }
     }
+    BRep_Builder builder;
+    builder.Add(grown, start.Oriented(TopAbs_FORWARD));
+    builder.Add(grown, end.Oriented(TopAbs_REVERSED));
     if (b - a <= Precision::PConfusion())
         return TopoDS_Edge();
     builder.Range(grown, a, b);
@@ -168,8 +177,8 @@ struct Rebuilt {
     TopoDS_Face face;
     std::vector<TopoDS_Edge> lost;  // the blend's edges along it
     TopoDS_Face made;
-    TopoDS_Face newWires;  // a face of its rebuilt wires alone
-    TopoDS_Face room;      // the part of its surface it newly takes
+    TopoDS_Face newWires;            // a face of its rebuilt wires alone
+    std::vector<TopoDS_Face> rooms;  // the parts of its surface it newly takes
 };
 
 // One blend taken off locally, step by step: each step either gathers what the next needs or
@@ -215,7 +224,8 @@ private:
     }
 
     // The blend's edges: one along each support, and across it seams and ends on the faces
-    // beside it, each end face meeting the blend along one edge.
+    // beside it, each end face meeting the blend along one edge, or along one edge at each of
+    // the blend's two ends (a blend that starts and ends on one face).
     bool SortBlendEdges()
     {
         m_rebuilt.resize(2);
@@ -246,8 +256,8 @@ private:
             if (found - m_rebuilt.begin() >= 2)
                 m_across.push_back(edge);
         }
-        for (const Rebuilt& r : m_rebuilt) {
-            if (r.lost.size() != 1)
+        for (size_t i = 0; i < m_rebuilt.size(); ++i) {
+            if (m_rebuilt[i].lost.size() != 1 && (i < 2 || m_rebuilt[i].lost.size() != 2))
                 return GiveUp("a face beside the blend meets it along more than one edge");
         }
         return true;
@@ -265,9 +275,14 @@ private:
             return GiveUp("the blend has more than two corners");
         m_ring = m_corners.size() == 1;
         for (const Rebuilt& r : m_rebuilt) {
-            const TopoDS_Edge& lost = r.lost.front();
-            if (m_ring != TopExp::FirstVertex(lost).IsSame(TopExp::LastVertex(lost)))
-                return GiveUp("the blend's edges do not close as its corners do");
+            for (const TopoDS_Edge& lost : r.lost) {
+                if (m_ring != TopExp::FirstVertex(lost).IsSame(TopExp::LastVertex(lost)))
+                    return GiveUp("the blend's edges do not close as its corners do");
+            }
+            // A face met at both ends of the blend is met once at each corner.
+            if (r.lost.size() == 2 && (m_ring || m_cornerOf(TopExp::FirstVertex(r.lost[0])) ==
+                                                     m_cornerOf(TopExp::FirstVertex(r.lost[1]))))
+                return GiveUp("a face beside the blend meets it twice at one corner");
         }
         return true;
     }
@@ -310,14 +325,16 @@ private:
                 const bool atLast = m_blendVertices.Contains(last);
                 if (!atFirst && !atLast)
                     continue;
-                if (atFirst && atLast)
-                    return GiveUp("an edge beside the blend runs between two of its corners");
+                if (atFirst && atLast && (m_ring || m_cornerOf(first) == m_cornerOf(last)))
+                    return GiveUp("an edge beside the blend runs from a corner back to it");
                 if (BRepAdaptor_Curve(edge).GetType() != GeomAbs_Line)
                     return GiveUp("an edge running on from a corner of the blend is not straight");
                 Flank flank;
                 flank.edge = edge;
-                flank.atBlend = atFirst ? first : last;
-                flank.corner = m_cornerOf(flank.atBlend);
+                for (const TopoDS_Vertex& end : {first, last}) {
+                    if (m_blendVertices.Contains(end))
+                        flank.ends.push_back(FlankEnd{end, m_cornerOf(end), 0.0, gp_Pnt()});
+                }
                 if (!GrowFlank(flank))
                     return false;
                 m_flankIndex.Bind(edge, static_cast<int>(m_flanks.size()));
@@ -327,7 +344,7 @@ private:
         return true;
     }
 
-    // Where the flank's line meets the support it does not lie on.
+    // Where the flank's line meets the support it does not lie on, nearest each end at the blend.
     bool GrowFlank(Flank& flank)
     {
         int support = -1;
@@ -346,9 +363,11 @@ private:
         }
         if (support < 0)
             return GiveUp("an edge from a corner of the blend lies on neither support");
-        if (!LineMeetsSurface(flank.edge, m_surfaces[1 - support], BRep_Tool::Pnt(flank.atBlend),
-                              flank.newPoint, flank.newParameter))
-            return GiveUp("an edge from a corner of the blend does not meet the other support");
+        for (FlankEnd& end : flank.ends) {
+            if (!LineMeetsSurface(flank.edge, m_surfaces[1 - support], BRep_Tool::Pnt(end.atBlend),
+                                  end.newPoint, end.newParameter))
+                return GiveUp("an edge from a corner of the blend does not meet the other support");
+        }
         return true;
     }
 
@@ -360,7 +379,7 @@ private:
         if (!meet.IsDone() || meet.NbLines() == 0)
             return GiveUp("the supports' surfaces do not meet");
         const gp_Pnt probe = m_flanks.empty() ? BRep_Tool::Pnt(m_corners.front().vertices.front())
-                                              : m_flanks.front().newPoint;
+                                              : m_flanks.front().ends.front().newPoint;
         double nearest = std::numeric_limits<double>::infinity();
         for (int i = 1; i <= meet.NbLines(); ++i) {
             double distance;
@@ -387,12 +406,14 @@ private:
         BRepBndLib::Add(m_blend.face, box, false);
         m_tolerance = std::max(1e-7, 1e-9 * std::sqrt(box.SquareExtent()));
         for (const Flank& flank : m_flanks) {
-            Corner& corner = m_corners[flank.corner];
-            if (!corner.placed) {
-                corner.point = flank.newPoint;
-                corner.placed = true;
-            } else if (corner.point.Distance(flank.newPoint) > m_tolerance) {
-                return GiveUp("the edges from a corner of the blend grow to different points");
+            for (const FlankEnd& end : flank.ends) {
+                Corner& corner = m_corners[end.corner];
+                if (!corner.placed) {
+                    corner.point = end.newPoint;
+                    corner.placed = true;
+                } else if (corner.point.Distance(end.newPoint) > m_tolerance) {
+                    return GiveUp("the edges from a corner of the blend grow to different points");
+                }
             }
         }
         BRep_Builder builder;
@@ -430,20 +451,47 @@ private:
                 std::swap(low, high);
             if (m_corners[high].parameter - m_corners[low].parameter <= Precision::PConfusion())
                 return GiveUp("the blend's corners grow to one point");
+            double from = m_corners[low].parameter, to = m_corners[high].parameter;
+            // On a closed curve the edge runs the way round the blend runs, which may pass
+            // the curve's start.
+            if (m_sharp->IsPeriodic() && !AlongBlend(from, to)) {
+                std::swap(low, high);
+                from = m_corners[low].parameter;
+                to = m_corners[high].parameter + m_sharp->Period();
+            }
             BRepBuilderAPI_MakeEdge make(m_sharp, m_corners[low].vertex, m_corners[high].vertex,
-                                         m_corners[low].parameter, m_corners[high].parameter);
+                                         from, to);
             if (!make.IsDone())
                 return GiveUp("the sharp edge cannot be made");
             m_sharpEdge = make.Edge();
         }
         for (Flank& flank : m_flanks) {
-            flank.grown = Grown(flank, m_corners[flank.corner].vertex);
+            std::vector<TopoDS_Vertex> vertices;
+            for (const FlankEnd& end : flank.ends)
+                vertices.push_back(m_corners[end.corner].vertex);
+            flank.grown = Grown(flank, vertices);
             if (flank.grown.IsNull())
                 return GiveUp("an edge from a corner of the blend would shrink to nothing");
             out.newEdges.Add(flank.grown);
         }
         out.newEdges.Add(m_sharpEdge);
         return true;
+    }
+
+    // Whether the middle of the blend's edge along a support lies over the sharp curve between
+    // the parameters (from < to, both within one period).
+    bool AlongBlend(double from, double to) const
+    {
+        BRepAdaptor_Curve curve(m_rebuilt[0].lost.front());
+        double distance;
+        double u = ParameterOn(
+            m_sharp, curve.Value(0.5 * (curve.FirstParameter() + curve.LastParameter())), distance);
+        const double period = m_sharp->Period();
+        while (u < from)
+            u += period;
+        while (u >= from + period)
+            u -= period;
+        return u <= to;
     }
 
     // How the sharp edge is laid beside an edge of the blend to run the same way.
@@ -521,28 +569,33 @@ private:
 
     // The room the blend leaves, face by face: what each rebuilt face newly takes. On a support
     // it is the ruled face between the blend's old edge and the sharp edge; on an end face the
-    // part of its surface over the parameters of the old edge and the new corner.
+    // part of its surface over the parameters of each old edge and its new corner.
     bool MeasureRoom(LocalBlendRemoval& out)
     {
         for (size_t i = 0; i < m_rebuilt.size(); ++i) {
             Rebuilt& r = m_rebuilt[i];
-            const TopoDS_Edge lost = TopoDS::Edge(r.lost.front().Oriented(TopAbs_FORWARD));
-            if (i < 2) {
-                r.room =
-                    BRepFill::Face(lost, TopoDS::Edge(m_sharpEdge.Oriented(AlongsideOf(lost))));
-            } else {
-                std::vector<gp_Pnt> points;
-                Sample(lost, points);
-                for (const TopoDS_Vertex& end :
-                     {TopExp::FirstVertex(lost), TopExp::LastVertex(lost)})
-                    points.push_back(m_corners[m_cornerOf(end)].point);
-                r.room = Patch(r.face, points);
+            for (const TopoDS_Edge& edge : r.lost) {
+                const TopoDS_Edge lost = TopoDS::Edge(edge.Oriented(TopAbs_FORWARD));
+                TopoDS_Face room;
+                if (i < 2) {
+                    room =
+                        BRepFill::Face(lost, TopoDS::Edge(m_sharpEdge.Oriented(AlongsideOf(lost))));
+                } else {
+                    std::vector<gp_Pnt> points;
+                    Sample(lost, points);
+                    for (const TopoDS_Vertex& end :
+                         {TopExp::FirstVertex(lost), TopExp::LastVertex(lost)})
+                        points.push_back(m_corners[m_cornerOf(end)].point);
+                    room = Patch(r.face, points);
+                }
+                if (room.IsNull())
+                    return GiveUp("the room the blend leaves cannot be laid out");
+                r.rooms.push_back(room);
             }
-            if (r.room.IsNull())
-                return GiveUp("the room the blend leaves cannot be laid out");
         }
         for (const Rebuilt& r : m_rebuilt)
-            BRepBndLib::Add(r.room, m_roomBox, false);
+            for (const TopoDS_Face& room : r.rooms)
+                BRepBndLib::Add(room, m_roomBox, false);
         BRepBndLib::Add(m_blend.face, m_roomBox, false);
         m_roomBox.Enlarge(m_tolerance);
         double x0, y0, z0, x1, y1, z1;
@@ -565,10 +618,12 @@ private:
             if (box.IsOut(m_roomBox))
                 continue;
             for (const Rebuilt& r : m_rebuilt) {
-                BRepExtrema_DistShapeShape distance(face, r.room);
-                if (!distance.IsDone() || distance.Value() <= 1e3 * m_tolerance) {
-                    m_why = "another face of the body comes near the room the blend leaves";
-                    return false;
+                for (const TopoDS_Face& room : r.rooms) {
+                    BRepExtrema_DistShapeShape distance(face, room);
+                    if (!distance.IsDone() || distance.Value() <= 1e3 * m_tolerance) {
+                        m_why = "another face of the body comes near the room the blend leaves";
+                        return false;
+                    }
                 }
             }
         }

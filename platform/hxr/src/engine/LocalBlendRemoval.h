@@ -24,11 +24,11 @@ struct LocalBlendRemoval {
 };
 
 // Removes the one given face locally when it is a blend whose removal is local: a cylinder or
-// torus tangent to two supports; its other edges are seams or ends on faces beside it; the
-// edges that run on from its corners are straight or seams of the supports; the supports'
-// surfaces meet in a curve through where those edges meet them; and nothing else of the body
-// comes near the room the blend leaves. Gives false, with `out` left empty and the reason in
-// `why`, when it does not apply; the whole-body path then takes it.
+// torus tangent to two supports; its other edges are seams or ends on faces beside it (one face
+// may take both its ends); the edges that run on from its corners are straight or seams of the
+// supports; the supports' surfaces meet in a curve through where those edges meet them; and
+// nothing else of the body comes near the room the blend leaves. Gives false, with `out` left empty
+// and the reason in `why`, when it does not apply; the whole-body path then takes it.
 bool RemoveBlendLocally(const TopoDS_Shape& body, const std::vector<TopoDS_Shape>& faces,
                         LocalBlendRemoval& out, std::string& why);
 

@@ -6,9 +6,14 @@
 #include "engine/ShapeChecks.h"
 #include "fixtures/EngineFixtures.h"
 #include "fixtures/FixtureShapes.h"
+#include "tests/platform/brennik/fixtures/SampleParts.h"
 
 #include <BRepAdaptor_Surface.hxx>
 #include <BRepCheck_Analyzer.hxx>
+#include <BRepGProp.hxx>
+#include <BRepTools.hxx>
+#include <BRep_Builder.hxx>
+#include <GProp_GProps.hxx>
 #include <TopExp_Explorer.hxx>
 #include <TopoDS.hxx>
 
@@ -35,6 +40,28 @@ TopoDS_Shape BlendOf(const TopoDS_Shape& body, GeomAbs_SurfaceType kind, double 
             return it.Current();
     }
     return TopoDS_Shape();
+}
+
+// A solid of a sample part's file, as the file gives it.
+TopoDS_Shape SampleSolid(const char* file, int solid)
+{
+    TopoDS_Shape shape;
+    BRep_Builder builder;
+    if (!BRepTools::Read(shape, (brennik::testing::SampleDataFolder() + file).c_str(), builder))
+        return TopoDS_Shape();
+    for (TopExp_Explorer it(shape, TopAbs_SOLID); it.More(); it.Next(), --solid)
+        if (solid == 0)
+            return it.Current();
+    return TopoDS_Shape();
+}
+
+// The volume integrated to a small error: two shapes bounded alike whose faces carry different
+// parameter curves differ more than that under the plain measure.
+double PreciseVolume(const TopoDS_Shape& shape)
+{
+    GProp_GProps props;
+    BRepGProp::VolumeProperties(shape, props, 1e-9, Standard_True);
+    return props.Mass();
 }
 
 struct LocalCase {
@@ -72,14 +99,14 @@ TEST_P(LocalBlendRemovalTest, GivesTheWholeBodyResult)
     if (c.local) {
         EXPECT_TRUE(BRepCheck_Analyzer(local).IsValid());
         EXPECT_EQ(CountOf(local, TopAbs_FACE), CountOf(healed, TopAbs_FACE));
-        EXPECT_NEAR(VolumeOf(local), VolumeOf(healed), 1e-6 * VolumeOf(healed));
+        EXPECT_NEAR(PreciseVolume(local), PreciseVolume(healed), 1e-6 * VolumeOf(healed));
         EXPECT_EQ(CountOf(local, TopAbs_FACE), CountOf(body, TopAbs_FACE) - 1);
         EXPECT_TRUE(history.IsRemoved(blend));
     }
     // The delete gives the same body whichever way it went.
     const Result deleted = DeleteFaces(body, {blend});
     ASSERT_TRUE(deleted.ok) << deleted.detail;
-    EXPECT_NEAR(VolumeOf(deleted.shape), VolumeOf(healed), 1e-6 * VolumeOf(healed));
+    EXPECT_NEAR(PreciseVolume(deleted.shape), PreciseVolume(healed), 1e-6 * VolumeOf(healed));
     EXPECT_EQ(CountOf(deleted.shape, TopAbs_FACE), CountOf(healed, TopAbs_FACE));
 }
 
@@ -96,7 +123,12 @@ INSTANTIATE_TEST_SUITE_P(
         LocalCase{"RealPartBossRim", [] { return brennik::shapes::RealPart(2); }, GeomAbs_Torus,
                   2.0, true},
         LocalCase{"RealPartOuterBlend", [] { return brennik::shapes::RealPart(2); },
-                  GeomAbs_Cylinder, 5.0, true}),
+                  GeomAbs_Cylinder, 5.0, true},
+        // A blend round a boss cut flat on one side starts and ends on the flat: the flat is
+        // met at both corners, and its edge with the boss's top runs from one corner to the
+        // other, growing at both ends.
+        LocalCase{"BlendEndingOnOneFace", [] { return SampleSolid("Motor-c.brep", 8); },
+                  GeomAbs_Torus, 1.0, true}),
     [](const testing::TestParamInfo<LocalCase>& info) { return info.param.name; });
 
 }  // namespace
