@@ -22,7 +22,9 @@
 #include <algorithm>
 #include <cmath>
 #include <deque>
+#include <memory>
 #include <set>
+#include <unordered_map>
 
 using namespace brennik;
 
@@ -151,9 +153,44 @@ BlendInfo AnalyseRolling(const BodyRecord& body, int face)
     return info;
 }
 
+// The rolling analyses of one record's faces, kept with the record: identification is asked
+// face after face, and each face's neighbours again, over a record that never changes once
+// made. Only the records asked last keep theirs filled, so that the records a session holds
+// for rolling back do not each keep an analysis of every face; a record asked again after its
+// analyses were let go makes them again.
+struct RollingAnalyses {
+    std::unordered_map<int, BlendInfo> faces;
+    bool listed = false;  // among the records asked last
+};
+constexpr std::size_t kRecordsKeepingAnalyses = 8;
+
+const BlendInfo& KeptRolling(const BodyRecord& body, int face)
+{
+    std::shared_ptr<void>& slot = body.kernelDerived.blendAnalyses;
+    if (!slot)
+        slot = std::make_shared<RollingAnalyses>();
+    auto* kept = static_cast<RollingAnalyses*>(slot.get());
+    if (!kept->listed) {
+        static std::deque<std::weak_ptr<RollingAnalyses>> s_listed;
+        kept->listed = true;
+        s_listed.push_back(std::static_pointer_cast<RollingAnalyses>(slot));
+        if (s_listed.size() > kRecordsKeepingAnalyses) {
+            if (auto oldest = s_listed.front().lock()) {
+                decltype(oldest->faces)().swap(oldest->faces);
+                oldest->listed = false;
+            }
+            s_listed.pop_front();
+        }
+    }
+    auto it = kept->faces.find(face);
+    if (it == kept->faces.end())
+        it = kept->faces.emplace(face, AnalyseRolling(body, face)).first;
+    return it->second;
+}
+
 BlendInfo Analyse(const BodyRecord& body, int face, double tolerance)
 {
-    BlendInfo info = AnalyseRolling(body, face);
+    BlendInfo info = KeptRolling(body, face);
     if (info.blend)
         return info;
     const GeomData* g = FaceGeom(body, face);
@@ -166,7 +203,7 @@ BlendInfo Analyse(const BodyRecord& body, int face, double tolerance)
         for (int other : body.edgeFaces.at(edge)) {
             if (other == face)
                 continue;
-            BlendInfo next = AnalyseRolling(body, other);
+            const BlendInfo& next = KeptRolling(body, other);
             if (!next.blend || std::abs(next.radius - radius) > tolerance ||
                 !Tangent(f, TopoDS::Face(body.subs.at(other).shape),
                          TopoDS::Edge(body.subs.at(edge).shape)))

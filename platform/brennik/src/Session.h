@@ -109,6 +109,19 @@ struct BodyRecord {
         mutable std::shared_ptr<const void> faceRegion;
     };
     AddonDerived addonDerived;
+    // What the kernel's own queries derive from the record alone (each face's blend analysis,
+    // which identification asks face after face), made as asked; a copy starts without it.
+    struct KernelDerived {
+        KernelDerived() = default;
+        KernelDerived(const KernelDerived&) {}
+        KernelDerived& operator=(const KernelDerived&)
+        {
+            blendAnalyses.reset();
+            return *this;
+        }
+        mutable std::shared_ptr<void> blendAnalyses;
+    };
+    KernelDerived kernelDerived;
     // When the record was made from another by giving some of its entities new shapes and
     // keeping every tag, list and adjacency: that record, and the entities whose shapes differ
     // from the ones it holds, faces, then edges, then vertices, each in the order of the body's

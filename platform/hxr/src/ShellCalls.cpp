@@ -4,7 +4,6 @@
 #include "BodyStore.h"
 #include "BodyWiring.h"
 #include "ShellData.h"
-#include "engine/ShapeChecks.h"
 #include "engine/ShellPartners.h"
 #include "hxr.h"
 
@@ -12,7 +11,9 @@
 #include <BRep_Tool.hxx>
 #include <Bnd_Box.hxx>
 #include <Geom_Plane.hxx>
+#include <NCollection_DataMap.hxx>
 #include <TopTools_MapOfShape.hxx>
+#include <TopTools_ShapeMapHasher.hxx>
 #include <TopoDS.hxx>
 #include <TopoDS_Iterator.hxx>
 
@@ -49,9 +50,46 @@ int BodyOfFace(int face)
     return body->tag;
 }
 
-double ThinWallLimit(const TopoDS_Shape& body)
+// Boxes of faces by face (its placement counts, its orientation does not).
+using FaceBoxes = NCollection_DataMap<TopoDS_Shape, Bnd_Box, TopTools_ShapeMapHasher>;
+
+// The box the library gives the whole shape, joined from the boxes of its faces and of what lies
+// outside faces: the library boxes a shape face by face and then the edges and vertices outside
+// them, and boxes join by their corners and their gaps alike, so the join is the same box. A
+// face's box is its own alone, so one that `known` holds is taken from there (a face the
+// shape's record before this one held) and only the faces a change made are boxed; every
+// face's box is kept in `made`.
+Bnd_Box BoxByFaces(const TopoDS_Shape& shape, const FaceBoxes* known, FaceBoxes& made)
 {
-    return kThinWallShare * hxr::engine::SmallestExtent(body);
+    Bnd_Box box;
+    const TopAbs_ShapeEnum type = shape.ShapeType();
+    if (type == TopAbs_FACE) {
+        if (const Bnd_Box* met = made.Seek(shape))
+            return *met;
+        if (const Bnd_Box* kept = known != nullptr ? known->Seek(shape) : nullptr)
+            box = *kept;
+        else
+            BRepBndLib::Add(shape, box);
+        made.Bind(shape, box);
+        return box;
+    }
+    if (type == TopAbs_WIRE || type == TopAbs_EDGE || type == TopAbs_VERTEX) {
+        BRepBndLib::Add(shape, box);
+        return box;
+    }
+    for (TopoDS_Iterator it(shape); it.More(); it.Next())
+        box.Add(BoxByFaces(it.Value(), known, made));
+    return box;
+}
+
+// The thin-wall limit of a body whose box is `box`, as the share of its smallest side.
+double ThinWallLimit(const Bnd_Box& box)
+{
+    if (box.IsVoid())
+        return 0.0;
+    double x0, y0, z0, x1, y1, z1;
+    box.Get(x0, y0, z0, x1, y1, z1);
+    return kThinWallShare * std::min({x1 - x0, y1 - y0, z1 - z0});
 }
 
 // What the partner queries keep with a body's record (which is never changed once made; a
@@ -119,11 +157,24 @@ struct KeptPartners {
         return *index;
     }
 
+    // Measured over the whole body, with the faces' boxes of an earlier record where it has
+    // them.
     double Limit() const
     {
-        if (!limit)
-            limit = ThinWallLimit(shape);
+        if (!limit) {
+            auto made = std::make_shared<FaceBoxes>();
+            limit = ThinWallLimit(BoxByFaces(shape, earlierBoxes.get(), *made));
+            faceBoxes = std::move(made);
+            earlierBoxes.reset();
+        }
         return *limit;
+    }
+
+    // The faces' boxes a later record of the body may take: this record's, or those it was
+    // given while it has not measured its own.
+    std::shared_ptr<const FaceBoxes> BoxesToPass() const
+    {
+        return faceBoxes ? faceBoxes : earlierBoxes;
     }
 
     // Takes the answers of the body's record before this one that the change between them
@@ -142,6 +193,8 @@ struct KeptPartners {
     // index takes for the faces both hold; dropped once taken.
     mutable std::shared_ptr<const hxr::engine::ShellPartnerIndex> earlierIndex;
     mutable std::optional<double> limit;
+    // Every face's box, made with the limit; and those of an earlier record, dropped once taken.
+    mutable std::shared_ptr<const FaceBoxes> faceBoxes, earlierBoxes;
     mutable std::unordered_map<int, Answer> answers;  // by face
     // Answers were taken from an earlier record: the few faces searched afresh are boxed one by
     // one rather than every face of the body at once, unless the index has every box already.
@@ -187,6 +240,7 @@ void AddChangedPart(const TopoDS_Shape& before, const TopoDS_Shape& after, Bnd_B
 void KeptPartners::CarryFrom(const KeptPartners& before)
 {
     earlierIndex = before.index;
+    earlierBoxes = before.BoxesToPass();
     if (before.answers.empty() || before.addonData != addonData || before.recordedWalls ||
         recordedWalls || !before.limit || Limit() != *before.limit)
         return;

@@ -245,6 +245,27 @@ TEST_F(BlendsTest, DependentBlendsOfTheChainEqualItsMaximalChain)
     EXPECT_EQ(a, b);
 }
 
+// What identification found of a body is its own: asked again after the body is scaled, each
+// face keeps its tag and answers with the scaled radius, its chain and its unders as before.
+TEST_F(BlendsTest, AnswersAfterTheBodyChangesAreThoseOfTheChangedBody)
+{
+    const int body = brennik::build::BlockWithBlendedCorner(2.0);
+    const std::vector<int> blends = BlendFaces(body);
+    ASSERT_EQ(blends.size(), 4u);
+    const Sets before = Identify({blends[0]}, BQ_BLEND_identify_inc_min_chain);
+    ASSERT_EQ(before.radii, std::vector<double>{2.0});
+    int scale = 0;
+    ASSERT_EQ(BQ_TRANSF_create_equal_scale(1.5, BQ_VECTOR_t{{0, 0, 0}}, &scale), 0);
+    ASSERT_EQ(BQ_BODY_transform_2(body, scale, 1e-8, nullptr, nullptr, nullptr), 0);
+    EXPECT_EQ(BlendFaces(body), blends);
+    const Sets after = Identify({blends[0]}, BQ_BLEND_identify_inc_min_chain);
+    EXPECT_EQ(after.faces, before.faces);
+    ASSERT_EQ(after.radii.size(), 1u);
+    EXPECT_NEAR(after.radii[0], 3.0, 1e-9);
+    for (int face : blends)
+        EXPECT_NEAR(Identify({face}, BQ_BLEND_identify_face).radii.at(0), 3.0, 1e-9);
+}
+
 TEST_F(BlendsTest, WrongArgumentsAreRefused)
 {
     int body = brennik::build::BlockWithBlend();

@@ -316,8 +316,9 @@ TEST_F(ShellCallsTest, RealPartWallsAreFoundAmongManyParallelPlanes)
 // A body changed in a few faces keeps the answers of its earlier record that the change could
 // not alter and finds the rest again: every face answers as it does on a body made afresh from
 // the changed shape, which has no earlier record. A rib made thicker, a boss moved beside the
-// pocket's wall moved away from the plate's side, beyond the thin-wall limit, and a boss made
-// thinner.
+// pocket's wall moved away from the plate's side, beyond the thin-wall limit, a boss made
+// thinner, and the plate's bottom lowered, which makes the part taller and so the thin-wall
+// limit, a quarter of its height, long enough to reach that pocket wall again.
 TEST_F(ShellCallsTest, PartnersAfterALocalChangeAreThoseOfTheChangedShapeAskedAfresh)
 {
     const int body = brennik::build::RealPart(5);
@@ -352,6 +353,13 @@ TEST_F(ShellCallsTest, PartnersAfterALocalChangeAreThoseOfTheChangedShapeAskedAf
     change("cylinder 6.000 (50.000, 10.000) cell 1,0", -1.0);
     EXPECT_EQ(expectAsFresh("a thinner boss")["cylinder 5.000 (50.000, 10.000) cell 1,0"],
               "cylinder 2.500 (50.000, 10.000) cell 1,0 at 2.500");
+    std::string bottom;
+    for (int face : Faces(body))
+        if (Described(face).rfind("plane -z -0.000", 0) == 0)
+            bottom = Described(face);
+    change(bottom, 8.0);
+    EXPECT_EQ(expectAsFresh("a taller part")["plane +x 5.500 cell 0,0"],
+              "plane -x -0.000 cell 0,1 at 5.500");
 }
 
 }  // namespace
