@@ -9,16 +9,20 @@
 #include <ElSLib.hxx>
 #include <GC_MakeCircle.hxx>
 #include <GProp_GProps.hxx>
+#include <Geom2dAPI_Interpolate.hxx>
+#include <Geom2d_BSplineCurve.hxx>
 #include <Geom2d_Curve.hxx>
 #include <Geom2d_Line.hxx>
 #include <GeomAPI_IntCS.hxx>
 #include <GeomAPI_IntSS.hxx>
+#include <GeomAPI_Interpolate.hxx>
 #include <GeomAPI_PointsToBSpline.hxx>
 #include <GeomAPI_ProjectPointOnCurve.hxx>
 #include <GeomAPI_ProjectPointOnSurf.hxx>
 #include <GeomLib.hxx>
 #include <GeomProjLib.hxx>
 #include <Geom_BSplineCurve.hxx>
+#include <Geom_BSplineSurface.hxx>
 #include <Geom_Circle.hxx>
 #include <Geom_Conic.hxx>
 #include <Geom_ConicalSurface.hxx>
@@ -30,7 +34,11 @@
 #include <Geom_ToroidalSurface.hxx>
 #include <Geom_TrimmedCurve.hxx>
 #include <Precision.hxx>
+#include <Standard_Failure.hxx>
+#include <TColStd_HArray1OfReal.hxx>
 #include <TColgp_Array1OfPnt.hxx>
+#include <TColgp_HArray1OfPnt.hxx>
+#include <TColgp_HArray1OfPnt2d.hxx>
 #include <TopAbs.hxx>
 #include <TopExp.hxx>
 #include <TopExp_Explorer.hxx>
@@ -53,6 +61,8 @@ namespace {
 
 constexpr double kMeetTolerance = 1e-6;  // how far a new vertex may lie from its surfaces
 constexpr double kLengthTolerance = 1e-7;
+// How far the intersector lets the curves it finds stray from the surfaces.
+constexpr double kIntersection = 1e-7;
 // Faces whose normals differ by less than this meet smoothly.
 constexpr double kSmoothAngle = 1e-3;
 
@@ -279,6 +289,283 @@ bool LiesOnSurface(const Handle(Geom_Curve) & curve, const Handle(Geom_Surface) 
         }
     }
     return false;
+}
+
+// The signed distance of a point from a plane, cylinder, sphere or torus, and the unit gradient of
+// that distance there; false for another surface, or on an axis or a centre where it has none.
+bool DistanceAndGradient(const Handle(Geom_Surface) & surface, const gp_XYZ& point,
+                         double& distance, gp_XYZ& gradient)
+{
+    constexpr double kTiny = 1e-12;
+    const Handle(Standard_Type)& type = surface->DynamicType();
+    if (type == STANDARD_TYPE(Geom_Plane)) {
+        const gp_Ax1 axis = Handle(Geom_Plane)::DownCast(surface)->Pln().Axis();
+        gradient = axis.Direction().XYZ();
+        distance = gradient.Dot(point - axis.Location().XYZ());
+        return true;
+    }
+    // The part of the point's offset from an axis across it, and the offset along it.
+    const auto across = [&](const gp_Ax1& axis, double& along) {
+        const gp_XYZ offset = point - axis.Location().XYZ();
+        along = offset.Dot(axis.Direction().XYZ());
+        return offset - along * axis.Direction().XYZ();
+    };
+    double along = 0.0;
+    if (type == STANDARD_TYPE(Geom_CylindricalSurface)) {
+        const gp_Cylinder cylinder = Handle(Geom_CylindricalSurface)::DownCast(surface)->Cylinder();
+        const gp_XYZ radial = across(cylinder.Axis(), along);
+        const double length = radial.Modulus();
+        if (length < kTiny)
+            return false;
+        gradient = radial / length;
+        distance = length - cylinder.Radius();
+        return true;
+    }
+    if (type == STANDARD_TYPE(Geom_SphericalSurface)) {
+        const gp_Sphere sphere = Handle(Geom_SphericalSurface)::DownCast(surface)->Sphere();
+        const gp_XYZ offset = point - sphere.Location().XYZ();
+        const double length = offset.Modulus();
+        if (length < kTiny)
+            return false;
+        gradient = offset / length;
+        distance = length - sphere.Radius();
+        return true;
+    }
+    if (type == STANDARD_TYPE(Geom_ToroidalSurface)) {
+        const gp_Torus torus = Handle(Geom_ToroidalSurface)::DownCast(surface)->Torus();
+        const gp_XYZ radial = across(torus.Axis(), along);
+        const double length = radial.Modulus();
+        if (length < kTiny)
+            return false;
+        // From the nearest point of the circle the tube runs round.
+        const gp_XYZ fromCircle = (length - torus.MajorRadius()) / length * radial +
+                                  along * torus.Axis().Direction().XYZ();
+        const double reach = fromCircle.Modulus();
+        if (reach < kTiny)
+            return false;
+        gradient = fromCircle / reach;
+        distance = reach - torus.MinorRadius();
+        return true;
+    }
+    return false;
+}
+
+// Takes a point near where two planes, cylinders, spheres or tori cross onto both, by Newton's
+// method on their distances, each step the shortest that meets both to first order. False where
+// either is of another kind, where they cross at a shallow angle there, or where it does not
+// settle.
+bool OntoBoth(const Handle(Geom_Surface) & a, const Handle(Geom_Surface) & b, gp_XYZ& x)
+{
+    // Normals closer than about three degrees leave the point loose along the other surface.
+    constexpr double kClearSine = 0.05;
+    constexpr double kOn = 1e-11;
+    for (int iteration = 0; iteration < 12; ++iteration) {
+        double fa = 0.0, fb = 0.0;
+        gp_XYZ ga, gb;
+        if (!DistanceAndGradient(a, x, fa, ga) || !DistanceAndGradient(b, x, fb, gb))
+            return false;
+        const double cosine = ga.Dot(gb);
+        if (1.0 - cosine * cosine < kClearSine * kClearSine)
+            return false;
+        if (std::max(std::abs(fa), std::abs(fb)) <= kOn)
+            return true;
+        const double scale = 1.0 / (1.0 - cosine * cosine);
+        const double la = scale * (fa - cosine * fb), lb = scale * (fb - cosine * fa);
+        x -= la * ga + lb * gb;
+    }
+    return false;
+}
+
+// The points where two planes, cylinders, spheres or tori meet, followed from `count` points along
+// an edge's old curve (each taken onto both surfaces) on past either end, by the same spacing: a
+// vertex moves along the meeting. Half the edge's length on, or twice as far as the old points
+// moved, and never more than its length nor back near the points already found (a meeting that
+// closes round). Empty where a point does not settle on both or the points lose their order or
+// spacing (a jump to another branch of the meeting).
+std::vector<gp_Pnt> MeetingPoints(const Handle(Geom_Surface) & a, const Handle(Geom_Surface) & b,
+                                  const Handle(Geom_Curve) & old, double first, double last,
+                                  int count)
+{
+    std::vector<gp_XYZ> points;
+    gp_XYZ before;
+    double length = 0.0, shift = 0.0;
+    for (int i = 0; i < count; ++i) {
+        const gp_XYZ start = old->Value(first + (last - first) * i / (count - 1)).XYZ();
+        gp_XYZ x = start;
+        if (!OntoBoth(a, b, x))
+            return {};
+        shift = std::max(shift, (x - start).Modulus());
+        if (!points.empty()) {
+            const gp_XYZ was = start - before, now = x - points.back();
+            if (now.Dot(was) <= 0.0 || now.Modulus() > 2.0 * was.Modulus() ||
+                2.0 * now.Modulus() < was.Modulus())
+                return {};
+            length += now.Modulus();
+        }
+        before = start;
+        points.push_back(x);
+    }
+    const double step = length / (count - 1);
+    if (!(step > 0.0))
+        return {};
+    const int beyond =
+        static_cast<int>(std::ceil(std::min(length, std::max(0.5 * length, 2.0 * shift)) / step));
+    std::vector<gp_XYZ> ahead[2];
+    for (int side = 0; side < 2; ++side) {
+        gp_XYZ at = side == 0 ? points.front() : points.back();
+        gp_XYZ previous = side == 0 ? points[1] : points[points.size() - 2];
+        for (int i = 0; i < beyond; ++i) {
+            double fa = 0.0, fb = 0.0;
+            gp_XYZ ga, gb;
+            if (!DistanceAndGradient(a, at, fa, ga) || !DistanceAndGradient(b, at, fb, gb))
+                break;
+            gp_XYZ along = ga.Crossed(gb);
+            const double norm = along.Modulus();
+            if (norm < 1e-12)
+                break;
+            along /= norm;
+            if (along.Dot(at - previous) < 0.0)
+                along.Reverse();
+            gp_XYZ next = at + step * along;
+            if (!OntoBoth(a, b, next))
+                break;
+            const gp_XYZ moved = next - at;
+            if (moved.Modulus() < 0.5 * step || moved.Modulus() > 2.0 * step ||
+                moved.Dot(at - previous) <= 0.0)
+                break;
+            const auto near = [&](const gp_XYZ& point) {
+                return (point - next).Modulus() < 0.5 * step;
+            };
+            if (std::any_of(points.begin(), points.end(), near) ||
+                std::any_of(ahead[0].begin(), ahead[0].end(), near))
+                break;
+            ahead[side].push_back(next);
+            previous = at;
+            at = next;
+        }
+    }
+    std::vector<gp_Pnt> all;
+    for (auto it = ahead[0].rbegin(); it != ahead[0].rend(); ++it)
+        all.emplace_back(*it);
+    for (const gp_XYZ& point : points)
+        all.emplace_back(point);
+    for (const gp_XYZ& point : ahead[1])
+        all.emplace_back(point);
+    return all;
+}
+
+// The curve where two planes, cylinders, spheres or tori meet along an edge's old spline, when
+// they cross at clear angles all along it: a spline through the meeting's points followed from the
+// old curve, that lies on both surfaces within the intersector's tolerance between them (made
+// denser where it does not). Far cheaper than the intersector's search over the surfaces, which
+// follows the same meeting. Null where that fails.
+Handle(Geom_Curve) FollowedMeeting(const Handle(Geom_Surface) & a, const Handle(Geom_Surface) & b,
+                                   const Handle(Geom_Curve) & old, double first, double last)
+{
+    for (int count : {17, 65, 257}) {
+        const std::vector<gp_Pnt> points = MeetingPoints(a, b, old, first, last, count);
+        if (points.empty())
+            return nullptr;
+        const int n = static_cast<int>(points.size());
+        Handle(TColgp_HArray1OfPnt) through = new TColgp_HArray1OfPnt(1, n);
+        Handle(TColStd_HArray1OfReal) parameters = new TColStd_HArray1OfReal(1, n);
+        for (int i = 1; i <= n; ++i) {
+            through->SetValue(i, points[i - 1]);
+            parameters->SetValue(
+                i, i == 1 ? 0.0 : parameters->Value(i - 1) + points[i - 2].Distance(points[i - 1]));
+        }
+        GeomAPI_Interpolate interpolate(through, parameters, false, kIntersection);
+        interpolate.Perform();
+        if (!interpolate.IsDone())
+            return nullptr;
+        const Handle(Geom_BSplineCurve) curve = interpolate.Curve();
+        bool on = true;
+        for (int i = 1; i < n && on; ++i) {
+            for (double share : {0.25, 0.5, 0.75}) {
+                const gp_XYZ x =
+                    curve
+                        ->Value(parameters->Value(i) +
+                                share * (parameters->Value(i + 1) - parameters->Value(i)))
+                        .XYZ();
+                double fa = 0.0, fb = 0.0;
+                gp_XYZ ga, gb;
+                on = on && DistanceAndGradient(a, x, fa, ga) && DistanceAndGradient(b, x, fb, gb) &&
+                     std::abs(fa) <= kIntersection && std::abs(fb) <= kIntersection;
+            }
+        }
+        if (on)
+            return Handle(Geom_Curve)(curve);
+    }
+    return nullptr;
+}
+
+// The parameters of the surface's point nearest `point`, by Newton's method from `uv`: for a point
+// that lies on the surface, near where the seed puts it. False where it does not settle there.
+bool SettleOn(const Handle(Geom_Surface) & surface, const gp_Pnt& point, gp_Pnt2d& uv)
+{
+    for (int iteration = 0; iteration < 12; ++iteration) {
+        gp_Pnt at;
+        gp_Vec du, dv;
+        surface->D1(uv.X(), uv.Y(), at, du, dv);
+        const gp_Vec off(point, at);
+        const double a = du.Dot(du), b = du.Dot(dv), c = dv.Dot(dv);
+        const double determinant = a * c - b * b;
+        if (!(determinant > 1e-12 * a * c))
+            return false;
+        const double ru = off.Dot(du), rv = off.Dot(dv);
+        const double stepU = (c * ru - b * rv) / determinant,
+                     stepV = (a * rv - b * ru) / determinant;
+        uv.SetCoord(uv.X() - stepU, uv.Y() - stepV);
+        if ((stepU * du + stepV * dv).Magnitude() <= 1e-12 * (1.0 + point.XYZ().Modulus()))
+            return true;
+    }
+    return false;
+}
+
+// The parameter curve on a face's surface of an edge's new spline, from the edge's old parameter
+// curve on that surface (which the face keeps): points of the new curve settled on the surface
+// from where the old parameter curve was at the same share of the edge, and a curve through them
+// at the new curve's parameters, checked between them against the new curve. `strays` gets how far
+// it strays at most. The projection of the curve onto a spline surface searches the whole surface
+// for each of its points. Null where a point does not settle or the curve strays past `allowed`.
+Handle(Geom2d_Curve)
+    SettledCurve2d(const Handle(Geom_Curve) & curve, double first, double last,
+                   const Handle(Geom_Surface) & surface, const Handle(Geom2d_Curve) & old,
+                   double oldFirst, double oldLast, double allowed, double& strays)
+{
+    for (int count : {33, 129}) {
+        Handle(TColgp_HArray1OfPnt2d) points = new TColgp_HArray1OfPnt2d(1, count);
+        Handle(TColStd_HArray1OfReal) parameters = new TColStd_HArray1OfReal(1, count);
+        gp_Vec2d carried(0.0, 0.0);  // how far the last point settled from its seed
+        for (int i = 1; i <= count; ++i) {
+            const double share = static_cast<double>(i - 1) / (count - 1);
+            const double t = first + share * (last - first);
+            const gp_Pnt2d seed = old->Value(oldFirst + share * (oldLast - oldFirst));
+            gp_Pnt2d uv = seed.Translated(carried);
+            if (!SettleOn(surface, curve->Value(t), uv))
+                return nullptr;
+            carried = gp_Vec2d(seed, uv);
+            points->SetValue(i, uv);
+            parameters->SetValue(i, t);
+        }
+        Geom2dAPI_Interpolate interpolate(points, parameters, false, Precision::PConfusion());
+        interpolate.Perform();
+        if (!interpolate.IsDone())
+            return nullptr;
+        const Handle(Geom2d_BSplineCurve) made = interpolate.Curve();
+        strays = 0.0;
+        for (int i = 1; i < count; ++i) {
+            for (double share : {0.0, 0.25, 0.5, 0.75}) {
+                const double t = parameters->Value(i) +
+                                 share * (parameters->Value(i + 1) - parameters->Value(i));
+                const gp_Pnt2d uv = made->Value(t);
+                strays = std::max(strays, curve->Value(t).Distance(surface->Value(uv.X(), uv.Y())));
+            }
+        }
+        if (strays <= allowed)
+            return Handle(Geom2d_Curve)(made);
+    }
+    return nullptr;
 }
 
 // The surface's normal at a point of its parameters, also where its first derivatives give none
@@ -657,6 +944,24 @@ Handle(Geom_Curve) FaceSurfaceModification::CarriedCurve(const Handle(Geom_Curve
     return moved;
 }
 
+bool FaceSurfaceModification::Within(const gp_Pnt& point, const TopoDS_Shape& face,
+                                     const TopoDS_Vertex& vertex, double allowed) const
+{
+    const Handle(Geom_Surface) surface = SurfaceOf(face);
+    if (surface->IsKind(STANDARD_TYPE(Geom_BSplineSurface))) {
+        gp_Pnt2d uv;
+        try {
+            uv = BRep_Tool::Parameters(vertex, TopoDS::Face(face));
+        } catch (const Standard_Failure&) {
+            return DistanceToSurface(point, surface) <= allowed;
+        }
+        if (SettleOn(surface, point, uv) &&
+            surface->Value(uv.X(), uv.Y()).Distance(point) <= allowed)
+            return true;
+    }
+    return DistanceToSurface(point, surface) <= allowed;
+}
+
 void FaceSurfaceModification::MapAround()
 {
     // Only an edge or a vertex of a changed face can get a new curve or point, and only an edge
@@ -711,6 +1016,43 @@ int FaceSurfaceModification::Prepare(std::string& detail)
         if (error != ErrorNone)
             return error;
     }
+    // An edge that followed its surfaces' meeting from its old curve may end short of where a
+    // vertex went: it is made again by the intersector, and its vertices found again with it.
+    for (int i = 1; i <= m_edgeFaces.Extent(); ++i) {
+        const TopoDS_Edge& edge = TopoDS::Edge(m_edgeFaces.FindKey(i));
+        EdgeData* data = m_edges.ChangeSeek(edge);
+        if (data == nullptr || !data->followed)
+            continue;
+        TopoDS_Vertex ends[2];
+        TopExp::Vertices(edge, ends[0], ends[1]);
+        bool reached = true;
+        for (const TopoDS_Vertex& end : ends) {
+            double parameter = 0.0, off = 0.0;
+            reached = reached && ProjectOnCurve(PointOf(end), data->curve, parameter, off) &&
+                      off <= EndAllowance(edge, end);
+        }
+        if (reached)
+            continue;
+        double first = 0.0, last = 0.0;
+        const Handle(Geom_Curve) old = BRep_Tool::Curve(edge, first, last);
+        gp_Pnt middle;
+        gp_Vec tangent;
+        old->D1(0.5 * (first + last), middle, tangent);
+        const Handle(Geom_Curve) curve = Intersected(m_edgeFaces(i), old, middle);
+        if (curve.IsNull()) {
+            detail = "two neighbouring faces would no longer meet";
+            return ErrorTopologyChangeNeeded;
+        }
+        data->curve = RunningAs(curve, middle, tangent);
+        data->followed = false;
+        for (const TopoDS_Vertex& end : ends) {
+            m_points.UnBind(end);
+            m_tolerances.UnBind(end);
+            const int error = PrepareVertex(end, detail);
+            if (error != ErrorNone)
+                return error;
+        }
+    }
     // Every edge that gets a new curve or has a vertex that moves needs its new range.
     for (int i = 1; i <= m_edgeFaces.Extent(); ++i) {
         const TopoDS_Edge& edge = TopoDS::Edge(m_edgeFaces.FindKey(i));
@@ -744,7 +1086,7 @@ Handle(Geom_Curve) FaceSurfaceModification::Intersected(const TopTools_ListOfSha
     // it is given, and on the boundless domain of a cone or a torus that search need not end. A
     // line or a conic found is taken whole.
     GeomAPI_IntSS intersection(BoundedSurfaceOf(faces.First()), BoundedSurfaceOf(faces.Last()),
-                               1e-7);
+                               kIntersection);
     if (!intersection.IsDone())
         return nullptr;
     Handle(Geom_Curve) curve;
@@ -861,6 +1203,19 @@ int FaceSurfaceModification::PrepareEdge(const TopoDS_Edge& edge, std::string& d
         double distance = 0.0;
         if (!data.curve.IsNull() && CommonOffset(faces, distance))
             data.slack = SmoothSlack(BRep_Tool::Tolerance(edge), distance);
+        if (data.curve.IsNull()) {
+            // A spline edge that does not close follows where the surfaces meet near it.
+            TopoDS_Vertex start, end;
+            TopExp::Vertices(edge, start, end);
+            const Handle(Geom_Curve) basis = Untrimmed(old);
+            if (!basis->IsKind(STANDARD_TYPE(Geom_Line)) &&
+                !basis->IsKind(STANDARD_TYPE(Geom_Conic)) && !old->IsPeriodic() &&
+                !start.IsSame(end)) {
+                data.curve = FollowedMeeting(SurfaceOf(faces.First()), SurfaceOf(faces.Last()), old,
+                                             first, last);
+                data.followed = !data.curve.IsNull();
+            }
+        }
         if (data.curve.IsNull())
             data.curve = Intersected(faces, old, oldMiddle);
         if (data.curve.IsNull()) {
@@ -982,7 +1337,7 @@ int FaceSurfaceModification::PrepareVertex(const TopoDS_Vertex& vertex, std::str
         // library's own offset extends the faces around the one it moves.
         const auto onFaces = [&] {
             for (const TopoDS_Shape& face : faces)
-                if (DistanceToSurface(point, SurfaceOf(face)) > allowed)
+                if (!Within(point, face, vertex, allowed))
                     return false;
             return true;
         };
@@ -1021,7 +1376,7 @@ int FaceSurfaceModification::PrepareVertex(const TopoDS_Vertex& vertex, std::str
         return ErrorTopologyChangeNeeded;
     }
     for (const TopoDS_Shape& face : faces) {
-        if (DistanceToSurface(point, SurfaceOf(face)) > allowed) {
+        if (!Within(point, face, vertex, allowed)) {
             detail = "the faces around a vertex would no longer meet in one point";
             return ErrorTopologyChangeNeeded;
         }
@@ -1233,7 +1588,21 @@ Standard_Boolean FaceSurfaceModification::NewCurve2d(const TopoDS_Edge& E, const
         return Standard_True;
     }
     double reached = 0.0;
-    C = GeomProjLib::Curve2d(data->curve, range->first, range->last, surface, reached);
+    // On a spline surface that keeps its parameters and does not close, the parameter curve of a
+    // spline edge with two ends is settled from its old one, within what the edge's tolerance
+    // holds. The handle may come in filled.
+    C.Nullify();
+    const Handle(Geom_Curve) basis = Untrimmed(data->curve);
+    TopoDS_Vertex start, end;
+    TopExp::Vertices(E, start, end);
+    if ((face == nullptr || face->sameParameters) && !old.IsNull() && !start.IsSame(end) &&
+        surface->IsKind(STANDARD_TYPE(Geom_BSplineSurface)) && !surface->IsUClosed() &&
+        !surface->IsVClosed() && !basis->IsKind(STANDARD_TYPE(Geom_Line)) &&
+        !basis->IsKind(STANDARD_TYPE(Geom_Conic)) && !basis->IsClosed())
+        C = SettledCurve2d(data->curve, range->first, range->last, surface, old, pf, pl,
+                           std::max(kIntersection, Tol), reached);
+    if (C.IsNull())
+        C = GeomProjLib::Curve2d(data->curve, range->first, range->last, surface, reached);
     if (C.IsNull()) {
         m_failed = true;
         return Standard_False;

@@ -88,6 +88,7 @@ private:
         TopoDS_Shape carrier;
         double tolerance = 0.0;  // how far the new curve lies off its faces' new surfaces
         double slack = 0.0;      // how far its ends may lie off it: faces met all but smoothly
+        bool followed = false;   // its surfaces' meeting followed from the old curve
     };
     struct EdgeRange {
         double first = 0.0;
@@ -110,6 +111,11 @@ private:
     // it still lies on the one that stays; null otherwise (the surfaces must be intersected).
     Handle(Geom_Curve) CarriedCurve(const Handle(Geom_Curve) & old,
                                     const TopTools_ListOfShape& faces, TopoDS_Shape& carrier) const;
+    // Whether the point lies within `allowed` of the face's new surface. On a spline surface it is
+    // first settled from where the vertex lay on the face: a search of the whole surface is needed
+    // only where it is not found near enough there.
+    bool Within(const gp_Pnt& point, const TopoDS_Shape& face, const TopoDS_Vertex& vertex,
+                double allowed) const;
     // The faces are all offset by one distance, given back in `distance`.
     bool CommonOffset(const TopTools_ListOfShape& faces, double& distance) const;
     // The edge between two faces offset by one distance that meet smoothly along it, carried to

@@ -9,9 +9,13 @@
 #include "fixtures/FixtureShapes.h"
 
 #include <BRepAdaptor_Surface.hxx>
+#include <BRepAlgoAPI_Common.hxx>
+#include <BRepAlgoAPI_Cut.hxx>
 #include <BRepAlgoAPI_Fuse.hxx>
 #include <BRepBuilderAPI_MakeFace.hxx>
+#include <BRepCheck_Analyzer.hxx>
 #include <BRepGProp.hxx>
+#include <BRepPrimAPI_MakeBox.hxx>
 #include <BRepPrimAPI_MakeCone.hxx>
 #include <BRepPrimAPI_MakeCylinder.hxx>
 #include <BRepPrimAPI_MakeSphere.hxx>
@@ -281,6 +285,73 @@ TEST(FaceMove, TiltedPlateTopMeetsTheHoleInAnEllipse)
     const TopoDS_Face hole = CurvedFaces(plate).front();
     EXPECT_EQ(result.history.Find(hole)->fate, Fate::FateModified);
     EXPECT_NEAR(CylinderRadius(ProductFace(result.history, hole)), 2.0, 1e-12);
+}
+
+// A ring (a torus about z, radii 10 and 3) below a plane tilted about x and short of the plane
+// x = 4: the tilted plane meets the tube along curves the intersector gives as splines, and meets
+// the other plane and the tube at vertices.
+TopoDS_Shape TiltedCutRing()
+{
+    const gp_Dir normal(0.0, std::sin(0.3), std::cos(0.3));
+    const gp_Dir across(1.0, 0.0, 0.0);
+    const gp_Vec up(normal), side(across), ahead(normal.Crossed(across));
+    const gp_Pnt top(0.0, 0.0, 1.0);
+    const TopoDS_Shape below = BRepPrimAPI_MakeBox(
+        gp_Ax2(top.Translated(-50.0 * side - 50.0 * ahead - 100.0 * up), normal, across), 100.0,
+        100.0, 100.0);
+    const TopoDS_Shape ring = BRepPrimAPI_MakeTorus(gp_Ax2(), 10.0, 3.0);
+    const TopoDS_Shape cut = BRepAlgoAPI_Common(ring, below);
+    return BRepAlgoAPI_Cut(cut, Box(100.0, 100.0, 100.0, gp_Pnt(4.0, -50.0, -50.0)));
+}
+
+// The plane moved along its normal meets the tube along new curves that lie on both surfaces all
+// along them, past where the old curves ended.
+TEST(FaceMove, ATiltedPlaneMovedAcrossARingMeetsTheTubeWhereItShould)
+{
+    const gp_Dir normal(0.0, std::sin(0.3), std::cos(0.3));
+    const TopoDS_Shape ring = TiltedCutRing();
+    for (double lift : {0.2, -0.3}) {
+        SCOPED_TRACE(lift);
+        std::vector<FaceChange> changes;
+        for (TopExp_Explorer it(ring, TopAbs_FACE); it.More(); it.Next()) {
+            const TopoDS_Face& face = TopoDS::Face(it.Current());
+            if (BRepAdaptor_Surface(face).GetType() == GeomAbs_Plane &&
+                OutwardNormal(face).Angle(normal) < 1e-9)
+                changes.push_back(
+                    Move(face, Translation(0.0, lift * normal.Y(), lift * normal.Z())));
+        }
+        ASSERT_FALSE(changes.empty());
+        const Result result = ChangeFaces(ring, changes);
+        ASSERT_TRUE(result.ok) << result.detail;
+        EXPECT_TRUE(BRepCheck_Analyzer(result.shape).IsValid());
+        // Every edge of the moved plane on the tube lies on both, all along it.
+        const gp_Pln moved(gp_Pnt(0.0, 0.0, 1.0).Translated(lift * gp_Vec(normal)), normal);
+        int onTube = 0;
+        TopTools_IndexedDataMapOfShapeListOfShape edgeFaces;
+        TopExp::MapShapesAndAncestors(result.shape, TopAbs_EDGE, TopAbs_FACE, edgeFaces);
+        for (int i = 1; i <= edgeFaces.Extent(); ++i) {
+            bool plane = false, tube = false;
+            for (const TopoDS_Shape& face : edgeFaces(i)) {
+                BRepAdaptor_Surface surface(TopoDS::Face(face));
+                plane = plane || (surface.GetType() == GeomAbs_Plane &&
+                                  surface.Plane().Axis().IsParallel(moved.Axis(), 1e-9));
+                tube = tube || surface.GetType() == GeomAbs_Torus;
+            }
+            if (!plane || !tube)
+                continue;
+            ++onTube;
+            double first = 0.0, last = 0.0;
+            const Handle(Geom_Curve) curve =
+                BRep_Tool::Curve(TopoDS::Edge(edgeFaces.FindKey(i)), first, last);
+            for (int k = 0; k <= 200; ++k) {
+                const gp_Pnt p = curve->Value(first + (last - first) * k / 200.0);
+                const double across = std::hypot(p.X(), p.Y()) - 10.0;
+                EXPECT_LT(moved.Distance(p), 1e-6);
+                EXPECT_LT(std::abs(std::hypot(across, p.Z()) - 3.0), 1e-6);
+            }
+        }
+        EXPECT_GT(onTube, 0);
+    }
 }
 
 // One hole moved on a plate of nine: the history lists the hole and the top and bottom its
