@@ -828,21 +828,19 @@ BodyPtr BuildReplacedRecord(Session& session, const BodyPtr& oldRecord, const To
         }
         releasedTags = std::move(dropped);
     }
-    std::vector<SortedMap<int, BodyGeom>::value_type> geoms;
-    geoms.reserve(old.geoms.size() + made.size());
-    for (const auto& entry : old.geoms) {
-        if (releasedTags.Contains(entry.first))
-            continue;
-        geoms.push_back(entry);
-        if (movedPoints.empty())
-            continue;
-        auto moved = movedPoints.find(entry.first);
-        if (moved != movedPoints.end())
-            geoms.back().second.data.point = moved->second;
+    // The old record's geometry, shared chunk by chunk: only the chunks of the geometry that
+    // goes, moves or comes are the new record's own.
+    body->geoms = old.geoms;
+    for (const Released& gone : released)
+        if (releasedTags.Contains(gone.tag))
+            body->geoms.erase(gone.tag);
+    for (const auto& moved : std::as_const(movedPoints)) {
+        auto at = body->geoms.find(moved.first);
+        if (at != body->geoms.end())
+            at->second.data.point = moved.second;
     }
     for (auto& entry : made)
-        geoms.push_back(std::move(entry));
-    body->geoms.TakeSorted(std::move(geoms));
+        body->geoms.insert(std::move(entry));
     body->geomKeys = keys;
     return body;
 }

@@ -50,14 +50,13 @@ void InstallBody(PartitionState& state, const BodyPtr& body)
         for (const auto& fin : old.fins)
             if (!body->fins.count(fin.first))
                 state.subOwner.erase(fin.first);
-    // Both geometry maps run in tag order: walked side by side.
-    auto now = body->geoms.begin();
-    for (const auto& geom : old.geoms) {
-        while (now != body->geoms.end() && now->first < geom.first)
-            ++now;
-        if (now == body->geoms.end() || now->first != geom.first)
-            state.subOwner.erase(geom.first);
-    }
+    // The geometry that went, and (below) the geometry that came; the old record's geometry that
+    // stays is the body's in the index already.
+    std::vector<int> cameGeoms;
+    SortedMap<int, BodyGeom>::Differences(
+        old.geoms, body->geoms,
+        [&](const std::pair<int, BodyGeom>& gone) { state.subOwner.erase(gone.first); },
+        [&](const std::pair<int, BodyGeom>& came) { cameGeoms.push_back(came.first); });
     auto own = [&](int entity) {
         auto owner = state.subOwner.View().find(entity);
         if (owner == state.subOwner.View().end() || owner->second != tag)
@@ -69,14 +68,8 @@ void InstallBody(PartitionState& state, const BodyPtr& body)
     if (!sameFins)
         for (const auto& fin : body->fins)
             own(fin.first);
-    // The old record's geometry is the body's in the index already: only the new is entered.
-    auto had = old.geoms.begin();
-    for (const auto& geom : body->geoms) {
-        while (had != old.geoms.end() && had->first < geom.first)
-            ++had;
-        if (had == old.geoms.end() || had->first != geom.first)
-            own(geom.first);
-    }
+    for (int geom : cameGeoms)
+        own(geom);
     state.bodies[tag] = body;
 }
 

@@ -257,6 +257,64 @@ TEST_F(BodyStoreTest, TheRecordsTagMapsAnswerAsMaps)
     EXPECT_EQ(sorted.count(300), 0u);
     EXPECT_THROW(sorted.at(1), std::out_of_range);
     EXPECT_EQ(sorted.begin()->first, 3);
+
+    // Copies changed apart answer as std::map copies changed alike, through insertions before,
+    // between and after the entries, erasures that empty whole chunks, and changes of values; and
+    // the differences between a copy and its source are what the maps give.
+    std::map<int, int> reference;
+    std::vector<std::pair<int, int>> many;
+    for (int tag = 10; tag < 4000; tag += 2) {
+        many.emplace_back(tag, tag);
+        reference.emplace(tag, tag);
+    }
+    brennik::SortedMap<int, int> source;
+    source.TakeSorted(std::move(many));
+    brennik::SortedMap<int, int> changed = source;
+    std::map<int, int> changedReference = reference;
+    for (int tag : {1, 5, 11, 2001, 2003, 3999, 5000, 5001, 4}) {
+        EXPECT_TRUE(changed.insert({tag, -tag}));
+        changedReference.emplace(tag, -tag);
+    }
+    EXPECT_FALSE(changed.insert({12, 0}));
+    for (int tag = 1101; tag < 1260; tag += 2) {  // more than a chunk's worth into one
+        EXPECT_TRUE(changed.insert({tag, 0}));
+        changedReference.emplace(tag, 0);
+    }
+    for (int tag = 1500; tag < 1800; tag += 2) {
+        EXPECT_TRUE(changed.erase(tag));
+        changedReference.erase(tag);
+    }
+    EXPECT_FALSE(changed.erase(1500));
+    EXPECT_FALSE(changed.erase(3));
+    changed.at(20) = 7;
+    changedReference[20] = 7;
+    changed.find(3000)->second = 8;
+    changedReference[3000] = 8;
+    for (const auto* maps : {&reference, &changedReference}) {
+        const brennik::SortedMap<int, int>& map = maps == &reference ? source : changed;
+        ASSERT_EQ(map.size(), maps->size());
+        using Entries = std::vector<std::pair<int, int>>;
+        EXPECT_EQ(Entries(map.begin(), map.end()), Entries(maps->begin(), maps->end()));
+        for (int tag = 0; tag < 5100; ++tag) {
+            const auto it = map.find(tag);
+            ASSERT_EQ(it != map.end(), maps->count(tag) == 1) << tag;
+            if (it != map.end()) {
+                ASSERT_EQ(it->second, maps->at(tag)) << tag;
+            }
+        }
+    }
+    std::vector<int> onlySource, onlyChanged, expectSource, expectChanged;
+    brennik::SortedMap<int, int>::Differences(
+        source, changed, [&](const std::pair<int, int>& e) { onlySource.push_back(e.first); },
+        [&](const std::pair<int, int>& e) { onlyChanged.push_back(e.first); });
+    for (const auto& entry : reference)
+        if (!changedReference.count(entry.first))
+            expectSource.push_back(entry.first);
+    for (const auto& entry : changedReference)
+        if (!reference.count(entry.first))
+            expectChanged.push_back(entry.first);
+    EXPECT_EQ(onlySource, expectSource);
+    EXPECT_EQ(onlyChanged, expectChanged);
 }
 
 // The record's index of tags by shape answers as a map of shapes does (orientation aside, the

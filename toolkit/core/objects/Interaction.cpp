@@ -173,6 +173,7 @@ void Interaction::CopyState(const Interaction& from)
     m_features = from.m_features;
     m_facePatterns = from.m_facePatterns;
     m_references = from.m_references;
+    m_referenceMapDerived.reset();
     m_sections = from.m_sections;
     m_virtualVertices = from.m_virtualVertices;
     m_rules = from.m_rules;

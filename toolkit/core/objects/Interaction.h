@@ -10,6 +10,7 @@
 #include "core/rollback/SavedState.h"
 
 #include <map>
+#include <memory>
 #include <set>
 #include <string>
 #include <utility>
@@ -88,6 +89,17 @@ public:
     const std::vector<Rule*>& GetRules() const { return m_rules; }
     const std::vector<FoundData*>& GetFoundData() const { return m_foundData; }
     const ReferenceMultimap& GetReferenceMap() const { return m_references; }
+    // What a layer above derives from the reference map alone, kept with the interaction until
+    // the map next changes (null then): a call that changes no reference does not derive it
+    // again from every reference the interaction holds.
+    const std::shared_ptr<const void>& GetReferenceMapDerived() const
+    {
+        return m_referenceMapDerived;
+    }
+    void SetReferenceMapDerived(std::shared_ptr<const void> derived) const
+    {
+        m_referenceMapDerived = std::move(derived);
+    }
     void AddReferenceToEntityMap(int entity, Instance* instance, Reference* reference);
     void RemoveReferenceFromEntityMap(int entity, Instance* instance, Reference* reference);
     void FindReferencesOnEntity(int entity, Instance* instance,
@@ -311,6 +323,7 @@ private:
     std::vector<Feature*> m_features;
     std::vector<FacePattern*> m_facePatterns;
     ReferenceMultimap m_references;
+    mutable std::shared_ptr<const void> m_referenceMapDerived;
     std::vector<Section*> m_sections;
     std::vector<VirtualVertex*> m_virtualVertices;
     std::vector<Rule*> m_rules;

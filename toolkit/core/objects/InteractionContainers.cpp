@@ -126,6 +126,7 @@ void Interaction::AddReferenceToEntityMap(int entity, Instance* instance, Refere
         if (it->second == reference)
             return;
     ObjectModified(this);
+    m_referenceMapDerived.reset();
     m_references.insert(std::make_pair(key, reference));
 }
 
@@ -135,6 +136,7 @@ void Interaction::RemoveReferenceFromEntityMap(int entity, Instance* instance, R
     for (auto it = range.first; it != range.second; ++it)
         if (it->second == reference) {
             ObjectModified(this);
+            m_referenceMapDerived.reset();
             m_references.erase(it);
             return;
         }

@@ -143,22 +143,42 @@ bool Model::CollectReferences()
 {
     if (!m_interaction)
         return true;
-    // Every reference once, in tag order (a sorted vector: no tree of them to build and free).
-    std::vector<Reference*> references;
-    references.reserve(m_interaction->GetReferenceMap().size());
-    for (const auto& entry : m_interaction->GetReferenceMap())
-        references.push_back(entry.second);
-    const TaggedEntityPtrLessThan less;
-    std::stable_sort(references.begin(), references.end(), less);
-    references.erase(std::unique(references.begin(), references.end(),
-                                 [&](Reference* a, Reference* b) { return !less(a, b); }),
-                     references.end());
-    for (Reference* reference : references)
-        m_referencesByEntity.emplace_back(reference->GetEntityTag(), reference);
+    // Every reference once, by entity and in tag order: derived from the interaction's map
+    // once, and kept with it until the map changes.
+    using Collected = std::vector<EntityReference>;
+    auto collected =
+        std::static_pointer_cast<const Collected>(m_interaction->GetReferenceMapDerived());
+    if (!collected) {
+        std::vector<Reference*> references;
+        references.reserve(m_interaction->GetReferenceMap().size());
+        for (const auto& entry : m_interaction->GetReferenceMap())
+            references.push_back(entry.second);
+        const TaggedEntityPtrLessThan less;
+        std::stable_sort(references.begin(), references.end(), less);
+        references.erase(std::unique(references.begin(), references.end(),
+                                     [&](Reference* a, Reference* b) { return !less(a, b); }),
+                         references.end());
+        auto made = std::make_shared<Collected>();
+        made->reserve(references.size());
+        for (Reference* reference : references)
+            made->emplace_back(reference->GetEntityTag(), reference);
+        std::stable_sort(
+            made->begin(), made->end(),
+            [](const EntityReference& a, const EntityReference& b) { return a.first < b.first; });
+        m_interaction->SetReferenceMapDerived(made);
+        collected = std::move(made);
+    }
+    if (!m_referencesByEntity || m_referencesByEntity->empty()) {
+        m_referencesByEntity = std::move(collected);
+        return true;
+    }
     // Stable: each entity's references stay in tag order, after any collected before.
+    auto merged = std::make_shared<Collected>(*m_referencesByEntity);
+    merged->insert(merged->end(), collected->begin(), collected->end());
     std::stable_sort(
-        m_referencesByEntity.begin(), m_referencesByEntity.end(),
+        merged->begin(), merged->end(),
         [](const EntityReference& a, const EntityReference& b) { return a.first < b.first; });
+    m_referencesByEntity = std::move(merged);
     return true;
 }
 
@@ -166,8 +186,11 @@ std::pair<std::vector<Model::EntityReference>::const_iterator,
           std::vector<Model::EntityReference>::const_iterator>
 Model::ReferencesOn(int tag) const
 {
+    static const std::vector<EntityReference> s_none;
+    const std::vector<EntityReference>& collected =
+        m_referencesByEntity ? *m_referencesByEntity : s_none;
     return std::equal_range(
-        m_referencesByEntity.begin(), m_referencesByEntity.end(), EntityReference(tag, nullptr),
+        collected.begin(), collected.end(), EntityReference(tag, nullptr),
         [](const EntityReference& a, const EntityReference& b) { return a.first < b.first; });
 }
 
@@ -186,7 +209,10 @@ bool Model::TagReferencedEntities(const std::vector<int>& changed)
     // (A changed tag of 0 stands for the topology owned by no body, which only the walk finds.)
     std::vector<int> entities;
     if (changedBodies.empty() || changedBodies.count(0)) {
-        for (auto entry = m_referencesByEntity.cbegin(); entry != m_referencesByEntity.cend();
+        static const std::vector<EntityReference> s_none;
+        const std::vector<EntityReference>& byEntity =
+            m_referencesByEntity ? *m_referencesByEntity : s_none;
+        for (auto entry = byEntity.cbegin(); entry != byEntity.cend();
              entry = ReferencesOn(entry->first).second) {
             bool isTopology = false;
             if (IsEntity(entry->first) &&

@@ -14,6 +14,7 @@
 
 #include <functional>
 #include <map>
+#include <memory>
 #include <set>
 #include <vector>
 
@@ -194,10 +195,11 @@ private:
     int m_trackingAttDef = 0;
     std::set<int> m_taggedBodies;
     // The collected references by the entity each is on: sorted by entity, an entity's
-    // references in tag order. One array sorted once, rather than a tree of lists, since every
-    // reference of the interaction is collected again for each call.
+    // references in tag order. One array sorted once, rather than a tree of lists, shared with
+    // the interaction (which keeps it for the next call while its references stay as they are):
+    // changes of the references during the call do not reach it.
     using EntityReference = std::pair<int, Reference*>;
-    std::vector<EntityReference> m_referencesByEntity;
+    std::shared_ptr<const std::vector<EntityReference>> m_referencesByEntity;
     // The collected references on an entity, as a range of m_referencesByEntity.
     std::pair<std::vector<EntityReference>::const_iterator,
               std::vector<EntityReference>::const_iterator>

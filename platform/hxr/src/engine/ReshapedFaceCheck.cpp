@@ -22,10 +22,12 @@
 #include <Geom_Plane.hxx>
 #include <Geom_Surface.hxx>
 #include <Geom_TrimmedCurve.hxx>
+#include <NCollection_DataMap.hxx>
 #include <Precision.hxx>
 #include <TopExp.hxx>
 #include <TopExp_Explorer.hxx>
 #include <TopTools_MapOfShape.hxx>
+#include <TopTools_OrientedShapeMapHasher.hxx>
 #include <TopoDS.hxx>
 #include <TopoDS_Edge.hxx>
 #include <TopoDS_Face.hxx>
@@ -39,6 +41,7 @@
 #include <cmath>
 #include <functional>
 #include <limits>
+#include <memory>
 #include <utility>
 #include <vector>
 
@@ -374,6 +377,66 @@ void ExtentsOf(const TopoDS_Face& face, const gp_Pln* plane, const std::vector<T
             boxes[k] = ExtentOf(face, plane, wires[k]);
 }
 
+// The extents of wires of a face kept from the face it replaces (as ExtentsOf gives them), each
+// read once for as long as the faces laid out lie on the same surface at the same place: every
+// step of a drag starts from the same body and rebuilds the same face, keeping the same wires,
+// so that a face with many holes, of which a step changes a few, is not read through all the
+// others at each step. A wire's extent is its edges' alone, in the surface's parameters; the
+// wire is held by the cache, so no other wire takes its address.
+void KeptExtentsOf(const TopoDS_Face& face, const gp_Pln* plane,
+                   const std::vector<TopoDS_Shape>& wires, std::vector<Box>& boxes)
+{
+    struct Cache {
+        Handle(Geom_Surface) surface;
+        TopLoc_Location location;
+        TopAbs_Orientation orientation = TopAbs_FORWARD;
+        NCollection_DataMap<TopoDS_Shape, Box, TopTools_OrientedShapeMapHasher> extents;
+    };
+    // A few faces' (a step changes the faces at both ends of a hole), the one used last first.
+    constexpr size_t kFaces = 4;
+    thread_local std::vector<std::unique_ptr<Cache>> caches;
+    TopLoc_Location location;
+    const Handle(Geom_Surface)& surface = BRep_Tool::Surface(face, location);
+    size_t at = 0;
+    while (at < caches.size() &&
+           (caches[at]->surface != surface || !caches[at]->location.IsEqual(location) ||
+            caches[at]->orientation != face.Orientation()))
+        ++at;
+    if (at == caches.size()) {
+        if (caches.size() < kFaces)
+            caches.push_back(std::make_unique<Cache>());
+        at = caches.size() - 1;
+        caches[at]->extents.Clear();
+        caches[at]->surface = surface;
+        caches[at]->location = location;
+        caches[at]->orientation = face.Orientation();
+    }
+    std::rotate(caches.begin(), caches.begin() + static_cast<std::ptrdiff_t>(at),
+                caches.begin() + static_cast<std::ptrdiff_t>(at) + 1);
+    Cache& cache = *caches.front();
+    if (cache.extents.Extent() > 4 * static_cast<int>(wires.size()) + 64)
+        cache.extents.Clear();
+    boxes.assign(wires.size(), Box());
+    std::vector<TopoDS_Shape> unread;
+    std::vector<size_t> unreadAt;
+    for (size_t k = 0; k < wires.size(); ++k) {
+        if (const Box* known = cache.extents.Seek(wires[k])) {
+            boxes[k] = *known;
+        } else {
+            unread.push_back(wires[k]);
+            unreadAt.push_back(k);
+        }
+    }
+    if (unread.empty())
+        return;
+    std::vector<Box> read;
+    ExtentsOf(face, plane, unread, read);
+    for (size_t i = 0; i < unread.size(); ++i) {
+        boxes[unreadAt[i]] = read[i];
+        cache.extents.Bind(unread[i], read[i]);
+    }
+}
+
 // Lays out the wires of a changed face that the change can have brought into conflict: the
 // holes it changed, the outer boundary, and each wire it kept (the same wire as before, so
 // valid against every other kept wire, the face having been valid) whose extent comes near a
@@ -440,7 +503,7 @@ bool LayOutChangedPart(const TopoDS_Face& source, const TopoDS_Face& face,
     }
     const size_t changed = wires.size();
     std::vector<Box> boxes;
-    ExtentsOf(face, plane, kept, boxes);
+    KeptExtentsOf(face, plane, kept, boxes);
     size_t outer = kept.size();
     for (size_t k = 0; k < kept.size(); ++k) {
         extent.Add(boxes[k]);

@@ -170,6 +170,11 @@ TEST_F(FaceChangeCallTest, RecordsMadeFromTheReplacedEntitiesAreTheRecordsOfAWho
          [] { return brennik::build::PlateWithManyHoles(9); },
          [](int body) { return CurvedFaces(body)[4]; },
          {{false, 0.5, 0, 0}, {true, -0.2, 0, 0}, {false, -0.5, 0, 0}}},
+        // Geometry over several of the record's chunks, the hole's in the middle ones.
+        {"a hole amid many moved, widened and moved back",
+         [] { return brennik::build::PlateWithManyHoles(36); },
+         [](int body) { return CurvedFaces(body)[20]; },
+         {{false, 0.5, 0, 0}, {true, -0.2, 0, 0}, {false, -0.5, 0, 0}}},
         {"the plate's top raised twice",
          [] { return brennik::build::PlateWithManyHoles(9); },
          [](int body) { return FaceAt(body, gp_Dir(0, 0, 1), gp_Pnt(0, 0, 2)); },
