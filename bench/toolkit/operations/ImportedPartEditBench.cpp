@@ -11,7 +11,8 @@
 // holds it; QEL_IMPORTED_FACES sets how many planar faces of a part are dragged (24);
 // QEL_IMPORTED_REASONS=1 has the add-on's debug report kept over each drag and each refusal
 // counted with the reason the report's last failure gives (=2: printed with its part and face);
-// QEL_IMPORTED_STEPS=1 prints each drag's step times with its part and face.
+// QEL_IMPORTED_STEPS=1 prints each drag's step times with its part and face (and an applied
+// drag's volume after it).
 // Beside each drag, the geometry library's offset of that face alone by each distance the drag
 // reaches from the start (the first step's, the later steps'): where it makes a valid solid at
 // every one, the drag is one the geometry can follow. Per part and overall the share of those
@@ -168,6 +169,8 @@ void ImportedPartDrags(benchmark::State& state)
                                         drag.firstMs);
                             for (double ms : drag.laterStepsMs)
                                 std::printf(" %.2f", ms);
+                            if (drag.outcome == "applied")
+                                std::printf("; volume %.17g", drag.volume);
                             std::printf("\n");
                         }
                         Add(tally[held], drag, reason, follows[face]);

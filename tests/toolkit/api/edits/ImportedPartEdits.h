@@ -51,6 +51,7 @@ struct ImportedDrag {
     double laterMs = 0.0;              // the mean of the later steps
     std::vector<double> laterStepsMs;  // each later step, processor time
     double movedBy = 0.0;              // how far the face's plane moved along its normal
+    double volume = 0.0;               // the body's after an applied drag, before the roll-back
 };
 
 // The calling thread's processor time with that of the child processes a call ran steps in and
@@ -188,6 +189,7 @@ public:
             drag.laterMs += ms / static_cast<double>(drag.laterStepsMs.size());
         if (drag.outcome == "applied") {
             drag.movedBy = PlaneOffset(face, normal, point) - before;
+            drag.volume = Volume();
             drag.movedAsAsked = std::fabs(drag.movedBy - by) <= 1e-6 * std::max(1.0, by);
             drag.relationsHeld =
                 !heldBefore || DebugCheckInteractionRelations(m_interaction, &result);
