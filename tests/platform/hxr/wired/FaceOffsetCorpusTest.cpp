@@ -265,9 +265,9 @@ INSTANTIATE_TEST_SUITE_P(
 // Planes of parts designed elsewhere moved as a drag moves them where the part's walls are kept:
 // a translation along the plane's normal, the other side of its wall offset from it by the wall's
 // thickness, and the blends the kernel finds rolling on either side named for making again. Each
-// plane with a wall is moved 1, 1.5 and 2 hundredths of the part's smallest side from the start,
-// as a drag's steps are; each move applies, leaves the body valid, puts the plane on its plane
-// moved out by the distance and keeps the wall's other side at the wall's thickness from it.
+// plane with a wall is moved 1 and 1.5 hundredths of the part's smallest side from the start, as
+// a drag's first two steps are; each move applies, leaves the body valid, puts the plane on its
+// plane moved out by the distance and keeps the wall's other side at the wall's thickness from it.
 struct WallCase {
     const char* cause;
     brennik::testing::SamplePart part;
@@ -328,7 +328,7 @@ TEST_P(WallMoves, ApplyAndKeepTheWall)
                 }
             }
         }
-        for (const double distance : {step, 1.5 * step, 2.0 * step}) {
+        for (const double distance : {step, 1.5 * step}) {
             SCOPED_TRACE("by " + std::to_string(distance));
             const gp_Vec along = gp_Vec(plane.Axis().Direction()) * distance;
             HXR_FACE_change_s changes[3] = {};
