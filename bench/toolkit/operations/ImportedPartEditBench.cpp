@@ -4,14 +4,16 @@
 // three later steps; after a mark, rolled back after), first with no relations and then with the
 // relations a find over the part gives held. Per part and variant the outcome counts (applied,
 // each refusal, faults, roll-backs that did not give the body back, applied drags that put the
-// face elsewhere or broke a relation) and the processor times of the first step (median and
+// face elsewhere, broke a relation or left a body the geometry library's check fails, of a part
+// it passes) and the processor times of the first step (median and
 // longest) and of each later step (median and longest). Goals: no edit past 1 s up to 350 faces; a
 // first step within 200 ms and a later step within 33 ms up to 350 faces; no fault.
 // QEL_IMPORTED_PART (a part's name as the tests print it) narrows the run to parts whose name
 // holds it; QEL_IMPORTED_FACES sets how many planar faces of a part are dragged (24);
 // QEL_IMPORTED_REASONS=1 has the add-on's debug report kept over each drag and each refusal
 // counted with the reason the report's last failure gives (=2: printed with its part and face);
-// QEL_IMPORTED_STEPS=1 prints each drag's step times with its part and face.
+// QEL_IMPORTED_STEPS=1 prints each drag's step times with its part and face (and an applied
+// drag's volume after it).
 // Beside each drag, the geometry library's offset of that face alone by each distance the drag
 // reaches from the start (the first step's, the later steps'): where it makes a valid solid at
 // every one, the drag is one the geometry can follow. Per part and overall the share of those
@@ -41,7 +43,7 @@ using QEL::testing::ImportedPart;
 
 struct Tally {
     std::map<std::string, int> outcomes, reasons;
-    int faults = 0, unrestored = 0, misplaced = 0, broken = 0;
+    int faults = 0, unrestored = 0, misplaced = 0, broken = 0, invalid = 0;
     std::vector<double> first, later;
     // Drags the library's offset of the face follows at every distance, those of them applied,
     // and the refusals among them by outcome and reason.
@@ -64,9 +66,9 @@ std::string Print(const Tally& tally)
         return ms.empty() ? 0.0 : *std::max_element(ms.begin(), ms.end());
     };
     std::snprintf(line, sizeof(line),
-                  "; faults %d, unrestored %d, misplaced %d, broken %d; first %.1f ms (longest "
-                  "%.1f), later %.2f ms (longest %.2f)",
-                  tally.faults, tally.unrestored, tally.misplaced, tally.broken,
+                  "; faults %d, unrestored %d, misplaced %d, broken %d, invalid %d; first %.1f ms "
+                  "(longest %.1f), later %.2f ms (longest %.2f)",
+                  tally.faults, tally.unrestored, tally.misplaced, tally.broken, tally.invalid,
                   tally.first.empty() ? 0.0 : Median(tally.first), longest(tally.first),
                   tally.later.empty() ? 0.0 : Median(tally.later), longest(tally.later));
     text += line;
@@ -98,6 +100,7 @@ void Add(Tally& tally, const ImportedDrag& drag, const std::string& reason, bool
     tally.unrestored += !drag.restored;
     tally.misplaced += !drag.movedAsAsked;
     tally.broken += !drag.relationsHeld;
+    tally.invalid += !drag.valid;
     tally.first.push_back(drag.firstMs);
     tally.later.insert(tally.later.end(), drag.laterStepsMs.begin(), drag.laterStepsMs.end());
 }
@@ -130,6 +133,9 @@ void ImportedPartDrags(benchmark::State& state)
                     BQ_SESSION_stop();
                     continue;
                 }
+                // Applied drags of a part the library's check passes are held to it too.
+                if (hxr::reference::ValidSolid(part.body))
+                    part.check = [](int body) { return hxr::reference::ValidSolid(body); };
                 const std::vector<int> planes = part.PlanarFaces(faces);
                 // The library's offsets of each face, on the part as it came in.
                 std::map<int, bool> follows;
@@ -168,6 +174,9 @@ void ImportedPartDrags(benchmark::State& state)
                                         drag.firstMs);
                             for (double ms : drag.laterStepsMs)
                                 std::printf(" %.2f", ms);
+                            if (drag.outcome == "applied")
+                                std::printf("; volume %.17g%s", drag.volume,
+                                            drag.valid ? "" : " (invalid)");
                             std::printf("\n");
                         }
                         Add(tally[held], drag, reason, follows[face]);

@@ -946,14 +946,53 @@ bool MotionAlongNormal(const FaceChange& change, double& distance)
     return (moved - outward * distance).Magnitude() <= Precision::Confusion();
 }
 
+// The motion that puts a plane offset from another plane by `distance` along that plane's
+// outward normal where the change asks, when the reference is moved by a motion that keeps the
+// two parallel: the translation along its normal onto the reference's moved plane offset by the
+// distance. So it moves with its reference as one wall.
+bool MovesWithReference(const FaceChange& change, const std::vector<FaceChange>& asked,
+                        gp_Trsf& motion)
+{
+    if (change.kind != Kind::FaceChangeOffset || change.referenceFace.IsNull() ||
+        change.face.ShapeType() != TopAbs_FACE || change.referenceFace.ShapeType() != TopAbs_FACE)
+        return false;
+    const auto reference = std::find_if(asked.begin(), asked.end(), [&](const FaceChange& c) {
+        return c.face.IsSame(change.referenceFace);
+    });
+    if (reference == asked.end() || reference->kind != Kind::FaceChangeTransform)
+        return false;
+    const TopoDS_Face& face = TopoDS::Face(change.face);
+    const TopoDS_Face& referenceFace = TopoDS::Face(change.referenceFace);
+    BRepAdaptor_Surface surface(face, false), referenceSurface(referenceFace, false);
+    if (surface.GetType() != GeomAbs_Plane || referenceSurface.GetType() != GeomAbs_Plane)
+        return false;
+    gp_Vec outward(referenceSurface.Plane().Axis().Direction());
+    if (referenceFace.Orientation() == TopAbs_REVERSED)
+        outward.Reverse();
+    const gp_Pln target = referenceSurface.Plane()
+                              .Transformed(reference->motion)
+                              .Translated(outward.Transformed(reference->motion) * change.distance);
+    const gp_Pln plane = surface.Plane();
+    if (!plane.Axis().IsParallel(target.Axis(), Precision::Angular()))
+        return false;
+    const gp_Vec normal(plane.Axis().Direction());
+    motion = gp_Trsf();
+    motion.SetTranslation(normal * gp_Vec(plane.Location(), target.Location()).Dot(normal));
+    return true;
+}
+
 // The change without the blends it was to make again, so that the faces changed carry the faces
-// they meet smoothly (the blends beside them among them); with `offsets`, each plane moved along
-// its normal is offset instead. Empty when the change makes no blend again, changes a face other
-// than by a new surface, or (with `offsets`) moves no plane along its normal.
-std::vector<FaceChange> WithoutReblends(const std::vector<FaceChange>& asked, bool offsets)
+// they meet smoothly (the blends beside them among them); with `partners`, each plane offset from
+// a moved plane it lies parallel to (a wall's other side) is moved with it instead, so that it
+// carries the faces it meets smoothly too; with `offsets`, each plane moved along its normal is
+// offset instead. Empty when the change makes no blend again, changes a face other than by a new
+// surface, (with `partners`) moves no plane with its reference, or (with `offsets`) moves no plane
+// along its normal.
+std::vector<FaceChange> WithoutReblends(const std::vector<FaceChange>& asked, bool offsets,
+                                        bool partners)
 {
     std::vector<FaceChange> kept;
-    bool reblends = false, turned = false;
+    bool reblends = false, turned = false, withReference = false;
     for (const FaceChange& change : asked) {
         if (change.kind == Kind::FaceChangeReblend) {
             reblends = true;
@@ -962,13 +1001,22 @@ std::vector<FaceChange> WithoutReblends(const std::vector<FaceChange>& asked, bo
         if (!IsSurfaceChange(change.kind))
             return {};
         kept.push_back(change);
+        gp_Trsf motion;
+        if (partners && MovesWithReference(change, asked, motion)) {
+            kept.back().kind = Kind::FaceChangeTransform;
+            kept.back().referenceFace.Nullify();
+            kept.back().motion = motion;
+            withReference = true;
+        }
         double distance = 0.0;
-        if (offsets && MotionAlongNormal(change, distance)) {
+        if (offsets && MotionAlongNormal(kept.back(), distance)) {
             kept.back().kind = Kind::FaceChangeOffset;
             kept.back().distance = distance;
             turned = true;
         }
     }
+    if (partners && !withReference)
+        return {};
     // Offsets asked are offsets already: nothing is new to try.
     return reblends && (turned || !offsets) ? kept : std::vector<FaceChange>{};
 }
@@ -1120,11 +1168,13 @@ Result ChangeFaces(const TopoDS_Shape& body, const std::vector<FaceChange>& aske
     if (!result.ok && result.error != ErrorBadArgument && !PastLimit()) {
         // First each moved face carries the faces it meets smoothly by its motion, then, should
         // that fail, each face moved along its normal is offset instead and carries them by the
-        // offset.
-        for (const bool offsets : {false, true}) {
+        // offset. Should both fail, the other side of a wall offset from a moved face is moved
+        // with it and carries its own smooth neighbours, by the motion and then by the offset.
+        for (const auto& [partners, offsets] :
+             {std::pair{false, false}, {false, true}, {true, false}, {true, true}}) {
             std::vector<FaceChange> carried;
             const Result made = GuardOperation([&] {
-                carried = WithoutReblends(asked, offsets);
+                carried = WithoutReblends(asked, offsets, partners);
                 named = carried.size();
                 Result ok;
                 ok.ok = !carried.empty() &&

@@ -22,6 +22,7 @@
 #include <Geom_Plane.hxx>
 #include <Geom_Surface.hxx>
 #include <Geom_TrimmedCurve.hxx>
+#include <IntRes2d_IntersectionSegment.hxx>
 #include <NCollection_DataMap.hxx>
 #include <Precision.hxx>
 #include <TopExp.hxx>
@@ -672,9 +673,25 @@ Verdict JudgeCurves(const Trace& a, const Trace& b, double gap, double near)
     Handle(Geom2d_Curve) ca = new Geom2d_TrimmedCurve(a.curve, a.first, a.last);
     Handle(Geom2d_Curve) cb = new Geom2d_TrimmedCurve(b.curve, b.first, b.last);
     Geom2dAPI_InterCurveCurve intersection(ca, cb, gap);
-    if (intersection.NbSegments() > 0)
-        return Verdict::Invalid;
     Verdict verdict = Verdict::Valid;
+    // Two pieces of one curve end to end (arcs of one circle parted by a vertex) are given a
+    // stretch in common that has no length, at the end they share: they touch there and overlap
+    // nowhere. A stretch with length, or a closed curve's whole round, is an overlap.
+    for (int i = 1; i <= intersection.NbSegments(); ++i) {
+        const IntRes2d_IntersectionSegment& common = intersection.Intersector().Segment(i);
+        if (!common.HasFirstPoint() || !common.HasLastPoint())
+            return Verdict::Invalid;
+        const gp_Pnt2d from = common.FirstPoint().Value(), to = common.LastPoint().Value();
+        const gp_Pnt2d middle = ca->Value(
+            0.5 * (common.FirstPoint().ParamOnFirst() + common.LastPoint().ParamOnFirst()));
+        if (from.Distance(to) > gap || from.Distance(middle) > gap)
+            return Verdict::Invalid;
+        const Verdict contact = JudgeContact(from, a, b, gap, near);
+        if (contact == Verdict::Invalid)
+            return contact;
+        if (contact == Verdict::Unsure)
+            verdict = contact;
+    }
     for (int i = 1; i <= intersection.NbPoints(); ++i) {
         const Verdict contact = JudgeContact(intersection.Point(i), a, b, gap, near);
         if (contact == Verdict::Invalid)

@@ -262,6 +262,118 @@ INSTANTIATE_TEST_SUITE_P(
                     {3, 10, 12}}),
     [](const ::testing::TestParamInfo<CarriedCase>& info) { return info.param.cause; });
 
+// Planes of parts designed elsewhere moved as a drag moves them where the part's walls are kept:
+// a translation along the plane's normal, the other side of its wall offset from it by the wall's
+// thickness, and the blends the kernel finds rolling on either side named for making again. Each
+// plane with a wall is moved 1 and 1.5 hundredths of the part's smallest side from the start, as
+// a drag's first two steps are; each move applies, leaves the body valid, puts the plane on its
+// plane moved out by the distance and keeps the wall's other side at the wall's thickness from it.
+struct WallCase {
+    const char* cause;
+    brennik::testing::SamplePart part;
+};
+
+void PrintTo(const WallCase& c, std::ostream* os) { *os << c.cause; }
+
+class WallMoves : public FaceOffsetCorpusTest, public ::testing::WithParamInterface<WallCase> {};
+
+// The face's plane with its outward normal.
+gp_Pln OutwardPlane(int face)
+{
+    const TopoDS_Face shape = TopoDS::Face(brennik::store::ShapeOf(face));
+    gp_Pln plane = BRepAdaptor_Surface(shape).Plane();
+    if (shape.Orientation() == TopAbs_REVERSED)
+        plane.SetAxis(plane.Axis().Reversed());
+    return plane;
+}
+
+TEST_P(WallMoves, ApplyAndKeepTheWall)
+{
+    const int body = brennik::testing::LoadSamplePart(GetParam().part);
+    ASSERT_NE(body, 0);
+    const double step = 1e-2 * hxr::engine::SmallestExtent(brennik::store::ShapeOf(body));
+    int partition = 0, mark = 0;
+    BQ_ENTITY_ask_partition(body, &partition);
+    BQ_PARTITION_make_pmark(partition, &mark);
+    const std::string report = ReportFile();
+    int walls = 0;
+    for (int face : Faces(body)) {
+        if (BRepAdaptor_Surface(TopoDS::Face(brennik::store::ShapeOf(face))).GetType() !=
+            GeomAbs_Plane)
+            continue;
+        int kind = HXR_SHELL_KIND_none, n = 0;
+        int* found = nullptr;
+        double thickness = 0.0;
+        HXR_FACE_find_shell_partners(face, &kind, &n, &found, &thickness);
+        const std::vector<int> partners(found, found + n);
+        BQ_MEMORY_free(found);
+        if (kind == HXR_SHELL_KIND_none || partners.empty())
+            continue;
+        SCOPED_TRACE("face " + std::to_string(face));
+        ++walls;
+        const gp_Pln plane = OutwardPlane(face);
+        std::vector<gp_Pln> sides;
+        std::vector<int> faces = {face}, indices = {0};
+        for (int partner : partners) {
+            sides.push_back(OutwardPlane(partner));
+            faces.push_back(partner);
+            indices.push_back(1);
+        }
+        const std::vector<int> wall = faces;
+        for (int side : wall) {
+            for (int blend : DependentBlends(side)) {
+                if (std::find(faces.begin(), faces.end(), blend) == faces.end()) {
+                    faces.push_back(blend);
+                    indices.push_back(2);
+                }
+            }
+        }
+        for (const double distance : {step, 1.5 * step}) {
+            SCOPED_TRACE("by " + std::to_string(distance));
+            const gp_Vec along = gp_Vec(plane.Axis().Direction()) * distance;
+            HXR_FACE_change_s changes[3] = {};
+            changes[0].change = HXR_CHANGE_transform;
+            changes[0].transform = Translation(along.X(), along.Y(), along.Z());
+            const HXR_FACE_change_offset_o_s fromFace{1, face};
+            changes[1].change = HXR_CHANGE_offset;
+            changes[1].offset = -thickness;
+            changes[1].options = &fromFace;
+            const HXR_FACE_change_reblend_o_s keep{1, 0.0, HXR_REBLEND_default};
+            changes[2].change = HXR_CHANGE_reblend;
+            changes[2].options = &keep;
+            HXR_DEBUG_report_start(report.c_str(), nullptr);
+            const int code =
+                HXR_FACE_change(static_cast<int>(faces.size()), faces.data(), indices.data(), 3,
+                                changes, 1e-6, nullptr, &m_tracking);
+            HXR_ENTITY_track_r_f(&m_tracking);
+            HXR_DEBUG_report_stop(nullptr);
+            ASSERT_EQ(code, HXR_ERROR_none) << hxr::testing::ReportedReason(report);
+            EXPECT_TRUE(BRepCheck_Analyzer(brennik::store::ShapeOf(body)).IsValid());
+            const gp_Pln asked = plane.Translated(along);
+            EXPECT_NEAR(asked.Distance(OutwardPlane(face).Location()), 0.0, 1e-9);
+            for (size_t i = 0; i < partners.size(); ++i) {
+                const gp_Pln now = OutwardPlane(partners[i]);
+                EXPECT_TRUE(now.Axis().IsParallel(sides[i].Axis(), 1e-12));
+                EXPECT_NEAR(now.Distance(asked.Location()), thickness, 1e-9);
+            }
+            BQ_PMARK_goto_2(mark, nullptr, nullptr, nullptr, nullptr, nullptr, nullptr, nullptr);
+        }
+    }
+    std::remove(report.c_str());
+    EXPECT_GT(walls, 0);
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Causes, WallMoves,
+    ::testing::Values(
+        // Blends on the wall's other side run on smoothly into faces that stay: the other side is
+        // moved with the plane, and carries them as the plane carries its own.
+        WallCase{"OtherSideCarriesItsBlends", {"MODERN_Exhaust_1.brep", 0, 14}},
+        // A face beside the wall bounded by two arcs of one circle end to end: they touch where
+        // they meet and cross nowhere.
+        WallCase{"ArcsOfOneCircleEndToEnd", {"Motor-c.brep", 16, 17}}),
+    [](const ::testing::TestParamInfo<WallCase>& info) { return info.param.cause; });
+
 class SamplePartOffsets : public FaceOffsetCorpusTest,
                           public ::testing::WithParamInterface<brennik::testing::SamplePart> {};
 

@@ -27,6 +27,7 @@
 #include <algorithm>
 #include <chrono>
 #include <cmath>
+#include <functional>
 #include <limits>
 #include <map>
 #include <set>
@@ -51,6 +52,8 @@ struct ImportedDrag {
     double laterMs = 0.0;              // the mean of the later steps
     std::vector<double> laterStepsMs;  // each later step, processor time
     double movedBy = 0.0;              // how far the face's plane moved along its normal
+    double volume = 0.0;               // the body's after an applied drag, before the roll-back
+    bool valid = true;                 // an applied drag's body, by `ImportedPart::check`
 };
 
 // The calling thread's processor time with that of the child processes a call ran steps in and
@@ -188,6 +191,8 @@ public:
             drag.laterMs += ms / static_cast<double>(drag.laterStepsMs.size());
         if (drag.outcome == "applied") {
             drag.movedBy = PlaneOffset(face, normal, point) - before;
+            drag.volume = Volume();
+            drag.valid = !check || check(body);
             drag.movedAsAsked = std::fabs(drag.movedBy - by) <= 1e-6 * std::max(1.0, by);
             drag.relationsHeld =
                 !heldBefore || DebugCheckInteractionRelations(m_interaction, &result);
@@ -209,6 +214,9 @@ public:
     }
 
     int body = 0;
+    // Whether a body an applied drag left is sound, when given (a benchmark holds it to the
+    // geometry library's check).
+    std::function<bool(int)> check;
     std::vector<int> faces;
     std::map<int, int> reference;  // face -> reference
     // The part's volume now.
