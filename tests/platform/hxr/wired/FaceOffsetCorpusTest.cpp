@@ -63,7 +63,21 @@ std::pair<int, int> Shares(const CorpusPart& part)
     return {library, both};
 }
 
-class FaceOffsetCorpusTest : public WiredTest {};
+class FaceOffsetCorpusTest : public WiredTest {
+protected:
+    // A face change of `faces`, what stopped it written to `report`.
+    int ReportedChange(std::vector<int>& faces, std::vector<int>& indices,
+                       HXR_FACE_change_s* changes, int count, const std::string& report)
+    {
+        HXR_DEBUG_report_start(report.c_str(), nullptr);
+        const int code =
+            HXR_FACE_change(static_cast<int>(faces.size()), faces.data(), indices.data(), count,
+                            changes, 1e-6, nullptr, &m_tracking);
+        HXR_ENTITY_track_r_f(&m_tracking);
+        HXR_DEBUG_report_stop(nullptr);
+        return code;
+    }
+};
 
 // A face that meets its neighbours smoothly (a blend's supports, the blends of a chain, a
 // blended corner) cannot be offset alone: its neighbours no longer meet its offset. They go with
@@ -213,13 +227,7 @@ TEST_P(CarriedBlends, MoveWhereTheLibraryOffsetFollows)
             const HXR_FACE_change_reblend_o_s keep{1, 0.0, HXR_REBLEND_default};
             changes[1].change = HXR_CHANGE_reblend;
             changes[1].options = &keep;
-            HXR_DEBUG_report_start(report.c_str(), nullptr);
-            const int code =
-                HXR_FACE_change(static_cast<int>(faces.size()), faces.data(), indices.data(), 2,
-                                changes, 1e-6, nullptr, &m_tracking);
-            HXR_ENTITY_track_r_f(&m_tracking);
-            HXR_DEBUG_report_stop(nullptr);
-            return code;
+            return ReportedChange(faces, indices, changes, 2, report);
         };
         // The move of one step, then, as a drag's later step does from the same start, of two:
         // the second goes straight to carrying the blends and moves the face by its own length.
@@ -341,12 +349,7 @@ TEST_P(WallMoves, ApplyAndKeepTheWall)
             const HXR_FACE_change_reblend_o_s keep{1, 0.0, HXR_REBLEND_default};
             changes[2].change = HXR_CHANGE_reblend;
             changes[2].options = &keep;
-            HXR_DEBUG_report_start(report.c_str(), nullptr);
-            const int code =
-                HXR_FACE_change(static_cast<int>(faces.size()), faces.data(), indices.data(), 3,
-                                changes, 1e-6, nullptr, &m_tracking);
-            HXR_ENTITY_track_r_f(&m_tracking);
-            HXR_DEBUG_report_stop(nullptr);
+            const int code = ReportedChange(faces, indices, changes, 3, report);
             ASSERT_EQ(code, HXR_ERROR_none) << hxr::testing::ReportedReason(report);
             EXPECT_TRUE(BRepCheck_Analyzer(brennik::store::ShapeOf(body)).IsValid());
             const gp_Pln asked = plane.Translated(along);
