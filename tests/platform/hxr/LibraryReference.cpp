@@ -91,11 +91,27 @@ bool EndsInTime(const TopoDS_Shape& shape, const std::function<void()>& run)
     return engine::TryApart(LimitFor(shape), run) != engine::Trial::PastLimit;
 }
 
+}  // namespace
+
+struct MadeShape {
+    TopoDS_Shape shape;
+};
+
+namespace {
+
+double FineVolumeOf(const TopoDS_Shape& shape)
+{
+    GProp_GProps props;
+    BRepGProp::VolumeProperties(shape, props, 1e-9);
+    return props.Mass();
+}
+
 void Judge(const TopoDS_Shape& shape, LibraryOutcome& outcome)
 {
     outcome.made = !shape.IsNull();
     if (!outcome.made)
         return;
+    outcome.shape = std::make_shared<const MadeShape>(MadeShape{shape});
     bool solid = false;
     for (TopExp_Explorer it(shape, TopAbs_SOLID); it.More(); it.Next())
         solid = true;
@@ -363,6 +379,13 @@ double BlendRadius(int face)
         return surface.Torus().MinorRadius();
     return 0.0;
 }
+
+double FineVolume(const LibraryOutcome& outcome)
+{
+    return outcome.shape ? FineVolumeOf(outcome.shape->shape) : 0.0;
+}
+
+double FineVolume(int body) { return FineVolumeOf(brennik::store::ShapeOf(body)); }
 
 bool ValidSolid(int body, double* volume)
 {

@@ -4,10 +4,13 @@
 // in its source alone. Nothing here changes a body: the library works on the body's shape.
 #pragma once
 
+#include <memory>
 #include <vector>
 
 namespace hxr {
 namespace reference {
+
+struct MadeShape;
 
 // What one run of a library algorithm gave.
 struct LibraryOutcome {
@@ -15,6 +18,7 @@ struct LibraryOutcome {
     bool valid = false;    // ...and the library's own check finds it a valid solid
     double volume = 0.0;   // of the shape made
     double seconds = 0.0;  // processor time of the algorithm alone
+    std::shared_ptr<const MadeShape> shape;  // the shape made, for measuring it again
 };
 
 // The body's blends as the add-on recognises them (a cylinder or torus tangent to exactly two
@@ -43,6 +47,12 @@ double BlendRadius(int face);
 
 // Whether the body is a solid the library's check finds valid; its volume.
 bool ValidSolid(int body, double* volume = nullptr);
+// The volume of the shape the library made, or of the body, integrated to 1e-9 of itself. The
+// plain measure integrates a face at a fixed number of points, so two equal solids whose faces
+// carry different parameter curves can measure a few millionths apart; this one tells them
+// apart from solids that really differ. 0 when nothing was made.
+double FineVolume(const LibraryOutcome& outcome);
+double FineVolume(int body);
 // The calling thread's processor time and that of the child processes it has waited for (an
 // add-on call tries a step that may not end in one), in seconds.
 double ThreadSeconds();

@@ -37,11 +37,18 @@ struct SamplePartEdit {
     bool changed = false;  // ...that is what was asked: the faces gone, or the new radius
     double volume = 0.0;
     double seconds = 0.0;
+    // Both volumes integrated finely, where the plain measures disagree.
+    double fineVolume = 0.0, libraryFineVolume = 0.0;
 
-    // Both volumes agree to `relative` of the library's.
+    // Both volumes agree to `relative` of the library's, by the plain measure or, where that
+    // disagrees, by the fine one.
     bool VolumesEqual(double relative = 1e-6) const
     {
-        return std::fabs(volume - library.volume) <= relative * std::fabs(library.volume);
+        const auto agree = [relative](double ours, double theirs) {
+            return std::fabs(ours - theirs) <= relative * std::fabs(theirs);
+        };
+        return agree(volume, library.volume) ||
+               (libraryFineVolume != 0.0 && agree(fineVolume, libraryFineVolume));
     }
 };
 
@@ -74,6 +81,10 @@ void RunBeside(int interaction, int body, int mark, SamplePartEdit& edit, Call c
     if (edit.applied) {
         edit.valid = hxr::reference::ValidSolid(body, &edit.volume);
         edit.changed = asked();
+        if (edit.valid && edit.library.valid && !edit.VolumesEqual()) {
+            edit.fineVolume = hxr::reference::FineVolume(body);
+            edit.libraryFineVolume = hxr::reference::FineVolume(edit.library);
+        }
     }
     ResultType result = ResultTypeOk;
     RollToMark(interaction, mark, &result);
