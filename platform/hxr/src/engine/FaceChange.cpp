@@ -7,6 +7,7 @@
 #include "engine/FaceRegion.h"
 #include "engine/FaceSurfaceModification.h"
 #include "engine/HistoryRecorder.h"
+#include "engine/KeptMarks.h"
 #include "engine/ReshapeRebuild.h"
 #include "engine/ShapeChecks.h"
 
@@ -36,7 +37,6 @@
 #include <TopoDS_Compound.hxx>
 #include <TopoDS_Edge.hxx>
 #include <TopoDS_Iterator.hxx>
-#include <TopoDS_TShape.hxx>
 #include <TopoDS_Vertex.hxx>
 #include <gp_Pln.hxx>
 #include <gp_Pnt.hxx>
@@ -196,41 +196,6 @@ int SurfaceFromReference(const TopoDS_Face& face, const TopoDS_Face& reference,
     surface = OrientedReplacement(face, target, targetNormal.Dot(outward) > 0.0);
     return ErrorNone;
 }
-
-// The library's general modifier and its taper mark entities of the shape they are given (as
-// modified and no longer checked, or as checked) even where they leave them as they were: those
-// are the body's own, shared with the result and with what a roll-back restores, so their marks
-// go back to what they were once the algorithm is done, on every way out.
-class KeptMarks {
-public:
-    explicit KeptMarks(const TopoDS_Shape& shape)
-    {
-        TopTools_IndexedMapOfShape all;
-        TopExp::MapShapes(shape, all);
-        m_marks.reserve(static_cast<size_t>(all.Extent()));
-        for (int i = 1; i <= all.Extent(); ++i) {
-            const Handle(TopoDS_TShape)& entity = all(i).TShape();
-            m_marks.push_back({entity, entity->Checked(), entity->Modified()});
-        }
-    }
-    ~KeptMarks()
-    {
-        for (const Mark& mark : m_marks) {
-            mark.entity->Modified(mark.modified);
-            mark.entity->Checked(mark.checked);
-        }
-    }
-    KeptMarks(const KeptMarks&) = delete;
-    KeptMarks& operator=(const KeptMarks&) = delete;
-
-private:
-    struct Mark {
-        Handle(TopoDS_TShape) entity;
-        bool checked;
-        bool modified;
-    };
-    std::vector<Mark> m_marks;
-};
 
 // The face of the body rebuilt from its region face after the change: the wires the region
 // left out stay as they were, the others are the region face's rebuilt ones.
@@ -398,7 +363,6 @@ int ChangeSurfaces(const TopoDS_Shape& body, const std::vector<FaceChange>& chan
     const TopoDS_Shape input = region.whole ? shape : TopoDS_Shape(region.compound);
     if (region.whole && (error = prepared(input, modification)) != ErrorNone)
         return error;
-    const KeptMarks marks(input);
     BRepTools_Modifier modifier(input, modification);
     if (!modifier.IsDone() || modification->HasFailed()) {
         detail = "the changed faces could not be rebuilt";
@@ -511,7 +475,6 @@ int TaperFaces(const TopoDS_Shape& body, const std::vector<FaceChange>& changes,
         })) {
         return ErrorNone;
     }
-    const KeptMarks marks(shape);
     BRepOffsetAPI_DraftAngle draft(shape);
     for (const FaceChange& change : changes) {
         if (change.kind != Kind::FaceChangeTaper)
@@ -1064,6 +1027,7 @@ std::vector<FaceChange> WithoutReblends(const std::vector<FaceChange>& asked, bo
 Result ChangeFaces(const TopoDS_Shape& body, const std::vector<FaceChange>& asked,
                    const FaceNeighbours* neighbours)
 {
+    const KeptMarks marks(body);
     std::string detail;
     const int invalid = CheckRequests(body, asked, detail);
     if (invalid != ErrorNone)

@@ -60,12 +60,23 @@ std::string Marks(const TopoDS_Shape& body)
     return out.str();
 }
 
+// Marks every entity of the body checked, as a part read from a file may carry them: made here,
+// they start unchecked, and a change that unchecks them would not show.
+void MarkChecked(const TopoDS_Shape& body)
+{
+    TopTools_IndexedMapOfShape all;
+    TopExp::MapShapes(body, all);
+    for (int i = 1; i <= all.Extent(); ++i)
+        all(i).TShape()->Checked(true);
+}
+
 class InputUntouched : public testing::TestWithParam<OperationCase> {};
 
 TEST_P(InputUntouched, TheGivenBodyKeepsItsGeometryAndTolerances)
 {
     const OperationCase& c = GetParam();
     const TopoDS_Shape body = c.make();
+    MarkChecked(body);
     const std::string before = Fingerprint(body);
     const std::string marks = Marks(body);
     c.run(body);
