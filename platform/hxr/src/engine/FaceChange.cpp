@@ -7,6 +7,7 @@
 #include "engine/FaceRegion.h"
 #include "engine/FaceSurfaceModification.h"
 #include "engine/HistoryRecorder.h"
+#include "engine/KeptMarks.h"
 #include "engine/ReshapeRebuild.h"
 #include "engine/ShapeChecks.h"
 
@@ -1026,6 +1027,7 @@ std::vector<FaceChange> WithoutReblends(const std::vector<FaceChange>& asked, bo
 Result ChangeFaces(const TopoDS_Shape& body, const std::vector<FaceChange>& asked,
                    const FaceNeighbours* neighbours)
 {
+    const KeptMarks marks(body);
     std::string detail;
     const int invalid = CheckRequests(body, asked, detail);
     if (invalid != ErrorNone)

@@ -2,6 +2,7 @@
 
 #include "engine/FaceDelete.h"
 #include "engine/HistoryRecorder.h"
+#include "engine/KeptMarks.h"
 #include "engine/ShapeChecks.h"
 
 #include <BRepBuilderAPI_Copy.hxx>
@@ -101,6 +102,7 @@ Result CopyFaces(const TopoDS_Shape& body, const std::vector<TopoDS_Shape>& face
 
 Result CutFaces(const TopoDS_Shape& body, const std::vector<TopoDS_Shape>& faces)
 {
+    const KeptMarks marks(body);
     Result copied = CopyFaces(body, faces);
     if (!copied.ok)
         return copied;

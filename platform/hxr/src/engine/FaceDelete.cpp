@@ -4,6 +4,7 @@
 #include "engine/CallLimit.h"
 #include "engine/CarriedShape.h"
 #include "engine/HistoryRecorder.h"
+#include "engine/KeptMarks.h"
 #include "engine/LocalBlendRemoval.h"
 #include "engine/LocalFaceDelete.h"
 #include "engine/ReshapedFaceCheck.h"
@@ -343,6 +344,7 @@ int RemoveFaces(const TopoDS_Shape& body, const std::vector<TopoDS_Shape>& faces
 
 Result DeleteFaces(const TopoDS_Shape& body, const std::vector<TopoDS_Shape>& faces)
 {
+    const KeptMarks marks(body);
     std::string detail;
     if (!AllFacesOfBody(body, faces, detail))
         return Result::Failure(ErrorBadArgument, detail);

@@ -1,6 +1,7 @@
-// Every operation works on a copy: the body it is given keeps its geometry and its
-// tolerances whether the operation succeeds or fails (OCCT algorithms may otherwise
-// raise tolerances of the shapes they are given in place).
+// Every operation works on a copy: the body it is given keeps its geometry, its
+// tolerances and the marks of its entities whether the operation succeeds or fails (OCCT
+// algorithms may otherwise raise tolerances of the shapes they are given in place, or mark
+// entities the result shares with them as modified or checked).
 #include "engine/BlendOps.h"
 #include "engine/BodyHollow.h"
 #include "engine/BodyPaste.h"
@@ -9,7 +10,12 @@
 #include "engine/FaceDelete.h"
 #include "fixtures/EngineFixtures.h"
 
+#include <TopExp.hxx>
+#include <TopTools_IndexedMapOfShape.hxx>
+#include <TopoDS_TShape.hxx>
+
 #include <functional>
+#include <sstream>
 
 #include <gtest/gtest.h>
 
@@ -42,15 +48,40 @@ FaceChange Change(const TopoDS_Shape& face, FaceChangeKind kind)
     return change;
 }
 
+// Whether each entity of the body is marked checked and modified: an entity the result shares
+// with the body is the body's own, and a mark changed on it changes what a roll-back gives back.
+std::string Marks(const TopoDS_Shape& body)
+{
+    TopTools_IndexedMapOfShape all;
+    TopExp::MapShapes(body, all);
+    std::ostringstream out;
+    for (int i = 1; i <= all.Extent(); ++i)
+        out << all(i).TShape()->Checked() << all(i).TShape()->Modified();
+    return out.str();
+}
+
+// Marks every entity of the body checked, as a part read from a file may carry them: made here,
+// they start unchecked, and a change that unchecks them would not show.
+void MarkChecked(const TopoDS_Shape& body)
+{
+    TopTools_IndexedMapOfShape all;
+    TopExp::MapShapes(body, all);
+    for (int i = 1; i <= all.Extent(); ++i)
+        all(i).TShape()->Checked(true);
+}
+
 class InputUntouched : public testing::TestWithParam<OperationCase> {};
 
 TEST_P(InputUntouched, TheGivenBodyKeepsItsGeometryAndTolerances)
 {
     const OperationCase& c = GetParam();
     const TopoDS_Shape body = c.make();
+    MarkChecked(body);
     const std::string before = Fingerprint(body);
+    const std::string marks = Marks(body);
     c.run(body);
     EXPECT_EQ(Fingerprint(body), before);
+    EXPECT_EQ(Marks(body), marks);
 }
 
 INSTANTIATE_TEST_SUITE_P(
