@@ -47,6 +47,7 @@
 #include <cmath>
 #include <limits>
 #include <memory>
+#include <optional>
 #include <utility>
 
 namespace hxr::engine {
@@ -363,6 +364,8 @@ int ChangeSurfaces(const TopoDS_Shape& body, const std::vector<FaceChange>& chan
     const TopoDS_Shape input = region.whole ? shape : TopoDS_Shape(region.compound);
     if (region.whole && (error = prepared(input, modification)) != ErrorNone)
         return error;
+    // The modifier walks every entity of what it is given: keeping their marks costs no more.
+    const KeptMarks marks(input);
     BRepTools_Modifier modifier(input, modification);
     if (!modifier.IsDone() || modification->HasFailed()) {
         detail = "the changed faces could not be rebuilt";
@@ -475,6 +478,7 @@ int TaperFaces(const TopoDS_Shape& body, const std::vector<FaceChange>& changes,
         })) {
         return ErrorNone;
     }
+    const KeptMarks marks(shape);
     BRepOffsetAPI_DraftAngle draft(shape);
     for (const FaceChange& change : changes) {
         if (change.kind != Kind::FaceChangeTaper)
@@ -1027,7 +1031,13 @@ std::vector<FaceChange> WithoutReblends(const std::vector<FaceChange>& asked, bo
 Result ChangeFaces(const TopoDS_Shape& body, const std::vector<FaceChange>& asked,
                    const FaceNeighbours* neighbours)
 {
-    const KeptMarks marks(body);
+    // Taking blends off and making them again runs the library's blending and healing over the
+    // body, which mark its entities; a change without blends keeps to its faces.
+    std::optional<KeptMarks> marks;
+    if (std::any_of(asked.begin(), asked.end(), [](const FaceChange& change) {
+            return change.kind == Kind::FaceChangeReblend;
+        }))
+        marks.emplace(body);
     std::string detail;
     const int invalid = CheckRequests(body, asked, detail);
     if (invalid != ErrorNone)
