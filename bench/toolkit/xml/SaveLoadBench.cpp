@@ -5,10 +5,13 @@
 // that of parsing the tree alone; the exponent run fits how save and load grow from the
 // smallest to the largest size. Beside them, the kernel's own transmit and receive of the same
 // bodies, one at a time as a save and a load do it, measured alone: the floor of save and load
-// as long as every body goes through the kernel's codec.
+// as long as every body goes through the kernel's codec. Last, the lookups by entity id a load
+// makes, alone (the kernel's share hides them in a load of this size): their exponent shows
+// whether a lookup grows with the objects.
 #include "core/kernel/KernelFacade.h"
 #include "core/objects/Instance.h"
 #include "core/objects/Interaction.h"
+#include "core/objects/TagManager.h"
 #include "core/xml/XMLParseResult.h"
 #include "core/xml/XMLTreeNode.h"
 #include "model/references/Reference.h"
@@ -223,6 +226,41 @@ void SaveLoadExponent(benchmark::State& state)
 }
 
 BENCHMARK(SaveLoadExponent)->Iterations(1)->Unit(benchmark::kMillisecond);
+
+// Looking up every registered object by its entity id once, as a load does for each object a
+// reference or relation in the file names, in an interaction of n placed blocks (2n objects).
+double IdLookupsSeconds(int n)
+{
+    PlacedBlocks model(n);
+    QEL::TagManager* tags = model.interaction->GetTagManager();
+    std::vector<int> ids;
+    for (QEL::TaggedEntity* entity : tags->GetTaggedEntities())
+        ids.push_back(entity->GetEntityId());
+    size_t found = 0;
+    const double seconds = Seconds([&] {
+        for (int id : ids)
+            found += tags->FindTaggedEntityById(id) != nullptr;
+    });
+    return found == ids.size() ? seconds : -1;
+}
+
+// The lookups of 500 and 4,000 blocks and their growth exponent, log(t4000 / t500) / log 8: near
+// 1 when a lookup does not depend on how many objects there are, near 2 for a scan.
+void IdLookupExponent(benchmark::State& state)
+{
+    double small = 0, large = 0;
+    for (auto _ : state) {
+        small = IdLookupsSeconds(500);
+        large = IdLookupsSeconds(4000);
+    }
+    if (small <= 0 || large <= 0)
+        state.SkipWithError("an object was not found by its id");
+    state.counters["lookups_500_ms"] = small * 1e3;
+    state.counters["lookups_4000_ms"] = large * 1e3;
+    state.counters["lookup_exponent"] = std::log(large / small) / std::log(8.0);
+}
+
+BENCHMARK(IdLookupExponent)->Iterations(1)->Unit(benchmark::kMillisecond);
 
 }  // namespace
 

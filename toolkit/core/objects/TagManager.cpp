@@ -51,6 +51,8 @@ void TagManager::CopyState(const TagManager& from)
     m_entities = from.m_entities;
     m_count = from.m_count;
     m_addresses = from.m_addresses;
+    m_byId.clear();
+    m_byIdBuilt = false;
 }
 
 void TagManager::RecordModified()
@@ -87,6 +89,7 @@ void TagManager::RegisterEntity(TaggedEntity* entity)
     if (m_entities.empty() || m_entities.back().tag < tag) {
         m_entities.push_back({tag, entity});
         ++m_count;
+        IndexId(entity, entity->GetEntityId());
         return;
     }
     const size_t position = PositionOf(tag);
@@ -95,11 +98,13 @@ void TagManager::RegisterEntity(TaggedEntity* entity)
         if (!m_entities[position].entity) {
             m_entities[position].entity = entity;
             ++m_count;
+            IndexId(entity, entity->GetEntityId());
         }
         return;
     }
     m_entities.insert(m_entities.begin() + static_cast<std::ptrdiff_t>(position), {tag, entity});
     ++m_count;
+    IndexId(entity, entity->GetEntityId());
 }
 
 bool TagManager::UnregisterEntity(TaggedEntity* entity)
@@ -111,6 +116,8 @@ bool TagManager::UnregisterEntity(TaggedEntity* entity)
     const size_t position = PositionOf(tag);
     if (position < m_entities.size() && m_entities[position].tag == tag &&
         m_entities[position].entity) {
+        // The entry's holder goes, whichever object of that tag was asked to.
+        UnindexId(m_entities[position].entity, m_entities[position].entity->GetEntityId());
         m_entities[position].entity = nullptr;
         --m_count;
         Compact();
@@ -186,13 +193,82 @@ Rule* TagManager::FindRuleFromTag(int tag) const
     return DowncastEntity<Rule>(FindTaggedEntityFromTag(tag));
 }
 
+bool TagManager::HoldsEntry(const TaggedEntity* entity) const
+{
+    const int tag = TaggedEntityPtrLessThan::TagOf(entity);
+    const size_t position = PositionOf(tag);
+    return position < m_entities.size() && m_entities[position].tag == tag &&
+           m_entities[position].entity == entity;
+}
+
+void TagManager::IndexId(TaggedEntity* entity, int id)
+{
+    if (m_byIdBuilt && id != 0)
+        m_byId[id].push_back(entity);
+}
+
+void TagManager::UnindexId(TaggedEntity* entity, int id)
+{
+    if (!m_byIdBuilt || id == 0)
+        return;
+    auto found = m_byId.find(id);
+    auto held = found == m_byId.end()
+                    ? std::vector<TaggedEntity*>::iterator()
+                    : std::find(found->second.begin(), found->second.end(), entity);
+    if (found == m_byId.end() || held == found->second.end()) {
+        // Filed under another id by a change the index missed: it is dropped rather than left
+        // holding an object that may be deleted next.
+        m_byId.clear();
+        m_byIdBuilt = false;
+        return;
+    }
+    found->second.erase(held);
+    if (found->second.empty())
+        m_byId.erase(found);
+}
+
+void TagManager::BuildIdIndex() const
+{
+    m_byId.clear();
+    m_byId.reserve(m_count);
+    for (const Entry& entry : m_entities)
+        if (entry.entity && entry.entity->GetEntityId() != 0)
+            m_byId[entry.entity->GetEntityId()].push_back(entry.entity);
+    m_byIdBuilt = true;
+}
+
+void TagManager::EntityIdChanged(TaggedEntity* entity, int from, int to)
+{
+    if (!m_byIdBuilt || from == to || !HoldsEntry(entity))
+        return;
+    UnindexId(entity, from);
+    IndexId(entity, to);
+}
+
 TaggedEntity* TagManager::FindTaggedEntityById(int id) const
 {
     if (id == 0)
         return nullptr;
-    for (const Entry& entry : m_entities)
-        if (entry.entity && entry.entity->GetEntityId() == id)
-            return entry.entity;
+    if (!m_byIdBuilt)
+        BuildIdIndex();
+    for (int attempt = 0; attempt < 2; ++attempt) {
+        const auto found = m_byId.find(id);
+        if (found == m_byId.end())
+            return nullptr;
+        TaggedEntity* first = nullptr;
+        bool current = true;
+        for (TaggedEntity* entity : found->second) {
+            // Every holder is registered (a removal unindexes it), so reading it is safe; one
+            // whose id is not the one it is filed under means a change the index missed.
+            current = current && entity->GetEntityId() == id;
+            if (!first ||
+                TaggedEntityPtrLessThan::TagOf(entity) < TaggedEntityPtrLessThan::TagOf(first))
+                first = entity;
+        }
+        if (current)
+            return first;
+        BuildIdIndex();
+    }
     return nullptr;
 }
 

@@ -8,6 +8,7 @@
 #include "core/support/AddressSet.h"
 
 #include <set>
+#include <unordered_map>
 #include <vector>
 
 namespace QEL {
@@ -50,6 +51,8 @@ public:
     // Gives every object whose id an earlier object (in tag order) holds a new id above the
     // largest; returns the largest id afterwards.
     int RenumberDuplicateIds();
+    // Told by a registered object whose id changes, so that lookups by id follow it.
+    void EntityIdChanged(TaggedEntity* entity, int from, int to);
 
     // The process-wide registry of live interactions. It holds pointers only.
     static void RegisterInteraction(Interaction* interaction);
@@ -69,6 +72,13 @@ private:
     size_t PositionOf(int tag) const;
     // Drops the entries of unregistered objects once they are as many as the registered ones.
     void Compact();
+    // Whether the object holds an entry (an address may be registered without one when its tag
+    // was already taken).
+    bool HoldsEntry(const TaggedEntity* entity) const;
+    void IndexId(TaggedEntity* entity, int id);
+    void UnindexId(TaggedEntity* entity, int id);
+    // The index built afresh from the entries.
+    void BuildIdIndex() const;
 
     struct Entry {
         int tag;
@@ -86,6 +96,13 @@ private:
     size_t m_count = 0;
     // The same objects by address, so that an unknown pointer is never read to test it.
     AddressSet m_addresses;
+    // The objects holding an entry by entity id, so that a load, which looks up every
+    // reference by id, does not read every object per lookup. Built on first use, kept up to
+    // date as objects come, go or change id, and dropped when a rollback replaces the entries.
+    // Ids are not unique (a load may bring duplicates): each id holds all its objects, and a
+    // lookup answers the one of lowest tag, as a scan in tag order would.
+    mutable std::unordered_map<int, std::vector<TaggedEntity*>> m_byId;
+    mutable bool m_byIdBuilt = false;
 
     friend class SavedState<TagManager, RollableEntity>;
 };

@@ -86,7 +86,17 @@ void TaggedEntity::CopyFrom(RollableEntity* source)
 void TaggedEntity::CopyState(const TaggedEntity& from)
 {
     m_type = from.m_type;
-    m_entityId = from.m_entityId;
+    ChangeEntityId(from.m_entityId);
+}
+
+void TaggedEntity::SetEntityId(int id) { ChangeEntityId(id); }
+
+void TaggedEntity::ChangeEntityId(int id)
+{
+    const int previous = m_entityId;
+    m_entityId = id;
+    if (previous != id && m_tag != 0 && m_interaction && m_interaction->GetTagManager())
+        m_interaction->GetTagManager()->EntityIdChanged(this, previous, id);
 }
 
 void TaggedEntity::Destroy()

@@ -42,7 +42,7 @@ public:
     void SetType(ObjectType type) { m_type = type; }
     int GetEntityId() const { return m_entityId; }
     // Not recorded for rollback: used when renumbering after a load and by test hooks.
-    void SetEntityId(int id) { m_entityId = id; }
+    void SetEntityId(int id);
 
     void RecordCreated();
     void RecordModified();
@@ -72,6 +72,8 @@ private:
     // The saved state of every tagged object: type and id. The tag and the interaction are
     // the object's identity, never part of a snapshot.
     void CopyState(const TaggedEntity& from);
+    // Every change of the id goes through here, so the tag manager's lookup by id follows it.
+    void ChangeEntityId(int id);
 
     int m_tag = 0;
     Interaction* m_interaction = nullptr;

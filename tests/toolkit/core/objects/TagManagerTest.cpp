@@ -121,6 +121,54 @@ TEST_F(TagManagerTest, DuplicateIdsAreRenumberedAboveTheLargest)
     EXPECT_EQ(m_interaction->GetEntityIdCounter(), 20);
 }
 
+// Ids changed every way they change (set, renumbered, restored by a rollback), with objects
+// destroyed and created between: each lookup by id answers what a scan in tag order does,
+// duplicates included, the index having been built before the changes.
+TEST_F(TagManagerTest, IdLookupsMatchAScanThroughEveryIdChange)
+{
+    std::vector<Instance*> placed;
+    for (int i = 0; i < 10; ++i)
+        placed.push_back(PlaceBlock());
+    TagManager* tags = m_interaction->GetTagManager();
+    const auto check = [&](const char* step) {
+        const std::vector<TaggedEntity*> entities = tags->GetTaggedEntities();
+        int largest = 0;
+        for (TaggedEntity* entity : entities)
+            largest = std::max(largest, entity->GetEntityId());
+        // From the highest id down: an id taken over is asked for before the one left behind.
+        for (int id = largest + 1; id >= 0; --id) {
+            TaggedEntity* scanned = nullptr;
+            for (TaggedEntity* entity : entities)
+                if (id != 0 && entity->GetEntityId() == id) {
+                    scanned = entity;
+                    break;
+                }
+            EXPECT_EQ(tags->FindTaggedEntityById(id), scanned) << step << " id " << id;
+        }
+    };
+    check("built");
+    const int mark = m_interaction->CreateMark();
+    // Recorded, so the rollback gives the old id back through the object's saved state.
+    placed[3]->RecordModified();
+    placed[3]->SetEntityId(placed[7]->GetEntityId());
+    // An earlier object takes the id of a later one: it becomes the one found.
+    placed[1]->SetEntityId(placed[8]->GetEntityId());
+    check("set");
+    placed[1]->Destroy();
+    placed[4]->Destroy();
+    PlaceBlock()->SetEntityId(placed[3]->GetEntityId());
+    check("destroyed and created");
+    tags->RenumberDuplicateIds();
+    check("renumbered");
+    placed[9]->SetEntityId(0);
+    placed[2]->SetEntityId(1000);
+    check("set again");
+    m_interaction->RollToMark(mark);
+    check("rolled back");
+    placed[5]->SetEntityId(placed[0]->GetEntityId());
+    check("set after the rollback");
+}
+
 }  // namespace
 }  // namespace testing
 }  // namespace QEL
