@@ -112,8 +112,9 @@ TEST_F(ObjectModelTest, TagLookupsFollowDestroysInAnyOrderAndRollback)
     const auto check = [&](const std::vector<bool>& expected) {
         for (int i = 0; i < count; ++i) {
             EXPECT_EQ(manager->IsRegistered(placed[i]), expected[i]) << i;
-            if (expected[i])
+            if (expected[i]) {
                 EXPECT_EQ(manager->FindInstanceFromTag(tags[i]), placed[i]) << i;
+            }
         }
         const std::vector<TaggedEntity*> entities = manager->GetTaggedEntities();
         EXPECT_TRUE(std::is_sorted(entities.begin(), entities.end(), TaggedEntityPtrLessThan()));
