@@ -166,7 +166,7 @@ constexpr std::size_t kRecordsKeepingAnalyses = 8;
 
 const BlendInfo& KeptRolling(const BodyRecord& body, int face)
 {
-    std::shared_ptr<void>& slot = body.kernelDerived.blendAnalyses;
+    std::shared_ptr<void>& slot = body.blendAnalyses;
     if (!slot)
         slot = std::make_shared<RollingAnalyses>();
     auto* kept = static_cast<RollingAnalyses*>(slot.get());

@@ -73,6 +73,20 @@ using ShapeTagMap = NCollection_DataMap<TopoDS_Shape, int, TopTools_ShapeMapHash
 // (copy on write), so a mark costs one pointer per body. A record made from another whose
 // topology it keeps shares that record's adjacency and fins.
 using Adjacency = SharedMap<std::unordered_map<int, std::vector<int>>>;
+// What a record derives from itself alone, made when first asked. A copy of a record starts
+// without it: records are copied to be changed, and what the copy derives is its own.
+template <class T>
+struct DroppedOnCopy : std::shared_ptr<T> {
+    DroppedOnCopy() = default;
+    DroppedOnCopy(const DroppedOnCopy&) : std::shared_ptr<T>() {}
+    DroppedOnCopy& operator=(const DroppedOnCopy&)
+    {
+        this->reset();
+        return *this;
+    }
+    using std::shared_ptr<T>::operator=;
+};
+
 struct BodyRecord {
     int tag = 0;
     int bodyType = BQ_BODY_type_empty;
@@ -97,31 +111,13 @@ struct BodyRecord {
     // same faces (each step of a drag starts again from the same body), does not walk the body
     // each time. A copy of a record starts without it: records are copied to be changed.
     struct AddonDerived {
-        AddonDerived() = default;
-        AddonDerived(const AddonDerived&) {}
-        AddonDerived& operator=(const AddonDerived&)
-        {
-            value.reset();
-            faceRegion.reset();
-            return *this;
-        }
-        mutable std::shared_ptr<const void> value;
-        mutable std::shared_ptr<const void> faceRegion;
+        mutable DroppedOnCopy<const void> value;
+        mutable DroppedOnCopy<const void> faceRegion;
     };
     AddonDerived addonDerived;
     // What the kernel's own queries derive from the record alone (each face's blend analysis,
     // which identification asks face after face), made as asked; a copy starts without it.
-    struct KernelDerived {
-        KernelDerived() = default;
-        KernelDerived(const KernelDerived&) {}
-        KernelDerived& operator=(const KernelDerived&)
-        {
-            blendAnalyses.reset();
-            return *this;
-        }
-        mutable std::shared_ptr<void> blendAnalyses;
-    };
-    KernelDerived kernelDerived;
+    mutable DroppedOnCopy<void> blendAnalyses;
     // When the record was made from another by giving some of its entities new shapes and
     // keeping every tag, list and adjacency: that record, and the entities whose shapes differ
     // from the ones it holds, faces, then edges, then vertices, each in the order of the body's
