@@ -162,7 +162,7 @@ GeomAPI_ProjectPointOnSurf& ProjectionOnto(const Handle(Geom_Surface) & surface,
     return *found->projection;
 }
 
-// Distance from a point to a surface: planes, cylinders and spheres in closed form.
+// Distance from a point to a surface: planes, cylinders, spheres and tori in closed form.
 double DistanceToSurface(const gp_Pnt& point, const Handle(Geom_Surface) & surface)
 {
     const Handle(Standard_Type)& type = surface->DynamicType();
@@ -175,6 +175,15 @@ double DistanceToSurface(const gp_Pnt& point, const Handle(Geom_Surface) & surfa
     if (type == STANDARD_TYPE(Geom_SphericalSurface)) {
         const gp_Sphere sphere = Handle(Geom_SphericalSurface)::DownCast(surface)->Sphere();
         return std::abs(sphere.Location().Distance(point) - sphere.Radius());
+    }
+    if (type == STANDARD_TYPE(Geom_ToroidalSurface)) {
+        // From the circle the tube runs round: a point on the axis is as far from all of it.
+        const gp_Torus torus = Handle(Geom_ToroidalSurface)::DownCast(surface)->Torus();
+        const gp_XYZ offset = point.XYZ() - torus.Location().XYZ();
+        const gp_XYZ axis = torus.Axis().Direction().XYZ();
+        const double along = offset.Dot(axis);
+        const double across = (offset - along * axis).Modulus();
+        return std::abs(std::hypot(across - torus.MajorRadius(), along) - torus.MinorRadius());
     }
     const GeomAPI_ProjectPointOnSurf& projection = ProjectionOnto(surface, point);
     if (projection.NbPoints() == 0)
