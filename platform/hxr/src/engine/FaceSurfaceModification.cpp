@@ -162,7 +162,7 @@ GeomAPI_ProjectPointOnSurf& ProjectionOnto(const Handle(Geom_Surface) & surface,
     return *found->projection;
 }
 
-// Distance from a point to a surface: planes, cylinders and spheres in closed form.
+// Distance from a point to a surface: planes, cylinders, spheres and tori in closed form.
 double DistanceToSurface(const gp_Pnt& point, const Handle(Geom_Surface) & surface)
 {
     const Handle(Standard_Type)& type = surface->DynamicType();
@@ -175,6 +175,15 @@ double DistanceToSurface(const gp_Pnt& point, const Handle(Geom_Surface) & surfa
     if (type == STANDARD_TYPE(Geom_SphericalSurface)) {
         const gp_Sphere sphere = Handle(Geom_SphericalSurface)::DownCast(surface)->Sphere();
         return std::abs(sphere.Location().Distance(point) - sphere.Radius());
+    }
+    if (type == STANDARD_TYPE(Geom_ToroidalSurface)) {
+        // From the circle the tube runs round: a point on the axis is as far from all of it.
+        const gp_Torus torus = Handle(Geom_ToroidalSurface)::DownCast(surface)->Torus();
+        const gp_XYZ offset = point.XYZ() - torus.Location().XYZ();
+        const gp_XYZ axis = torus.Axis().Direction().XYZ();
+        const double along = offset.Dot(axis);
+        const double across = (offset - along * axis).Modulus();
+        return std::abs(std::hypot(across - torus.MajorRadius(), along) - torus.MinorRadius());
     }
     const GeomAPI_ProjectPointOnSurf& projection = ProjectionOnto(surface, point);
     if (projection.NbPoints() == 0)
@@ -350,155 +359,6 @@ bool DistanceAndGradient(const Handle(Geom_Surface) & surface, const gp_XYZ& poi
     return false;
 }
 
-// Takes a point near where two planes, cylinders, spheres or tori cross onto both, by Newton's
-// method on their distances, each step the shortest that meets both to first order. False where
-// either is of another kind, where they cross at a shallow angle there, or where it does not
-// settle.
-bool OntoBoth(const Handle(Geom_Surface) & a, const Handle(Geom_Surface) & b, gp_XYZ& x)
-{
-    // Normals closer than about three degrees leave the point loose along the other surface.
-    constexpr double kClearSine = 0.05;
-    constexpr double kOn = 1e-11;
-    for (int iteration = 0; iteration < 12; ++iteration) {
-        double fa = 0.0, fb = 0.0;
-        gp_XYZ ga, gb;
-        if (!DistanceAndGradient(a, x, fa, ga) || !DistanceAndGradient(b, x, fb, gb))
-            return false;
-        const double cosine = ga.Dot(gb);
-        if (1.0 - cosine * cosine < kClearSine * kClearSine)
-            return false;
-        if (std::max(std::abs(fa), std::abs(fb)) <= kOn)
-            return true;
-        const double scale = 1.0 / (1.0 - cosine * cosine);
-        const double la = scale * (fa - cosine * fb), lb = scale * (fb - cosine * fa);
-        x -= la * ga + lb * gb;
-    }
-    return false;
-}
-
-// The points where two planes, cylinders, spheres or tori meet, followed from `count` points along
-// an edge's old curve (each taken onto both surfaces) on past either end, by the same spacing: a
-// vertex moves along the meeting. Half the edge's length on, or twice as far as the old points
-// moved, and never more than its length nor back near the points already found (a meeting that
-// closes round). Empty where a point does not settle on both or the points lose their order or
-// spacing (a jump to another branch of the meeting).
-std::vector<gp_Pnt> MeetingPoints(const Handle(Geom_Surface) & a, const Handle(Geom_Surface) & b,
-                                  const Handle(Geom_Curve) & old, double first, double last,
-                                  int count)
-{
-    std::vector<gp_XYZ> points;
-    gp_XYZ before;
-    double length = 0.0, shift = 0.0;
-    for (int i = 0; i < count; ++i) {
-        const gp_XYZ start = old->Value(first + (last - first) * i / (count - 1)).XYZ();
-        gp_XYZ x = start;
-        if (!OntoBoth(a, b, x))
-            return {};
-        shift = std::max(shift, (x - start).Modulus());
-        if (!points.empty()) {
-            const gp_XYZ was = start - before, now = x - points.back();
-            if (now.Dot(was) <= 0.0 || now.Modulus() > 2.0 * was.Modulus() ||
-                2.0 * now.Modulus() < was.Modulus())
-                return {};
-            length += now.Modulus();
-        }
-        before = start;
-        points.push_back(x);
-    }
-    const double step = length / (count - 1);
-    if (!(step > 0.0))
-        return {};
-    const int beyond =
-        static_cast<int>(std::ceil(std::min(length, std::max(0.5 * length, 2.0 * shift)) / step));
-    std::vector<gp_XYZ> ahead[2];
-    for (int side = 0; side < 2; ++side) {
-        gp_XYZ at = side == 0 ? points.front() : points.back();
-        gp_XYZ previous = side == 0 ? points[1] : points[points.size() - 2];
-        for (int i = 0; i < beyond; ++i) {
-            double fa = 0.0, fb = 0.0;
-            gp_XYZ ga, gb;
-            if (!DistanceAndGradient(a, at, fa, ga) || !DistanceAndGradient(b, at, fb, gb))
-                break;
-            gp_XYZ along = ga.Crossed(gb);
-            const double norm = along.Modulus();
-            if (norm < 1e-12)
-                break;
-            along /= norm;
-            if (along.Dot(at - previous) < 0.0)
-                along.Reverse();
-            gp_XYZ next = at + step * along;
-            if (!OntoBoth(a, b, next))
-                break;
-            const gp_XYZ moved = next - at;
-            if (moved.Modulus() < 0.5 * step || moved.Modulus() > 2.0 * step ||
-                moved.Dot(at - previous) <= 0.0)
-                break;
-            const auto near = [&](const gp_XYZ& point) {
-                return (point - next).Modulus() < 0.5 * step;
-            };
-            if (std::any_of(points.begin(), points.end(), near) ||
-                std::any_of(ahead[0].begin(), ahead[0].end(), near))
-                break;
-            ahead[side].push_back(next);
-            previous = at;
-            at = next;
-        }
-    }
-    std::vector<gp_Pnt> all;
-    for (auto it = ahead[0].rbegin(); it != ahead[0].rend(); ++it)
-        all.emplace_back(*it);
-    for (const gp_XYZ& point : points)
-        all.emplace_back(point);
-    for (const gp_XYZ& point : ahead[1])
-        all.emplace_back(point);
-    return all;
-}
-
-// The curve where two planes, cylinders, spheres or tori meet along an edge's old spline, when
-// they cross at clear angles all along it: a spline through the meeting's points followed from the
-// old curve, that lies on both surfaces within the intersector's tolerance between them (made
-// denser where it does not). Far cheaper than the intersector's search over the surfaces, which
-// follows the same meeting. Null where that fails.
-Handle(Geom_Curve) FollowedMeeting(const Handle(Geom_Surface) & a, const Handle(Geom_Surface) & b,
-                                   const Handle(Geom_Curve) & old, double first, double last)
-{
-    for (int count : {17, 65, 257}) {
-        const std::vector<gp_Pnt> points = MeetingPoints(a, b, old, first, last, count);
-        if (points.empty())
-            return nullptr;
-        const int n = static_cast<int>(points.size());
-        Handle(TColgp_HArray1OfPnt) through = new TColgp_HArray1OfPnt(1, n);
-        Handle(TColStd_HArray1OfReal) parameters = new TColStd_HArray1OfReal(1, n);
-        for (int i = 1; i <= n; ++i) {
-            through->SetValue(i, points[i - 1]);
-            parameters->SetValue(
-                i, i == 1 ? 0.0 : parameters->Value(i - 1) + points[i - 2].Distance(points[i - 1]));
-        }
-        GeomAPI_Interpolate interpolate(through, parameters, false, kIntersection);
-        interpolate.Perform();
-        if (!interpolate.IsDone())
-            return nullptr;
-        const Handle(Geom_BSplineCurve) curve = interpolate.Curve();
-        bool on = true;
-        for (int i = 1; i < n && on; ++i) {
-            for (double share : {0.25, 0.5, 0.75}) {
-                const gp_XYZ x =
-                    curve
-                        ->Value(parameters->Value(i) +
-                                share * (parameters->Value(i + 1) - parameters->Value(i)))
-                        .XYZ();
-                double fa = 0.0, fb = 0.0;
-                gp_XYZ ga, gb;
-                on = on && DistanceAndGradient(a, x, fa, ga) && DistanceAndGradient(b, x, fb, gb) &&
-                     std::abs(fa) <= kIntersection && std::abs(fb) <= kIntersection;
-            }
-        }
-        if (on)
-            return Handle(Geom_Curve)(curve);
-    }
-    return nullptr;
-}
-
 // The parameters of the surface's point nearest `point`, by Newton's method from `uv`: for a point
 // that lies on the surface, near where the seed puts it. False where it does not settle there.
 bool SettleOn(const Handle(Geom_Surface) & surface, const gp_Pnt& point, gp_Pnt2d& uv)
@@ -520,6 +380,329 @@ bool SettleOn(const Handle(Geom_Surface) & surface, const gp_Pnt& point, gp_Pnt2
             return true;
     }
     return false;
+}
+
+// A surface a meeting is followed on: a plane, cylinder, sphere or torus measured in closed form,
+// or a spline surface measured from the parameters of the last point settled on it (`uv`), so that
+// each point is found on the sheet next to the one before, within the surface's bounds.
+struct Probe {
+    Handle(Geom_Surface) surface;
+    bool spline = false;
+    gp_Pnt2d uv;
+    double u1 = 0.0, u2 = 0.0, v1 = 0.0, v2 = 0.0;
+    Handle(Geom2d_Curve) seeds;
+    double seedFirst = 0.0, seedLast = 0.0;
+
+    explicit Probe(const Handle(Geom_Surface) & s) : surface(s)
+    {
+        spline = s->DynamicType() == STANDARD_TYPE(Geom_BSplineSurface);
+        if (spline)
+            s->Bounds(u1, u2, v1, v2);
+    }
+    // Where the edge's parameter curve on the surface puts a share of the edge, when given.
+    void SeedAt(double share)
+    {
+        if (!seeds.IsNull())
+            uv = seeds->Value(seedFirst + share * (seedLast - seedFirst));
+    }
+    // Within the bounds, but for a rounding; or, `reaching`, for a step past them (the surface as
+    // its last pieces carry on), where a meeting is followed up to a vertex on the bounds.
+    bool reaching = false;
+    bool Inside(const gp_Pnt2d& at) const { return Inside(at, reaching ? 0.25 : 1e-4); }
+    bool Inside(const gp_Pnt2d& at, double share) const
+    {
+        if (!spline)
+            return true;
+        const double du = share * (u2 - u1), dv = share * (v2 - v1);
+        return at.X() >= u1 - du && at.X() <= u2 + du && at.Y() >= v1 - dv && at.Y() <= v2 + dv;
+    }
+};
+
+// The signed distance of a point from the probe's surface and the unit gradient of that distance
+// there; on a spline surface the point's foot is settled from the probe's last parameters, which it
+// then keeps. False where either cannot be told, or the foot leaves a spline surface's bounds.
+bool Measure(Probe& probe, const gp_XYZ& point, double& distance, gp_XYZ& gradient)
+{
+    if (!probe.spline)
+        return DistanceAndGradient(probe.surface, point, distance, gradient);
+    gp_Pnt2d uv = probe.uv;
+    if (!SettleOn(probe.surface, gp_Pnt(point), uv) || !probe.Inside(uv))
+        return false;
+    gp_Pnt at;
+    gp_Vec du, dv;
+    probe.surface->D1(uv.X(), uv.Y(), at, du, dv);
+    const gp_Vec normal = du.Crossed(dv);
+    const double length = normal.Magnitude();
+    if (length < 1e-12 * du.Magnitude() * dv.Magnitude() || length == 0.0)
+        return false;
+    gradient = normal.XYZ() / length;
+    distance = gradient.Dot(point - at.XYZ());
+    probe.uv = uv;
+    return true;
+}
+
+// Takes a point near where two surfaces cross onto both, by Newton's method on their distances,
+// each step the shortest that meets both to first order. False where either cannot be measured,
+// where they cross at a shallow angle there, or where it does not settle.
+bool OntoBoth(Probe& a, Probe& b, gp_XYZ& x)
+{
+    // Normals closer than about three degrees leave the point loose along the other surface.
+    constexpr double kClearSine = 0.05;
+    constexpr double kOn = 1e-11;
+    for (int iteration = 0; iteration < 12; ++iteration) {
+        double fa = 0.0, fb = 0.0;
+        gp_XYZ ga, gb;
+        if (!Measure(a, x, fa, ga) || !Measure(b, x, fb, gb))
+            return false;
+        const double cosine = ga.Dot(gb);
+        if (1.0 - cosine * cosine < kClearSine * kClearSine)
+            return false;
+        if (std::max(std::abs(fa), std::abs(fb)) <= kOn)
+            return true;
+        const double scale = 1.0 / (1.0 - cosine * cosine);
+        const double la = scale * (fa - cosine * fb), lb = scale * (fb - cosine * fa);
+        x -= la * ga + lb * gb;
+    }
+    return false;
+}
+
+// A point of a meeting, with where it lies on each surface that is a spline.
+struct MetPoint {
+    gp_XYZ x;
+    gp_Pnt2d uv[2];
+};
+
+// The points where two surfaces meet, followed from `count` points along an edge's old curve (each
+// taken onto both surfaces, on a spline surface from where the edge's parameter curve put it) on
+// past either end, by the same spacing: a vertex moves along the meeting. Half the edge's length
+// on, or twice as far as the old points moved, and never more than its length, nor back near the
+// points already found (a meeting that closes round), nor far past a spline surface's bounds. Empty
+// where a point does not settle on both or the points lose their order or spacing (a jump to
+// another branch of the meeting).
+std::vector<MetPoint> MeetingPoints(Probe& a, Probe& b, const Handle(Geom_Curve) & old,
+                                    double first, double last, int count)
+{
+    std::vector<MetPoint> points;
+    const auto met = [&](const gp_XYZ& x) { return MetPoint{x, {a.uv, b.uv}}; };
+    gp_XYZ before;
+    double length = 0.0, shift = 0.0;
+    for (int i = 0; i < count; ++i) {
+        const double share = static_cast<double>(i) / (count - 1);
+        const gp_XYZ start = old->Value(first + (last - first) * share).XYZ();
+        a.SeedAt(share);
+        b.SeedAt(share);
+        gp_XYZ x = start;
+        if (!OntoBoth(a, b, x))
+            return {};
+        shift = std::max(shift, (x - start).Modulus());
+        if (!points.empty()) {
+            const gp_XYZ was = start - before, now = x - points.back().x;
+            if (now.Dot(was) <= 0.0 || now.Modulus() > 2.0 * was.Modulus() ||
+                2.0 * now.Modulus() < was.Modulus())
+                return {};
+            length += now.Modulus();
+        }
+        before = start;
+        points.push_back(met(x));
+    }
+    const double step = length / (count - 1);
+    if (!(step > 0.0))
+        return {};
+    const int beyond =
+        static_cast<int>(std::ceil(std::min(length, std::max(0.5 * length, 2.0 * shift)) / step));
+    std::vector<MetPoint> ahead[2];
+    for (int side = 0; side < 2; ++side) {
+        const MetPoint& end = side == 0 ? points.front() : points.back();
+        gp_XYZ at = end.x;
+        gp_XYZ previous = side == 0 ? points[1].x : points[points.size() - 2].x;
+        a.uv = end.uv[0];
+        b.uv = end.uv[1];
+        for (int i = 0; i < beyond; ++i) {
+            double fa = 0.0, fb = 0.0;
+            gp_XYZ ga, gb;
+            if (!Measure(a, at, fa, ga) || !Measure(b, at, fb, gb))
+                break;
+            gp_XYZ along = ga.Crossed(gb);
+            const double norm = along.Modulus();
+            if (norm < 1e-12)
+                break;
+            along /= norm;
+            if (along.Dot(at - previous) < 0.0)
+                along.Reverse();
+            gp_XYZ next = at + step * along;
+            if (!OntoBoth(a, b, next))
+                break;
+            const gp_XYZ moved = next - at;
+            if (moved.Modulus() < 0.5 * step || moved.Modulus() > 2.0 * step ||
+                moved.Dot(at - previous) <= 0.0)
+                break;
+            const auto near = [&](const MetPoint& point) {
+                return (point.x - next).Modulus() < 0.5 * step;
+            };
+            if (std::any_of(points.begin(), points.end(), near) ||
+                std::any_of(ahead[0].begin(), ahead[0].end(), near))
+                break;
+            ahead[side].push_back(met(next));
+            previous = at;
+            at = next;
+        }
+    }
+    std::vector<MetPoint> all(ahead[0].rbegin(), ahead[0].rend());
+    all.insert(all.end(), points.begin(), points.end());
+    all.insert(all.end(), ahead[1].begin(), ahead[1].end());
+    return all;
+}
+
+// The curve where two surfaces meet along an edge's old spline, when they cross at clear angles all
+// along it: a spline through the meeting's points followed from the old curve, that lies on both
+// surfaces within the intersector's tolerance between them (made denser where it does not). Far
+// cheaper than the intersector's search over the surfaces, which follows the same meeting. Null
+// where that fails.
+Handle(Geom_Curve)
+    FollowedMeeting(Probe& a, Probe& b, const Handle(Geom_Curve) & old, double first, double last)
+{
+    a.reaching = b.reaching = true;
+    for (int count : {17, 65, 257}) {
+        const std::vector<MetPoint> points = MeetingPoints(a, b, old, first, last, count);
+        if (points.empty())
+            return nullptr;
+        const int n = static_cast<int>(points.size());
+        Handle(TColgp_HArray1OfPnt) through = new TColgp_HArray1OfPnt(1, n);
+        Handle(TColStd_HArray1OfReal) parameters = new TColStd_HArray1OfReal(1, n);
+        for (int i = 1; i <= n; ++i) {
+            through->SetValue(i, gp_Pnt(points[i - 1].x));
+            parameters->SetValue(i, i == 1 ? 0.0
+                                           : parameters->Value(i - 1) +
+                                                 (points[i - 2].x - points[i - 1].x).Modulus());
+        }
+        GeomAPI_Interpolate interpolate(through, parameters, false, kIntersection);
+        interpolate.Perform();
+        if (!interpolate.IsDone())
+            return nullptr;
+        const Handle(Geom_BSplineCurve) curve = interpolate.Curve();
+        bool on = true;
+        for (int i = 1; i < n && on; ++i) {
+            for (double share : {0.25, 0.5, 0.75}) {
+                const gp_XYZ x =
+                    curve
+                        ->Value(parameters->Value(i) +
+                                share * (parameters->Value(i + 1) - parameters->Value(i)))
+                        .XYZ();
+                a.uv = points[i - 1].uv[0];
+                b.uv = points[i - 1].uv[1];
+                double fa = 0.0, fb = 0.0;
+                gp_XYZ ga, gb;
+                on = on && Measure(a, x, fa, ga) && Measure(b, x, fb, gb) &&
+                     std::abs(fa) <= kIntersection && std::abs(fb) <= kIntersection;
+            }
+        }
+        if (on)
+            return Handle(Geom_Curve)(curve);
+    }
+    return nullptr;
+}
+
+// Where a curve crosses a spline surface nearest a vertex's old place, found by Newton's method on
+// the curve's parameter and the surface's from where the vertex lay (`uv` on the surface, the
+// point nearest it on the curve), rather than by a search of the whole surface. It is taken only
+// where it is sure to be the crossing nearest that place: the curve crosses at a clear angle, and
+// over a stretch of it either side that runs out of reach (farther from the old place than the
+// crossing) its distance from the surface's sheet there grows steadily away from the crossing, on
+// a sheet that does not turn; any other stretch of the curve (a line or a circle has none) keeps
+// out of reach. False where it is not sure: the caller then searches.
+bool CrossingNear(const Handle(Geom_Curve) & curve, const Handle(Geom_Surface) & surface,
+                  const gp_Pnt& old, gp_Pnt2d uv, gp_Pnt& crossing)
+{
+    constexpr double kClearSine = 0.05;
+    double t = 0.0, distance = 0.0;
+    if (!ProjectOnCurve(old, curve, t, distance))
+        return false;
+    Probe probe(surface);
+    // A vertex at a corner where the surface's parameters pinch (a side drawn into one point)
+    // starts a little inside: there the surface has no tangent plane to step on.
+    const gp_Pnt2d middle(0.5 * (probe.u1 + probe.u2), 0.5 * (probe.v1 + probe.v2));
+    bool settled = false;
+    for (int iteration = 0; iteration < 30 && !settled; ++iteration) {
+        gp_Pnt c, s;
+        gp_Vec dc, du, dv;
+        curve->D1(t, c, dc);
+        surface->D1(uv.X(), uv.Y(), s, du, dv);
+        // C(t) - S(u, v) = 0: columns dc, -du, -dv.
+        const gp_Vec f(s, c);
+        const gp_Mat jacobian(dc.XYZ(), du.Reversed().XYZ(), dv.Reversed().XYZ());
+        const double determinant = jacobian.Determinant();
+        if (!(std::abs(determinant) > 1e-12 * dc.Magnitude() * du.Magnitude() * dv.Magnitude())) {
+            if (iteration > 0)
+                return false;
+            uv.SetXY(uv.XY() + 1e-3 * (middle.XY() - uv.XY()));
+            continue;
+        }
+        const gp_XYZ step = jacobian.Inverted() * f.Reversed().XYZ();
+        t += step.X();
+        uv.SetCoord(uv.X() + step.Y(), uv.Y() + step.Z());
+        settled =
+            std::max((step.X() * dc).Magnitude(), (step.Y() * du + step.Z() * dv).Magnitude()) <=
+            1e-12 * (1.0 + c.XYZ().Modulus());
+    }
+    // Near a pinch the last digits wander: a point on both within a rounding will do.
+    if (!settled && curve->Value(t).Distance(surface->Value(uv.X(), uv.Y())) <= 1e-10)
+        settled = true;
+    if (!settled || !probe.Inside(uv))
+        return false;
+    const bool bounded = !curve->IsPeriodic() && !Precision::IsInfinite(curve->FirstParameter()) &&
+                         !Precision::IsInfinite(curve->LastParameter());
+    if (bounded && (t < curve->FirstParameter() || t > curve->LastParameter()))
+        return false;
+    gp_Pnt at;
+    gp_Vec along;
+    curve->D1(t, at, along);
+    gp_Pnt on;
+    gp_Vec du, dv;
+    surface->D1(uv.X(), uv.Y(), on, du, dv);
+    gp_Vec normal = du.Crossed(dv);
+    if (along.Magnitude() < 1e-12 || normal.Magnitude() < 1e-12 ||
+        std::abs(along.Normalized().Dot(normal.Normalized())) < kClearSine)
+        return false;
+    normal.Normalize();
+    const double reach = at.Distance(old);
+    // The stretch: far enough either side to leave the ball about the old place through the
+    // crossing, by the crossing's speed along the curve.
+    constexpr int kSamples = 8;
+    const double half = (2.0 * reach + 10.0 * kMeetTolerance) / along.Magnitude();
+    const double sense = along.Dot(normal) > 0.0 ? 1.0 : -1.0;
+    for (int side : {-1, 1}) {
+        probe.uv = uv;
+        double last = 0.0;
+        for (int k = 1; k <= kSamples; ++k) {
+            const gp_XYZ x = curve->Value(t + side * half * k / kSamples).XYZ();
+            double signedDistance = 0.0;
+            gp_XYZ gradient;
+            if (!Measure(probe, x, signedDistance, gradient) || gradient.Dot(normal.XYZ()) < 0.5)
+                return false;
+            // Away from the crossing the distance grows, on the side the curve runs to.
+            const double grown = side * sense * signedDistance;
+            if (!(grown > last))
+                return false;
+            last = grown;
+        }
+        if (curve->Value(t + side * half).Distance(old) <= reach)
+            return false;
+    }
+    const Handle(Standard_Type)& type = curve->DynamicType();
+    if (type != STANDARD_TYPE(Geom_Line) && type != STANDARD_TYPE(Geom_Circle)) {
+        if (Precision::IsInfinite(curve->FirstParameter()) ||
+            Precision::IsInfinite(curve->LastParameter()))
+            return false;
+        const double first = curve->FirstParameter(), last = curve->LastParameter();
+        constexpr int kAll = 64;
+        for (int k = 0; k <= kAll; ++k) {
+            const double s = first + (last - first) * k / kAll;
+            if (std::abs(s - t) > half && curve->Value(s).Distance(old) <= reach)
+                return false;
+        }
+    }
+    crossing = at;
+    return true;
 }
 
 // The parameter curve on a face's surface of an edge's new spline, from the edge's old parameter
@@ -944,6 +1127,25 @@ Handle(Geom_Curve) FaceSurfaceModification::CarriedCurve(const Handle(Geom_Curve
     return moved;
 }
 
+bool FaceSurfaceModification::NearCrossing(const Handle(Geom_Curve) & curve,
+                                           const TopoDS_Shape& face, const TopoDS_Vertex& vertex,
+                                           const gp_Pnt& old, gp_Pnt& crossing) const
+{
+    const Handle(Geom_Surface) surface = SurfaceOf(face);
+    if (surface->DynamicType() != STANDARD_TYPE(Geom_BSplineSurface))
+        return false;
+    const FaceData* changed = m_faces.Seek(face);
+    if (changed != nullptr && !changed->sameParameters)
+        return false;
+    gp_Pnt2d uv;
+    try {
+        uv = BRep_Tool::Parameters(vertex, TopoDS::Face(face));
+    } catch (const Standard_Failure&) {
+        return false;
+    }
+    return CrossingNear(curve, surface, old, uv, crossing);
+}
+
 bool FaceSurfaceModification::Within(const gp_Pnt& point, const TopoDS_Shape& face,
                                      const TopoDS_Vertex& vertex, double allowed) const
 {
@@ -1114,6 +1316,35 @@ Handle(Geom_Curve) FaceSurfaceModification::Intersected(const TopTools_ListOfSha
     return curve;
 }
 
+bool FaceSurfaceModification::IntersectFollowed(const TopTools_ListOfShape& edges)
+{
+    bool intersected = false;
+    for (const TopoDS_Shape& shape : edges) {
+        EdgeData* data = m_edges.ChangeSeek(shape);
+        if (data == nullptr || !data->followed)
+            continue;
+        const TopTools_ListOfShape& faces = m_edgeFaces.FindFromKey(shape);
+        bool onSpline = false;
+        for (const TopoDS_Shape& face : faces)
+            onSpline =
+                onSpline || SurfaceOf(face)->DynamicType() == STANDARD_TYPE(Geom_BSplineSurface);
+        if (!onSpline)
+            continue;
+        double first = 0.0, last = 0.0;
+        const Handle(Geom_Curve) old = BRep_Tool::Curve(TopoDS::Edge(shape), first, last);
+        gp_Pnt middle;
+        gp_Vec tangent;
+        old->D1(0.5 * (first + last), middle, tangent);
+        const Handle(Geom_Curve) curve = Intersected(faces, old, middle);
+        if (curve.IsNull())
+            continue;
+        data->curve = RunningAs(curve, middle, tangent);
+        data->followed = false;
+        intersected = true;
+    }
+    return intersected;
+}
+
 bool FaceSurfaceModification::ExtendStayingEdges(const TopTools_ListOfShape& edges)
 {
     bool extended = false;
@@ -1211,8 +1442,21 @@ int FaceSurfaceModification::PrepareEdge(const TopoDS_Edge& edge, std::string& d
             if (!basis->IsKind(STANDARD_TYPE(Geom_Line)) &&
                 !basis->IsKind(STANDARD_TYPE(Geom_Conic)) && !old->IsPeriodic() &&
                 !start.IsSame(end)) {
-                data.curve = FollowedMeeting(SurfaceOf(faces.First()), SurfaceOf(faces.Last()), old,
-                                             first, last);
+                // On a spline surface each point starts from where the edge's parameter curve
+                // put it: the face must keep the surface's parameters for that.
+                const auto probeOn = [&](const TopoDS_Shape& face, Probe& probe) {
+                    if (!probe.spline)
+                        return true;
+                    const FaceData* changed = m_faces.Seek(face);
+                    if (changed != nullptr && !changed->sameParameters)
+                        return false;
+                    probe.seeds = BRep_Tool::CurveOnSurface(edge, TopoDS::Face(face),
+                                                            probe.seedFirst, probe.seedLast);
+                    return !probe.seeds.IsNull();
+                };
+                Probe a(SurfaceOf(faces.First())), b(SurfaceOf(faces.Last()));
+                if (probeOn(faces.First(), a) && probeOn(faces.Last(), b))
+                    data.curve = FollowedMeeting(a, b, old, first, last);
                 data.followed = !data.curve.IsNull();
             }
         }
@@ -1280,7 +1524,11 @@ int FaceSurfaceModification::PrepareVertex(const TopoDS_Vertex& vertex, std::str
     // a point off that face by a rounding lies far along it, off the other edges. The first edge's
     // point is kept when it lies on every edge through the vertex; else each edge's point is held
     // against all the edges, and the one nearest to them all is taken.
-    const auto meetingOf = [&](const TopoDS_Shape& edge, gp_Pnt& meeting) {
+    // Without `search`, an edge whose meeting needs a spline surface searched is put off
+    // (`deferred`) rather than met.
+    const auto meetingOf = [&](const TopoDS_Shape& edge, gp_Pnt& meeting, bool search,
+                               bool& deferred) {
+        deferred = false;
         if (BRep_Tool::Degenerated(TopoDS::Edge(edge)))
             return false;
         const Handle(Geom_Curve) curve = CurveOf(edge);
@@ -1289,7 +1537,21 @@ int FaceSurfaceModification::PrepareVertex(const TopoDS_Vertex& vertex, std::str
         for (const TopoDS_Shape& face : faces) {
             if (Holds(edgeFaces, face))
                 continue;
-            for (const gp_Pnt& candidate : Intersections(curve, SurfaceOf(face))) {
+            const Handle(Geom_Surface) surface = SurfaceOf(face);
+            gp_Pnt crossing;
+            if (NearCrossing(curve, face, vertex, old, crossing)) {
+                const double distance = crossing.Distance(old);
+                if (distance < best) {
+                    best = distance;
+                    meeting = crossing;
+                }
+                continue;
+            }
+            if (!search && surface->DynamicType() == STANDARD_TYPE(Geom_BSplineSurface)) {
+                deferred = true;
+                return false;
+            }
+            for (const gp_Pnt& candidate : Intersections(curve, surface)) {
                 const double distance = candidate.Distance(old);
                 if (distance < best) {
                     best = distance;
@@ -1311,14 +1573,38 @@ int FaceSurfaceModification::PrepareVertex(const TopoDS_Vertex& vertex, std::str
         }
         return worst;
     };
-    // How far the point found lies off the edges at most.
+    // How far the point found lies off the edges at most. The edges are met in turn, each meeting
+    // held against all the edges, and the first that lies on them all is taken (else the one
+    // nearest to them). Edges met without a search of a spline surface go first: where one of them
+    // lies on all the edges, the point is found (any other such lies as near them); only else are
+    // the edges put off met, and the turn taken over all.
     const auto nearestMeeting = [&](gp_Pnt& at) {
+        std::vector<std::pair<bool, gp_Pnt>> met;  // each edge's meeting once told
+        std::vector<double> offs;
+        bool putOff = false;
         double nearest = std::numeric_limits<double>::max();
         for (const TopoDS_Shape& edge : edges) {
             gp_Pnt meeting;
-            if (!meetingOf(edge, meeting))
-                continue;
-            const double off = offEdges(meeting);
+            bool deferred = false;
+            const bool meets = meetingOf(edge, meeting, false, deferred);
+            putOff = putOff || deferred;
+            met.emplace_back(!deferred, meeting);
+            offs.push_back(meets ? offEdges(meeting) : std::numeric_limits<double>::max());
+            if (offs.back() <= kLengthTolerance) {
+                at = meeting;
+                return offs.back();
+            }
+        }
+        size_t i = 0;
+        for (const TopoDS_Shape& edge : edges) {
+            double off = offs[i];
+            gp_Pnt meeting = met[i].second;
+            if (putOff && !met[i].first) {
+                bool deferred = false;
+                off = meetingOf(edge, meeting, true, deferred) ? offEdges(meeting)
+                                                               : std::numeric_limits<double>::max();
+            }
+            ++i;
             if (off < nearest) {
                 nearest = off;
                 at = meeting;
@@ -1341,6 +1627,12 @@ int FaceSurfaceModification::PrepareVertex(const TopoDS_Vertex& vertex, std::str
                     return false;
             return true;
         };
+        // An edge followed from its old curve may end short of the vertex's new place: it gets
+        // the intersector's curve, as it would have without following.
+        if ((!found || off > allowed || !onFaces()) && IntersectFollowed(edges)) {
+            off = nearestMeeting(point);
+            found = off < std::numeric_limits<double>::max();
+        }
         if ((!found || off > allowed || !onFaces()) && ExtendStayingEdges(edges)) {
             off = nearestMeeting(point);
             found = off < std::numeric_limits<double>::max();

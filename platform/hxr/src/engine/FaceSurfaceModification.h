@@ -116,6 +116,11 @@ private:
     // only where it is not found near enough there.
     bool Within(const gp_Pnt& point, const TopoDS_Shape& face, const TopoDS_Vertex& vertex,
                 double allowed) const;
+    // Where the curve crosses the face's spline surface nearest the vertex's old place `old`,
+    // found from where the vertex lay on the face, when that is sure; false where the surface is of
+    // another kind, the face has new parameters, or it is not sure.
+    bool NearCrossing(const Handle(Geom_Curve) & curve, const TopoDS_Shape& face,
+                      const TopoDS_Vertex& vertex, const gp_Pnt& old, gp_Pnt& crossing) const;
     // The faces are all offset by one distance, given back in `distance`.
     bool CommonOffset(const TopTools_ListOfShape& faces, double& distance) const;
     // The edge between two faces offset by one distance that meet smoothly along it, carried to
@@ -128,6 +133,9 @@ private:
     // meet.
     Handle(Geom_Curve) Intersected(const TopTools_ListOfShape& faces,
                                    const Handle(Geom_Curve) & old, const gp_Pnt& near) const;
+    // Gives each of the edges whose curve was followed from its old one on a spline surface the
+    // intersector's curve instead; true when any got one.
+    bool IntersectFollowed(const TopTools_ListOfShape& edges);
     // Gives each of the edges that lies between two faces that stay, on a curve with ends (a
     // spline), the curve where those faces meet over their extended surfaces; true when any got
     // one.

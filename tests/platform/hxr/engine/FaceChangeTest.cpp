@@ -13,6 +13,7 @@
 #include <BRepAlgoAPI_Cut.hxx>
 #include <BRepAlgoAPI_Fuse.hxx>
 #include <BRepBuilderAPI_MakeFace.hxx>
+#include <BRepBuilderAPI_NurbsConvert.hxx>
 #include <BRepCheck_Analyzer.hxx>
 #include <BRepGProp.hxx>
 #include <BRepPrimAPI_MakeBox.hxx>
@@ -289,8 +290,9 @@ TEST(FaceMove, TiltedPlateTopMeetsTheHoleInAnEllipse)
 
 // A ring (a torus about z, radii 10 and 3) below a plane tilted about x and short of the plane
 // x = 4: the tilted plane meets the tube along curves the intersector gives as splines, and meets
-// the other plane and the tube at vertices.
-TopoDS_Shape TiltedCutRing()
+// the other plane and the tube at vertices. `spline` gives the tube as the spline surface that
+// is the same torus, as a part from another system may hold it.
+TopoDS_Shape TiltedCutRing(bool spline)
 {
     const gp_Dir normal(0.0, std::sin(0.3), std::cos(0.3));
     const gp_Dir across(1.0, 0.0, 0.0);
@@ -299,58 +301,99 @@ TopoDS_Shape TiltedCutRing()
     const TopoDS_Shape below = BRepPrimAPI_MakeBox(
         gp_Ax2(top.Translated(-50.0 * side - 50.0 * ahead - 100.0 * up), normal, across), 100.0,
         100.0, 100.0);
-    const TopoDS_Shape ring = BRepPrimAPI_MakeTorus(gp_Ax2(), 10.0, 3.0);
+    TopoDS_Shape ring = BRepPrimAPI_MakeTorus(gp_Ax2(), 10.0, 3.0);
+    if (spline)
+        ring = BRepBuilderAPI_NurbsConvert(ring);
     const TopoDS_Shape cut = BRepAlgoAPI_Common(ring, below);
     return BRepAlgoAPI_Cut(cut, Box(100.0, 100.0, 100.0, gp_Pnt(4.0, -50.0, -50.0)));
 }
 
 // The plane moved along its normal meets the tube along new curves that lie on both surfaces all
-// along them, past where the old curves ended.
+// along them, past where the old curves ended, and end on the tube; also where the tube is a
+// spline surface, on which the meeting is followed from where the old edge lay on it.
 TEST(FaceMove, ATiltedPlaneMovedAcrossARingMeetsTheTubeWhereItShould)
 {
     const gp_Dir normal(0.0, std::sin(0.3), std::cos(0.3));
-    const TopoDS_Shape ring = TiltedCutRing();
-    for (double lift : {0.2, -0.3}) {
-        SCOPED_TRACE(lift);
-        std::vector<FaceChange> changes;
-        for (TopExp_Explorer it(ring, TopAbs_FACE); it.More(); it.Next()) {
-            const TopoDS_Face& face = TopoDS::Face(it.Current());
-            if (BRepAdaptor_Surface(face).GetType() == GeomAbs_Plane &&
-                OutwardNormal(face).Angle(normal) < 1e-9)
-                changes.push_back(
-                    Move(face, Translation(0.0, lift * normal.Y(), lift * normal.Z())));
+    const auto offTube = [](const gp_Pnt& p) {
+        return std::abs(std::hypot(std::hypot(p.X(), p.Y()) - 10.0, p.Z()) - 3.0);
+    };
+    for (bool spline : {false, true}) {
+        const TopoDS_Shape ring = TiltedCutRing(spline);
+        for (double lift : {0.2, -0.3}) {
+            SCOPED_TRACE(::testing::Message() << (spline ? "spline " : "torus ") << lift);
+            std::vector<FaceChange> changes;
+            for (TopExp_Explorer it(ring, TopAbs_FACE); it.More(); it.Next()) {
+                const TopoDS_Face& face = TopoDS::Face(it.Current());
+                if (BRepAdaptor_Surface(face).GetType() == GeomAbs_Plane &&
+                    OutwardNormal(face).Angle(normal) < 1e-9)
+                    changes.push_back(
+                        Move(face, Translation(0.0, lift * normal.Y(), lift * normal.Z())));
+            }
+            ASSERT_FALSE(changes.empty());
+            const Result result = ChangeFaces(ring, changes);
+            ASSERT_TRUE(result.ok) << result.detail;
+            EXPECT_TRUE(BRepCheck_Analyzer(result.shape).IsValid());
+            // Every edge of the moved plane on the tube lies on both, all along it, and ends on
+            // the tube.
+            const gp_Pln moved(gp_Pnt(0.0, 0.0, 1.0).Translated(lift * gp_Vec(normal)), normal);
+            int onTube = 0;
+            TopTools_IndexedDataMapOfShapeListOfShape edgeFaces;
+            TopExp::MapShapesAndAncestors(result.shape, TopAbs_EDGE, TopAbs_FACE, edgeFaces);
+            for (int i = 1; i <= edgeFaces.Extent(); ++i) {
+                bool plane = false, tube = false;
+                for (const TopoDS_Shape& face : edgeFaces(i)) {
+                    BRepAdaptor_Surface surface(TopoDS::Face(face));
+                    plane = plane || (surface.GetType() == GeomAbs_Plane &&
+                                      surface.Plane().Axis().IsParallel(moved.Axis(), 1e-9));
+                    tube = tube || surface.GetType() == GeomAbs_Torus ||
+                           surface.GetType() == GeomAbs_BSplineSurface;
+                }
+                if (!plane || !tube)
+                    continue;
+                ++onTube;
+                const TopoDS_Edge& edge = TopoDS::Edge(edgeFaces.FindKey(i));
+                double first = 0.0, last = 0.0;
+                const Handle(Geom_Curve) curve = BRep_Tool::Curve(edge, first, last);
+                for (int k = 0; k <= 200; ++k) {
+                    const gp_Pnt p = curve->Value(first + (last - first) * k / 200.0);
+                    EXPECT_LT(moved.Distance(p), 1e-6);
+                    EXPECT_LT(offTube(p), 1e-6);
+                }
+                for (TopExp_Explorer v(edge, TopAbs_VERTEX); v.More(); v.Next())
+                    EXPECT_LT(offTube(BRep_Tool::Pnt(TopoDS::Vertex(v.Current()))), 1e-6);
+            }
+            EXPECT_GT(onTube, 0);
         }
-        ASSERT_FALSE(changes.empty());
-        const Result result = ChangeFaces(ring, changes);
+    }
+}
+
+// A block whose faces are all held as spline surfaces, as a part from another system may hold
+// planes: its top moved down meets the sides along curves followed from the old edges, and the
+// upright edges at vertices placed from where they were. The block keeps its shape.
+TEST(FaceMove, ASplineBlockTopMovedDownKeepsTheBlock)
+{
+    const TopoDS_Shape block = BRepBuilderAPI_NurbsConvert(Box(10.0, 10.0, 10.0));
+    TopoDS_Face top;
+    for (TopExp_Explorer it(block, TopAbs_FACE); it.More(); it.Next()) {
+        GProp_GProps props;
+        BRepGProp::SurfaceProperties(it.Current(), props);
+        if (std::abs(props.CentreOfMass().Z() - 10.0) < 1e-9)
+            top = TopoDS::Face(it.Current());
+    }
+    ASSERT_FALSE(top.IsNull());
+    ASSERT_EQ(BRepAdaptor_Surface(top).GetType(), GeomAbs_BSplineSurface);
+    for (double lift : {-0.5, -3.0}) {
+        SCOPED_TRACE(lift);
+        const Result result = ChangeFaces(block, {Move(top, Translation(0.0, 0.0, lift))});
         ASSERT_TRUE(result.ok) << result.detail;
         EXPECT_TRUE(BRepCheck_Analyzer(result.shape).IsValid());
-        // Every edge of the moved plane on the tube lies on both, all along it.
-        const gp_Pln moved(gp_Pnt(0.0, 0.0, 1.0).Translated(lift * gp_Vec(normal)), normal);
-        int onTube = 0;
-        TopTools_IndexedDataMapOfShapeListOfShape edgeFaces;
-        TopExp::MapShapesAndAncestors(result.shape, TopAbs_EDGE, TopAbs_FACE, edgeFaces);
-        for (int i = 1; i <= edgeFaces.Extent(); ++i) {
-            bool plane = false, tube = false;
-            for (const TopoDS_Shape& face : edgeFaces(i)) {
-                BRepAdaptor_Surface surface(TopoDS::Face(face));
-                plane = plane || (surface.GetType() == GeomAbs_Plane &&
-                                  surface.Plane().Axis().IsParallel(moved.Axis(), 1e-9));
-                tube = tube || surface.GetType() == GeomAbs_Torus;
-            }
-            if (!plane || !tube)
-                continue;
-            ++onTube;
-            double first = 0.0, last = 0.0;
-            const Handle(Geom_Curve) curve =
-                BRep_Tool::Curve(TopoDS::Edge(edgeFaces.FindKey(i)), first, last);
-            for (int k = 0; k <= 200; ++k) {
-                const gp_Pnt p = curve->Value(first + (last - first) * k / 200.0);
-                const double across = std::hypot(p.X(), p.Y()) - 10.0;
-                EXPECT_LT(moved.Distance(p), 1e-6);
-                EXPECT_LT(std::abs(std::hypot(across, p.Z()) - 3.0), 1e-6);
-            }
+        EXPECT_NEAR(VolumeOf(result.shape), 100.0 * (10.0 + lift), 1e-7);
+        for (TopExp_Explorer it(result.shape, TopAbs_VERTEX); it.More(); it.Next()) {
+            const gp_Pnt p = BRep_Tool::Pnt(TopoDS::Vertex(it.Current()));
+            EXPECT_LT(std::min(std::abs(p.Z()), std::abs(p.Z() - 10.0 - lift)), 1e-9);
+            EXPECT_LT(std::min(std::abs(p.X()), std::abs(p.X() - 10.0)), 1e-9);
+            EXPECT_LT(std::min(std::abs(p.Y()), std::abs(p.Y() - 10.0)), 1e-9);
         }
-        EXPECT_GT(onTube, 0);
     }
 }
 
