@@ -342,6 +342,8 @@ struct HeldPlate {
                     out.push_back(m[i][3]);
         }
         out.push_back(h.Status(distance));
+        out.push_back(h.System().list_problem_g_nodes(0, nullptr, nullptr));
+        out.push_back(h.System().list_problem_d_nodes(0, nullptr, nullptr));
         return out;
     }
     std::vector<g_node*> Changed()
@@ -377,6 +379,69 @@ TEST(Drag, LaterDragsWithStandingAnswersAnswerAsDragsThatReadAnew)
                   ZMR3_DRAG_OK);
         EXPECT_EQ(kept.Changed().size(), g == kept.other ? 1u : 2u);
     }
+}
+
+// A later drag answers again only what its solve reaches; what it does not reach must still
+// answer as a drag that reads anew would: a status forced over one step's answers, a step that
+// fails and one that does not, an undo between steps.
+TEST(Drag, LaterDragsAnswerAsFreshOnesAfterForcedStatusesFailuresAndUndo)
+{
+    HeldPlate kept, fresh;
+    const auto compare = [&](const std::string& name) {
+        const std::vector<double> a = kept.Answers(), b = fresh.Answers();
+        ASSERT_EQ(a.size(), b.size()) << name;
+        for (size_t i = 0; i < a.size(); ++i)
+            EXPECT_NEAR(a[i], b[i], 1e-9) << name << " answer " << i;
+        EXPECT_EQ(kept.Changed().size(), fresh.Changed().size()) << name;
+    };
+    Matrix tilt;  // a turn about x, which the holes upright to the top cannot follow
+    tilt.m[1][1] = tilt.m[2][2] = std::cos(0.1);
+    tilt.m[2][1] = std::sin(0.1), tilt.m[1][2] = -std::sin(0.1);
+    struct Step {
+        const char* name;
+        Matrix target;
+        bool force;  // a status forced on the other hole and the distance
+        int result;
+    } steps[] = {
+        {"first", Translation({0.3, 0, 0}), false, ZMR3_DRAG_OK},
+        {"forced", Translation({0.31, 0, 0}), true, ZMR3_DRAG_OK},
+        {"after forced", Translation({0.32, 0, 0}), false, ZMR3_DRAG_OK},
+        {"failing", tilt, false, ZMR3_DRAG_NOT_REACHED},
+        {"after failing", Translation({0.3, 0, 0}), false, ZMR3_DRAG_OK},
+    };
+    for (const Step& step : steps) {
+        for (HeldPlate* plate : {&kept, &fresh}) {
+            // Forced statuses are used up by the evaluation that answers them.
+            if (step.force) {
+                tessik_test::ForceGNodeStatus(plate->other, ZMR3_G_STATUS_NOT_CONVERGED);
+                tessik_test::ForceDNodeStatus(plate->distance, ZMR3_D_STATUS_OVER_DEFINED);
+            }
+            if (plate == &kept)
+                kept.h.System().answers_stand();
+            ASSERT_EQ(Drag(plate->h, {plate->hole}, step.target, ZMR3_DT_GENERAL, true),
+                      step.result)
+                << step.name;
+        }
+        compare(step.name);
+        EXPECT_EQ(kept.h.Status(kept.other),
+                  step.force ? ZMR3_G_STATUS_NOT_CONVERGED : ZMR3_G_STATUS_SOLVED)
+            << step.name;
+        EXPECT_EQ(kept.h.Status(kept.hole),
+                  step.result == ZMR3_DRAG_OK ? ZMR3_G_STATUS_SOLVED : ZMR3_G_STATUS_OVER_DEFINED)
+            << step.name;
+    }
+    // Undone, every node answers as unevaluated; the next later drag answers in full again.
+    for (HeldPlate* plate : {&kept, &fresh})
+        plate->h.System().undo_evaluation(ZMR3_UNDO_TO_INITIAL);
+    compare("undone");
+    EXPECT_EQ(kept.h.Status(kept.distance), ZMR3_D_STATUS_NOT_EVALUATED);
+    EXPECT_TRUE(kept.Changed().empty());
+    kept.h.System().answers_stand();
+    for (HeldPlate* plate : {&kept, &fresh})
+        ASSERT_EQ(Drag(plate->h, {plate->hole}, Translation({0.33, 0, 0}), ZMR3_DT_GENERAL, true),
+                  ZMR3_DRAG_OK);
+    compare("after undo");
+    EXPECT_EQ(kept.Changed().size(), 2u);
 }
 
 TEST(Drag, ANewNodeVoidsTheStandingAnswers)
