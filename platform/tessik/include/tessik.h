@@ -365,11 +365,6 @@ public:
     int list_changed_g_nodes(int count, g_node** nodes, void** apps);
     int list_d_nodes(int count, d_node** nodes, void** apps);
     int list_r_nodes(int count, r_node** nodes, void** apps);
-    // The g-nodes whose status is neither solved nor fixed, and the d-nodes whose status is
-    // neither satisfied nor not evaluated, by age: what judging a whole solve needs, found
-    // without asking every node. None before an evaluation or after it is undone.
-    int list_problem_g_nodes(int count, g_node** nodes, void** apps);
-    int list_problem_d_nodes(int count, d_node** nodes, void** apps);
 
     // Evaluation.
     ZMR3_solve_type undo_evaluation(ZMR3_undo_mode mode);
