@@ -153,6 +153,8 @@ int Engine::MoveToFeature(NodeRecord* g, NodeRecord* feature)
 std::vector<NodeRecord*> Engine::ChangedGNodes() const
 {
     std::vector<NodeRecord*> changed;
+    if (m_hidden)
+        return changed;
     for (NodeRecord* node : m_moved)
         if (node->alive && node->IsGNode() && node->changeMask != 0 && node->answers == nullptr)
             changed.push_back(node);
@@ -162,9 +164,57 @@ std::vector<NodeRecord*> Engine::ChangedGNodes() const
     return changed;
 }
 
+void Engine::CompactMoved()
+{
+    std::sort(m_moved.begin(), m_moved.end());
+    m_moved.erase(std::unique(m_moved.begin(), m_moved.end()), m_moved.end());
+    m_moved.erase(std::remove_if(m_moved.begin(), m_moved.end(),
+                                 [](const NodeRecord* node) { return node->changeMask == 0; }),
+                  m_moved.end());
+}
+
+bool Engine::HasProblem(const NodeRecord& node)
+{
+    if (node.IsGNode())
+        return node.status != ZMR3_G_STATUS_SOLVED && node.status != ZMR3_G_STATUS_FIXED;
+    return node.status != ZMR3_D_STATUS_NOT_EVALUATED && node.status != ZMR3_D_STATUS_SATISFIED;
+}
+
+void Engine::SetStatus(NodeRecord* node, int status)
+{
+    node->status = status;
+    if (!node->listedProblem && HasProblem(*node)) {
+        node->listedProblem = true;
+        m_problems.push_back(node);
+    }
+}
+
+std::vector<NodeRecord*> Engine::ProblemNodes()
+{
+    m_problems.erase(std::remove_if(m_problems.begin(), m_problems.end(),
+                                    [](NodeRecord* node) {
+                                        node->listedProblem = HasProblem(*node);
+                                        return !node->listedProblem;
+                                    }),
+                     m_problems.end());
+    std::vector<NodeRecord*> live;
+    if (m_hidden)
+        return live;
+    for (NodeRecord* node : m_problems)
+        if (node->alive)
+            live.push_back(node);
+    std::sort(live.begin(), live.end(),
+              [](const NodeRecord* a, const NodeRecord* b) { return a->id < b->id; });
+    return live;
+}
+
 void Engine::ClearAnswers()
 {
     m_moved.clear();
+    for (NodeRecord* node : m_problems)
+        node->listedProblem = false;
+    m_problems.clear();
+    m_answerAll = false;
     for (auto& node : m_nodes) {
         node->status = node->IsGNode() && node->fixed ? ZMR3_G_STATUS_FIXED : 0;
         node->changeMask = 0;
@@ -176,7 +226,7 @@ void Engine::ClearAnswers()
 
 ZMR3_solve_type Engine::Undo()
 {
-    ClearAnswers();
+    m_hidden = true;
     m_evaluated = false;
     return ZMR3_SOLVED;
 }

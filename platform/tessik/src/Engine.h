@@ -79,6 +79,18 @@ public:
     void NoteMoved(NodeRecord* node) { m_moved.push_back(node); }
     // The live g-nodes the application answers for whose answer is a change, by id.
     std::vector<NodeRecord*> ChangedGNodes() const;
+    // Sets the status an evaluation answers for the node, keeping the list of the nodes whose
+    // status tells a problem: a solve is judged, and listed, without visiting every node.
+    void SetStatus(NodeRecord* node, int status);
+    // Whether the status tells a problem: a g-node neither solved nor fixed, any other node
+    // neither satisfied nor not evaluated.
+    static bool HasProblem(const NodeRecord& node);
+    // The live nodes whose status tells a problem, by id; none while the answers are undone.
+    std::vector<NodeRecord*> ProblemNodes();
+    // Undoing an evaluation hides its answers rather than clearing every node: until the next
+    // evaluation every node answers as unevaluated, and an evaluation solved again from the
+    // kept one then rewrites only the nodes its solve reached.
+    bool AnswersHidden() const { return m_hidden; }
     // What solving a component leaves for the next evaluation, found by the component's first
     // unknown. What one evaluation did not use is let go when the next one starts.
     ComponentMemory& MemoryFor(int firstUnknown);
@@ -90,6 +102,9 @@ public:
 
 private:
     void ClearAnswers();
+    // Drops from the moved list the nodes answered unchanged since and the repeats, so that
+    // the list kept over evaluations solved again grows only with what they move.
+    void CompactMoved();
     void CountReferences(NodeRecord* node, int delta);
     void ApplyForcedStatuses();
     // Statuses, the drag result, the journal summary and the answer of an evaluation.
@@ -119,6 +134,10 @@ private:
     // Every node an answer of the evaluation has named as changed (some may since have been
     // answered unchanged).
     std::vector<NodeRecord*> m_moved;
+    std::vector<NodeRecord*> m_problems;  // see SetStatus
+    bool m_hidden = false;
+    // A status was forced over the last answers: the next evaluation answers every node anew.
+    bool m_answerAll = false;
 };
 
 }  // namespace tessik

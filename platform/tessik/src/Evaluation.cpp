@@ -120,8 +120,10 @@ struct EvalGeom {
 
 struct Constraint {
     NodeRecord* owner = nullptr;  // null for drag targets and held nodes
+    int index = 0;                // its place in the evaluation's list
     bool drag = false;
-    int status = 0;  // a status settled while building (unsupported, bad input)
+    bool reached = false;  // in the list of what a solve again has reached
+    int status = 0;        // a status settled while building (unsupported, bad input)
     EquationBlock hard, soft;
     bool hasHard = false, hasSoft = false;
     std::vector<int> units;
@@ -192,16 +194,71 @@ struct Evaluation {
             bool made = false;
         };
         std::map<std::vector<int>, Reach> reaches;  // by the driven units
-        // The unknowns the last solve may have left other than zero; all when it solved the
-        // whole part.
+        // The unknowns the last solve may have left other than zero, and their units; all
+        // when it solved the whole part.
         std::vector<int> moved;
+        std::vector<int> movedUnits;
         bool movedAll = true;
+        // The constraints whose state the last solve may have left other than met with no
+        // status of its own; all when it solved the whole part.
+        std::vector<Constraint*> judged;
+        bool judgedAll = true;
+        bool failedUnits = true;  // a unit of the part may have its component reverted
     };
     std::vector<Part> parts;
     std::vector<int> partOf;  // per unit: its part, -1 for a unit that does not move
     bool partsMade = false;
     std::vector<int> columns;
     std::vector<int> lastDriven;  // the parts the last evaluation's targets fell in
+
+    // ---- what a solve again reached ----
+    // A solve again changes the unknowns, failures and constraint states of what it reaches
+    // alone, and every other answer stands as the last evaluation gave it: the answers are then
+    // written for what it reached only (answerReached).
+    bool answerReached = false;
+    std::vector<char> unitReached;  // per unit
+    std::vector<int> reachedUnits;
+    std::vector<Constraint*> reachedConstraints;
+    std::vector<int> reachedGeoms;  // geometries of the targets given up
+    std::vector<char> geomSeen;     // per geometry, room for gathering them once
+    // Per geometry: the constraints whose status marks it, ascending; the first one gives its
+    // status (see MarkOf).
+    std::vector<std::vector<int>> marksOf;
+    // Per unit: the constraints on it whose value a v-node measures.
+    std::unordered_map<int, std::vector<Constraint*>> measuredOn;
+    bool measuredOnMade = false;
+
+    void ReachUnit(int ui)
+    {
+        if (unitReached[static_cast<size_t>(ui)])
+            return;
+        unitReached[static_cast<size_t>(ui)] = 1;
+        reachedUnits.push_back(ui);
+    }
+    void ReachConstraint(Constraint* c)
+    {
+        if (c->reached)
+            return;
+        c->reached = true;
+        reachedConstraints.push_back(c);
+    }
+    void ReachPart(const Part& part)
+    {
+        for (int ui : part.units)
+            ReachUnit(ui);
+        for (Constraint* c : part.constraints)
+            ReachConstraint(c);
+    }
+    void ForgetReached()
+    {
+        for (int ui : reachedUnits)
+            unitReached[static_cast<size_t>(ui)] = 0;
+        reachedUnits.clear();
+        for (Constraint* c : reachedConstraints)
+            c->reached = false;
+        reachedConstraints.clear();
+        reachedGeoms.clear();
+    }
 
     // ---- state from the unknowns ----
     Rigid Motion(int ui) const
@@ -570,6 +627,7 @@ struct Evaluation {
     {
         constraints.push_back(std::make_unique<Constraint>());
         constraints.back()->owner = owner;
+        constraints.back()->index = static_cast<int>(constraints.size()) - 1;
         return *constraints.back();
     }
 
@@ -1222,7 +1280,14 @@ struct Evaluation {
             parts[static_cast<size_t>(part)].constraints.push_back(c);
             parts[static_cast<size_t>(part)].counted = true;
         }
+        for (Part& part : parts) {
+            part.failedUnits = false;
+            for (int ui : part.units)
+                part.failedUnits =
+                    part.failedUnits || componentFailed[static_cast<size_t>(ui)] != 0;
+        }
         columns.assign(static_cast<size_t>(x.size()), -1);
+        unitReached.assign(units.size(), 0);
         partsMade = true;
     }
 
@@ -1244,6 +1309,11 @@ struct Evaluation {
         const double at = engine.AngularResolution() * 1e-2;
         if (!part.made)
             MakeProblem(part);
+        ReachPart(part);
+        for (Constraint* c : targets)
+            ReachConstraint(c);
+        part.judgedAll = true;
+        part.failedUnits = false;
         ComponentProblem& p = part.problem;
         p.maxIterations = maxIterations > 0 ? maxIterations : ComponentProblem().maxIterations;
         p.blocks.clear();
@@ -1292,6 +1362,7 @@ struct Evaluation {
             }
             for (int ui : part.units)
                 componentFailed[static_cast<size_t>(ui)] = out.stalled ? 2 : 4;
+            part.failedUnits = true;
         }
         for (int ui : part.units)
             SnapSmallChange(static_cast<size_t>(ui));
@@ -1358,6 +1429,8 @@ struct Evaluation {
         const double at = engine.AngularResolution() * 1e-2;
         part.studied = true;
         ZeroUnits(part.units);
+        for (int ui : part.units)
+            ReachUnit(ui);
         part.moved.clear();
         part.movedAll = false;
         part.metAtStart = true;
@@ -1471,32 +1544,49 @@ struct Evaluation {
             MakeProblem(sub);
             reach.problem = std::move(sub.problem);
         }
-        if (part.movedAll)
+        if (part.movedAll) {
             ZeroUnits(part.units);
-        else
+            for (int ui : part.units)
+                ReachUnit(ui);
+        } else {
             for (int dof : part.moved)
                 x[dof] = 0.0;
+            for (int ui : part.movedUnits)
+                ReachUnit(ui);
+        }
         ComponentProblem& p = reach.problem;
         p.maxIterations = maxIterations > 0 ? maxIterations : ComponentProblem().maxIterations;
         p.blocks.clear();
-        // Every constraint off the reach stands met, as the part started.
-        for (Constraint* c : part.constraints) {
+        // Every constraint off the reach stands met, as the part started: only those the last
+        // solve judged can stand otherwise.
+        for (Constraint* c : part.judgedAll ? part.constraints : part.judged) {
             c->hardMet = c->softMet = true;
             c->status = 0;
+            ReachConstraint(c);
         }
+        part.judged = reach.constraints;
+        part.judgedAll = false;
         std::vector<Constraint*> judgedHere = reach.constraints;
         judgedHere.insert(judgedHere.end(), targets.begin(), targets.end());
         for (Constraint* c : judgedHere) {
             c->hardMet = c->softMet = true;
+            ReachConstraint(c);
             if (c->hasHard)
                 p.blocks.push_back(&c->hard);
             if (c->hasSoft)
                 p.blocks.push_back(&c->soft);
         }
-        for (int ui : part.units)
-            componentFailed[static_cast<size_t>(ui)] = 0;
+        if (part.failedUnits)
+            for (int ui : part.units) {
+                componentFailed[static_cast<size_t>(ui)] = 0;
+                ReachUnit(ui);
+            }
+        part.failedUnits = false;
+        for (int ui : reach.units)
+            ReachUnit(ui);
         ++components;
         part.moved.clear();
+        part.movedUnits.clear();
         part.movedAll = false;
         bool satisfied = true;
         for (const EquationBlock* b : p.blocks)
@@ -1506,6 +1596,7 @@ struct Evaluation {
         const ComponentOutcome out = SolveComponent(p, x, engine.MemoryFor(p.dofs.front()));
         iterations += out.iterations;
         part.moved = p.dofs;
+        part.movedUnits = reach.units;
         bool hardMet = true;
         for (Constraint* c : judgedHere) {
             c->hardMet = !c->hasHard || BlockMet(c->hard, lt * 100, at * 100, judged);
@@ -1525,7 +1616,10 @@ struct Evaluation {
     // Puts back the part's outcome without targets, solving it the first time it is needed.
     void Settle(Part& part, int maxIterations)
     {
+        ReachPart(part);
+        part.judgedAll = true;
         if (!part.counted) {
+            part.failedUnits = false;
             // No constraint of its own: the part stands where it started.
             for (int ui : part.units) {
                 const Unit& u = units[static_cast<size_t>(ui)];
@@ -1544,6 +1638,7 @@ struct Evaluation {
             }
             for (int ui : part.units)
                 componentFailed[static_cast<size_t>(ui)] = part.failed;
+            part.failedUnits = part.failed != 0;
             ++components;
         } else {
             SolvePart(part, {}, maxIterations);
@@ -1594,8 +1689,11 @@ struct Evaluation {
 
     // Solves the kept reading again for new targets and answers; false when it cannot, and the
     // evaluation is then not to be used again.
+    // reachedOnly: the nodes hold the answers of the last evaluation, and only what the solve
+    // reaches is answered again.
     bool SolveWith(const std::vector<Engine::DragRequest>& drags,
-                   const std::vector<NodeRecord*>& held, bool exact, int maxIterations)
+                   const std::vector<NodeRecord*>& held, bool exact, int maxIterations,
+                   bool reachedOnly)
     {
         if (!partsMade) {
             MakeParts();
@@ -1610,6 +1708,15 @@ struct Evaluation {
             std::sort(lastDriven.begin(), lastDriven.end());
             lastDriven.erase(std::unique(lastDriven.begin(), lastDriven.end()), lastDriven.end());
         }
+        ForgetReached();
+        // The targets given up no longer mark their geometries.
+        for (size_t ci = baseConstraints; ci < constraints.size(); ++ci)
+            for (int gi : constraints[ci]->geoms) {
+                std::vector<int>& marks = marksOf[static_cast<size_t>(gi)];
+                marks.erase(std::remove(marks.begin(), marks.end(), static_cast<int>(ci)),
+                            marks.end());
+                reachedGeoms.push_back(gi);
+            }
         constraints.resize(baseConstraints);
         bool badDrag = false;
         for (const Engine::DragRequest& r : drags)
@@ -1618,7 +1725,11 @@ struct Evaluation {
             AddHeld(node);
         if (badDrag || units.size() != partOf.size() || !SolveAgain(maxIterations))
             return false;
-        Answer();
+        answerReached = reachedOnly;
+        if (answerReached)
+            AnswerReached();
+        else
+            Answer();
         return true;
     }
 
@@ -1636,6 +1747,7 @@ struct Evaluation {
             int part = -1;
             if (!PartOfTarget(*c, part))
                 return false;
+            ReachConstraint(c);
             c->hardMet = c->softMet = true;
             if (c->status != 0 || (!c->hasHard && !c->hasSoft))
                 continue;
@@ -1771,125 +1883,236 @@ struct Evaluation {
         node->secondValue = mask & ZMR3_CHANGE_MINOR_RADIUS ? d2 : 0.0;
     }
 
+    // The answer of a set, feature, relative-transform or pattern node.
+    void AnswerUnit(size_t ui)
+    {
+        Unit& u = units[ui];
+        NodeRecord* node = u.node;
+        if (node == nullptr || u.kind == UnitKind::Loose)
+            return;
+        if (u.kind == UnitKind::Pattern) {
+            node->measuredValue = PatternValue(static_cast<int>(ui));
+            node->hasValue = true;
+            return;
+        }
+        const Rigid m = u.kind == UnitKind::Relative ? Absolute(static_cast<int>(ui))
+                                                     : Motion(static_cast<int>(ui));
+        const Rigid change = u.kind == UnitKind::Relative ? Compose(m, Inverse(u.start)) : m;
+        const bool moved = TurnOf(change.R) > engine.AngularResolution() ||
+                           (change.Apply(u.centre) - u.centre).norm() > engine.Resolution();
+        node->changeMask = moved ? ZMR3_CHANGE_RIGID : 0;
+        if (moved) {
+            engine.NoteMoved(node);
+            ToMatrix(m, node->change);
+        }
+    }
+
+    static bool Measured(const Constraint& c)
+    {
+        return c.owner != nullptr && c.owner->valueNode != nullptr && c.measure;
+    }
+    static void AnswerValue(const Constraint& c)
+    {
+        c.owner->valueNode->measuredValue = c.measure();
+        c.owner->valueNode->hasValue = true;
+    }
+
     void Answer()
     {
         for (EvalGeom& e : geoms)
             if (!e.bad)
                 AnswerGeometry(e);
-        for (size_t ui = 0; ui < units.size(); ++ui) {
-            Unit& u = units[ui];
-            NodeRecord* node = u.node;
-            if (node == nullptr || u.kind == UnitKind::Loose)
-                continue;
-            if (u.kind == UnitKind::Pattern) {
-                node->measuredValue = PatternValue(static_cast<int>(ui));
-                node->hasValue = true;
-                continue;
-            }
-            const Rigid m = u.kind == UnitKind::Relative ? Absolute(static_cast<int>(ui))
-                                                         : Motion(static_cast<int>(ui));
-            const Rigid change = u.kind == UnitKind::Relative ? Compose(m, Inverse(u.start)) : m;
-            const bool moved = TurnOf(change.R) > engine.AngularResolution() ||
-                               (change.Apply(u.centre) - u.centre).norm() > engine.Resolution();
-            node->changeMask = moved ? ZMR3_CHANGE_RIGID : 0;
-            if (moved) {
-                engine.NoteMoved(node);
-                ToMatrix(m, node->change);
-            }
-        }
+        for (size_t ui = 0; ui < units.size(); ++ui)
+            AnswerUnit(ui);
         for (auto& c : constraints)
-            if (c->owner != nullptr && c->owner->valueNode != nullptr && c->measure) {
-                c->owner->valueNode->measuredValue = c->measure();
-                c->owner->valueNode->hasValue = true;
-            }
+            if (Measured(*c))
+                AnswerValue(*c);
     }
 
-    // The geometry status that tells a failure of a one-geometry dimension on it.
-    static void MarkFailedRadius(NodeRecord* node, int dStatus)
+    // Answers the units a solve again reached, their geometries and the values measured on
+    // them; what it did not reach keeps the answer it has.
+    void AnswerReached()
     {
-        int g = 0;
-        switch (dStatus) {
-            case ZMR3_D_STATUS_OVER_DEFINED:
-                g = ZMR3_G_STATUS_OVER_DEFINED;
-                break;
-            case ZMR3_D_STATUS_UNSUPPORTED:
-                g = ZMR3_G_STATUS_UNSUPPORTED_DIMENSION;
-                break;
-            case ZMR3_D_STATUS_NOT_CONVERGED:
-                g = ZMR3_G_STATUS_NOT_CONVERGED;
-                break;
-            case ZMR3_D_STATUS_BAD_VALUE:
-                g = ZMR3_G_STATUS_BAD_VALUE;
-                break;
-            default:
-                return;
+        if (!measuredOnMade) {
+            for (size_t ci = 0; ci < baseConstraints; ++ci)
+                if (Measured(*constraints[ci]))
+                    for (int ui : constraints[ci]->units)
+                        measuredOn[ui].push_back(constraints[ci].get());
+            measuredOnMade = true;
         }
-        if (node->status == ZMR3_G_STATUS_SOLVED || node->status == ZMR3_G_STATUS_FIXED)
-            node->status = g;
+        std::vector<const Constraint*> values;
+        for (int ui : reachedUnits) {
+            const Unit& u = units[static_cast<size_t>(ui)];
+            for (int gi : u.members)
+                if (!geoms[static_cast<size_t>(gi)].bad)
+                    AnswerGeometry(geoms[static_cast<size_t>(gi)]);
+            if (u.apartMember >= 0 && !geoms[static_cast<size_t>(u.apartMember)].bad)
+                AnswerGeometry(geoms[static_cast<size_t>(u.apartMember)]);
+            AnswerUnit(static_cast<size_t>(ui));
+            const auto on = measuredOn.find(ui);
+            if (on != measuredOn.end())
+                values.insert(values.end(), on->second.begin(), on->second.end());
+        }
+        for (const Constraint* c : values)
+            AnswerValue(*c);
+    }
+
+    // The geometry status a failed constraint marks its geometries with, 0 for none: a
+    // failing one-geometry dimension (r-nodes are never listed with the d-nodes) tells its own
+    // failure, and any over-defined constraint tells that. A geometry standing solved or fixed
+    // takes the mark of the first constraint in order that marks it.
+    static int MarkOf(const Constraint& c)
+    {
+        if (c.owner != nullptr && c.owner->kind == NodeKind::Radius) {
+            switch (c.status) {
+                case ZMR3_D_STATUS_OVER_DEFINED:
+                    return ZMR3_G_STATUS_OVER_DEFINED;
+                case ZMR3_D_STATUS_UNSUPPORTED:
+                    return ZMR3_G_STATUS_UNSUPPORTED_DIMENSION;
+                case ZMR3_D_STATUS_NOT_CONVERGED:
+                    return ZMR3_G_STATUS_NOT_CONVERGED;
+                case ZMR3_D_STATUS_BAD_VALUE:
+                    return ZMR3_G_STATUS_BAD_VALUE;
+                default:
+                    break;
+            }
+        }
+        return c.status == ZMR3_D_STATUS_OVER_DEFINED ? ZMR3_G_STATUS_OVER_DEFINED : 0;
+    }
+
+    // The status of a geometry before any constraint marks it.
+    int GeometryStatus(const EvalGeom& e) const
+    {
+        // Geometry without a unit is in no component, and only its own fixing holds it.
+        const Unit* u = e.unit >= 0 ? &units[static_cast<size_t>(e.unit)] : nullptr;
+        int s = e.node->fixed || (u && u->fixed) ? ZMR3_G_STATUS_FIXED : ZMR3_G_STATUS_SOLVED;
+        if (e.isHeld)
+            s = ZMR3_G_STATUS_SOLVED;
+        if (u && componentFailed[static_cast<size_t>(e.unit)] == 4)
+            s = ZMR3_G_STATUS_NOT_CONVERGED;
+        if (u ? u->regenerationFailed : e.regenerationFailed)
+            s = ZMR3_G_STATUS_REGENERATION_FAILED;
+        if (e.bad)
+            s = ZMR3_G_STATUS_BAD_GEOMETRY;
+        return s;
+    }
+
+    void AnswerGeometryStatus(size_t gi)
+    {
+        int s = GeometryStatus(geoms[gi]);
+        const std::vector<int>& marks = marksOf[gi];
+        if ((s == ZMR3_G_STATUS_SOLVED || s == ZMR3_G_STATUS_FIXED) && !marks.empty())
+            s = MarkOf(*constraints[static_cast<size_t>(marks.front())]);
+        engine.SetStatus(geoms[gi].node, s);
+    }
+
+    void AnswerUnitStatus(size_t ui)
+    {
+        const Unit& u = units[ui];
+        if (u.node == nullptr || u.kind == UnitKind::Loose)
+            return;
+        int s = u.node->fixed ? ZMR3_G_STATUS_FIXED : ZMR3_G_STATUS_SOLVED;
+        if (componentFailed[ui] == 4)
+            s = ZMR3_G_STATUS_NOT_CONVERGED;
+        if (u.regenerationFailed)
+            s = ZMR3_G_STATUS_REGENERATION_FAILED;
+        if (u.bad && u.members.empty())
+            s = ZMR3_G_STATUS_BAD_GEOMETRY;
+        engine.SetStatus(u.node, s);
+    }
+
+    void AnswerConstraintStatus(Constraint& c)
+    {
+        int s = c.status;
+        if (s == 0)
+            s = !c.hardMet
+                    ? ZMR3_D_STATUS_OVER_DEFINED
+                    : (!c.softMet && !c.drag ? ZMR3_D_STATUS_NOT_REACHED : ZMR3_D_STATUS_SATISFIED);
+        c.status = s;
+        if (c.owner != nullptr)
+            engine.SetStatus(c.owner, s);
     }
 
     void Statuses()
     {
-        for (EvalGeom& e : geoms) {
-            // Geometry without a unit is in no component, and only its own fixing holds it.
-            const Unit* u = e.unit >= 0 ? &units[static_cast<size_t>(e.unit)] : nullptr;
-            int s = e.node->fixed || (u && u->fixed) ? ZMR3_G_STATUS_FIXED : ZMR3_G_STATUS_SOLVED;
-            if (e.isHeld)
-                s = ZMR3_G_STATUS_SOLVED;
-            if (u && componentFailed[static_cast<size_t>(e.unit)] == 4)
-                s = ZMR3_G_STATUS_NOT_CONVERGED;
-            if (u ? u->regenerationFailed : e.regenerationFailed)
-                s = ZMR3_G_STATUS_REGENERATION_FAILED;
-            if (e.bad)
-                s = ZMR3_G_STATUS_BAD_GEOMETRY;
-            e.node->status = s;
+        if (answerReached) {
+            StatusesReached();
+            return;
         }
-        for (size_t ui = 0; ui < units.size(); ++ui) {
-            Unit& u = units[ui];
-            if (u.node == nullptr || u.kind == UnitKind::Loose)
-                continue;
-            int s = u.node->fixed ? ZMR3_G_STATUS_FIXED : ZMR3_G_STATUS_SOLVED;
-            if (componentFailed[ui] == 4)
-                s = ZMR3_G_STATUS_NOT_CONVERGED;
-            if (u.regenerationFailed)
-                s = ZMR3_G_STATUS_REGENERATION_FAILED;
-            if (u.bad && u.members.empty())
-                s = ZMR3_G_STATUS_BAD_GEOMETRY;
-            u.node->status = s;
-        }
+        marksOf.assign(geoms.size(), {});
+        for (size_t ui = 0; ui < units.size(); ++ui)
+            AnswerUnitStatus(ui);
         for (auto& c : constraints) {
-            int s = c->status;
-            if (s == 0)
-                s = !c->hardMet ? ZMR3_D_STATUS_OVER_DEFINED
-                                : (!c->softMet && !c->drag ? ZMR3_D_STATUS_NOT_REACHED
-                                                           : ZMR3_D_STATUS_SATISFIED);
-            c->status = s;
-            if (c->owner != nullptr)
-                c->owner->status = s;
-            // r-nodes are never listed with the d-nodes, so a failing one also marks its geometry.
-            if (c->owner != nullptr && c->owner->kind == NodeKind::Radius)
-                for (int gi : c->geoms)
-                    MarkFailedRadius(geoms[static_cast<size_t>(gi)].node, s);
-            if (s == ZMR3_D_STATUS_OVER_DEFINED)
-                for (int gi : c->geoms)
-                    if (geoms[static_cast<size_t>(gi)].node->status == ZMR3_G_STATUS_SOLVED ||
-                        geoms[static_cast<size_t>(gi)].node->status == ZMR3_G_STATUS_FIXED)
-                        geoms[static_cast<size_t>(gi)].node->status = ZMR3_G_STATUS_OVER_DEFINED;
+            AnswerConstraintStatus(*c);
+            if (MarkOf(*c) != 0)
+                for (int gi : c->geoms) {
+                    std::vector<int>& marks = marksOf[static_cast<size_t>(gi)];
+                    if (marks.empty() || marks.back() != c->index)
+                        marks.push_back(c->index);
+                }
         }
+        for (size_t gi = 0; gi < geoms.size(); ++gi)
+            AnswerGeometryStatus(gi);
+    }
+
+    // The statuses of what a solve again reached: its units and their geometries, its
+    // constraints, and the geometries these and the targets given up mark.
+    void StatusesReached()
+    {
+        geomSeen.resize(geoms.size(), 0);
+        std::vector<int> marked;
+        auto see = [&](int gi) {
+            if (!geomSeen[static_cast<size_t>(gi)])
+                geomSeen[static_cast<size_t>(gi)] = 1, marked.push_back(gi);
+        };
+        for (int gi : reachedGeoms)
+            see(gi);
+        for (int ui : reachedUnits) {
+            const Unit& u = units[static_cast<size_t>(ui)];
+            for (int gi : u.members)
+                see(gi);
+            if (u.apartMember >= 0)
+                see(u.apartMember);
+            AnswerUnitStatus(static_cast<size_t>(ui));
+        }
+        for (Constraint* c : reachedConstraints) {
+            AnswerConstraintStatus(*c);
+            const bool marks = MarkOf(*c) != 0;
+            for (int gi : c->geoms) {
+                std::vector<int>& list = marksOf[static_cast<size_t>(gi)];
+                const auto at = std::lower_bound(list.begin(), list.end(), c->index);
+                const bool listed = at != list.end() && *at == c->index;
+                if (marks && !listed)
+                    list.insert(at, c->index);
+                else if (!marks && listed)
+                    list.erase(at);
+                see(gi);
+            }
+        }
+        for (int gi : marked) {
+            AnswerGeometryStatus(static_cast<size_t>(gi));
+            geomSeen[static_cast<size_t>(gi)] = 0;
+        }
+        ForgetReached();
     }
 };
 
 void Engine::ApplyForcedStatuses()
 {
+    // Only a test forces a status; the evaluation after one answers every node again, as the
+    // forced status stands over what the solve answered.
+    if (!AnyForcedStatuses())
+        return;
+    m_answerAll = true;
     for (auto& node : m_nodes) {
         int status = 0;
         if (!node->alive)
             continue;
         if (node->IsGNode() && ForcedGStatus(node->app, status))
-            node->status = status;
+            SetStatus(node.get(), status);
         else if ((node->IsDNode() || node->kind == NodeKind::Radius) &&
                  ForcedDStatus(node->app, status))
-            node->status = status;
+            SetStatus(node.get(), status);
     }
     UseUpForcedStatuses();
 }
@@ -1900,7 +2123,6 @@ ZMR3_solve_type Engine::Evaluate(const std::vector<DragRequest>& drags,
 {
     const bool answersStand = m_answersStand;
     m_answersStand = false;
-    ClearAnswers();
     m_evaluated = true;
     for (auto kept = m_memories.begin(); kept != m_memories.end();) {
         if (kept->second.used)
@@ -1911,10 +2133,12 @@ ZMR3_solve_type Engine::Evaluate(const std::vector<DragRequest>& drags,
     std::shared_ptr<Evaluation> kept = std::move(m_kept);
     int forced = 0;
     if (dragResult != nullptr && TakeForcedDragResult(forced)) {
+        ClearAnswers();
+        m_hidden = false;
         *dragResult = forced;
         for (auto& node : m_nodes)
             if (node->alive && (node->IsDNode() || node->kind == NodeKind::Radius))
-                node->status = ZMR3_D_STATUS_SATISFIED;
+                SetStatus(node.get(), ZMR3_D_STATUS_SATISFIED);
         ApplyForcedStatuses();
         return forced == 0 ? ZMR3_SOLVED : ZMR3_NOT_SOLVED;
     }
@@ -1925,11 +2149,23 @@ ZMR3_solve_type Engine::Evaluate(const std::vector<DragRequest>& drags,
     // The nodes and the application's answers are those the kept evaluation read: it is solved
     // again with the new targets instead of reading everything anew.
     if (keep && kept != nullptr && answersStand && m_changes == m_keptChanges &&
-        kept->requested == requested && kept->SolveWith(drags, held, exact, maxIterations)) {
-        m_kept = std::move(kept);
-        return Conclude(*m_kept, dragResult);
+        kept->requested == requested) {
+        // The nodes hold the kept evaluation's answers, hidden or not: unless a status was
+        // forced over them, the solve again answers only what it reaches.
+        const bool all = m_answerAll;
+        if (all)
+            ClearAnswers();
+        else
+            CompactMoved();
+        if (kept->SolveWith(drags, held, exact, maxIterations, !all)) {
+            m_hidden = false;
+            m_kept = std::move(kept);
+            return Conclude(*m_kept, dragResult);
+        }
     }
     kept.reset();
+    ClearAnswers();
+    m_hidden = false;
     auto ev = std::make_shared<Evaluation>(*this);
     ev->requested = requested;
     ev->ReadNodes(requested);
@@ -1978,9 +2214,12 @@ ZMR3_solve_type Engine::Conclude(Evaluation& ev, int* dragResult)
     ev.Statuses();
     if (dragResult != nullptr) {
         *dragResult = ZMR3_DRAG_OK;
-        for (auto& c : ev.constraints)
-            if (c->drag && c->hasHard && !c->hardMet)
+        // The targets follow the nodes' own constraints.
+        for (size_t ci = ev.baseConstraints; ci < ev.constraints.size(); ++ci) {
+            const Constraint& c = *ev.constraints[ci];
+            if (c.drag && c.hasHard && !c.hardMet)
                 *dragResult = ZMR3_DRAG_NOT_REACHED;
+        }
     }
     ApplyForcedStatuses();
     if (m_journal.Summaries()) {
@@ -1989,9 +2228,7 @@ ZMR3_solve_type Engine::Conclude(Evaluation& ev, int* dragResult)
         m_journal.WriteLine(line.str());
     }
     bool failed = false;
-    for (auto& node : m_nodes) {
-        if (!node->alive)
-            continue;
+    for (NodeRecord* node : ProblemNodes()) {
         if (node->IsGNode())
             failed = failed || (node->status >= 2 && node->status <= 7);
         else if (node->kind != NodeKind::Value)

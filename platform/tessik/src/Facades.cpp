@@ -217,10 +217,12 @@ void* ZMR3_dimension_system::application_pointer(const r_node* node) const
 
 namespace {
 
-ZMR3_g_node_status GStatus(const NodeRecord* g)
+ZMR3_g_node_status GStatus(const Engine& e, const NodeRecord* g)
 {
     if (g == nullptr)
         return ZMR3_G_STATUS_SOLVED;
+    if (e.AnswersHidden())
+        return g->fixed ? ZMR3_G_STATUS_FIXED : ZMR3_G_STATUS_SOLVED;
     // The fixed state shows at once, so that a caller can test it before toggling.
     const int s = g->fixed && g->status <= ZMR3_G_STATUS_FIXED    ? ZMR3_G_STATUS_FIXED
                   : !g->fixed && g->status == ZMR3_G_STATUS_FIXED ? ZMR3_G_STATUS_SOLVED
@@ -246,7 +248,8 @@ ZMR3_d_node_status DStatus(Engine& e, const void* handle, NodeKind kind)
     if (d != nullptr &&
         !(d->kind == kind || (kind == NodeKind::Dimension && d->kind == NodeKind::Relationship)))
         d = nullptr;
-    return AnswerStatus(e, d, static_cast<ZMR3_d_node_status>(d != nullptr ? d->status : 0));
+    return AnswerStatus(
+        e, d, static_cast<ZMR3_d_node_status>(d != nullptr && !e.AnswersHidden() ? d->status : 0));
 }
 
 }  // namespace
@@ -254,7 +257,7 @@ ZMR3_d_node_status DStatus(Engine& e, const void* handle, NodeKind kind)
 ZMR3_g_node_status ZMR3_dimension_system::status(g_node* node)
 {
     const NodeRecord* g = m_engine->LiveGNode(node);
-    return AnswerStatus(*m_engine, g, GStatus(g));
+    return AnswerStatus(*m_engine, g, GStatus(*m_engine, g));
 }
 
 ZMR3_d_node_status ZMR3_dimension_system::status(d_node* node)
@@ -271,8 +274,10 @@ double ZMR3_dimension_system::value(v_node* node)
     CallRecord call(m_engine->GetJournal(), "ZMR3::value");
     NodeRecord* v = m_engine->Live(node);
     call.Arg(IdOf(v));
-    return call.Answer(v != nullptr && v->kind == NodeKind::Value && v->hasValue ? v->measuredValue
-                                                                                 : 0.0);
+    return call.Answer(v != nullptr && v->kind == NodeKind::Value && v->hasValue &&
+                               !m_engine->AnswersHidden()
+                           ? v->measuredValue
+                           : 0.0);
 }
 
 int ZMR3_dimension_system::transform(g_node* node, double matrix[4][4], double* first,
@@ -287,7 +292,7 @@ int ZMR3_dimension_system::transform(g_node* node, double matrix[4][4], double* 
             std::memcpy(matrix, forced, sizeof forced);
         return call.Answer(ZMR3_CHANGE_RIGID);
     }
-    if (g == nullptr || g->changeMask == 0)
+    if (g == nullptr || g->changeMask == 0 || m_engine->AnswersHidden())
         return call.Answer(0);
     if ((g->changeMask & ZMR3_CHANGE_RIGID) && matrix != nullptr)
         std::memcpy(matrix, g->change, sizeof g->change);
@@ -621,7 +626,8 @@ int JUN_extended_dimension_system::enquire_pattern_value(g_node* pattern, double
     CallRecord call(m_engine.GetJournal(), "JUN::enquire_pattern_value");
     NodeRecord* p = m_engine.LiveGNode(pattern);
     call.Arg(IdOf(p));
-    const bool known = p != nullptr && p->kind == NodeKind::Pattern && p->hasValue;
+    const bool known =
+        p != nullptr && p->kind == NodeKind::Pattern && p->hasValue && !m_engine.AnswersHidden();
     if (value != nullptr)
         *value = known ? p->measuredValue : 0.0;
     return call.Answer(known ? 1 : 0);

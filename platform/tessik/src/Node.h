@@ -46,7 +46,7 @@ struct NodeRecord {
     int referrers = 0;
     NodeRecord* valueNode = nullptr;  // the v-node measuring a d- or r-node
 
-    // Answers of the last evaluation.
+    // Answers of the last evaluation. The status is written through Engine::SetStatus only.
     int status = 0;
     int changeMask = 0;
     double change[4][4] = {{1, 0, 0, 0}, {0, 1, 0, 0}, {0, 0, 1, 0}, {0, 0, 0, 1}};
@@ -54,6 +54,9 @@ struct NodeRecord {
     double secondValue = 0.0;
     double measuredValue = 0.0;  // v-nodes and pattern values
     bool hasValue = false;
+    // In the engine's list of nodes whose status tells a problem (the list may still hold it
+    // after the status became a good one; it is taken out when the list is next read).
+    bool listedProblem = false;
 
     bool IsGNode() const
     {

@@ -49,6 +49,8 @@ bool CallLogOn() { return Get().logOn; }
 bool ForcedGStatus(const void* app, int& status) { return Lookup(Get().gStatuses, app, status); }
 bool ForcedDStatus(const void* app, int& status) { return Lookup(Get().dStatuses, app, status); }
 
+bool AnyForcedStatuses() { return !Get().gStatuses.empty() || !Get().dStatuses.empty(); }
+
 void UseUpForcedStatuses()
 {
     Get().gStatuses.clear();

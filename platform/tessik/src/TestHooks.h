@@ -7,6 +7,7 @@ void LogCall(const char* name);
 bool CallLogOn();
 bool ForcedGStatus(const void* app, int& status);
 bool ForcedDStatus(const void* app, int& status);
+bool AnyForcedStatuses();
 void UseUpForcedStatuses();
 bool TakeForcedDragResult(int& result);
 // True with the forced rigid change of the node, when one is set.

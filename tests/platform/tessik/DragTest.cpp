@@ -342,7 +342,24 @@ struct HeldPlate {
                     out.push_back(m[i][3]);
         }
         out.push_back(h.Status(distance));
+        out.push_back(Problems<g_node>(&ZMR3_dimension_system::list_g_nodes, [](int status) {
+            return status != ZMR3_G_STATUS_SOLVED && status != ZMR3_G_STATUS_FIXED;
+        }));
+        out.push_back(Problems<d_node>(&ZMR3_dimension_system::list_d_nodes, [](int status) {
+            return status != ZMR3_D_STATUS_SATISFIED && status != ZMR3_D_STATUS_NOT_EVALUATED;
+        }));
         return out;
+    }
+    // How many of the nodes `list` gives have a status that tells a problem.
+    template <class Node, class Problem>
+    int Problems(int (ZMR3_dimension_system::*list)(int, Node**, void**), Problem problem)
+    {
+        std::vector<Node*> nodes(static_cast<size_t>((h.System().*list)(0, nullptr, nullptr)));
+        (h.System().*list)(static_cast<int>(nodes.size()), nodes.data(), nullptr);
+        int count = 0;
+        for (Node* node : nodes)
+            count += problem(static_cast<int>(h.System().status(node))) ? 1 : 0;
+        return count;
     }
     std::vector<g_node*> Changed()
     {
@@ -377,6 +394,69 @@ TEST(Drag, LaterDragsWithStandingAnswersAnswerAsDragsThatReadAnew)
                   ZMR3_DRAG_OK);
         EXPECT_EQ(kept.Changed().size(), g == kept.other ? 1u : 2u);
     }
+}
+
+// A later drag answers again only what its solve reaches; what it does not reach must still
+// answer as a drag that reads anew would: a status forced over one step's answers, a step that
+// fails and one that does not, an undo between steps.
+TEST(Drag, LaterDragsAnswerAsFreshOnesAfterForcedStatusesFailuresAndUndo)
+{
+    HeldPlate kept, fresh;
+    const auto compare = [&](const std::string& name) {
+        const std::vector<double> a = kept.Answers(), b = fresh.Answers();
+        ASSERT_EQ(a.size(), b.size()) << name;
+        for (size_t i = 0; i < a.size(); ++i)
+            EXPECT_NEAR(a[i], b[i], 1e-9) << name << " answer " << i;
+        EXPECT_EQ(kept.Changed().size(), fresh.Changed().size()) << name;
+    };
+    Matrix tilt;  // a turn about x, which the holes upright to the top cannot follow
+    tilt.m[1][1] = tilt.m[2][2] = std::cos(0.1);
+    tilt.m[2][1] = std::sin(0.1), tilt.m[1][2] = -std::sin(0.1);
+    struct Step {
+        const char* name;
+        Matrix target;
+        bool force;  // a status forced on the other hole and the distance
+        int result;
+    } steps[] = {
+        {"first", Translation({0.3, 0, 0}), false, ZMR3_DRAG_OK},
+        {"forced", Translation({0.31, 0, 0}), true, ZMR3_DRAG_OK},
+        {"after forced", Translation({0.32, 0, 0}), false, ZMR3_DRAG_OK},
+        {"failing", tilt, false, ZMR3_DRAG_NOT_REACHED},
+        {"after failing", Translation({0.3, 0, 0}), false, ZMR3_DRAG_OK},
+    };
+    for (const Step& step : steps) {
+        for (HeldPlate* plate : {&kept, &fresh}) {
+            // Forced statuses are used up by the evaluation that answers them.
+            if (step.force) {
+                tessik_test::ForceGNodeStatus(plate->other, ZMR3_G_STATUS_NOT_CONVERGED);
+                tessik_test::ForceDNodeStatus(plate->distance, ZMR3_D_STATUS_OVER_DEFINED);
+            }
+            if (plate == &kept)
+                kept.h.System().answers_stand();
+            ASSERT_EQ(Drag(plate->h, {plate->hole}, step.target, ZMR3_DT_GENERAL, true),
+                      step.result)
+                << step.name;
+        }
+        compare(step.name);
+        EXPECT_EQ(kept.h.Status(kept.other),
+                  step.force ? ZMR3_G_STATUS_NOT_CONVERGED : ZMR3_G_STATUS_SOLVED)
+            << step.name;
+        EXPECT_EQ(kept.h.Status(kept.hole),
+                  step.result == ZMR3_DRAG_OK ? ZMR3_G_STATUS_SOLVED : ZMR3_G_STATUS_OVER_DEFINED)
+            << step.name;
+    }
+    // Undone, every node answers as unevaluated; the next later drag answers in full again.
+    for (HeldPlate* plate : {&kept, &fresh})
+        plate->h.System().undo_evaluation(ZMR3_UNDO_TO_INITIAL);
+    compare("undone");
+    EXPECT_EQ(kept.h.Status(kept.distance), ZMR3_D_STATUS_NOT_EVALUATED);
+    EXPECT_TRUE(kept.Changed().empty());
+    kept.h.System().answers_stand();
+    for (HeldPlate* plate : {&kept, &fresh})
+        ASSERT_EQ(Drag(plate->h, {plate->hole}, Translation({0.33, 0, 0}), ZMR3_DT_GENERAL, true),
+                  ZMR3_DRAG_OK);
+    compare("after undo");
+    EXPECT_EQ(kept.Changed().size(), 2u);
 }
 
 TEST(Drag, ANewNodeVoidsTheStandingAnswers)
