@@ -19,9 +19,10 @@ void RaiseFatalInNextCall(int code);
 // The next kernel call aborts from inside: it calls the frustrum's abort entry (and fails with
 // BQ_ERROR_aborted when the entry returns or there is none).
 void AbortInNextCall();
-// A body whose operation replaced some of its entities gets its record built whole (on), as
-// from any other operation, rather than from the entities replaced: the reference the record
-// made from the replaced entities is checked against. Off again after Reset.
+// A body whose operation replaced, made or deleted some of its entities gets its record built
+// whole (on), walking each face and edge of the new shape, as a body made afresh does, rather
+// than from the entities replaced or from the one walk of the shape the replacement makes: the
+// reference those records are checked against. Off again after Reset.
 void BuildRecordsWhole(bool on);
 // Clears every pending failure, fatal error and abort; the bulletin board goes off.
 void Reset();

@@ -205,10 +205,103 @@ void PlaceGeometry(Session& session, BodyRecord& body, const BodyRecord* old)
 
 }  // namespace
 
+namespace {
+
+// A shape's faces, edges and vertices as a walk of the whole shape lists them, with what lies
+// under each face and edge as SubShapeMaps holds it (numbers from 1 among the sub-shapes of one
+// kind), read from that walk rather than by walking each face and edge again. False when the
+// shape holds what a face's list of edges and vertices could not stand for (a member of a face
+// that is no wire, of a wire that is no edge, of an edge that is no vertex): the explorers then
+// answer it.
+struct WalkedLists {
+    std::vector<const TopoDS_Shape*> shapes[3];  // faces, edges, vertices
+    SubShapeMaps listed;                         // its maps left empty
+};
+
+bool ListFromWalk(const ShapeMap& walked, WalkedLists& out)
+{
+    if (!walked.Plain())
+        return false;
+    const TopTools_IndexedMapOfShape& map = walked.Map();
+    // By map index: the sub-shape's kind (0 faces, 1 edges, 2 vertices, -1 other) and its number
+    // among those of its kind.
+    std::vector<int> number(static_cast<std::size_t>(map.Extent()) + 1, 0);
+    std::vector<signed char> kindAt(number.size(), -1);
+    for (int i = 1; i <= map.Extent(); ++i) {
+        const TopAbs_ShapeEnum type = map(i).ShapeType();
+        const int k = type == TopAbs_FACE     ? 0
+                      : type == TopAbs_EDGE   ? 1
+                      : type == TopAbs_VERTEX ? 2
+                                              : -1;
+        if (k < 0)
+            continue;
+        out.shapes[k].push_back(&map(i));
+        kindAt[static_cast<std::size_t>(i)] = static_cast<signed char>(k);
+        number[static_cast<std::size_t>(i)] = static_cast<int>(out.shapes[k].size());
+    }
+    SubShapeMaps& l = out.listed;
+    // The face (edge) whose list last took each edge and vertex: a sub-shape met again under the
+    // same face is listed once, where first met.
+    std::vector<int> edgeIn(out.shapes[1].size() + 1, 0), vertexIn(out.shapes[2].size() + 1, 0);
+    l.faceEdgesAt.assign(1, 0);
+    l.faceVerticesAt.assign(1, 0);
+    l.edgeVerticesAt.assign(1, 0);
+    int face = 0;
+    for (int i = 1; i <= map.Extent(); ++i) {
+        if (kindAt[static_cast<std::size_t>(i)] != 0)
+            continue;
+        ++face;
+        for (const int* e = walked.MetBegin(i); e != walked.MetEnd(i); ++e) {
+            if (*e == 0 || kindAt[static_cast<std::size_t>(*e)] != 1)
+                return false;
+            const int edge = number[static_cast<std::size_t>(*e)];
+            if (edgeIn[static_cast<std::size_t>(edge)] != face) {
+                edgeIn[static_cast<std::size_t>(edge)] = face;
+                l.faceEdges.push_back(edge);
+            }
+            for (const int* v = walked.MetBegin(*e); v != walked.MetEnd(*e); ++v) {
+                if (kindAt[static_cast<std::size_t>(*v)] != 2)
+                    return false;
+                const int vertex = number[static_cast<std::size_t>(*v)];
+                if (vertexIn[static_cast<std::size_t>(vertex)] != face) {
+                    vertexIn[static_cast<std::size_t>(vertex)] = face;
+                    l.faceVertices.push_back(vertex);
+                }
+            }
+        }
+        l.faceEdgesAt.push_back(static_cast<int>(l.faceEdges.size()));
+        l.faceVerticesAt.push_back(static_cast<int>(l.faceVertices.size()));
+    }
+    std::fill(vertexIn.begin(), vertexIn.end(), 0);
+    int edge = 0;
+    for (int i = 1; i <= map.Extent(); ++i) {
+        if (kindAt[static_cast<std::size_t>(i)] != 1)
+            continue;
+        ++edge;
+        for (const int* v = walked.MetBegin(i); v != walked.MetEnd(i); ++v) {
+            if (kindAt[static_cast<std::size_t>(*v)] != 2)
+                return false;
+            const int vertex = number[static_cast<std::size_t>(*v)];
+            if (vertexIn[static_cast<std::size_t>(vertex)] != edge) {
+                vertexIn[static_cast<std::size_t>(vertex)] = edge;
+                l.edgeVertices.push_back(vertex);
+            }
+        }
+        l.edgeVerticesAt.push_back(static_cast<int>(l.edgeVertices.size()));
+    }
+    return true;
+}
+
+}  // namespace
+
 BodyPtr BuildBodyRecord(Session& session, int bodyTag, const TopoDS_Shape& shape,
                         const BodyRecord* old, const CarryFn& carry, int firstIdentifier,
-                        const SubShapeMaps* maps)
+                        const SubShapeMaps* maps, const ShapeMap* walked)
 {
+    WalkedLists fromWalk;
+    const bool useWalk = !maps && walked && ListFromWalk(*walked, fromWalk);
+    if (useWalk)
+        maps = &fromWalk.listed;
     auto body = std::make_shared<BodyRecord>();
     body->tag = bodyTag;
     body->shape = shape;
@@ -224,27 +317,34 @@ BodyPtr BuildBodyRecord(Session& session, int bodyTag, const TopoDS_Shape& shape
                                                       {TopAbs_EDGE, BQ_CLASS_edge},
                                                       {TopAbs_VERTEX, BQ_CLASS_vertex}};
     if (maps) {
-        const int entities = maps->faces.Extent() + maps->edges.Extent() + maps->vertices.Extent();
+        const std::size_t counts[3] = {
+            useWalk ? fromWalk.shapes[0].size() : static_cast<std::size_t>(maps->faces.Extent()),
+            useWalk ? fromWalk.shapes[1].size() : static_cast<std::size_t>(maps->edges.Extent()),
+            useWalk ? fromWalk.shapes[2].size()
+                    : static_cast<std::size_t>(maps->vertices.Extent())};
+        const std::size_t entities = counts[0] + counts[1] + counts[2];
         body->subs.reserve(entities);
-        body->shapeToTag.Reserve(static_cast<std::size_t>(entities));
-        body->faces.reserve(maps->faces.Extent());
-        body->edges.reserve(maps->edges.Extent());
-        body->vertices.reserve(maps->vertices.Extent());
+        body->shapeToTag.Reserve(entities);
+        body->faces.reserve(counts[0]);
+        body->edges.reserve(counts[1]);
+        body->vertices.reserve(counts[2]);
     }
     for (const auto& kind : kinds) {
         TopTools_IndexedMapOfShape mapped;
-        const TopTools_IndexedMapOfShape* given = !maps                          ? nullptr
-                                                  : kind.second == BQ_CLASS_face ? &maps->faces
-                                                  : kind.second == BQ_CLASS_edge ? &maps->edges
-                                                                                 : &maps->vertices;
-        if (!given)
+        const int k = kind.second == BQ_CLASS_face ? 0 : kind.second == BQ_CLASS_edge ? 1 : 2;
+        const TopTools_IndexedMapOfShape* given = !maps || useWalk ? nullptr
+                                                  : k == 0         ? &maps->faces
+                                                  : k == 1         ? &maps->edges
+                                                                   : &maps->vertices;
+        if (!given && !useWalk)
             TopExp::MapShapes(shape, kind.first, mapped);
         const TopTools_IndexedMapOfShape& map = given ? *given : mapped;
-        std::vector<int>& list = kind.second == BQ_CLASS_face   ? body->faces
-                                 : kind.second == BQ_CLASS_edge ? body->edges
-                                                                : body->vertices;
-        for (int i = 1; i <= map.Extent(); ++i) {
-            Carried c = carry ? carry(map(i)) : Carried{};
+        const int extent = useWalk ? static_cast<int>(fromWalk.shapes[k].size()) : map.Extent();
+        std::vector<int>& list = k == 0 ? body->faces : k == 1 ? body->edges : body->vertices;
+        for (int i = 1; i <= extent; ++i) {
+            const TopoDS_Shape& at =
+                useWalk ? *fromWalk.shapes[k][static_cast<std::size_t>(i - 1)] : map(i);
+            Carried c = carry ? carry(at) : Carried{};
             if (c.tag != 0 && body->subs.count(c.tag))
                 c = Carried{};
             if (c.tag == 0)
@@ -253,10 +353,10 @@ BodyPtr BuildBodyRecord(Session& session, int bodyTag, const TopoDS_Shape& shape
                 c.identifier = body->nextIdentifier++;
             SubEntity sub;
             sub.cls = kind.second;
-            sub.shape = map(i);
+            sub.shape = at;
             sub.identifier = c.identifier;
             body->subs[c.tag] = sub;
-            body->shapeToTag.Bind(map(i), c.tag);
+            body->shapeToTag.Bind(at, c.tag);
             list.push_back(c.tag);
         }
     }
@@ -429,6 +529,8 @@ int ShapeMap::Visit(const TopoDS_Shape& shape)
     const std::size_t from = m_pending.size();
     if (type == TopAbs_FACE) {
         for (TopoDS_Iterator wire(shape); wire.More(); wire.Next()) {
+            if (wire.Value().ShapeType() != TopAbs_WIRE)
+                m_plain = false;
             const int mapped = m_map.Extent();
             const bool fresh = m_map.Add(wire.Value()) > mapped;
             for (TopoDS_Iterator edge(wire.Value()); edge.More(); edge.Next()) {

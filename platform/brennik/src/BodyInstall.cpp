@@ -19,7 +19,7 @@ void UninstallBody(PartitionState& state, int bodyTag)
     state.bodies.erase(it);
 }
 
-void InstallBody(PartitionState& state, const BodyPtr& body)
+void InstallBody(PartitionState& state, const BodyPtr& body, const EntityChange* change)
 {
     const int tag = body->tag;
     auto was = state.bodies.View().find(tag);
@@ -42,14 +42,31 @@ void InstallBody(PartitionState& state, const BodyPtr& body)
     const bool sameSubs =
         body->faces == old.faces && body->edges == old.edges && body->vertices == old.vertices;
     const bool sameFins = &body->fins.View() == &old.fins.View();
-    if (!sameSubs)
+    // Entities named as gone and come are those alone; otherwise the two records tell them.
+    if (!sameSubs && change)
+        for (int gone : change->gone)
+            state.subOwner.erase(gone);
+    else if (!sameSubs)
         for (const auto& sub : old.subs)
             if (!body->subs.count(sub.first))
                 state.subOwner.erase(sub.first);
-    if (!sameFins)
-        for (const auto& fin : old.fins)
-            if (!body->fins.count(fin.first))
-                state.subOwner.erase(fin.first);
+    // The fins that went and came, read off the two records' fins side by side in tag order.
+    std::vector<int> cameFins;
+    if (!sameFins) {
+        auto was = old.fins.begin(), is = body->fins.begin();
+        while (was != old.fins.end() || is != body->fins.end()) {
+            if (is == body->fins.end() || (was != old.fins.end() && was->first < is->first)) {
+                state.subOwner.erase(was->first);
+                ++was;
+            } else if (was == old.fins.end() || is->first < was->first) {
+                cameFins.push_back(is->first);
+                ++is;
+            } else {
+                ++was;
+                ++is;
+            }
+        }
+    }
     // The geometry that went, and (below) the geometry that came; the old record's geometry that
     // stays is the body's in the index already.
     std::vector<int> cameGeoms;
@@ -62,12 +79,14 @@ void InstallBody(PartitionState& state, const BodyPtr& body)
         if (owner == state.subOwner.View().end() || owner->second != tag)
             state.subOwner[entity] = tag;
     };
-    if (!sameSubs)
+    if (!sameSubs && change)
+        for (int came : change->came)
+            own(came);
+    else if (!sameSubs)
         for (const auto& sub : body->subs)
             own(sub.first);
-    if (!sameFins)
-        for (const auto& fin : body->fins)
-            own(fin.first);
+    for (int fin : cameFins)
+        own(fin);
     for (int geom : cameGeoms)
         own(geom);
     state.bodies[tag] = body;

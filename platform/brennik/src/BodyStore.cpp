@@ -140,15 +140,30 @@ int ReplaceBodyShape(int body, const TopoDS_Shape& shape, const Handle(BRepTools
     if (deleted.empty() && merges.empty() && pieceOf.IsEmpty() && kept.Size() == oldTags.size() &&
         assigned.Extent() == static_cast<int>(oldTags.size()))
         record = BuildKeptRecord(*s, *old, shape, mapped, assigned);
+    // Otherwise the record is built from the shape, its lists and adjacency read off the walk made
+    // above rather than by walking each face and edge again (the test control's whole build walks
+    // them: the reference this is checked against); the partition's index changes for the entities
+    // that went and came alone.
     if (!record) {
-        record = BuildBodyRecord(*s, body, shape, old.get(), [&](const TopoDS_Shape& sub) {
-            const int* tag = assigned.Seek(sub);
-            if (!tag)
-                return Carried{};
-            return Carried{*tag, old->subs.at(*tag).identifier};
-        });
+        record = BuildBodyRecord(
+            *s, body, shape, old.get(),
+            [&](const TopoDS_Shape& sub) {
+                const int* tag = assigned.Seek(sub);
+                if (!tag)
+                    return Carried{};
+                return Carried{*tag, old->subs.at(*tag).identifier};
+            },
+            1, nullptr, Globals().test.wholeRecords ? nullptr : &mapped);
     }
-    InstallBody(p.Change(), record);
+    EntityChange change;
+    change.gone = deleted;
+    for (const auto& merge : merges)
+        change.gone.push_back(merge.second);
+    for (const std::vector<int>* list : {&record->faces, &record->edges, &record->vertices})
+        for (int tag : *list)
+            if (!kept.Contains(tag))
+                change.came.push_back(tag);
+    InstallBody(p.Change(), record, &change);
 
     for (const std::vector<int>* list : {&record->faces, &record->edges, &record->vertices}) {
         for (int tag : *list) {

@@ -34,11 +34,13 @@ using CarryFn = std::function<Carried(const TopoDS_Shape&)>;
 // counter (which starts at firstIdentifier for a body without an old record). Geometry keeps
 // its tag when the same OCCT geometry stays under the body. `maps`, when given, are the
 // shape's faces, edges and vertices as the body checks mapped them, used rather than mapped
-// again.
+// again; `walked`, when given instead, is a walk of the whole shape that the lists and adjacency
+// are read from.
 struct SubShapeMaps;
+class ShapeMap;
 BodyPtr BuildBodyRecord(Session& session, int bodyTag, const TopoDS_Shape& shape,
                         const BodyRecord* old, const CarryFn& carry, int firstIdentifier = 1,
-                        const SubShapeMaps* maps = nullptr);
+                        const SubShapeMaps* maps = nullptr, const ShapeMap* walked = nullptr);
 
 // A shape's sub-shapes as TopExp::MapShapes maps them (each once, in the order a walk of the
 // shape first meets it), with what the walk met under each face and edge: for a face, the edges
@@ -54,6 +56,9 @@ public:
     // Nothing for other shapes.
     const int* MetBegin(int index) const { return m_met.data() + m_from[index]; }
     const int* MetEnd(int index) const { return m_met.data() + m_to[index]; }
+    // Whether every member of each face the walk met is a wire: else a face's lists above leave
+    // out what it holds outside wires.
+    bool Plain() const { return m_plain; }
 
 private:
     int Visit(const TopoDS_Shape& shape);
@@ -63,6 +68,7 @@ private:
     std::vector<int> m_met;                 // every face's and edge's list, one after another
     std::vector<std::size_t> m_from, m_to;  // by map index: where its list lies in m_met
     std::vector<int> m_pending;             // the lists of the faces and edges being walked
+    bool m_plain = true;
 };
 
 // Builds the record of a shape that keeps an old record's topology: `continues` names, for each
@@ -88,8 +94,14 @@ using Replacement = std::pair<TopoDS_Shape, TopoDS_Shape>;
 BodyPtr BuildReplacedRecord(Session& session, const BodyPtr& old, const TopoDS_Shape& shape,
                             const std::vector<Replacement>& replaced);
 
+// The faces, edges and vertices a body's new record lost and gained against the record installed.
+struct EntityChange {
+    std::vector<int> gone, came;
+};
 // Puts a record into the partition state in place of the old one (updating the owner index).
-void InstallBody(PartitionState& state, const BodyPtr& body);
+// With `change`, the index entries of the body's faces, edges and vertices change for those
+// alone, rather than for whatever a walk of both records finds differing.
+void InstallBody(PartitionState& state, const BodyPtr& body, const EntityChange* change = nullptr);
 // Removes a body and its index entries (attributes and groups are the caller's matter).
 void UninstallBody(PartitionState& state, int bodyTag);
 

@@ -11,13 +11,16 @@
 #include <BRep_Builder.hxx>
 #include <NCollection_IncAllocator.hxx>
 #include <TopExp.hxx>
+#include <TopExp_Explorer.hxx>
 #include <TopTools_IndexedMapOfShape.hxx>
 #include <TopoDS_Compound.hxx>
 #include <TopoDS_Iterator.hxx>
+#include <TopoDS_Vertex.hxx>
 
 #include <algorithm>
 #include <map>
 #include <set>
+#include <sstream>
 #include <stdexcept>
 
 namespace {
@@ -213,6 +216,70 @@ TEST_F(BodyStoreTest, TheReplacementsShapeMapListsWhatAWholeWalkMeets)
             }
             EXPECT_EQ(std::vector<int>(walked.MetBegin(i), walked.MetEnd(i)), expected) << i;
         }
+    }
+}
+
+// A record whose lists and adjacency are read from the replacement's one walk of the shape is the
+// record a build walking each face and edge makes, on shapes with seams, shared and relocated
+// sub-shapes, and a face holding a vertex outside its wires (which the walk leaves to the
+// explorers).
+TEST_F(BodyStoreTest, ARecordReadFromTheWalkIsTheRecordOfAWalkOfEachFaceAndEdge)
+{
+    const TopoDS_Shape block = brennik::store::ShapeOf(brennik::build::Block());
+    gp_Trsf shift;
+    shift.SetTranslation(gp_Vec(50, 0, 0));
+    BRep_Builder builder;
+    TopoDS_Compound twice;
+    builder.MakeCompound(twice);
+    builder.Add(twice, block);
+    builder.Add(twice, block.Moved(TopLoc_Location(shift)));
+    TopoDS_Shape pinned = BRepPrimAPI_MakeBox(10, 10, 10).Shape();
+    TopExp_Explorer firstFace(pinned, TopAbs_FACE);
+    TopoDS_Shape face = firstFace.Current();
+    face.Free(Standard_True);
+    TopoDS_Vertex inside;
+    builder.MakeVertex(inside, gp_Pnt(0, 5, 5), 1e-7);
+    builder.Add(face, inside.Oriented(TopAbs_INTERNAL));
+    const TopoDS_Shape shapes[] = {
+        brennik::store::ShapeOf(brennik::build::TurnedPart()),
+        brennik::store::ShapeOf(brennik::build::BlockWithBlendedCorner()),
+        brennik::store::ShapeOf(brennik::build::PlateWithHoles()), twice, pinned};
+    for (const TopoDS_Shape& shape : shapes) {
+        const brennik::ShapeMap walked(shape, new NCollection_IncAllocator);
+        brennik::Session& session = *brennik::CurrentSession();
+        const brennik::BodyPtr records[2] = {
+            brennik::BuildBodyRecord(session, 1, shape, nullptr, nullptr),
+            brennik::BuildBodyRecord(session, 1, shape, nullptr, nullptr, 1, nullptr, &walked)};
+        // Each record told by places in its lists rather than by tags, which the builds draw apart.
+        std::string told[2];
+        for (int r = 0; r < 2; ++r) {
+            const brennik::BodyRecord& record = *records[r];
+            std::map<int, std::string> place;
+            for (const std::vector<int>* list : {&record.faces, &record.edges, &record.vertices})
+                for (std::size_t i = 0; i < list->size(); ++i)
+                    place[(*list)[i]] = std::to_string(place.size());
+            std::ostringstream out;
+            for (const std::vector<int>* list : {&record.faces, &record.edges, &record.vertices}) {
+                for (int tag : *list) {
+                    const brennik::SubEntity& entity = record.subs.at(tag);
+                    out << place[tag] << " " << entity.shape.TShape().get() << " "
+                        << entity.shape.Orientation() << " id " << entity.identifier << " |";
+                    for (const brennik::Adjacency* around :
+                         {&record.faceEdges, &record.faceVertices, &record.edgeFaces,
+                          &record.vertexFaces, &record.vertexEdges}) {
+                        const auto it = around->View().find(tag);
+                        if (it != around->View().end())
+                            for (int other : it->second)
+                                out << " " << place[other];
+                        out << " |";
+                    }
+                    out << "\n";
+                }
+            }
+            out << "fins " << record.fins.size() << " geometry " << record.geoms.size();
+            told[r] = out.str();
+        }
+        EXPECT_EQ(told[1], told[0]);
     }
 }
 

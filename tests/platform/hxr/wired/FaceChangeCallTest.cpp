@@ -52,6 +52,36 @@ protected:
         return HXR_FACE_change(static_cast<int>(faces.size()), faces.data(), indices.data(), 1,
                                &change, 1e-6, &options, &m_tracking);
     }
+    // One step of a record comparison, by its kind (as the comparison's Step lists them): the face
+    // moved by (x, y, z), offset by x, its blend made again at radius x; the curved face number x
+    // deleted; a 4 x 4 x 4 block added at (x, y, z).
+    int Apply(int body, int face, int kind, double x, double y, double z)
+    {
+        switch (kind) {
+            case 0:
+                return Change({face}, Move(Translation(x, y, z)));
+            case 1:
+                return Change({face}, Offset(x));
+            case 2: {
+                const HXR_FACE_change_reblend_o_s reblend{1, x, HXR_REBLEND_default};
+                HXR_FACE_change_s change{};
+                change.change = HXR_CHANGE_reblend;
+                change.options = &reblend;
+                return Change({face}, change);
+            }
+            case 3: {
+                const int removed = CurvedFaces(body)[static_cast<std::size_t>(x)];
+                const HXR_FACE_delete_o_s options{1};
+                return HXR_FACE_delete(1, &removed, &options, &m_tracking);
+            }
+            default: {
+                const int tool = brennik::build::Block(4.0, 4.0, 4.0);
+                const HXR_BODY_paste_o_s options{4, HXR_PASTE_add, false, HXR_PASTE_OPTION_default,
+                                                 HXR_PASTE_no_reblend};
+                return HXR_BODY_paste(body, tool, Translation(x, y, z), &options, &m_tracking);
+            }
+        }
+    }
 };
 
 TEST_F(FaceChangeCallTest, OffsetMovesTheFaceAndKeepsItsTagAndGroups)
@@ -149,15 +179,18 @@ std::string ChangesSinceMark(int body)
 }
 
 // Changes that give some of a body's entities new ones in their place (a face moved or offset,
-// the faces around it rebuilt with new edges and vertices) leave, step after step, the record a
-// build of the whole new shape makes: the same tags and identifiers, shapes held as a walk meets
-// them, geometry kept, made and dropped alike, and the same adjacency and fins; and the partition
-// lists the same entities, in the same order, as made, changed and gone since its mark.
+// the faces around it rebuilt with new edges and vertices), and changes that make and delete
+// entities (a blend made again at another radius, faces deleted, a boss added), leave, step after
+// step, the record a build of the whole new shape makes: the same tags and identifiers, shapes
+// held as a walk meets them, geometry kept, made and dropped alike, and the same adjacency and
+// fins; and the partition lists the same entities, in the same order, as made, changed and gone
+// since its mark.
 TEST_F(FaceChangeCallTest, RecordsMadeFromTheReplacedEntitiesAreTheRecordsOfAWholeBuild)
 {
     struct Step {
-        bool offset;
-        double x, y, z;  // the move, or the offset in x
+        enum Kind { move, offset, reblend, remove, paste } kind;
+        double x, y, z;  // the move; the offset, the radius in x; the curved face removed is x;
+                         // the boss's place
     };
     struct Case {
         const char* name;
@@ -169,24 +202,36 @@ TEST_F(FaceChangeCallTest, RecordsMadeFromTheReplacedEntitiesAreTheRecordsOfAWho
         {"a hole moved, widened and moved back",
          [] { return brennik::build::PlateWithManyHoles(9); },
          [](int body) { return CurvedFaces(body)[4]; },
-         {{false, 0.5, 0, 0}, {true, -0.2, 0, 0}, {false, -0.5, 0, 0}}},
+         {{Step::move, 0.5, 0, 0}, {Step::offset, -0.2, 0, 0}, {Step::move, -0.5, 0, 0}}},
         // Geometry over several of the record's chunks, the hole's in the middle ones.
         {"a hole amid many moved, widened and moved back",
          [] { return brennik::build::PlateWithManyHoles(36); },
          [](int body) { return CurvedFaces(body)[20]; },
-         {{false, 0.5, 0, 0}, {true, -0.2, 0, 0}, {false, -0.5, 0, 0}}},
+         {{Step::move, 0.5, 0, 0}, {Step::offset, -0.2, 0, 0}, {Step::move, -0.5, 0, 0}}},
         {"the plate's top raised twice",
          [] { return brennik::build::PlateWithManyHoles(9); },
          [](int body) { return FaceAt(body, gp_Dir(0, 0, 1), gp_Pnt(0, 0, 2)); },
-         {{false, 0, 0, 0.5}, {false, 0, 0, 0.3}}},
+         {{Step::move, 0, 0, 0.5}, {Step::move, 0, 0, 0.3}}},
         {"the block's top offset out and in",
          [] { return brennik::build::Block(); },
          [](int body) { return FaceAt(body, gp_Dir(0, 0, 1), gp_Pnt(0, 0, 30)); },
-         {{true, 2.0, 0, 0}, {true, -1.0, 0, 0}}},
+         {{Step::offset, 2.0, 0, 0}, {Step::offset, -1.0, 0, 0}}},
         {"the L prism's step moved",
          [] { return brennik::build::LPrism(); },
          [](int body) { return FaceAt(body, gp_Dir(0, 1, 0), gp_Pnt(10, 5, 0)); },
-         {{false, 0, 2, 0}, {false, 0, -1, 0}}},
+         {{Step::move, 0, 2, 0}, {Step::move, 0, -1, 0}}},
+        {"a blend made again at other radii",
+         [] { return brennik::build::BlockWithBlend(2.0); },
+         [](int body) { return CurvedFaces(body).front(); },
+         {{Step::reblend, 3.0, 0, 0}, {Step::reblend, 1.5, 0, 0}}},
+        {"holes deleted one after another",
+         [] { return brennik::build::PlateWithManyHoles(9); },
+         [](int body) { return CurvedFaces(body)[4]; },
+         {{Step::remove, 4, 0, 0}, {Step::remove, 0, 0, 0}, {Step::remove, 5, 0, 0}}},
+        {"a boss added to the block's top and then another",
+         [] { return brennik::build::Block(); },
+         [](int body) { return FaceAt(body, gp_Dir(0, 0, 1), gp_Pnt(0, 0, 30)); },
+         {{Step::paste, 3, 8, 30}, {Step::paste, 3, 14, 30}}},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
@@ -199,9 +244,7 @@ TEST_F(FaceChangeCallTest, RecordsMadeFromTheReplacedEntitiesAreTheRecordsOfAWho
             ASSERT_NE(face, 0);
             ChangesSinceMark(body);
             for (const Step& step : c.steps) {
-                ASSERT_EQ(Change({face}, step.offset ? Offset(step.x)
-                                                     : Move(Translation(step.x, step.y, step.z))),
-                          HXR_ERROR_none);
+                ASSERT_EQ(Apply(body, face, step.kind, step.x, step.y, step.z), HXR_ERROR_none);
                 HXR_ENTITY_track_r_f(&m_tracking);
                 described[whole] += DescribeRecord(body) + ChangesSinceMark(body);
             }
