@@ -34,6 +34,7 @@
 #include <TopoDS_Compound.hxx>
 #include <TopoDS_Edge.hxx>
 #include <TopoDS_Shell.hxx>
+#include <gp_Pln.hxx>
 
 #include <algorithm>
 #include <cmath>
@@ -335,6 +336,77 @@ std::vector<TopoDS_Shape> TakeCornerPatches(const TopoDS_Shape& body,
                                     [&](const TopoDS_Shape& f) { return Listed(patches, f); }),
                      blendFaces.end());
     return patches;
+}
+
+bool HealingJoinsFaces(const TopoDS_Shape& body, const std::vector<TopoDS_Shape>& removed)
+{
+    if (removed.empty())
+        return false;
+    TopTools_IndexedDataMapOfShapeListOfShape edgeFaces;
+    TopExp::MapShapesAndUniqueAncestors(body, TopAbs_EDGE, TopAbs_FACE, edgeFaces);
+    const auto facesAlong = [&](const TopoDS_Shape& edge) -> const TopTools_ListOfShape* {
+        return edgeFaces.Seek(edge);
+    };
+    // The connected groups of the faces taken off, each healed as one gap.
+    std::vector<int> group(removed.size(), -1);
+    int groups = 0;
+    for (size_t first = 0; first < removed.size(); ++first) {
+        if (group[first] >= 0)
+            continue;
+        group[first] = groups;
+        std::vector<size_t> pending = {first};
+        while (!pending.empty()) {
+            const size_t i = pending.back();
+            pending.pop_back();
+            for (TopExp_Explorer e(removed[i], TopAbs_EDGE); e.More(); e.Next()) {
+                const TopTools_ListOfShape* faces = facesAlong(e.Current());
+                if (faces == nullptr)
+                    continue;
+                for (TopTools_ListOfShape::Iterator f(*faces); f.More(); f.Next()) {
+                    for (size_t j = 0; j < removed.size(); ++j) {
+                        if (group[j] < 0 && removed[j].IsSame(f.Value())) {
+                            group[j] = groups;
+                            pending.push_back(j);
+                        }
+                    }
+                }
+            }
+        }
+        ++groups;
+    }
+    // The planes each group meets, with the outward normal of the face on each.
+    struct Met {
+        TopoDS_Shape face;
+        gp_Pln plane;
+        gp_Dir outward;
+    };
+    std::vector<std::vector<Met>> met(static_cast<size_t>(groups));
+    for (size_t i = 0; i < removed.size(); ++i) {
+        for (TopExp_Explorer e(removed[i], TopAbs_EDGE); e.More(); e.Next()) {
+            const TopTools_ListOfShape* faces = facesAlong(e.Current());
+            if (faces == nullptr)
+                continue;
+            for (TopTools_ListOfShape::Iterator f(*faces); f.More(); f.Next()) {
+                const TopoDS_Face& face = TopoDS::Face(f.Value());
+                std::vector<Met>& around = met[static_cast<size_t>(group[i])];
+                if (Listed(removed, face) ||
+                    std::any_of(around.begin(), around.end(),
+                                [&](const Met& m) { return m.face.IsSame(face); }))
+                    continue;
+                gp_Dir outward;
+                if (!PlaneNormal(face, outward))
+                    continue;
+                const gp_Pln plane = BRepAdaptor_Surface(face, false).Plane();
+                for (const Met& other : around) {
+                    if (outward.Angle(other.outward) <= Precision::Angular() &&
+                        other.plane.Distance(plane.Location()) <= Precision::Confusion())
+                        return true;
+                }
+                around.push_back({face, plane, outward});
+            }
+        }
+    }
+    return false;
 }
 
 namespace {

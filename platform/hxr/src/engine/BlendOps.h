@@ -39,6 +39,17 @@ bool IdentifyBlend(const TopoDS_Shape& body, const TopoDS_Shape& face,
 std::vector<TopoDS_Shape> TakeCornerPatches(const TopoDS_Shape& body,
                                             std::vector<TopoDS_Shape>& blendFaces);
 
+// Whether healing the gap the faces leave would give two faces that stay one image: two planar
+// faces facing the same way on one plane, each meeting by an edge a face of one connected group
+// of the faces taken off. The library's healing grows every face around a group's gap by the
+// diagonal of the group's box and fuses the grown faces together; two such faces on one plane
+// lie within that reach of each other, so their grown faces overlap and are fused as one, and the
+// healing's history then names the image of one for the other (whatever refers to that other face
+// would lose it), whether or not the healed faces meet. Known from the faces around the group
+// alone, before any healing. `body` may be the body or any shape holding every face of it that
+// meets a face of the list.
+bool HealingJoinsFaces(const TopoDS_Shape& body, const std::vector<TopoDS_Shape>& removed);
+
 // Blends again, in `shape`, the edges where the images (under `history`, which runs from
 // `original`) of each blend's two supports meet, each with its radius from `radii` (0.0
 // keeps the blend's present radius). Updates `shape` and `history`; `newFaces[i]` gets

@@ -1092,8 +1092,17 @@ Result ChangeFaces(const TopoDS_Shape& body, const std::vector<FaceChange>& aske
         TopoDS_Shape shape = body;
         BRepTools_History history;
         int error = ErrorNone;
+        // A healing that would give two faces that stay one image is refused before it is made:
+        // it is the longest step of the change, and what it makes would be refused once it ends.
+        const auto refusesJoining = [&](std::string& reason) {
+            if (!HealingJoinsFaces(beside, removed))
+                return static_cast<int>(ErrorNone);
+            reason = kJoinedBesideBlends;
+            return static_cast<int>(ErrorTopologyChangeNeeded);
+        };
         if (!removed.empty())
-            error = RemoveFaces(body, removed, shape, history, why, mayBeLocal, &local);
+            error =
+                RemoveFaces(body, removed, shape, history, why, mayBeLocal, &local, refusesJoining);
         if (error == ErrorNone && !removed.empty() && !local &&
             HealingJoinedFaces(body, shape, history))
             return Result::Failure(ErrorTopologyChangeNeeded, kJoinedBesideBlends);

@@ -313,7 +313,8 @@ int RemoveFacesByHealing(const TopoDS_Shape& body, const std::vector<TopoDS_Shap
 
 int RemoveFaces(const TopoDS_Shape& body, const std::vector<TopoDS_Shape>& faces,
                 TopoDS_Shape& shape, BRepTools_History& history, std::string& detail,
-                bool mayBeLocal, bool* local)
+                bool mayBeLocal, bool* local,
+                const std::function<int(std::string&)>& refusesHealing)
 {
     LastRemoval& last = LastRemovalMade();
     if (last.Made(body, faces, mayBeLocal)) {
@@ -332,6 +333,10 @@ int RemoveFaces(const TopoDS_Shape& body, const std::vector<TopoDS_Shape>& faces
     if (outcome == LocalRemoval::Failed) {
         detail = std::string(kBlendNotTakenOff) + ": " + why;
         return ErrorAlgorithmFailed;
+    }
+    if (outcome != LocalRemoval::Done && refusesHealing) {
+        if (const int refused = refusesHealing(detail))
+            return refused;
     }
     int error = ErrorNone;
     if (outcome != LocalRemoval::Done)

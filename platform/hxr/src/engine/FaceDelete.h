@@ -6,6 +6,7 @@
 #include <BRepTools_History.hxx>
 #include <TopoDS_Shape.hxx>
 
+#include <functional>
 #include <string>
 
 #include <vector>
@@ -21,10 +22,13 @@ Result DeleteFaces(const TopoDS_Shape& body, const std::vector<TopoDS_Shape>& fa
 // The removal step alone, for operations that remove blends on their way (re-blending): one
 // blend is taken off locally where it can be and `mayBeLocal` allows it (`local`, when given,
 // tells whether it was), anything else healed over as below within the time a drag's step has
-// for it (LimitForHealingBesideBlends).
+// for it (LimitForHealingBesideBlends). `refusesHealing`, when given, is asked before a healing:
+// an error it answers, with its reason in `detail`, is the removal's, and no healing is made (the
+// caller knows the healed shape would be refused).
 int RemoveFaces(const TopoDS_Shape& body, const std::vector<TopoDS_Shape>& faces,
                 TopoDS_Shape& shape, BRepTools_History& history, std::string& detail,
-                bool mayBeLocal = true, bool* local = nullptr);
+                bool mayBeLocal = true, bool* local = nullptr,
+                const std::function<int(std::string&)>& refusesHealing = {});
 
 // The healing step alone, for operations that remove faces on their way (re-blending):
 // gives the healed shape and the history, or an error with its reason. Inside a call the healing

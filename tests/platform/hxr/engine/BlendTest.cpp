@@ -2,11 +2,21 @@
 // re-making two blend chains in the other order.
 #include "engine/BlendOps.h"
 #include "engine/FaceChange.h"
+#include "engine/FaceDelete.h"
+#include "engine/HistoryRecorder.h"
 #include "engine/ShapeChecks.h"
 #include "fixtures/EngineFixtures.h"
 
 #include <BRepBndLib.hxx>
+#include <BRepBuilderAPI_MakeEdge.hxx>
+#include <BRepBuilderAPI_MakeFace.hxx>
+#include <BRepBuilderAPI_MakeWire.hxx>
+#include <BRepFilletAPI_MakeFillet.hxx>
+#include <BRepPrimAPI_MakePrism.hxx>
 #include <Bnd_Box.hxx>
+#include <GC_MakeArcOfCircle.hxx>
+#include <TopExp_Explorer.hxx>
+#include <TopoDS.hxx>
 
 #include <gtest/gtest.h>
 
@@ -165,6 +175,130 @@ TEST(BlendReorder, AFaceThatIsNoBlendIsAnError)
     const Result result = ReorderBlends(body, {PlanarFace(body, gp_Dir(0, 0, -1), gp_Pnt(0, 0, 0))},
                                         {CurvedFaces(body).front()});
     EXPECT_EQ(result.error, ErrorNotABlend);
+}
+
+// A handle: an arch 15 wide, 3.7 high and 1.2 deep on two feet 1.2 wide, its outer corners
+// rounded with radius 1.2 and its inner ones with radius 0.4, the right foot's sole raised by
+// `rightFoot`. A chain of blends of radius 0.4 runs round its front's outer edge (two runs up the
+// sides, the rounds, the run across) from one sole to the other.
+struct Handle {
+    TopoDS_Shape body;
+    std::vector<TopoDS_Shape> blends;
+    TopoDS_Face soles[2];  // left, right
+};
+
+Handle BlendedHandle(double rightFoot)
+{
+    const double width = 15.0, height = 3.7, foot = 1.2, round = 1.2, bend = 0.4;
+    const double outerCut = 1 - M_SQRT1_2;
+    // The profile in the plane y = 0, each arc by its ends and a point between.
+    struct Piece {
+        gp_Pnt from, to;
+        bool arc;
+        gp_Pnt middle;
+    };
+    const double top = height - foot;  // the underside of the arch
+    const Piece pieces[] = {
+        {{0, 0, 0}, {0, 0, height - round}, false, {}},
+        {{0, 0, height - round},
+         {round, 0, height},
+         true,
+         {round * outerCut, 0, height - round * outerCut}},
+        {{round, 0, height}, {width - round, 0, height}, false, {}},
+        {{width - round, 0, height},
+         {width, 0, height - round},
+         true,
+         {width - round * outerCut, 0, height - round * outerCut}},
+        {{width, 0, height - round}, {width, 0, rightFoot}, false, {}},
+        {{width, 0, rightFoot}, {width - foot, 0, rightFoot}, false, {}},
+        {{width - foot, 0, rightFoot}, {width - foot, 0, top - bend}, false, {}},
+        {{width - foot, 0, top - bend},
+         {width - foot - bend, 0, top},
+         true,
+         {width - foot - bend * outerCut, 0, top - bend * outerCut}},
+        {{width - foot - bend, 0, top}, {foot + bend, 0, top}, false, {}},
+        {{foot + bend, 0, top},
+         {foot, 0, top - bend},
+         true,
+         {foot + bend * outerCut, 0, top - bend * outerCut}},
+        {{foot, 0, top - bend}, {foot, 0, 0}, false, {}},
+        {{foot, 0, 0}, {0, 0, 0}, false, {}},
+    };
+    BRepBuilderAPI_MakeWire wire;
+    for (const Piece& piece : pieces) {
+        if (piece.arc)
+            wire.Add(BRepBuilderAPI_MakeEdge(
+                         GC_MakeArcOfCircle(piece.from, piece.middle, piece.to).Value())
+                         .Edge());
+        else
+            wire.Add(BRepBuilderAPI_MakeEdge(piece.from, piece.to).Edge());
+    }
+    const TopoDS_Shape arch =
+        BRepPrimAPI_MakePrism(BRepBuilderAPI_MakeFace(wire.Wire()).Face(), gp_Vec(0, 1.2, 0))
+            .Shape();
+    // The blend runs on along the tangent edges of the front from the one on the left wall.
+    const TopoDS_Face front = PlanarFace(arch, gp_Dir(0, -1, 0), gp_Pnt(0.5, 0, 0.5));
+    const TopoDS_Face left = PlanarFace(arch, gp_Dir(-1, 0, 0), gp_Pnt(0, 0.6, 0.5));
+    BRepFilletAPI_MakeFillet fillet(arch);
+    for (TopExp_Explorer e(front, TopAbs_EDGE); e.More(); e.Next())
+        for (TopExp_Explorer o(left, TopAbs_EDGE); o.More(); o.Next())
+            if (e.Current().IsSame(o.Current()))
+                fillet.Add(0.4, TopoDS::Edge(e.Current()));
+    fillet.Build();
+    Handle handle;
+    if (!fillet.IsDone())
+        return handle;
+    handle.body = fillet.Shape();
+    for (int e = 1; e <= fillet.NbEdges(1); ++e)
+        for (TopTools_ListOfShape::Iterator f(fillet.Generated(fillet.Edge(1, e))); f.More();
+             f.Next())
+            handle.blends.push_back(f.Value());
+    handle.soles[0] = PlanarFace(handle.body, gp_Dir(0, 0, -1), gp_Pnt(0.6, 0.6, 0));
+    handle.soles[1] =
+        PlanarFace(handle.body, gp_Dir(0, 0, -1), gp_Pnt(width - 0.6, 0.6, rightFoot));
+    return handle;
+}
+
+// The images the healing's history gives the face in the healed shape.
+std::vector<TopoDS_Shape> ImagesIn(const TopoDS_Shape& healed, const BRepTools_History& history,
+                                   const TopoDS_Shape& face)
+{
+    std::vector<TopoDS_Shape> images;
+    for (const TopoDS_Shape& image : ImagesOf(history, face))
+        if (ContainsSubShape(healed, image))
+            images.push_back(image);
+    return images;
+}
+
+// A chain of blends running from one sole of a handle to the other: healing its gap grows both
+// soles over it and fuses them where they overlap, when they lie on one plane, and its history
+// then gives the right sole the left one's image, though the healed soles stay apart. That is
+// known from the faces the chain meets before any healing, and only where the soles lie on one
+// plane.
+TEST(HealingJoinsFaces, KnownBeforeTheHealingFromTheFacesTheChainMeets)
+{
+    for (double raised : {0.0, 0.5}) {
+        SCOPED_TRACE("right foot raised by " + std::to_string(raised));
+        const Handle handle = BlendedHandle(raised);
+        ASSERT_FALSE(handle.body.IsNull());
+        ASSERT_EQ(handle.blends.size(), 5u);  // three runs and the two rounds between them
+        ASSERT_FALSE(handle.soles[0].IsNull());
+        ASSERT_FALSE(handle.soles[1].IsNull());
+        const bool onOnePlane = raised == 0.0;
+        EXPECT_EQ(HealingJoinsFaces(handle.body, handle.blends), onOnePlane);
+
+        TopoDS_Shape healed;
+        BRepTools_History history;
+        std::string detail;
+        ASSERT_EQ(RemoveFacesByHealing(handle.body, handle.blends, healed, history, detail),
+                  ErrorNone)
+            << detail;
+        const std::vector<TopoDS_Shape> left = ImagesIn(healed, history, handle.soles[0]);
+        const std::vector<TopoDS_Shape> right = ImagesIn(healed, history, handle.soles[1]);
+        ASSERT_EQ(left.size(), 1u);
+        ASSERT_EQ(right.size(), 1u);
+        EXPECT_EQ(right.front().IsSame(left.front()), onOnePlane);
+    }
 }
 
 }  // namespace

@@ -4,6 +4,7 @@
 // Each part below shows one way blends are laid out that the add-on must recognise as the
 // kernel does; a move it applies leaves a valid body that grew, one it cannot make is refused.
 #include "WiredTestBase.h"
+#include "hxr_test.h"
 #include "tests/platform/brennik/fixtures/SampleParts.h"
 #include "tests/platform/hxr/ReportedReason.h"
 #include "tests/platform/hxr/wired/DependentBlends.h"
@@ -23,6 +24,7 @@ struct BlendLayout {
     int code;                     // what moving each of its planes beside blends comes to
     std::vector<int> faces = {};  // only these planes, by tag, when given
     const char* reason = "";      // the reason a refusal gives, when it matters which
+    bool heals = true;            // whether a move may heal the blends' gap over the body
 };
 
 using hxr::testing::DependentBlends;
@@ -77,10 +79,12 @@ TEST_F(FaceChangeBesideBlendsTest, FaceMovesAndItsBlendsAreMadeAgain)
          HXR_ERROR_not_a_blend},
         {"MODERN_Refrigerator_1_opened_2",
          "the blend round a face's foot rolls on the blends of rounded corners; taking them off "
-         "would join two faces of one plane that the blends made again would not part, so they "
-         "are offset with the face instead",
+         "by healing would give two faces of one plane one image, which is known before any "
+         "healing, so they are offset with the face instead",
          HXR_ERROR_none,
-         {3, 10, 12}},
+         {3, 10, 12},
+         "",
+         false},
     };
     const std::string report = "/tmp/qel-beside-blends-" + std::to_string(getpid()) + ".xml";
     for (const BlendLayout& layout : layouts) {
@@ -109,7 +113,11 @@ TEST_F(FaceChangeBesideBlendsTest, FaceMovesAndItsBlendsAreMadeAgain)
             SCOPED_TRACE("face " + std::to_string(face));
             const HXR_DEBUG_report_start_o_s start{1, true};
             HXR_DEBUG_report_start(report.c_str(), &start);
+            const int healings = hxr::test::HealingsMadeHere();
             const int code = MoveBesideBlends(face, blends, step);
+            if (!layout.heals) {
+                EXPECT_EQ(hxr::test::HealingsMadeHere(), healings);
+            }
             const HXR_DEBUG_report_stop_o_s stop{1};
             HXR_DEBUG_report_stop(&stop);
             EXPECT_EQ(code, layout.code);
