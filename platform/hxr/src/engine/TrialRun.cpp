@@ -7,6 +7,7 @@
 #include <csignal>
 #include <ctime>
 #include <exception>
+#include <thread>
 
 #include <fcntl.h>
 #include <poll.h>
@@ -134,12 +135,27 @@ private:
             std::signal(signal, SIG_DFL);
         int code = kEnded;
         std::string product;
+        const auto run = [&] {
+            try {
+                code = step(product) ? kEnded : kFailed;
+            } catch (...) {
+                code = kThrew;
+                product.clear();
+            }
+        };
+        // The step runs on a thread of its own: the allocator gives a new thread an arena of its
+        // own, so what the step makes lies in fresh pages, where on this thread it would reuse the
+        // free space scattered through the memory the child shares with the caller, and each page
+        // it touched there would be copied for the child first (about half the child's time).
+        bool ran = false;
         try {
-            code = step(product) ? kEnded : kFailed;
+            std::thread worker(run);
+            worker.join();
+            ran = true;
         } catch (...) {
-            code = kThrew;
-            product.clear();
         }
+        if (!ran)
+            run();
         for (size_t at = 0; at < product.size();) {
             const ssize_t put = write(out, product.data() + at, product.size() - at);
             if (put < 0 && errno == EINTR)
