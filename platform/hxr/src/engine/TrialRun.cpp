@@ -68,7 +68,9 @@ public:
     bool Ended(int& status)
     {
         if (!m_reaped) {
-            if (Reap(WNOHANG)) {
+            // Once the child has closed its end it is only ending: waiting for it costs nothing,
+            // where asking again and again would spin through its exit.
+            if (Reap(m_closed ? 0 : WNOHANG)) {
                 m_reaped = true;
                 ReadProduct(true);
             }
@@ -116,6 +118,8 @@ private:
                 m_made.append(buffer, static_cast<size_t>(got));
                 continue;
             }
+            if (got == 0)
+                m_closed = true;
             if (got < 0 && errno == EINTR)
                 continue;
             if (got < 0 && errno == EAGAIN && toEnd) {
@@ -189,7 +193,8 @@ private:
     pid_t m_pid = -1;
     bool m_reaped = false;
     int m_status = 0;
-    int m_product = -1;  // the pipe's end the child's product is read from
+    int m_product = -1;     // the pipe's end the child's product is read from
+    bool m_closed = false;  // whether the child has closed its end of the pipe
     std::string m_made;
     double m_used = 0.0;
 };
