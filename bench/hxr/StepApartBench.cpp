@@ -1,9 +1,9 @@
-// Blending and joining faces, which a call makes apart in a child process: carried back from
-// there with their history, against made there and then made again in the calling process, as a
-// trial that only answers whether the step ended has it. Each side is run alternately; the median
-// processor time of the call's process and of its children (the time the call's limit counts) is
-// printed with the ratio, and beside them the step made here outside a call, which running it
-// apart adds to.
+// Blending and joining faces beside general surfaces, which a call makes apart in a child process:
+// carried back from there with their history, against made there and then made again in the calling
+// process, as a trial that only answers whether the step ended has it. Each side is run
+// alternately; the median processor time of the call's process and of its children (the time the
+// call's limit counts) is printed with the ratio, and beside them the step made here outside a
+// call, which running it apart adds to.
 #include "engine/CallLimit.h"
 #include "engine/TrialRun.h"
 #include "engine/UnstoppableSteps.h"
@@ -140,7 +140,6 @@ void StepsMadeApart(benchmark::State& state)
     fuse.SetTools(tools);
     fuse.Build();
     const std::vector<Case> cases = {
-        {"blends of a plain block", box, true},
         {"blends of a B-spline block", spline, true},
         {"blends of a B-spline plate of 9 holes", BRepBuilderAPI_NurbsConvert(plate, true).Shape(),
          true},

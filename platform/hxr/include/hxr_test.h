@@ -20,17 +20,14 @@ void SetCallLimit(double seconds);
 // has done its work, as one that would not end: the call must still end at its limit (true), or
 // not (false).
 void StallStepsApart(bool stall);
-// Every blending and joining of faces on one surface spends `seconds` more of processor time once
-// it has done its work, wherever it is made, as a step that runs long (0: none).
-void LengthenSteps(double seconds);
 // How many healings of a gap this process has made so far: one made apart and carried back
 // was not made here.
 int HealingsMadeHere();
 // How many blendings and joinings of faces on one surface this process has made so far: one made
 // apart and carried back was not made here.
 int UnstoppableStepsMadeHere();
-// Forgets a failure or an empty shape that has not happened yet, a limit set above, stalling and
-// lengthened steps.
+// Forgets a failure or an empty shape that has not happened yet, a limit set above and stalling
+// steps.
 void Reset();
 
 }  // namespace test

@@ -44,7 +44,6 @@ void Reset()
     hxr::engine::ForgetEmptyShape();
     SetCallLimit(0.0);
     StallStepsApart(false);
-    LengthenSteps(0.0);
 }
 
 }  // namespace hxr::test

@@ -23,12 +23,15 @@
 namespace hxr::engine {
 namespace {
 
-// What reading a product back costs the call, in processor time of a plain build: a base and a
-// share for each face of the shape handed to the step (the copy of it read back is compared with it
-// entity by entity). The sample and generated parts read theirs back in 0.3 to 0.7 ms on 6 to 40
-// faces; the reserve is several times that.
-constexpr double kReadBackBaseSeconds = 0.005;
-constexpr double kReadBackSecondsPerFace = 0.0002;
+// The most a step on plain surfaces is expected to take, in processor time of a plain build: a
+// base, and a share for each face of the shape handed to it (the library maps and rebuilds all
+// of it) and each edge it blends. On the sample and generated parts such steps take up to 25 ms
+// on 10 to 35 faces and edges, none more than 2 ms for each beyond 5 ms; the slowest share this
+// process has met raises the share. A step is made here only while the call has
+// kLeftPerExpected times that left.
+constexpr double kPlainBaseSeconds = 0.02;
+constexpr double kPlainSecondsPerPart = 0.002;
+constexpr double kLeftPerExpected = 4.0;
 
 // Set by tests: every such step is run apart and stalls there once it has done its work.
 bool& StallApart()
@@ -37,18 +40,17 @@ bool& StallApart()
     return s_stall;
 }
 
-// Set by tests: the processor time every such step spends once it has done its work, wherever it
-// is made, as one that runs long.
-double& Lengthen()
-{
-    static double s_seconds = 0.0;
-    return s_seconds;
-}
-
 std::atomic<int>& MadeHere()
 {
     static std::atomic<int> s_made{0};
     return s_made;
+}
+
+// The largest share per part a plain-surface step made here has taken beyond the base.
+std::atomic<double>& SlowestShare()
+{
+    static std::atomic<double> s_share{0.0};
+    return s_share;
 }
 
 double ThreadSeconds()
@@ -56,6 +58,46 @@ double ThreadSeconds()
     timespec now{};
     clock_gettime(CLOCK_THREAD_CPUTIME_ID, &now);
     return static_cast<double>(now.tv_sec) + 1e-9 * static_cast<double>(now.tv_nsec);
+}
+
+void NoteShare(double seconds, int parts)
+{
+    const double share = std::max(0.0, seconds - BuildSlowness() * kPlainBaseSeconds) /
+                         static_cast<double>(std::max(1, parts));
+    double slowest = SlowestShare().load();
+    while (share > slowest && !SlowestShare().compare_exchange_weak(slowest, share)) {
+    }
+}
+
+// Whether some face of the shape lies on a general surface; `faces` counts them all.
+bool HoldsGeneralSurface(const TopoDS_Shape& shape, int& faces)
+{
+    faces = 0;
+    bool general = false;
+    for (TopExp_Explorer face(shape, TopAbs_FACE); face.More(); face.Next()) {
+        ++faces;
+        general = general || OnGeneralSurface(face.Current());
+    }
+    return general;
+}
+
+// Whether a face beside an edge the blends run along lies on a general surface.
+bool BlendsNearGeneralSurfaces(BRepFilletAPI_MakeFillet& fillet, const TopoDS_Shape& shape)
+{
+    TopTools_IndexedDataMapOfShapeListOfShape edgeFaces;
+    TopExp::MapShapesAndUniqueAncestors(shape, TopAbs_EDGE, TopAbs_FACE, edgeFaces);
+    for (int contour = 1; contour <= fillet.NbContours(); ++contour) {
+        for (int e = 1; e <= fillet.NbEdges(contour); ++e) {
+            const TopTools_ListOfShape* faces = edgeFaces.Seek(fillet.Edge(contour, e));
+            if (faces == nullptr)
+                continue;
+            for (TopTools_ListOfShape::Iterator it(*faces); it.More(); it.Next()) {
+                if (OnGeneralSurface(it.Value()))
+                    return true;
+            }
+        }
+    }
+    return false;
 }
 
 // One step as RunWithinLimit makes it: here into `made`, or, apart, into the text carried back.
@@ -91,6 +133,13 @@ bool ReadProduct(const TopoDS_Shape& shape, const std::string& in, UnstoppablePr
     return ReadCarried(shape, in, sizeof(done), made.shape, made.history);
 }
 
+// What reading a product back costs the call, in processor time of a plain build: a base and a
+// share for each face of the shape handed to the step (the copy of it read back is compared with it
+// entity by entity). The sample and generated parts read theirs back in 0.3 to 0.7 ms on 6 to 40
+// faces; the reserve is several times that.
+constexpr double kReadBackBaseSeconds = 0.005;
+constexpr double kReadBackSecondsPerFace = 0.0002;
+
 // The processor time the call keeps for reading a product of a step on `shape` back.
 double ReadBackSeconds(const TopoDS_Shape& shape)
 {
@@ -100,35 +149,30 @@ double ReadBackSeconds(const TopoDS_Shape& shape)
     return BuildSlowness() * (kReadBackBaseSeconds + kReadBackSecondsPerFace * faces);
 }
 
-// Spends the seconds a test lengthens every step by, on this thread's processor time.
-void SpendLengthenedTime()
-{
-    const double end = ThreadSeconds() + Lengthen();
-    while (Lengthen() > 0.0 && ThreadSeconds() < end) {
-    }
-}
-
-// Makes `step` on `shape` within the call's limit. Neither step asks whether to stop, however
-// long it runs on whatever surfaces, so inside a call it is always made apart, where it is killed
-// at the limit; what it made there is carried back. The trial gets what the call has left less
-// what reading its product back costs. A product that cannot be carried back is made here again
-// only when the call still has the time the trial took, which the same step takes here (the library
-// is deterministic); otherwise the call is past its limit.
-bool RunWithinLimit(const TopoDS_Shape& shape, const Step& step, UnstoppableProduct& made,
-                    std::string& detail)
+// Makes `step` on `shape` within the call's limit. It is made apart where it may not end, where
+// the most it is expected to take (from `parts`, the faces and edges it works on) does not fit
+// well within what the call has left, or where a test asks it to stall there; what it made there
+// is carried back, and made here again only when it cannot be. The trial gets what the call has
+// left less what reading its product back costs; a product that cannot be carried back is made
+// here again only while the call still has the time the trial took, which the same step takes
+// here (the library is deterministic), and otherwise the call is past its limit.
+bool RunWithinLimit(const TopoDS_Shape& shape, bool mayNotEnd, int parts, const Step& step,
+                    UnstoppableProduct& made, std::string& detail)
 {
     made = UnstoppableProduct();
-    if (CallRunning()) {
-        const double left = SecondsLeftFor(shape);
-        if (left <= 0.0) {
-            detail = std::string(step.what) + " was not started: the call is past its limit";
-            return false;
-        }
-        const double trialSeconds = std::max(0.0, left - ReadBackSeconds(shape));
+    const double left = CallRunning() ? SecondsLeftFor(shape) : 0.0;
+    if (CallRunning() && left <= 0.0) {
+        detail = std::string(step.what) + " was not started: the call is past its limit";
+        return false;
+    }
+    const bool apart =
+        CallRunning() && (mayNotEnd || StallApart() ||
+                          kLeftPerExpected * ExpectedSecondsOnPlainSurfaces(parts) > left);
+    if (apart) {
         const bool stall = StallApart();
         std::string product;
         const Trial trial = TryApartBringing(
-            trialSeconds,
+            std::max(0.0, left - ReadBackSeconds(shape)),
             [&](std::string& out) {
                 WriteProduct(shape, step, out);
                 for (volatile bool forever = stall; forever;) {
@@ -158,8 +202,11 @@ bool RunWithinLimit(const TopoDS_Shape& shape, const Step& step, UnstoppableProd
             }
         }
     }
+    const double start = ThreadSeconds();
     step.makeHere(made);
     ++MadeHere();
+    if (CallRunning() && !mayNotEnd)
+        NoteShare(ThreadSeconds() - start, parts);
     return true;
 }
 
@@ -168,6 +215,12 @@ bool RunWithinLimit(const TopoDS_Shape& shape, const Step& step, UnstoppableProd
 bool StallingStepsApart() { return StallApart(); }
 
 int UnstoppableStepsMadeHere() { return MadeHere().load(); }
+
+double ExpectedSecondsOnPlainSurfaces(int parts)
+{
+    const double share = std::max(BuildSlowness() * kPlainSecondsPerPart, SlowestShare().load());
+    return BuildSlowness() * kPlainBaseSeconds + share * parts;
+}
 
 bool OnGeneralSurface(const TopoDS_Shape& face)
 {
@@ -186,6 +239,15 @@ bool OnGeneralSurface(const TopoDS_Shape& face)
 bool BuildBlendsWithinLimit(BRepFilletAPI_MakeFillet& fillet, const TopoDS_Shape& shape,
                             UnstoppableProduct& made, std::string& detail)
 {
+    bool mayNotEnd = false;
+    int parts = 0;
+    if (CallRunning()) {
+        mayNotEnd = BlendsNearGeneralSurfaces(fillet, shape);
+        for (int contour = 1; contour <= fillet.NbContours(); ++contour)
+            parts += fillet.NbEdges(contour);
+        for (TopExp_Explorer face(shape, TopAbs_FACE); face.More(); face.Next())
+            ++parts;
+    }
     const Step step{"the blending", [&](UnstoppableProduct& product) {
                         fillet.Build();
                         if (!fillet.IsDone())
@@ -194,22 +256,24 @@ bool BuildBlendsWithinLimit(BRepFilletAPI_MakeFillet& fillet, const TopoDS_Shape
                         arguments.Append(shape);
                         product.shape = fillet.Shape();
                         product.history = BRepTools_History(arguments, fillet);
-                        SpendLengthenedTime();
                     }};
-    return RunWithinLimit(shape, step, made, detail);
+    return RunWithinLimit(shape, mayNotEnd, parts, step, made, detail);
 }
 
 bool UnifyWithinLimit(ShapeUpgrade_UnifySameDomain& unify, const TopoDS_Shape& shape,
                       UnstoppableProduct& made, std::string& detail)
 {
+    bool mayNotEnd = false;
+    int parts = 0;
+    if (CallRunning())
+        mayNotEnd = HoldsGeneralSurface(shape, parts);
     const Step step{"joining faces on one surface", [&](UnstoppableProduct& product) {
                         unify.Build();
                         product.shape = unify.Shape();
                         if (!unify.History().IsNull())
                             product.history = *unify.History();
-                        SpendLengthenedTime();
                     }};
-    return RunWithinLimit(shape, step, made, detail);
+    return RunWithinLimit(shape, mayNotEnd, parts, step, made, detail);
 }
 
 }  // namespace hxr::engine
@@ -217,8 +281,6 @@ bool UnifyWithinLimit(ShapeUpgrade_UnifySameDomain& unify, const TopoDS_Shape& s
 namespace hxr::test {
 
 void StallStepsApart(bool stall) { hxr::engine::StallApart() = stall; }
-
-void LengthenSteps(double seconds) { hxr::engine::Lengthen() = seconds > 0.0 ? seconds : 0.0; }
 
 int UnstoppableStepsMadeHere() { return hxr::engine::UnstoppableStepsMadeHere(); }
 

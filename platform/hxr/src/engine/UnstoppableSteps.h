@@ -1,14 +1,15 @@
 // The geometry library's steps that take no range: making blends and joining the faces that lie
-// on one surface (unifying). Neither asks whether to stop (a range handed to the blending is never
-// asked), so nothing ends them from inside: beside a general surface (one other than a plane,
-// cylinder, cone, sphere or torus) their walk over it need not end at all, and on plain surfaces
-// one may still take far longer than its size suggests. Inside a call every such step is therefore
-// made apart (TrialRun.h), given what the call has left less what reading its product back costs,
-// and what it made there is carried back with its history (CarriedShape.h); only a product that
-// cannot be carried back is made here again, which ends as it did there, and only while the call
-// has the time the trial took. So every such step ends by the call's limit (give or take the
-// moment the child is found past it), and none is started once the call is past it. Outside a call
-// the step is made here.
+// on one surface (unifying). Neither asks whether to stop, so a range cannot end them; beside a
+// general surface (one other than a plane, cylinder, cone, sphere or torus) their walk over it
+// need not end at all. Inside a call such a step is made apart (TrialRun.h), given what the call
+// has left less what reading its product back costs, and what it made there is carried back with
+// its history (CarriedShape.h); only a product that cannot be carried back is made here again,
+// which ends as it did there, and only while the call has the time the trial took. So is a step
+// on plain surfaces made apart unless the most it is expected to take fits well within what the
+// call has left: most such steps take milliseconds, and they are made here, where a child process
+// and the carrying back would cost several times the step. A step made apart ends by the call's
+// limit, and none is started once the call is past it; one made here that takes far more than
+// expected runs to its end, and raises what the steps after it are expected to take.
 #pragma once
 
 #include <BRepFilletAPI_MakeFillet.hxx>
@@ -34,6 +35,11 @@ bool StallingStepsApart();
 // How many blendings and joinings of faces this process has made itself (not carried back from
 // apart), for tests (hxr::test::UnstoppableStepsMadeHere).
 int UnstoppableStepsMadeHere();
+
+// The most a step on plain surfaces working on that many parts (the faces of the shape handed to
+// it and the edges it blends) is expected to take, in seconds of processor time: it is made here
+// only while the call has several times that left.
+double ExpectedSecondsOnPlainSurfaces(int parts);
 
 // Whether the face lies on a general surface: one other than a plane, cylinder, cone, sphere or
 // torus, where the library's intersections may subdivide without end.

@@ -31,7 +31,6 @@
 #include <functional>
 #include <string>
 
-#include <sys/resource.h>
 #include <unistd.h>
 
 namespace {
@@ -44,18 +43,9 @@ protected:
         WiredTest::TearDown();
     }
 
-    // The processor time of the child processes this process has reaped, in seconds.
-    static double ChildrenSeconds()
-    {
-        rusage usage{};
-        getrusage(RUSAGE_CHILDREN, &usage);
-        return static_cast<double>(usage.ru_utime.tv_sec + usage.ru_stime.tv_sec) +
-               1e-6 * static_cast<double>(usage.ru_utime.tv_usec + usage.ru_stime.tv_usec);
-    }
-
     // A step that takes no range on `shape`, as the add-on makes it: blending every edge of the
     // shape's first face (or, `allEdges`, of the shape), or joining the faces on one surface.
-    // `parts` counts the faces of the shape and the edges blended.
+    // `parts` is what the most such a step is expected to take is counted from.
     static bool MakeStep(const TopoDS_Shape& shape, bool blend, bool allEdges,
                          hxr::engine::UnstoppableProduct& made, std::string& why, int& parts)
     {
@@ -335,7 +325,8 @@ namespace {
 
 // A blending or a joining of faces made apart, as one beside general surfaces is, is carried back
 // with its history: the call makes it no second time, and what it made, entity by entity through
-// its history, is what the same step makes here. One on plain surfaces is made apart as well.
+// its history, is what the same step makes here. One on plain surfaces with the call's time left
+// is made here.
 TEST_F(CallLimitTest, AStepTakingNoRangeMadeApartIsCarriedBackAsMadeHere)
 {
     const TopoDS_Shape box = hxr::engine::fixtures::Box(10, 20, 30);
@@ -354,7 +345,7 @@ TEST_F(CallLimitTest, AStepTakingNoRangeMadeApartIsCarriedBackAsMadeHere)
     for (const Case& c : {Case{"blends beside general surfaces",
                                BRepBuilderAPI_NurbsConvert(box, true).Shape(), true, true},
                           Case{"faces joined beside a general surface", pair, false, true},
-                          Case{"blends on plain surfaces with time left", box, true, true}}) {
+                          Case{"blends on plain surfaces with time left", box, true, false}}) {
         SCOPED_TRACE(c.name);
         hxr::engine::UnstoppableProduct here, inCall;
         std::string why;
@@ -434,55 +425,6 @@ TEST_F(CallLimitTest, APlainSurfaceStepTheCallsTimeLeftCannotHoldIsStoppedApart)
         EXPECT_EQ(why, c.reason);
         EXPECT_TRUE(made.shape.IsNull());
         EXPECT_EQ(hxr::test::UnstoppableStepsMadeHere(), madeHere);
-    }
-}
-
-// A blending or a joining of faces on plain surfaces started with all of the call's time left, that
-// runs far longer than its size suggests, is stopped at the limit: neither asks the library's
-// range, so it runs apart, where it is killed once past the limit. It is not made here, nothing
-// comes back, the shape handed to it is as it was, and the child's processor time overshoots the
-// limit by no more than the moment it takes to find it past it.
-TEST_F(CallLimitTest, APlainSurfaceStepThatRunsLongIsStoppedAtTheLimit)
-{
-    // The call has four times the most either step is expected to take, from its size: the call
-    // would make it here if time left were all that counted.
-    const double kLimit = 0.25 * hxr::engine::BuildSlowness(), kOvershoot = 0.2;
-    struct Case {
-        const char* name;
-        TopoDS_Shape shape;
-        bool blend;
-        const char* reason;
-    };
-    for (const Case& c :
-         {Case{"every edge of a block blended", hxr::engine::fixtures::Box(10, 20, 30), true,
-               "the blending ran past the call's limit"},
-          Case{"faces of a plate of holes joined",
-               hxr::engine::fixtures::HolePlate(3, 60.0, 5.0, 2.0), false,
-               "joining faces on one surface ran past the call's limit"}}) {
-        SCOPED_TRACE(c.name);
-        const double volume = hxr::engine::VolumeOf(c.shape);
-        const int faces = hxr::engine::CountOf(c.shape, TopAbs_FACE);
-        hxr::test::SetCallLimit(kLimit);
-        hxr::test::LengthenSteps(4 * kLimit);
-        const int madeHere = hxr::test::UnstoppableStepsMadeHere();
-        const double childrenBefore = ChildrenSeconds();
-        hxr::engine::UnstoppableProduct made;
-        std::string why;
-        int parts = 0;
-        {
-            const hxr::engine::CallLimit call;
-            EXPECT_FALSE(MakeStep(c.shape, c.blend, true, made, why, parts));
-            EXPECT_TRUE(hxr::engine::PastLimit());
-        }
-        const double childSeconds = ChildrenSeconds() - childrenBefore;
-        hxr::test::Reset();
-        EXPECT_EQ(why, c.reason);
-        EXPECT_TRUE(made.shape.IsNull());
-        EXPECT_EQ(hxr::test::UnstoppableStepsMadeHere(), madeHere);
-        EXPECT_GT(childSeconds, 0.5 * kLimit);
-        EXPECT_LT(childSeconds, kLimit + kOvershoot);
-        EXPECT_NEAR(hxr::engine::VolumeOf(c.shape), volume, 1e-9);
-        EXPECT_EQ(hxr::engine::CountOf(c.shape, TopAbs_FACE), faces);
     }
 }
 
