@@ -1,8 +1,9 @@
-// Blending and joining faces beside general surfaces, which a call makes apart in a child
-// process: carried back from there with their history, against made there and then made again
-// in the calling process, as a trial that only answers whether the step ended has it. Each side
-// is run alternately; the median processor time of the call's process and of its children
-// (the time the call's limit counts) is printed with the ratio.
+// Blending and joining faces beside general surfaces, which a call makes apart in a child process:
+// carried back from there with their history, against made there and then made again in the calling
+// process, as a trial that only answers whether the step ended has it. Each side is run
+// alternately; the median processor time of the call's process and of its children (the time the
+// call's limit counts) is printed with the ratio, and beside them the step made here outside a
+// call, which running it apart adds to.
 #include "engine/CallLimit.h"
 #include "engine/TrialRun.h"
 #include "engine/UnstoppableSteps.h"
@@ -83,6 +84,22 @@ void Carried(const Case& c)
     benchmark::DoNotOptimize(made.shape);
 }
 
+// The step made here, outside any call.
+void MadeHere(const Case& c)
+{
+    UnstoppableProduct made;
+    std::string detail;
+    if (c.blend) {
+        BRepFilletAPI_MakeFillet fillet(c.shape);
+        AddBlends(fillet, c.shape);
+        BuildBlendsWithinLimit(fillet, c.shape, made, detail);
+    } else {
+        ShapeUpgrade_UnifySameDomain unify(c.shape, true, true, false);
+        UnifyWithinLimit(unify, c.shape, made, detail);
+    }
+    benchmark::DoNotOptimize(made.shape);
+}
+
 // The step tried apart, answering only whether it ended, and made again here.
 void MadeTwice(const Case& c)
 {
@@ -130,9 +147,12 @@ void StepsMadeApart(benchmark::State& state)
     };
     for (auto _ : state) {
         for (const Case& c : cases) {
-            std::vector<double> carried, twice;
+            std::vector<double> carried, twice, here;
             for (int run = 0; run < kRuns; ++run) {
                 double start = CallMilliseconds();
+                MadeHere(c);
+                here.push_back(CallMilliseconds() - start);
+                start = CallMilliseconds();
                 Carried(c);
                 carried.push_back(CallMilliseconds() - start);
                 start = CallMilliseconds();
@@ -140,8 +160,10 @@ void StepsMadeApart(benchmark::State& state)
                 twice.push_back(CallMilliseconds() - start);
             }
             const double a = Median(twice), b = Median(carried);
-            std::printf("%s: made apart and again here %.1f ms, carried back %.1f ms (%.2fx)\n",
-                        c.name.c_str(), a, b, a / b);
+            std::printf(
+                "%s: made apart and again here %.1f ms, carried back %.1f ms (%.2fx); "
+                "made here outside a call %.1f ms\n",
+                c.name.c_str(), a, b, a / b, Median(here));
         }
     }
 }

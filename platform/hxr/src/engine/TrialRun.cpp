@@ -7,6 +7,7 @@
 #include <csignal>
 #include <ctime>
 #include <exception>
+#include <thread>
 
 #include <fcntl.h>
 #include <poll.h>
@@ -67,7 +68,9 @@ public:
     bool Ended(int& status)
     {
         if (!m_reaped) {
-            if (Reap(WNOHANG)) {
+            // Once the child has closed its end it is only ending: waiting for it costs nothing,
+            // where asking again and again would spin through its exit.
+            if (Reap(m_closed ? 0 : WNOHANG)) {
                 m_reaped = true;
                 ReadProduct(true);
             }
@@ -115,6 +118,8 @@ private:
                 m_made.append(buffer, static_cast<size_t>(got));
                 continue;
             }
+            if (got == 0)
+                m_closed = true;
             if (got < 0 && errno == EINTR)
                 continue;
             if (got < 0 && errno == EAGAIN && toEnd) {
@@ -134,12 +139,27 @@ private:
             std::signal(signal, SIG_DFL);
         int code = kEnded;
         std::string product;
+        const auto run = [&] {
+            try {
+                code = step(product) ? kEnded : kFailed;
+            } catch (...) {
+                code = kThrew;
+                product.clear();
+            }
+        };
+        // The step runs on a thread of its own: the allocator gives a new thread an arena of its
+        // own, so what the step makes lies in fresh pages, where on this thread it would reuse the
+        // free space scattered through the memory the child shares with the caller, and each page
+        // it touched there would be copied for the child first (about half the child's time).
+        bool ran = false;
         try {
-            code = step(product) ? kEnded : kFailed;
+            std::thread worker(run);
+            worker.join();
+            ran = true;
         } catch (...) {
-            code = kThrew;
-            product.clear();
         }
+        if (!ran)
+            run();
         for (size_t at = 0; at < product.size();) {
             const ssize_t put = write(out, product.data() + at, product.size() - at);
             if (put < 0 && errno == EINTR)
@@ -173,7 +193,8 @@ private:
     pid_t m_pid = -1;
     bool m_reaped = false;
     int m_status = 0;
-    int m_product = -1;  // the pipe's end the child's product is read from
+    int m_product = -1;     // the pipe's end the child's product is read from
+    bool m_closed = false;  // whether the child has closed its end of the pipe
     std::string m_made;
     double m_used = 0.0;
 };

@@ -133,11 +133,29 @@ bool ReadProduct(const TopoDS_Shape& shape, const std::string& in, UnstoppablePr
     return ReadCarried(shape, in, sizeof(done), made.shape, made.history);
 }
 
+// What reading a product back costs the call, in processor time of a plain build: a base and a
+// share for each face of the shape handed to the step (the copy of it read back is compared with it
+// entity by entity). The sample and generated parts read theirs back in 0.3 to 0.7 ms on 6 to 40
+// faces; the reserve is several times that.
+constexpr double kReadBackBaseSeconds = 0.005;
+constexpr double kReadBackSecondsPerFace = 0.0002;
+
+// The processor time the call keeps for reading a product of a step on `shape` back.
+double ReadBackSeconds(const TopoDS_Shape& shape)
+{
+    int faces = 0;
+    for (TopExp_Explorer face(shape, TopAbs_FACE); face.More(); face.Next())
+        ++faces;
+    return BuildSlowness() * (kReadBackBaseSeconds + kReadBackSecondsPerFace * faces);
+}
+
 // Makes `step` on `shape` within the call's limit. It is made apart where it may not end, where
 // the most it is expected to take (from `parts`, the faces and edges it works on) does not fit
 // well within what the call has left, or where a test asks it to stall there; what it made there
-// is carried back, and made here again only when it cannot be. The trial gets half of what the
-// call has left, so that the same step made again here still ends by the limit.
+// is carried back, and made here again only when it cannot be. The trial gets what the call has
+// left less what reading its product back costs; a product that cannot be carried back is made
+// here again only while the call still has the time the trial took, which the same step takes
+// here (the library is deterministic), and otherwise the call is past its limit.
 bool RunWithinLimit(const TopoDS_Shape& shape, bool mayNotEnd, int parts, const Step& step,
                     UnstoppableProduct& made, std::string& detail)
 {
@@ -154,7 +172,7 @@ bool RunWithinLimit(const TopoDS_Shape& shape, bool mayNotEnd, int parts, const 
         const bool stall = StallApart();
         std::string product;
         const Trial trial = TryApartBringing(
-            0.5 * left,
+            std::max(0.0, left - ReadBackSeconds(shape)),
             [&](std::string& out) {
                 WriteProduct(shape, step, out);
                 for (volatile bool forever = stall; forever;) {
@@ -175,6 +193,13 @@ bool RunWithinLimit(const TopoDS_Shape& shape, bool mayNotEnd, int parts, const 
                 return true;
             DebugReportNote(std::string(step.what) + " made apart could not be carried back");
             made = UnstoppableProduct();
+            // The trial's time was charged to the call: the step made here again takes as much.
+            const double trialTook = left - SecondsLeftFor(shape);
+            if (trialTook > SecondsLeftFor(shape)) {
+                StopCall();
+                detail = std::string(step.what) + " ran past the call's limit";
+                return false;
+            }
         }
     }
     const double start = ThreadSeconds();

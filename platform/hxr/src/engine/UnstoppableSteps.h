@@ -1,13 +1,15 @@
 // The geometry library's steps that take no range: making blends and joining the faces that lie
 // on one surface (unifying). Neither asks whether to stop, so a range cannot end them; beside a
 // general surface (one other than a plane, cylinder, cone, sphere or torus) their walk over it
-// need not end at all. Inside a call such a step is made apart (TrialRun.h), given half of the
-// time the call has left, and what it made there is carried back with its history
-// (CarriedShape.h); only a product that cannot be carried back is made here again, which ends as
-// it did there. So is a step on plain surfaces made apart unless the most it is expected to take
-// fits well within what the call has left: most such steps take milliseconds, and they are made
-// here, where a child process and the carrying back would cost more than the step. Either way
-// the step ends by the call's limit, and none is started once the call is past it.
+// need not end at all. Inside a call such a step is made apart (TrialRun.h), given what the call
+// has left less what reading its product back costs, and what it made there is carried back with
+// its history (CarriedShape.h); only a product that cannot be carried back is made here again,
+// which ends as it did there, and only while the call has the time the trial took. So is a step
+// on plain surfaces made apart unless the most it is expected to take fits well within what the
+// call has left: most such steps take milliseconds, and they are made here, where a child process
+// and the carrying back would cost several times the step. A step made apart ends by the call's
+// limit, and none is started once the call is past it; one made here that takes far more than
+// expected runs to its end, and raises what the steps after it are expected to take.
 #pragma once
 
 #include <BRepFilletAPI_MakeFillet.hxx>
