@@ -1916,8 +1916,8 @@ Standard_Boolean FaceSurfaceModification::NewCurve2d(const TopoDS_Edge& E, const
         return Standard_False;
     }
     // Twice what the samples give, as for a point carried off its surfaces: between them the
-    // curves may stray a little further.
-    Tol = std::max({Tol, reached, strays > Tol ? 2.0 * strays : 0.0});
+    // curves may stray a little further, even where the samples stay within the tolerance.
+    Tol = std::max({Tol, reached, 2.0 * strays});
     // On a periodic surface the projection may land one period away from the face's other
     // boundaries. A face that keeps its surface keeps the edge next to where its old
     // parameter curve started; a face on a new surface keeps all its edges within half a

@@ -21,22 +21,17 @@ std::string ReportFile()
     return ::testing::TempDir() + "face-offset-corpus-" + std::to_string(getpid()) + ".xml";
 }
 
-// A part on which the add-on still applies some offsets that the library's check finds invalid
-// (an edge whose parameter curve leaves its face's surface, with its same-parameter flag off, on
-// a face the change judged unchanged): its applied offsets are not held to the check yet.
-bool AppliesInvalidOffsets(const std::string& part) { return part == "Ball_0"; }
-
 // What every case must show, whatever the part: a refusal is an add-on error with a reason and
 // no caught exception; an applied change of a valid part is valid and moves the face out of the
 // material for an offset outwards, into it for one inwards; with `agree`, where the library
 // succeeded too, the two volumes agree. (Over the sample parts a few applied offsets still end
 // with another volume than the library's; the corpus benchmark counts them.)
-void ExpectSound(const CorpusPart& part, bool agree, const std::string& name = "")
+void ExpectSound(const CorpusPart& part, bool agree)
 {
     for (const OffsetCase& c : part.cases) {
         SCOPED_TRACE(hxr::testing::Describe(part, c));
         if (c.Applied()) {
-            if (part.valid && !AppliesInvalidOffsets(name)) {
+            if (part.valid) {
                 EXPECT_TRUE(c.valid);
             }
             EXPECT_GT((c.volume - part.volume) * c.distance, 0.0);
@@ -390,7 +385,7 @@ TEST_P(SamplePartOffsets, FollowTheLibraryOrRefuseWithAReason)
     options.library = false;
     const CorpusPart part = hxr::testing::RunOffsetCorpus(GetParam(), options, ReportFile());
     ASSERT_NE(part.body, 0);
-    ExpectSound(part, false, brennik::testing::SamplePartName(GetParam()));
+    ExpectSound(part, false);
 }
 
 INSTANTIATE_TEST_SUITE_P(Corpus, SamplePartOffsets,
