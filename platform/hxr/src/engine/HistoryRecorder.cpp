@@ -149,6 +149,51 @@ bool SameFace(const TopoDS_Face& a, const TopoDS_Face& b)
 
 const TopAbs_ShapeEnum kTypes[3] = {TopAbs_FACE, TopAbs_EDGE, TopAbs_VERTEX};
 
+// The faces, edges and vertices of a shape, each kind in the order a search of the shape for that
+// kind meets them first (as TopExp::MapShapes lists them), from one walk of the shape instead of
+// one per kind. A face or edge met again is not entered again: what it holds was met, in the same
+// place, the first time.
+struct EntityMaps {
+    TopTools_IndexedMapOfShape faces, edges, vertices;
+
+    explicit EntityMaps(const TopoDS_Shape& shape)
+    {
+        if (!shape.IsNull())
+            Visit(shape);
+    }
+    const TopTools_IndexedMapOfShape& Of(TopAbs_ShapeEnum type) const
+    {
+        return type == TopAbs_FACE ? faces : type == TopAbs_EDGE ? edges : vertices;
+    }
+
+private:
+    static bool AddNew(TopTools_IndexedMapOfShape& map, const TopoDS_Shape& shape)
+    {
+        const int before = map.Extent();
+        return map.Add(shape) > before;
+    }
+    void Visit(const TopoDS_Shape& shape)
+    {
+        switch (shape.ShapeType()) {
+            case TopAbs_VERTEX:
+                vertices.Add(shape);
+                return;
+            case TopAbs_EDGE:
+                if (!AddNew(edges, shape))
+                    return;
+                break;
+            case TopAbs_FACE:
+                if (!AddNew(faces, shape))
+                    return;
+                break;
+            default:
+                break;
+        }
+        for (TopoDS_Iterator it(shape); it.More(); it.Next())
+            Visit(it.Value());
+    }
+};
+
 std::vector<EntityOutcome>& OutcomesOf(History& record, TopAbs_ShapeEnum type)
 {
     if (type == TopAbs_FACE)
@@ -264,11 +309,10 @@ History RecordHistory(const TopoDS_Shape& input, const TopoDS_Shape& result,
         return same;
     };
     History record;
+    const EntityMaps inputMaps(input), resultMaps(result);
     for (TopAbs_ShapeEnum type : kTypes) {
-        TopTools_IndexedMapOfShape inputMap, resultMap;
-        TopExp::MapShapes(input, type, inputMap);
-        if (!result.IsNull())
-            TopExp::MapShapes(result, type, resultMap);
+        const TopTools_IndexedMapOfShape& inputMap = inputMaps.Of(type);
+        const TopTools_IndexedMapOfShape& resultMap = resultMaps.Of(type);
 
         std::vector<std::vector<int>> images(inputMap.Extent());
         std::vector<int> sourcesPerImage(resultMap.Extent() + 1, 0);  // by index in the result
@@ -367,9 +411,9 @@ BRepTools_History ComposeHistories(const TopoDS_Shape& input, const BRepTools_Hi
                                    const BRepTools_History& second)
 {
     BRepTools_History composed;
+    const EntityMaps inputMaps(input);
     for (TopAbs_ShapeEnum type : kTypes) {
-        TopTools_IndexedMapOfShape inputMap;
-        TopExp::MapShapes(input, type, inputMap);
+        const TopTools_IndexedMapOfShape& inputMap = inputMaps.Of(type);
         for (int i = 1; i <= inputMap.Extent(); ++i) {
             const TopoDS_Shape& source = inputMap(i);
             TopTools_IndexedMapOfShape finals;

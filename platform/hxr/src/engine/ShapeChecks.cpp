@@ -22,6 +22,7 @@
 #include <ElSLib.hxx>
 #include <GProp_GProps.hxx>
 #include <NCollection_DataMap.hxx>
+#include <NCollection_IndexedDataMap.hxx>
 #include <Precision.hxx>
 #include <Standard_Failure.hxx>
 #include <TopExp.hxx>
@@ -39,6 +40,7 @@
 #include <limits>
 #include <map>
 #include <utility>
+#include <vector>
 
 namespace hxr::engine {
 namespace {
@@ -291,9 +293,75 @@ int CheckChangedShape(const TopoDS_Shape& result, const History& history, std::s
 
 namespace {
 
+bool Oriented(const TopoDS_Shape& shape)
+{
+    return shape.Orientation() == TopAbs_FORWARD || shape.Orientation() == TopAbs_REVERSED;
+}
+
+// The root of a face's set among sets joined by their roots, halving the path on the way.
+int RootOf(std::vector<int>& parent, int face)
+{
+    while (parent[face] != face) {
+        parent[face] = parent[parent[face]];
+        face = parent[face];
+    }
+    return face;
+}
+
+// Whether a shell is plainly closed, in one walk over its faces' edges: every face and edge
+// oriented, no face twice, each edge bounding the faces twice (a degenerate edge once, a seam
+// twice in one face), and every face reached from every other over shared edges. Those are the
+// conditions under which the library's check of the shell finds it closed by the common path;
+// false leaves the verdict to that check (which walks the shell several times).
+bool PlainlyClosed(const TopoDS_Shape& shell)
+{
+    TopTools_IndexedMapOfShape faces;
+    // Per edge, the uses of it by the faces and the first face that uses it.
+    struct Uses {
+        int count = 0;
+        int face = 0;
+    };
+    NCollection_IndexedDataMap<TopoDS_Shape, Uses, TopTools_ShapeMapHasher> edges;
+    std::vector<int> parent(1, 0);
+    for (TopExp_Explorer face(shell, TopAbs_FACE); face.More(); face.Next()) {
+        const int before = faces.Extent();
+        const int index = faces.Add(face.Current());
+        if (index <= before || !Oriented(face.Current()))
+            return false;
+        parent.push_back(index);
+        for (TopExp_Explorer edge(face.Current(), TopAbs_EDGE); edge.More(); edge.Next()) {
+            if (!Oriented(edge.Current()))
+                return false;
+            Uses* uses = edges.ChangeSeek(edge.Current());
+            if (uses == nullptr) {
+                edges.Add(edge.Current(), Uses{1, index});
+                continue;
+            }
+            ++uses->count;
+            const int a = RootOf(parent, uses->face), b = RootOf(parent, index);
+            if (a != b)
+                parent[std::max(a, b)] = std::min(a, b);
+        }
+    }
+    if (faces.IsEmpty())
+        return false;
+    for (int i = 1; i <= edges.Extent(); ++i) {
+        const int count = edges(i).count;
+        if (count != 2 && !(count == 1 && BRep_Tool::Degenerated(TopoDS::Edge(edges.FindKey(i)))))
+            return false;
+    }
+    for (int i = 1; i <= faces.Extent(); ++i) {
+        if (RootOf(parent, i) != 1)
+            return false;
+    }
+    return true;
+}
+
 int CheckShellsClosed(const TopoDS_Shape& solid, std::string& detail)
 {
     for (TopExp_Explorer shell(solid, TopAbs_SHELL); shell.More(); shell.Next()) {
+        if (PlainlyClosed(shell.Current()))
+            continue;
         BRepCheck_Shell check(TopoDS::Shell(shell.Current()));
         if (check.Closed() != BRepCheck_NoError) {
             detail = "a shell of a solid is open";

@@ -7,11 +7,15 @@
 #include <BRepAlgoAPI_Cut.hxx>
 #include <BRepAlgoAPI_Fuse.hxx>
 #include <BRepGProp.hxx>
+#include <BRepPrimAPI_MakeCylinder.hxx>
+#include <BRepPrimAPI_MakeSphere.hxx>
 #include <BRepTools_History.hxx>
+#include <BRep_Builder.hxx>
 #include <GProp_GProps.hxx>
 #include <ShapeUpgrade_UnifySameDomain.hxx>
 #include <TopExp.hxx>
 #include <TopTools_IndexedMapOfShape.hxx>
+#include <TopoDS_Compound.hxx>
 
 #include <algorithm>
 #include <cmath>
@@ -63,6 +67,67 @@ TEST(HistoryRecord, CutThroughTheMiddleSplitsTheCutFacesInResultOrder)
     for (const TopoDS_Shape& s : history.created)
         createdFaces += s.ShapeType() == TopAbs_FACE;
     EXPECT_EQ(createdFaces, 3);
+}
+
+// Every face, edge and vertex of the input is listed, each kind in the order and with the
+// orientation the library's own listing of that kind gives, and the result's entities no input
+// entity became are listed as created in the result's order: on shapes whose entities are met
+// more than once (edges bounding two faces, a seam twice in one face, a pole's degenerate
+// edges, one solid placed twice) and on a result with split and new entities.
+TEST(HistoryRecord, EntitiesAreListedInTheOrderOfTheLibrarysOwnListing)
+{
+    const TopoDS_Shape block = Box(10, 10, 10);
+    BRepAlgoAPI_Cut slotted(block, Box(2, 20, 20, gp_Pnt(4, -5, 5)));
+    const TopoDS_Shape cylinder = BRepPrimAPI_MakeCylinder(3, 5).Shape();
+    const TopoDS_Shape sphere = BRepPrimAPI_MakeSphere(4).Shape();
+    TopoDS_Compound twice;
+    BRep_Builder builder;
+    builder.MakeCompound(twice);
+    builder.Add(twice, cylinder);
+    builder.Add(twice, cylinder.Moved(TopLoc_Location(Translation(20, 0, 0))));
+    builder.Add(twice, cylinder.Reversed());
+    struct Case {
+        const char* name;
+        TopoDS_Shape input, result;
+        BRepTools_History history;
+    };
+    const Case cases[] = {
+        {"block", block, block, {}},
+        {"slotted block", block, slotted.Shape(), *slotted.History()},
+        {"cylinder", cylinder, cylinder, {}},
+        {"sphere into cylinder", sphere, cylinder, {}},
+        {"a solid placed twice", twice, twice, {}},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        const History history = RecordHistory(c.input, c.result, c.history);
+        const std::vector<EntityOutcome>* lists[] = {&history.faces, &history.edges,
+                                                     &history.vertices};
+        const TopAbs_ShapeEnum kinds[] = {TopAbs_FACE, TopAbs_EDGE, TopAbs_VERTEX};
+        std::vector<TopoDS_Shape> created;
+        for (int k = 0; k < 3; ++k) {
+            TopTools_IndexedMapOfShape input, result;
+            TopExp::MapShapes(c.input, kinds[k], input);
+            TopExp::MapShapes(c.result, kinds[k], result);
+            ASSERT_EQ(lists[k]->size(), static_cast<size_t>(input.Extent()));
+            TopTools_IndexedMapOfShape products;
+            for (int i = 1; i <= input.Extent(); ++i) {
+                const EntityOutcome& outcome = (*lists[k])[i - 1];
+                EXPECT_TRUE(outcome.source.IsEqual(input(i))) << k << " " << i;
+                for (const TopoDS_Shape& product : outcome.products) {
+                    EXPECT_TRUE(product.IsEqual(result.FindKey(result.FindIndex(product))));
+                    products.Add(product);
+                }
+            }
+            for (int i = 1; i <= result.Extent(); ++i) {
+                if (!products.Contains(result(i)))
+                    created.push_back(result(i));
+            }
+        }
+        ASSERT_EQ(history.created.size(), created.size());
+        for (size_t i = 0; i < created.size(); ++i)
+            EXPECT_TRUE(history.created[i].IsEqual(created[i])) << i;
+    }
 }
 
 TEST(HistoryRecord, UnifiedCoplanarFacesAreMergedIntoOneSurvivor)

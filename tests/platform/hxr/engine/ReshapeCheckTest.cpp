@@ -11,7 +11,10 @@
 #include <BRepBuilderAPI_MakeEdge.hxx>
 #include <BRepBuilderAPI_MakeFace.hxx>
 #include <BRepBuilderAPI_MakeWire.hxx>
+#include <BRepCheck_Shell.hxx>
+#include <BRepPrimAPI_MakeCylinder.hxx>
 #include <BRepPrimAPI_MakePrism.hxx>
+#include <BRepPrimAPI_MakeSphere.hxx>
 #include <BRepTools.hxx>
 #include <BRep_Builder.hxx>
 #include <BRep_Tool.hxx>
@@ -331,6 +334,63 @@ TEST(SolidCheckAgainstTheLastMeasured, GivesTheVerdictOfTheWholeMeasure)
             << c.name << ": " << against << " / " << whole;
         if (c.error >= 0) {
             EXPECT_EQ(verdict, c.error) << c.name << ": " << against;
+        }
+    }
+}
+
+// A solid of the faces of some shapes, in one shell, each face as it lies there.
+TopoDS_Shape SolidOfFaces(const std::vector<TopoDS_Shape>& shapes, int leaveOut = -1,
+                          int twice = -1)
+{
+    BRep_Builder builder;
+    TopoDS_Shell shell;
+    builder.MakeShell(shell);
+    int n = 0;
+    for (const TopoDS_Shape& shape : shapes) {
+        for (TopExp_Explorer face(shape, TopAbs_FACE); face.More(); face.Next(), ++n) {
+            if (n != leaveOut)
+                builder.Add(shell, face.Current());
+            if (n == twice)
+                builder.Add(shell, face.Current());
+        }
+    }
+    TopoDS_Solid solid;
+    builder.MakeSolid(solid);
+    builder.Add(solid, shell);
+    return solid;
+}
+
+// A shell is taken as closed exactly where the library's check of it finds it so: on shells with
+// seams and poles, an open one, one of two parts, one with a face twice.
+TEST(ShellClosedCheck, GivesTheLibrarysVerdict)
+{
+    const TopoDS_Shape block = Box(10, 10, 10);
+    const TopoDS_Shape cylinder = BRepPrimAPI_MakeCylinder(3, 5).Shape();
+    const TopoDS_Shape sphere = BRepPrimAPI_MakeSphere(4).Shape();
+    const TopoDS_Shape apart = Box(2, 2, 2, gp_Pnt(20, 0, 0));
+    const struct {
+        const char* name;
+        TopoDS_Shape solid;
+    } cases[] = {
+        {"a block", SolidOfFaces({block})},
+        {"a cylinder", SolidOfFaces({cylinder})},
+        {"a sphere", SolidOfFaces({sphere})},
+        {"a block with a face left out", SolidOfFaces({block}, 2)},
+        {"two blocks apart", SolidOfFaces({block, apart})},
+        {"a block with a face twice", SolidOfFaces({block}, -1, 3)},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        bool closed = true;
+        for (TopExp_Explorer shell(c.solid, TopAbs_SHELL); shell.More(); shell.Next())
+            closed = closed &&
+                     BRepCheck_Shell(TopoDS::Shell(shell.Current())).Closed() == BRepCheck_NoError;
+        std::string detail;
+        const int verdict = CheckSolids(c.solid, detail);
+        if (closed) {
+            EXPECT_EQ(verdict, ErrorNone) << detail;
+        } else {
+            EXPECT_EQ(detail, "a shell of a solid is open");
         }
     }
 }
