@@ -42,18 +42,18 @@ Reference* ConfigureManager::KeyReference(const ConfigureKey& key) const
     return references.size() == 1 ? references.front() : nullptr;
 }
 
-std::vector<Reference*> ConfigureManager::ReferencesOn(int entity)
+const std::vector<Reference*>& ConfigureManager::ReferencesOn(int entity)
 {
-    if (m_keepReferencesOn) {
-        const auto kept = m_referencesOn.find(entity);
-        if (kept != m_referencesOn.end())
-            return kept->second;
+    if (!m_keepReferencesOn) {
+        Reference::FindInteractionReferences(m_interaction, entity, m_referencesAsked, false);
+        return m_referencesAsked;
     }
-    std::vector<Reference*> references;
-    Reference::FindInteractionReferences(m_interaction, entity, references, false);
-    if (m_keepReferencesOn)
-        m_referencesOn.emplace(entity, references);
-    return references;
+    auto kept = m_referencesOn.find(entity);
+    if (kept == m_referencesOn.end()) {
+        kept = m_referencesOn.emplace(entity, std::vector<Reference*>()).first;
+        Reference::FindInteractionReferences(m_interaction, entity, kept->second, false);
+    }
+    return kept->second;
 }
 
 void ConfigureManager::AddFoundKey(const ConfigureKey& key, ConfigureKeyList& found)
@@ -93,7 +93,7 @@ bool ConfigureManager::FindAroundKeys(int level, const ConfigureKeyList& keys,
 
 void ConfigureManager::AddNeighbourKeys(int entity, ConfigureKeyList& keys)
 {
-    const std::vector<Reference*> references = ReferencesOn(entity);
+    const std::vector<Reference*>& references = ReferencesOn(entity);
     keys.emplace_back(entity, nullptr);
     for (Reference* reference : references) {
         if (!reference || !reference->GetInstance())

@@ -146,8 +146,9 @@ private:
     // The interaction's references on the entity, as Reference::FindInteractionReferences finds
     // them. The walk asks again for an entity at every relation, face and bound that reaches it;
     // while the configure makes no reference of its own (from relations alone, without the
-    // relation finder's levels) the first answer of each entity is kept for the rest.
-    std::vector<Reference*> ReferencesOn(int entity);
+    // relation finder's levels) the first answer of each entity is kept for the rest. The list
+    // answered stays valid until the next call.
+    const std::vector<Reference*>& ReferencesOn(int entity);
     void AddFoundKey(const ConfigureKey& key, ConfigureKeyList& found);
     bool IsSeedEntity(int entity) const { return m_seedEntities.count(entity) != 0; }
     bool IsOperationOfChangedFaces() const;
@@ -177,6 +178,7 @@ private:
     bool m_initialising = true;
     bool m_keepReferencesOn = false;
     std::unordered_map<int, std::vector<Reference*>> m_referencesOn;
+    std::vector<Reference*> m_referencesAsked;
     std::set<int> m_addOnFeaturesDone;
     std::set<int> m_forcedBlendFaces;
     std::set<int> m_neverBlendFaces;

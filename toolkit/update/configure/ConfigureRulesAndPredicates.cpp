@@ -112,7 +112,7 @@ void ConfigureManager::AddPrincipalPlaneRules(const ConfigureKeyList& keys)
 
 bool ConfigureManager::IsEntityFree(int entity, Object* ignored, bool onlyRulesFree)
 {
-    const std::vector<Reference*> references = ReferencesOn(entity);
+    const std::vector<Reference*>& references = ReferencesOn(entity);
     for (Reference* reference : references) {
         if (!reference)
             continue;
@@ -163,7 +163,7 @@ bool ConfigureManager::IsKeyFixed(const ConfigureKey& key)
 
 bool ConfigureManager::HasRelationOfType(int entity, RelationType type)
 {
-    const std::vector<Reference*> references = ReferencesOn(entity);
+    const std::vector<Reference*>& references = ReferencesOn(entity);
     for (Reference* reference : references) {
         if (!reference)
             continue;
@@ -178,7 +178,7 @@ bool ConfigureManager::HasRelationOfType(int entity, RelationType type)
 
 bool ConfigureManager::HasRule(int entity)
 {
-    const std::vector<Reference*> references = ReferencesOn(entity);
+    const std::vector<Reference*>& references = ReferencesOn(entity);
     for (Reference* reference : references)
         if (reference && GetReferenceRuleCount(reference) > 0)
             return true;

@@ -8,6 +8,9 @@
 #include "update/records/FoundData.h"
 #include "update/records/Rule.h"
 
+#include <algorithm>
+#include <map>
+
 namespace QEL {
 namespace testing {
 namespace {
@@ -85,6 +88,48 @@ TEST_F(BlockConfigureTest, TheConfigureFromRelationsTakesEveryRelationAndStoresN
     EXPECT_EQ(m_interaction->GetFoundData().size(), 1u);
 }
 
+// The configure from the relations reaches the bounds of a face it walks and reads their
+// references once for the whole walk. An edge of the top held by a relation the Solver does
+// not take is met only as a bound and is not free, so its faces are recorded as tied at it; the
+// top's other bounds, held by nothing, are not.
+TEST_F(BlockConfigureTest, AHeldBoundOfAWalkedFaceTiesItsFacesInTheConfigureFromRelations)
+{
+    std::vector<int> bounds;
+    GetFaceEdgesAndVertices(m_top, &bounds);
+    std::vector<int> edges;
+    GetFaceEdges(m_top, &edges);
+    ASSERT_EQ(edges.size(), 4u);
+    const int edge = edges.front();
+    // Not among the interaction's relations, so no relation of the configure names the edge.
+    Relation* held =
+        Relation::TestCreateInvalid(0, m_interaction, RelationTypeFixed, 0.0, Ref(edge), nullptr);
+    ASSERT_EQ(held->GetNumReferences(), 1);
+
+    SolverDragLinear* drag = nullptr;
+    UpdateStatus status = UpdateApplied;
+    ASSERT_TRUE(ConfigureDrag(drag, m_top, 5.0, status, false));
+    std::map<int, std::vector<int>> tied;
+    for (const ConfigureFoundData& record : m_manager->GetFoundData().GetRecords())
+        if (record.GetKind() == ConfigureFoundDataTopological && !record.GetFaces().empty())
+            tied[record.GetFaces().front()] = record.GetFaces();
+    ASSERT_EQ(tied.count(edge), 1u);
+    std::vector<int> faces(tied[edge].begin() + 1, tied[edge].end());
+    std::vector<int> expected;
+    GetFacesOfEdgeOrVertex(edge, &expected);
+    std::sort(faces.begin(), faces.end());
+    std::sort(expected.begin(), expected.end());
+    EXPECT_EQ(faces, expected);
+    EXPECT_EQ(faces.size(), 2u);
+    for (int other : bounds) {
+        if (other != edge) {
+            EXPECT_EQ(tied.count(other), 0u) << other;
+        }
+    }
+    ASSERT_EQ(drag->Solve(S()), ResultTypeOk);
+    EXPECT_LT(Distance(Moved(m_bottom), Vec(0, 0, 5)), 1e-9);
+    held->TestDestroyInvalid(0);
+}
+
 // An operation without seeds finds nothing, and the stored found data lose their found flags.
 TEST_F(BlockConfigureTest, AnOperationWithoutSeedsFindsNothing)
 {
@@ -100,17 +145,17 @@ TEST_F(BlockConfigureTest, AnOperationWithoutSeedsFindsNothing)
 
 // The level's own bonds that the manager refuses make the edit unsolvable: the caller hears
 // of it instead of going on.
-// A free corner the relation finder reached is held on the faces that take part by tipping
+// A free edge the relation finder reached is held on the faces that take part by tipping
 // points while it is tried; no lock taking it, its tipping points leave the Solver again.
 TEST_F(BlockConfigureTest, AReachedFreeCornerIsReleasedWhenNoLockTakesIt)
 {
     ConfigureManager manager(m_interaction, S(), Ysk(), nullptr);
     ConfigureKeyList keys;
     ASSERT_TRUE(manager.AddAllRelations(0, keys));
-    std::vector<int> corners;
-    GetFaceVertices(m_top, &corners);
+    std::vector<int> edges;
+    GetFaceVertices(m_top, &edges);
     std::vector<FoundEntityData> reached;
-    manager.MakeFoundEntities({corners.front()}, reached);
+    manager.MakeFoundEntities({edges.front()}, reached);
     ASSERT_EQ(reached.size(), 1u);
     EXPECT_EQ(reached.front().m_kind, FoundEntityData::Vertex);
     EXPECT_TRUE(reached.front().m_lockable);
@@ -127,7 +172,7 @@ TEST_F(BlockConfigureTest, AReachedFreeCornerIsReleasedWhenNoLockTakesIt)
     ASSERT_NE(point.GetBond(), nullptr);
     EXPECT_TRUE(manager.ReleaseFoundEntities(reached));
     EXPECT_EQ(point.GetBond(), nullptr);
-    EXPECT_EQ(S()->FindGeometry(GeometryKey(corners.front(), nullptr)), nullptr);
+    EXPECT_EQ(S()->FindGeometry(GeometryKey(edges.front(), nullptr)), nullptr);
 }
 
 TEST_F(BlockConfigureTest, LockingPassesOnAFailureOfTheLevelsBonds)
