@@ -104,7 +104,7 @@ Located Locate(int tag)
     Session* s = CurrentSession();
     if (!s || tag <= 0)
         return where;
-    if (s->tagIndex.Find(tag, &where))
+    if (s->tagIndex.Find(tag, &where, s))
         return where;
     where = Search(s, tag);
     if (where.kind == Kind::Sub) {

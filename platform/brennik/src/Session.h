@@ -22,6 +22,7 @@
 #include <gp_Pnt.hxx>
 #include <gp_Trsf.hxx>
 
+#include <cstdint>
 #include <map>
 #include <memory>
 #include <set>
@@ -87,7 +88,29 @@ struct DroppedOnCopy : std::shared_ptr<T> {
     using std::shared_ptr<T>::operator=;
 };
 
+// A number no other record of the session's process has had: a copy takes a new one, since a
+// copy is made to be changed. The tag index checks what it kept of a body against it, so that
+// a record made later at the same address is never taken for the one it kept.
+struct RecordSerial {
+    RecordSerial() : value(Next()) {}
+    RecordSerial(const RecordSerial&) : value(Next()) {}
+    RecordSerial& operator=(const RecordSerial&)
+    {
+        value = Next();
+        return *this;
+    }
+    std::uint64_t value;
+
+private:
+    static std::uint64_t Next()
+    {
+        static std::uint64_t s_next = 0;
+        return ++s_next;
+    }
+};
+
 struct BodyRecord {
+    RecordSerial serial;
     int tag = 0;
     int bodyType = BQ_BODY_type_empty;
     TopoDS_Shape shape;

@@ -40,12 +40,32 @@ bool Kept(Kind kind)
 
 void NoteStateChange() { ++s_stateChanges; }
 
-bool TagIndex::Find(int tag, Located* where) const
+bool TagIndex::StillHeld(const Entry& entry, const Session& session)
+{
+    // A search meets the first partition first; a tag lies in one partition only, so an entry
+    // of that partition is the search's answer once the partition holds what it held.
+    if (entry.serial == 0 || session.partitions.empty() ||
+        session.partitions.begin()->second.get() != entry.partition)
+        return false;
+    // The body first: a partition holds few, and a change of the body ends the check there.
+    const PartitionState& state = entry.partition->state;
+    const auto body = state.bodies.find(entry.owner);
+    if (body == state.bodies.end() || body->second.get() != entry.body ||
+        body->second->serial.value != entry.serial)
+        return false;
+    if (static_cast<Kind>(entry.kind) == Kind::Body)
+        return true;
+    const auto owner = state.subOwner.find(entry.tag);
+    return owner != state.subOwner.end() && owner->second == entry.owner;
+}
+
+bool TagIndex::Find(int tag, Located* where, const Session* session) const
 {
     if (tag <= 0 || m_entries.empty())
         return false;
     const Entry& entry = Slot(tag);
-    if (entry.tag != tag || entry.stamp != s_stateChanges)
+    if (entry.tag != tag ||
+        (entry.stamp != s_stateChanges && (!session || !StillHeld(entry, *session))))
         return false;
     where->kind = static_cast<Kind>(entry.kind);
     where->partition = entry.partition;
@@ -63,9 +83,10 @@ void TagIndex::Grow()
 {
     std::vector<Entry> old(m_entries.empty() ? kFirstCapacity : 2 * m_entries.size());
     old.swap(m_entries);
-    // Only the fresh entries move; the stale ones could never be found again.
+    // The fresh entries move, and a body's, which may hold past the changes since they were made;
+    // each old slot has two places in the doubled table, so no two entries meet.
     for (const Entry& entry : old)
-        if (entry.stamp == s_stateChanges)
+        if (entry.stamp == s_stateChanges || entry.serial != 0)
             Slot(entry.tag) = entry;
 }
 
@@ -96,6 +117,10 @@ void TagIndex::Keep(const Located& where)
     entry.tag = where.tag;
     entry.cls = static_cast<std::int16_t>(cls);
     entry.kind = static_cast<std::uint8_t>(where.kind);
+    const bool ofBody = where.kind == Kind::Body || where.kind == Kind::Sub ||
+                        where.kind == Kind::Fin || where.kind == Kind::BodyGeom;
+    entry.serial = ofBody && where.body && where.partition ? where.body->serial.value : 0;
+    entry.owner = entry.serial != 0 ? where.body->tag : 0;
 }
 
 }  // namespace brennik

@@ -1,8 +1,12 @@
 // Where each tag was last found in a partition's state, in a table indexed by the tag's low
 // bits: tags are small increasing integers, so a slot finds a face, its body and its class in
-// one step where the state's maps take several ordered and hashed searches. An entry holds only
+// one step where the state's maps take several ordered and hashed searches. An entry holds
 // while no partition state has changed since it was made; every change counts itself (see
-// NoteStateChange), which makes every older entry stale at once. Tags are never reused, so a
+// NoteStateChange), which makes every older entry stale at once. A body or an entity of a body
+// holds on past a change while the first partition still holds that very body record and, for
+// an entity, still names that body its owner: records never change once installed, so what
+// was found in one is found there again, and a change of one body leaves the lookups of the
+// others kept. Tags are never reused, so a
 // table indexed by the tag itself would grow with every tag a session ever issued; this one
 // grows only with the entries that are fresh at once, which a model's size bounds.
 #pragma once
@@ -16,6 +20,7 @@ struct BodyRecord;
 struct GeomData;
 struct Located;
 struct Partition;
+struct Session;
 struct SubEntity;
 enum class Kind;
 
@@ -27,8 +32,9 @@ void NoteStateChange();
 class TagIndex {
 public:
     // Fills `where` as the last search of the tag found it; false when that search is stale,
-    // was never made or was pushed out of its slot by another tag's.
-    bool Find(int tag, Located* where) const;
+    // was never made or was pushed out of its slot by another tag's. `session` is the one whose
+    // state a kept body is checked against (none: only entries made since the last change).
+    bool Find(int tag, Located* where, const Session* session = nullptr) const;
     // Keeps what a search of the state found for the tag, with its class and record: only what
     // lives in a partition's state (bodies and their entities, free geometry, transforms, groups
     // and attributes), whose place nothing but a counted change can move.
@@ -42,6 +48,8 @@ private:
         Partition* partition = nullptr;
         const void* record = nullptr;  // the Located's sub or geom, as its kind says
         std::uint64_t stamp = 0;       // the change count it was made at; 0 for none
+        std::uint64_t serial = 0;      // the body record's serial, for a body's entries
+        int owner = 0;                 // the body's tag, for a body's entries
         int tag = 0;
         std::int16_t cls = 0;
         std::uint8_t kind = 0;
@@ -55,6 +63,8 @@ private:
         return m_entries[static_cast<std::size_t>(tag) & (m_entries.size() - 1)];
     }
     void Grow();
+    // Whether a body's entry made before the last change still names what a search finds.
+    static bool StillHeld(const Entry& entry, const Session& session);
     // A power of two; empty until the first entry is kept.
     std::vector<Entry> m_entries;
     // The entries made since the change count last moved, and the count they were made at.

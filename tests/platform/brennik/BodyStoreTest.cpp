@@ -173,6 +173,66 @@ TEST_F(BodyStoreTest, AReplacementKeepingEveryEntityGivesTheRecordAWholeBuildGiv
     }
 }
 
+// A replacement of some faces keeps the record's order of faces only when the new shape meets
+// them in that order: one face given a new shape on its own wires in its place is taken, the
+// same faces met in any other order, or fewer of them, are refused; each shape is asked of the
+// same old record, as each step of a drag asks it.
+TEST_F(BodyStoreTest, AReplacementOfFacesIsTakenOnlyInTheOldOrderOfFaces)
+{
+    const int body = brennik::build::Block();
+    const brennik::BodyPtr old = brennik::Locate(body).partition->state.bodies.at(body);
+    ASSERT_EQ(old->shape.ShapeType(), TopAbs_SOLID);
+    const TopoDS_Shape shell = TopoDS_Iterator(old->shape, false, false).Value();
+    std::vector<TopoDS_Shape> faces;
+    for (TopoDS_Iterator face(shell, false, false); face.More(); face.Next())
+        faces.push_back(face.Value());
+    ASSERT_EQ(faces.size(), old->faces.size());
+    const std::size_t replacedAt = 1;
+    const TopoDS_Shape& was = faces[replacedAt];
+    ASSERT_TRUE(old->subs.at(old->faces[replacedAt]).shape.IsEqual(was));
+    BRep_Builder builder;
+    TopoDS_Shape copy = was.EmptyCopied();
+    for (TopoDS_Iterator wire(was, false, false); wire.More(); wire.Next())
+        builder.Add(copy, wire.Value());
+    const std::vector<brennik::Replacement> replaced{{was, copy}};
+
+    std::vector<std::size_t> inOrder(faces.size());
+    for (std::size_t at = 0; at < faces.size(); ++at)
+        inOrder[at] = at;
+    auto swapped = [&](std::size_t a, std::size_t b) {
+        std::vector<std::size_t> order = inOrder;
+        std::swap(order[a], order[b]);
+        return order;
+    };
+    const struct {
+        const char* name;
+        std::vector<std::size_t> order;  // the old places of the faces, as the new shell holds them
+        bool taken;
+    } cases[] = {
+        {"in the old order", inOrder, true},
+        {"two kept faces swapped", swapped(3, 4), false},
+        {"the new face in a kept face's place", swapped(0, replacedAt), false},
+        {"a kept face left out", std::vector<std::size_t>(inOrder.begin(), inOrder.end() - 1),
+         false},
+        {"in the old order again", inOrder, true},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        TopoDS_Shape newShell = shell.EmptyCopied();
+        for (std::size_t at : c.order)
+            builder.Add(newShell, at == replacedAt ? copy : faces[at]);
+        TopoDS_Shape solid = old->shape.EmptyCopied();
+        builder.Add(solid, newShell);
+        const brennik::BodyPtr record =
+            brennik::BuildReplacedRecord(*brennik::CurrentSession(), old, solid, replaced);
+        ASSERT_EQ(record != nullptr, c.taken);
+        if (!record)
+            continue;
+        EXPECT_EQ(record->faces, old->faces);
+        EXPECT_TRUE(record->subs.at(old->faces[replacedAt]).shape.IsEqual(copy));
+    }
+}
+
 // The walk a replacement maps the new shape with lists every sub-shape as TopExp::MapShapes does
 // (same shapes, same order, same orientation), and under each face the edges of its wires and
 // under each edge its vertices as a walk of that face or edge meets them: also on shapes whose

@@ -1,7 +1,15 @@
-// The tag index answers only what was kept for the very tag since the last state change, and
-// its table follows the entries fresh at once, not the largest tag a session has issued.
+// The tag index answers only what was kept for the very tag since the last state change, or, for
+// a body's entities, while the state still holds the body record they were found in; its table
+// follows the entries fresh at once, not the largest tag a session has issued.
+#include "BodyStore.h"
+#include "KernelTestBase.h"
 #include "Session.h"
 #include "TagIndex.h"
+
+#include "brennik_build.h"
+
+#include <BRepAlgoAPI_Cut.hxx>
+#include <BRepPrimAPI_MakeBox.hxx>
 
 #include <gtest/gtest.h>
 
@@ -72,6 +80,88 @@ TEST(TagIndexTest, TableFollowsTheFreshEntriesNotTheLargestTag)
         found += Finds(index, tag + i);
     EXPECT_EQ(found, 5000);
     EXPECT_LE(index.Capacity(), 4u * 8192u);
+}
+
+// Every entity of the bodies, and the bodies: each located in the record the state holds for
+// its owner, or not at all once its body no longer holds it.
+void ExpectLocatedAsHeld(const std::vector<int>& tags)
+{
+    const brennik::PartitionState& state = brennik::CurrentPartition()->state;
+    for (int tag : tags) {
+        const Located where = brennik::Locate(tag);
+        const auto body = state.bodies.find(tag);
+        if (body != state.bodies.end()) {
+            EXPECT_EQ(where.kind, Kind::Body) << tag;
+            EXPECT_EQ(where.body, body->second.get()) << tag;
+            continue;
+        }
+        const auto owner = state.subOwner.find(tag);
+        if (owner == state.subOwner.end()) {
+            EXPECT_EQ(where.kind, Kind::None) << tag;
+            continue;
+        }
+        const brennik::BodyRecord* holder = state.bodies.at(owner->second).get();
+        ASSERT_EQ(where.kind, Kind::Sub) << tag;
+        EXPECT_EQ(where.body, holder) << tag;
+        EXPECT_EQ(where.sub, &holder->subs.at(tag)) << tag;
+        EXPECT_EQ(where.cls, holder->subs.at(tag).cls) << tag;
+    }
+}
+
+std::vector<int> EntitiesOf(int body)
+{
+    std::vector<int> tags{body};
+    for (ListCall call :
+         {ListCall(BQ_BODY_ask_faces), ListCall(BQ_BODY_ask_edges), ListCall(BQ_BODY_ask_vertices)})
+        for (int tag : List(call, body))
+            tags.push_back(tag);
+    return tags;
+}
+
+class TagIndexLookupTest : public KernelTest {};
+
+TEST_F(TagIndexLookupTest, KeptLookupsFollowTheirBodyThroughChangesAndRollback)
+{
+    const int changed = brennik::build::Block(10, 20, 30);
+    const int untouched = brennik::build::Block(5, 5, 5);
+    const int partition = brennik::CurrentPartition()->tag;
+    std::vector<int> tags = EntitiesOf(changed);
+    const std::vector<int> others = EntitiesOf(untouched);
+    tags.insert(tags.end(), others.begin(), others.end());
+    ExpectLocatedAsHeld(tags);
+    int mark = 0;
+    ASSERT_EQ(BQ_PARTITION_make_pmark(partition, &mark), 0);
+
+    // Another call changes one body: a slot splits its top and drops nothing it holds whole.
+    const TopoDS_Shape slot = BRepPrimAPI_MakeBox(gp_Pnt(4, -1, 25), gp_Pnt(6, 21, 31)).Shape();
+    BRepAlgoAPI_Cut cut(brennik::store::ShapeOf(changed), slot);
+    ASSERT_TRUE(cut.IsDone());
+    ASSERT_EQ(brennik::store::ReplaceBodyShape(changed, cut.Shape(), cut.History(), nullptr), 0);
+    // The untouched body's lookups hold past the change; the changed body's do not.
+    const brennik::Session* session = brennik::CurrentSession();
+    for (int tag : others) {
+        Located where;
+        EXPECT_TRUE(session->tagIndex.Find(tag, &where, session)) << tag;
+    }
+    Located where;
+    EXPECT_FALSE(session->tagIndex.Find(changed, &where, session));
+    const std::vector<int> after = EntitiesOf(changed);
+    tags.insert(tags.end(), after.begin(), after.end());
+    ExpectLocatedAsHeld(tags);
+
+    // Back at the mark, what was looked up in the cut body answers as before the cut, and what
+    // the cut made answers nothing.
+    BQ_PMARK_goto_o_t options{3, true, false, false, false};
+    ASSERT_EQ(BQ_PMARK_goto_2(mark, &options, nullptr, nullptr, nullptr, nullptr, nullptr, nullptr),
+              0);
+    ExpectLocatedAsHeld(tags);
+
+    // A body deleted takes its lookups with it; the other's answer as held.
+    int gone = untouched;
+    ASSERT_EQ(BQ_ENTITY_delete(1, &gone), 0);
+    ExpectLocatedAsHeld(tags);
+    for (int tag : others)
+        EXPECT_EQ(brennik::Locate(tag).kind, Kind::None) << tag;
 }
 
 }  // namespace
