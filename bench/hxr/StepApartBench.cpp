@@ -67,10 +67,9 @@ struct Case {
     bool blend;
 };
 
-// The step made apart and carried back, as a call makes it now.
-void Carried(const Case& c)
+// The step, made as the running call (if any) makes it.
+void Made(const Case& c)
 {
-    const CallLimit call;
     UnstoppableProduct made;
     std::string detail;
     if (c.blend) {
@@ -84,20 +83,11 @@ void Carried(const Case& c)
     benchmark::DoNotOptimize(made.shape);
 }
 
-// The step made here, outside any call.
-void MadeHere(const Case& c)
+// The step made apart and carried back, as a call makes it now.
+void Carried(const Case& c)
 {
-    UnstoppableProduct made;
-    std::string detail;
-    if (c.blend) {
-        BRepFilletAPI_MakeFillet fillet(c.shape);
-        AddBlends(fillet, c.shape);
-        BuildBlendsWithinLimit(fillet, c.shape, made, detail);
-    } else {
-        ShapeUpgrade_UnifySameDomain unify(c.shape, true, true, false);
-        UnifyWithinLimit(unify, c.shape, made, detail);
-    }
-    benchmark::DoNotOptimize(made.shape);
+    const CallLimit call;
+    Made(c);
 }
 
 // The step tried apart, answering only whether it ended, and made again here.
@@ -150,7 +140,7 @@ void StepsMadeApart(benchmark::State& state)
             std::vector<double> carried, twice, here;
             for (int run = 0; run < kRuns; ++run) {
                 double start = CallMilliseconds();
-                MadeHere(c);
+                Made(c);
                 here.push_back(CallMilliseconds() - start);
                 start = CallMilliseconds();
                 Carried(c);

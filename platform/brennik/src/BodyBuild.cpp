@@ -243,6 +243,20 @@ bool ListFromWalk(const ShapeMap& walked, WalkedLists& out)
     // The face (edge) whose list last took each edge and vertex: a sub-shape met again under the
     // same face is listed once, where first met.
     std::vector<int> edgeIn(out.shapes[1].size() + 1, 0), vertexIn(out.shapes[2].size() + 1, 0);
+    // Lists under `owner` the vertices met under the sub-shape at map index `at` that it has not
+    // listed yet; false where something other than a vertex is met there.
+    const auto listVertices = [&](int at, int owner, std::vector<int>& into) {
+        for (const int* v = walked.MetBegin(at); v != walked.MetEnd(at); ++v) {
+            if (kindAt[static_cast<std::size_t>(*v)] != 2)
+                return false;
+            const int vertex = number[static_cast<std::size_t>(*v)];
+            if (vertexIn[static_cast<std::size_t>(vertex)] != owner) {
+                vertexIn[static_cast<std::size_t>(vertex)] = owner;
+                into.push_back(vertex);
+            }
+        }
+        return true;
+    };
     l.faceEdgesAt.assign(1, 0);
     l.faceVerticesAt.assign(1, 0);
     l.edgeVerticesAt.assign(1, 0);
@@ -259,15 +273,8 @@ bool ListFromWalk(const ShapeMap& walked, WalkedLists& out)
                 edgeIn[static_cast<std::size_t>(edge)] = face;
                 l.faceEdges.push_back(edge);
             }
-            for (const int* v = walked.MetBegin(*e); v != walked.MetEnd(*e); ++v) {
-                if (kindAt[static_cast<std::size_t>(*v)] != 2)
-                    return false;
-                const int vertex = number[static_cast<std::size_t>(*v)];
-                if (vertexIn[static_cast<std::size_t>(vertex)] != face) {
-                    vertexIn[static_cast<std::size_t>(vertex)] = face;
-                    l.faceVertices.push_back(vertex);
-                }
-            }
+            if (!listVertices(*e, face, l.faceVertices))
+                return false;
         }
         l.faceEdgesAt.push_back(static_cast<int>(l.faceEdges.size()));
         l.faceVerticesAt.push_back(static_cast<int>(l.faceVertices.size()));
@@ -278,15 +285,8 @@ bool ListFromWalk(const ShapeMap& walked, WalkedLists& out)
         if (kindAt[static_cast<std::size_t>(i)] != 1)
             continue;
         ++edge;
-        for (const int* v = walked.MetBegin(i); v != walked.MetEnd(i); ++v) {
-            if (kindAt[static_cast<std::size_t>(*v)] != 2)
-                return false;
-            const int vertex = number[static_cast<std::size_t>(*v)];
-            if (vertexIn[static_cast<std::size_t>(vertex)] != edge) {
-                vertexIn[static_cast<std::size_t>(vertex)] = edge;
-                l.edgeVertices.push_back(vertex);
-            }
-        }
+        if (!listVertices(i, edge, l.edgeVertices))
+            return false;
         l.edgeVerticesAt.push_back(static_cast<int>(l.edgeVertices.size()));
     }
     return true;

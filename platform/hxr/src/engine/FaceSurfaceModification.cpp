@@ -1237,15 +1237,12 @@ int FaceSurfaceModification::Prepare(std::string& detail)
             continue;
         double first = 0.0, last = 0.0;
         const Handle(Geom_Curve) old = BRep_Tool::Curve(edge, first, last);
-        gp_Pnt middle;
-        gp_Vec tangent;
-        old->D1(0.5 * (first + last), middle, tangent);
-        const Handle(Geom_Curve) curve = Intersected(m_edgeFaces(i), old, middle);
+        const Handle(Geom_Curve) curve = MeetingAsBefore(m_edgeFaces(i), old, first, last);
         if (curve.IsNull()) {
             detail = "two neighbouring faces would no longer meet";
             return ErrorTopologyChangeNeeded;
         }
-        data->curve = RunningAs(curve, middle, tangent);
+        data->curve = curve;
         data->followed = false;
         for (const TopoDS_Vertex& end : ends) {
             m_points.UnBind(end);
@@ -1316,6 +1313,17 @@ Handle(Geom_Curve) FaceSurfaceModification::Intersected(const TopTools_ListOfSha
     return curve;
 }
 
+Handle(Geom_Curve) FaceSurfaceModification::MeetingAsBefore(const TopTools_ListOfShape& faces,
+                                                            const Handle(Geom_Curve) & old,
+                                                            double first, double last) const
+{
+    gp_Pnt middle;
+    gp_Vec tangent;
+    old->D1(0.5 * (first + last), middle, tangent);
+    const Handle(Geom_Curve) curve = Intersected(faces, old, middle);
+    return curve.IsNull() ? curve : RunningAs(curve, middle, tangent);
+}
+
 bool FaceSurfaceModification::IntersectFollowed(const TopTools_ListOfShape& edges)
 {
     bool intersected = false;
@@ -1332,13 +1340,10 @@ bool FaceSurfaceModification::IntersectFollowed(const TopTools_ListOfShape& edge
             continue;
         double first = 0.0, last = 0.0;
         const Handle(Geom_Curve) old = BRep_Tool::Curve(TopoDS::Edge(shape), first, last);
-        gp_Pnt middle;
-        gp_Vec tangent;
-        old->D1(0.5 * (first + last), middle, tangent);
-        const Handle(Geom_Curve) curve = Intersected(faces, old, middle);
+        const Handle(Geom_Curve) curve = MeetingAsBefore(faces, old, first, last);
         if (curve.IsNull())
             continue;
-        data->curve = RunningAs(curve, middle, tangent);
+        data->curve = curve;
         data->followed = false;
         intersected = true;
     }
@@ -1360,14 +1365,11 @@ bool FaceSurfaceModification::ExtendStayingEdges(const TopTools_ListOfShape& edg
         const Handle(Geom_Curve) basis = Untrimmed(old);
         if (basis->IsKind(STANDARD_TYPE(Geom_Line)) || basis->IsKind(STANDARD_TYPE(Geom_Conic)))
             continue;
-        gp_Pnt middle;
-        gp_Vec tangent;
-        old->D1(0.5 * (first + last), middle, tangent);
-        const Handle(Geom_Curve) curve = Intersected(faces, old, middle);
+        const Handle(Geom_Curve) curve = MeetingAsBefore(faces, old, first, last);
         if (curve.IsNull())
             continue;
         EdgeData data;
-        data.curve = RunningAs(curve, middle, tangent);
+        data.curve = curve;
         m_edges.Bind(edge, data);
         extended = true;
     }

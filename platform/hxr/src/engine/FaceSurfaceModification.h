@@ -133,6 +133,12 @@ private:
     // meet.
     Handle(Geom_Curve) Intersected(const TopTools_ListOfShape& faces,
                                    const Handle(Geom_Curve) & old, const gp_Pnt& near) const;
+    // The curve where the two faces' (new) surfaces meet nearest the middle of the edge's `old`
+    // curve between `first` and `last`, running the way the old curve runs there; null where they
+    // do not meet.
+    Handle(Geom_Curve)
+        MeetingAsBefore(const TopTools_ListOfShape& faces, const Handle(Geom_Curve) & old,
+                        double first, double last) const;
     // Gives each of the edges whose curve was followed from its old one on a spline surface the
     // intersector's curve instead; true when any got one.
     bool IntersectFollowed(const TopTools_ListOfShape& edges);
