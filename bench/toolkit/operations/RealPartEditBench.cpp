@@ -10,7 +10,8 @@
 // edit and the blend edit at most 300 ms at 3,200 faces and growing at most as N^1.1; a later
 // step of the hole at most 10 ms at 3,200 faces, growing at most as N^0.2 (what it changes does
 // not grow with the part); a later step of the top, which every hole of the plate meets, at most
-// 33 ms at 3,200 faces.
+// 33 ms at 3,200 faces. For a profile, QEL_REAL_PART_CELLS names the one cell count to measure
+// and QEL_REAL_PART_EDITS the edits to make (a list of hole, boss, top, value, blend), once each.
 #include "BenchTiming.h"
 #include "tests/toolkit/api/edits/HeldRealPart.h"
 
@@ -23,7 +24,9 @@
 #include <benchmark/benchmark.h>
 #include <brennik.h>
 
+#include <algorithm>
 #include <cstdio>
+#include <cstdlib>
 #include <string>
 #include <vector>
 
@@ -38,6 +41,21 @@ constexpr double kSecondsPerSize = 20.0;
 constexpr int kRounds = 3;
 constexpr int kLaterSteps = 10;
 constexpr int kColumns = 7;
+
+// Whether the edit is among those QEL_REAL_PART_EDITS names; every edit when it is not set.
+bool Makes(const char* edit)
+{
+    const char* edits = std::getenv("QEL_REAL_PART_EDITS");
+    return !edits || std::string(edits).find(edit) != std::string::npos;
+}
+
+// The cell counts measured: QEL_REAL_PART_CELLS's one, else every size.
+std::vector<int> CellCounts()
+{
+    if (const char* cells = std::getenv("QEL_REAL_PART_CELLS"))
+        return {std::atoi(cells)};
+    return QEL::testing::RealPartCellCounts();
+}
 
 struct Figures {
     std::vector<double> hole, boss, top, value, blend, later, laterTop;
@@ -105,26 +123,33 @@ Figures Measure(int cells, int& faces)
         for (int round = 0;
              round < kRounds && (round == 0 || ThreadSeconds() - started < kSecondsPerSize);
              ++round) {
-            Drag(part, tag, {mid.throughHoles[0]}, Position(hole.x, hole.y, 5), Vec(1, 0, 0), 0.3,
-                 figures.hole, &figures.later, figures.statuses, "hole");
-            Drag(part, tag, {mid.bossSide, mid.bossBlend, mid.bossTop, mid.bossHole},
-                 Position(boss.x, boss.y, 16), Vec(0, 1, 0), 0.3, figures.boss, nullptr,
-                 figures.statuses, "boss");
-            Drag(part, tag, {part.top}, Position(hole.x, hole.y, 10), Vec(0, 0, 1), 0.3,
-                 figures.top, &figures.laterTop, figures.statuses, "top");
+            if (Makes("hole"))
+                Drag(part, tag, {mid.throughHoles[0]}, Position(hole.x, hole.y, 5), Vec(1, 0, 0),
+                     0.3, figures.hole, &figures.later, figures.statuses, "hole");
+            if (Makes("boss"))
+                Drag(part, tag, {mid.bossSide, mid.bossBlend, mid.bossTop, mid.bossHole},
+                     Position(boss.x, boss.y, 16), Vec(0, 1, 0), 0.3, figures.boss, nullptr,
+                     figures.statuses, "boss");
+            if (Makes("top"))
+                Drag(part, tag, {part.top}, Position(hole.x, hole.y, 10), Vec(0, 0, 1), 0.3,
+                     figures.top, &figures.laterTop, figures.statuses, "top");
             UpdateStatus status = UpdateUnknown;
             const int distance = part.holeDistances[cells / 2];
-            figures.value.push_back(
-                MicrosecondsPerCall(1,
-                                    [&](int) {
-                                        DragRelationValueStart(tag, distance, &result);
-                                        status =
-                                            DragRelationValue(tag, round % 2 ? 8.0 : 8.5, &result);
-                                    }) *
-                1e-3);
-            DragRelationValueEnd(tag, &result);
-            if (round == 0)
-                figures.statuses += std::string(" value ") + UpdateStatusToString(status) + ";";
+            if (Makes("value")) {
+                figures.value.push_back(
+                    MicrosecondsPerCall(1,
+                                        [&](int) {
+                                            DragRelationValueStart(tag, distance, &result);
+                                            status = DragRelationValue(tag, round % 2 ? 8.0 : 8.5,
+                                                                       &result);
+                                        }) *
+                    1e-3);
+                DragRelationValueEnd(tag, &result);
+                if (round == 0)
+                    figures.statuses += std::string(" value ") + UpdateStatusToString(status) + ";";
+            }
+            if (!Makes("blend"))
+                continue;
             Array<int> blend(1, &mid.bossBlend);
             figures.blend.push_back(MicrosecondsPerCall(1,
                                                         [&](int) {
@@ -150,16 +175,19 @@ void RealPartEditsBySize(benchmark::State& state)
         const char* names[] = {"hole first", "boss first",      "top first",     "value edit",
                                "blend edit", "later hole step", "later top step"};
         const char* keys[] = {"hole", "boss", "top", "value", "blend", "later", "later_top"};
-        for (int cells : QEL::testing::RealPartCellCounts()) {
+        for (int cells : CellCounts()) {
             int count = 0;
             const Figures figures = Measure(cells, count);
             faces.push_back(count);
             const std::vector<double>* measured[] = {
                 &figures.hole,  &figures.boss,  &figures.top,     &figures.value,
                 &figures.blend, &figures.later, &figures.laterTop};
-            std::printf("faces %d (%zu rounds):", count, figures.hole.size());
+            size_t rounds = 0;
+            for (const std::vector<double>* column : measured)
+                rounds = std::max(rounds, column->size());
+            std::printf("faces %d (%zu rounds):", count, rounds);
             for (int c = 0; c < kColumns; ++c) {
-                columns[c].push_back(Median(*measured[c]));
+                columns[c].push_back(measured[c]->empty() ? 0.0 : Median(*measured[c]));
                 std::printf(" %s %.2f ms%s", names[c], columns[c].back(),
                             c + 1 < kColumns ? "," : "\n");
                 state.counters[std::string(keys[c]) + "_ms_" + std::to_string(count)] =

@@ -63,10 +63,16 @@ bool TagIndex::Find(int tag, Located* where, const Session* session) const
 {
     if (tag <= 0 || m_entries.empty())
         return false;
-    const Entry& entry = Slot(tag);
-    if (entry.tag != tag ||
-        (entry.stamp != s_stateChanges && (!session || !StillHeld(entry, *session))))
+    Entry& entry = Slot(tag);
+    if (entry.tag != tag)
         return false;
+    if (entry.stamp != s_stateChanges) {
+        if (!session || !StillHeld(entry, *session))
+            return false;
+        // Found to hold at this count, the entry holds as one kept now until the next change: a
+        // walk that changes nothing checks each entity once, not at every query of it.
+        Refresh(entry);
+    }
     where->kind = static_cast<Kind>(entry.kind);
     where->partition = entry.partition;
     where->body = entry.body;
@@ -88,6 +94,16 @@ void TagIndex::Grow()
     for (const Entry& entry : old)
         if (entry.stamp == s_stateChanges || entry.serial != 0)
             Slot(entry.tag) = entry;
+}
+
+void TagIndex::Refresh(Entry& entry) const
+{
+    if (m_freshStamp != s_stateChanges) {
+        m_freshStamp = s_stateChanges;
+        m_fresh = 0;
+    }
+    ++m_fresh;
+    entry.stamp = s_stateChanges;
 }
 
 void TagIndex::Keep(const Located& where)

@@ -54,22 +54,23 @@ private:
         std::int16_t cls = 0;
         std::uint8_t kind = 0;
     };
-    Entry& Slot(int tag)
-    {
-        return m_entries[static_cast<std::size_t>(tag) & (m_entries.size() - 1)];
-    }
-    const Entry& Slot(int tag) const
+    // A lookup may renew the entry it checked (Refresh), so the slots change under a const
+    // index: what they answer does not.
+    Entry& Slot(int tag) const
     {
         return m_entries[static_cast<std::size_t>(tag) & (m_entries.size() - 1)];
     }
     void Grow();
     // Whether a body's entry made before the last change still names what a search finds.
     static bool StillHeld(const Entry& entry, const Session& session);
+    // Makes an entry found to hold at the present count a fresh one of that count.
+    void Refresh(Entry& entry) const;
     // A power of two; empty until the first entry is kept.
-    std::vector<Entry> m_entries;
-    // The entries made since the change count last moved, and the count they were made at.
-    std::size_t m_fresh = 0;
-    std::uint64_t m_freshStamp = 0;
+    mutable std::vector<Entry> m_entries;
+    // The entries made (or renewed) since the change count last moved, and the count they were
+    // made at.
+    mutable std::size_t m_fresh = 0;
+    mutable std::uint64_t m_freshStamp = 0;
 };
 
 }  // namespace brennik

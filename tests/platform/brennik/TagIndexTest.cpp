@@ -143,6 +143,12 @@ TEST_F(TagIndexLookupTest, KeptLookupsFollowTheirBodyThroughChangesAndRollback)
         Located where;
         EXPECT_TRUE(session->tagIndex.Find(tag, &where, session)) << tag;
     }
+    // Found to hold, they are answered without the session until the state changes again.
+    for (int tag : others) {
+        Located where;
+        EXPECT_TRUE(session->tagIndex.Find(tag, &where)) << tag;
+        EXPECT_EQ(where.body, brennik::CurrentPartition()->state.bodies.at(untouched).get()) << tag;
+    }
     Located where;
     EXPECT_FALSE(session->tagIndex.Find(changed, &where, session));
     const std::vector<int> after = EntitiesOf(changed);

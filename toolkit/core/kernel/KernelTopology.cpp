@@ -16,11 +16,11 @@ int AskTag(int (*query)(int, int*), int tag)
 
 void AppendList(int (*query)(int, int*, int**), int tag, std::vector<int>* out)
 {
+    // The vector grows as it will: a walk appends face after face to one list, and reserving
+    // each time just what the answer adds would copy the whole list again at every face.
     KernelArray<int> found;
-    if (query(tag, found.Count(), found.Slot()) == BQ_ERROR_no_errors) {
-        out->reserve(out->size() + found.Size());
+    if (query(tag, found.Count(), found.Slot()) == BQ_ERROR_no_errors)
         found.AppendTo(*out);
-    }
 }
 
 bool IsSubclass(int classCode, int super)

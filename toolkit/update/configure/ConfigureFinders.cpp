@@ -56,6 +56,31 @@ const std::vector<Reference*>& ConfigureManager::ReferencesOn(int entity)
     return kept->second;
 }
 
+bool ConfigureManager::MayReferenceBounds(int body)
+{
+    if (!m_keepReferencesOn || body == 0)
+        return true;
+    const auto known = m_boundsReferenced.find(body);
+    if (known != m_boundsReferenced.end())
+        return known->second;
+    // A group holds only entities of its own part, so a reference on an edge or a vertex of the
+    // body lies in a group filed in the body's part.
+    std::vector<int> groups;
+    Reference::FindInteractionReferencesGroupsForBody(m_interaction, body, groups);
+    bool any = false;
+    std::vector<int> members;
+    for (size_t i = 0; i < groups.size() && !any; ++i) {
+        members.clear();
+        GetGroupEntities(groups[i], &members);
+        for (int member : members) {
+            const int memberClass = GetEntityClass(member);
+            any = any || memberClass == KernelClassEdge || memberClass == KernelClassVertex;
+        }
+    }
+    m_boundsReferenced.emplace(body, any);
+    return any;
+}
+
 void ConfigureManager::AddFoundKey(const ConfigureKey& key, ConfigureKeyList& found)
 {
     found.push_back(key);
@@ -195,6 +220,10 @@ void ConfigureManager::FindTopology(int level, const ConfigureKey& key, Configur
     const int entity = key.first;
     const int entityClass = GetEntityClass(entity);
     if (entityClass == KernelClassFace) {
+        // A bound is followed only when a reference holds it; on a body whose references all
+        // lie on faces no bound is, and the face's are not listed.
+        if (!MayReferenceBounds(GetOwningBody(entity)))
+            return;
         std::vector<int> bounds;
         GetFaceEdgesAndVertices(entity, &bounds);
         for (int bound : bounds)

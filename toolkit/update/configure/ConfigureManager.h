@@ -150,6 +150,10 @@ private:
     // answered stays valid until the next call.
     const std::vector<Reference*>& ReferencesOn(int entity);
     void AddFoundKey(const ConfigureKey& key, ConfigureKeyList& found);
+    // Whether a reference of the interaction may lie on an edge or a vertex of the body: whether
+    // one of its reference groups, all of which lie in the body's part, holds one. Asked once
+    // per body while the references stay as they are (m_keepReferencesOn); true otherwise.
+    bool MayReferenceBounds(int body);
     bool IsSeedEntity(int entity) const { return m_seedEntities.count(entity) != 0; }
     bool IsOperationOfChangedFaces() const;
 
@@ -178,6 +182,7 @@ private:
     bool m_initialising = true;
     bool m_keepReferencesOn = false;
     std::unordered_map<int, std::vector<Reference*>> m_referencesOn;
+    std::unordered_map<int, bool> m_boundsReferenced;
     std::vector<Reference*> m_referencesAsked;
     std::set<int> m_addOnFeaturesDone;
     std::set<int> m_forcedBlendFaces;

@@ -25,6 +25,9 @@
 
 #include <algorithm>
 #include <cmath>
+#include <memory>
+#include <utility>
+#include <vector>
 
 namespace hxr::engine {
 namespace {
@@ -194,6 +197,41 @@ private:
     }
 };
 
+// The maps of the shapes walked last, kept for the next history of them: one change walks its
+// body for each history it composes and again for the history it records, and each later step
+// of a drag starts again from the same body. A shape is the same one only with the same
+// placement and orientation; each entry holds its shape, so no later shape can be taken for it.
+class KeptEntityMaps {
+public:
+    std::shared_ptr<const EntityMaps> Of(const TopoDS_Shape& shape)
+    {
+        for (size_t i = 0; i < m_kept.size(); ++i) {
+            if (!m_kept[i].first.IsEqual(shape))
+                continue;
+            std::rotate(m_kept.begin(), m_kept.begin() + static_cast<std::ptrdiff_t>(i),
+                        m_kept.begin() + static_cast<std::ptrdiff_t>(i) + 1);
+            return m_kept.front().second;
+        }
+        auto made = std::make_shared<const EntityMaps>(shape);
+        if (m_kept.size() == kKept)
+            m_kept.pop_back();
+        m_kept.emplace(m_kept.begin(), shape, made);
+        return made;
+    }
+
+private:
+    // The body and the result of the last change: the next change starts from either.
+    static constexpr size_t kKept = 2;
+    std::vector<std::pair<TopoDS_Shape, std::shared_ptr<const EntityMaps>>> m_kept;
+};
+
+// Per thread, as the calls are.
+std::shared_ptr<const EntityMaps> MapsOf(const TopoDS_Shape& shape)
+{
+    thread_local KeptEntityMaps t_kept;
+    return t_kept.Of(shape);
+}
+
 std::vector<EntityOutcome>& OutcomesOf(History& record, TopAbs_ShapeEnum type)
 {
     if (type == TopAbs_FACE)
@@ -309,10 +347,10 @@ History RecordHistory(const TopoDS_Shape& input, const TopoDS_Shape& result,
         return same;
     };
     History record;
-    const EntityMaps inputMaps(input), resultMaps(result);
+    const std::shared_ptr<const EntityMaps> inputMaps = MapsOf(input), resultMaps = MapsOf(result);
     for (TopAbs_ShapeEnum type : kTypes) {
-        const TopTools_IndexedMapOfShape& inputMap = inputMaps.Of(type);
-        const TopTools_IndexedMapOfShape& resultMap = resultMaps.Of(type);
+        const TopTools_IndexedMapOfShape& inputMap = inputMaps->Of(type);
+        const TopTools_IndexedMapOfShape& resultMap = resultMaps->Of(type);
 
         std::vector<std::vector<int>> images(inputMap.Extent());
         std::vector<int> sourcesPerImage(resultMap.Extent() + 1, 0);  // by index in the result
@@ -411,11 +449,16 @@ BRepTools_History ComposeHistories(const TopoDS_Shape& input, const BRepTools_Hi
                                    const BRepTools_History& second)
 {
     BRepTools_History composed;
-    const EntityMaps inputMaps(input);
+    const std::shared_ptr<const EntityMaps> inputMaps = MapsOf(input);
     for (TopAbs_ShapeEnum type : kTypes) {
-        const TopTools_IndexedMapOfShape& inputMap = inputMaps.Of(type);
+        const TopTools_IndexedMapOfShape& inputMap = inputMaps->Of(type);
         for (int i = 1; i <= inputMap.Extent(); ++i) {
             const TopoDS_Shape& source = inputMap(i);
+            // An entity neither history names stays itself through both and adds nothing: most
+            // of a body, asked here without gathering its images.
+            if (!first.IsRemoved(source) && first.Modified(source).IsEmpty() &&
+                !second.IsRemoved(source) && second.Modified(source).IsEmpty())
+                continue;
             TopTools_IndexedMapOfShape finals;
             for (const TopoDS_Shape& middle : ImagesOf(first, source)) {
                 for (const TopoDS_Shape& last : ImagesOf(second, middle))
