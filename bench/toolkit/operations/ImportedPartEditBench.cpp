@@ -141,9 +141,9 @@ void ImportedPartDrags(benchmark::State& state)
                     part.check = [](int body) { return hxr::reference::ValidSolid(body); };
                 std::vector<int> planes = part.PlanarFaces(faces);
                 if (oneFace) {
-                    const int only = std::atoi(oneFace);
-                    const bool holds = std::find(planes.begin(), planes.end(), only) != planes.end();
-                    planes.assign(holds ? 1 : 0, only);
+                    const int wanted = std::atoi(oneFace);
+                    const bool holds = std::find(planes.begin(), planes.end(), wanted) != planes.end();
+                    planes.assign(holds ? 1 : 0, wanted);
                 }
                 // The library's offsets of each face, on the part as it came in.
                 std::map<int, bool> follows;
