@@ -266,9 +266,10 @@ std::vector<gp_Pnt> CrossingsNear(const Handle(Geom_Curve) & curve,
         type == STANDARD_TYPE(Geom_ConicalSurface) ||
         type == STANDARD_TYPE(Geom_SphericalSurface) || !ProjectOnCurve(old, curve, at, away))
         return Intersections(curve, surface);
-    // The whole curve once: a closed one a period about the point nearest `old`.
+    // The whole curve once: one that runs round a whole period, that period about the point
+    // nearest `old` (a periodic curve trimmed shorter is searched over its trim alone).
     double first = curve->FirstParameter(), last = curve->LastParameter();
-    if (curve->IsPeriodic()) {
+    if (curve->IsPeriodic() && last - first >= curve->Period() - Precision::PConfusion()) {
         first = at - 0.5 * curve->Period();
         last = first + curve->Period();
     }
