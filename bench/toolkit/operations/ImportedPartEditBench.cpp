@@ -9,7 +9,8 @@
 // longest) and of each later step (median and longest). Goals: no edit past 1 s up to 350 faces; a
 // first step within 200 ms and a later step within 33 ms up to 350 faces; no fault.
 // QEL_IMPORTED_PART (a part's name as the tests print it) narrows the run to parts whose name
-// holds it; QEL_IMPORTED_FACES sets how many planar faces of a part are dragged (24);
+// holds it; QEL_IMPORTED_FACES sets how many planar faces of a part are dragged (24), and
+// QEL_IMPORTED_FACE narrows those to the one face of that tag (for a profile of one drag);
 // QEL_IMPORTED_REASONS=1 has the add-on's debug report kept over each drag and each refusal
 // counted with the reason the report's last failure gives (=2: printed with its part and face);
 // QEL_IMPORTED_STEPS=1 prints each drag's step times with its part and face (and an applied
@@ -27,6 +28,7 @@
 #include <brennik.h>
 #include <hxr.h>
 
+#include <algorithm>
 #include <cstdio>
 #include <cstdlib>
 #include <map>
@@ -110,6 +112,7 @@ void ImportedPartDrags(benchmark::State& state)
     const char* only = std::getenv("QEL_IMPORTED_PART");
     const char* most = std::getenv("QEL_IMPORTED_FACES");
     const size_t faces = most ? static_cast<size_t>(std::atoi(most)) : 24;
+    const char* oneFace = std::getenv("QEL_IMPORTED_FACE");
     const char* reasons = std::getenv("QEL_IMPORTED_REASONS");
     const int explain = reasons ? std::atoi(reasons) : 0;
     const char* steps = std::getenv("QEL_IMPORTED_STEPS");
@@ -136,7 +139,12 @@ void ImportedPartDrags(benchmark::State& state)
                 // Applied drags of a part the library's check passes are held to it too.
                 if (hxr::reference::ValidSolid(part.body))
                     part.check = [](int body) { return hxr::reference::ValidSolid(body); };
-                const std::vector<int> planes = part.PlanarFaces(faces);
+                std::vector<int> planes = part.PlanarFaces(faces);
+                if (oneFace) {
+                    const int wanted = std::atoi(oneFace);
+                    const bool holds = std::find(planes.begin(), planes.end(), wanted) != planes.end();
+                    planes.assign(holds ? 1 : 0, wanted);
+                }
                 // The library's offsets of each face, on the part as it came in.
                 std::map<int, bool> follows;
                 for (int face : planes) {

@@ -523,17 +523,31 @@ int TaperFaces(const TopoDS_Shape& body, const std::vector<FaceChange>& changes,
     return ErrorNone;
 }
 
+// Whether the change takes every point of its face off the surface it was on: an offset of the
+// face from itself by more than a rounding. (A motion may keep the surface, as a plane slid in
+// itself does, and the face with it.)
+bool LeavesItsSurface(const FaceChange& change)
+{
+    return change.kind == Kind::FaceChangeOffset && change.referenceFace.IsNull() &&
+           std::abs(change.distance) > Precision::Confusion();
+}
+
 // What a change of surfaces alone knows of the faces it rebuilt, so that its history needs no
 // measuring of faces: a face it gave no new surface keeps its surface, so it is the same face
-// when each of its edges is; a face given a new plane off its old one has changed. Any other
-// face given a new surface is compared by its geometry.
+// when each of its edges is; a face given a new plane off its old one, or offset from itself
+// (faces carried with a dragged one on spline surfaces among them), has changed. Any other face
+// given a new surface is compared by its geometry.
 FaceJudge SurfaceChangeJudge(const std::vector<Replacement>& replaced,
                              const RebuiltWires& rebuiltWires,
                              const std::vector<FaceChange>& changes)
 {
     auto requested = std::make_shared<TopTools_MapOfShape>();
-    for (const FaceChange& change : changes)
+    auto moved = std::make_shared<TopTools_MapOfShape>();
+    for (const FaceChange& change : changes) {
         requested->Add(change.face);
+        if (LeavesItsSurface(change))
+            moved->Add(change.face);
+    }
     // The edges the change replaced, by their replacements: an edge of a rebuilt face that is
     // none of these is one the change kept. Sized for them all at once, its nodes in one pool.
     size_t edges = 0;
@@ -547,7 +561,10 @@ FaceJudge SurfaceChangeJudge(const std::vector<Replacement>& replaced,
     }
     // Of a face rebuilt in part, only the wires made anew can hold a replaced edge.
     auto parts = std::make_shared<RebuiltWires>(rebuiltWires);
-    return [requested, sourceOf, parts](const TopoDS_Face& source, const TopoDS_Face& product) {
+    return [requested, moved, sourceOf, parts](const TopoDS_Face& source,
+                                               const TopoDS_Face& product) {
+        if (moved->Contains(source))
+            return false;
         if (requested->Contains(source)) {
             const Handle(Geom_Plane) before =
                 Handle(Geom_Plane)::DownCast(BRep_Tool::Surface(source));
@@ -575,12 +592,17 @@ FaceJudge SurfaceChangeJudge(const std::vector<Replacement>& replaced,
 // plane does at a point amid them (its vertices may all lie on one line of a tilted plane).
 bool LiesOn(const TopoDS_Shape& face, const Handle(Geom_Surface) & surface)
 {
+    // One projection onto the surface for every point: on a spline surface the grid a projection
+    // starts from is most of its cost, and it depends on the surface alone.
+    double u1 = 0.0, u2 = 0.0, v1 = 0.0, v2 = 0.0;
+    surface->Bounds(u1, u2, v1, v2);
     GeomAPI_ProjectPointOnSurf projection;
+    projection.Init(surface, u1, u2, v1, v2, Precision::Confusion());
     gp_XYZ sum(0.0, 0.0, 0.0);
     int count = 0;
     for (TopExp_Explorer it(face, TopAbs_VERTEX); it.More(); it.Next()) {
         const gp_Pnt point = BRep_Tool::Pnt(TopoDS::Vertex(it.Current()));
-        projection.Init(point, surface);
+        projection.Perform(point);
         if (projection.NbPoints() == 0 || projection.LowerDistance() > 1e-6)
             return false;
         sum += point.XYZ();
@@ -604,7 +626,7 @@ bool LiesOn(const TopoDS_Shape& face, const Handle(Geom_Surface) & surface)
     const gp_Vec off(own.Location(), middle);
     const gp_Dir normal = own.Axis().Direction();
     middle.Translate(-off.Dot(gp_Vec(normal)) * gp_Vec(normal));
-    projection.Init(middle, surface);
+    projection.Perform(middle);
     return projection.NbPoints() != 0 && projection.LowerDistance() <= 1e-6;
 }
 

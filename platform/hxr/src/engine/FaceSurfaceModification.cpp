@@ -249,6 +249,66 @@ std::vector<gp_Pnt> Intersections(const Handle(Geom_Curve) & curve,
     return points;
 }
 
+// The crossings of a curve with a surface among which the one nearest `old` is wanted. Where the
+// intersector must search for them (a curve other than a line met by a surface other than a plane,
+// cylinder, cone or sphere) it refines every crossing its sampling of the whole curve suggests,
+// far ones too, and a curve that runs along a blend or a spline surface suggests many: the search
+// is made first on the stretch of the curve within reach of `old`, and where the nearest crossing
+// found there lies within that reach, no crossing elsewhere on the curve is nearer. Else, or
+// where the stretch grows past half the curve, the whole curve is searched.
+std::vector<gp_Pnt> CrossingsNear(const Handle(Geom_Curve) & curve,
+                                  const Handle(Geom_Surface) & surface, const gp_Pnt& old)
+{
+    const Handle(Standard_Type)& type = surface->DynamicType();
+    double at = 0.0, away = 0.0;
+    if (curve->DynamicType() == STANDARD_TYPE(Geom_Line) || type == STANDARD_TYPE(Geom_Plane) ||
+        type == STANDARD_TYPE(Geom_CylindricalSurface) ||
+        type == STANDARD_TYPE(Geom_ConicalSurface) ||
+        type == STANDARD_TYPE(Geom_SphericalSurface) || !ProjectOnCurve(old, curve, at, away))
+        return Intersections(curve, surface);
+    // The whole curve once: one that runs round a whole period, that period about the point
+    // nearest `old` (a periodic curve trimmed shorter is searched over its trim alone).
+    double first = curve->FirstParameter(), last = curve->LastParameter();
+    if (curve->IsPeriodic() && last - first >= curve->Period() - Precision::PConfusion()) {
+        first = at - 0.5 * curve->Period();
+        last = first + curve->Period();
+    }
+    if (Precision::IsInfinite(first) || Precision::IsInfinite(last) || !(last > first))
+        return Intersections(curve, surface);
+    // The curve sampled: between two samples it strays from them by about half the chord between
+    // them, so a stretch within reach is taken between samples that come within reach and that
+    // chord. The reach starts a little past the curve's distance from `old` and grows while the
+    // stretch stays under half the curve.
+    constexpr int kSamples = 128;
+    std::array<double, kSamples> nearest{}, chords{};
+    gp_Pnt before = curve->Value(first);
+    for (int k = 0; k < kSamples; ++k) {
+        const gp_Pnt point = curve->Value(first + (last - first) * (k + 1) / kSamples);
+        nearest[k] = std::min(before.Distance(old), point.Distance(old));
+        chords[k] = before.Distance(point);
+        before = point;
+    }
+    for (double reach = 1.25 * away + 10.0 * kMeetTolerance;; reach *= 2.0) {
+        int from = kSamples, to = -1;
+        for (int k = 0; k < kSamples; ++k) {
+            if (nearest[k] <= reach + chords[k]) {
+                from = std::min(from, k);
+                to = k + 1;
+            }
+        }
+        if (to <= from || 2 * (to - from) > kSamples)
+            break;
+        const std::vector<gp_Pnt> near = Intersections(
+            new Geom_TrimmedCurve(curve, first + (last - first) * from / kSamples,
+                                  first + (last - first) * to / kSamples),
+            surface);
+        for (const gp_Pnt& point : near)
+            if (point.Distance(old) <= reach)
+                return near;
+    }
+    return Intersections(curve, surface);
+}
+
 // Lines and conics from the intersector may come trimmed; the modifier wants the whole
 // curve so that the vertex parameters can lie anywhere on it.
 Handle(Geom_Curve) Untrimmed(const Handle(Geom_Curve) & curve)
@@ -725,8 +785,15 @@ Handle(Geom2d_Curve)
             const double t = first + share * (last - first);
             const gp_Pnt2d seed = old->Value(oldFirst + share * (oldLast - oldFirst));
             gp_Pnt2d uv = seed.Translated(carried);
-            if (!SettleOn(surface, curve->Value(t), uv))
-                return nullptr;
+            const gp_Pnt point = curve->Value(t);
+            // At a corner where the surface's parameter directions run together (a side drawn
+            // into a point, or two sides meeting tangentially) Newton's method has no step to
+            // take: a seed already on the point within a rounding stays.
+            if (!SettleOn(surface, point, uv)) {
+                uv = seed.Translated(carried);
+                if (surface->Value(uv.X(), uv.Y()).Distance(point) > 1e-10)
+                    return nullptr;
+            }
             carried = gp_Vec2d(seed, uv);
             points->SetValue(i, uv);
             parameters->SetValue(i, t);
@@ -1553,7 +1620,7 @@ int FaceSurfaceModification::PrepareVertex(const TopoDS_Vertex& vertex, std::str
                 deferred = true;
                 return false;
             }
-            for (const gp_Pnt& candidate : Intersections(curve, surface)) {
+            for (const gp_Pnt& candidate : CrossingsNear(curve, surface, old)) {
                 const double distance = candidate.Distance(old);
                 if (distance < best) {
                     best = distance;
