@@ -336,6 +336,8 @@ int ChangeSurfaces(const TopoDS_Shape& body, const std::vector<FaceChange>& chan
     }
     auto prepared = [&](const TopoDS_Shape& input, Handle(FaceSurfaceModification) & modification) {
         modification = new FaceSurfaceModification(input);
+        if (input.IsSame(region.compound))
+            modification->KeepReach(region.reach);
         for (const auto& [face, i] : targets) {
             modification->SetSurface(TopoDS::Face(face.Oriented(TopAbs_FORWARD)), requested[i],
                                      rigid[i] ? &motions[i] : nullptr, sameParameters[i]);
