@@ -577,13 +577,22 @@ FaceJudge SurfaceChangeJudge(const std::vector<Replacement>& replaced,
 // plane does at a point amid them (its vertices may all lie on one line of a tilted plane).
 bool LiesOn(const TopoDS_Shape& face, const Handle(Geom_Surface) & surface)
 {
+    // Off a plane by the plane's own measure: a face that every hole of a plate meets has
+    // thousands of vertices, and a search for each one's nearest point costs far more.
+    const Handle(Geom_Plane) target = Handle(Geom_Plane)::DownCast(surface);
+    const gp_Pln targetPlane = target.IsNull() ? gp_Pln() : target->Pln();
     GeomAPI_ProjectPointOnSurf projection;
+    const auto onSurface = [&](const gp_Pnt& point) {
+        if (!target.IsNull())
+            return targetPlane.Distance(point) <= 1e-6;
+        projection.Init(point, surface);
+        return projection.NbPoints() != 0 && projection.LowerDistance() <= 1e-6;
+    };
     gp_XYZ sum(0.0, 0.0, 0.0);
     int count = 0;
     for (TopExp_Explorer it(face, TopAbs_VERTEX); it.More(); it.Next()) {
         const gp_Pnt point = BRep_Tool::Pnt(TopoDS::Vertex(it.Current()));
-        projection.Init(point, surface);
-        if (projection.NbPoints() == 0 || projection.LowerDistance() > 1e-6)
+        if (!onSurface(point))
             return false;
         sum += point.XYZ();
         ++count;
@@ -606,8 +615,7 @@ bool LiesOn(const TopoDS_Shape& face, const Handle(Geom_Surface) & surface)
     const gp_Vec off(own.Location(), middle);
     const gp_Dir normal = own.Axis().Direction();
     middle.Translate(-off.Dot(gp_Vec(normal)) * gp_Vec(normal));
-    projection.Init(middle, surface);
-    return projection.NbPoints() != 0 && projection.LowerDistance() <= 1e-6;
+    return onSurface(middle);
 }
 
 // Where the blends' supports and the corner patches between them are sought: the faces around
