@@ -33,6 +33,16 @@ protected:
         return out;
     }
 
+    // A plate with six holes, as the kernel holds it: its tag, its record and its shape.
+    static void MakePlate(int& body, const brennik::BodyRecord*& record, TopoDS_Shape& shape)
+    {
+        body = brennik::build::PlateWithManyHoles(6);
+        ASSERT_NE(body, 0);
+        record = brennik::store::FindBody(body);
+        ASSERT_NE(record, nullptr);
+        shape = brennik::store::ShapeOf(body);
+    }
+
     // Two blocks touching at one corner: faces of each meet faces of the other at that corner
     // alone.
     static int CornerBlocks()
@@ -119,11 +129,10 @@ TEST_F(FaceNeighboursTest, AFaceOfTheCornerBlocksIsMetAtThatCornerAlone)
 
 TEST_F(FaceNeighboursTest, TheRegionTheRecordKeepsServesTheSameFacesAlone)
 {
-    const int body = brennik::build::PlateWithManyHoles(6);
-    ASSERT_NE(body, 0);
-    const brennik::BodyRecord* record = brennik::store::FindBody(body);
-    ASSERT_NE(record, nullptr);
-    const TopoDS_Shape shape = brennik::store::ShapeOf(body);
+    int body = 0;
+    const brennik::BodyRecord* record = nullptr;
+    TopoDS_Shape shape;
+    ASSERT_NO_FATAL_FAILURE(MakePlate(body, record, shape));
     const std::vector<int> faces = Faces(body);
     ASSERT_GE(faces.size(), 3u);
     const auto changed = [&](std::initializer_list<int> tags) {
@@ -160,11 +169,10 @@ TEST_F(FaceNeighboursTest, AChangeFromTheKeptRegionMakesWhatAFreshChangeMakes)
 {
     // The plate's face with the most wires (the one every hole meets), moved from the same body
     // by one distance, then another: the second takes what the first mapped around the face.
-    const int body = brennik::build::PlateWithManyHoles(6);
-    ASSERT_NE(body, 0);
-    const brennik::BodyRecord* record = brennik::store::FindBody(body);
-    ASSERT_NE(record, nullptr);
-    const TopoDS_Shape shape = brennik::store::ShapeOf(body);
+    int body = 0;
+    const brennik::BodyRecord* record = nullptr;
+    TopoDS_Shape shape;
+    ASSERT_NO_FATAL_FAILURE(MakePlate(body, record, shape));
     TopoDS_Shape plate;
     for (int face : Faces(body)) {
         const TopoDS_Shape candidate = brennik::store::ShapeOf(face);
