@@ -336,6 +336,8 @@ int ChangeSurfaces(const TopoDS_Shape& body, const std::vector<FaceChange>& chan
     }
     auto prepared = [&](const TopoDS_Shape& input, Handle(FaceSurfaceModification) & modification) {
         modification = new FaceSurfaceModification(input);
+        if (input.IsSame(region.compound))
+            modification->KeepReach(region.reach);
         for (const auto& [face, i] : targets) {
             modification->SetSurface(TopoDS::Face(face.Oriented(TopAbs_FORWARD)), requested[i],
                                      rigid[i] ? &motions[i] : nullptr, sameParameters[i]);
@@ -592,18 +594,29 @@ FaceJudge SurfaceChangeJudge(const std::vector<Replacement>& replaced,
 // plane does at a point amid them (its vertices may all lie on one line of a tilted plane).
 bool LiesOn(const TopoDS_Shape& face, const Handle(Geom_Surface) & surface)
 {
-    // One projection onto the surface for every point: on a spline surface the grid a projection
+    // Off a plane by the plane's own measure: a face that every hole of a plate meets has
+    // thousands of vertices, and a search for each one's nearest point costs far more. Any other
+    // surface takes one projection for every point: on a spline surface the grid a projection
     // starts from is most of its cost, and it depends on the surface alone.
-    double u1 = 0.0, u2 = 0.0, v1 = 0.0, v2 = 0.0;
-    surface->Bounds(u1, u2, v1, v2);
+    const Handle(Geom_Plane) target = Handle(Geom_Plane)::DownCast(surface);
+    const gp_Pln targetPlane = target.IsNull() ? gp_Pln() : target->Pln();
     GeomAPI_ProjectPointOnSurf projection;
-    projection.Init(surface, u1, u2, v1, v2, Precision::Confusion());
+    if (target.IsNull()) {
+        double u1 = 0.0, u2 = 0.0, v1 = 0.0, v2 = 0.0;
+        surface->Bounds(u1, u2, v1, v2);
+        projection.Init(surface, u1, u2, v1, v2, Precision::Confusion());
+    }
+    const auto onSurface = [&](const gp_Pnt& point) {
+        if (!target.IsNull())
+            return targetPlane.Distance(point) <= 1e-6;
+        projection.Perform(point);
+        return projection.NbPoints() != 0 && projection.LowerDistance() <= 1e-6;
+    };
     gp_XYZ sum(0.0, 0.0, 0.0);
     int count = 0;
     for (TopExp_Explorer it(face, TopAbs_VERTEX); it.More(); it.Next()) {
         const gp_Pnt point = BRep_Tool::Pnt(TopoDS::Vertex(it.Current()));
-        projection.Perform(point);
-        if (projection.NbPoints() == 0 || projection.LowerDistance() > 1e-6)
+        if (!onSurface(point))
             return false;
         sum += point.XYZ();
         ++count;
@@ -626,8 +639,7 @@ bool LiesOn(const TopoDS_Shape& face, const Handle(Geom_Surface) & surface)
     const gp_Vec off(own.Location(), middle);
     const gp_Dir normal = own.Axis().Direction();
     middle.Translate(-off.Dot(gp_Vec(normal)) * gp_Vec(normal));
-    projection.Perform(middle);
-    return projection.NbPoints() != 0 && projection.LowerDistance() <= 1e-6;
+    return onSurface(middle);
 }
 
 // Where the blends' supports and the corner patches between them are sought: the faces around

@@ -15,6 +15,8 @@
 
 namespace hxr::engine {
 
+struct ReachMap;
+
 // A face of a body around some of its faces.
 struct NeighbourFace {
     TopoDS_Face face;
@@ -73,6 +75,9 @@ struct Region {
     bool strangers = false;
     // (face of the body, the face as it goes into the region: itself or its cut-down copy)
     std::vector<std::pair<TopoDS_Face, TopoDS_Face>> faces;
+    // What a change of the changed faces mapped around them in `compound`, kept with the region
+    // for the next change that takes it: the same for the same faces however they move.
+    mutable std::shared_ptr<const ReachMap> reach;
 };
 
 // The region of `changed` (faces of `shape`). With `neighbours` (the adjacency of `shape`

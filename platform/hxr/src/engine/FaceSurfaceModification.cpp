@@ -908,10 +908,7 @@ FaceSurfaceModification::FaceSurfaceModification(const TopoDS_Shape& body)
       m_middles(1, m_allocator),
       m_tolerances(1, m_allocator),
       m_bounded(1, m_allocator),
-      m_placed(1, m_allocator),
-      m_edgeFaces(1, m_allocator),
-      m_vertexEdges(1, m_allocator),
-      m_vertexFaces(1, m_allocator)
+      m_placed(1, m_allocator)
 {
     ++Projections().users;
 }
@@ -1233,6 +1230,11 @@ bool FaceSurfaceModification::Within(const gp_Pnt& point, const TopoDS_Shape& fa
 
 void FaceSurfaceModification::MapAround()
 {
+    if (m_keptReach != nullptr && *m_keptReach) {
+        m_reach = *m_keptReach;
+        return;
+    }
+    auto reach = std::make_shared<ReachMap>();
     // Only an edge or a vertex of a changed face can get a new curve or point, and only an edge
     // with an end at such a vertex a new range: those alone are mapped, in one walk that meets
     // them in the order the shape holds them. Each shape around is listed once, where it is first
@@ -1245,11 +1247,11 @@ void FaceSurfaceModification::MapAround()
         for (TopExp_Explorer v(face.Key(), TopAbs_VERTEX); v.More(); v.Next())
             vertices.Add(v.Current());
     }
-    auto append = [this](TopTools_IndexedDataMapOfShapeListOfShape& map, const TopoDS_Shape& key,
-                         const TopoDS_Shape& item) {
+    auto append = [&reach](TopTools_IndexedDataMapOfShapeListOfShape& map, const TopoDS_Shape& key,
+                           const TopoDS_Shape& item) {
         TopTools_ListOfShape* list = map.ChangeSeek(key);
         if (list == nullptr)
-            list = &map.ChangeFromIndex(map.Add(key, TopTools_ListOfShape(m_allocator)));
+            list = &map.ChangeFromIndex(map.Add(key, TopTools_ListOfShape(reach->allocator)));
         if (!Holds(*list, item))
             list->Append(item);
     };
@@ -1262,33 +1264,36 @@ void FaceSurfaceModification::MapAround()
                     if (!vertices.Contains(v.Value()))
                         continue;
                     around = true;
-                    append(m_vertexEdges, v.Value(), edge);
-                    append(m_vertexFaces, v.Value(), face.Current());
+                    append(reach->vertexEdges, v.Value(), edge);
+                    append(reach->vertexFaces, v.Value(), face.Current());
                 }
                 if (around)
-                    append(m_edgeFaces, edge, face.Current());
+                    append(reach->edgeFaces, edge, face.Current());
             }
         }
     }
+    m_reach = reach;
+    if (m_keptReach != nullptr)
+        *m_keptReach = m_reach;
 }
 
 int FaceSurfaceModification::Prepare(std::string& detail)
 {
     MapAround();
-    for (int i = 1; i <= m_edgeFaces.Extent(); ++i) {
-        const int error = PrepareEdge(TopoDS::Edge(m_edgeFaces.FindKey(i)), detail);
+    for (int i = 1; i <= m_reach->edgeFaces.Extent(); ++i) {
+        const int error = PrepareEdge(TopoDS::Edge(m_reach->edgeFaces.FindKey(i)), detail);
         if (error != ErrorNone)
             return error;
     }
-    for (int i = 1; i <= m_vertexFaces.Extent(); ++i) {
-        const int error = PrepareVertex(TopoDS::Vertex(m_vertexFaces.FindKey(i)), detail);
+    for (int i = 1; i <= m_reach->vertexFaces.Extent(); ++i) {
+        const int error = PrepareVertex(TopoDS::Vertex(m_reach->vertexFaces.FindKey(i)), detail);
         if (error != ErrorNone)
             return error;
     }
     // An edge that followed its surfaces' meeting from its old curve may end short of where a
     // vertex went: it is made again by the intersector, and its vertices found again with it.
-    for (int i = 1; i <= m_edgeFaces.Extent(); ++i) {
-        const TopoDS_Edge& edge = TopoDS::Edge(m_edgeFaces.FindKey(i));
+    for (int i = 1; i <= m_reach->edgeFaces.Extent(); ++i) {
+        const TopoDS_Edge& edge = TopoDS::Edge(m_reach->edgeFaces.FindKey(i));
         EdgeData* data = m_edges.ChangeSeek(edge);
         if (data == nullptr || !data->followed)
             continue;
@@ -1304,7 +1309,7 @@ int FaceSurfaceModification::Prepare(std::string& detail)
             continue;
         double first = 0.0, last = 0.0;
         const Handle(Geom_Curve) old = BRep_Tool::Curve(edge, first, last);
-        const Handle(Geom_Curve) curve = MeetingAsBefore(m_edgeFaces(i), old, first, last);
+        const Handle(Geom_Curve) curve = MeetingAsBefore(m_reach->edgeFaces(i), old, first, last);
         if (curve.IsNull()) {
             detail = "two neighbouring faces would no longer meet";
             return ErrorTopologyChangeNeeded;
@@ -1320,8 +1325,8 @@ int FaceSurfaceModification::Prepare(std::string& detail)
         }
     }
     // Every edge that gets a new curve or has a vertex that moves needs its new range.
-    for (int i = 1; i <= m_edgeFaces.Extent(); ++i) {
-        const TopoDS_Edge& edge = TopoDS::Edge(m_edgeFaces.FindKey(i));
+    for (int i = 1; i <= m_reach->edgeFaces.Extent(); ++i) {
+        const TopoDS_Edge& edge = TopoDS::Edge(m_reach->edgeFaces.FindKey(i));
         bool touched = m_edges.IsBound(edge);
         for (TopoDS_Iterator it(edge); it.More() && !touched; it.Next()) {
             touched = m_points.IsBound(it.Value());
@@ -1398,7 +1403,7 @@ bool FaceSurfaceModification::IntersectFollowed(const TopTools_ListOfShape& edge
         EdgeData* data = m_edges.ChangeSeek(shape);
         if (data == nullptr || !data->followed)
             continue;
-        const TopTools_ListOfShape& faces = m_edgeFaces.FindFromKey(shape);
+        const TopTools_ListOfShape& faces = m_reach->edgeFaces.FindFromKey(shape);
         bool onSpline = false;
         for (const TopoDS_Shape& face : faces)
             onSpline =
@@ -1424,7 +1429,7 @@ bool FaceSurfaceModification::ExtendStayingEdges(const TopTools_ListOfShape& edg
         const TopoDS_Edge& edge = TopoDS::Edge(shape);
         if (m_edges.IsBound(edge) || BRep_Tool::Degenerated(edge))
             continue;
-        const TopTools_ListOfShape& faces = m_edgeFaces.FindFromKey(edge);
+        const TopTools_ListOfShape& faces = m_reach->edgeFaces.FindFromKey(edge);
         double first = 0.0, last = 0.0;
         const Handle(Geom_Curve) old = BRep_Tool::Curve(edge, first, last);
         if (faces.Extent() != 2 || old.IsNull())
@@ -1445,7 +1450,7 @@ bool FaceSurfaceModification::ExtendStayingEdges(const TopTools_ListOfShape& edg
 
 int FaceSurfaceModification::PrepareEdge(const TopoDS_Edge& edge, std::string& detail)
 {
-    const TopTools_ListOfShape& faces = m_edgeFaces.FindFromKey(edge);
+    const TopTools_ListOfShape& faces = m_reach->edgeFaces.FindFromKey(edge);
     bool changed = false;
     for (TopTools_ListOfShape::Iterator it(faces); it.More() && !changed; it.Next())
         changed = m_faces.IsBound(it.Value());
@@ -1546,7 +1551,7 @@ int FaceSurfaceModification::PrepareEdge(const TopoDS_Edge& edge, std::string& d
 
 int FaceSurfaceModification::PrepareVertex(const TopoDS_Vertex& vertex, std::string& detail)
 {
-    const TopTools_ListOfShape& faces = m_vertexFaces.FindFromKey(vertex);
+    const TopTools_ListOfShape& faces = m_reach->vertexFaces.FindFromKey(vertex);
     bool changed = false;
     for (TopTools_ListOfShape::Iterator it(faces); it.More() && !changed; it.Next())
         changed = m_faces.IsBound(it.Value());
@@ -1560,7 +1565,7 @@ int FaceSurfaceModification::PrepareVertex(const TopoDS_Vertex& vertex, std::str
         return ErrorNone;
     }
 
-    const TopTools_ListOfShape& edges = m_vertexEdges.FindFromKey(vertex);
+    const TopTools_ListOfShape& edges = m_reach->vertexEdges.FindFromKey(vertex);
     bool found = false;
     gp_Pnt point;
     // Faces offset by one distance that touch smoothly at the vertex touch at its offset: the
@@ -1601,7 +1606,7 @@ int FaceSurfaceModification::PrepareVertex(const TopoDS_Vertex& vertex, std::str
         if (BRep_Tool::Degenerated(TopoDS::Edge(edge)))
             return false;
         const Handle(Geom_Curve) curve = CurveOf(edge);
-        const TopTools_ListOfShape& edgeFaces = m_edgeFaces.FindFromKey(edge);
+        const TopTools_ListOfShape& edgeFaces = m_reach->edgeFaces.FindFromKey(edge);
         double best = std::numeric_limits<double>::max();
         for (const TopoDS_Shape& face : faces) {
             if (Holds(edgeFaces, face))

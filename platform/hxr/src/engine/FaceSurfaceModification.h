@@ -15,10 +15,22 @@
 #include <gp_Pnt2d.hxx>
 #include <gp_Trsf.hxx>
 
+#include <memory>
 #include <string>
 #include <vector>
 
 namespace hxr::engine {
+
+// The edges and vertices a change of some faces can reach in a shape, each with the faces around
+// it (a vertex with its edges too), in the order the shape holds them: the same for the same
+// faces of the same shape, so that a caller changing them again may keep it.
+struct ReachMap {
+    // Many small nodes made and dropped together; declared first, so that it outlives them.
+    Handle(NCollection_IncAllocator) allocator = new NCollection_IncAllocator();
+    TopTools_IndexedDataMapOfShapeListOfShape edgeFaces{1, allocator};
+    TopTools_IndexedDataMapOfShapeListOfShape vertexEdges{1, allocator};
+    TopTools_IndexedDataMapOfShapeListOfShape vertexFaces{1, allocator};
+};
 
 class FaceSurfaceModification : public BRepTools_Modification {
 public:
@@ -38,6 +50,10 @@ public:
     // the edge between them goes to its own offset instead of to their intersection.
     void SetOffset(const TopoDS_Face& face, double distance);
 
+    // Prepare takes what it maps around the changed faces from `kept` when that holds it, and
+    // leaves it there otherwise; the caller keeps it for the same faces of the same shape alone.
+    void KeepReach(std::shared_ptr<const ReachMap>& kept) { m_keptReach = &kept; }
+
     // Computes every new curve, point and vertex parameter. Returns 0, or an add-on error
     // code (a change that needs the topology to change, an unsupported case) with a reason.
     int Prepare(std::string& detail);
@@ -50,7 +66,7 @@ public:
     // them; null for any other edge.
     const TopTools_ListOfShape* FacesAround(const TopoDS_Shape& edge) const
     {
-        return m_edgeFaces.Seek(edge);
+        return m_reach ? m_reach->edgeFaces.Seek(edge) : nullptr;
     }
 
     Standard_Boolean NewSurface(const TopoDS_Face& F, Handle(Geom_Surface) & S, TopLoc_Location& L,
@@ -171,9 +187,8 @@ private:
     // Each face's surface that stays, placed as the body places the face, once told: placing
     // it copies it, and a projection onto the copy could not use what one onto it laid out.
     mutable ShapeMap<Handle(Geom_Surface)> m_placed;
-    TopTools_IndexedDataMapOfShapeListOfShape m_edgeFaces;
-    TopTools_IndexedDataMapOfShapeListOfShape m_vertexEdges;
-    TopTools_IndexedDataMapOfShapeListOfShape m_vertexFaces;
+    std::shared_ptr<const ReachMap> m_reach;
+    std::shared_ptr<const ReachMap>* m_keptReach = nullptr;
     bool m_failed = false;
 };
 

@@ -3,8 +3,13 @@
 // same number of the given faces' edges.
 #include "RecordNeighbours.h"
 #include "WiredTestBase.h"
+#include "engine/FaceChange.h"
+#include "engine/FaceRegion.h"
 
 #include <BRepAlgoAPI_Fuse.hxx>
+#include <BRep_Tool.hxx>
+#include <TopExp.hxx>
+#include <TopTools_IndexedMapOfShape.hxx>
 
 #include <algorithm>
 #include <tuple>
@@ -26,6 +31,16 @@ protected:
                              face.sharedEdges);
         std::sort(out.begin(), out.end());
         return out;
+    }
+
+    // A plate with six holes, as the kernel holds it: its tag, its record and its shape.
+    static void MakePlate(int& body, const brennik::BodyRecord*& record, TopoDS_Shape& shape)
+    {
+        body = brennik::build::PlateWithManyHoles(6);
+        ASSERT_NE(body, 0);
+        record = brennik::store::FindBody(body);
+        ASSERT_NE(record, nullptr);
+        shape = brennik::store::ShapeOf(body);
     }
 
     // Two blocks touching at one corner: faces of each meet faces of the other at that corner
@@ -114,11 +129,10 @@ TEST_F(FaceNeighboursTest, AFaceOfTheCornerBlocksIsMetAtThatCornerAlone)
 
 TEST_F(FaceNeighboursTest, TheRegionTheRecordKeepsServesTheSameFacesAlone)
 {
-    const int body = brennik::build::PlateWithManyHoles(6);
-    ASSERT_NE(body, 0);
-    const brennik::BodyRecord* record = brennik::store::FindBody(body);
-    ASSERT_NE(record, nullptr);
-    const TopoDS_Shape shape = brennik::store::ShapeOf(body);
+    int body = 0;
+    const brennik::BodyRecord* record = nullptr;
+    TopoDS_Shape shape;
+    ASSERT_NO_FATAL_FAILURE(MakePlate(body, record, shape));
     const std::vector<int> faces = Faces(body);
     ASSERT_GE(faces.size(), 3u);
     const auto changed = [&](std::initializer_list<int> tags) {
@@ -149,6 +163,52 @@ TEST_F(FaceNeighboursTest, TheRegionTheRecordKeepsServesTheSameFacesAlone)
         EXPECT_EQ(tagsOf(*kept), tagsOf(hxr::engine::RegionAround(shape, *asked, &neighbours)));
     }
     EXPECT_NE(tagsOf(*hxr::engine::KeptRegionAround(shape, other, &neighbours)), tagsOf(*first));
+}
+
+TEST_F(FaceNeighboursTest, AChangeFromTheKeptRegionMakesWhatAFreshChangeMakes)
+{
+    // The plate's face with the most wires (the one every hole meets), moved from the same body
+    // by one distance, then another: the second takes what the first mapped around the face.
+    int body = 0;
+    const brennik::BodyRecord* record = nullptr;
+    TopoDS_Shape shape;
+    ASSERT_NO_FATAL_FAILURE(MakePlate(body, record, shape));
+    TopoDS_Shape plate;
+    for (int face : Faces(body)) {
+        const TopoDS_Shape candidate = brennik::store::ShapeOf(face);
+        if (plate.IsNull() || candidate.NbChildren() > plate.NbChildren())
+            plate = candidate;
+    }
+    ASSERT_GT(plate.NbChildren(), 1);
+    const auto offset = [&](double distance) {
+        hxr::engine::FaceChange change;
+        change.face = plate;
+        change.distance = distance;
+        return std::vector<hxr::engine::FaceChange>{change};
+    };
+    const auto points = [](const TopoDS_Shape& result) {
+        TopTools_IndexedMapOfShape vertices;
+        TopExp::MapShapes(result, TopAbs_VERTEX, vertices);
+        std::vector<gp_Pnt> out;
+        for (int i = 1; i <= vertices.Extent(); ++i)
+            out.push_back(BRep_Tool::Pnt(TopoDS::Vertex(vertices(i))));
+        return out;
+    };
+    const hxr::wired::RecordNeighbours neighbours(*record);
+    TopTools_MapOfShape changed;
+    changed.Add(plate);
+    for (double distance : {0.1, 0.2, -0.15}) {
+        const hxr::engine::Result kept =
+            hxr::engine::ChangeFaces(shape, offset(distance), &neighbours);
+        ASSERT_TRUE(kept.ok) << kept.detail;
+        EXPECT_NE(hxr::engine::KeptRegionAround(shape, changed, &neighbours)->reach, nullptr);
+        const hxr::engine::Result fresh = hxr::engine::ChangeFaces(shape, offset(distance));
+        ASSERT_TRUE(fresh.ok) << fresh.detail;
+        const std::vector<gp_Pnt> a = points(kept.shape), b = points(fresh.shape);
+        ASSERT_EQ(a.size(), b.size());
+        for (size_t i = 0; i < a.size(); ++i)
+            EXPECT_LT(a[i].Distance(b[i]), 1e-9) << "vertex " << i << " at " << distance;
+    }
 }
 
 }  // namespace
