@@ -11,7 +11,8 @@
 // QEL_IMPORTED_PART (a part's name as the tests print it) narrows the run to parts whose name
 // holds it; QEL_IMPORTED_FACES sets how many planar faces of a part are dragged (24);
 // QEL_IMPORTED_REASONS=1 has the add-on's debug report kept over each drag and each refusal
-// counted with the reason the report's last failure gives (=2: printed with its part and face);
+// counted with the reason the report's last failure gives (=2: printed with its part and face,
+// and the face the report names as having stopped it);
 // QEL_IMPORTED_STEPS=1 prints each drag's step times with its part and face (and an applied
 // drag's volume after it).
 // Beside each drag, the geometry library's offset of that face alone by each distance the drag
@@ -164,9 +165,13 @@ void ImportedPartDrags(benchmark::State& state)
                             const HXR_DEBUG_report_stop_o_s stop{1};
                             HXR_DEBUG_report_stop(&stop);
                             reason = hxr::testing::ReportedReason(report);
+                            const int stopped = hxr::testing::ReportedFace(report);
                             if (explain > 1 && drag.outcome != "applied")
-                                std::printf("  %s face %d %s: %s\n", name.c_str(), face,
-                                            drag.outcome.c_str(), reason.c_str());
+                                std::printf(
+                                    "  %s face %d %s: %s%s\n", name.c_str(), face,
+                                    drag.outcome.c_str(), reason.c_str(),
+                                    stopped ? (" (at face " + std::to_string(stopped) + ")").c_str()
+                                            : "");
                         }
                         if (printSteps) {
                             std::printf("  %s %s face %d %s: first %.2f ms, later", name.c_str(),
