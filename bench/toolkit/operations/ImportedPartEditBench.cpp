@@ -12,13 +12,16 @@
 // holds it; QEL_IMPORTED_FACES sets how many planar faces of a part are dragged (24), and
 // QEL_IMPORTED_FACE narrows those to the one face of that tag (for a profile of one drag);
 // QEL_IMPORTED_REASONS=1 has the add-on's debug report kept over each drag and each refusal
-// counted with the reason the report's last failure gives (=2: printed with its part and face);
+// counted with the reason the report's last failure gives (=2: printed with its part and face,
+// and the face the report names as having stopped it);
 // QEL_IMPORTED_STEPS=1 prints each drag's step times with its part and face (and an applied
 // drag's volume after it).
 // Beside each drag, the geometry library's offset of that face alone by each distance the drag
 // reaches from the start (the first step's, the later steps'): where it makes a valid solid at
 // every one, the drag is one the geometry can follow. Per part and overall the share of those
-// drags that applied, and the refusals among them by reason (QEL_IMPORTED_LIBRARY=0: not run).
+// drags that applied, and the refusals among them by reason with how many of the part's faces the
+// library's offset moved (it carries every face that meets the face smoothly, and those they meet
+// so in turn) or lost (QEL_IMPORTED_LIBRARY=0: not run).
 #include "BenchTiming.h"
 #include "tests/platform/hxr/LibraryReference.h"
 #include "tests/platform/hxr/ReportedReason.h"
@@ -51,6 +54,8 @@ struct Tally {
     // and the refusals among them by outcome and reason.
     int libraryValid = 0, appliedThere = 0;
     std::map<std::string, int> refusedThere;
+    // Per reason of those refusals, the fewest and the most faces the library's offset moved.
+    std::map<std::string, std::pair<int, int>> movedThere;
 };
 
 // The distances from the start each step of a drag asks for, as shares of its first step.
@@ -79,21 +84,35 @@ std::string Print(const Tally& tally)
                       tally.libraryValid, tally.appliedThere,
                       100.0 * tally.appliedThere / tally.libraryValid);
         text += line;
-        for (const auto& [reason, count] : tally.refusedThere)
+        for (const auto& [reason, count] : tally.refusedThere) {
             text +=
                 "\n    refused where the library succeeds: " + std::to_string(count) + " " + reason;
+            const auto moved = tally.movedThere.find(reason);
+            if (moved != tally.movedThere.end() && moved->second.first >= 0)
+                text += " (its offset moving or losing " + std::to_string(moved->second.first) +
+                        " to " + std::to_string(moved->second.second) + " faces)";
+        }
     }
     return text;
 }
 
-void Add(Tally& tally, const ImportedDrag& drag, const std::string& reason, bool libraryValid)
+// `libraryMoved`: how many faces the library's offset of the face moved (-1: not told).
+void Add(Tally& tally, const ImportedDrag& drag, const std::string& reason, bool libraryValid,
+         int libraryMoved)
 {
     if (libraryValid) {
         ++tally.libraryValid;
-        if (drag.outcome == "applied")
+        if (drag.outcome == "applied") {
             ++tally.appliedThere;
-        else
-            ++tally.refusedThere[drag.outcome + (reason.empty() ? "" : ": " + reason)];
+        } else {
+            const std::string key = drag.outcome + (reason.empty() ? "" : ": " + reason);
+            ++tally.refusedThere[key];
+            const auto [at, first] =
+                tally.movedThere.emplace(key, std::make_pair(libraryMoved, libraryMoved));
+            if (!first)
+                at->second = {std::min(at->second.first, libraryMoved),
+                              std::max(at->second.second, libraryMoved)};
+        }
     }
     ++tally.outcomes[drag.outcome];
     if (drag.outcome != "applied" && !reason.empty())
@@ -147,13 +166,18 @@ void ImportedPartDrags(benchmark::State& state)
                 }
                 // The library's offsets of each face, on the part as it came in.
                 std::map<int, bool> follows;
+                std::map<int, int> moves;  // faces the library's offset of the first step moved
                 for (int face : planes) {
                     bool valid = beside;
+                    moves[face] = -1;
                     for (double share : kStepShares) {
-                        if (valid)
-                            valid = hxr::reference::OffsetFace(part.body, face,
-                                                               share * 0.01 * part.smallestSide)
-                                        .valid;
+                        if (!valid)
+                            continue;
+                        const hxr::reference::LibraryOutcome offset = hxr::reference::OffsetFace(
+                            part.body, face, share * 0.01 * part.smallestSide);
+                        valid = offset.valid;
+                        if (share == kStepShares[0])
+                            moves[face] = offset.movedFaces;
                     }
                     follows[face] = valid;
                 }
@@ -172,9 +196,13 @@ void ImportedPartDrags(benchmark::State& state)
                             const HXR_DEBUG_report_stop_o_s stop{1};
                             HXR_DEBUG_report_stop(&stop);
                             reason = hxr::testing::ReportedReason(report);
+                            const int stopped = hxr::testing::ReportedFace(report);
                             if (explain > 1 && drag.outcome != "applied")
-                                std::printf("  %s face %d %s: %s\n", name.c_str(), face,
-                                            drag.outcome.c_str(), reason.c_str());
+                                std::printf(
+                                    "  %s face %d %s: %s%s\n", name.c_str(), face,
+                                    drag.outcome.c_str(), reason.c_str(),
+                                    stopped ? (" (at face " + std::to_string(stopped) + ")").c_str()
+                                            : "");
                         }
                         if (printSteps) {
                             std::printf("  %s %s face %d %s: first %.2f ms, later", name.c_str(),
@@ -187,8 +215,8 @@ void ImportedPartDrags(benchmark::State& state)
                                             drag.valid ? "" : " (invalid)");
                             std::printf("\n");
                         }
-                        Add(tally[held], drag, reason, follows[face]);
-                        Add(total[held], drag, reason, follows[face]);
+                        Add(tally[held], drag, reason, follows[face], moves[face]);
+                        Add(total[held], drag, reason, follows[face], moves[face]);
                     }
                     std::printf("%s (%zu faces, %zu planar dragged) %s%s%s:%s\n", name.c_str(),
                                 part.faces.size(), planes.size(), held ? "held " : "free",

@@ -306,7 +306,13 @@ int ApplyResult(const Apply& apply, const engine::Result& result, HXR_ENTITY_tra
         pieces->clear();
     if (!result.ok) {
         const int code = result.error != 0 ? result.error : HXR_ERROR_algorithm_failed;
-        DebugReportFailure(code, result.detail);
+        int face = 0;
+        if (!result.stoppedAt.IsNull() && DebugReportRunning()) {
+            TagFinder finder;
+            finder.Add(apply.body);
+            face = finder.Find(result.stoppedAt);
+        }
+        DebugReportFailure(code, result.detail, face);
         return code;
     }
     // A call that ran past its limit ends as stopped even where a fall-back after the stopped

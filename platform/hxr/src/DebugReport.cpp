@@ -65,11 +65,12 @@ void DebugReportCall(const char* name, const std::string& arguments)
     std::fflush(s_report.get());
 }
 
-void DebugReportFailure(int code, const std::string& reason)
+void DebugReportFailure(int code, const std::string& reason, int face)
 {
     if (!s_report)
         return;
-    std::fprintf(s_report.get(), "  <Failure code=\"%d\" reason=\"%s\"/>\n", code,
+    const std::string at = face != 0 ? " face=\"" + std::to_string(face) + "\"" : "";
+    std::fprintf(s_report.get(), "  <Failure code=\"%d\"%s reason=\"%s\"/>\n", code, at.c_str(),
                  Escaped(reason).c_str());
     std::fflush(s_report.get());
 }

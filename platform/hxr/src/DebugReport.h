@@ -12,9 +12,9 @@ bool DebugReportRunning();
 // Appends one call record (name and a line of argument text) to the running report;
 // nothing when no report runs.
 void DebugReportCall(const char* name, const std::string& arguments);
-// Appends the failure of the call last recorded: its add-on error code and why; nothing when
-// no report runs.
-void DebugReportFailure(int code, const std::string& reason);
+// Appends the failure of the call last recorded: its add-on error code and why, and the tag of
+// the face that stopped it when one did (0: none); nothing when no report runs.
+void DebugReportFailure(int code, const std::string& reason, int face = 0);
 // Appends why the running call left a way of doing its work for another (a local path given up
 // for the whole-body one); nothing when no report runs.
 void DebugReportNote(const std::string& reason);

@@ -8,13 +8,16 @@
 
 #include <BRepAdaptor_Surface.hxx>
 #include <BRepAlgoAPI_Defeaturing.hxx>
+#include <BRepAlgo_Image.hxx>
 #include <BRepCheck_Analyzer.hxx>
 #include <BRepFilletAPI_MakeFillet.hxx>
 #include <BRepGProp.hxx>
 #include <BRepLProp_SLProps.hxx>
 #include <BRepOffset_MakeOffset.hxx>
 #include <BRepTools.hxx>
+#include <BRep_Tool.hxx>
 #include <GProp_GProps.hxx>
+#include <GeomAPI_ProjectPointOnSurf.hxx>
 #include <Message_ProgressIndicator.hxx>
 #include <Standard_Failure.hxx>
 #include <TopExp.hxx>
@@ -360,6 +363,31 @@ LibraryOutcome OffsetFace(int body, int face, double distance)
         if (outcome.made) {
             outcome.volume = engine::VolumeOf(offset.Shape());
             outcome.valid = outcome.volume > 0.0 && BRepCheck_Analyzer(offset.Shape()).IsValid();
+            // A face is moved where the middle of it lies off its image's surface by a share of
+            // the distance (a face the offset left lies on its own surface still), and lost where
+            // no image of it is a face of the shape made.
+            const BRepAlgo_Image& images = offset.OffsetFacesFromShapes();
+            TopTools_IndexedMapOfShape made;
+            TopExp::MapShapes(offset.Shape(), TopAbs_FACE, made);
+            outcome.movedFaces = 0;
+            for (TopExp_Explorer it(shape, TopAbs_FACE); it.More(); it.Next()) {
+                const TopoDS_Face& each = TopoDS::Face(it.Current());
+                TopoDS_Face image;
+                for (TopTools_ListOfShape::Iterator i(images.Image(each)); i.More(); i.Next())
+                    if (image.IsNull() && made.Contains(i.Value()))
+                        image = TopoDS::Face(i.Value());
+                if (image.IsNull()) {
+                    ++outcome.movedFaces;
+                    continue;
+                }
+                double u1 = 0.0, u2 = 0.0, v1 = 0.0, v2 = 0.0;
+                BRepTools::UVBounds(each, u1, u2, v1, v2);
+                const gp_Pnt middle =
+                    BRep_Tool::Surface(each)->Value(0.5 * (u1 + u2), 0.5 * (v1 + v2));
+                GeomAPI_ProjectPointOnSurf onImage(middle, BRep_Tool::Surface(image));
+                if (onImage.NbPoints() == 0 || onImage.LowerDistance() > 1e-3 * std::abs(distance))
+                    ++outcome.movedFaces;
+            }
         }
     } catch (const Standard_Failure&) {
         outcome.seconds = ThreadSeconds() - start;

@@ -19,6 +19,10 @@ struct LibraryOutcome {
     double volume = 0.0;   // of the shape made
     double seconds = 0.0;  // processor time of the algorithm alone
     std::shared_ptr<const MadeShape> shape;  // the shape made, for measuring it again
+    // Of an offset of one face: how many faces of the body it put off their surfaces (the face
+    // itself and those it carried: it offsets every face that meets one it offsets smoothly) or
+    // lost; -1 where not told.
+    int movedFaces = -1;
 };
 
 // The body's blends as the add-on recognises them (a cylinder or torus tangent to exactly two

@@ -2,6 +2,7 @@
 // refusals by the reason the add-on gave.
 #pragma once
 
+#include <cstdlib>
 #include <fstream>
 #include <string>
 
@@ -18,6 +19,22 @@ inline std::string ReportedReason(const std::string& file)
             reason = line.substr(at + 8, line.rfind('"') - at - 8);
     }
     return reason;
+}
+
+// The tag of the face the report names as having stopped the last call that failed, or 0 when
+// it names none.
+inline int ReportedFace(const std::string& file)
+{
+    std::ifstream in(file);
+    std::string line;
+    int face = 0;
+    while (std::getline(in, line)) {
+        if (line.find("<Failure") == std::string::npos)
+            continue;
+        const size_t at = line.find(" face=\"");
+        face = at == std::string::npos ? 0 : std::atoi(line.c_str() + at + 7);
+    }
+    return face;
 }
 
 }  // namespace hxr::testing

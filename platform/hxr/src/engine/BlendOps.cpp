@@ -110,6 +110,33 @@ struct SpreadEdge {
     double cap = 0.0;    // the blend is kept up to this distance along the edge from `start`
 };
 
+// What a face lies on, as a refusal names it.
+std::string KindOfFace(const TopoDS_Face& face)
+{
+    switch (BRepAdaptor_Surface(face, false).GetType()) {
+        case GeomAbs_Plane:
+            return "a plane";
+        case GeomAbs_Cylinder:
+            return "a cylinder";
+        case GeomAbs_Cone:
+            return "a cone";
+        case GeomAbs_Sphere:
+            return "a sphere";
+        case GeomAbs_Torus:
+            return "a torus";
+        case GeomAbs_BezierSurface:
+        case GeomAbs_BSplineSurface:
+            return "a spline face";
+        case GeomAbs_SurfaceOfRevolution:
+        case GeomAbs_SurfaceOfExtrusion:
+            return "a swept face";
+        case GeomAbs_OffsetSurface:
+            return "an offset face";
+        default:
+            return "a face";
+    }
+}
+
 // The outward normal of a planar face.
 bool PlaneNormal(const TopoDS_Face& face, gp_Dir& normal)
 {
@@ -228,6 +255,7 @@ bool IdentifyBlend(const TopoDS_Shape& body, const TopoDS_Shape& face,
                    std::string& detail, const std::vector<TopoDS_Shape>* madeFirst)
 {
     detail = "the face is no blend";
+    info.runsInto.Nullify();
     if (face.IsNull() || face.ShapeType() != TopAbs_FACE)
         return false;
     info.face = TopoDS::Face(face);
@@ -261,7 +289,9 @@ bool IdentifyBlend(const TopoDS_Shape& body, const TopoDS_Shape& face,
             // Made again, the blend would run on into a face it meets smoothly across its end,
             // which stays: the library's blending spreads along such edges.
             if (!along) {
-                detail = "the blend runs on smoothly into a face that is not made again";
+                info.runsInto = other;
+                detail = "the blend runs on smoothly into " + KindOfFace(other) +
+                         " that is not made again";
                 return false;
             }
             supports.push_back(other);

@@ -20,6 +20,9 @@ struct BlendInfo {
     // For a support that is itself a blend made again first: which of the blends made before
     // (an index into their faces) stands for it; -1 for a face of the body.
     int onEarlier[2] = {-1, -1};
+    // When it is refused as one: the face it runs on into smoothly across its end, which is not
+    // made again with it (null for any other refusal).
+    TopoDS_Face runsInto;
 };
 
 // Recognises a blend: a cylindrical or toroidal face tangent, along the edges that run along it

@@ -95,6 +95,9 @@ struct Result {
         double thickness = 0.0;
     };
     std::vector<ShellPartner> shellPartners;
+    // On a refusal, the face of the input that stopped the change, when one face did: the report
+    // names it, so that a refusal on a part of many faces can be found on it.
+    TopoDS_Shape stoppedAt;
 
     static Result Failure(int error, std::string detail);
 };

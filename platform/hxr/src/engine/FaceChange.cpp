@@ -931,6 +931,7 @@ struct CarriedBlends {
                   const Result& why)
         : body(body), refusal(Result::Failure(why.error, why.detail))
     {
+        refusal.stoppedAt = why.stoppedAt;
         for (const FaceChange& change : changes)
             if (change.kind == Kind::FaceChangeReblend)
                 blends.push_back(change.face);
@@ -961,6 +962,8 @@ struct CarriedBlends {
 // that run on from them smoothly is no drag of the face, and it would take the time of a change
 // of the whole body.
 constexpr size_t kMostCarried = 32;
+constexpr const char* kCarriesTooMany =
+    "they would take more faces with them than a change of one face moves";
 
 // A motion that moves a planar face along its own normal alone puts it where an offset by the
 // distance moved outwards does; `distance` gets that distance.
@@ -1117,7 +1120,9 @@ Result ChangeFaces(const TopoDS_Shape& body, const std::vector<FaceChange>& aske
             BlendInfo info;
             if (!IdentifyBlend(beside, change.face, removed, info, why) &&
                 !IdentifyBlend(beside, change.face, removed, info, why, &blendFaces)) {
-                return Result::Failure(ErrorNotABlend, why);
+                Result refused = Result::Failure(ErrorNotABlend, why);
+                refused.stoppedAt = info.runsInto.IsNull() ? change.face : info.runsInto;
+                return refused;
             }
             blends.push_back(info);
             radii.push_back(change.radius);
@@ -1221,6 +1226,9 @@ Result ChangeFaces(const TopoDS_Shape& body, const std::vector<FaceChange>& aske
     // its radius. The first refusal stands when that fails too, or when the call has no time
     // left.
     if (!result.ok && result.error != ErrorBadArgument && !PastLimit()) {
+        // Why carrying them failed too, for the refusal: the last way tried that got as far as
+        // changing faces, else that each would carry too many.
+        std::string carrying;
         // First each moved face carries the faces it meets smoothly by its motion, then, should
         // that fail, each face moved along its normal is offset instead and carries them by the
         // offset. Should both fail, the other side of a wall offset from a moved face is moved
@@ -1239,12 +1247,18 @@ Result ChangeFaces(const TopoDS_Shape& body, const std::vector<FaceChange>& aske
                 ok.ok = ok.ok && changes.size() <= named + kMostCarried;
                 return ok;
             });
-            if (!made.ok || PastLimit())
+            if (!made.ok || PastLimit()) {
+                if (!made.ok && !carried.empty() && carrying.empty())
+                    carrying = kCarriesTooMany;
                 continue;
+            }
             const Result again = GuardOperation([&] { return attempt(true); });
             if (again.ok)
                 return again;
+            carrying = again.detail;
         }
+        if (!carrying.empty())
+            result.detail += "; carried with the face instead, " + carrying;
     }
     return result;
 }

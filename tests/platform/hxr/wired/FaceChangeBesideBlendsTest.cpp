@@ -136,6 +136,63 @@ TEST_F(FaceChangeBesideBlendsTest, FaceMovesAndItsBlendsAreMadeAgain)
     std::remove(report.c_str());
 }
 
+// A move refused because a blend named for making again runs on smoothly, across its end, into a
+// free-form face that stays names that face in the report: its tag, and what it lies on; then why
+// carrying the blends with the face instead failed too. On a part of many faces the face is what
+// finds the refusal's place.
+TEST_F(FaceChangeBesideBlendsTest, ARefusalNamesTheFaceThatStoppedIt)
+{
+    int body = 0;
+    for (const auto& sample : brennik::testing::SampleParts())
+        if (brennik::testing::SamplePartName(sample) == "Motor_c_2")
+            body = brennik::testing::LoadSamplePart(sample);
+    ASSERT_NE(body, 0);
+    const double step = 1e-2 * hxr::engine::SmallestExtent(brennik::store::ShapeOf(body));
+    const std::string report = "/tmp/qel-stopped-at-" + std::to_string(getpid()) + ".xml";
+    const std::vector<int> all = Faces(body);
+    int refused = 0;
+    for (int face : all) {
+        const TopoDS_Face shape = TopoDS::Face(brennik::store::ShapeOf(face));
+        const std::vector<int> blends = DependentBlends(face);
+        if (BRepAdaptor_Surface(shape).GetType() != GeomAbs_Plane || blends.empty())
+            continue;
+        SCOPED_TRACE("face " + std::to_string(face));
+        const HXR_DEBUG_report_start_o_s start{1, true};
+        HXR_DEBUG_report_start(report.c_str(), &start);
+        const int code = MoveBesideBlends(face, blends, step);
+        const HXR_DEBUG_report_stop_o_s stop{1};
+        HXR_DEBUG_report_stop(&stop);
+        if (code == HXR_ERROR_none)
+            continue;
+        ++refused;
+        EXPECT_EQ(code, HXR_ERROR_not_a_blend);
+        // Why the blends could not be made again, then why they could not be carried instead.
+        const std::string reason = hxr::testing::ReportedReason(report);
+        EXPECT_EQ(reason.rfind("the blend runs on smoothly into a spline face that is not made "
+                               "again; carried with the face instead, ",
+                               0),
+                  0u)
+            << reason;
+        // The face named is one of the body's, none of those the move named, a spline face
+        // that meets one of the blends along an edge.
+        const int stopped = hxr::testing::ReportedFace(report);
+        ASSERT_NE(std::find(all.begin(), all.end(), stopped), all.end()) << stopped;
+        EXPECT_NE(stopped, face);
+        EXPECT_EQ(std::find(blends.begin(), blends.end(), stopped), blends.end());
+        const TopoDS_Shape runsInto = brennik::store::ShapeOf(stopped);
+        EXPECT_EQ(BRepAdaptor_Surface(TopoDS::Face(runsInto)).GetType(), GeomAbs_BSplineSurface);
+        bool meets = false;
+        for (int blend : blends) {
+            for (TopExp_Explorer e(brennik::store::ShapeOf(blend), TopAbs_EDGE); e.More(); e.Next())
+                for (TopExp_Explorer o(runsInto, TopAbs_EDGE); o.More() && !meets; o.Next())
+                    meets = o.Current().IsSame(e.Current());
+        }
+        EXPECT_TRUE(meets);
+    }
+    EXPECT_GT(refused, 0);
+    std::remove(report.c_str());
+}
+
 // A drag's steps move the face from the body it started from again and again, removing the same
 // blends each time, which the add-on does once and keeps: each step comes out as the first did
 // from that body, and a step of another length moves the face by that length, whatever the kept

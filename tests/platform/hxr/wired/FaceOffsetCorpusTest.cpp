@@ -3,6 +3,7 @@
 // the library makes a valid solid the add-on follows it; any other offset is refused with an
 // add-on error and its reason, and nothing escapes as a fault.
 #include "WiredTestBase.h"
+#include "tests/platform/hxr/LibraryReference.h"
 #include "tests/platform/hxr/wired/DependentBlends.h"
 #include "tests/platform/hxr/wired/FaceOffsetCorpus.h"
 
@@ -95,6 +96,34 @@ TEST_F(FaceOffsetCorpusTest, OffsetCarriesTheFacesThatMeetItSmoothly)
         EXPECT_GT(library, 0);
         EXPECT_EQ(both, library);
     }
+}
+
+// The library's offset of one face carries every face that meets it smoothly, and every face
+// those meet smoothly in turn, as the corpus benchmark reports beside each refusal: on a block
+// each face moves alone; beside a blend the blend and the face beyond it move with it (one
+// offset for faces that meet smoothly), and the others stay on their surfaces.
+TEST_F(FaceOffsetCorpusTest, TheLibraryOffsetTellsTheFacesItMoves)
+{
+    const int block = brennik::build::Block();
+    for (int face : Faces(block)) {
+        const hxr::reference::LibraryOutcome outcome = hxr::reference::OffsetFace(block, face, 0.5);
+        ASSERT_TRUE(outcome.valid);
+        EXPECT_EQ(outcome.movedFaces, 1) << "face " << face;
+    }
+    const int blended = brennik::build::BlockWithBlend(2.0);
+    int beside = 0;
+    for (int face : Faces(blended)) {
+        if (BRepAdaptor_Surface(TopoDS::Face(brennik::store::ShapeOf(face))).GetType() !=
+            GeomAbs_Plane)
+            continue;
+        const hxr::reference::LibraryOutcome outcome =
+            hxr::reference::OffsetFace(blended, face, 0.5);
+        ASSERT_TRUE(outcome.valid) << "face " << face;
+        const bool besideBlend = !hxr::testing::DependentBlends(face).empty();
+        beside += besideBlend;
+        EXPECT_EQ(outcome.movedFaces, besideBlend ? 3 : 1) << "face " << face;
+    }
+    EXPECT_EQ(beside, 2);
 }
 
 // Offsets the library makes on parts designed elsewhere, each once refused for a cause of its own,
