@@ -161,7 +161,8 @@ void ImportedPartDrags(benchmark::State& state)
                 std::vector<int> planes = part.PlanarFaces(faces);
                 if (oneFace) {
                     const int wanted = std::atoi(oneFace);
-                    const bool holds = std::find(planes.begin(), planes.end(), wanted) != planes.end();
+                    const bool holds =
+                        std::find(planes.begin(), planes.end(), wanted) != planes.end();
                     planes.assign(holds ? 1 : 0, wanted);
                 }
                 // The library's offsets of each face, on the part as it came in.

@@ -563,31 +563,31 @@ FaceJudge SurfaceChangeJudge(const std::vector<Replacement>& replaced,
     }
     // Of a face rebuilt in part, only the wires made anew can hold a replaced edge.
     auto parts = std::make_shared<RebuiltWires>(rebuiltWires);
-    return [requested, moved, sourceOf, parts](const TopoDS_Face& source,
-                                               const TopoDS_Face& product) {
-        if (moved->Contains(source))
-            return false;
-        if (requested->Contains(source)) {
-            const Handle(Geom_Plane) before =
-                Handle(Geom_Plane)::DownCast(BRep_Tool::Surface(source));
-            const Handle(Geom_Plane) after =
-                Handle(Geom_Plane)::DownCast(BRep_Tool::Surface(product));
-            if (!before.IsNull() && !after.IsNull()) {
-                const gp_Pln a = before->Pln(), b = after->Pln();
-                if (!a.Axis().IsParallel(b.Axis(), 1e-12) || a.Distance(b.Location()) > 1e-9)
+    return
+        [requested, moved, sourceOf, parts](const TopoDS_Face& source, const TopoDS_Face& product) {
+            if (moved->Contains(source))
+                return false;
+            if (requested->Contains(source)) {
+                const Handle(Geom_Plane) before =
+                    Handle(Geom_Plane)::DownCast(BRep_Tool::Surface(source));
+                const Handle(Geom_Plane) after =
+                    Handle(Geom_Plane)::DownCast(BRep_Tool::Surface(product));
+                if (!before.IsNull() && !after.IsNull()) {
+                    const gp_Pln a = before->Pln(), b = after->Pln();
+                    if (!a.Axis().IsParallel(b.Axis(), 1e-12) || a.Distance(b.Location()) > 1e-9)
+                        return false;
+                }
+                return IsSameGeometry(source, product);
+            }
+            const TopoDS_Shape* part = parts->Seek(product);
+            for (TopExp_Explorer it(part != nullptr ? *part : TopoDS_Shape(product), TopAbs_EDGE);
+                 it.More(); it.Next()) {
+                const TopoDS_Shape* edge = sourceOf->Seek(it.Current());
+                if (edge != nullptr && !IsSameGeometry(*edge, it.Current()))
                     return false;
             }
-            return IsSameGeometry(source, product);
-        }
-        const TopoDS_Shape* part = parts->Seek(product);
-        for (TopExp_Explorer it(part != nullptr ? *part : TopoDS_Shape(product), TopAbs_EDGE);
-             it.More(); it.Next()) {
-            const TopoDS_Shape* edge = sourceOf->Seek(it.Current());
-            if (edge != nullptr && !IsSameGeometry(*edge, it.Current()))
-                return false;
-        }
-        return true;
-    };
+            return true;
+        };
 }
 
 // A face changed as asked lies on the surface asked for: its vertices do, and a planar face's

@@ -298,10 +298,10 @@ std::vector<gp_Pnt> CrossingsNear(const Handle(Geom_Curve) & curve,
         }
         if (to <= from || 2 * (to - from) > kSamples)
             break;
-        const std::vector<gp_Pnt> near = Intersections(
-            new Geom_TrimmedCurve(curve, first + (last - first) * from / kSamples,
-                                  first + (last - first) * to / kSamples),
-            surface);
+        const std::vector<gp_Pnt> near =
+            Intersections(new Geom_TrimmedCurve(curve, first + (last - first) * from / kSamples,
+                                                first + (last - first) * to / kSamples),
+                          surface);
         for (const gp_Pnt& point : near)
             if (point.Distance(old) <= reach)
                 return near;
