@@ -522,22 +522,50 @@ void MeasureChange(const std::vector<TopoDS_Shape>& gained, const FaceSides& los
     AddChange(gained, lost, apex, change, size);
 }
 
-// The last solid whose volume a check measured, or found from one it measured by the faces
-// changed since, kept for the next check: each later step of a drag starts again from the same
+// The solids whose volumes a check last measured, or found from a measured one by the faces
+// changed since, kept for the next checks: each later step of a drag starts again from the same
 // body, so its result differs from the body in every face the first step's removal of blends
 // rebuilt (often most of them), yet from the last step's result only in the faces the step
-// moves and the blends made again beside them. The shape held keeps its faces alive, so no
-// later face can be taken for one of them.
+// moves and the blends made again beside them; and a change made on a body known here (the
+// result of an earlier change, or a body an undo brought back) needs only its own faces
+// measured. The shapes held keep their faces alive, so no later face can be taken for one of
+// them.
 struct MeasuredSolid {
     TopoDS_Shape solid;
     double volume = 0.0;
 };
 
+// The most recent first; a few, so that what they keep alive stays small.
+constexpr size_t kKnownSolids = 4;
+
 // Per thread, as the calls are.
-MeasuredSolid& LastMeasured()
+std::vector<MeasuredSolid>& KnownSolids()
 {
-    thread_local MeasuredSolid t_last;
-    return t_last;
+    thread_local std::vector<MeasuredSolid> t_known;
+    return t_known;
+}
+
+void Remember(const TopoDS_Shape& solid, double volume)
+{
+    std::vector<MeasuredSolid>& known = KnownSolids();
+    known.erase(std::remove_if(known.begin(), known.end(),
+                               [&](const MeasuredSolid& k) { return k.solid.IsEqual(solid); }),
+                known.end());
+    known.insert(known.begin(), MeasuredSolid{solid, volume});
+    if (known.size() > kKnownSolids)
+        known.resize(kKnownSolids);
+}
+
+// The positive volume known for the solid as it is placed and turned; false when none is.
+bool KnownVolume(const TopoDS_Shape& solid, double& volume)
+{
+    for (const MeasuredSolid& k : KnownSolids()) {
+        if (k.solid.IsEqual(solid) && k.volume > 0.0) {
+            volume = k.volume;
+            return true;
+        }
+    }
+    return false;
 }
 
 // A volume found from a known one by a measured change is taken as positive only while it stays
@@ -547,10 +575,17 @@ MeasuredSolid& LastMeasured()
 constexpr double kKnownVolumeShare = 1e-2;
 constexpr double kChangeRounding = 1e-4;
 
+// Whether a volume found as `known` changed by `change` (measured over faces of shares summing
+// to `size`) is surely positive.
+bool ClearlyPositive(double known, double change, double size)
+{
+    return known + change > kKnownVolumeShare * known + kChangeRounding * size;
+}
+
 int MeasureWhole(const TopoDS_Shape& solid, std::string& detail)
 {
     const double volume = VolumeOf(solid);
-    LastMeasured() = {solid, volume};
+    Remember(solid, volume);
     return CheckVolume(volume, detail);
 }
 
@@ -559,8 +594,10 @@ int MeasureWhole(const TopoDS_Shape& solid, std::string& detail)
 // without it.
 bool PositiveByLastMeasured(const TopoDS_Shape& after, int limit)
 {
-    MeasuredSolid& last = LastMeasured();
-    if (last.solid.IsNull() || !(last.volume > 0.0))
+    if (KnownSolids().empty())
+        return false;
+    const MeasuredSolid last = KnownSolids().front();
+    if (!(last.volume > 0.0))
         return false;
     FaceSides lost;
     std::vector<TopoDS_Shape> gained;
@@ -571,10 +608,9 @@ bool PositiveByLastMeasured(const TopoDS_Shape& after, int limit)
     double change = 0.0, size = 0.0;
     if (!gained.empty() || !lost.IsEmpty())
         MeasureChange(gained, lost, change, size);
-    const double volume = last.volume + change;
-    if (volume <= kKnownVolumeShare * last.volume + kChangeRounding * size)
+    if (!ClearlyPositive(last.volume, change, size))
         return false;
-    last = {after, volume};
+    Remember(after, last.volume + change);
     return true;
 }
 
@@ -609,6 +645,12 @@ int CheckSolidsAgainst(const TopoDS_Shape& input, const TopoDS_Shape& result, st
         return MeasureWhole(after, detail);
     double change = 0.0, size = 0.0;
     MeasureChange(gained, sides, change, size);
+    // An input of known volume gives the result's by the change alone, whichever way it goes.
+    double known = 0.0;
+    if (KnownVolume(before, known) && ClearlyPositive(known, change, size)) {
+        Remember(after, known + change);
+        return ErrorNone;
+    }
     // The input's volume is positive, so a change that takes nothing away (but for what the
     // integration rounds) leaves it so; one that takes material away may have taken it all.
     if (change >= -kShareRounding * size)

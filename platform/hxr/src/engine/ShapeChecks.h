@@ -60,7 +60,8 @@ int CheckSolids(const TopoDS_Shape& shape, std::string& detail);
 // solid, the volume is not measured over the whole result but found as the input's changed by
 // the faces the result does not share with it (same face, same place, same side out). The faces
 // both have add the same to both volumes, so that change is exact; one that adds material leaves
-// the volume positive, and one that takes material away is measured in full.
+// the volume positive, and one that takes material away is measured in full unless the input's
+// volume is known from an earlier check (measured, or found so from one measured).
 int CheckSolidsAgainst(const TopoDS_Shape& input, const TopoDS_Shape& result, std::string& detail);
 
 // The common end of an operation: records the history from `input` to `output` (the faces
