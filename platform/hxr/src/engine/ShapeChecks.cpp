@@ -18,6 +18,11 @@
 #include <BRep_Builder.hxx>
 #include <BRep_Tool.hxx>
 #include <Bnd_Box.hxx>
+#include <Geom2d_Circle.hxx>
+#include <Geom2d_Line.hxx>
+#include <Geom2d_TrimmedCurve.hxx>
+#include <Geom_CylindricalSurface.hxx>
+#include <Geom_Plane.hxx>
 #include <ElCLib.hxx>
 #include <ElSLib.hxx>
 #include <GProp_GProps.hxx>
@@ -473,6 +478,79 @@ void AddChange(const std::vector<TopoDS_Shape>& gained, const FaceSides& lost, c
             AddShare(it.Key(), apex, -1.0, change, size);
 }
 
+// What a face on a plane or a cylinder adds to its solid's volume from `apex`, in closed form
+// where every boundary of its parameter domain is a line (or, on a plane, a circle): the cone
+// volume (1/3) of the integral of (p - apex) . n over the face is an integral over the domain of
+// a function of u alone, and Green's theorem turns it into one along the boundary that such
+// curves give exactly. False for any other face, to be integrated as the library does.
+bool ClosedFormShare(const TopoDS_Face& face, const gp_Pnt& apex, double& share)
+{
+    TopLoc_Location place;
+    const Handle(Geom_Surface) surface = BRep_Tool::Surface(face, place);
+    const gp_Trsf& trsf = place.Transformation();
+    if (surface.IsNull() || trsf.IsNegative() || std::fabs(trsf.ScaleFactor() - 1.0) > 1e-12)
+        return false;
+    const gp_XYZ a = apex.Transformed(trsf.Inverted()).XYZ();
+    const Handle(Geom_Plane) plane = Handle(Geom_Plane)::DownCast(surface);
+    const Handle(Geom_CylindricalSurface) cylinder =
+        Handle(Geom_CylindricalSurface)::DownCast(surface);
+    if (plane.IsNull() && cylinder.IsNull())
+        return false;
+    const gp_Ax3 frame = plane.IsNull() ? cylinder->Position() : plane->Position();
+    const gp_XYZ x = frame.XDirection().XYZ(), y = frame.YDirection().XYZ();
+    const gp_XYZ z = frame.Direction().XYZ(), d = frame.Location().XYZ() - a;
+    // On a plane the integrand is the constant d . (x ^ y). On a cylinder of radius r,
+    // Pu ^ Pv = r (cos u A + sin u B), and the integrand is f(u) = r (alpha cos u + beta sin u +
+    // r sigma); its integral F in u goes round the boundary against dv.
+    const double r = plane.IsNull() ? cylinder->Radius() : 0.0;
+    const gp_XYZ A = y.Crossed(z), B = z.Crossed(x);
+    const double h = d.Dot(x.Crossed(y)), alpha = d.Dot(A), beta = d.Dot(B), sigma = x.Dot(A);
+    const auto F = [&](double u) {
+        return r * (alpha * std::sin(u) - beta * std::cos(u) + r * sigma * u);
+    };
+    const auto integralOfF = [&](double u) {
+        return r * (-alpha * std::cos(u) - beta * std::sin(u) + 0.5 * r * sigma * u * u);
+    };
+    double sum = 0.0;  // of u dv - v du on a plane, of F(u) dv on a cylinder
+    const TopoDS_Face forward = TopoDS::Face(face.Oriented(TopAbs_FORWARD));
+    for (TopExp_Explorer it(forward, TopAbs_EDGE); it.More(); it.Next()) {
+        const TopoDS_Edge& edge = TopoDS::Edge(it.Current());
+        if (edge.Orientation() != TopAbs_FORWARD && edge.Orientation() != TopAbs_REVERSED)
+            return false;
+        double first = 0.0, last = 0.0;
+        Handle(Geom2d_Curve) curve = BRep_Tool::CurveOnSurface(edge, forward, first, last);
+        if (curve.IsNull())
+            return false;
+        while (curve->IsKind(STANDARD_TYPE(Geom2d_TrimmedCurve)))
+            curve = Handle(Geom2d_TrimmedCurve)::DownCast(curve)->BasisCurve();
+        const double sign = edge.Orientation() == TopAbs_REVERSED ? -1.0 : 1.0;
+        const gp_Pnt2d p0 = curve->Value(first), p1 = curve->Value(last);
+        if (curve->IsKind(STANDARD_TYPE(Geom2d_Line))) {
+            if (!plane.IsNull()) {
+                sum += sign * (p0.XY() ^ p1.XY());
+                continue;
+            }
+            const double du = p1.X() - p0.X(), dv = p1.Y() - p0.Y();
+            // A nearly upright line is taken at its middle u, where dividing by du would round.
+            if (std::fabs(du) <= 1e-6)
+                sum += sign * F(0.5 * (p0.X() + p1.X())) * dv;
+            else
+                sum += sign * dv / du * (integralOfF(p1.X()) - integralOfF(p0.X()));
+        } else if (!plane.IsNull() && curve->IsKind(STANDARD_TYPE(Geom2d_Circle))) {
+            const gp_Circ2d circle = Handle(Geom2d_Circle)::DownCast(curve)->Circ2d();
+            const gp_XY c = circle.Location().XY();
+            const double turn = circle.IsDirect() ? 1.0 : -1.0;
+            sum += sign * ((c ^ (p1.XY() - p0.XY())) +
+                           circle.Radius() * circle.Radius() * turn * (last - first));
+        } else {
+            return false;
+        }
+    }
+    const double forwardShare = plane.IsNull() ? sum / 3.0 : h * 0.5 * sum / 3.0;
+    share = face.Orientation() == TopAbs_REVERSED ? -forwardShare : forwardShare;
+    return true;
+}
+
 }  // namespace
 
 int CheckSolids(const TopoDS_Shape& shape, std::string& detail)
@@ -484,6 +562,21 @@ int CheckSolids(const TopoDS_Shape& shape, std::string& detail)
             return error;
     }
     return ErrorNone;
+}
+
+double VolumeByFaces(const TopoDS_Shape& solid)
+{
+    const TopExp_Explorer vertex(solid, TopAbs_VERTEX);
+    if (!vertex.More())
+        return VolumeOf(solid);
+    const gp_Pnt apex = BRep_Tool::Pnt(TopoDS::Vertex(vertex.Current()));
+    double volume = 0.0;
+    for (TopExp_Explorer it(solid, TopAbs_FACE); it.More(); it.Next()) {
+        const TopoDS_Face& face = TopoDS::Face(it.Current());
+        double share = 0.0;
+        volume += ClosedFormShare(face, apex, share) ? share : VolumeShare(face, apex);
+    }
+    return volume;
 }
 
 namespace {
@@ -584,7 +677,7 @@ bool ClearlyPositive(double known, double change, double size)
 
 int MeasureWhole(const TopoDS_Shape& solid, std::string& detail)
 {
-    const double volume = VolumeOf(solid);
+    const double volume = VolumeByFaces(solid);
     Remember(solid, volume);
     return CheckVolume(volume, detail);
 }

@@ -357,6 +357,31 @@ double LocalChange(const TopoDS_Shape& input, const TopoDS_Shape& result, const 
     return apart(result, input) - apart(input, result);
 }
 
+// The volume summed in closed form where a face allows it is the library's integral: on solids
+// of planes and cylinders (holes, a box, a cylinder with its seam), with blends (which it
+// integrates), placed and turned.
+TEST(VolumeByFaces, IsTheLibrarysVolume)
+{
+    gp_Trsf turn;
+    turn.SetRotation(gp_Ax1(gp_Pnt(1, 2, 3), gp_Dir(1, 1, 0)), 0.7);
+    turn.SetTranslationPart(gp_Vec(5, -4, 2));
+    const TopoDS_Shape plate = HolePlate(3, 30, 2, 2.0);
+    const TopoDS_Shape solids[] = {
+        Box(3, 4, 5),
+        plate,
+        plate.Moved(TopLoc_Location(turn)),
+        BRepPrimAPI_MakeCylinder(gp_Ax2(gp_Pnt(1, 1, 1), gp_Dir(0, 1, 1)), 2.5, 7.0).Shape(),
+        BlendedBlock(2.0),
+        TwoBlendBlock(1.0, 2.0),
+        ChangeFaces(plate, {Offset(CurvedFaces(plate).front(), -0.5)}).shape,
+    };
+    for (const TopoDS_Shape& solid : solids) {
+        const double library = VolumeOf(solid);
+        // The library's own sums over a blended corner differ from apex to apex by some 1e-9.
+        EXPECT_NEAR(VolumeByFaces(solid), library, 1e-8 * library) << &solid - solids;
+    }
+}
+
 // Has a check measure `solid` whole (against itself turned inside out, every face changed), then
 // a box, so that the solid's volume is known but it is not the last solid measured.
 void KnowButNotLast(const TopoDS_Shape& solid)
