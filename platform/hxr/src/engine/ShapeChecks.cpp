@@ -18,6 +18,11 @@
 #include <BRep_Builder.hxx>
 #include <BRep_Tool.hxx>
 #include <Bnd_Box.hxx>
+#include <Geom2d_Circle.hxx>
+#include <Geom2d_Line.hxx>
+#include <Geom2d_TrimmedCurve.hxx>
+#include <Geom_CylindricalSurface.hxx>
+#include <Geom_Plane.hxx>
 #include <ElCLib.hxx>
 #include <ElSLib.hxx>
 #include <GProp_GProps.hxx>
@@ -473,6 +478,79 @@ void AddChange(const std::vector<TopoDS_Shape>& gained, const FaceSides& lost, c
             AddShare(it.Key(), apex, -1.0, change, size);
 }
 
+// What a face on a plane or a cylinder adds to its solid's volume from `apex`, in closed form
+// where every boundary of its parameter domain is a line (or, on a plane, a circle): the cone
+// volume (1/3) of the integral of (p - apex) . n over the face is an integral over the domain of
+// a function of u alone, and Green's theorem turns it into one along the boundary that such
+// curves give exactly. False for any other face, to be integrated as the library does.
+bool ClosedFormShare(const TopoDS_Face& face, const gp_Pnt& apex, double& share)
+{
+    TopLoc_Location place;
+    const Handle(Geom_Surface) surface = BRep_Tool::Surface(face, place);
+    const gp_Trsf& trsf = place.Transformation();
+    if (surface.IsNull() || trsf.IsNegative() || std::fabs(trsf.ScaleFactor() - 1.0) > 1e-12)
+        return false;
+    const gp_XYZ a = apex.Transformed(trsf.Inverted()).XYZ();
+    const Handle(Geom_Plane) plane = Handle(Geom_Plane)::DownCast(surface);
+    const Handle(Geom_CylindricalSurface) cylinder =
+        Handle(Geom_CylindricalSurface)::DownCast(surface);
+    if (plane.IsNull() && cylinder.IsNull())
+        return false;
+    const gp_Ax3 frame = plane.IsNull() ? cylinder->Position() : plane->Position();
+    const gp_XYZ x = frame.XDirection().XYZ(), y = frame.YDirection().XYZ();
+    const gp_XYZ z = frame.Direction().XYZ(), d = frame.Location().XYZ() - a;
+    // On a plane the integrand is the constant d . (x ^ y). On a cylinder of radius r,
+    // Pu ^ Pv = r (cos u A + sin u B), and the integrand is f(u) = r (alpha cos u + beta sin u +
+    // r sigma); its integral F in u goes round the boundary against dv.
+    const double r = plane.IsNull() ? cylinder->Radius() : 0.0;
+    const gp_XYZ A = y.Crossed(z), B = z.Crossed(x);
+    const double h = d.Dot(x.Crossed(y)), alpha = d.Dot(A), beta = d.Dot(B), sigma = x.Dot(A);
+    const auto F = [&](double u) {
+        return r * (alpha * std::sin(u) - beta * std::cos(u) + r * sigma * u);
+    };
+    const auto integralOfF = [&](double u) {
+        return r * (-alpha * std::cos(u) - beta * std::sin(u) + 0.5 * r * sigma * u * u);
+    };
+    double sum = 0.0;  // of u dv - v du on a plane, of F(u) dv on a cylinder
+    const TopoDS_Face forward = TopoDS::Face(face.Oriented(TopAbs_FORWARD));
+    for (TopExp_Explorer it(forward, TopAbs_EDGE); it.More(); it.Next()) {
+        const TopoDS_Edge& edge = TopoDS::Edge(it.Current());
+        if (edge.Orientation() != TopAbs_FORWARD && edge.Orientation() != TopAbs_REVERSED)
+            return false;
+        double first = 0.0, last = 0.0;
+        Handle(Geom2d_Curve) curve = BRep_Tool::CurveOnSurface(edge, forward, first, last);
+        if (curve.IsNull())
+            return false;
+        while (curve->IsKind(STANDARD_TYPE(Geom2d_TrimmedCurve)))
+            curve = Handle(Geom2d_TrimmedCurve)::DownCast(curve)->BasisCurve();
+        const double sign = edge.Orientation() == TopAbs_REVERSED ? -1.0 : 1.0;
+        const gp_Pnt2d p0 = curve->Value(first), p1 = curve->Value(last);
+        if (curve->IsKind(STANDARD_TYPE(Geom2d_Line))) {
+            if (!plane.IsNull()) {
+                sum += sign * (p0.XY() ^ p1.XY());
+                continue;
+            }
+            const double du = p1.X() - p0.X(), dv = p1.Y() - p0.Y();
+            // A nearly upright line is taken at its middle u, where dividing by du would round.
+            if (std::fabs(du) <= 1e-6)
+                sum += sign * F(0.5 * (p0.X() + p1.X())) * dv;
+            else
+                sum += sign * dv / du * (integralOfF(p1.X()) - integralOfF(p0.X()));
+        } else if (!plane.IsNull() && curve->IsKind(STANDARD_TYPE(Geom2d_Circle))) {
+            const gp_Circ2d circle = Handle(Geom2d_Circle)::DownCast(curve)->Circ2d();
+            const gp_XY c = circle.Location().XY();
+            const double turn = circle.IsDirect() ? 1.0 : -1.0;
+            sum += sign * ((c ^ (p1.XY() - p0.XY())) +
+                           circle.Radius() * circle.Radius() * turn * (last - first));
+        } else {
+            return false;
+        }
+    }
+    const double forwardShare = plane.IsNull() ? sum / 3.0 : h * 0.5 * sum / 3.0;
+    share = face.Orientation() == TopAbs_REVERSED ? -forwardShare : forwardShare;
+    return true;
+}
+
 }  // namespace
 
 int CheckSolids(const TopoDS_Shape& shape, std::string& detail)
@@ -484,6 +562,21 @@ int CheckSolids(const TopoDS_Shape& shape, std::string& detail)
             return error;
     }
     return ErrorNone;
+}
+
+double VolumeByFaces(const TopoDS_Shape& solid)
+{
+    const TopExp_Explorer vertex(solid, TopAbs_VERTEX);
+    if (!vertex.More())
+        return VolumeOf(solid);
+    const gp_Pnt apex = BRep_Tool::Pnt(TopoDS::Vertex(vertex.Current()));
+    double volume = 0.0;
+    for (TopExp_Explorer it(solid, TopAbs_FACE); it.More(); it.Next()) {
+        const TopoDS_Face& face = TopoDS::Face(it.Current());
+        double share = 0.0;
+        volume += ClosedFormShare(face, apex, share) ? share : VolumeShare(face, apex);
+    }
+    return volume;
 }
 
 namespace {
@@ -522,22 +615,50 @@ void MeasureChange(const std::vector<TopoDS_Shape>& gained, const FaceSides& los
     AddChange(gained, lost, apex, change, size);
 }
 
-// The last solid whose volume a check measured, or found from one it measured by the faces
-// changed since, kept for the next check: each later step of a drag starts again from the same
+// The solids whose volumes a check last measured, or found from a measured one by the faces
+// changed since, kept for the next checks: each later step of a drag starts again from the same
 // body, so its result differs from the body in every face the first step's removal of blends
 // rebuilt (often most of them), yet from the last step's result only in the faces the step
-// moves and the blends made again beside them. The shape held keeps its faces alive, so no
-// later face can be taken for one of them.
+// moves and the blends made again beside them; and a change made on a body known here (the
+// result of an earlier change, or a body an undo brought back) needs only its own faces
+// measured. The shapes held keep their faces alive, so no later face can be taken for one of
+// them.
 struct MeasuredSolid {
     TopoDS_Shape solid;
     double volume = 0.0;
 };
 
+// The most recent first; a few, so that what they keep alive stays small.
+constexpr size_t kKnownSolids = 4;
+
 // Per thread, as the calls are.
-MeasuredSolid& LastMeasured()
+std::vector<MeasuredSolid>& KnownSolids()
 {
-    thread_local MeasuredSolid t_last;
-    return t_last;
+    thread_local std::vector<MeasuredSolid> t_known;
+    return t_known;
+}
+
+void Remember(const TopoDS_Shape& solid, double volume)
+{
+    std::vector<MeasuredSolid>& known = KnownSolids();
+    known.erase(std::remove_if(known.begin(), known.end(),
+                               [&](const MeasuredSolid& k) { return k.solid.IsEqual(solid); }),
+                known.end());
+    known.insert(known.begin(), MeasuredSolid{solid, volume});
+    if (known.size() > kKnownSolids)
+        known.resize(kKnownSolids);
+}
+
+// The positive volume known for the solid as it is placed and turned; false when none is.
+bool KnownVolume(const TopoDS_Shape& solid, double& volume)
+{
+    for (const MeasuredSolid& k : KnownSolids()) {
+        if (k.solid.IsEqual(solid) && k.volume > 0.0) {
+            volume = k.volume;
+            return true;
+        }
+    }
+    return false;
 }
 
 // A volume found from a known one by a measured change is taken as positive only while it stays
@@ -547,10 +668,17 @@ MeasuredSolid& LastMeasured()
 constexpr double kKnownVolumeShare = 1e-2;
 constexpr double kChangeRounding = 1e-4;
 
+// Whether a volume found as `known` changed by `change` (measured over faces of shares summing
+// to `size`) is surely positive.
+bool ClearlyPositive(double known, double change, double size)
+{
+    return known + change > kKnownVolumeShare * known + kChangeRounding * size;
+}
+
 int MeasureWhole(const TopoDS_Shape& solid, std::string& detail)
 {
-    const double volume = VolumeOf(solid);
-    LastMeasured() = {solid, volume};
+    const double volume = VolumeByFaces(solid);
+    Remember(solid, volume);
     return CheckVolume(volume, detail);
 }
 
@@ -559,8 +687,10 @@ int MeasureWhole(const TopoDS_Shape& solid, std::string& detail)
 // without it.
 bool PositiveByLastMeasured(const TopoDS_Shape& after, int limit)
 {
-    MeasuredSolid& last = LastMeasured();
-    if (last.solid.IsNull() || !(last.volume > 0.0))
+    if (KnownSolids().empty())
+        return false;
+    const MeasuredSolid last = KnownSolids().front();
+    if (!(last.volume > 0.0))
         return false;
     FaceSides lost;
     std::vector<TopoDS_Shape> gained;
@@ -571,10 +701,9 @@ bool PositiveByLastMeasured(const TopoDS_Shape& after, int limit)
     double change = 0.0, size = 0.0;
     if (!gained.empty() || !lost.IsEmpty())
         MeasureChange(gained, lost, change, size);
-    const double volume = last.volume + change;
-    if (volume <= kKnownVolumeShare * last.volume + kChangeRounding * size)
+    if (!ClearlyPositive(last.volume, change, size))
         return false;
-    last = {after, volume};
+    Remember(after, last.volume + change);
     return true;
 }
 
@@ -609,6 +738,12 @@ int CheckSolidsAgainst(const TopoDS_Shape& input, const TopoDS_Shape& result, st
         return MeasureWhole(after, detail);
     double change = 0.0, size = 0.0;
     MeasureChange(gained, sides, change, size);
+    // An input of known volume gives the result's by the change alone, whichever way it goes.
+    double known = 0.0;
+    if (KnownVolume(before, known) && ClearlyPositive(known, change, size)) {
+        Remember(after, known + change);
+        return ErrorNone;
+    }
     // The input's volume is positive, so a change that takes nothing away (but for what the
     // integration rounds) leaves it so; one that takes material away may have taken it all.
     if (change >= -kShareRounding * size)

@@ -24,6 +24,11 @@ double VolumeOf(const TopoDS_Shape& shape);
 // faces of a closed shell add up to its solid's volume from any one apex, so shares measured
 // from one apex may be added and taken away; shares from different apexes may not.
 double VolumeShare(const TopoDS_Shape& face, const gp_Pnt& apex);
+// Volume of a solid as the sum of what its faces add from one of its vertices: in closed form
+// for a face on a plane or a cylinder bounded in its parameters by lines (and on a plane by
+// circles), as VolumeShare integrates it for any other face. Cheaper than VolumeOf on a body of
+// such faces, and exact where that integrates.
+double VolumeByFaces(const TopoDS_Shape& solid);
 // The least of p . `direction` over the points p of the shape's faces: how far the shape reaches
 // against the direction. Sought where it can only lie: at a vertex, at an edge's own lowest
 // point, or inside a sphere or torus face at the surface's lowest point (inside a face of a
@@ -60,7 +65,8 @@ int CheckSolids(const TopoDS_Shape& shape, std::string& detail);
 // solid, the volume is not measured over the whole result but found as the input's changed by
 // the faces the result does not share with it (same face, same place, same side out). The faces
 // both have add the same to both volumes, so that change is exact; one that adds material leaves
-// the volume positive, and one that takes material away is measured in full.
+// the volume positive, and one that takes material away is measured in full unless the input's
+// volume is known from an earlier check (measured, or found so from one measured).
 int CheckSolidsAgainst(const TopoDS_Shape& input, const TopoDS_Shape& result, std::string& detail);
 
 // The common end of an operation: records the history from `input` to `output` (the faces

@@ -30,15 +30,6 @@ using namespace fixtures;
 // Volume of the 10 x 10 x 10 block with one 10-long edge blended with radius r.
 double BlendedVolume(double r) { return 1000.0 - (r * r - M_PI * r * r / 4.0) * 10.0; }
 
-FaceChange Reblend(const TopoDS_Shape& face, double radius)
-{
-    FaceChange change;
-    change.face = face;
-    change.kind = FaceChangeKind::FaceChangeReblend;
-    change.radius = radius;
-    return change;
-}
-
 struct ReblendCase {
     const char* name;
     double radius;    // asked for

@@ -338,6 +338,106 @@ TEST(SolidCheckAgainstTheLastMeasured, GivesTheVerdictOfTheWholeMeasure)
     }
 }
 
+// What the faces of `result` that `input` does not hold as they lie there add to its volume,
+// less what the faces of `input` that `result` does not so hold add, all from one apex.
+double LocalChange(const TopoDS_Shape& input, const TopoDS_Shape& result, const gp_Pnt& apex)
+{
+    const auto apart = [&](const TopoDS_Shape& from, const TopoDS_Shape& other) {
+        TopTools_IndexedMapOfShape held;
+        for (TopExp_Explorer it(other, TopAbs_FACE); it.More(); it.Next())
+            held.Add(it.Current());
+        double sum = 0.0;
+        for (TopExp_Explorer it(from, TopAbs_FACE); it.More(); it.Next()) {
+            const int at = held.FindIndex(it.Current());
+            if (at == 0 || held(at).Orientation() != it.Current().Orientation())
+                sum += VolumeShare(it.Current(), apex);
+        }
+        return sum;
+    };
+    return apart(result, input) - apart(input, result);
+}
+
+// The volume summed in closed form where a face allows it is the library's integral: on solids
+// of planes and cylinders (holes, a box, a cylinder with its seam), with blends (which it
+// integrates), placed and turned.
+TEST(VolumeByFaces, IsTheLibrarysVolume)
+{
+    gp_Trsf turn;
+    turn.SetRotation(gp_Ax1(gp_Pnt(1, 2, 3), gp_Dir(1, 1, 0)), 0.7);
+    turn.SetTranslationPart(gp_Vec(5, -4, 2));
+    const TopoDS_Shape plate = HolePlate(3, 30, 2, 2.0);
+    const TopoDS_Shape solids[] = {
+        Box(3, 4, 5),
+        plate,
+        plate.Moved(TopLoc_Location(turn)),
+        BRepPrimAPI_MakeCylinder(gp_Ax2(gp_Pnt(1, 1, 1), gp_Dir(0, 1, 1)), 2.5, 7.0).Shape(),
+        BlendedBlock(2.0),
+        TwoBlendBlock(1.0, 2.0),
+        ChangeFaces(plate, {Offset(CurvedFaces(plate).front(), -0.5)}).shape,
+    };
+    for (const TopoDS_Shape& solid : solids) {
+        const double library = VolumeOf(solid);
+        // The library's own sums over a blended corner differ from apex to apex by some 1e-9.
+        EXPECT_NEAR(VolumeByFaces(solid), library, 1e-8 * library) << &solid - solids;
+    }
+}
+
+// Has a check measure `solid` whole (against itself turned inside out, every face changed), then
+// a box, so that the solid's volume is known but it is not the last solid measured.
+void KnowButNotLast(const TopoDS_Shape& solid)
+{
+    std::string detail;
+    const TopoDS_Shape box = Box(1, 1, 1);
+    ASSERT_EQ(CheckSolidsAgainst(solid.Reversed(), solid, detail), ErrorNone);
+    ASSERT_EQ(CheckSolidsAgainst(box.Reversed(), box, detail), ErrorNone);
+}
+
+// A volume's change is what the changed faces add less what the faces that went added, so a
+// check that knows its input's volume finds its result's from those faces alone. On each change
+// (taking material away and adding it) that change must be the difference of the whole measures,
+// and a check whose input's volume is known from an earlier check (not the last one) must give
+// the whole measure's verdict.
+TEST(VolumeChangeOfChangedFaces, IsTheDifferenceOfTheWholeVolumes)
+{
+    const TopoDS_Shape blended = BlendedBlock(2.0);
+    const TopoDS_Shape blend = CurvedFaces(blended).front();
+    const TopoDS_Shape plate = HolePlate(3, 30, 2, 2.0);
+    const TopoDS_Face top = PlanarFace(blended, gp_Dir(0, 0, 1), gp_Pnt(5, 5, 10));
+    const struct {
+        const char* name;
+        TopoDS_Shape input;
+        FaceChange change;
+    } cases[] = {
+        {"a blend made larger", blended, Reblend(blend, 3.0)},
+        {"a blend made smaller", blended, Reblend(blend, 1.0)},
+        {"a face moved in", blended, Offset(top, -1.5)},
+        {"a face moved out", blended, Offset(top, 1.5)},
+        {"a hole grown", plate, Offset(CurvedFaces(plate).front(), -0.5)},
+        {"a hole shrunk", plate, Offset(CurvedFaces(plate).front(), 0.5)},
+    };
+    for (const auto& c : cases) {
+        const Result changed = ChangeFaces(c.input, {c.change});
+        ASSERT_TRUE(changed.ok) << c.name << ": " << changed.detail;
+        const double before = VolumeOf(c.input), after = VolumeOf(changed.shape);
+        for (const gp_Pnt& apex : {gp_Pnt(0, 0, 0), gp_Pnt(7, -3, 12)}) {
+            EXPECT_NEAR(LocalChange(c.input, changed.shape, apex), after - before,
+                        1e-9 * before)
+                << c.name;
+        }
+        std::string detail, whole;
+        KnowButNotLast(c.input);
+        EXPECT_EQ(CheckSolidsAgainst(c.input, changed.shape, detail),
+                  CheckSolids(changed.shape, whole))
+            << c.name << ": " << detail << " / " << whole;
+    }
+    // A known input does not hide a result turned inside out in part.
+    std::string detail;
+    KnowButNotLast(plate);
+    EXPECT_EQ(CheckSolidsAgainst(plate, Rebounded(plate, [](const gp_Dir&) { return true; }),
+                                 detail),
+              ErrorFaceInverted);
+}
+
 // A solid of the faces of some shapes, in one shell, each face as it lies there.
 TopoDS_Shape SolidOfFaces(const std::vector<TopoDS_Shape>& shapes, int leaveOut = -1,
                           int twice = -1)
