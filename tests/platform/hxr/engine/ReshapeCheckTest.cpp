@@ -420,8 +420,7 @@ TEST(VolumeChangeOfChangedFaces, IsTheDifferenceOfTheWholeVolumes)
         ASSERT_TRUE(changed.ok) << c.name << ": " << changed.detail;
         const double before = VolumeOf(c.input), after = VolumeOf(changed.shape);
         for (const gp_Pnt& apex : {gp_Pnt(0, 0, 0), gp_Pnt(7, -3, 12)}) {
-            EXPECT_NEAR(LocalChange(c.input, changed.shape, apex), after - before,
-                        1e-9 * before)
+            EXPECT_NEAR(LocalChange(c.input, changed.shape, apex), after - before, 1e-9 * before)
                 << c.name;
         }
         std::string detail, whole;
@@ -433,9 +432,9 @@ TEST(VolumeChangeOfChangedFaces, IsTheDifferenceOfTheWholeVolumes)
     // A known input does not hide a result turned inside out in part.
     std::string detail;
     KnowButNotLast(plate);
-    EXPECT_EQ(CheckSolidsAgainst(plate, Rebounded(plate, [](const gp_Dir&) { return true; }),
-                                 detail),
-              ErrorFaceInverted);
+    EXPECT_EQ(
+        CheckSolidsAgainst(plate, Rebounded(plate, [](const gp_Dir&) { return true; }), detail),
+        ErrorFaceInverted);
 }
 
 // A solid of the faces of some shapes, in one shell, each face as it lies there.
