@@ -223,6 +223,32 @@ int ReplaceBodyEntities(int body, const TopoDS_Shape& shape,
     return ReplaceBodyShape(body, shape, history, nullptr);
 }
 
+int ReplaceBodyChanges(int body, const TopoDS_Shape& shape,
+                       const std::vector<Replacement>& replaced,
+                       const std::vector<TopoDS_Shape>& deleted,
+                       const std::function<Handle(BRepTools_History)()>& history)
+{
+    Session* s = CurrentSession();
+    const Located where = Locate(body);
+    if (s && where.kind == Kind::Body && !shape.IsNull() && !Globals().test.wholeRecords) {
+        Partition& p = *where.partition;
+        // Held by pointer-to-shared: the old record outlives its place in the partition.
+        const BodyPtr old = p.state.bodies.at(body);
+        EntityChange change;
+        if (BodyPtr record = BuildChangedRecord(*s, *old, shape, replaced, deleted, change)) {
+            InstallBody(p.Change(), record, &change);
+            // In tag order, as a whole replacement lets them go.
+            for (int tag : change.gone) {
+                DeleteAttributesOf(p, tag, true);
+                RemoveFromGroups(p.Change(), tag);
+            }
+            return 0;
+        }
+    }
+    // Otherwise as any replacement, which also answers a bad body or shape.
+    return ReplaceBodyShape(body, shape, history(), nullptr);
+}
+
 int AdoptGroupsAndAttributes(int toolBody, int targetBody, const std::map<int, int>& entityMap,
                              bool move)
 {

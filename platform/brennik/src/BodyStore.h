@@ -98,6 +98,18 @@ BodyPtr BuildReplacedRecord(Session& session, const BodyPtr& old, const TopoDS_S
 struct EntityChange {
     std::vector<int> gone, came;
 };
+// Builds the record of a shape that is the old record's with some faces, edges and vertices
+// replaced (one new entity each), some deleted, and new ones made, every other entity shared
+// with it in its place: the record BuildBodyRecord would make with the replaced entities
+// continuing theirs and the rest of the shape's entities new (the same tags, identifiers, lists,
+// shapes as met, geometry, adjacency and fins), made at the cost of the faces that changed or came
+// and a copy of the record's arrays. `change` gets the entities that went and came. Null when the
+// shape is not that: a named entity is none of the body's, a kept entity is not met as it was or
+// out of its old order, or an edge or vertex that goes lies in a kept face.
+BodyPtr BuildChangedRecord(Session& session, const BodyRecord& old, const TopoDS_Shape& shape,
+                           const std::vector<Replacement>& replaced,
+                           const std::vector<TopoDS_Shape>& deleted, EntityChange& change);
+
 // Puts a record into the partition state in place of the old one (updating the owner index).
 // With `change`, the index entries of the body's faces, edges and vertices change for those
 // alone, rather than for whatever a walk of both records finds differing.
@@ -155,6 +167,15 @@ int ReplaceBodyShape(int body, const TopoDS_Shape& shape, const Handle(BRepTools
 // of what was replaced when the new shape is just that. Returns a BQ_ERROR code.
 int ReplaceBodyEntities(int body, const TopoDS_Shape& shape,
                         const std::vector<Replacement>& replaced);
+
+// Replaces a body's shape after an operation that put one new entity in the place of each of
+// some of its faces, edges and vertices, deleted some and made new ones, and left every other
+// entity as it was: as ReplaceBodyShape with `history` (the same replacements and deletions)
+// does, and at the cost of what changed when the new shape is just that. Returns a BQ_ERROR code.
+int ReplaceBodyChanges(int body, const TopoDS_Shape& shape,
+                       const std::vector<Replacement>& replaced,
+                       const std::vector<TopoDS_Shape>& deleted,
+                       const std::function<Handle(BRepTools_History)()>& history);
 
 // After a paste: the target body takes over the tool body's groups and the attributes of the
 // tool's body, faces, edges, vertices and groups (pointer fields included, copy callbacks

@@ -218,6 +218,32 @@ bool OnlyReplacements(const engine::History& history, std::vector<brennik::Repla
     return true;
 }
 
+// Whether the history gives each entity it names one entity in its place or none, and makes no
+// entity from another body; then the pairs of those whose place another shape took, and those
+// that went.
+bool OnlyReplacedOrDeleted(const engine::History& history,
+                           std::vector<brennik::Replacement>& replaced,
+                           std::vector<TopoDS_Shape>& deleted)
+{
+    if (!history.derived.empty())
+        return false;
+    for (const auto* list : {&history.faces, &history.edges, &history.vertices}) {
+        for (const engine::EntityOutcome& outcome : *list) {
+            if (outcome.fate == engine::Fate::FateDeleted) {
+                deleted.push_back(outcome.source);
+                continue;
+            }
+            if ((outcome.fate != engine::Fate::FateUnchanged &&
+                 outcome.fate != engine::Fate::FateModified) ||
+                outcome.products.size() != 1)
+                return false;
+            if (!outcome.products.front().IsSame(outcome.source))
+                replaced.emplace_back(outcome.source, outcome.products.front());
+        }
+    }
+    return true;
+}
+
 // Tags of the entities of some bodies, looked up by shape (orientation ignored). The bodies'
 // records are found once, at the first look-up: no body may change while the finder is used.
 class TagFinder {
@@ -372,11 +398,23 @@ int ApplyResult(const Apply& apply, const engine::Result& result, HXR_ENTITY_tra
 
     if (apply.replaceShape) {
         std::vector<brennik::Replacement> replaced;
+        std::vector<TopoDS_Shape> deleted;
         const bool onlyReplaced = made.empty() && OnlyReplacements(result.history, replaced);
-        int code = onlyReplaced
-                       ? brennik::store::ReplaceBodyEntities(apply.body, result.shape, replaced)
-                       : brennik::store::ReplaceBodyShape(apply.body, result.shape,
-                                                          StoreHistoryOf(result.history), nullptr);
+        if (!onlyReplaced)
+            replaced.clear();
+        const bool replacedOrDeleted = !onlyReplaced && made.empty() &&
+                                       OnlyReplacedOrDeleted(result.history, replaced, deleted);
+        int code = 0;
+        if (onlyReplaced) {
+            code = brennik::store::ReplaceBodyEntities(apply.body, result.shape, replaced);
+        } else if (replacedOrDeleted) {
+            code =
+                brennik::store::ReplaceBodyChanges(apply.body, result.shape, replaced, deleted,
+                                                   [&] { return StoreHistoryOf(result.history); });
+        } else {
+            code = brennik::store::ReplaceBodyShape(apply.body, result.shape,
+                                                    StoreHistoryOf(result.history), nullptr);
+        }
         if (code != 0) {
             if (!made.empty())
                 BQ_ENTITY_delete(static_cast<int>(made.size()), made.data());
