@@ -224,6 +224,18 @@ TEST_F(FaceChangeCallTest, RecordsMadeFromTheReplacedEntitiesAreTheRecordsOfAWho
          [] { return brennik::build::BlockWithBlend(2.0); },
          [](int body) { return CurvedFaces(body).front(); },
          {{Step::reblend, 3.0, 0, 0}, {Step::reblend, 1.5, 0, 0}}},
+        // A real part's boss rim: the torus and the faces around it go and come again, amid
+        // kept faces whose edges and vertices the change reports gone and made again.
+        {"a boss's rim blend of a real part made again at other radii",
+         [] { return brennik::build::RealPart(2); },
+         [](int body) {
+             for (int face : NonPlanarFaces(body))
+                 if (BRepAdaptor_Surface(TopoDS::Face(brennik::store::ShapeOf(face))).GetType() ==
+                     GeomAbs_Torus)
+                     return face;
+             return 0;
+         },
+         {{Step::reblend, 1.5, 0, 0}, {Step::reblend, 2.5, 0, 0}}},
         {"holes deleted one after another",
          [] { return brennik::build::PlateWithManyHoles(9); },
          [](int body) { return CurvedFaces(body)[4]; },
