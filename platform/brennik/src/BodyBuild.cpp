@@ -708,6 +708,101 @@ bool EachUnderFace(const TopoDS_Shape& face, const TagOf& tagOf, Meet&& meet, co
 
 }  // namespace
 
+namespace {
+
+// The geometry a record made from an old one around what changed gives up, takes and moves,
+// placed as a whole build places it: a face or edge takes the tag of the geometry it lies on
+// when the old body had that geometry, and a new tag otherwise; geometry no entity lies on any
+// more goes; the rest is the old record's, shared chunk by chunk.
+class GeometryChange {
+public:
+    explicit GeometryChange(const BodyRecord& old)
+        : m_old(old), m_keys(std::make_shared<GeomKeys>(*KeysOf(old)))
+    {
+    }
+    // Gives up the geometry the old entity lay on (its point, for a vertex).
+    void Release(const SubEntity& was)
+    {
+        if (was.geom == 0)
+            return;
+        Released gone{was.geom, nullptr, TopLoc_Location()};
+        if (was.cls != BQ_CLASS_vertex)
+            gone.object = GeomKeyOf(was, gone.loc);
+        m_released.push_back(std::move(gone));
+        m_releasedTags.Insert(was.geom);
+    }
+    // Places the geometry of a face or edge.
+    void Place(Session& session, BodyRecord& body, SubEntity& entity)
+    {
+        entity.geom = 0;
+        TopLoc_Location loc;
+        const Handle(Standard_Transient) object = GeomKeyOf(entity, loc);
+        if (object.IsNull())
+            return;
+        int geom = GeomTagOf(*m_keys, object, loc);
+        if (geom == 0) {
+            geom = session.NewTag();
+            m_made.emplace_back(geom,
+                                BodyGeom{GeomDataOf(entity, object, loc), body.nextIdentifier++});
+            m_keys->Bind(object, loc, geom);
+        }
+        entity.geom = geom;
+    }
+    // A point that comes, with its new tag and identifier.
+    void Make(int tag, const GeomData& point, int identifier)
+    {
+        m_made.emplace_back(tag, BodyGeom{point, identifier});
+    }
+    // A kept point at its new place.
+    void Move(int tag, const gp_Pnt& point) { m_movedPoints[tag] = point; }
+    // Puts the geometry into the record, whose entities are all placed.
+    void Finish(BodyRecord& body)
+    {
+        if (m_releasedTags.Size() != 0) {
+            TagSet still;
+            for (const auto& entry : std::as_const(body.subs))
+                if (entry.second.geom != 0 && m_releasedTags.Contains(entry.second.geom))
+                    still.Insert(entry.second.geom);
+            TagSet dropped;
+            for (const Released& gone : m_released) {
+                if (still.Contains(gone.tag) || dropped.Contains(gone.tag))
+                    continue;
+                dropped.Insert(gone.tag);
+                if (!gone.object.IsNull())
+                    m_keys->Unbind(gone.object.get(), gone.loc);
+            }
+            m_releasedTags = std::move(dropped);
+        }
+        body.geoms = m_old.geoms;
+        for (const Released& gone : m_released)
+            if (m_releasedTags.Contains(gone.tag))
+                body.geoms.erase(gone.tag);
+        for (const auto& moved : std::as_const(m_movedPoints)) {
+            auto at = body.geoms.find(moved.first);
+            if (at != body.geoms.end())
+                at->second.data.point = moved.second;
+        }
+        for (auto& entry : m_made)
+            body.geoms.insert(std::move(entry));
+        body.geomKeys = m_keys;
+    }
+
+private:
+    struct Released {
+        int tag;
+        Handle(Standard_Transient) object;
+        TopLoc_Location loc;
+    };
+    const BodyRecord& m_old;
+    std::shared_ptr<GeomKeys> m_keys;
+    std::vector<Released> m_released;
+    TagSet m_releasedTags;
+    std::vector<SortedMap<int, BodyGeom>::value_type> m_made;
+    TagMap<gp_Pnt> m_movedPoints;
+};
+
+}  // namespace
+
 BodyPtr BuildReplacedRecord(Session& session, const BodyPtr& oldRecord, const TopoDS_Shape& shape,
                             const std::vector<Replacement>& replaced)
 {
@@ -869,44 +964,17 @@ BodyPtr BuildReplacedRecord(Session& session, const BodyPtr& oldRecord, const To
     // it now lies on when the old body had that geometry, and a new tag otherwise, in the order
     // of the body's faces, then edges; geometry no entity lies on any more goes; a replaced
     // vertex keeps its point's tag and identifier, at its new place.
-    auto keys = std::make_shared<GeomKeys>(*KeysOf(old));
-    struct Released {
-        int tag;
-        Handle(Standard_Transient) object;
-        TopLoc_Location loc;
-    };
-    std::vector<Released> released;
-    TagSet releasedTags;
-    std::vector<SortedMap<int, BodyGeom>::value_type> made;
-    TagMap<gp_Pnt> movedPoints;
+    GeometryChange geometry(old);
     auto place = [&](int tag) {
         SubEntity& entity = body->subs.at(tag);
-        const int was = entity.geom;
         if (entity.cls == BQ_CLASS_vertex) {
-            if (was == 0)
+            if (entity.geom == 0)
                 return false;
-            movedPoints[was] = BRep_Tool::Pnt(TopoDS::Vertex(entity.shape));
+            geometry.Move(entity.geom, BRep_Tool::Pnt(TopoDS::Vertex(entity.shape)));
             return true;
         }
-        if (was != 0) {
-            Released gone{was, nullptr, TopLoc_Location()};
-            gone.object = GeomKeyOf(old.subs.at(tag), gone.loc);
-            released.push_back(std::move(gone));
-            releasedTags.Insert(was);
-        }
-        entity.geom = 0;
-        TopLoc_Location loc;
-        const Handle(Standard_Transient) object = GeomKeyOf(entity, loc);
-        if (object.IsNull())
-            return true;
-        int geom = GeomTagOf(*keys, object, loc);
-        if (geom == 0) {
-            geom = session.NewTag();
-            made.emplace_back(geom,
-                              BodyGeom{GeomDataOf(entity, object, loc), body->nextIdentifier++});
-            keys->Bind(object, loc, geom);
-        }
-        entity.geom = geom;
+        geometry.Release(old.subs.at(tag));
+        geometry.Place(session, *body, entity);
         return true;
     };
     for (const auto& face : newFaces)
@@ -916,35 +984,7 @@ BodyPtr BuildReplacedRecord(Session& session, const BodyPtr& oldRecord, const To
             for (int tag : *list)
                 if (replacedTags.Contains(tag) && !place(tag))
                     return nullptr;
-    if (releasedTags.Size() != 0) {
-        TagSet kept;
-        for (const auto& entry : std::as_const(body->subs))
-            if (entry.second.geom != 0 && releasedTags.Contains(entry.second.geom))
-                kept.Insert(entry.second.geom);
-        TagSet dropped;
-        for (const Released& gone : released) {
-            if (kept.Contains(gone.tag) || dropped.Contains(gone.tag))
-                continue;
-            dropped.Insert(gone.tag);
-            if (!gone.object.IsNull())
-                keys->Unbind(gone.object.get(), gone.loc);
-        }
-        releasedTags = std::move(dropped);
-    }
-    // The old record's geometry, shared chunk by chunk: only the chunks of the geometry that
-    // goes, moves or comes are the new record's own.
-    body->geoms = old.geoms;
-    for (const Released& gone : released)
-        if (releasedTags.Contains(gone.tag))
-            body->geoms.erase(gone.tag);
-    for (const auto& moved : std::as_const(movedPoints)) {
-        auto at = body->geoms.find(moved.first);
-        if (at != body->geoms.end())
-            at->second.data.point = moved.second;
-    }
-    for (auto& entry : made)
-        body->geoms.insert(std::move(entry));
-    body->geomKeys = keys;
+    geometry.Finish(*body);
     return body;
 }
 
@@ -1397,46 +1437,14 @@ BodyPtr BuildChangedRecord(Session& session, const BodyRecord& old, const TopoDS
     // order of the faces, then the edges; a vertex that came takes a new point after them all, a
     // replaced one keeps its point's tag at its new place; geometry no entity lies on any more
     // goes.
-    auto keys = std::make_shared<GeomKeys>(*KeysOf(old));
-    struct Released {
-        int tag;
-        Handle(Standard_Transient) object;
-        TopLoc_Location loc;
-    };
-    std::vector<Released> released;
-    TagSet releasedTags;
-    for (int tag : removedList) {
-        const SubEntity& was = old.subs.at(tag);
-        if (was.geom == 0 || (was.cls == BQ_CLASS_vertex && replacedTags.Contains(tag)))
-            continue;
-        Released gone{was.geom, nullptr, TopLoc_Location()};
-        if (was.cls != BQ_CLASS_vertex)
-            gone.object = GeomKeyOf(was, gone.loc);
-        released.push_back(std::move(gone));
-        releasedTags.Insert(was.geom);
-    }
-    std::vector<SortedMap<int, BodyGeom>::value_type> madeGeoms;
-    TagMap<gp_Pnt> movedPoints;
-    for (const std::vector<int>* list : {&body->faces, &body->edges}) {
-        for (int tag : *list) {
-            if (keptNow(tag))
-                continue;
-            SubEntity& entity = body->subs.at(tag);
-            entity.geom = 0;
-            TopLoc_Location loc;
-            const Handle(Standard_Transient) object = GeomKeyOf(entity, loc);
-            if (object.IsNull())
-                continue;
-            int geom = GeomTagOf(*keys, object, loc);
-            if (geom == 0) {
-                geom = session.NewTag();
-                madeGeoms.emplace_back(
-                    geom, BodyGeom{GeomDataOf(entity, object, loc), body->nextIdentifier++});
-                keys->Bind(object, loc, geom);
-            }
-            entity.geom = geom;
-        }
-    }
+    GeometryChange geometry(old);
+    for (int tag : removedList)
+        if (old.subs.at(tag).cls != BQ_CLASS_vertex || !replacedTags.Contains(tag))
+            geometry.Release(old.subs.at(tag));
+    for (const std::vector<int>* list : {&body->faces, &body->edges})
+        for (int tag : *list)
+            if (!keptNow(tag))
+                geometry.Place(session, *body, body->subs.at(tag));
     for (int tag : body->vertices) {
         if (keptNow(tag))
             continue;
@@ -1446,40 +1454,14 @@ BodyPtr BuildChangedRecord(Session& session, const BodyRecord& old, const TopoDS
         point.point = BRep_Tool::Pnt(TopoDS::Vertex(entity.shape));
         if (madeTags.Contains(tag)) {
             entity.geom = session.NewTag();
-            madeGeoms.emplace_back(entity.geom, BodyGeom{point, body->nextIdentifier++});
+            geometry.Make(entity.geom, point, body->nextIdentifier++);
         } else if (entity.geom != 0) {
-            movedPoints[entity.geom] = point.point;
+            geometry.Move(entity.geom, point.point);
         } else {
             return nullptr;
         }
     }
-    if (releasedTags.Size() != 0) {
-        TagSet still;
-        for (const auto& entry : std::as_const(body->subs))
-            if (entry.second.geom != 0 && releasedTags.Contains(entry.second.geom))
-                still.Insert(entry.second.geom);
-        TagSet dropped;
-        for (const Released& gone : released) {
-            if (still.Contains(gone.tag) || dropped.Contains(gone.tag))
-                continue;
-            dropped.Insert(gone.tag);
-            if (!gone.object.IsNull())
-                keys->Unbind(gone.object.get(), gone.loc);
-        }
-        releasedTags = std::move(dropped);
-    }
-    body->geoms = old.geoms;
-    for (const Released& gone : released)
-        if (releasedTags.Contains(gone.tag))
-            body->geoms.erase(gone.tag);
-    for (const auto& moved : std::as_const(movedPoints)) {
-        auto at = body->geoms.find(moved.first);
-        if (at != body->geoms.end())
-            at->second.data.point = moved.second;
-    }
-    for (auto& entry : madeGeoms)
-        body->geoms.insert(std::move(entry));
-    body->geomKeys = keys;
+    geometry.Finish(*body);
 
     // Fins: the old record's, less those of pairs of an edge and a face that no longer meet, and
     // a new one for each pair that now meets, in the order of the edges.

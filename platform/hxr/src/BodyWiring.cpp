@@ -199,25 +199,6 @@ Handle(BRepTools_History) StoreHistoryOf(const engine::History& history)
     return out;
 }
 
-// Whether the history names only what an operation touched and gave each touched entity one
-// entity in its place (the rest of the body as it was); then the pairs of those that changed.
-bool OnlyReplacements(const engine::History& history, std::vector<brennik::Replacement>& replaced)
-{
-    if (history.input.IsNull() || !history.created.empty() || !history.derived.empty())
-        return false;
-    for (const auto* list : {&history.faces, &history.edges, &history.vertices}) {
-        for (const engine::EntityOutcome& outcome : *list) {
-            if ((outcome.fate != engine::Fate::FateUnchanged &&
-                 outcome.fate != engine::Fate::FateModified) ||
-                outcome.products.size() != 1)
-                return false;
-            if (!outcome.products.front().IsSame(outcome.source))
-                replaced.emplace_back(outcome.source, outcome.products.front());
-        }
-    }
-    return true;
-}
-
 // Whether the history gives each entity it names one entity in its place or none, and makes no
 // entity from another body; then the pairs of those whose place another shape took, and those
 // that went.
@@ -242,6 +223,15 @@ bool OnlyReplacedOrDeleted(const engine::History& history,
         }
     }
     return true;
+}
+
+// Whether the history names only what an operation touched and gave each touched entity one
+// entity in its place (the rest of the body as it was); then the pairs of those that changed.
+bool OnlyReplacements(const engine::History& history, std::vector<brennik::Replacement>& replaced)
+{
+    std::vector<TopoDS_Shape> deleted;
+    return !history.input.IsNull() && history.created.empty() &&
+           OnlyReplacedOrDeleted(history, replaced, deleted) && deleted.empty();
 }
 
 // Tags of the entities of some bodies, looked up by shape (orientation ignored). The bodies'
