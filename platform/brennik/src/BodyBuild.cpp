@@ -1009,13 +1009,21 @@ TopoDS_Shape FirstMeetingIn(const TopoDS_Shape& face, int tag, const TagOf& tagO
 }
 
 // The tags of `list` in the order of their places, each once; false when one has no place.
-bool SortByPlace(std::vector<int>& list, const std::unordered_map<int, int>& place)
+bool SortByPlace(std::vector<int>& list, const TagMap<int>& place)
 {
-    for (int tag : list)
-        if (!place.count(tag))
+    std::vector<std::pair<int, int>> placed;
+    placed.reserve(list.size());
+    for (int tag : list) {
+        const auto at = place.find(tag);
+        if (at == place.end())
             return false;
-    std::sort(list.begin(), list.end(), [&](int a, int b) { return place.at(a) < place.at(b); });
-    list.erase(std::unique(list.begin(), list.end()), list.end());
+        placed.emplace_back(at->second, tag);
+    }
+    std::sort(placed.begin(), placed.end());
+    list.clear();
+    for (const auto& entry : placed)
+        if (list.empty() || list.back() != entry.second)
+            list.push_back(entry.second);
     return true;
 }
 
@@ -1249,7 +1257,8 @@ BodyPtr BuildChangedRecord(Session& session, const BodyRecord& old, const TopoDS
         for (std::vector<int>& list : *lists)
             for (int& tag : list)
                 tag = real(tag);
-    std::unordered_map<int, int> facePlace, edgePlace;
+    // Faces and edges by tag, their places in the lists, without a node for each.
+    TagMap<int> facePlace, edgePlace;
     facePlace.reserve(faces.size());
     edgePlace.reserve(edges.size());
     for (std::size_t i = 0; i < faces.size(); ++i)
@@ -1325,7 +1334,7 @@ BodyPtr BuildChangedRecord(Session& session, const BodyRecord& old, const TopoDS
     bool placed = true;
     const auto around = [&](const Adjacency& was, int tag,
                             std::unordered_map<int, std::vector<int>>& now,
-                            const std::unordered_map<int, int>& place) {
+                            const TagMap<int>& place) {
         std::vector<int> list;
         for (int other : ListAt(was, tag))
             if (kept(other))
