@@ -677,19 +677,30 @@ bool EachFaceOf(const TopoDS_Shape& shape, Meet& meet)
     }
 }
 
-// Meets what a walk of the whole shape meets under a face: the edges of its wires in order, each
-// followed by its vertices, each with its tag by `tagOf` (0 fails, as does a member of a wire
-// that is no edge). Wires for which `skip` answers true are passed over.
-template <class TagOf, class Meet, class Skip>
-bool EachUnderFace(const TopoDS_Shape& face, const TagOf& tagOf, Meet&& meet, const Skip& skip)
+// The wires of a face as a walk of the whole shape meets them, listed once so that a face with
+// many holes is walked through them once for all that reads them.
+void WiresOf(const TopoDS_Shape& face, std::vector<TopoDS_Shape>& wires)
 {
-    int at = 0;
-    for (TopoDS_Iterator wire(face); wire.More(); wire.Next(), ++at) {
-        if (wire.Value().ShapeType() != TopAbs_WIRE)
+    wires.clear();
+    wires.reserve(static_cast<std::size_t>(face.NbChildren()));
+    for (TopoDS_Iterator wire(face); wire.More(); wire.Next())
+        wires.push_back(wire.Value());
+}
+
+// Meets what a walk of the whole shape meets under a face, given its wires as WiresOf lists them:
+// the edges of its wires in order, each followed by its vertices, each with its tag by `tagOf` (0
+// fails, as does a member of the face that is no wire or of a wire that is no edge). Wires at
+// places for which `skip` answers true are passed over.
+template <class TagOf, class Meet, class Skip>
+bool EachUnderFace(const std::vector<TopoDS_Shape>& wires, const TagOf& tagOf, Meet&& meet,
+                   const Skip& skip)
+{
+    for (std::size_t at = 0; at < wires.size(); ++at) {
+        if (wires[at].ShapeType() != TopAbs_WIRE)
             return false;
-        if (skip(at, wire.Value()))
+        if (skip(at))
             continue;
-        for (TopoDS_Iterator edge(wire.Value()); edge.More(); edge.Next()) {
+        for (TopoDS_Iterator edge(wires[at]); edge.More(); edge.Next()) {
             if (edge.Value().ShapeType() != TopAbs_EDGE)
                 return false;
             const int tag = tagOf(edge.Value());
@@ -775,31 +786,24 @@ BodyPtr BuildReplacedRecord(Session& session, const BodyPtr& oldRecord, const To
     // entities in the same order, all kept: the walk passes over it on both sides, so that a face
     // with many holes, rebuilt in a few, is not walked through all of them. What such a wire holds
     // is first met in it, if in this face, as before, and keeps the shape the record holds.
-    std::vector<TopoDS_Shape> oldWires;
+    std::vector<TopoDS_Shape> oldWires, newWires;
     std::vector<char> sameWire;
     std::vector<int> before;
     std::vector<std::pair<int, TopoDS_Shape>> firstMet;
     TagSet met;
     for (const auto& face : newFaces) {
         const TopoDS_Shape& was = old.subs.at(face.first).shape;
-        oldWires.clear();
-        for (TopoDS_Iterator wire(was); wire.More(); wire.Next())
-            oldWires.push_back(wire.Value());
+        WiresOf(was, oldWires);
+        WiresOf(face.second, newWires);
         sameWire.assign(oldWires.size(), 0);
         if (was.Orientation() == face.second.Orientation() &&
-            was.Location().IsEqual(face.second.Location())) {
-            std::size_t at = 0;
-            for (TopoDS_Iterator wire(face.second); wire.More() && at < oldWires.size();
-                 wire.Next(), ++at)
-                sameWire[at] = wire.Value().IsEqual(oldWires[at]);
-        }
-        const auto skip = [&](int at, const TopoDS_Shape&) {
-            return static_cast<std::size_t>(at) < sameWire.size() &&
-                   sameWire[static_cast<std::size_t>(at)];
-        };
+            was.Location().IsEqual(face.second.Location()))
+            for (std::size_t at = 0; at < oldWires.size() && at < newWires.size(); ++at)
+                sameWire[at] = newWires[at].IsEqual(oldWires[at]);
+        const auto skip = [&](std::size_t at) { return at < sameWire.size() && sameWire[at]; };
         before.clear();
         if (!EachUnderFace(
-                was, oldTag,
+                oldWires, oldTag,
                 [&](int tag, const TopoDS_Shape&) {
                     before.push_back(tag);
                     return true;
@@ -808,7 +812,7 @@ BodyPtr BuildReplacedRecord(Session& session, const BodyPtr& oldRecord, const To
             return nullptr;
         std::size_t next = 0;
         const bool same = EachUnderFace(
-            face.second, newTag,
+            newWires, newTag,
             [&](int tag, const TopoDS_Shape& sub) {
                 if (next == before.size() || before[next++] != tag)
                     return false;
@@ -910,11 +914,23 @@ BodyPtr BuildReplacedRecord(Session& session, const BodyPtr& oldRecord, const To
     };
     for (const auto& face : newFaces)
         place(face.first);
-    if (replaced.size() > newFaces.size())
-        for (const std::vector<int>* list : {&old.edges, &old.vertices})
-            for (int tag : *list)
-                if (replacedTags.Contains(tag) && !place(tag))
-                    return nullptr;
+    // The replaced edges, then vertices, in the order of their lists, which is the order the
+    // record holds its entities of a class in: found from the replacements, not the lists.
+    std::vector<std::pair<std::ptrdiff_t, int>> others;  // (place among the entities, tag)
+    for (const Replacement& replacement : replaced) {
+        const int tag = *old.shapeToTag.Seek(replacement.first);
+        const auto at = old.subs.find(tag);
+        if (at->second.cls != BQ_CLASS_face)
+            others.emplace_back(
+                (at->second.cls == BQ_CLASS_edge ? 0
+                                                 : static_cast<std::ptrdiff_t>(old.subs.size())) +
+                    (at - old.subs.begin()),
+                tag);
+    }
+    std::sort(others.begin(), others.end());
+    for (const auto& other : others)
+        if (!place(other.second))
+            return nullptr;
     if (releasedTags.Size() != 0) {
         TagSet kept;
         for (const auto& entry : std::as_const(body->subs))
