@@ -96,8 +96,10 @@ public:
     SolveStatus DragByTransform(g_node* node, double (*transform)[4], ZMR3_drag_transformation kind,
                                 g_node* second);
     void EvaluateSolveStatus();
-    void ListGNodeStatuses();
-    void ListDNodeStatuses();
+    // The nodes whose status tells a problem, with their statuses: every other node's is a good
+    // one, so a solve is judged at the cost of what went wrong rather than of the whole system.
+    void ListProblemGStatuses();
+    void ListProblemDStatuses();
     static bool CountUnknownGStatuses(const int* statuses, int count, int& counted);
     static bool CountUnknownDStatuses(const int* statuses, int count, int& counted);
     // Back from the dimension system's nodes to the toolkit's.

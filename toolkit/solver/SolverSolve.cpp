@@ -208,21 +208,25 @@ SolveStatus Solver::DragByTransform(g_node* node, double (*transform)[4],
     return FinishDrag(result);
 }
 
-void Solver::ListGNodeStatuses()
+void Solver::ListProblemGStatuses()
 {
     ZMR3_dimension_system* system = GetDimensionSystem();
     ListWithStatuses(
         system,
-        [system](int count, g_node** nodes) { return system->list_g_nodes(count, nodes, nullptr); },
+        [system](int count, g_node** nodes) {
+            return system->list_problem_g_nodes(count, nodes, nullptr);
+        },
         m_gNodes, m_gStatuses);
 }
 
-void Solver::ListDNodeStatuses()
+void Solver::ListProblemDStatuses()
 {
     ZMR3_dimension_system* system = GetDimensionSystem();
     ListWithStatuses(
         system,
-        [system](int count, d_node** nodes) { return system->list_d_nodes(count, nodes, nullptr); },
+        [system](int count, d_node** nodes) {
+            return system->list_problem_d_nodes(count, nodes, nullptr);
+        },
         m_dNodes, m_dStatuses);
 }
 
@@ -244,8 +248,8 @@ bool Solver::CountUnknownDStatuses(const int* statuses, int count, int& counted)
 
 void Solver::EvaluateSolveStatus()
 {
-    ListGNodeStatuses();
-    ListDNodeStatuses();
+    ListProblemGStatuses();
+    ListProblemDStatuses();
     int unknownG = 0, unknownD = 0;
     CountUnknownGStatuses(m_gStatuses.data(), static_cast<int>(m_gStatuses.size()), unknownG);
     CountUnknownDStatuses(m_dStatuses.data(), static_cast<int>(m_dStatuses.size()), unknownD);

@@ -363,6 +363,11 @@ public:
     // The g-nodes the application answers for whose transform answers a change after the last
     // evaluation, by age: what an evaluation moved is found without asking every node.
     int list_changed_g_nodes(int count, g_node** nodes, void** apps);
+    // The g-nodes and d-nodes whose status after the last evaluation tells a problem (a g-node
+    // neither solved nor fixed, a d-node neither satisfied nor not evaluated), by age: a solve
+    // is judged without asking every node its status. None while the answers are undone.
+    int list_problem_g_nodes(int count, g_node** nodes, void** apps);
+    int list_problem_d_nodes(int count, d_node** nodes, void** apps);
     int list_d_nodes(int count, d_node** nodes, void** apps);
     int list_r_nodes(int count, r_node** nodes, void** apps);
 

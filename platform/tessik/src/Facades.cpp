@@ -24,23 +24,31 @@ H* AddNode(Engine& e, CallRecord& call, NodeKind kind, void* app)
     return Handle<H>(node);
 }
 
-template <class H>
-int Listing(Engine& e, int count, H** nodes, void** apps, bool (*take)(const NodeRecord&))
+// The live nodes of `list` (records or pointers to them) that `take` accepts, as a listing call
+// answers them.
+template <class H, class List>
+int ListingOf(const List& list, int count, H** nodes, void** apps, bool (*take)(const NodeRecord&))
 {
     int n = 0;
-    for (auto& owned : e.Nodes()) {
-        const NodeRecord& node = *owned;
+    for (const auto& listed : list) {
+        NodeRecord& node = *listed;
         if (!node.alive || !take(node))
             continue;
         if (count > 0 && n < count) {
             if (nodes != nullptr)
-                nodes[n] = Handle<H>(owned.get());
+                nodes[n] = Handle<H>(&node);
             if (apps != nullptr)
                 apps[n] = node.app;
         }
         ++n;
     }
     return count > 0 ? std::min(n, count) : n;
+}
+
+template <class H>
+int Listing(Engine& e, int count, H** nodes, void** apps, bool (*take)(const NodeRecord&))
+{
+    return ListingOf(e.Nodes(), count, nodes, apps, take);
 }
 
 }  // namespace
@@ -363,6 +371,22 @@ int ZMR3_dimension_system::list_changed_g_nodes(int count, g_node** nodes, void*
             apps[i] = changed[static_cast<size_t>(i)]->app;
     }
     return call.Answer(count > 0 ? std::min(count, total) : total);
+}
+
+int ZMR3_dimension_system::list_problem_g_nodes(int count, g_node** nodes, void** apps)
+{
+    CallRecord call(m_engine->GetJournal(), "ZMR3::list_problem_g_nodes");
+    call.Arg(count);
+    return call.Answer(ListingOf(m_engine->ProblemNodes(), count, nodes, apps,
+                                 [](const NodeRecord& n) { return n.IsGNode(); }));
+}
+
+int ZMR3_dimension_system::list_problem_d_nodes(int count, d_node** nodes, void** apps)
+{
+    CallRecord call(m_engine->GetJournal(), "ZMR3::list_problem_d_nodes");
+    call.Arg(count);
+    return call.Answer(ListingOf(m_engine->ProblemNodes(), count, nodes, apps,
+                                 [](const NodeRecord& n) { return n.IsDNode(); }));
 }
 
 int ZMR3_dimension_system::list_passive_g_nodes(int count, g_node** nodes, void** apps)

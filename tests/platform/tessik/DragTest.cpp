@@ -342,24 +342,34 @@ struct HeldPlate {
                     out.push_back(m[i][3]);
         }
         out.push_back(h.Status(distance));
-        out.push_back(Problems<g_node>(&ZMR3_dimension_system::list_g_nodes, [](int status) {
-            return status != ZMR3_G_STATUS_SOLVED && status != ZMR3_G_STATUS_FIXED;
-        }));
-        out.push_back(Problems<d_node>(&ZMR3_dimension_system::list_d_nodes, [](int status) {
-            return status != ZMR3_D_STATUS_SATISFIED && status != ZMR3_D_STATUS_NOT_EVALUATED;
-        }));
+        out.push_back(Problems<g_node>(
+            &ZMR3_dimension_system::list_g_nodes, &ZMR3_dimension_system::list_problem_g_nodes,
+            [](int status) {
+                return status != ZMR3_G_STATUS_SOLVED && status != ZMR3_G_STATUS_FIXED;
+            }));
+        out.push_back(Problems<d_node>(
+            &ZMR3_dimension_system::list_d_nodes, &ZMR3_dimension_system::list_problem_d_nodes,
+            [](int status) {
+                return status != ZMR3_D_STATUS_SATISFIED && status != ZMR3_D_STATUS_NOT_EVALUATED;
+            }));
         return out;
     }
-    // How many of the nodes `list` gives have a status that tells a problem.
+    // How many of the nodes `list` gives have a status that tells a problem; they must be the
+    // nodes `problems` lists, in the same order.
     template <class Node, class Problem>
-    int Problems(int (ZMR3_dimension_system::*list)(int, Node**, void**), Problem problem)
+    int Problems(int (ZMR3_dimension_system::*list)(int, Node**, void**),
+                 int (ZMR3_dimension_system::*problems)(int, Node**, void**), Problem problem)
     {
         std::vector<Node*> nodes(static_cast<size_t>((h.System().*list)(0, nullptr, nullptr)));
         (h.System().*list)(static_cast<int>(nodes.size()), nodes.data(), nullptr);
-        int count = 0;
+        std::vector<Node*> found;
         for (Node* node : nodes)
-            count += problem(static_cast<int>(h.System().status(node))) ? 1 : 0;
-        return count;
+            if (problem(static_cast<int>(h.System().status(node))))
+                found.push_back(node);
+        std::vector<Node*> listed(static_cast<size_t>((h.System().*problems)(0, nullptr, nullptr)));
+        (h.System().*problems)(static_cast<int>(listed.size()), listed.data(), nullptr);
+        EXPECT_EQ(listed, found);
+        return static_cast<int>(found.size());
     }
     std::vector<g_node*> Changed()
     {
