@@ -114,6 +114,44 @@ bool PropertiesSharingWires(const TopoDS_Face& a, const TopoDS_Face& b, GProp_GP
     return true;
 }
 
+// The area and centre of the faces measured last as the face a change started from, kept for the
+// next: each later step of a drag judges its faces against the same faces of the same body, and
+// on a spline surface the measure is an integration that costs far more than the change that
+// moved the face. A face is the same one only with the same placement and orientation; each entry
+// holds its face, so no later face can be taken for one of them.
+class KeptFaceProperties {
+public:
+    const GProp_GProps& Of(const TopoDS_Face& face)
+    {
+        for (size_t i = 0; i < m_kept.size(); ++i) {
+            if (!m_kept[i].first.IsEqual(face))
+                continue;
+            std::rotate(m_kept.begin(), m_kept.begin() + static_cast<std::ptrdiff_t>(i),
+                        m_kept.begin() + static_cast<std::ptrdiff_t>(i) + 1);
+            return m_kept.front().second;
+        }
+        GProp_GProps props;
+        BRepGProp::SurfaceProperties(face, props);
+        if (m_kept.size() == kKept)
+            m_kept.pop_back();
+        m_kept.emplace(m_kept.begin(), face, props);
+        return m_kept.front().second;
+    }
+
+private:
+    // More than the faces one change judges by their measure (a dragged face and those carried
+    // with it).
+    static constexpr size_t kKept = 16;
+    std::vector<std::pair<TopoDS_Face, GProp_GProps>> m_kept;
+};
+
+// Per thread, as the calls are.
+const GProp_GProps& SourcePropertiesOf(const TopoDS_Face& face)
+{
+    thread_local KeptFaceProperties t_kept;
+    return t_kept.Of(face);
+}
+
 bool SameFace(const TopoDS_Face& a, const TopoDS_Face& b)
 {
     BRepAdaptor_Surface sa(a, false), sb(b, false);
@@ -123,7 +161,7 @@ bool SameFace(const TopoDS_Face& a, const TopoDS_Face& b)
         return false;
     GProp_GProps pa, pb;
     if (!PropertiesSharingWires(a, b, pa, pb)) {
-        BRepGProp::SurfaceProperties(a, pa);
+        pa = SourcePropertiesOf(a);
         BRepGProp::SurfaceProperties(b, pb);
     }
     const double area = std::max(std::abs(pa.Mass()), 1.0);
