@@ -39,6 +39,7 @@
 #include <TopoDS_Edge.hxx>
 #include <TopoDS_Iterator.hxx>
 #include <TopoDS_Vertex.hxx>
+#include <gp_Mat.hxx>
 #include <gp_Pln.hxx>
 #include <gp_Pnt.hxx>
 #include <gp_Pnt2d.hxx>
@@ -535,11 +536,47 @@ bool LeavesItsSurface(const FaceChange& change)
            std::abs(change.distance) > Precision::Confusion();
 }
 
+// Whether the change moves its face where no face of its old surface can lie: a translation
+// across a plane or a cylinder's axis, or any translation of a cone, sphere or torus, which no
+// region of such a surface can follow within it. (A spline surface is not told: its face is
+// measured.)
+bool MovesOffItsSurface(const FaceChange& change)
+{
+    if (change.kind != Kind::FaceChangeTransform || change.face.ShapeType() != TopAbs_FACE)
+        return false;
+    // A translation however it was composed: no turn, no scale.
+    const gp_Mat turn = change.motion.HVectorialPart();
+    for (int row = 1; row <= 3; ++row)
+        for (int column = 1; column <= 3; ++column)
+            if (std::abs(turn(row, column) - (row == column ? 1.0 : 0.0)) > 1e-12)
+                return false;
+    if (std::abs(change.motion.ScaleFactor() - 1.0) > 1e-12)
+        return false;
+    const gp_Vec shift(change.motion.TranslationPart());
+    if (shift.Magnitude() <= Precision::Confusion())
+        return false;
+    const BRepAdaptor_Surface surface(TopoDS::Face(change.face), false);
+    switch (surface.GetType()) {
+        case GeomAbs_Plane:
+            return std::abs(shift.Dot(gp_Vec(surface.Plane().Axis().Direction()))) >
+                   Precision::Confusion();
+        case GeomAbs_Cylinder:
+            return shift.Crossed(gp_Vec(surface.Cylinder().Axis().Direction())).Magnitude() >
+                   Precision::Confusion();
+        case GeomAbs_Cone:
+        case GeomAbs_Sphere:
+        case GeomAbs_Torus:
+            return true;
+        default:
+            return false;
+    }
+}
+
 // What a change of surfaces alone knows of the faces it rebuilt, so that its history needs no
 // measuring of faces: a face it gave no new surface keeps its surface, so it is the same face
-// when each of its edges is; a face given a new plane off its old one, or offset from itself
-// (faces carried with a dragged one on spline surfaces among them), has changed. Any other face
-// given a new surface is compared by its geometry.
+// when each of its edges is; a face given a new plane off its old one, offset from itself (faces
+// carried with a dragged one on spline surfaces among them) or moved off its surface, has changed.
+// Any other face given a new surface is compared by its geometry.
 FaceJudge SurfaceChangeJudge(const std::vector<Replacement>& replaced,
                              const RebuiltWires& rebuiltWires,
                              const std::vector<FaceChange>& changes)
@@ -548,7 +585,7 @@ FaceJudge SurfaceChangeJudge(const std::vector<Replacement>& replaced,
     auto moved = std::make_shared<TopTools_MapOfShape>();
     for (const FaceChange& change : changes) {
         requested->Add(change.face);
-        if (LeavesItsSurface(change))
+        if (LeavesItsSurface(change) || MovesOffItsSurface(change))
             moved->Add(change.face);
     }
     // The edges the change replaced, by their replacements: an edge of a rebuilt face that is
