@@ -536,6 +536,17 @@ bool LeavesItsSurface(const FaceChange& change)
            std::abs(change.distance) > Precision::Confusion();
 }
 
+// Whether the motion is a translation alone, however it was composed: no turn, no scale.
+bool IsTranslation(const gp_Trsf& motion)
+{
+    const gp_Mat turn = motion.VectorialPart();
+    for (int row = 1; row <= 3; ++row)
+        for (int column = 1; column <= 3; ++column)
+            if (std::abs(turn(row, column) - (row == column ? 1.0 : 0.0)) > 1e-12)
+                return false;
+    return true;
+}
+
 // Whether the change moves its face where no face of its old surface can lie: a translation
 // across a plane or a cylinder's axis, or any translation of a cone, sphere or torus, which no
 // region of such a surface can follow within it. (A spline surface is not told: its face is
@@ -544,13 +555,7 @@ bool MovesOffItsSurface(const FaceChange& change)
 {
     if (change.kind != Kind::FaceChangeTransform || change.face.ShapeType() != TopAbs_FACE)
         return false;
-    // A translation however it was composed: no turn, no scale.
-    const gp_Mat turn = change.motion.HVectorialPart();
-    for (int row = 1; row <= 3; ++row)
-        for (int column = 1; column <= 3; ++column)
-            if (std::abs(turn(row, column) - (row == column ? 1.0 : 0.0)) > 1e-12)
-                return false;
-    if (std::abs(change.motion.ScaleFactor() - 1.0) > 1e-12)
+    if (!IsTranslation(change.motion))
         return false;
     const gp_Vec shift(change.motion.TranslationPart());
     if (shift.Magnitude() <= Precision::Confusion())
@@ -1038,11 +1043,8 @@ bool MotionAlongNormal(const FaceChange& change, double& distance)
     BRepAdaptor_Surface surface(face, false);
     if (surface.GetType() != GeomAbs_Plane)
         return false;
-    const gp_Mat turn = change.motion.VectorialPart();
-    for (int row = 1; row <= 3; ++row)
-        for (int column = 1; column <= 3; ++column)
-            if (std::abs(turn(row, column) - (row == column ? 1.0 : 0.0)) > 1e-12)
-                return false;
+    if (!IsTranslation(change.motion))
+        return false;
     gp_Vec outward(surface.Plane().Axis().Direction());
     if (face.Orientation() == TopAbs_REVERSED)
         outward.Reverse();
