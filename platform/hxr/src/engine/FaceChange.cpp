@@ -28,6 +28,7 @@
 #include <Geom_Plane.hxx>
 #include <NCollection_IncAllocator.hxx>
 #include <Precision.hxx>
+#include <Standard_Failure.hxx>
 #include <TopExp.hxx>
 #include <TopExp_Explorer.hxx>
 #include <TopTools_DataMapOfShapeShape.hxx>
@@ -38,6 +39,7 @@
 #include <TopoDS_Edge.hxx>
 #include <TopoDS_Iterator.hxx>
 #include <TopoDS_Vertex.hxx>
+#include <gp_Mat.hxx>
 #include <gp_Pln.hxx>
 #include <gp_Pnt.hxx>
 #include <gp_Pnt2d.hxx>
@@ -534,11 +536,52 @@ bool LeavesItsSurface(const FaceChange& change)
            std::abs(change.distance) > Precision::Confusion();
 }
 
+// Whether the motion is a translation alone, however it was composed: no turn, no scale.
+bool IsTranslation(const gp_Trsf& motion)
+{
+    const gp_Mat turn = motion.VectorialPart();
+    for (int row = 1; row <= 3; ++row)
+        for (int column = 1; column <= 3; ++column)
+            if (std::abs(turn(row, column) - (row == column ? 1.0 : 0.0)) > 1e-12)
+                return false;
+    return true;
+}
+
+// Whether the change moves its face where no face of its old surface can lie: a translation
+// across a plane or a cylinder's axis, or any translation of a cone, sphere or torus, which no
+// region of such a surface can follow within it. (A spline surface is not told: its face is
+// measured.)
+bool MovesOffItsSurface(const FaceChange& change)
+{
+    if (change.kind != Kind::FaceChangeTransform || change.face.ShapeType() != TopAbs_FACE)
+        return false;
+    if (!IsTranslation(change.motion))
+        return false;
+    const gp_Vec shift(change.motion.TranslationPart());
+    if (shift.Magnitude() <= Precision::Confusion())
+        return false;
+    const BRepAdaptor_Surface surface(TopoDS::Face(change.face), false);
+    switch (surface.GetType()) {
+        case GeomAbs_Plane:
+            return std::abs(shift.Dot(gp_Vec(surface.Plane().Axis().Direction()))) >
+                   Precision::Confusion();
+        case GeomAbs_Cylinder:
+            return shift.Crossed(gp_Vec(surface.Cylinder().Axis().Direction())).Magnitude() >
+                   Precision::Confusion();
+        case GeomAbs_Cone:
+        case GeomAbs_Sphere:
+        case GeomAbs_Torus:
+            return true;
+        default:
+            return false;
+    }
+}
+
 // What a change of surfaces alone knows of the faces it rebuilt, so that its history needs no
 // measuring of faces: a face it gave no new surface keeps its surface, so it is the same face
-// when each of its edges is; a face given a new plane off its old one, or offset from itself
-// (faces carried with a dragged one on spline surfaces among them), has changed. Any other face
-// given a new surface is compared by its geometry.
+// when each of its edges is; a face given a new plane off its old one, offset from itself (faces
+// carried with a dragged one on spline surfaces among them) or moved off its surface, has changed.
+// Any other face given a new surface is compared by its geometry.
 FaceJudge SurfaceChangeJudge(const std::vector<Replacement>& replaced,
                              const RebuiltWires& rebuiltWires,
                              const std::vector<FaceChange>& changes)
@@ -547,7 +590,7 @@ FaceJudge SurfaceChangeJudge(const std::vector<Replacement>& replaced,
     auto moved = std::make_shared<TopTools_MapOfShape>();
     for (const FaceChange& change : changes) {
         requested->Add(change.face);
-        if (LeavesItsSurface(change))
+        if (LeavesItsSurface(change) || MovesOffItsSurface(change))
             moved->Add(change.face);
     }
     // The edges the change replaced, by their replacements: an edge of a rebuilt face that is
@@ -590,33 +633,58 @@ FaceJudge SurfaceChangeJudge(const std::vector<Replacement>& replaced,
         };
 }
 
+// Whether the surface lies within `allowed` of the point where the face's parameters of its vertex
+// say: then the point lies that near the surface, for one evaluation. False where the face gives
+// no parameters or the surface is farther there (the point may lie near it elsewhere).
+bool NearWhereTheFacePutsIt(const TopoDS_Vertex& vertex, const TopoDS_Face& face,
+                            const Handle(Geom_Surface) & surface, const gp_Pnt& point,
+                            double allowed)
+{
+    gp_Pnt2d uv;
+    try {
+        uv = BRep_Tool::Parameters(vertex, face);
+    } catch (const Standard_Failure&) {
+        return false;
+    }
+    return surface->Value(uv.X(), uv.Y()).Distance(point) <= allowed;
+}
+
 // A face changed as asked lies on the surface asked for: its vertices do, and a planar face's
 // plane does at a point amid them (its vertices may all lie on one line of a tilted plane).
 bool LiesOn(const TopoDS_Shape& face, const Handle(Geom_Surface) & surface)
 {
     // Off a plane by the plane's own measure: a face that every hole of a plate meets has
-    // thousands of vertices, and a search for each one's nearest point costs far more. Any other
-    // surface takes one projection for every point: on a spline surface the grid a projection
-    // starts from is most of its cost, and it depends on the surface alone.
+    // thousands of vertices, and a search for each one's nearest point costs far more. On any
+    // other surface a face put on the very surface asked for has its vertices on it where their
+    // parameters on the face say; only a point not there takes a projection, all of them one: on a
+    // spline surface the grid a projection starts from is most of its cost, and it depends on the
+    // surface alone.
     const Handle(Geom_Plane) target = Handle(Geom_Plane)::DownCast(surface);
     const gp_Pln targetPlane = target.IsNull() ? gp_Pln() : target->Pln();
+    const bool onOwnSurface = BRep_Tool::Surface(TopoDS::Face(face)) == surface;
     GeomAPI_ProjectPointOnSurf projection;
-    if (target.IsNull()) {
-        double u1 = 0.0, u2 = 0.0, v1 = 0.0, v2 = 0.0;
-        surface->Bounds(u1, u2, v1, v2);
-        projection.Init(surface, u1, u2, v1, v2, Precision::Confusion());
-    }
-    const auto onSurface = [&](const gp_Pnt& point) {
+    bool projecting = false;
+    const auto onSurface = [&](const gp_Pnt& point, const TopoDS_Vertex* vertex) {
         if (!target.IsNull())
             return targetPlane.Distance(point) <= 1e-6;
+        if (vertex != nullptr && onOwnSurface &&
+            NearWhereTheFacePutsIt(*vertex, TopoDS::Face(face), surface, point, 1e-6))
+            return true;
+        if (!projecting) {
+            double u1 = 0.0, u2 = 0.0, v1 = 0.0, v2 = 0.0;
+            surface->Bounds(u1, u2, v1, v2);
+            projection.Init(surface, u1, u2, v1, v2, Precision::Confusion());
+            projecting = true;
+        }
         projection.Perform(point);
         return projection.NbPoints() != 0 && projection.LowerDistance() <= 1e-6;
     };
     gp_XYZ sum(0.0, 0.0, 0.0);
     int count = 0;
     for (TopExp_Explorer it(face, TopAbs_VERTEX); it.More(); it.Next()) {
-        const gp_Pnt point = BRep_Tool::Pnt(TopoDS::Vertex(it.Current()));
-        if (!onSurface(point))
+        const TopoDS_Vertex& vertex = TopoDS::Vertex(it.Current());
+        const gp_Pnt point = BRep_Tool::Pnt(vertex);
+        if (!onSurface(point, &vertex))
             return false;
         sum += point.XYZ();
         ++count;
@@ -639,7 +707,7 @@ bool LiesOn(const TopoDS_Shape& face, const Handle(Geom_Surface) & surface)
     const gp_Vec off(own.Location(), middle);
     const gp_Dir normal = own.Axis().Direction();
     middle.Translate(-off.Dot(gp_Vec(normal)) * gp_Vec(normal));
-    return onSurface(middle);
+    return onSurface(middle, nullptr);
 }
 
 // Where the blends' supports and the corner patches between them are sought: the faces around
@@ -975,11 +1043,8 @@ bool MotionAlongNormal(const FaceChange& change, double& distance)
     BRepAdaptor_Surface surface(face, false);
     if (surface.GetType() != GeomAbs_Plane)
         return false;
-    const gp_Mat turn = change.motion.VectorialPart();
-    for (int row = 1; row <= 3; ++row)
-        for (int column = 1; column <= 3; ++column)
-            if (std::abs(turn(row, column) - (row == column ? 1.0 : 0.0)) > 1e-12)
-                return false;
+    if (!IsTranslation(change.motion))
+        return false;
     gp_Vec outward(surface.Plane().Axis().Direction());
     if (face.Orientation() == TopAbs_REVERSED)
         outward.Reverse();

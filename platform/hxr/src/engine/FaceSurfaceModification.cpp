@@ -1221,6 +1221,11 @@ bool FaceSurfaceModification::Within(const gp_Pnt& point, const TopoDS_Shape& fa
         } catch (const Standard_Failure&) {
             return DistanceToSurface(point, surface) <= allowed;
         }
+        // A vertex that keeps its place on the surface (one moved with it) lies where the face
+        // puts it: at a corner where the surface's parameter directions run together Newton's
+        // method has no step to take, and the search of the whole surface is all the cost.
+        if (surface->Value(uv.X(), uv.Y()).Distance(point) <= allowed)
+            return true;
         if (SettleOn(surface, point, uv) &&
             surface->Value(uv.X(), uv.Y()).Distance(point) <= allowed)
             return true;

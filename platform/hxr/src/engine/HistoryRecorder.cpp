@@ -114,6 +114,48 @@ bool PropertiesSharingWires(const TopoDS_Face& a, const TopoDS_Face& b, GProp_GP
     return true;
 }
 
+// What was made last from a few shapes, kept for the next use of the same shape, the latest first.
+// A shape is the same one only with the same placement and orientation; each entry holds its
+// shape, so no later shape can be taken for it.
+template <typename Value, size_t Kept>
+class KeptByShape {
+public:
+    template <typename Make>
+    const Value& Of(const TopoDS_Shape& shape, const Make& make)
+    {
+        for (size_t i = 0; i < m_kept.size(); ++i) {
+            if (!m_kept[i].first.IsEqual(shape))
+                continue;
+            std::rotate(m_kept.begin(), m_kept.begin() + static_cast<std::ptrdiff_t>(i),
+                        m_kept.begin() + static_cast<std::ptrdiff_t>(i) + 1);
+            return m_kept.front().second;
+        }
+        Value made = make(shape);
+        if (m_kept.size() == Kept)
+            m_kept.pop_back();
+        m_kept.emplace(m_kept.begin(), shape, std::move(made));
+        return m_kept.front().second;
+    }
+
+private:
+    std::vector<std::pair<TopoDS_Shape, Value>> m_kept;
+};
+
+// The area and centre of the faces measured last as the face a change started from, kept for the
+// next: each later step of a drag judges its faces against the same faces of the same body, and
+// on a spline surface the measure is an integration that costs far more than the change that
+// moved the face. More are kept than the faces one change measures (a dragged face and those
+// carried with it). Per thread, as the calls are.
+const GProp_GProps& SourcePropertiesOf(const TopoDS_Face& face)
+{
+    thread_local KeptByShape<GProp_GProps, 16> t_kept;
+    return t_kept.Of(face, [](const TopoDS_Shape& shape) {
+        GProp_GProps props;
+        BRepGProp::SurfaceProperties(shape, props);
+        return props;
+    });
+}
+
 bool SameFace(const TopoDS_Face& a, const TopoDS_Face& b)
 {
     BRepAdaptor_Surface sa(a, false), sb(b, false);
@@ -123,7 +165,7 @@ bool SameFace(const TopoDS_Face& a, const TopoDS_Face& b)
         return false;
     GProp_GProps pa, pb;
     if (!PropertiesSharingWires(a, b, pa, pb)) {
-        BRepGProp::SurfaceProperties(a, pa);
+        pa = SourcePropertiesOf(a);
         BRepGProp::SurfaceProperties(b, pb);
     }
     const double area = std::max(std::abs(pa.Mass()), 1.0);
@@ -199,37 +241,14 @@ private:
 
 // The maps of the shapes walked last, kept for the next history of them: one change walks its
 // body for each history it composes and again for the history it records, and each later step
-// of a drag starts again from the same body. A shape is the same one only with the same
-// placement and orientation; each entry holds its shape, so no later shape can be taken for it.
-class KeptEntityMaps {
-public:
-    std::shared_ptr<const EntityMaps> Of(const TopoDS_Shape& shape)
-    {
-        for (size_t i = 0; i < m_kept.size(); ++i) {
-            if (!m_kept[i].first.IsEqual(shape))
-                continue;
-            std::rotate(m_kept.begin(), m_kept.begin() + static_cast<std::ptrdiff_t>(i),
-                        m_kept.begin() + static_cast<std::ptrdiff_t>(i) + 1);
-            return m_kept.front().second;
-        }
-        auto made = std::make_shared<const EntityMaps>(shape);
-        if (m_kept.size() == kKept)
-            m_kept.pop_back();
-        m_kept.emplace(m_kept.begin(), shape, made);
-        return made;
-    }
-
-private:
-    // The body and the result of the last change: the next change starts from either.
-    static constexpr size_t kKept = 2;
-    std::vector<std::pair<TopoDS_Shape, std::shared_ptr<const EntityMaps>>> m_kept;
-};
-
-// Per thread, as the calls are.
+// of a drag starts again from the same body. The body and the result of the last change are kept:
+// the next change starts from either. Per thread, as the calls are.
 std::shared_ptr<const EntityMaps> MapsOf(const TopoDS_Shape& shape)
 {
-    thread_local KeptEntityMaps t_kept;
-    return t_kept.Of(shape);
+    thread_local KeptByShape<std::shared_ptr<const EntityMaps>, 2> t_kept;
+    return t_kept.Of(shape, [](const TopoDS_Shape& walked) {
+        return std::make_shared<const EntityMaps>(walked);
+    });
 }
 
 std::vector<EntityOutcome>& OutcomesOf(History& record, TopAbs_ShapeEnum type)

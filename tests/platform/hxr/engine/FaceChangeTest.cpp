@@ -273,6 +273,30 @@ TEST(FaceMove, PlateTopSlidInItsOwnPlaneChangesNothing)
     EXPECT_NEAR(VolumeOf(result.shape), VolumeOf(plate), 1e-9);
 }
 
+// A hole moved across its axis is a changed face, whatever the step; slid along its axis it stays
+// on its cylinder, bounded where it was, and is the same face.
+TEST(FaceMove, AHoleMovedAcrossItsAxisChangesAndSlidAlongItStays)
+{
+    const TopoDS_Shape plate = HolePlate(2, 20, 2, 1.0);
+    const TopoDS_Face hole = CurvedFaces(plate)[0];
+    const struct {
+        gp_Trsf motion;
+        Fate fate;
+    } cases[] = {
+        {Translation(0.5, 0, 0), Fate::FateModified},
+        {Translation(1e-5, 0, 0), Fate::FateModified},
+        {Translation(0, 0, 0.5), Fate::FateUnchanged},
+    };
+    for (const auto& row : cases) {
+        SCOPED_TRACE(row.motion.TranslationPart().X());
+        const Result result = ChangeFaces(plate, {Move(hole, row.motion)});
+        ASSERT_TRUE(result.ok) << result.detail;
+        const EntityOutcome* outcome = result.history.Find(hole);
+        ASSERT_NE(outcome, nullptr);
+        EXPECT_EQ(outcome->fate, row.fate);
+    }
+}
+
 TEST(FaceMove, TiltedPlateTopMeetsTheHoleInAnEllipse)
 {
     const TopoDS_Shape plate = HolePlate(1, 10, 2, 2.0);

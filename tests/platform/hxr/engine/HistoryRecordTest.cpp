@@ -4,6 +4,7 @@
 #include "engine/HistoryRecorder.h"
 #include "fixtures/EngineFixtures.h"
 
+#include <BRepAdaptor_Surface.hxx>
 #include <BRepAlgoAPI_Cut.hxx>
 #include <BRepAlgoAPI_Fuse.hxx>
 #include <BRepGProp.hxx>
@@ -14,7 +15,9 @@
 #include <GProp_GProps.hxx>
 #include <ShapeUpgrade_UnifySameDomain.hxx>
 #include <TopExp.hxx>
+#include <TopExp_Explorer.hxx>
 #include <TopTools_IndexedMapOfShape.hxx>
+#include <TopoDS.hxx>
 #include <TopoDS_Compound.hxx>
 
 #include <algorithm>
@@ -159,6 +162,31 @@ TEST(HistoryRecord, RebuiltEntityWithTheSameGeometryCountsAsUnchanged)
     const TopoDS_Face fb = PlanarFace(b, gp_Dir(0, 0, 1), gp_Pnt(0, 0, 10));
     EXPECT_TRUE(IsSameGeometry(fa, fb));
     EXPECT_FALSE(IsSameGeometry(fa, PlanarFace(b, gp_Dir(0, 0, -1), gp_Pnt(0, 0, 0))));
+}
+
+// A face judged again, as a drag's later steps judge the faces they start from: what is kept of
+// its measure from one verdict is the same face's alone, not another placement of it.
+TEST(HistoryRecord, AFaceJudgedAgainIsMeasuredWhereItLies)
+{
+    const auto side = [](const TopoDS_Shape& solid) {
+        for (TopExp_Explorer it(solid, TopAbs_FACE); it.More(); it.Next())
+            if (BRepAdaptor_Surface(TopoDS::Face(it.Current())).GetType() == GeomAbs_Cylinder)
+                return TopoDS::Face(it.Current());
+        return TopoDS_Face();
+    };
+    const TopoDS_Face a = side(BRepPrimAPI_MakeCylinder(3.0, 8.0).Shape());
+    const TopoDS_Face b = side(BRepPrimAPI_MakeCylinder(3.0, 8.0).Shape());
+    ASSERT_FALSE(a.IsNull());
+    ASSERT_FALSE(b.IsNull());
+    gp_Trsf shift;
+    shift.SetTranslation(gp_Vec(0.5, 0.0, 0.0));
+    const TopoDS_Face aMoved = TopoDS::Face(a.Moved(TopLoc_Location(shift)));
+    const TopoDS_Face bMoved = TopoDS::Face(b.Moved(TopLoc_Location(shift)));
+    EXPECT_TRUE(IsSameGeometry(a, b));
+    EXPECT_FALSE(IsSameGeometry(a, bMoved));
+    EXPECT_FALSE(IsSameGeometry(aMoved, b));
+    EXPECT_TRUE(IsSameGeometry(aMoved, bMoved));
+    EXPECT_TRUE(IsSameGeometry(a, b));
 }
 
 // The plate's top, with nine holes, rebuilt around one hole moved along X: judged by the area and
