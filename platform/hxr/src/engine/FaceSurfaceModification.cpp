@@ -13,6 +13,7 @@
 #include <Geom2d_BSplineCurve.hxx>
 #include <Geom2d_Curve.hxx>
 #include <Geom2d_Line.hxx>
+#include <Geom2d_TrimmedCurve.hxx>
 #include <GeomAPI_IntCS.hxx>
 #include <GeomAPI_IntSS.hxx>
 #include <GeomAPI_Interpolate.hxx>
@@ -48,6 +49,8 @@
 #include <TopoDS_Face.hxx>
 #include <TopoDS_Iterator.hxx>
 #include <TopoDS_Vertex.hxx>
+
+#include <gp_Vec2d.hxx>
 
 #include <algorithm>
 #include <array>
@@ -891,6 +894,47 @@ Handle(Geom_Curve)
 
 // How far a point carried to the offsets of faces that meet all but smoothly may lie off them:
 // the entity's own tolerance, or the distance times the largest angle taken as smooth.
+// A motion that turns nothing: a translation, however it was composed.
+bool IsTranslation(const gp_Trsf& motion)
+{
+    if (motion.Form() == gp_Identity || motion.Form() == gp_Translation)
+        return true;
+    constexpr double kTurn = 1e-14;
+    if (std::abs(motion.ScaleFactor() - 1.0) > kTurn)
+        return false;
+    const gp_Mat turn = motion.HVectorialPart();
+    for (int i = 1; i <= 3; ++i)
+        for (int j = 1; j <= 3; ++j)
+            if (std::abs(turn(i, j) - (i == j ? 1.0 : 0.0)) > kTurn)
+                return false;
+    return true;
+}
+
+// The shift of parameters by which a translation along `along` carries the surface onto itself:
+// a plane slid within itself, a cylinder slid along its axis. False for any other surface or
+// direction.
+bool ParameterShift(const Handle(Geom_Surface) & surface, const gp_Vec& along, gp_Vec2d& shift)
+{
+    constexpr double kInSurface = 1e-12;  // of the length moved, off the surface's own directions
+    const double length = along.Magnitude();
+    if (const auto plane = Handle(Geom_Plane)::DownCast(surface)) {
+        const gp_Ax3& frame = plane->Position();
+        if (std::abs(along.Dot(gp_Vec(frame.Direction()))) > kInSurface * length)
+            return false;
+        shift.SetCoord(along.Dot(gp_Vec(frame.XDirection())),
+                       along.Dot(gp_Vec(frame.YDirection())));
+        return true;
+    }
+    if (const auto cylinder = Handle(Geom_CylindricalSurface)::DownCast(surface)) {
+        const gp_Vec axis(cylinder->Position().Direction());
+        if (along.Crossed(axis).Magnitude() > kInSurface * length)
+            return false;
+        shift.SetCoord(0.0, along.Dot(axis));
+        return true;
+    }
+    return false;
+}
+
 double SmoothSlack(double tolerance, double distance)
 {
     return std::max({kMeetTolerance, tolerance, 2.0 * std::abs(distance) * kSmoothAngle});
@@ -1961,10 +2005,27 @@ Standard_Boolean FaceSurfaceModification::NewCurve2d(const TopoDS_Edge& E, const
     const Handle(Geom_Curve) basis = Untrimmed(data->curve);
     TopoDS_Vertex start, end;
     TopExp::Vertices(E, start, end);
-    if ((face == nullptr || face->sameParameters) && !old.IsNull() && !start.IsSame(end) &&
-        surface->IsKind(STANDARD_TYPE(Geom_BSplineSurface)) && !surface->IsUClosed() &&
-        !surface->IsVClosed() && !basis->IsKind(STANDARD_TYPE(Geom_Line)) &&
-        !basis->IsKind(STANDARD_TYPE(Geom_Conic)) && !basis->IsClosed())
+    // Carried by its other face's translation onto this face, which stays and which the
+    // translation slides within itself: the old parameter curve, shifted as the surface's
+    // parameters are, lies on the surface exactly where the old one did.
+    bool shifted = false;
+    if (!data->carrier.IsNull() && face == nullptr && !old.IsNull()) {
+        const FaceData* carrier = m_faces.Seek(data->carrier);
+        gp_Vec2d shift;
+        if (carrier != nullptr && IsTranslation(carrier->motion) &&
+            ParameterShift(surface, carrier->motion.TranslationPart(), shift)) {
+            Handle(Geom2d_Curve) whole = old;
+            while (const auto trimmed = Handle(Geom2d_TrimmedCurve)::DownCast(whole))
+                whole = trimmed->BasisCurve();
+            C = Handle(Geom2d_Curve)::DownCast(whole->Translated(shift));
+            shifted = !C.IsNull();
+        }
+    }
+    if (C.IsNull() && (face == nullptr || face->sameParameters) && !old.IsNull() &&
+        !start.IsSame(end) && surface->IsKind(STANDARD_TYPE(Geom_BSplineSurface)) &&
+        !surface->IsUClosed() && !surface->IsVClosed() &&
+        !basis->IsKind(STANDARD_TYPE(Geom_Line)) && !basis->IsKind(STANDARD_TYPE(Geom_Conic)) &&
+        !basis->IsClosed())
         C = SettledCurve2d(data->curve, range->first, range->last, surface, old, pf, pl,
                            std::max(kIntersection, Tol), reached);
     if (C.IsNull())
@@ -1978,9 +2039,11 @@ Standard_Boolean FaceSurfaceModification::NewCurve2d(const TopoDS_Edge& E, const
     // another system holds it): the edge's tolerance must hold what the parameter curve really
     // strays, so it is measured at the parameters the two curves share. More than the edge may
     // be allowed to stray is a parameter curve the change cannot make.
+    // A shifted curve strays as little as the old one did, and takes what a projection of its
+    // line or circle would have reached.
     double strays = 0.0;
     constexpr int kSamples = 9;
-    for (int i = 0; i < kSamples; ++i) {
+    for (int i = 0; i < kSamples && !shifted; ++i) {
         const double t = range->first + (range->last - range->first) * i / (kSamples - 1);
         const gp_Pnt2d uv = C->Value(t);
         strays = std::max(strays, data->curve->Value(t).Distance(surface->Value(uv.X(), uv.Y())));
@@ -1989,6 +2052,8 @@ Standard_Boolean FaceSurfaceModification::NewCurve2d(const TopoDS_Edge& E, const
         m_failed = true;
         return Standard_False;
     }
+    if (shifted)
+        reached = Precision::Confusion();
     // Twice what the samples give, as for a point carried off its surfaces: between them the
     // curves may stray a little further, even where the samples stay within the tolerance.
     Tol = std::max({Tol, reached, 2.0 * strays});
