@@ -894,6 +894,10 @@ Handle(Geom_Curve)
 
 // How far a point carried to the offsets of faces that meet all but smoothly may lie off them:
 // the entity's own tolerance, or the distance times the largest angle taken as smooth.
+// How far a direction may lie off a translation, for every unit of its length, and still be
+// taken to run along it.
+constexpr double kInTranslation = 1e-12;
+
 // A motion that turns nothing: a translation, however it was composed.
 bool IsTranslation(const gp_Trsf& motion)
 {
@@ -915,11 +919,10 @@ bool IsTranslation(const gp_Trsf& motion)
 // direction.
 bool ParameterShift(const Handle(Geom_Surface) & surface, const gp_Vec& along, gp_Vec2d& shift)
 {
-    constexpr double kInSurface = 1e-12;  // of the length moved, off the surface's own directions
     const double length = along.Magnitude();
     if (const auto plane = Handle(Geom_Plane)::DownCast(surface)) {
         const gp_Ax3& frame = plane->Position();
-        if (std::abs(along.Dot(gp_Vec(frame.Direction()))) > kInSurface * length)
+        if (std::abs(along.Dot(gp_Vec(frame.Direction()))) > kInTranslation * length)
             return false;
         shift.SetCoord(along.Dot(gp_Vec(frame.XDirection())),
                        along.Dot(gp_Vec(frame.YDirection())));
@@ -927,7 +930,7 @@ bool ParameterShift(const Handle(Geom_Surface) & surface, const gp_Vec& along, g
     }
     if (const auto cylinder = Handle(Geom_CylindricalSurface)::DownCast(surface)) {
         const gp_Vec axis(cylinder->Position().Direction());
-        if (along.Crossed(axis).Magnitude() > kInSurface * length)
+        if (along.Crossed(axis).Magnitude() > kInTranslation * length)
             return false;
         shift.SetCoord(0.0, along.Dot(axis));
         return true;
@@ -1593,6 +1596,50 @@ int FaceSurfaceModification::PrepareEdge(const TopoDS_Edge& edge, std::string& d
     return ErrorNone;
 }
 
+bool FaceSurfaceModification::SlidWith(const TopTools_ListOfShape& faces,
+                                       const TopTools_ListOfShape& edges, gp_Trsf& motion) const
+{
+    bool moving = false;
+    for (TopTools_ListOfShape::Iterator it(faces); it.More(); it.Next()) {
+        const FaceData* data = m_faces.Seek(it.Value());
+        if (data == nullptr)
+            continue;
+        if (!data->rigid || !IsTranslation(data->motion) ||
+            (moving && !SameMotion(motion, data->motion)))
+            return false;
+        motion = data->motion;
+        moving = true;
+    }
+    if (!moving)
+        return false;
+    const gp_Vec along = motion.TranslationPart();
+    gp_Vec2d shift;
+    for (TopTools_ListOfShape::Iterator it(faces); it.More(); it.Next()) {
+        if (!m_faces.IsBound(it.Value()) && !ParameterShift(SurfaceOf(it.Value()), along, shift))
+            return false;
+    }
+    for (TopTools_ListOfShape::Iterator it(edges); it.More(); it.Next()) {
+        const TopoDS_Edge& edge = TopoDS::Edge(it.Value());
+        if (BRep_Tool::Degenerated(edge))
+            return false;
+        if (const EdgeData* data = m_edges.Seek(edge)) {
+            // Moved by the faces' translation, or carried by one of them.
+            if (!data->rigid && data->carrier.IsNull())
+                return false;
+            continue;
+        }
+        // An edge between faces that stay keeps its curve: the vertex slides along it only on a
+        // line the translation runs along.
+        double first = 0.0, last = 0.0;
+        const Handle(Geom_Line) line =
+            Handle(Geom_Line)::DownCast(Untrimmed(BRep_Tool::Curve(edge, first, last)));
+        if (line.IsNull() || along.Crossed(gp_Vec(line->Position().Direction())).Magnitude() >
+                                 kInTranslation * along.Magnitude())
+            return false;
+    }
+    return true;
+}
+
 int FaceSurfaceModification::PrepareVertex(const TopoDS_Vertex& vertex, std::string& detail)
 {
     const TopTools_ListOfShape& faces = m_reach->vertexFaces.FindFromKey(vertex);
@@ -1610,6 +1657,10 @@ int FaceSurfaceModification::PrepareVertex(const TopoDS_Vertex& vertex, std::str
     }
 
     const TopTools_ListOfShape& edges = m_reach->vertexEdges.FindFromKey(vertex);
+    if (SlidWith(faces, edges, motion)) {
+        m_points.Bind(vertex, old.Transformed(motion));
+        return ErrorNone;
+    }
     bool found = false;
     gp_Pnt point;
     // Faces offset by one distance that touch smoothly at the vertex touch at its offset: the
