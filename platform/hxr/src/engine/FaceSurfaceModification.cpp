@@ -13,6 +13,7 @@
 #include <Geom2d_BSplineCurve.hxx>
 #include <Geom2d_Curve.hxx>
 #include <Geom2d_Line.hxx>
+#include <Geom2d_TrimmedCurve.hxx>
 #include <GeomAPI_IntCS.hxx>
 #include <GeomAPI_IntSS.hxx>
 #include <GeomAPI_Interpolate.hxx>
@@ -48,6 +49,8 @@
 #include <TopoDS_Face.hxx>
 #include <TopoDS_Iterator.hxx>
 #include <TopoDS_Vertex.hxx>
+
+#include <gp_Vec2d.hxx>
 
 #include <algorithm>
 #include <array>
@@ -891,6 +894,50 @@ Handle(Geom_Curve)
 
 // How far a point carried to the offsets of faces that meet all but smoothly may lie off them:
 // the entity's own tolerance, or the distance times the largest angle taken as smooth.
+// How far a direction may lie off a translation, for every unit of its length, and still be
+// taken to run along it.
+constexpr double kInTranslation = 1e-12;
+
+// A motion that turns nothing: a translation, however it was composed.
+bool IsTranslation(const gp_Trsf& motion)
+{
+    if (motion.Form() == gp_Identity || motion.Form() == gp_Translation)
+        return true;
+    constexpr double kTurn = 1e-14;
+    if (std::abs(motion.ScaleFactor() - 1.0) > kTurn)
+        return false;
+    const gp_Mat turn = motion.HVectorialPart();
+    for (int i = 1; i <= 3; ++i)
+        for (int j = 1; j <= 3; ++j)
+            if (std::abs(turn(i, j) - (i == j ? 1.0 : 0.0)) > kTurn)
+                return false;
+    return true;
+}
+
+// The shift of parameters by which a translation along `along` carries the surface onto itself:
+// a plane slid within itself, a cylinder slid along its axis. False for any other surface or
+// direction.
+bool ParameterShift(const Handle(Geom_Surface) & surface, const gp_Vec& along, gp_Vec2d& shift)
+{
+    const double length = along.Magnitude();
+    if (const auto plane = Handle(Geom_Plane)::DownCast(surface)) {
+        const gp_Ax3& frame = plane->Position();
+        if (std::abs(along.Dot(gp_Vec(frame.Direction()))) > kInTranslation * length)
+            return false;
+        shift.SetCoord(along.Dot(gp_Vec(frame.XDirection())),
+                       along.Dot(gp_Vec(frame.YDirection())));
+        return true;
+    }
+    if (const auto cylinder = Handle(Geom_CylindricalSurface)::DownCast(surface)) {
+        const gp_Vec axis(cylinder->Position().Direction());
+        if (along.Crossed(axis).Magnitude() > kInTranslation * length)
+            return false;
+        shift.SetCoord(0.0, along.Dot(axis));
+        return true;
+    }
+    return false;
+}
+
 double SmoothSlack(double tolerance, double distance)
 {
     return std::max({kMeetTolerance, tolerance, 2.0 * std::abs(distance) * kSmoothAngle});
@@ -1554,6 +1601,50 @@ int FaceSurfaceModification::PrepareEdge(const TopoDS_Edge& edge, std::string& d
     return ErrorNone;
 }
 
+bool FaceSurfaceModification::SlidWith(const TopTools_ListOfShape& faces,
+                                       const TopTools_ListOfShape& edges, gp_Trsf& motion) const
+{
+    bool moving = false;
+    for (TopTools_ListOfShape::Iterator it(faces); it.More(); it.Next()) {
+        const FaceData* data = m_faces.Seek(it.Value());
+        if (data == nullptr)
+            continue;
+        if (!data->rigid || !IsTranslation(data->motion) ||
+            (moving && !SameMotion(motion, data->motion)))
+            return false;
+        motion = data->motion;
+        moving = true;
+    }
+    if (!moving)
+        return false;
+    const gp_Vec along = motion.TranslationPart();
+    gp_Vec2d shift;
+    for (TopTools_ListOfShape::Iterator it(faces); it.More(); it.Next()) {
+        if (!m_faces.IsBound(it.Value()) && !ParameterShift(SurfaceOf(it.Value()), along, shift))
+            return false;
+    }
+    for (TopTools_ListOfShape::Iterator it(edges); it.More(); it.Next()) {
+        const TopoDS_Edge& edge = TopoDS::Edge(it.Value());
+        if (BRep_Tool::Degenerated(edge))
+            return false;
+        if (const EdgeData* data = m_edges.Seek(edge)) {
+            // Moved by the faces' translation, or carried by one of them.
+            if (!data->rigid && data->carrier.IsNull())
+                return false;
+            continue;
+        }
+        // An edge between faces that stay keeps its curve: the vertex slides along it only on a
+        // line the translation runs along.
+        double first = 0.0, last = 0.0;
+        const Handle(Geom_Line) line =
+            Handle(Geom_Line)::DownCast(Untrimmed(BRep_Tool::Curve(edge, first, last)));
+        if (line.IsNull() || along.Crossed(gp_Vec(line->Position().Direction())).Magnitude() >
+                                 kInTranslation * along.Magnitude())
+            return false;
+    }
+    return true;
+}
+
 int FaceSurfaceModification::PrepareVertex(const TopoDS_Vertex& vertex, std::string& detail)
 {
     const TopTools_ListOfShape& faces = m_reach->vertexFaces.FindFromKey(vertex);
@@ -1571,6 +1662,10 @@ int FaceSurfaceModification::PrepareVertex(const TopoDS_Vertex& vertex, std::str
     }
 
     const TopTools_ListOfShape& edges = m_reach->vertexEdges.FindFromKey(vertex);
+    if (SlidWith(faces, edges, motion)) {
+        m_points.Bind(vertex, old.Transformed(motion));
+        return ErrorNone;
+    }
     bool found = false;
     gp_Pnt point;
     // Faces offset by one distance that touch smoothly at the vertex touch at its offset: the
@@ -1966,10 +2061,27 @@ Standard_Boolean FaceSurfaceModification::NewCurve2d(const TopoDS_Edge& E, const
     const Handle(Geom_Curve) basis = Untrimmed(data->curve);
     TopoDS_Vertex start, end;
     TopExp::Vertices(E, start, end);
-    if ((face == nullptr || face->sameParameters) && !old.IsNull() && !start.IsSame(end) &&
-        surface->IsKind(STANDARD_TYPE(Geom_BSplineSurface)) && !surface->IsUClosed() &&
-        !surface->IsVClosed() && !basis->IsKind(STANDARD_TYPE(Geom_Line)) &&
-        !basis->IsKind(STANDARD_TYPE(Geom_Conic)) && !basis->IsClosed())
+    // Carried by its other face's translation onto this face, which stays and which the
+    // translation slides within itself: the old parameter curve, shifted as the surface's
+    // parameters are, lies on the surface exactly where the old one did.
+    bool shifted = false;
+    if (!data->carrier.IsNull() && face == nullptr && !old.IsNull()) {
+        const FaceData* carrier = m_faces.Seek(data->carrier);
+        gp_Vec2d shift;
+        if (carrier != nullptr && IsTranslation(carrier->motion) &&
+            ParameterShift(surface, carrier->motion.TranslationPart(), shift)) {
+            Handle(Geom2d_Curve) whole = old;
+            while (const auto trimmed = Handle(Geom2d_TrimmedCurve)::DownCast(whole))
+                whole = trimmed->BasisCurve();
+            C = Handle(Geom2d_Curve)::DownCast(whole->Translated(shift));
+            shifted = !C.IsNull();
+        }
+    }
+    if (C.IsNull() && (face == nullptr || face->sameParameters) && !old.IsNull() &&
+        !start.IsSame(end) && surface->IsKind(STANDARD_TYPE(Geom_BSplineSurface)) &&
+        !surface->IsUClosed() && !surface->IsVClosed() &&
+        !basis->IsKind(STANDARD_TYPE(Geom_Line)) && !basis->IsKind(STANDARD_TYPE(Geom_Conic)) &&
+        !basis->IsClosed())
         C = SettledCurve2d(data->curve, range->first, range->last, surface, old, pf, pl,
                            std::max(kIntersection, Tol), reached);
     if (C.IsNull())
@@ -1983,9 +2095,11 @@ Standard_Boolean FaceSurfaceModification::NewCurve2d(const TopoDS_Edge& E, const
     // another system holds it): the edge's tolerance must hold what the parameter curve really
     // strays, so it is measured at the parameters the two curves share. More than the edge may
     // be allowed to stray is a parameter curve the change cannot make.
+    // A shifted curve strays as little as the old one did, and takes what a projection of its
+    // line or circle would have reached.
     double strays = 0.0;
     constexpr int kSamples = 9;
-    for (int i = 0; i < kSamples; ++i) {
+    for (int i = 0; i < kSamples && !shifted; ++i) {
         const double t = range->first + (range->last - range->first) * i / (kSamples - 1);
         const gp_Pnt2d uv = C->Value(t);
         strays = std::max(strays, data->curve->Value(t).Distance(surface->Value(uv.X(), uv.Y())));
@@ -1994,6 +2108,8 @@ Standard_Boolean FaceSurfaceModification::NewCurve2d(const TopoDS_Edge& E, const
         m_failed = true;
         return Standard_False;
     }
+    if (shifted)
+        reached = Precision::Confusion();
     // Twice what the samples give, as for a point carried off its surfaces: between them the
     // curves may stray a little further, even where the samples stay within the tolerance.
     Tol = std::max({Tol, reached, 2.0 * strays});

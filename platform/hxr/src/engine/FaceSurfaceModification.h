@@ -137,6 +137,11 @@ private:
     // another kind, the face has new parameters, or it is not sure.
     bool NearCrossing(const Handle(Geom_Curve) & curve, const TopoDS_Shape& face,
                       const TopoDS_Vertex& vertex, const gp_Pnt& old, gp_Pnt& crossing) const;
+    // True when the faces at a vertex that move all move by one translation (given back in
+    // `motion`), the faces that stay are slid within themselves by it, and each edge at the vertex
+    // moved with a face or is a line the translation runs along: the vertex moves by it too.
+    bool SlidWith(const TopTools_ListOfShape& faces, const TopTools_ListOfShape& edges,
+                  gp_Trsf& motion) const;
     // The faces are all offset by one distance, given back in `distance`.
     bool CommonOffset(const TopTools_ListOfShape& faces, double& distance) const;
     // The edge between two faces offset by one distance that meet smoothly along it, carried to

@@ -489,11 +489,14 @@ bool LayOutChangedPart(const TopoDS_Face& source, const TopoDS_Face& face,
         extent.Add(wire.box);
         wires.push_back(std::move(wire));
     }
+    // Every wire changed: each is laid out already, in the face's order.
+    if (kept.empty())
+        return !wires.empty();
     // A changed outer boundary may have left any kept hole outside it: the whole face is laid out.
     bool outerChanged = false;
     for (const WireLayout& wire : wires)
         outerChanged = outerChanged || wire.area > 0.0;
-    if (kept.empty() || wires.empty() || outerChanged) {
+    if (wires.empty() || outerChanged) {
         wires.clear();
         extent = Box();
         if (!LayOut(face, wires))
@@ -844,17 +847,238 @@ Verdict JudgeNesting(const std::vector<WireLayout>& wires, double gap, std::stri
     return verdict;
 }
 
+// How near two ends must come in the face's parameters to meet (`gap`), and how near a contact
+// to a shared end is too near to be sure of (`near`), for wires whose vertices hold up to
+// `vertexTolerance` and whose extent is `all`.
+void Gaps(const Handle(Geom_Surface) & surface, double vertexTolerance, double faceTolerance,
+          const Box& all, double& gap, double& near)
+{
+    GeomAdaptor_Surface adaptor(surface);
+    const double tolerance = 2.0 * std::max(vertexTolerance, faceTolerance);
+    gap = std::max(adaptor.UResolution(tolerance), adaptor.VResolution(tolerance));
+    near = std::max(1e3 * gap, 1e-6 * std::hypot(all.u2 - all.u1, all.v2 - all.v1));
+}
+
+// What the laid-out wires of a face say of it in its parameters alone: they close, do not cross,
+// run as boundaries and nest as holes. `source` is the face before the change, asked only
+// whether its wires ran as boundaries when these do not.
+Verdict JudgeLayout(const TopoDS_Face& source, const std::vector<WireLayout>& wires, double gap,
+                    double near, std::string& detail)
+{
+    for (const WireLayout& wire : wires) {
+        if (!Closes(wire, gap))
+            return Verdict::Unsure;
+    }
+    std::vector<const Trace*> traces;
+    for (const WireLayout& wire : wires) {
+        for (const Trace& trace : wire.traces)
+            traces.push_back(&trace);
+    }
+    Verdict verdict = Verdict::Valid;
+    const Verdict crossings = JudgeCrossings(traces, gap, near);
+    if (crossings == Verdict::Invalid) {
+        detail = "boundary curves of a changed face cross";
+        return crossings;
+    }
+    if (crossings == Verdict::Unsure)
+        verdict = crossings;
+
+    if (!WiresRunAsBoundaries(wires)) {
+        // Only a change that turned a boundary round is refused here.
+        std::vector<WireLayout> before;
+        if (!LayOut(source, before) || WiresRunAsBoundaries(before)) {
+            detail = "a boundary of a changed face runs the wrong way round";
+            return Verdict::Invalid;
+        }
+        return Verdict::Unsure;
+    }
+    if (wires.size() > 1) {
+        const Verdict nesting = JudgeNesting(wires, gap, detail);
+        if (nesting == Verdict::Invalid)
+            return nesting;
+        if (nesting == Verdict::Unsure)
+            verdict = nesting;
+    }
+    return verdict;
+}
+
+// Two parameter curves that are one curve: the same object, or copies of one line, circle or
+// ellipse (trimmed alike), whose points are the same numbers.
+bool SameCurve2d(const Handle(Geom2d_Curve) & a, const Handle(Geom2d_Curve) & b)
+{
+    if (a == b)
+        return true;
+    if (a.IsNull() || b.IsNull() || a->DynamicType() != b->DynamicType())
+        return false;
+    const auto same = [](const gp_XY& p, const gp_XY& q) {
+        return p.X() == q.X() && p.Y() == q.Y();
+    };
+    const auto sameFrame = [&](const gp_Ax22d& p, const gp_Ax22d& q) {
+        return same(p.Location().XY(), q.Location().XY()) &&
+               same(p.XDirection().XY(), q.XDirection().XY()) &&
+               same(p.YDirection().XY(), q.YDirection().XY());
+    };
+    if (const auto trimmed = Handle(Geom2d_TrimmedCurve)::DownCast(a)) {
+        const auto other = Handle(Geom2d_TrimmedCurve)::DownCast(b);
+        return trimmed->FirstParameter() == other->FirstParameter() &&
+               trimmed->LastParameter() == other->LastParameter() &&
+               SameCurve2d(trimmed->BasisCurve(), other->BasisCurve());
+    }
+    if (const auto line = Handle(Geom2d_Line)::DownCast(a)) {
+        const gp_Lin2d p = line->Lin2d(), q = Handle(Geom2d_Line)::DownCast(b)->Lin2d();
+        return same(p.Location().XY(), q.Location().XY()) &&
+               same(p.Direction().XY(), q.Direction().XY());
+    }
+    if (const auto circle = Handle(Geom2d_Circle)::DownCast(a)) {
+        const gp_Circ2d p = circle->Circ2d(), q = Handle(Geom2d_Circle)::DownCast(b)->Circ2d();
+        return p.Radius() == q.Radius() && sameFrame(p.Position(), q.Position());
+    }
+    if (const auto ellipse = Handle(Geom2d_Ellipse)::DownCast(a)) {
+        const gp_Elips2d p = ellipse->Elips2d(), q = Handle(Geom2d_Ellipse)::DownCast(b)->Elips2d();
+        return p.MajorRadius() == q.MajorRadius() && p.MinorRadius() == q.MinorRadius() &&
+               sameFrame(p.Axis(), q.Axis());
+    }
+    return false;
+}
+
+// Two parameters of one curve that differ by a rounding at most: an end found again by projecting
+// the moved vertex onto the moved curve.
+bool SameParameter(double a, double b)
+{
+    return std::abs(a - b) <= 1e-12 * std::max(1.0, std::abs(a));
+}
+
+// Whether the face's wires lie in its parameters exactly where the source face's did: wire by
+// wire and edge by edge in the same order and orientations, each edge the source's own or one
+// that replaced it (by `sources`) with the same parameter curve on the face over the same range.
+// Such a face's layout is the source's, point for point. `changed` gets the replaced edges' uses,
+// in the order a layout meets them, and `vertexTolerance` the largest tolerance of the face's
+// vertices.
+bool KeepsLayout(const TopoDS_Face& source, const TopoDS_Face& face,
+                 const TopTools_DataMapOfShapeShape& sources, std::vector<Trace>& changed,
+                 double& vertexTolerance)
+{
+    if (source.NbChildren() != face.NbChildren())
+        return false;
+    vertexTolerance = 0.0;
+    TopoDS_Iterator before(source);
+    for (TopoDS_Iterator w(face); w.More(); w.Next(), before.Next()) {
+        // A wire kept as it was would be laid out only where the change comes near it.
+        if (w.Value().ShapeType() != TopAbs_WIRE || before.Value().ShapeType() != TopAbs_WIRE ||
+            w.Value().IsSame(before.Value()) ||
+            w.Value().NbChildren() != before.Value().NbChildren())
+            return false;
+        TopoDS_Iterator was(before.Value());
+        for (TopoDS_Iterator e(w.Value()); e.More(); e.Next(), was.Next()) {
+            if (e.Value().ShapeType() != TopAbs_EDGE || was.Value().ShapeType() != TopAbs_EDGE)
+                return false;
+            Trace trace;
+            trace.edge = TopoDS::Edge(e.Value());
+            const TopoDS_Edge& old = TopoDS::Edge(was.Value());
+            const bool kept = trace.edge.IsEqual(old);
+            if (trace.edge.Orientation() != old.Orientation())
+                return false;
+            if (!kept) {
+                const TopoDS_Shape* replaced = sources.Seek(trace.edge);
+                if (replaced == nullptr || !replaced->IsSame(old))
+                    return false;
+            }
+            for (TopoDS_Iterator v(trace.edge); v.More(); v.Next())
+                vertexTolerance =
+                    std::max(vertexTolerance, BRep_Tool::Tolerance(TopoDS::Vertex(v.Value())));
+            trace.curve = BRep_Tool::CurveOnSurface(trace.edge, face, trace.first, trace.last);
+            double first = 0.0, last = 0.0;
+            const Handle(Geom2d_Curve) curve = BRep_Tool::CurveOnSurface(old, source, first, last);
+            if (trace.curve.IsNull() || !SameParameter(first, trace.first) ||
+                !SameParameter(last, trace.last) || !SameCurve2d(curve, trace.curve))
+                return false;
+            if (!kept)
+                changed.push_back(std::move(trace));
+        }
+    }
+    return true;
+}
+
+// What JudgeLayout says of a face laid out as it was before the change, with the given gap: the
+// same for every face whose layout is the face's (KeepsLayout), so each step of a drag that
+// rebuilds a face in its old place judges that layout once. A few faces' verdicts are kept, the one
+// used last first; each holds its face, so no other face takes its place.
+Verdict KeptLayoutVerdict(const TopoDS_Face& source, double vertexTolerance, double faceTolerance,
+                          std::string& detail)
+{
+    struct Kept {
+        TopoDS_Face face;
+        double vertexTolerance = 0.0, faceTolerance = 0.0;
+        Verdict verdict = Verdict::Unsure;
+        std::string detail;
+    };
+    constexpr size_t kFaces = 8;
+    thread_local std::vector<Kept> kept;
+    auto at = std::find_if(kept.begin(), kept.end(), [&](const Kept& k) {
+        return k.face.IsEqual(source) && k.vertexTolerance == vertexTolerance &&
+               k.faceTolerance == faceTolerance;
+    });
+    if (at == kept.end()) {
+        Kept judged;
+        judged.face = source;
+        judged.vertexTolerance = vertexTolerance;
+        judged.faceTolerance = faceTolerance;
+        std::vector<WireLayout> wires;
+        const Handle(Geom_Surface) surface = BRep_Tool::Surface(source);
+        if (surface.IsNull() || !LayOut(source, wires)) {
+            judged.verdict = Verdict::Unsure;
+        } else {
+            Box all;
+            for (const WireLayout& wire : wires)
+                all.Add(wire.box);
+            double gap = 0.0, near = 0.0;
+            Gaps(surface, vertexTolerance, faceTolerance, all, gap, near);
+            judged.verdict = JudgeLayout(source, wires, gap, near, judged.detail);
+        }
+        if (kept.size() == kFaces)
+            kept.pop_back();
+        kept.insert(kept.begin(), std::move(judged));
+        at = kept.begin();
+    } else {
+        std::rotate(kept.begin(), at, at + 1);
+        at = kept.begin();
+    }
+    if (at->verdict == Verdict::Invalid)
+        detail = at->detail;
+    return at->verdict;
+}
+
 Verdict CheckFace(const TopoDS_Face& source, const TopoDS_Face& product,
                   const TopoDS_Shape& rebuilt, const TopTools_MapOfShape& changedEdges,
-                  std::string& detail)
+                  const TopTools_DataMapOfShapeShape* sources, std::string& detail)
 {
     const TopoDS_Face face = TopoDS::Face(product.Oriented(TopAbs_FORWARD));
+    const TopoDS_Face before = TopoDS::Face(source.Oriented(TopAbs_FORWARD));
+    const Handle(Geom_Surface) surface = BRep_Tool::Surface(face);
+    // A face whose boundary keeps its place in the face's parameters (a face moved with its
+    // edges, which keep their parameter curves) is laid out as it was: its changed edges are
+    // held against it, and its layout is judged as the layout it had.
+    std::vector<Trace> moved;
+    double vertexTolerance = 0.0;
+    if (sources != nullptr && !surface.IsNull() &&
+        KeepsLayout(before, face, *sources, moved, vertexTolerance)) {
+        Verdict verdict = Verdict::Valid;
+        for (const Trace& trace : moved) {
+            const Verdict edge = CheckEdgeOnFace(trace, surface, detail);
+            if (edge == Verdict::Invalid)
+                return edge;
+            if (edge == Verdict::Unsure)
+                verdict = edge;
+        }
+        const Verdict layout =
+            KeptLayoutVerdict(before, vertexTolerance, BRep_Tool::Tolerance(face), detail);
+        return layout == Verdict::Valid ? verdict : layout;
+    }
+
     std::vector<WireLayout> wires;
     Box all;
-    if (!LayOutChangedPart(TopoDS::Face(source.Oriented(TopAbs_FORWARD)), face, rebuilt, wires,
-                           all))
+    if (!LayOutChangedPart(before, face, rebuilt, wires, all))
         return Verdict::Unsure;
-    const Handle(Geom_Surface) surface = BRep_Tool::Surface(face);
     if (surface.IsNull())
         return Verdict::Unsure;
 
@@ -873,58 +1097,22 @@ Verdict CheckFace(const TopoDS_Face& source, const TopoDS_Face& product,
 
     // Gaps in parameter space: ends meet within the vertices' tolerance, and a crossing near
     // a shared end is left to the full check when it is not clearly away from it.
-    GeomAdaptor_Surface adaptor(surface);
-    const double tolerance = 2.0 * std::max(MaxVertexTolerance(wires), BRep_Tool::Tolerance(face));
-    const double gap = std::max(adaptor.UResolution(tolerance), adaptor.VResolution(tolerance));
-    const double near = std::max(1e3 * gap, 1e-6 * std::hypot(all.u2 - all.u1, all.v2 - all.v1));
-
-    for (const WireLayout& wire : wires) {
-        if (!Closes(wire, gap))
-            return Verdict::Unsure;
-    }
-    std::vector<const Trace*> traces;
-    for (const WireLayout& wire : wires) {
-        for (const Trace& trace : wire.traces)
-            traces.push_back(&trace);
-    }
-    const Verdict crossings = JudgeCrossings(traces, gap, near);
-    if (crossings == Verdict::Invalid) {
-        detail = "boundary curves of a changed face cross";
-        return crossings;
-    }
-    if (crossings == Verdict::Unsure)
-        verdict = crossings;
-
-    if (!WiresRunAsBoundaries(wires)) {
-        // Only a change that turned a boundary round is refused here.
-        std::vector<WireLayout> before;
-        const TopoDS_Face old = TopoDS::Face(source.Oriented(TopAbs_FORWARD));
-        if (!LayOut(old, before) || WiresRunAsBoundaries(before)) {
-            detail = "a boundary of a changed face runs the wrong way round";
-            return Verdict::Invalid;
-        }
-        return Verdict::Unsure;
-    }
-    if (wires.size() > 1) {
-        const Verdict nesting = JudgeNesting(wires, gap, detail);
-        if (nesting == Verdict::Invalid)
-            return nesting;
-        if (nesting == Verdict::Unsure)
-            verdict = nesting;
-    }
-    return verdict;
+    double gap = 0.0, near = 0.0;
+    Gaps(surface, MaxVertexTolerance(wires), BRep_Tool::Tolerance(face), all, gap, near);
+    const Verdict layout = JudgeLayout(before, wires, gap, near, detail);
+    return layout == Verdict::Valid ? verdict : layout;
 }
 
 // Each changed face by the check above, or by the kernel's full face check where the
-// check above cannot judge it.
+// check above cannot judge it. `sources`, when given, names the edge each changed edge replaced.
 int CheckFaces(const std::vector<std::pair<TopoDS_Face, TopoDS_Face>>& faces,
                const TopTools_MapOfShape& changedEdges, const RebuiltWires* rebuilt,
-               std::string& detail)
+               std::string& detail, const TopTools_DataMapOfShapeShape* sources = nullptr)
 {
     for (const auto& [source, product] : faces) {
         const TopoDS_Shape* part = rebuilt != nullptr ? rebuilt->Seek(product) : nullptr;
         const Verdict verdict = CheckFace(source, product, part != nullptr ? *part : TopoDS_Shape(),
-                                          changedEdges, detail);
+                                          changedEdges, sources, detail);
         if (verdict == Verdict::Invalid)
             return ErrorInvalidResult;
         if (verdict == Verdict::Unsure && !BRepCheck_Analyzer(product, true).IsValid()) {
@@ -958,9 +1146,12 @@ int CheckReshapedFaces(const History& history, std::string& detail, const Rebuil
     // An edge rebuilt with the same 3D curve still got new parameter curves: it is held
     // against its faces like any changed edge. Only an edge the change left as it was is not.
     TopTools_MapOfShape changedEdges;
+    TopTools_DataMapOfShapeShape sources;
     for (const EntityOutcome& outcome : history.edges) {
-        if (!outcome.products.front().IsSame(outcome.source))
+        if (!outcome.products.front().IsSame(outcome.source)) {
             changedEdges.Add(outcome.products.front());
+            sources.Bind(outcome.products.front(), outcome.source);
+        }
     }
     std::vector<std::pair<TopoDS_Face, TopoDS_Face>> faces;
     for (const EntityOutcome& outcome : history.faces) {
@@ -968,7 +1159,7 @@ int CheckReshapedFaces(const History& history, std::string& detail, const Rebuil
             continue;
         faces.emplace_back(TopoDS::Face(outcome.source), TopoDS::Face(outcome.products.front()));
     }
-    return CheckFaces(faces, changedEdges, rebuilt, detail);
+    return CheckFaces(faces, changedEdges, rebuilt, detail, &sources);
 }
 
 int CheckRebuiltFaces(const std::vector<std::pair<TopoDS_Face, TopoDS_Face>>& faces,

@@ -10,6 +10,7 @@
 #include <BRepBuilderAPI_Copy.hxx>
 #include <BRepBuilderAPI_MakeEdge.hxx>
 #include <BRepBuilderAPI_MakeFace.hxx>
+#include <BRepBuilderAPI_MakePolygon.hxx>
 #include <BRepBuilderAPI_MakeWire.hxx>
 #include <BRepCheck_Shell.hxx>
 #include <BRepPrimAPI_MakeCylinder.hxx>
@@ -19,6 +20,7 @@
 #include <BRep_Builder.hxx>
 #include <BRep_Tool.hxx>
 #include <Geom2d_Curve.hxx>
+#include <Geom_Curve.hxx>
 #include <TopExp.hxx>
 #include <TopExp_Explorer.hxx>
 #include <TopTools_IndexedMapOfShape.hxx>
@@ -28,7 +30,9 @@
 #include <TopoDS_Shell.hxx>
 #include <TopoDS_Solid.hxx>
 #include <TopoDS_Wire.hxx>
+#include <gp_Circ.hxx>
 #include <gp_Elips.hxx>
+#include <gp_Pln.hxx>
 
 #include <gtest/gtest.h>
 
@@ -207,6 +211,71 @@ TEST(ReshapeCheck, AFaceWhoseBoundaryTurnedRoundIsRefused)
     std::string detail;
     EXPECT_EQ(injected.Check(detail), ErrorInvalidResult);
     EXPECT_NE(detail.find("wrong way round"), std::string::npos) << detail;
+}
+
+// A face whose rebuilt edges keep their parameter curves lies in its parameters where the face it
+// replaces lay, and its boundary is judged as that face's was: a copy of a face on a plane, each
+// edge known as replaced by its copy or not, gets the same verdict either way, whether its holes
+// lie apart or cross.
+TEST(ReshapeCheck, AFaceLaidOutAsBeforeGetsTheVerdictOfItsLayout)
+{
+    const auto holed = [](const std::vector<double>& holes) {
+        BRepBuilderAPI_MakePolygon outline(gp_Pnt(0, 0, 0), gp_Pnt(10, 0, 0), gp_Pnt(10, 10, 0),
+                                           gp_Pnt(0, 10, 0), true);
+        BRepBuilderAPI_MakeFace face(gp_Pln(), outline.Wire());
+        for (double x : holes) {
+            const gp_Circ circle(gp_Ax2(gp_Pnt(x, 5, 0), gp_Dir(0, 0, 1)), 2.0);
+            face.Add(TopoDS::Wire(
+                BRepBuilderAPI_MakeWire(BRepBuilderAPI_MakeEdge(circle).Edge()).Wire().Reversed()));
+        }
+        return face.Face();
+    };
+    struct Case {
+        std::vector<double> holes;
+        const char* refusal;  // null for a valid face
+    };
+    for (const Case& c :
+         {Case{{5.0}, nullptr}, Case{{3.0, 7.5}, nullptr}, Case{{4.0, 6.0}, "cross"}}) {
+        const TopoDS_Face face = holed(c.holes);
+        BRepBuilderAPI_Copy copy(face);
+        for (bool known : {false, true}) {
+            History history;
+            history.faces.push_back({face, Fate::FateModified, {copy.ModifiedShape(face)}});
+            for (TopExp_Explorer it(face, TopAbs_EDGE); it.More() && known; it.Next())
+                history.edges.push_back(
+                    {it.Current(), Fate::FateModified, {copy.ModifiedShape(it.Current())}});
+            std::string detail;
+            const int error = CheckReshapedFaces(history, detail);
+            if (c.refusal == nullptr) {
+                EXPECT_EQ(error, ErrorNone)
+                    << c.holes.size() << " known " << known << ": " << detail;
+                continue;
+            }
+            EXPECT_EQ(error, ErrorInvalidResult) << "known " << known;
+            EXPECT_NE(detail.find(c.refusal), std::string::npos)
+                << "known " << known << ": " << detail;
+        }
+    }
+}
+
+// The edges of a face laid out as before are still held against the face: one whose curve in
+// space left the face is refused though its parameter curve stayed.
+TEST(ReshapeCheck, AnEdgeOfAFaceLaidOutAsBeforeIsHeldAgainstItsFace)
+{
+    Injected injected;
+    for (TopExp_Explorer it(injected.top, TopAbs_EDGE); it.More(); it.Next())
+        injected.history.edges.push_back(
+            {it.Current(), Fate::FateModified, {injected.copy.ModifiedShape(it.Current())}});
+    std::string detail;
+    EXPECT_EQ(injected.Check(detail), ErrorNone) << detail;
+    const TopoDS_Edge edge = TopoDS::Edge(injected.history.edges.front().products.front());
+    double first, last;
+    Handle(Geom_Curve) lifted =
+        Handle(Geom_Curve)::DownCast(BRep_Tool::Curve(edge, first, last)->Copy());
+    lifted->Translate(gp_Vec(0.0, 0.0, 0.01));
+    BRep_Builder().UpdateEdge(edge, lifted, BRep_Tool::Tolerance(edge));
+    EXPECT_EQ(injected.Check(detail), ErrorInvalidResult);
+    EXPECT_NE(detail.find("leaves the surface"), std::string::npos) << detail;
 }
 
 // A solid checked against the one it was made from finds its volume from the faces that differ
