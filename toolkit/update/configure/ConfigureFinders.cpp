@@ -81,6 +81,11 @@ bool ConfigureManager::MayReferenceBounds(int body)
     return any;
 }
 
+int ConfigureManager::ClassOf(int entity) const
+{
+    return entity != 0 && entity == m_keyClass.first ? m_keyClass.second : GetEntityClass(entity);
+}
+
 void ConfigureManager::AddFoundKey(const ConfigureKey& key, ConfigureKeyList& found)
 {
     found.push_back(key);
@@ -98,6 +103,7 @@ bool ConfigureManager::FindAroundKeys(int level, const ConfigureKeyList& keys,
         for (const ConfigureKey& key : work) {
             if (m_processedKeys.count(key))
                 continue;
+            m_keyClass = {key.first, GetEntityClass(key.first)};
             FindRelations(level, key, next, found);
             FindVirtualVertices(level, key, next, found);
             FindTopology(level, key, next, found);
@@ -110,6 +116,7 @@ bool ConfigureManager::FindAroundKeys(int level, const ConfigureKeyList& keys,
             FindVertexTippingPoints(level, key);
             MarkApplicationRulesFound(key);
             m_processedKeys.insert(key);
+            m_keyClass = {0, 0};
         }
         work.swap(next);
     }
@@ -218,7 +225,7 @@ void ConfigureManager::FindTopology(int level, const ConfigureKey& key, Configur
                                     ConfigureKeyList& found)
 {
     const int entity = key.first;
-    const int entityClass = GetEntityClass(entity);
+    const int entityClass = ClassOf(entity);
     if (entityClass == KernelClassFace) {
         // A bound is followed only when a reference holds it; on a body whose references all
         // lie on faces no bound is, and the face's are not listed.
@@ -268,7 +275,7 @@ void ConfigureManager::FindSections(int level, const ConfigureKey& key, Configur
         (reference->GetObjectCount() == 0 && !m_interaction->IsSelectedReference(reference)))
         return;
     const int entity = key.first;
-    const int entityClass = GetEntityClass(entity);
+    const int entityClass = ClassOf(entity);
     if (entityClass == KernelClassEdge || entityClass == KernelClassVertex ||
         entityClass == KernelClassPoint) {
         Section* section = nullptr;
@@ -296,8 +303,7 @@ void ConfigureManager::FindSections(int level, const ConfigureKey& key, Configur
         }
         return;
     }
-    if (GetGeometryClassOfTopology(entity) != KernelClassPlane &&
-        GetEntityClass(entity) != KernelClassPlane)
+    if (GetGeometryClassOfTopology(entity) != KernelClassPlane && entityClass != KernelClassPlane)
         return;
     std::vector<Section*> sections;
     reference->GetSections(sections);
@@ -340,7 +346,7 @@ void ConfigureManager::FindFacePatterns(int level, const ConfigureKey& key, Conf
             std::vector<Reference*> defining;
             pattern->GetDefiningReferences(defining);
             walk.insert(walk.end(), defining.begin(), defining.end());
-        } else if (GetEntityClass(key.first) == KernelClassFace) {
+        } else if (ClassOf(key.first) == KernelClassFace) {
             int position = -1;
             pattern->GetCorrespondingReferences(key.first, &position, walk, false);
         }
@@ -497,7 +503,7 @@ void ConfigureManager::FindShellClusters(int level, const ConfigureKey& key, Con
                                          ConfigureKeyList& found)
 {
     const int face = key.first;
-    if (GetEntityClass(face) != KernelClassFace || m_shellFacesDone.count(face))
+    if (ClassOf(face) != KernelClassFace || m_shellFacesDone.count(face))
         return;
     std::vector<int> side;
     std::vector<int> partners;
@@ -608,7 +614,7 @@ void ConfigureManager::FindDependentBlends(const ConfigureKey& key, ConfigureKey
 
 void ConfigureManager::FindVertexTippingPoints(int level, const ConfigureKey& key)
 {
-    if (GetEntityClass(key.first) != KernelClassFace)
+    if (ClassOf(key.first) != KernelClassFace)
         return;
     std::vector<int> vertices;
     GetFaceVertices(key.first, &vertices);

@@ -156,6 +156,9 @@ private:
     bool MayReferenceBounds(int body);
     bool IsSeedEntity(int entity) const { return m_seedEntities.count(entity) != 0; }
     bool IsOperationOfChangedFaces() const;
+    // The entity's class: the finders walking from a key each ask it of the key's entity, which
+    // the walk asks the kernel once per key (m_keyClass) while the finders run.
+    int ClassOf(int entity) const;
 
     Interaction* m_interaction;
     Solver* m_solver;
@@ -187,6 +190,8 @@ private:
     std::set<int> m_addOnFeaturesDone;
     std::set<int> m_forcedBlendFaces;
     std::set<int> m_neverBlendFaces;
+    // The entity whose key the finders are walking from, and its class; none between keys.
+    std::pair<int, int> m_keyClass{0, 0};
 };
 
 // What the configure asks of the relation finder; the finder's options and its searches.
