@@ -217,6 +217,17 @@ BlendInfo Analyse(const BodyRecord& body, int face, double tolerance)
     return info;
 }
 
+// Whether the face can be a blend at all: it rolls on its neighbours, or it is a sphere that
+// may be a corner patch. Read from the record's kept analysis, so that a walk past the many
+// faces that are neither copies no analysis of them.
+bool MayBeBlend(const BodyRecord& body, int face)
+{
+    if (KeptRolling(body, face).blend)
+        return true;
+    const GeomData* g = FaceGeom(body, face);
+    return g && g->cls == BQ_CLASS_sphere;
+}
+
 // The chain of blends reached from a seed through shared edges.
 std::vector<int> Chain(const BodyRecord& body, int seed, double tolerance, bool equalRadius,
                        bool corners, std::map<int, BlendInfo>& cache)
@@ -268,7 +279,8 @@ std::vector<std::vector<int>> DependentChains(const BodyRecord& body, int face,
     std::vector<std::vector<int>> chains;
     for (int edge : body.faceEdges.at(face))
         for (int other : body.edgeFaces.at(edge)) {
-            if (other == face || given.count(other) || covered.count(other))
+            if (other == face || given.count(other) || covered.count(other) ||
+                !MayBeBlend(body, other))
                 continue;
             const BlendInfo& blend = info(other);
             if (!blend.blend ||
