@@ -37,6 +37,8 @@ constexpr int s_identifyDependents = 22244;
 
 Reference* ConfigureManager::KeyReference(const ConfigureKey& key) const
 {
+    if (m_keyReference && m_keyReference->first == key)
+        return m_keyReference->second;
     std::vector<Reference*> references;
     m_interaction->FindReferencesOnEntity(key.first, key.second, references);
     return references.size() == 1 ? references.front() : nullptr;
@@ -104,6 +106,8 @@ bool ConfigureManager::FindAroundKeys(int level, const ConfigureKeyList& keys,
             if (m_processedKeys.count(key))
                 continue;
             m_keyClass = {key.first, GetEntityClass(key.first)};
+            if (m_keepReferencesOn)
+                m_keyReference.emplace(key, KeyReference(key));
             FindRelations(level, key, next, found);
             FindVirtualVertices(level, key, next, found);
             FindTopology(level, key, next, found);
@@ -117,6 +121,7 @@ bool ConfigureManager::FindAroundKeys(int level, const ConfigureKeyList& keys,
             MarkApplicationRulesFound(key);
             m_processedKeys.insert(key);
             m_keyClass = {0, 0};
+            m_keyReference.reset();
         }
         work.swap(next);
     }

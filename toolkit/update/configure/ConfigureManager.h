@@ -18,6 +18,7 @@
 
 #include <map>
 #include <memory>
+#include <optional>
 #include <set>
 #include <unordered_map>
 #include <utility>
@@ -192,6 +193,9 @@ private:
     std::set<int> m_neverBlendFaces;
     // The entity whose key the finders are walking from, and its class; none between keys.
     std::pair<int, int> m_keyClass{0, 0};
+    // That key's reference, which its finders each ask for, kept while the configure makes no
+    // reference of its own (m_keepReferencesOn); none between keys.
+    std::optional<std::pair<ConfigureKey, Reference*>> m_keyReference;
 };
 
 // What the configure asks of the relation finder; the finder's options and its searches.
