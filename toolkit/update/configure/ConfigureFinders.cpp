@@ -419,12 +419,14 @@ struct WallSurface {
     double radius = 0.0;
 };
 
-WallSurface ReadWallSurface(int face)
+// A plane's oriented normal is read only `withNormal`: it costs a walk of the face's bounds, and
+// only the first faces of the two sides are compared by it.
+WallSurface ReadWallSurface(int face, bool withNormal)
 {
     WallSurface surface;
     surface.kind = GetStandardGeometry(face, nullptr, nullptr, &surface.location, &surface.axis,
                                        &surface.radius, nullptr, nullptr);
-    if (surface.kind == KernelClassPlane) {
+    if (withNormal && surface.kind == KernelClassPlane) {
         Position point;
         EvaluateFaceMidpoint(face, &point, &surface.normal);
     }
@@ -478,11 +480,11 @@ double OffsetBetween(const WallSurface& a, const WallSurface& b)
 bool IsWallAsPaired(const std::vector<int>& side, const std::vector<int>& partners,
                     double thickness)
 {
-    const WallSurface first = ReadWallSurface(side.front());
-    const WallSurface opposite = ReadWallSurface(partners.front());
+    const WallSurface first = ReadWallSurface(side.front(), true);
+    const WallSurface opposite = ReadWallSurface(partners.front(), true);
     const auto onSurface = [](const WallSurface& surface, const std::vector<int>& faces) {
         for (size_t i = 1; i < faces.size(); ++i) {
-            const double offset = OffsetBetween(surface, ReadWallSurface(faces[i]));
+            const double offset = OffsetBetween(surface, ReadWallSurface(faces[i], false));
             if (offset < 0.0 || offset > s_linearTolerance)
                 return false;
         }
