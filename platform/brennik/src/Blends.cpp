@@ -35,6 +35,7 @@ const double kAngular = 1e-6;
 struct BlendInfo {
     bool blend = false;
     bool corner = false;
+    bool sphere = false;  // on a sphere: a corner patch when its neighbours say so
     double radius = 0.0;
     std::vector<int> unders;
 };
@@ -131,6 +132,7 @@ BlendInfo AnalyseRolling(const BodyRecord& body, int face)
 {
     BlendInfo info;
     const GeomData* g = FaceGeom(body, face);
+    info.sphere = g && g->cls == BQ_CLASS_sphere;
     if (!g || (g->cls != BQ_CLASS_cyl && g->cls != BQ_CLASS_torus))
         return info;
     const TopoDS_Face& f = TopoDS::Face(body.subs.at(face).shape);
@@ -217,6 +219,15 @@ BlendInfo Analyse(const BodyRecord& body, int face, double tolerance)
     return info;
 }
 
+// Whether the face can be a blend at all: it rolls on its neighbours, or it is a sphere that
+// may be a corner patch. Read from the record's kept analysis alone, so that a walk past the
+// many faces that are neither neither copies their analyses nor looks up their surfaces.
+bool MayBeBlend(const BodyRecord& body, int face)
+{
+    const BlendInfo& kept = KeptRolling(body, face);
+    return kept.blend || kept.sphere;
+}
+
 // The chain of blends reached from a seed through shared edges.
 std::vector<int> Chain(const BodyRecord& body, int seed, double tolerance, bool equalRadius,
                        bool corners, std::map<int, BlendInfo>& cache)
@@ -268,7 +279,8 @@ std::vector<std::vector<int>> DependentChains(const BodyRecord& body, int face,
     std::vector<std::vector<int>> chains;
     for (int edge : body.faceEdges.at(face))
         for (int other : body.edgeFaces.at(edge)) {
-            if (other == face || given.count(other) || covered.count(other))
+            if (other == face || given.count(other) || covered.count(other) ||
+                !MayBeBlend(body, other))
                 continue;
             const BlendInfo& blend = info(other);
             if (!blend.blend ||

@@ -39,6 +39,14 @@ int GetEntityClass(int tag)
     return classCode;
 }
 
+int ClassOfNamedEntity(int tag)
+{
+    int classCode = KernelClassNull;
+    if (BQ_ENTITY_ask_class(tag, &classCode) != BQ_ERROR_no_errors)
+        return KernelClassNull;
+    return classCode;
+}
+
 bool IsEntityOfClass(int tag, int classCode) { return GetEntityClass(tag) == classCode; }
 bool IsFace(int tag) { return IsEntityOfClass(tag, KernelClassFace); }
 bool IsEdge(int tag) { return IsEntityOfClass(tag, KernelClassEdge); }

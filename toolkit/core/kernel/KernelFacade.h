@@ -50,6 +50,10 @@ bool IsApplicationItem(int tag);
 bool IsPartition(int tag);
 // 500 when the tag is no entity or the query fails.
 int GetEntityClass(int tag);
+// The class of an entity the kernel has just named (the geometry of a face, edge or vertex),
+// asked in one call where GetEntityClass first asks whether the tag is an entity at all; 500
+// when the query fails.
+int ClassOfNamedEntity(int tag);
 bool IsEntityOfClass(int tag, int classCode);
 bool IsFace(int tag);
 bool IsEdge(int tag);

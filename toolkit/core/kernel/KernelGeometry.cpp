@@ -146,7 +146,7 @@ int GetStandardGeometry(int entity, int* geometry, const Xform* xform, Position*
         *geometry = underlying;
     if (underlying == 0)
         return 0;
-    const int classCode = GetEntityClass(underlying);
+    const int classCode = ClassOfNamedEntity(underlying);
     if (!ReadStandardForm(underlying, classCode, location, axis, radius, coneHalfAngle,
                           torusMinorRadius))
         return 0;

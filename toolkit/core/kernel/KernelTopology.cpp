@@ -31,9 +31,12 @@ bool IsSubclass(int classCode, int super)
 
 }  // namespace
 
-int GetBodyOfTopology(int tag)
+namespace {
+
+// The body of a vertex, edge or face whose class is known; 0 for any other class.
+int BodyOfTopologyOfClass(int tag, int classCode)
 {
-    switch (GetEntityClass(tag)) {
+    switch (classCode) {
         case KernelClassVertex:
             return AskTag(BQ_VERTEX_ask_body, tag);
         case KernelClassEdge:
@@ -45,16 +48,22 @@ int GetBodyOfTopology(int tag)
     }
 }
 
+}  // namespace
+
+int GetBodyOfTopology(int tag) { return BodyOfTopologyOfClass(tag, GetEntityClass(tag)); }
+
 int GetOwningBody(int tag)
 {
-    if (!IsEntity(tag))
-        return 0;
+    // The class is asked once: the walks of the configure and the solve ask the owner of every
+    // entity they meet, and each question is a kernel call.
     const int classCode = GetEntityClass(tag);
     switch (classCode) {
+        case KernelClassNull:
+            return 0;
         case KernelClassVertex:
         case KernelClassEdge:
         case KernelClassFace:
-            return GetBodyOfTopology(tag);
+            return BodyOfTopologyOfClass(tag, classCode);
         case KernelClassAttribute:
             return GetOwningBody(GetAttributeOwner(tag));
         case KernelClassGroup:
@@ -91,7 +100,7 @@ int GetGeometryOfTopology(int tag)
 int GetGeometryClassOfTopology(int tag)
 {
     const int geometry = GetGeometryOfTopology(tag);
-    return geometry == 0 ? static_cast<int>(KernelClassNull) : GetEntityClass(geometry);
+    return geometry == 0 ? static_cast<int>(KernelClassNull) : ClassOfNamedEntity(geometry);
 }
 
 int GetGeometryClass(int tag)

@@ -117,8 +117,6 @@ bool BondStore::MakeTemporaryConstructionGeometry(RelationSubtype subtype, const
 {
     base = nullptr;
     construction = nullptr;
-    const int classCode = GetStandardGeometry(key.first, nullptr, nullptr, nullptr, nullptr,
-                                              nullptr, nullptr, nullptr);
     base = GetOrMakeGeometry(key);
     if (!base)
         return false;
@@ -134,6 +132,10 @@ bool BondStore::MakeTemporaryConstructionGeometry(RelationSubtype subtype, const
     }
     if (subtype == RelationSubtypeBoundary)
         return false;
+    // The surface's class is read only for what is made here: a configure asks this of every
+    // reference of every relation, and most are kept already or are boundaries.
+    const int classCode = GetStandardGeometry(key.first, nullptr, nullptr, nullptr, nullptr,
+                                              nullptr, nullptr, nullptr);
     std::vector<GeometryBase*> made;
     if (subtype == RelationSubtypeAxis) {
         if (classCode == KernelClassCircle || classCode == KernelClassCylinder ||

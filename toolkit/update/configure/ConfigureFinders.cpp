@@ -37,6 +37,8 @@ constexpr int s_identifyDependents = 22244;
 
 Reference* ConfigureManager::KeyReference(const ConfigureKey& key) const
 {
+    if (m_keyReference && m_keyReference->first == key)
+        return m_keyReference->second;
     std::vector<Reference*> references;
     m_interaction->FindReferencesOnEntity(key.first, key.second, references);
     return references.size() == 1 ? references.front() : nullptr;
@@ -81,6 +83,11 @@ bool ConfigureManager::MayReferenceBounds(int body)
     return any;
 }
 
+int ConfigureManager::ClassOf(int entity) const
+{
+    return entity != 0 && entity == m_keyClass.first ? m_keyClass.second : GetEntityClass(entity);
+}
+
 void ConfigureManager::AddFoundKey(const ConfigureKey& key, ConfigureKeyList& found)
 {
     found.push_back(key);
@@ -98,6 +105,9 @@ bool ConfigureManager::FindAroundKeys(int level, const ConfigureKeyList& keys,
         for (const ConfigureKey& key : work) {
             if (m_processedKeys.count(key))
                 continue;
+            m_keyClass = {key.first, GetEntityClass(key.first)};
+            if (m_keepReferencesOn)
+                m_keyReference.emplace(key, KeyReference(key));
             FindRelations(level, key, next, found);
             FindVirtualVertices(level, key, next, found);
             FindTopology(level, key, next, found);
@@ -110,6 +120,8 @@ bool ConfigureManager::FindAroundKeys(int level, const ConfigureKeyList& keys,
             FindVertexTippingPoints(level, key);
             MarkApplicationRulesFound(key);
             m_processedKeys.insert(key);
+            m_keyClass = {0, 0};
+            m_keyReference.reset();
         }
         work.swap(next);
     }
@@ -218,7 +230,7 @@ void ConfigureManager::FindTopology(int level, const ConfigureKey& key, Configur
                                     ConfigureKeyList& found)
 {
     const int entity = key.first;
-    const int entityClass = GetEntityClass(entity);
+    const int entityClass = ClassOf(entity);
     if (entityClass == KernelClassFace) {
         // A bound is followed only when a reference holds it; on a body whose references all
         // lie on faces no bound is, and the face's are not listed.
@@ -268,7 +280,7 @@ void ConfigureManager::FindSections(int level, const ConfigureKey& key, Configur
         (reference->GetObjectCount() == 0 && !m_interaction->IsSelectedReference(reference)))
         return;
     const int entity = key.first;
-    const int entityClass = GetEntityClass(entity);
+    const int entityClass = ClassOf(entity);
     if (entityClass == KernelClassEdge || entityClass == KernelClassVertex ||
         entityClass == KernelClassPoint) {
         Section* section = nullptr;
@@ -296,8 +308,7 @@ void ConfigureManager::FindSections(int level, const ConfigureKey& key, Configur
         }
         return;
     }
-    if (GetGeometryClassOfTopology(entity) != KernelClassPlane &&
-        GetEntityClass(entity) != KernelClassPlane)
+    if (GetGeometryClassOfTopology(entity) != KernelClassPlane && entityClass != KernelClassPlane)
         return;
     std::vector<Section*> sections;
     reference->GetSections(sections);
@@ -340,7 +351,7 @@ void ConfigureManager::FindFacePatterns(int level, const ConfigureKey& key, Conf
             std::vector<Reference*> defining;
             pattern->GetDefiningReferences(defining);
             walk.insert(walk.end(), defining.begin(), defining.end());
-        } else if (GetEntityClass(key.first) == KernelClassFace) {
+        } else if (ClassOf(key.first) == KernelClassFace) {
             int position = -1;
             pattern->GetCorrespondingReferences(key.first, &position, walk, false);
         }
@@ -408,12 +419,14 @@ struct WallSurface {
     double radius = 0.0;
 };
 
-WallSurface ReadWallSurface(int face)
+// A plane's oriented normal is read only `withNormal`: it costs a walk of the face's bounds, and
+// only the first faces of the two sides are compared by it.
+WallSurface ReadWallSurface(int face, bool withNormal)
 {
     WallSurface surface;
     surface.kind = GetStandardGeometry(face, nullptr, nullptr, &surface.location, &surface.axis,
                                        &surface.radius, nullptr, nullptr);
-    if (surface.kind == KernelClassPlane) {
+    if (withNormal && surface.kind == KernelClassPlane) {
         Position point;
         EvaluateFaceMidpoint(face, &point, &surface.normal);
     }
@@ -467,11 +480,11 @@ double OffsetBetween(const WallSurface& a, const WallSurface& b)
 bool IsWallAsPaired(const std::vector<int>& side, const std::vector<int>& partners,
                     double thickness)
 {
-    const WallSurface first = ReadWallSurface(side.front());
-    const WallSurface opposite = ReadWallSurface(partners.front());
+    const WallSurface first = ReadWallSurface(side.front(), true);
+    const WallSurface opposite = ReadWallSurface(partners.front(), true);
     const auto onSurface = [](const WallSurface& surface, const std::vector<int>& faces) {
         for (size_t i = 1; i < faces.size(); ++i) {
-            const double offset = OffsetBetween(surface, ReadWallSurface(faces[i]));
+            const double offset = OffsetBetween(surface, ReadWallSurface(faces[i], false));
             if (offset < 0.0 || offset > s_linearTolerance)
                 return false;
         }
@@ -497,7 +510,7 @@ void ConfigureManager::FindShellClusters(int level, const ConfigureKey& key, Con
                                          ConfigureKeyList& found)
 {
     const int face = key.first;
-    if (GetEntityClass(face) != KernelClassFace || m_shellFacesDone.count(face))
+    if (ClassOf(face) != KernelClassFace || m_shellFacesDone.count(face))
         return;
     std::vector<int> side;
     std::vector<int> partners;
@@ -608,7 +621,7 @@ void ConfigureManager::FindDependentBlends(const ConfigureKey& key, ConfigureKey
 
 void ConfigureManager::FindVertexTippingPoints(int level, const ConfigureKey& key)
 {
-    if (GetEntityClass(key.first) != KernelClassFace)
+    if (ClassOf(key.first) != KernelClassFace)
         return;
     std::vector<int> vertices;
     GetFaceVertices(key.first, &vertices);

@@ -8,6 +8,7 @@
 #include "core/objects/Interaction.h"
 #include "model/patterns/FacePattern.h"
 #include "model/references/Reference.h"
+#include "model/references/ReferenceCombination.h"
 #include "model/references/VirtualVertex.h"
 #include "model/relations/Relation.h"
 #include "solver/autoconstraint/YSKManager.h"
@@ -93,9 +94,14 @@ bool ConfigureManager::ConfigureFromRelations(UpdateStatus& status)
 
 namespace {
 
-bool IsConfigurable(const Relation* relation)
+// The memo keeps what the combinations ask of each entity (its body, whether its geometry can be
+// constrained): a face held by a thousand relations is asked once, not once a relation. The
+// walk changes nothing in the model, so the memo holds throughout it.
+bool IsConfigurable(const Relation* relation, EntityFactsMemo& facts)
 {
-    return relation && !relation->GetIsDangling() && relation->IsReferenceCombinationValid();
+    return relation && !relation->GetIsDangling() &&
+           Relation::IsReferenceCombinationValid(relation->GetReferences(), relation->GetType(),
+                                                 &facts);
 }
 
 // The references of a face pattern or a virtual vertex, which tie their entities together.
@@ -132,12 +138,8 @@ public:
 
     int Node(int entity)
     {
-        auto known = m_bodyOf.find(entity);
-        if (known == m_bodyOf.end()) {
-            const int body = GetOwningBody(entity);
-            known = m_bodyOf.emplace(entity, body != 0 ? body : entity).first;
-        }
-        return known->second;
+        const int body = m_facts.BodyOf(entity);
+        return body != 0 ? body : entity;
     }
     void Reach(const std::vector<int>& seeds)
     {
@@ -204,7 +206,8 @@ private:
             std::vector<Relation*> relations;
             at->second->GetRelations(relations);
             for (Relation* relation : relations)
-                if (relation && m_asked.insert(relation).second && IsConfigurable(relation)) {
+                if (relation && m_asked.insert(relation).second &&
+                    IsConfigurable(relation, m_facts)) {
                     m_followed.insert(relation);
                     Join(relation->GetReferences(), pending);
                 }
@@ -228,7 +231,7 @@ private:
     }
 
     Interaction* m_interaction;
-    std::unordered_map<int, int> m_bodyOf;
+    EntityFactsMemo m_facts;
     const ReferenceMultimap& m_references;
     std::unordered_set<const void*> m_asked;
     std::unordered_set<const Relation*> m_followed;
@@ -244,8 +247,9 @@ void ConfigureManager::GetRelationsReachedFromSeeds(const ConfigureKeyList& seed
     // an edit without seeds has nothing to start from. Both keep every relation.
     if (seeds.empty() || !m_interaction->GetSections().empty() ||
         !m_interaction->GetFeatures().empty()) {
+        EntityFactsMemo facts;
         for (Relation* relation : m_interaction->GetRelations())
-            if (IsConfigurable(relation))
+            if (IsConfigurable(relation, facts))
                 relations.push_back(relation);
         return;
     }

@@ -18,6 +18,7 @@
 
 #include <map>
 #include <memory>
+#include <optional>
 #include <set>
 #include <unordered_map>
 #include <utility>
@@ -156,6 +157,9 @@ private:
     bool MayReferenceBounds(int body);
     bool IsSeedEntity(int entity) const { return m_seedEntities.count(entity) != 0; }
     bool IsOperationOfChangedFaces() const;
+    // The entity's class: the finders walking from a key each ask it of the key's entity, which
+    // the walk asks the kernel once per key (m_keyClass) while the finders run.
+    int ClassOf(int entity) const;
 
     Interaction* m_interaction;
     Solver* m_solver;
@@ -187,6 +191,11 @@ private:
     std::set<int> m_addOnFeaturesDone;
     std::set<int> m_forcedBlendFaces;
     std::set<int> m_neverBlendFaces;
+    // The entity whose key the finders are walking from, and its class; none between keys.
+    std::pair<int, int> m_keyClass{0, 0};
+    // That key's reference, which its finders each ask for, kept while the configure makes no
+    // reference of its own (m_keepReferencesOn); none between keys.
+    std::optional<std::pair<ConfigureKey, Reference*>> m_keyReference;
 };
 
 // What the configure asks of the relation finder; the finder's options and its searches.

@@ -187,7 +187,7 @@ bool ConfigureManager::HasRule(int entity)
 
 bool ConfigureManager::IsReblendFace(int face, double* radius)
 {
-    if (GetEntityClass(face) != KernelClassFace)
+    if (ClassOf(face) != KernelClassFace)
         return false;
     if (m_forcedBlendFaces.count(face))
         return true;
@@ -227,7 +227,7 @@ bool ConfigureManager::AreFacesFree(const std::vector<int>& side, const std::vec
 
 bool ConfigureManager::IsDependentBlendCandidate(int entity)
 {
-    return GetEntityClass(entity) == KernelClassFace && !m_dependentBlendFacesDone.count(entity) &&
+    return ClassOf(entity) == KernelClassFace && !m_dependentBlendFacesDone.count(entity) &&
            !IsKeyFixed(ConfigureKey(entity, nullptr));
 }
 

@@ -93,11 +93,15 @@ TEST_F(KernelFacadeTest, ClassesAndOwningBodiesOfTopologyAndGeometry)
     EXPECT_TRUE(IsFaceEdgeOrVertex(edges[0]));
     EXPECT_EQ(GetOwningBody(face), m_block);
     EXPECT_EQ(GetOwningBody(edges[0]), m_block);
+    EXPECT_EQ(GetOwningBody(vertices[0]), m_block);
     EXPECT_EQ(GetOwningBody(m_block), 0);
     EXPECT_EQ(GetOwningBody(GetGeometryOfTopology(face)), m_block);
     EXPECT_EQ(GetGeometryClassOfTopology(face), KernelClassPlane);
     EXPECT_EQ(GetGeometryClass(edges[0]), KernelClassLine);
     EXPECT_EQ(GetGeometryClassOfTopology(vertices[0]), KernelClassPoint);
+    EXPECT_EQ(
+        GetStandardGeometry(face, nullptr, nullptr, nullptr, nullptr, nullptr, nullptr, nullptr),
+        KernelClassPlane);
     EXPECT_TRUE(IsPointLineOrPlane(GetGeometryOfTopology(face)));
     EXPECT_FALSE(IsPointLineOrPlane(face));
 }
