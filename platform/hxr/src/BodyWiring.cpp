@@ -225,15 +225,6 @@ bool OnlyReplacedOrDeleted(const engine::History& history,
     return true;
 }
 
-// Whether the history names only what an operation touched and gave each touched entity one
-// entity in its place (the rest of the body as it was); then the pairs of those that changed.
-bool OnlyReplacements(const engine::History& history, std::vector<brennik::Replacement>& replaced)
-{
-    std::vector<TopoDS_Shape> deleted;
-    return !history.input.IsNull() && history.created.empty() &&
-           OnlyReplacedOrDeleted(history, replaced, deleted) && deleted.empty();
-}
-
 // Tags of the entities of some bodies, looked up by shape (orientation ignored). The bodies'
 // records are found once, at the first look-up: no body may change while the finder is used.
 class TagFinder {
@@ -389,11 +380,11 @@ int ApplyResult(const Apply& apply, const engine::Result& result, HXR_ENTITY_tra
     if (apply.replaceShape) {
         std::vector<brennik::Replacement> replaced;
         std::vector<TopoDS_Shape> deleted;
-        const bool onlyReplaced = made.empty() && OnlyReplacements(result.history, replaced);
-        if (!onlyReplaced)
-            replaced.clear();
-        const bool replacedOrDeleted = !onlyReplaced && made.empty() &&
-                                       OnlyReplacedOrDeleted(result.history, replaced, deleted);
+        const bool replacedOrDeleted =
+            made.empty() && OnlyReplacedOrDeleted(result.history, replaced, deleted);
+        // Each touched entity given one entity in its place, the rest of the body as it was.
+        const bool onlyReplaced = replacedOrDeleted && deleted.empty() &&
+                                  result.history.created.empty() && !result.history.input.IsNull();
         int code = 0;
         if (onlyReplaced) {
             code = brennik::store::ReplaceBodyEntities(apply.body, result.shape, replaced);

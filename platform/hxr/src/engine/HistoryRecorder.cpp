@@ -1,5 +1,7 @@
 #include "engine/HistoryRecorder.h"
 
+#include "engine/KeptByShape.h"
+
 #include <BRepAdaptor_Curve.hxx>
 #include <BRepAdaptor_Surface.hxx>
 #include <BRepGProp.hxx>
@@ -113,33 +115,6 @@ bool PropertiesSharingWires(const TopoDS_Face& a, const TopoDS_Face& b, GProp_GP
     }
     return true;
 }
-
-// What was made last from a few shapes, kept for the next use of the same shape, the latest first.
-// A shape is the same one only with the same placement and orientation; each entry holds its
-// shape, so no later shape can be taken for it.
-template <typename Value, size_t Kept>
-class KeptByShape {
-public:
-    template <typename Make>
-    const Value& Of(const TopoDS_Shape& shape, const Make& make)
-    {
-        for (size_t i = 0; i < m_kept.size(); ++i) {
-            if (!m_kept[i].first.IsEqual(shape))
-                continue;
-            std::rotate(m_kept.begin(), m_kept.begin() + static_cast<std::ptrdiff_t>(i),
-                        m_kept.begin() + static_cast<std::ptrdiff_t>(i) + 1);
-            return m_kept.front().second;
-        }
-        Value made = make(shape);
-        if (m_kept.size() == Kept)
-            m_kept.pop_back();
-        m_kept.emplace(m_kept.begin(), shape, std::move(made));
-        return m_kept.front().second;
-    }
-
-private:
-    std::vector<std::pair<TopoDS_Shape, Value>> m_kept;
-};
 
 // The area and centre of the faces measured last as the face a change started from, kept for the
 // next: each later step of a drag judges its faces against the same faces of the same body, and

@@ -1,5 +1,7 @@
 #include "engine/ReshapedFaceCheck.h"
 
+#include "engine/KeptByShape.h"
+
 #include <BRepCheck_Analyzer.hxx>
 #include <BRep_CurveRepresentation.hxx>
 #include <BRep_GCurve.hxx>
@@ -1001,51 +1003,41 @@ bool KeepsLayout(const TopoDS_Face& source, const TopoDS_Face& face,
 
 // What JudgeLayout says of a face laid out as it was before the change, with the given gap: the
 // same for every face whose layout is the face's (KeepsLayout), so each step of a drag that
-// rebuilds a face in its old place judges that layout once. A few faces' verdicts are kept, the one
-// used last first; each holds its face, so no other face takes its place.
+// rebuilds a face in its old place judges that layout once. A few faces' verdicts are kept.
 Verdict KeptLayoutVerdict(const TopoDS_Face& source, double vertexTolerance, double faceTolerance,
                           std::string& detail)
 {
-    struct Kept {
-        TopoDS_Face face;
+    struct Judged {
         double vertexTolerance = 0.0, faceTolerance = 0.0;
         Verdict verdict = Verdict::Unsure;
         std::string detail;
     };
-    constexpr size_t kFaces = 8;
-    thread_local std::vector<Kept> kept;
-    auto at = std::find_if(kept.begin(), kept.end(), [&](const Kept& k) {
-        return k.face.IsEqual(source) && k.vertexTolerance == vertexTolerance &&
-               k.faceTolerance == faceTolerance;
-    });
-    if (at == kept.end()) {
-        Kept judged;
-        judged.face = source;
-        judged.vertexTolerance = vertexTolerance;
-        judged.faceTolerance = faceTolerance;
-        std::vector<WireLayout> wires;
-        const Handle(Geom_Surface) surface = BRep_Tool::Surface(source);
-        if (surface.IsNull() || !LayOut(source, wires)) {
-            judged.verdict = Verdict::Unsure;
-        } else {
+    thread_local KeptByShape<Judged, 8> t_kept;
+    const Judged& kept = t_kept.Of(
+        source,
+        [&](const TopoDS_Shape&) {
+            Judged judged;
+            judged.vertexTolerance = vertexTolerance;
+            judged.faceTolerance = faceTolerance;
+            std::vector<WireLayout> wires;
+            const Handle(Geom_Surface) surface = BRep_Tool::Surface(source);
+            if (surface.IsNull() || !LayOut(source, wires))
+                return judged;
             Box all;
             for (const WireLayout& wire : wires)
                 all.Add(wire.box);
             double gap = 0.0, near = 0.0;
             Gaps(surface, vertexTolerance, faceTolerance, all, gap, near);
             judged.verdict = JudgeLayout(source, wires, gap, near, judged.detail);
-        }
-        if (kept.size() == kFaces)
-            kept.pop_back();
-        kept.insert(kept.begin(), std::move(judged));
-        at = kept.begin();
-    } else {
-        std::rotate(kept.begin(), at, at + 1);
-        at = kept.begin();
-    }
-    if (at->verdict == Verdict::Invalid)
-        detail = at->detail;
-    return at->verdict;
+            return judged;
+        },
+        [&](const Judged& judged) {
+            return judged.vertexTolerance == vertexTolerance &&
+                   judged.faceTolerance == faceTolerance;
+        });
+    if (kept.verdict == Verdict::Invalid)
+        detail = kept.detail;
+    return kept.verdict;
 }
 
 Verdict CheckFace(const TopoDS_Face& source, const TopoDS_Face& product,
