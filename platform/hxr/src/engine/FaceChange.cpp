@@ -1206,7 +1206,7 @@ Result ChangeFaces(const TopoDS_Shape& body, const std::vector<FaceChange>& aske
         };
         if (!removed.empty())
             error = RemoveFaces(body, removed, shape, history, why, mayBeLocal, &local,
-                                refusesJoining, beside);
+                                refusesJoining, BlendSurroundings{beside, neighbours});
         if (error == ErrorNone && !removed.empty() && !local &&
             HealingJoinedFaces(body, shape, history))
             return Result::Failure(ErrorTopologyChangeNeeded, kJoinedBesideBlends);

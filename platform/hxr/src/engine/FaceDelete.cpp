@@ -54,7 +54,7 @@ public:
 LocalRemoval RemoveBlendLocallyNoted(const TopoDS_Shape& body,
                                      const std::vector<TopoDS_Shape>& faces, TopoDS_Shape& shape,
                                      BRepTools_History& history, std::string& why,
-                                     const TopoDS_Shape& around = TopoDS_Shape())
+                                     const BlendSurroundings& around = BlendSurroundings())
 {
     const LocalRemoval outcome =
         RemoveBlendLocallyChecked(body, faces, shape, history, why, around);
@@ -316,7 +316,8 @@ int RemoveFacesByHealing(const TopoDS_Shape& body, const std::vector<TopoDS_Shap
 int RemoveFaces(const TopoDS_Shape& body, const std::vector<TopoDS_Shape>& faces,
                 TopoDS_Shape& shape, BRepTools_History& history, std::string& detail,
                 bool mayBeLocal, bool* local,
-                const std::function<int(std::string&)>& refusesHealing, const TopoDS_Shape& around)
+                const std::function<int(std::string&)>& refusesHealing,
+                const BlendSurroundings& around)
 {
     LastRemoval& last = LastRemovalMade();
     if (last.Made(body, faces, mayBeLocal)) {

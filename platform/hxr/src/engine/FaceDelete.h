@@ -2,6 +2,7 @@
 #pragma once
 
 #include "engine/EngineResult.h"
+#include "engine/LocalBlendRemoval.h"
 
 #include <BRepTools_History.hxx>
 #include <TopoDS_Shape.hxx>
@@ -29,7 +30,7 @@ int RemoveFaces(const TopoDS_Shape& body, const std::vector<TopoDS_Shape>& faces
                 TopoDS_Shape& shape, BRepTools_History& history, std::string& detail,
                 bool mayBeLocal = true, bool* local = nullptr,
                 const std::function<int(std::string&)>& refusesHealing = {},
-                const TopoDS_Shape& around = TopoDS_Shape());
+                const BlendSurroundings& around = BlendSurroundings());
 
 // The healing step alone, for operations that remove faces on their way (re-blending):
 // gives the healed shape and the history, or an error with its reason. Inside a call the healing

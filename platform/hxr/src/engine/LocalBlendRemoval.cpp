@@ -184,8 +184,10 @@ struct Rebuilt {
 // gives up with its reason, and the whole-body path then takes the blend.
 class BlendRemoval {
 public:
-    BlendRemoval(const TopoDS_Shape& body, const TopoDS_Shape& around)
-        : m_body(body), m_around(around.IsNull() ? body : around)
+    BlendRemoval(const TopoDS_Shape& body, const BlendSurroundings& around)
+        : m_body(body),
+          m_around(around.faces.IsNull() ? body : around.faces),
+          m_neighbours(around.neighbours)
     {
     }
 
@@ -606,26 +608,38 @@ private:
         return true;
     }
 
-    // Nothing else of the body may come near that room.
+    // Nothing else of the body may come near that room: of the faces whose boxes reach it, asked
+    // of the body's adjacency where it keeps every face's box, else boxed here face by face.
     bool RoomIsClear() const
     {
+        std::vector<TopoDS_Shape> near;
+        if (m_neighbours != nullptr && m_neighbours->FacesNear(m_roomBox, near)) {
+            return std::all_of(near.begin(), near.end(),
+                               [&](const TopoDS_Shape& face) { return FaceIsClear(face); });
+        }
         for (TopExp_Explorer it(m_body, TopAbs_FACE); it.More(); it.Next()) {
-            const TopoDS_Shape& face = it.Current();
-            if (face.IsSame(m_blend.face) ||
-                std::any_of(m_rebuilt.begin(), m_rebuilt.end(),
-                            [&](const Rebuilt& r) { return r.face.IsSame(face); }))
-                continue;
             Bnd_Box box;
-            BRepBndLib::Add(face, box, false);
-            if (box.IsOut(m_roomBox))
-                continue;
-            for (const Rebuilt& r : m_rebuilt) {
-                for (const TopoDS_Face& room : r.rooms) {
-                    BRepExtrema_DistShapeShape distance(face, room);
-                    if (!distance.IsDone() || distance.Value() <= 1e3 * m_tolerance) {
-                        m_why = "another face of the body comes near the room the blend leaves";
-                        return false;
-                    }
+            BRepBndLib::Add(it.Current(), box, false);
+            if (!box.IsOut(m_roomBox) && !FaceIsClear(it.Current()))
+                return false;
+        }
+        return true;
+    }
+
+    // Whether a face whose box reaches the room stays clear of it: the blend and the faces
+    // rebuilt bound the room, any other face keeps away from it.
+    bool FaceIsClear(const TopoDS_Shape& face) const
+    {
+        if (face.IsSame(m_blend.face) ||
+            std::any_of(m_rebuilt.begin(), m_rebuilt.end(),
+                        [&](const Rebuilt& r) { return r.face.IsSame(face); }))
+            return true;
+        for (const Rebuilt& r : m_rebuilt) {
+            for (const TopoDS_Face& room : r.rooms) {
+                BRepExtrema_DistShapeShape distance(face, room);
+                if (!distance.IsDone() || distance.Value() <= 1e3 * m_tolerance) {
+                    m_why = "another face of the body comes near the room the blend leaves";
+                    return false;
                 }
             }
         }
@@ -666,6 +680,7 @@ private:
     // the caller knows them (every face that holds an edge or a vertex of the blend is one of
     // them, and so holds every face the removal rebuilds or asks about), else the body.
     const TopoDS_Shape& m_around;
+    const FaceNeighbours* m_neighbours;
     BlendInfo m_blend;
     TopTools_IndexedDataMapOfShapeListOfShape m_edgeFaces;
     TopTools_IndexedMapOfShape m_blendEdges, m_blendVertices;
@@ -687,7 +702,7 @@ private:
 }  // namespace
 
 bool RemoveBlendLocally(const TopoDS_Shape& body, const std::vector<TopoDS_Shape>& faces,
-                        LocalBlendRemoval& out, std::string& why, const TopoDS_Shape& around)
+                        LocalBlendRemoval& out, std::string& why, const BlendSurroundings& around)
 {
     BlendRemoval removal(body, around);
     if (removal.Run(faces, out))
@@ -746,7 +761,7 @@ bool Sound(const LocalBlendRemoval& local, std::string& why)
 LocalRemoval RemoveBlendLocallyChecked(const TopoDS_Shape& body,
                                        const std::vector<TopoDS_Shape>& faces, TopoDS_Shape& shape,
                                        BRepTools_History& history, std::string& why,
-                                       const TopoDS_Shape& around)
+                                       const BlendSurroundings& around)
 {
     LocalBlendRemoval local;
     // A geometric step of the local path that gives up leaves the blend to the whole-body path.

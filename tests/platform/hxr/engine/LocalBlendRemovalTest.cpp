@@ -10,6 +10,7 @@
 #include "tests/platform/brennik/fixtures/SampleParts.h"
 
 #include <BRepAdaptor_Surface.hxx>
+#include <BRepBndLib.hxx>
 #include <BRepCheck_Analyzer.hxx>
 #include <BRepGProp.hxx>
 #include <BRepTools.hxx>
@@ -25,6 +26,7 @@
 #include <cmath>
 #include <functional>
 #include <ostream>
+#include <utility>
 #include <vector>
 
 namespace hxr::engine {
@@ -114,8 +116,32 @@ TEST_P(LocalBlendRemovalTest, GivesTheWholeBodyResult)
     EXPECT_EQ(CountOf(deleted.shape, TopAbs_FACE), CountOf(healed, TopAbs_FACE));
 }
 
-// Looked for among the faces beside the blend alone, the removal comes out as over the whole
-// body: the same outcome, the same faces rebuilt into faces of the same shape.
+// An adjacency that keeps every face's box, as a body's record does once its faces were boxed.
+class BoxingNeighbours : public ShapeNeighbours {
+public:
+    explicit BoxingNeighbours(const TopoDS_Shape& body) : ShapeNeighbours(body)
+    {
+        for (TopExp_Explorer it(body, TopAbs_FACE); it.More(); it.Next()) {
+            Bnd_Box box;
+            BRepBndLib::Add(it.Current(), box, false);
+            m_boxes.emplace_back(it.Current(), box);
+        }
+    }
+    bool FacesNear(const Bnd_Box& box, std::vector<TopoDS_Shape>& near) const override
+    {
+        for (const auto& [face, own] : m_boxes)
+            if (!own.IsOut(box))
+                near.push_back(face);
+        return true;
+    }
+
+private:
+    std::vector<std::pair<TopoDS_Shape, Bnd_Box>> m_boxes;
+};
+
+// Looked for among the faces beside the blend alone, and near its room among the faces whose
+// kept boxes reach it, the removal comes out as over the whole body: the same outcome, the same
+// faces rebuilt into faces of the same shape.
 TEST_P(LocalBlendRemovalTest, FacesBesideTheBlendGiveTheWholeBodyRemoval)
 {
     const LocalCase& c = GetParam();
@@ -136,7 +162,9 @@ TEST_P(LocalBlendRemovalTest, FacesBesideTheBlendGiveTheWholeBodyRemoval)
     std::string wholeWhy, nearWhy;
     const LocalRemoval expected =
         RemoveBlendLocallyChecked(body, {blend}, whole, wholeHistory, wholeWhy);
-    ASSERT_EQ(RemoveBlendLocallyChecked(body, {blend}, near, nearHistory, nearWhy, beside),
+    const BoxingNeighbours neighbours(body);
+    ASSERT_EQ(RemoveBlendLocallyChecked(body, {blend}, near, nearHistory, nearWhy,
+                                        BlendSurroundings{beside, &neighbours}),
               expected)
         << nearWhy;
     if (expected != LocalRemoval::Done)
