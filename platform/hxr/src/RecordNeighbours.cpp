@@ -1,6 +1,7 @@
 #include "RecordNeighbours.h"
 
 #include "Session.h"
+#include "ShellData.h"
 
 #include <TopoDS.hxx>
 
@@ -87,6 +88,11 @@ int RecordNeighbours::FaceCount() const { return static_cast<int>(m_record.faces
 std::shared_ptr<const void>* RecordNeighbours::KeptRegion() const
 {
     return &m_record.addonDerived.faceRegion;
+}
+
+bool RecordNeighbours::FacesNear(const Bnd_Box& box, std::vector<TopoDS_Shape>& near) const
+{
+    return KeptFacesNear(m_record, box, near);
 }
 
 }  // namespace hxr::wired

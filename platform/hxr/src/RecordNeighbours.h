@@ -20,6 +20,8 @@ public:
     int FaceCount() const override;
     // The record's own slot for the add-on's derived data: it goes with the record.
     std::shared_ptr<const void>* KeptRegion() const override;
+    // From the boxes the shell partner search keeps with the record, where it keeps them.
+    bool FacesNear(const Bnd_Box& box, std::vector<TopoDS_Shape>& near) const override;
 
 private:
     const brennik::BodyRecord& m_record;

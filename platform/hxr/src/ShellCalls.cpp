@@ -391,6 +391,19 @@ bool PartnersOf(int body, int face, std::vector<int>& partners, double& thicknes
 
 namespace hxr::wired {
 
+bool KeptFacesNear(const brennik::BodyRecord& record, const Bnd_Box& box,
+                   std::vector<TopoDS_Shape>& near)
+{
+    const auto kept = std::static_pointer_cast<const KeptPartners>(record.addonDerived.value);
+    if (!kept || !kept->shape.IsEqual(record.shape) || !kept->index || !kept->index->HasBoxes() ||
+        !kept->index->Body().IsEqual(record.shape))
+        return false;
+    const hxr::engine::ShellPartnerIndex& index = *kept->index;
+    for (int i : index.FacesNear(box))
+        near.push_back(index.Faces()(i));
+    return true;
+}
+
 void RecordShellPairs(int body, const std::vector<ShellPair>& pairs)
 {
     AddonRecord record = LoadAddonRecord(body);

@@ -1,7 +1,14 @@
 // Shell partners recorded on a body: pairs of faces across a wall made by hollowing.
 #pragma once
 
+#include <Bnd_Box.hxx>
+#include <TopoDS_Shape.hxx>
+
 #include <vector>
+
+namespace brennik {
+struct BodyRecord;
+}
 
 namespace hxr::wired {
 
@@ -13,5 +20,10 @@ struct ShellPair {
 
 // Adds the pairs to the body's add-on data (a pair already recorded is not repeated).
 void RecordShellPairs(int body, const std::vector<ShellPair>& pairs);
+
+// The faces of the body whose boxes are not out of `box`, from the boxes the shell partner search
+// keeps with the body's record; false when it keeps no box of every face of that record's shape.
+bool KeptFacesNear(const brennik::BodyRecord& record, const Bnd_Box& box,
+                   std::vector<TopoDS_Shape>& near);
 
 }  // namespace hxr::wired

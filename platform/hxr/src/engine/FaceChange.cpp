@@ -1205,8 +1205,8 @@ Result ChangeFaces(const TopoDS_Shape& body, const std::vector<FaceChange>& aske
             return static_cast<int>(ErrorTopologyChangeNeeded);
         };
         if (!removed.empty())
-            error =
-                RemoveFaces(body, removed, shape, history, why, mayBeLocal, &local, refusesJoining);
+            error = RemoveFaces(body, removed, shape, history, why, mayBeLocal, &local,
+                                refusesJoining, BlendSurroundings{beside, neighbours});
         if (error == ErrorNone && !removed.empty() && !local &&
             HealingJoinedFaces(body, shape, history))
             return Result::Failure(ErrorTopologyChangeNeeded, kJoinedBesideBlends);

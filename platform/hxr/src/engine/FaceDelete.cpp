@@ -53,9 +53,11 @@ public:
 // whole-body path taken after it explains itself.
 LocalRemoval RemoveBlendLocallyNoted(const TopoDS_Shape& body,
                                      const std::vector<TopoDS_Shape>& faces, TopoDS_Shape& shape,
-                                     BRepTools_History& history, std::string& why)
+                                     BRepTools_History& history, std::string& why,
+                                     const BlendSurroundings& around = BlendSurroundings())
 {
-    const LocalRemoval outcome = RemoveBlendLocallyChecked(body, faces, shape, history, why);
+    const LocalRemoval outcome =
+        RemoveBlendLocallyChecked(body, faces, shape, history, why, around);
     if (outcome == LocalRemoval::NotLocal && faces.size() == 1)
         DebugReportNote("the blend is not taken off locally: " + why);
     return outcome;
@@ -314,7 +316,8 @@ int RemoveFacesByHealing(const TopoDS_Shape& body, const std::vector<TopoDS_Shap
 int RemoveFaces(const TopoDS_Shape& body, const std::vector<TopoDS_Shape>& faces,
                 TopoDS_Shape& shape, BRepTools_History& history, std::string& detail,
                 bool mayBeLocal, bool* local,
-                const std::function<int(std::string&)>& refusesHealing)
+                const std::function<int(std::string&)>& refusesHealing,
+                const BlendSurroundings& around)
 {
     LastRemoval& last = LastRemovalMade();
     if (last.Made(body, faces, mayBeLocal)) {
@@ -325,9 +328,9 @@ int RemoveFaces(const TopoDS_Shape& body, const std::vector<TopoDS_Shape>& faces
         return ErrorNone;
     }
     std::string why;
-    const LocalRemoval outcome = mayBeLocal
-                                     ? RemoveBlendLocallyNoted(body, faces, shape, history, why)
-                                     : LocalRemoval::NotLocal;
+    const LocalRemoval outcome =
+        mayBeLocal ? RemoveBlendLocallyNoted(body, faces, shape, history, why, around)
+                   : LocalRemoval::NotLocal;
     if (local != nullptr)
         *local = outcome == LocalRemoval::Done;
     if (outcome == LocalRemoval::Failed) {

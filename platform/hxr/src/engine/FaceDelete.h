@@ -2,6 +2,7 @@
 #pragma once
 
 #include "engine/EngineResult.h"
+#include "engine/LocalBlendRemoval.h"
 
 #include <BRepTools_History.hxx>
 #include <TopoDS_Shape.hxx>
@@ -24,11 +25,12 @@ Result DeleteFaces(const TopoDS_Shape& body, const std::vector<TopoDS_Shape>& fa
 // tells whether it was), anything else healed over as below within the time a drag's step has
 // for it (LimitForHealingBesideBlends). `refusesHealing`, when given, is asked before a healing:
 // an error it answers, with its reason in `detail`, is the removal's, and no healing is made (the
-// caller knows the healed shape would be refused).
+// caller knows the healed shape would be refused). `around` as for RemoveBlendLocally.
 int RemoveFaces(const TopoDS_Shape& body, const std::vector<TopoDS_Shape>& faces,
                 TopoDS_Shape& shape, BRepTools_History& history, std::string& detail,
                 bool mayBeLocal = true, bool* local = nullptr,
-                const std::function<int(std::string&)>& refusesHealing = {});
+                const std::function<int(std::string&)>& refusesHealing = {},
+                const BlendSurroundings& around = BlendSurroundings());
 
 // The healing step alone, for operations that remove faces on their way (re-blending):
 // gives the healed shape and the history, or an error with its reason. Inside a call the healing

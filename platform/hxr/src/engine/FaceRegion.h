@@ -2,6 +2,7 @@
 // over the body's wires or, when the body's adjacency is at hand, from the changed faces alone.
 #pragma once
 
+#include <Bnd_Box.hxx>
 #include <TopTools_IndexedDataMapOfShapeListOfShape.hxx>
 #include <TopTools_IndexedMapOfShape.hxx>
 #include <TopTools_MapOfShape.hxx>
@@ -44,6 +45,13 @@ public:
     // Where the body keeps the last region found around some of its faces for as long as it
     // stays the body it is (see RegionAround); null when it keeps none.
     virtual std::shared_ptr<const void>* KeptRegion() const { return nullptr; }
+    // The faces of the body whose boxes (the geometry library's, from the faces' geometry, not
+    // from any triangulation) are not out of `box`, each once, where the body keeps every face's
+    // box already; false when it keeps none, and the caller boxes the faces itself.
+    virtual bool FacesNear(const Bnd_Box& /*box*/, std::vector<TopoDS_Shape>& /*near*/) const
+    {
+        return false;
+    }
 };
 
 // The adjacency of a body measured once from its shape, for a caller that changes the same

@@ -5,8 +5,7 @@
 // restores, and the body an operation was given keeps them as it had them.
 #pragma once
 
-#include <TopExp.hxx>
-#include <TopTools_IndexedMapOfShape.hxx>
+#include <TopoDS_Iterator.hxx>
 #include <TopoDS_Shape.hxx>
 #include <TopoDS_TShape.hxx>
 
@@ -18,16 +17,12 @@ class KeptMarks {
 public:
     explicit KeptMarks(const TopoDS_Shape& shape)
     {
-        TopTools_IndexedMapOfShape all;
-        TopExp::MapShapes(shape, all);
-        m_marks.reserve(static_cast<size_t>(all.Extent()));
-        for (int i = 1; i <= all.Extent(); ++i) {
-            const Handle(TopoDS_TShape)& entity = all(i).TShape();
-            m_marks.push_back({entity, entity->Checked(), entity->Modified()});
-        }
+        if (!shape.IsNull())
+            Keep(shape);
     }
     ~KeptMarks()
     {
+        // An entity met more than once was kept as it was each time: any of its marks restores it.
         for (const Mark& mark : m_marks) {
             mark.entity->Modified(mark.modified);
             mark.entity->Checked(mark.checked);
@@ -37,6 +32,17 @@ public:
     KeptMarks& operator=(const KeptMarks&) = delete;
 
 private:
+    // Every entity of the shape, once for each place it is met (an edge for each face it bounds,
+    // a vertex for each edge it ends): walking the shape costs less than finding which were met
+    // already, and every mark is read before any is put back.
+    void Keep(const TopoDS_Shape& shape)
+    {
+        const Handle(TopoDS_TShape)& entity = shape.TShape();
+        m_marks.push_back({entity, entity->Checked(), entity->Modified()});
+        for (TopoDS_Iterator it(shape, false, false); it.More(); it.Next())
+            Keep(it.Value());
+    }
+
     struct Mark {
         Handle(TopoDS_TShape) entity;
         bool checked;

@@ -8,7 +8,6 @@
 #include <BRepBuilderAPI_MakeEdge.hxx>
 #include <BRepBuilderAPI_MakeFace.hxx>
 #include <BRepCheck_Analyzer.hxx>
-#include <BRepCheck_Shell.hxx>
 #include <BRepExtrema_DistShapeShape.hxx>
 #include <BRepFill.hxx>
 #include <BRepTools.hxx>
@@ -185,7 +184,12 @@ struct Rebuilt {
 // gives up with its reason, and the whole-body path then takes the blend.
 class BlendRemoval {
 public:
-    explicit BlendRemoval(const TopoDS_Shape& body) : m_body(body) {}
+    BlendRemoval(const TopoDS_Shape& body, const BlendSurroundings& around)
+        : m_body(body),
+          m_around(around.faces.IsNull() ? body : around.faces),
+          m_neighbours(around.neighbours)
+    {
+    }
 
     bool Run(const std::vector<TopoDS_Shape>& faces, LocalBlendRemoval& out)
     {
@@ -211,9 +215,9 @@ private:
         if (CountOf(m_body, TopAbs_SOLID) != 1 || CountOf(m_body, TopAbs_SHELL) != 1)
             return GiveUp("the body is not one solid of one shell");
         std::string why;
-        if (!IdentifyBlend(m_body, faces.front(), {}, m_blend, why))
+        if (!IdentifyBlend(m_around, faces.front(), {}, m_blend, why))
             return GiveUp("the face is no blend between two supports");
-        TopExp::MapShapesAndUniqueAncestors(m_body, TopAbs_EDGE, TopAbs_FACE, m_edgeFaces);
+        TopExp::MapShapesAndUniqueAncestors(m_around, TopAbs_EDGE, TopAbs_FACE, m_edgeFaces);
         TopExp::MapShapes(m_blend.face, TopAbs_EDGE, m_blendEdges);
         TopExp::MapShapes(m_blend.face, TopAbs_VERTEX, m_blendVertices);
         m_surfaces[0] = BRep_Tool::Surface(m_blend.supports[0]);
@@ -604,26 +608,38 @@ private:
         return true;
     }
 
-    // Nothing else of the body may come near that room.
+    // Nothing else of the body may come near that room: of the faces whose boxes reach it, asked
+    // of the body's adjacency where it keeps every face's box, else boxed here face by face.
     bool RoomIsClear() const
     {
+        std::vector<TopoDS_Shape> near;
+        if (m_neighbours != nullptr && m_neighbours->FacesNear(m_roomBox, near)) {
+            return std::all_of(near.begin(), near.end(),
+                               [&](const TopoDS_Shape& face) { return FaceIsClear(face); });
+        }
         for (TopExp_Explorer it(m_body, TopAbs_FACE); it.More(); it.Next()) {
-            const TopoDS_Shape& face = it.Current();
-            if (face.IsSame(m_blend.face) ||
-                std::any_of(m_rebuilt.begin(), m_rebuilt.end(),
-                            [&](const Rebuilt& r) { return r.face.IsSame(face); }))
-                continue;
             Bnd_Box box;
-            BRepBndLib::Add(face, box, false);
-            if (box.IsOut(m_roomBox))
-                continue;
-            for (const Rebuilt& r : m_rebuilt) {
-                for (const TopoDS_Face& room : r.rooms) {
-                    BRepExtrema_DistShapeShape distance(face, room);
-                    if (!distance.IsDone() || distance.Value() <= 1e3 * m_tolerance) {
-                        m_why = "another face of the body comes near the room the blend leaves";
-                        return false;
-                    }
+            BRepBndLib::Add(it.Current(), box, false);
+            if (!box.IsOut(m_roomBox) && !FaceIsClear(it.Current()))
+                return false;
+        }
+        return true;
+    }
+
+    // Whether a face whose box reaches the room stays clear of it: the blend and the faces
+    // rebuilt bound the room, any other face keeps away from it.
+    bool FaceIsClear(const TopoDS_Shape& face) const
+    {
+        if (face.IsSame(m_blend.face) ||
+            std::any_of(m_rebuilt.begin(), m_rebuilt.end(),
+                        [&](const Rebuilt& r) { return r.face.IsSame(face); }))
+            return true;
+        for (const Rebuilt& r : m_rebuilt) {
+            for (const TopoDS_Face& room : r.rooms) {
+                BRepExtrema_DistShapeShape distance(face, room);
+                if (!distance.IsDone() || distance.Value() <= 1e3 * m_tolerance) {
+                    m_why = "another face of the body comes near the room the blend leaves";
+                    return false;
                 }
             }
         }
@@ -660,6 +676,11 @@ private:
     }
 
     const TopoDS_Shape& m_body;
+    // Where the faces at the blend's edges and corners are looked for: the faces beside it when
+    // the caller knows them (every face that holds an edge or a vertex of the blend is one of
+    // them, and so holds every face the removal rebuilds or asks about), else the body.
+    const TopoDS_Shape& m_around;
+    const FaceNeighbours* m_neighbours;
     BlendInfo m_blend;
     TopTools_IndexedDataMapOfShapeListOfShape m_edgeFaces;
     TopTools_IndexedMapOfShape m_blendEdges, m_blendVertices;
@@ -681,9 +702,9 @@ private:
 }  // namespace
 
 bool RemoveBlendLocally(const TopoDS_Shape& body, const std::vector<TopoDS_Shape>& faces,
-                        LocalBlendRemoval& out, std::string& why)
+                        LocalBlendRemoval& out, std::string& why, const BlendSurroundings& around)
 {
-    BlendRemoval removal(body);
+    BlendRemoval removal(body, around);
     if (removal.Run(faces, out))
         return true;
     why = removal.Why();
@@ -711,7 +732,7 @@ bool Sound(const LocalBlendRemoval& local, std::string& why)
         return false;
     }
     for (TopExp_Explorer shell(local.removed.shape, TopAbs_SHELL); shell.More(); shell.Next()) {
-        if (BRepCheck_Shell(TopoDS::Shell(shell.Current())).Closed() != BRepCheck_NoError) {
+        if (!ShellClosed(TopoDS::Shell(shell.Current()))) {
             why = "the shell does not close";
             return false;
         }
@@ -739,12 +760,13 @@ bool Sound(const LocalBlendRemoval& local, std::string& why)
 
 LocalRemoval RemoveBlendLocallyChecked(const TopoDS_Shape& body,
                                        const std::vector<TopoDS_Shape>& faces, TopoDS_Shape& shape,
-                                       BRepTools_History& history, std::string& why)
+                                       BRepTools_History& history, std::string& why,
+                                       const BlendSurroundings& around)
 {
     LocalBlendRemoval local;
     // A geometric step of the local path that gives up leaves the blend to the whole-body path.
     try {
-        if (!RemoveBlendLocally(body, faces, local, why))
+        if (!RemoveBlendLocally(body, faces, local, why, around))
             return LocalRemoval::NotLocal;
         if (!Made(local.removed.shape)) {
             why = "the geometry library handed back no shape";

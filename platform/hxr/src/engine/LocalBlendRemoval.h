@@ -4,6 +4,7 @@
 // body; healing the whole body over the gap gives the same shape at a cost that grows with it.
 #pragma once
 
+#include "engine/FaceRegion.h"
 #include "engine/LocalFaceDelete.h"
 #include "engine/ReshapedFaceCheck.h"
 
@@ -13,6 +14,17 @@
 #include <vector>
 
 namespace hxr::engine {
+
+// What a caller knows of the body beside a blend, so that taking it off costs what the blend
+// does rather than what the body does.
+struct BlendSurroundings {
+    // When not null, a shape of the body's faces holding every face that shares an edge or a
+    // vertex with the blend: the faces at the blend are found among those alone.
+    TopoDS_Shape faces;
+    // When given, the body's adjacency, asked for the faces near the room the blend leaves where
+    // it keeps their boxes.
+    const FaceNeighbours* neighbours = nullptr;
+};
 
 // The blend taken off locally, and what the check of the rebuilt faces needs to know.
 struct LocalBlendRemoval {
@@ -28,19 +40,22 @@ struct LocalBlendRemoval {
 // may take both its ends); the edges that run on from its corners are straight or seams of the
 // supports; the supports' surfaces meet in a curve through where those edges meet them; and
 // nothing else of the body comes near the room the blend leaves. Gives false, with `out` left empty
-// and the reason in `why`, when it does not apply; the whole-body path then takes it.
+// and the reason in `why`, when it does not apply; the whole-body path then takes it. What
+// `around` knows of the body beside the blend is asked instead of passing over the whole body.
 bool RemoveBlendLocally(const TopoDS_Shape& body, const std::vector<TopoDS_Shape>& faces,
-                        LocalBlendRemoval& out, std::string& why);
+                        LocalBlendRemoval& out, std::string& why,
+                        const BlendSurroundings& around = BlendSurroundings());
 
 // The removal made and checked: the rebuilt faces and new edges valid, the shell closed, and
 // the volume changed by no more than the room the blend left holds (measured on the faces
 // taken off and rebuilt alone: the body was a valid solid, so it stays one of about its size). Done
 // gives the shape and its history; NotLocal, when the local path does not apply or its result fails
 // a check, leaves them alone; Failed, when the geometry library handed back no shape, ends the
-// call. `why` gets the reason of any outcome but Done.
+// call. `why` gets the reason of any outcome but Done. `around` as for RemoveBlendLocally.
 enum class LocalRemoval { NotLocal, Done, Failed };
 LocalRemoval RemoveBlendLocallyChecked(const TopoDS_Shape& body,
                                        const std::vector<TopoDS_Shape>& faces, TopoDS_Shape& shape,
-                                       BRepTools_History& history, std::string& why);
+                                       BRepTools_History& history, std::string& why,
+                                       const BlendSurroundings& around = BlendSurroundings());
 
 }  // namespace hxr::engine

@@ -365,10 +365,7 @@ bool PlainlyClosed(const TopoDS_Shape& shell)
 int CheckShellsClosed(const TopoDS_Shape& solid, std::string& detail)
 {
     for (TopExp_Explorer shell(solid, TopAbs_SHELL); shell.More(); shell.Next()) {
-        if (PlainlyClosed(shell.Current()))
-            continue;
-        BRepCheck_Shell check(TopoDS::Shell(shell.Current()));
-        if (check.Closed() != BRepCheck_NoError) {
+        if (!ShellClosed(TopoDS::Shell(shell.Current()))) {
             detail = "a shell of a solid is open";
             return ErrorInvalidResult;
         }
@@ -811,6 +808,11 @@ bool Made(const TopoDS_Shape& shape)
 }
 
 void ForgetEmptyShape() { EmptyShapeCountdown() = 0; }
+
+bool ShellClosed(const TopoDS_Shell& shell)
+{
+    return PlainlyClosed(shell) || BRepCheck_Shell(shell).Closed() == BRepCheck_NoError;
+}
 
 }  // namespace hxr::engine
 

@@ -8,6 +8,7 @@
 #include <BRepTools_History.hxx>
 #include <TopAbs_ShapeEnum.hxx>
 #include <TopoDS_Shape.hxx>
+#include <TopoDS_Shell.hxx>
 #include <gp_Dir.hxx>
 #include <gp_Pnt.hxx>
 
@@ -56,6 +57,11 @@ bool AllFacesOfBody(const TopoDS_Shape& body, const std::vector<TopoDS_Shape>& f
 // With `input` given, the solids are checked against it (CheckSolidsAgainst).
 int CheckChangedShape(const TopoDS_Shape& result, const History& history, std::string& detail,
                       const RebuiltWires* rebuilt = nullptr, const TopoDS_Shape* input = nullptr);
+
+// Whether the shell is closed as the geometry library's check of a shell finds it, from one walk
+// over its faces' edges where that settles it (the common case) and by the library's check where
+// not.
+bool ShellClosed(const TopoDS_Shell& shell);
 
 // Checks every solid of a shape: each of its shells closed and its volume positive.
 // Returns ErrorNone, or the error with a reason in `detail`.

@@ -44,6 +44,9 @@ public:
     // The box of face i (an index into Faces()), every face's box made at the first asking.
     const Bnd_Box& BoxOfFace(int i) const;
     bool HasBoxes() const { return m_boxes != nullptr; }
+    // The indices (into Faces()) of the faces whose boxes are not out of `box`, in the body's
+    // order; every face's box made at the first asking.
+    std::vector<int> FacesNear(const Bnd_Box& box) const;
     // Takes what an index of an earlier shape of the body read of the faces both shapes hold
     // (a face's box and frame are its own alone), so that only the faces its change made are
     // read again. Asked before this index answers anything.
@@ -76,7 +79,6 @@ private:
     double m_cylinderReach =
         0.0;  // the largest distance from the origin of a cylinder's axis point
     // Made when first needed.
-    std::vector<int> FacesNear(const Bnd_Box& box) const;  // in the body's order
     mutable std::unique_ptr<BoxGrid> m_boxes;
     mutable std::unique_ptr<BRepClass3d_SolidClassifier> m_classifier;
     mutable std::vector<std::unique_ptr<FaceFrame>> m_frames;

@@ -2,6 +2,7 @@
 // volume and a valid body wherever the local path applies, and the local path declining where
 // it does not (the whole-body path then takes the blend off as before).
 #include "engine/FaceDelete.h"
+#include "engine/FaceRegion.h"
 #include "engine/LocalBlendRemoval.h"
 #include "engine/ShapeChecks.h"
 #include "fixtures/EngineFixtures.h"
@@ -9,6 +10,7 @@
 #include "tests/platform/brennik/fixtures/SampleParts.h"
 
 #include <BRepAdaptor_Surface.hxx>
+#include <BRepBndLib.hxx>
 #include <BRepCheck_Analyzer.hxx>
 #include <BRepGProp.hxx>
 #include <BRepTools.hxx>
@@ -16,12 +18,16 @@
 #include <GProp_GProps.hxx>
 #include <TopExp_Explorer.hxx>
 #include <TopoDS.hxx>
+#include <TopoDS_Compound.hxx>
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cmath>
 #include <functional>
 #include <ostream>
+#include <utility>
+#include <vector>
 
 namespace hxr::engine {
 namespace {
@@ -108,6 +114,78 @@ TEST_P(LocalBlendRemovalTest, GivesTheWholeBodyResult)
     ASSERT_TRUE(deleted.ok) << deleted.detail;
     EXPECT_NEAR(PreciseVolume(deleted.shape), PreciseVolume(healed), 1e-6 * VolumeOf(healed));
     EXPECT_EQ(CountOf(deleted.shape, TopAbs_FACE), CountOf(healed, TopAbs_FACE));
+}
+
+// An adjacency that keeps every face's box, as a body's record does once its faces were boxed.
+class BoxingNeighbours : public ShapeNeighbours {
+public:
+    explicit BoxingNeighbours(const TopoDS_Shape& body) : ShapeNeighbours(body)
+    {
+        for (TopExp_Explorer it(body, TopAbs_FACE); it.More(); it.Next()) {
+            Bnd_Box box;
+            BRepBndLib::Add(it.Current(), box, false);
+            m_boxes.emplace_back(it.Current(), box);
+        }
+    }
+    bool FacesNear(const Bnd_Box& box, std::vector<TopoDS_Shape>& near) const override
+    {
+        for (const auto& [face, own] : m_boxes)
+            if (!own.IsOut(box))
+                near.push_back(face);
+        return true;
+    }
+
+private:
+    std::vector<std::pair<TopoDS_Shape, Bnd_Box>> m_boxes;
+};
+
+// Looked for among the faces beside the blend alone, and near its room among the faces whose
+// kept boxes reach it, the removal comes out as over the whole body: the same outcome, the same
+// faces rebuilt into faces of the same shape.
+TEST_P(LocalBlendRemovalTest, FacesBesideTheBlendGiveTheWholeBodyRemoval)
+{
+    const LocalCase& c = GetParam();
+    const TopoDS_Shape body = c.body();
+    const TopoDS_Shape blend = BlendOf(body, c.kind, c.radius);
+    ASSERT_FALSE(blend.IsNull());
+    std::vector<NeighbourFace> around;
+    ASSERT_TRUE(ShapeNeighbours(body).Around({TopoDS::Face(blend)}, around));
+    BRep_Builder builder;
+    TopoDS_Compound beside;
+    builder.MakeCompound(beside);
+    for (const NeighbourFace& face : around)
+        builder.Add(beside, face.face);
+    ASSERT_LT(CountOf(beside, TopAbs_FACE), CountOf(body, TopAbs_FACE));
+
+    TopoDS_Shape whole, near;
+    BRepTools_History wholeHistory, nearHistory;
+    std::string wholeWhy, nearWhy;
+    const LocalRemoval expected =
+        RemoveBlendLocallyChecked(body, {blend}, whole, wholeHistory, wholeWhy);
+    const BoxingNeighbours neighbours(body);
+    ASSERT_EQ(RemoveBlendLocallyChecked(body, {blend}, near, nearHistory, nearWhy,
+                                        BlendSurroundings{beside, &neighbours}),
+              expected)
+        << nearWhy;
+    if (expected != LocalRemoval::Done)
+        return;
+    EXPECT_EQ(CountOf(near, TopAbs_FACE), CountOf(whole, TopAbs_FACE));
+    EXPECT_EQ(CountOf(near, TopAbs_EDGE), CountOf(whole, TopAbs_EDGE));
+    EXPECT_NEAR(PreciseVolume(near), PreciseVolume(whole), 1e-9 * VolumeOf(whole));
+    for (TopExp_Explorer it(body, TopAbs_FACE); it.More(); it.Next()) {
+        const TopoDS_Shape& face = it.Current();
+        ASSERT_EQ(nearHistory.IsRemoved(face), wholeHistory.IsRemoved(face));
+        const TopTools_ListOfShape& a = nearHistory.Modified(face);
+        const TopTools_ListOfShape& b = wholeHistory.Modified(face);
+        ASSERT_EQ(a.Extent(), b.Extent());
+        if (a.IsEmpty())
+            continue;
+        GProp_GProps pa, pb;
+        BRepGProp::SurfaceProperties(a.First(), pa);
+        BRepGProp::SurfaceProperties(b.First(), pb);
+        EXPECT_NEAR(pa.Mass(), pb.Mass(), 1e-9 * std::max(1.0, pb.Mass()));
+        EXPECT_LE(pa.CentreOfMass().Distance(pb.CentreOfMass()), 1e-9);
+    }
 }
 
 INSTANTIATE_TEST_SUITE_P(
