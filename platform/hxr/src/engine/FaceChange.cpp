@@ -581,12 +581,10 @@ bool MovesOffItsSurface(const FaceChange& change)
 // measuring of faces: a face it gave no new surface keeps its surface, so it is the same face
 // when each of its edges is; a face given a new plane off its old one, offset from itself (faces
 // carried with a dragged one on spline surfaces among them) or moved off its surface, has changed.
-// Any other face given a new surface is compared by its geometry. Its edges are judged through
-// `edgeVerdicts`, which the record of the replaced edges shares.
+// Any other face given a new surface is compared by its geometry.
 FaceJudge SurfaceChangeJudge(const std::vector<Replacement>& replaced,
                              const RebuiltWires& rebuiltWires,
-                             const std::vector<FaceChange>& changes,
-                             const std::shared_ptr<EdgeVerdicts>& edgeVerdicts)
+                             const std::vector<FaceChange>& changes)
 {
     auto requested = std::make_shared<TopTools_MapOfShape>();
     auto moved = std::make_shared<TopTools_MapOfShape>();
@@ -608,31 +606,31 @@ FaceJudge SurfaceChangeJudge(const std::vector<Replacement>& replaced,
     }
     // Of a face rebuilt in part, only the wires made anew can hold a replaced edge.
     auto parts = std::make_shared<RebuiltWires>(rebuiltWires);
-    return [requested, moved, sourceOf, parts, edgeVerdicts](const TopoDS_Face& source,
-                                                             const TopoDS_Face& product) {
-        if (moved->Contains(source))
-            return false;
-        if (requested->Contains(source)) {
-            const Handle(Geom_Plane) before =
-                Handle(Geom_Plane)::DownCast(BRep_Tool::Surface(source));
-            const Handle(Geom_Plane) after =
-                Handle(Geom_Plane)::DownCast(BRep_Tool::Surface(product));
-            if (!before.IsNull() && !after.IsNull()) {
-                const gp_Pln a = before->Pln(), b = after->Pln();
-                if (!a.Axis().IsParallel(b.Axis(), 1e-12) || a.Distance(b.Location()) > 1e-9)
+    return
+        [requested, moved, sourceOf, parts](const TopoDS_Face& source, const TopoDS_Face& product) {
+            if (moved->Contains(source))
+                return false;
+            if (requested->Contains(source)) {
+                const Handle(Geom_Plane) before =
+                    Handle(Geom_Plane)::DownCast(BRep_Tool::Surface(source));
+                const Handle(Geom_Plane) after =
+                    Handle(Geom_Plane)::DownCast(BRep_Tool::Surface(product));
+                if (!before.IsNull() && !after.IsNull()) {
+                    const gp_Pln a = before->Pln(), b = after->Pln();
+                    if (!a.Axis().IsParallel(b.Axis(), 1e-12) || a.Distance(b.Location()) > 1e-9)
+                        return false;
+                }
+                return IsSameGeometry(source, product);
+            }
+            const TopoDS_Shape* part = parts->Seek(product);
+            for (TopExp_Explorer it(part != nullptr ? *part : TopoDS_Shape(product), TopAbs_EDGE);
+                 it.More(); it.Next()) {
+                const TopoDS_Shape* edge = sourceOf->Seek(it.Current());
+                if (edge != nullptr && !IsSameGeometry(*edge, it.Current()))
                     return false;
             }
-            return IsSameGeometry(source, product);
-        }
-        const TopoDS_Shape* part = parts->Seek(product);
-        for (TopExp_Explorer it(part != nullptr ? *part : TopoDS_Shape(product), TopAbs_EDGE);
-             it.More(); it.Next()) {
-            const TopoDS_Shape* edge = sourceOf->Seek(it.Current());
-            if (edge != nullptr && !edgeVerdicts->Same(*edge, it.Current()))
-                return false;
-        }
-        return true;
-    };
+            return true;
+        };
 }
 
 // Whether the surface lies within `allowed` of the point where the face's parameters of its vertex
@@ -1233,12 +1231,10 @@ Result ChangeFaces(const TopoDS_Shape& body, const std::vector<FaceChange>& aske
         if (error != ErrorNone)
             return Result::Failure(error, why);
 
-        const auto edgeVerdicts = std::make_shared<EdgeVerdicts>(static_cast<int>(replaced.size()));
         Result result =
             surfacesOnly
                 ? FinishReshape(body, shape, replaced,
-                                SurfaceChangeJudge(replaced, rebuiltWires, changes, edgeVerdicts),
-                                &rebuiltWires, edgeVerdicts.get())
+                                SurfaceChangeJudge(replaced, rebuiltWires, changes), &rebuiltWires)
                 : FinishOperation(body, shape, history, nullptr, &rebuiltWires);
         if (!result.ok)
             return result;

@@ -386,21 +386,8 @@ History RecordHistory(const TopoDS_Shape& input, const TopoDS_Shape& result,
     return record;
 }
 
-EdgeVerdicts::EdgeVerdicts(int expected) : m_known(expected, new NCollection_IncAllocator()) {}
-
-bool EdgeVerdicts::Same(const TopoDS_Shape& source, const TopoDS_Shape& image)
-{
-    if (const Known* known = m_known.Seek(image)) {
-        if (known->source.IsSame(source))
-            return known->same;
-    }
-    const bool same = IsSameGeometry(source, image);
-    m_known.Bind(image, Known{source, same});
-    return same;
-}
-
 History RecordReplacements(const TopoDS_Shape& input, const std::vector<Replacement>& replaced,
-                           const FaceJudge& sameFace, EdgeVerdicts* sameEdges)
+                           const FaceJudge& sameFace)
 {
     // Sized for every entry at once, its nodes in one pool: a map grown entry by entry would
     // spread them over the heap.
@@ -431,8 +418,6 @@ History RecordReplacements(const TopoDS_Shape& input, const std::vector<Replacem
         } else if (source.IsSame(image) ||
                    (sameFace && source.ShapeType() == TopAbs_FACE
                         ? sameFace(TopoDS::Face(source), TopoDS::Face(image))
-                    : sameEdges != nullptr && source.ShapeType() == TopAbs_EDGE
-                        ? sameEdges->Same(source, image)
                         : IsSameGeometry(source, image))) {
             outcome.fate = Fate::FateUnchanged;
         }

@@ -4,8 +4,6 @@
 #include "engine/EngineResult.h"
 
 #include <BRepTools_History.hxx>
-#include <NCollection_DataMap.hxx>
-#include <TopTools_ShapeMapHasher.hxx>
 #include <TopoDS_Face.hxx>
 #include <TopoDS_Shape.hxx>
 
@@ -32,32 +30,13 @@ History RecordHistory(const TopoDS_Shape& input, const TopoDS_Shape& result,
 // An entity of an input and the one entity it became.
 using Replacement = std::pair<TopoDS_Shape, TopoDS_Shape>;
 
-// Whether an edge and the edge that replaced it have the same geometry (IsSameGeometry), each
-// replacement measured once: a change's record asks it of every replaced edge, and a judge of its
-// faces of the replaced edges each rebuilt face holds, so most edges would be measured two or three
-// times. Known by the replacement; an edge's answer holds whichever way it is turned.
-class EdgeVerdicts {
-public:
-    // Sized for about `expected` edges at once, its nodes in one pool.
-    explicit EdgeVerdicts(int expected);
-    bool Same(const TopoDS_Shape& source, const TopoDS_Shape& image);
-
-private:
-    struct Known {
-        TopoDS_Shape source;
-        bool same = false;
-    };
-    NCollection_DataMap<TopoDS_Shape, Known, TopTools_ShapeMapHasher> m_known;
-};
-
 // The history of an operation that gave some entities of `input` one new entity each, all of
 // them in its result, and kept every other entity as it was: only the `replaced` pairs are
 // classified, in their order (faces judged by `sameFace` when given; several entities with
 // one image merged), and the rest of the input is implied unchanged. It costs what the pairs
-// do, not what the body does. Edges are judged through `sameEdges` when given (shared with
-// `sameFace`).
+// do, not what the body does.
 History RecordReplacements(const TopoDS_Shape& input, const std::vector<Replacement>& replaced,
-                           const FaceJudge& sameFace, EdgeVerdicts* sameEdges = nullptr);
+                           const FaceJudge& sameFace);
 
 // Adds to `record` the result faces, edges and vertices that came from `other` (a tool
 // body or copied faces), as derived entities, in the order of `other`'s entities, and

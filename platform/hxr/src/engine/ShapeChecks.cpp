@@ -786,10 +786,9 @@ Result FinishReshape(const TopoDS_Shape& input, const TopoDS_Shape& output,
 
 Result FinishReshape(const TopoDS_Shape& input, const TopoDS_Shape& output,
                      const std::vector<Replacement>& replaced, const FaceJudge& sameFace,
-                     const RebuiltWires* rebuilt, EdgeVerdicts* edges)
+                     const RebuiltWires* rebuilt)
 {
-    return Finish(input, RecordReplacements(input, replaced, sameFace, edges), output, true,
-                  rebuilt);
+    return Finish(input, RecordReplacements(input, replaced, sameFace), output, true, rebuilt);
 }
 
 namespace {

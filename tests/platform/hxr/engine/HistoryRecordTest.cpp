@@ -164,26 +164,6 @@ TEST(HistoryRecord, RebuiltEntityWithTheSameGeometryCountsAsUnchanged)
     EXPECT_FALSE(IsSameGeometry(fa, PlanarFace(b, gp_Dir(0, 0, -1), gp_Pnt(0, 0, 0))));
 }
 
-// An edge's verdict kept for its replacement answers for that replacement alone: asked again of
-// the same replacement, however turned, from the same edge it is the verdict given; from another
-// edge (one placed where the replacement lies) it is that edge's own.
-TEST(HistoryRecord, AKeptEdgeVerdictIsTheOneTheEdgeAskingWouldGet)
-{
-    const TopoDS_Shape plate = HolePlate(2, 20, 2, 1.5);
-    TopExp_Explorer it(CurvedFaces(plate).front(), TopAbs_EDGE);
-    ASSERT_TRUE(it.More());
-    const TopoDS_Shape edge = it.Current();
-    const TopoDS_Shape up = edge.Moved(TopLoc_Location(Translation(0, 0, 1)));
-    const TopoDS_Shape alsoUp = edge.Moved(TopLoc_Location(Translation(0, 0, 1)));
-    const std::pair<TopoDS_Shape, TopoDS_Shape> asked[] = {
-        {edge, up}, {edge, up.Reversed()}, {alsoUp, up}, {edge, up}, {edge, edge}};
-    EdgeVerdicts verdicts(4);
-    for (const auto& [source, image] : asked)
-        EXPECT_EQ(verdicts.Same(source, image), IsSameGeometry(source, image));
-    EXPECT_FALSE(verdicts.Same(edge, up));
-    EXPECT_TRUE(verdicts.Same(alsoUp, up));
-}
-
 // A face judged again, as a drag's later steps judge the faces they start from: what is kept of
 // its measure from one verdict is the same face's alone, not another placement of it.
 TEST(HistoryRecord, AFaceJudgedAgainIsMeasuredWhereItLies)
