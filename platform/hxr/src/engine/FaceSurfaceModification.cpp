@@ -1329,6 +1329,32 @@ void FaceSurfaceModification::MapAround()
         *m_keptReach = m_reach;
 }
 
+bool FaceSurfaceModification::ClosedOn(const TopoDS_Edge& edge, const TopoDS_Face& face) const
+{
+    constexpr int kKeptFaces = 4;  // two bits each in one byte
+    const int index = m_reach ? m_reach->edgeFaces.FindIndex(edge) : 0;
+    int position = 0;
+    if (index > 0) {
+        TopTools_ListOfShape::Iterator it(m_reach->edgeFaces(index));
+        for (; it.More() && !it.Value().IsSame(face); it.Next())
+            ++position;
+        if (!it.More())
+            position = kKeptFaces;
+    }
+    if (index == 0 || position >= kKeptFaces)
+        return BRep_Tool::IsClosed(edge, face);
+    std::vector<unsigned char>& kept = m_reach->closedOn;
+    if (kept.size() <= static_cast<size_t>(index))
+        kept.resize(static_cast<size_t>(m_reach->edgeFaces.Extent()) + 1, 0);
+    unsigned char& bits = kept[static_cast<size_t>(index)];
+    const unsigned char told = static_cast<unsigned char>(1u << (2 * position));
+    const unsigned char closed = static_cast<unsigned char>(told << 1);
+    if ((bits & told) == 0)
+        bits = static_cast<unsigned char>(bits | told |
+                                          (BRep_Tool::IsClosed(edge, face) ? closed : 0));
+    return (bits & closed) != 0;
+}
+
 int FaceSurfaceModification::Prepare(std::string& detail)
 {
     MapAround();
@@ -2011,7 +2037,7 @@ Standard_Boolean FaceSurfaceModification::NewCurve2d(const TopoDS_Edge& E, const
         return Standard_False;
     }
     const Handle(Geom_Surface) surface = SurfaceOf(F);
-    if (BRep_Tool::IsClosed(E, F) && !old.IsNull()) {
+    if (ClosedOn(E, F) && !old.IsNull()) {
         // A seam keeps its side of the parameter rectangle: a straight line in the
         // direction of the iso-curve that is now its 3D curve.
         const gp_Pnt2d a = old->Value(pf), b = old->Value(pl);

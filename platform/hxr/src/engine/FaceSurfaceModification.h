@@ -30,6 +30,10 @@ struct ReachMap {
     TopTools_IndexedDataMapOfShapeListOfShape edgeFaces{1, allocator};
     TopTools_IndexedDataMapOfShapeListOfShape vertexEdges{1, allocator};
     TopTools_IndexedDataMapOfShapeListOfShape vertexFaces{1, allocator};
+    // By edge index, two bits for each of its first faces around: whether the edge's closure on
+    // that face is told, and whether it closes there (a seam). Told when first asked; it belongs
+    // to the shape as the lists do, so a drag's later steps ask the library no more.
+    mutable std::vector<unsigned char> closedOn;
 };
 
 class FaceSurfaceModification : public BRepTools_Modification {
@@ -68,6 +72,10 @@ public:
     {
         return m_reach ? m_reach->edgeFaces.Seek(edge) : nullptr;
     }
+
+    // Whether the edge closes on the face (BRep_Tool::IsClosed), kept with the reach for an edge
+    // and a face around it that it maps.
+    bool ClosedOn(const TopoDS_Edge& edge, const TopoDS_Face& face) const;
 
     Standard_Boolean NewSurface(const TopoDS_Face& F, Handle(Geom_Surface) & S, TopLoc_Location& L,
                                 Standard_Real& Tol, Standard_Boolean& RevWires,

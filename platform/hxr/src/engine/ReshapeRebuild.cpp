@@ -158,7 +158,7 @@ bool Rebuild::EdgeImage(const TopoDS_Shape& shape, TopoDS_Shape& image)
             return false;
         const TopoDS_Face& target = m_made[*index];
         double reached = tolerance;
-        if (BRep_Tool::IsClosed(edge, face)) {
+        if (m_modification.ClosedOn(edge, face)) {
             Handle(Geom2d_Curve) forward, reversed;
             double t1 = 0.0, t2 = 0.0;
             if (!m_modification.NewCurve2d(edge, face, made, target, forward, t1) ||

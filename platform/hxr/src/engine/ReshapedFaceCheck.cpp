@@ -26,6 +26,7 @@
 #include <Geom_TrimmedCurve.hxx>
 #include <IntRes2d_IntersectionSegment.hxx>
 #include <NCollection_DataMap.hxx>
+#include <NCollection_IncAllocator.hxx>
 #include <Precision.hxx>
 #include <TopExp.hxx>
 #include <TopExp_Explorer.hxx>
@@ -1137,8 +1138,11 @@ int CheckReshapedFaces(const History& history, std::string& detail, const Rebuil
 {
     // An edge rebuilt with the same 3D curve still got new parameter curves: it is held
     // against its faces like any changed edge. Only an edge the change left as it was is not.
-    TopTools_MapOfShape changedEdges;
-    TopTools_DataMapOfShapeShape sources;
+    // Both maps are sized for every edge at once, their nodes in one pool that goes at once.
+    const Handle(NCollection_IncAllocator) pool = new NCollection_IncAllocator();
+    const int edges = static_cast<int>(history.edges.size());
+    TopTools_MapOfShape changedEdges(edges, pool);
+    TopTools_DataMapOfShapeShape sources(edges, pool);
     for (const EntityOutcome& outcome : history.edges) {
         if (!outcome.products.front().IsSame(outcome.source)) {
             changedEdges.Add(outcome.products.front());
@@ -1146,6 +1150,7 @@ int CheckReshapedFaces(const History& history, std::string& detail, const Rebuil
         }
     }
     std::vector<std::pair<TopoDS_Face, TopoDS_Face>> faces;
+    faces.reserve(history.faces.size());
     for (const EntityOutcome& outcome : history.faces) {
         if (outcome.fate != Fate::FateModified)
             continue;

@@ -3,6 +3,7 @@
 // lists was made anew, and the body given stays as it was. The cases include placed faces and
 // a turned shell (an extrusion's top is its foot placed higher, sharing the foot's face).
 #include "engine/FaceChange.h"
+#include "engine/FaceSurfaceModification.h"
 #include "engine/ShapeChecks.h"
 #include "fixtures/EngineFixtures.h"
 
@@ -12,8 +13,10 @@
 #include <BRepBuilderAPI_MakeWire.hxx>
 #include <BRepCheck_Analyzer.hxx>
 #include <BRepPrimAPI_MakePrism.hxx>
+#include <BRep_Tool.hxx>
 #include <TopExp.hxx>
 #include <TopTools_IndexedMapOfShape.hxx>
+#include <TopoDS.hxx>
 #include <gp_Circ.hxx>
 
 #include <gtest/gtest.h>
@@ -93,6 +96,48 @@ TopoDS_Shape Prism() { return LPrism(); }
 TopoDS_Face Top(const TopoDS_Shape& body, double z)
 {
     return PlanarFace(body, gp_Dir(0, 0, 1), gp_Pnt(0, 0, z));
+}
+
+// Whether an edge closes on a face around it (a hole's seam) is told once and kept with what the
+// modification mapped around the moved faces: a later modification taking that map, as a drag's
+// later steps do, tells each edge and face as the library does, seams and the rest alike.
+TEST(ReshapeRebuildSeams, AnEdgeClosesOnTheFacesTheLibrarySaysItDoesFromAKeptMap)
+{
+    const TopoDS_Shape plate = Plate();
+    const TopoDS_Face top = Top(plate, 2);
+    TopTools_IndexedMapOfShape edges;
+    TopExp::MapShapes(plate, TopAbs_EDGE, edges);
+    std::shared_ptr<const ReachMap> kept;
+    int seams = 0, told = 0;
+    for (double dz : {0.5, 0.25}) {
+        Handle(FaceSurfaceModification) modification = new FaceSurfaceModification(plate);
+        modification->KeepReach(kept);
+        const gp_Trsf motion = Translation(0, 0, dz);
+        modification->SetSurface(
+            TopoDS::Face(top.Oriented(TopAbs_FORWARD)),
+            Handle(Geom_Surface)::DownCast(BRep_Tool::Surface(top)->Transformed(motion)), &motion,
+            true);
+        std::string detail;
+        ASSERT_EQ(modification->Prepare(detail), ErrorNone) << detail;
+        ASSERT_NE(kept, nullptr);
+        seams = told = 0;
+        for (int e = 1; e <= edges.Extent(); ++e) {
+            const TopoDS_Edge& edge = TopoDS::Edge(edges(e));
+            const TopTools_ListOfShape* around = modification->FacesAround(edge);
+            if (around == nullptr)
+                continue;
+            for (TopTools_ListOfShape::Iterator f(*around); f.More(); f.Next()) {
+                const TopoDS_Face& face = TopoDS::Face(f.Value());
+                const bool closed = BRep_Tool::IsClosed(edge, face);
+                EXPECT_EQ(modification->ClosedOn(edge, face), closed);
+                EXPECT_EQ(modification->ClosedOn(TopoDS::Edge(edge.Reversed()), face), closed);
+                seams += closed ? 1 : 0;
+                ++told;
+            }
+        }
+    }
+    EXPECT_EQ(seams, 9);  // each hole's seam, on its wall
+    EXPECT_GT(told, seams);
 }
 
 const double kExtrudedVolume = (300.0 - 3.0 * 4.0 * M_PI) * 4.0;
