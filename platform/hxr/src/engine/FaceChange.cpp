@@ -11,6 +11,7 @@
 #include "engine/KeptMarks.h"
 #include "engine/ReshapeRebuild.h"
 #include "engine/ShapeChecks.h"
+#include "engine/UnstoppableSteps.h"
 
 #include <BRepAdaptor_Surface.hxx>
 #include <BRepCheck_Analyzer.hxx>
@@ -588,16 +589,8 @@ bool MovesOffItsSurface(const FaceChange& change)
 // tells.
 bool VertexOffFormerSurface(const TopoDS_Face& source, const TopoDS_Face& product)
 {
-    switch (BRepAdaptor_Surface(source, false).GetType()) {
-        case GeomAbs_Plane:
-        case GeomAbs_Cylinder:
-        case GeomAbs_Cone:
-        case GeomAbs_Sphere:
-        case GeomAbs_Torus:
-            return false;
-        default:
-            break;
-    }
+    if (!OnGeneralSurface(source))
+        return false;
     constexpr double kOffSurface = 1e-5;
     thread_local KeptByShape<std::shared_ptr<GeomAPI_ProjectPointOnSurf>, 2> t_projections;
     const std::shared_ptr<GeomAPI_ProjectPointOnSurf>& projection =
