@@ -7,9 +7,11 @@
 #include "engine/FaceRegion.h"
 #include "engine/FaceSurfaceModification.h"
 #include "engine/HistoryRecorder.h"
+#include "engine/KeptByShape.h"
 #include "engine/KeptMarks.h"
 #include "engine/ReshapeRebuild.h"
 #include "engine/ShapeChecks.h"
+#include "engine/UnstoppableSteps.h"
 
 #include <BRepAdaptor_Surface.hxx>
 #include <BRepCheck_Analyzer.hxx>
@@ -26,6 +28,7 @@
 #include <GeomAPI_ProjectPointOnSurf.hxx>
 #include <GeomAdaptor_Surface.hxx>
 #include <Geom_Plane.hxx>
+#include <Geom_Surface.hxx>
 #include <NCollection_IncAllocator.hxx>
 #include <Precision.hxx>
 #include <Standard_Failure.hxx>
@@ -577,6 +580,38 @@ bool MovesOffItsSurface(const FaceChange& change)
     }
 }
 
+// Whether a vertex of the face a change made lies off the surface of the face it started from by
+// more than a rounding past its tolerance: then the new face holds a point the old one cannot, and
+// is another face. Told only on surfaces that are no elementary ones, where measuring a face is an
+// integration over its spline spans (a face carried with a dragged one is measured at each step
+// of the drag). The projection onto the old surface is set up once for a drag's later steps,
+// which judge their faces against the same faces of the same body. False where no projection
+// tells.
+bool VertexOffFormerSurface(const TopoDS_Face& source, const TopoDS_Face& product)
+{
+    if (!OnGeneralSurface(source))
+        return false;
+    constexpr double kOffSurface = 1e-5;
+    thread_local KeptByShape<std::shared_ptr<GeomAPI_ProjectPointOnSurf>, 2> t_projections;
+    const std::shared_ptr<GeomAPI_ProjectPointOnSurf>& projection =
+        t_projections.Of(source, [](const TopoDS_Shape& face) {
+            const Handle(Geom_Surface) onto = BRep_Tool::Surface(TopoDS::Face(face));
+            double u1 = 0.0, u2 = 0.0, v1 = 0.0, v2 = 0.0;
+            onto->Bounds(u1, u2, v1, v2);
+            auto made = std::make_shared<GeomAPI_ProjectPointOnSurf>();
+            made->Init(onto, u1, u2, v1, v2, Precision::Confusion());
+            return made;
+        });
+    for (TopExp_Explorer it(product, TopAbs_VERTEX); it.More(); it.Next()) {
+        const TopoDS_Vertex& vertex = TopoDS::Vertex(it.Current());
+        projection->Perform(BRep_Tool::Pnt(vertex));
+        if (projection->NbPoints() != 0 &&
+            projection->LowerDistance() > kOffSurface + BRep_Tool::Tolerance(vertex))
+            return true;
+    }
+    return false;
+}
+
 // What a change of surfaces alone knows of the faces it rebuilt, so that its history needs no
 // measuring of faces: a face it gave no new surface keeps its surface, so it is the same face
 // when each of its edges is; a face given a new plane off its old one, offset from itself (faces
@@ -620,6 +655,8 @@ FaceJudge SurfaceChangeJudge(const std::vector<Replacement>& replaced,
                     if (!a.Axis().IsParallel(b.Axis(), 1e-12) || a.Distance(b.Location()) > 1e-9)
                         return false;
                 }
+                if (!source.IsSame(product) && VertexOffFormerSurface(source, product))
+                    return false;
                 return IsSameGeometry(source, product);
             }
             const TopoDS_Shape* part = parts->Seek(product);

@@ -24,8 +24,11 @@
 #include <BRep_Builder.hxx>
 #include <BRep_Tool.hxx>
 #include <GProp_GProps.hxx>
+#include <GeomConvert.hxx>
+#include <Geom_BSplineSurface.hxx>
 #include <Geom_CylindricalSurface.hxx>
 #include <Geom_Plane.hxx>
+#include <Geom_RectangularTrimmedSurface.hxx>
 #include <TopExp.hxx>
 #include <TopExp_Explorer.hxx>
 #include <TopTools_IndexedDataMapOfShapeListOfShape.hxx>
@@ -294,6 +297,42 @@ TEST(FaceMove, AHoleMovedAcrossItsAxisChangesAndSlidAlongItStays)
         const EntityOutcome* outcome = result.history.Find(hole);
         ASSERT_NE(outcome, nullptr);
         EXPECT_EQ(outcome->fate, row.fate);
+    }
+}
+
+// A top on a spline sheet wider than the block, as a part from another system may hold a plane:
+// moved up it is another face, by a step past any rounding or by one a rounding's size only; slid
+// within its sheet it stays on it, bounded where it was, and is the same face.
+TEST(FaceMove, ASplineTopMovedOffItsSheetChangesAndSlidInItStays)
+{
+    const TopoDS_Shape block = Box(10, 10, 10);
+    const TopoDS_Face flat = PlanarFace(block, gp_Dir(0, 0, 1), gp_Pnt(0, 0, 10));
+    FaceChange onSheet;
+    onSheet.face = flat;
+    onSheet.kind = FaceChangeKind::FaceChangeSurface;
+    onSheet.surface = GeomConvert::SurfaceToBSplineSurface(new Geom_RectangularTrimmedSurface(
+        new Geom_Plane(gp_Pnt(0, 0, 10), gp_Dir(0, 0, 1)), -30.0, 30.0, -30.0, 30.0));
+    const Result sheeted = ChangeFaces(block, {onSheet});
+    ASSERT_TRUE(sheeted.ok) << sheeted.detail;
+    const TopoDS_Face top = ProductFace(sheeted.history, flat);
+    ASSERT_EQ(BRepAdaptor_Surface(top).GetType(), GeomAbs_BSplineSurface);
+    const struct {
+        gp_Trsf motion;
+        Fate fate;
+    } cases[] = {
+        {Translation(0, 0, 0.5), Fate::FateModified},
+        {Translation(0, 0, 1e-5), Fate::FateModified},
+        {Translation(2, 1, 0), Fate::FateUnchanged},
+    };
+    for (const auto& row : cases) {
+        SCOPED_TRACE(row.motion.TranslationPart().Z());
+        const Result result = ChangeFaces(sheeted.shape, {Move(top, row.motion)});
+        ASSERT_TRUE(result.ok) << result.detail;
+        const EntityOutcome* outcome = result.history.Find(top);
+        ASSERT_NE(outcome, nullptr);
+        EXPECT_EQ(outcome->fate, row.fate);
+        EXPECT_NEAR(VolumeOf(result.shape), 100.0 * (10.0 + row.motion.TranslationPart().Z()),
+                    1e-7);
     }
 }
 
