@@ -3,12 +3,13 @@
 // and operation, how often each side succeeded, how often the exported call made a valid solid
 // of the library's volume, and the processor time of both; then, per operation, the share made
 // where the library makes a valid solid and the median ratio of the times (ours over the
-// library's).
+// library's). QEL_SAMPLE_PART=<text> keeps the parts whose printed name holds the text.
 #include "tests/toolkit/api/operations/SamplePartOneShots.h"
 
 #include <benchmark/benchmark.h>
 
 #include <cstdio>
+#include <cstdlib>
 #include <map>
 
 namespace {
@@ -38,7 +39,10 @@ void SamplePartOneShots(benchmark::State& state)
         std::map<std::string, Totals> totals;
         std::printf("%-34s %-13s %5s %8s %6s %6s %6s %9s %9s\n", "part", "operation", "cases",
                     "library", "made", "valid", "equal", "lib ms", "ours ms");
+        const char* only = std::getenv("QEL_SAMPLE_PART");
         for (const auto& part : brennik::testing::SampleParts()) {
+            if (only && brennik::testing::SamplePartName(part).find(only) == std::string::npos)
+                continue;
             const int body = brennik::testing::LoadSamplePart(part);
             if (body == 0)
                 continue;

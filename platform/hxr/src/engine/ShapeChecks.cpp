@@ -392,11 +392,13 @@ TopoDS_Shape OnlySolid(const TopoDS_Shape& shape)
     return solid.More() ? TopoDS_Shape() : only;
 }
 
+double FaceShare(const TopoDS_Shape& face, const gp_Pnt& apex);
+
 // A face's share of its solid's volume, and the size of that share.
 void AddShare(const TopoDS_Shape& face, const gp_Pnt& apex, double sign, double& change,
               double& size)
 {
-    const double share = VolumeShare(face, apex);
+    const double share = FaceShare(face, apex);
     change += sign * share;
     size += std::fabs(share);
 }
@@ -548,6 +550,14 @@ bool ClosedFormShare(const TopoDS_Face& face, const gp_Pnt& apex, double& share)
     return true;
 }
 
+// A face's share of its solid's volume from `apex`: in closed form where it has one, as the
+// library integrates it otherwise.
+double FaceShare(const TopoDS_Shape& face, const gp_Pnt& apex)
+{
+    double share = 0.0;
+    return ClosedFormShare(TopoDS::Face(face), apex, share) ? share : VolumeShare(face, apex);
+}
+
 }  // namespace
 
 int CheckSolids(const TopoDS_Shape& shape, std::string& detail)
@@ -568,11 +578,8 @@ double VolumeByFaces(const TopoDS_Shape& solid)
         return VolumeOf(solid);
     const gp_Pnt apex = BRep_Tool::Pnt(TopoDS::Vertex(vertex.Current()));
     double volume = 0.0;
-    for (TopExp_Explorer it(solid, TopAbs_FACE); it.More(); it.Next()) {
-        const TopoDS_Face& face = TopoDS::Face(it.Current());
-        double share = 0.0;
-        volume += ClosedFormShare(face, apex, share) ? share : VolumeShare(face, apex);
-    }
+    for (TopExp_Explorer it(solid, TopAbs_FACE); it.More(); it.Next())
+        volume += FaceShare(it.Current(), apex);
     return volume;
 }
 
