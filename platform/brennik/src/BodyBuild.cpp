@@ -1,6 +1,7 @@
 // Building body records from OCCT shapes: tags, identifiers, adjacency, geometry and fins.
 #include "BodyShapeChecks.h"
 #include "BodyStore.h"
+#include "ShapeChildren.h"
 #include "TagSet.h"
 
 #include <BRep_Tool.hxx>
@@ -678,6 +679,65 @@ bool EachFaceOf(const TopoDS_Shape& shape, Meet& meet)
     }
 }
 
+// Whether a walk of the record's shape meets the faces of its list in order, each as it holds it.
+bool FacesAsWalked(const BodyRecord& record)
+{
+    int& state = record.facesAsWalked.state;
+    if (state == 0) {
+        std::size_t at = 0;
+        auto meet = [&](const TopoDS_Shape& face) {
+            if (at == record.faces.size())
+                return false;
+            const auto found = record.subs.find(record.faces[at++]);
+            return found != record.subs.end() && found->second.shape.IsEqual(face);
+        };
+        state =
+            !record.shape.IsNull() && EachFaceOf(record.shape, meet) && at == record.faces.size()
+                ? 1
+                : -1;
+    }
+    return state == 1;
+}
+
+// Meets the faces of `now` as EachFaceOf does, `now` walked beside `was`: a face a shell of
+// `now` holds in the place where the matching shell of `was` holds the same face, alike turned
+// and placed, goes to `kept` instead, unmet, so that a shape made from another by replacing a
+// few faces is not walked through all the others.
+template <class Meet, class Kept>
+bool EachFaceBeside(const TopoDS_Shape& was, const TopoDS_Shape& now, Meet& meet, Kept& kept)
+{
+    const TopAbs_ShapeEnum type = now.ShapeType();
+    if (type == TopAbs_SHELL && was.ShapeType() == TopAbs_SHELL &&
+        was.Orientation() == now.Orientation() && was.Location().IsEqual(now.Location())) {
+        const TopoDS_ListOfShape& from = ChildrenOf(was.TShape());
+        const TopoDS_ListOfShape& to = ChildrenOf(now.TShape());
+        if (from.Size() == to.Size()) {
+            TopoDS_ListOfShape::Iterator a(from), b(to);
+            for (; b.More(); a.Next(), b.Next()) {
+                if (a.Value().IsEqual(b.Value())) {
+                    if (!kept())
+                        return false;
+                    continue;
+                }
+                const TopoDS_Shape face = ChildAsMet(now, b.Value());
+                if (face.ShapeType() != TopAbs_FACE || !meet(face))
+                    return false;
+            }
+            return true;
+        }
+    }
+    if (type != TopAbs_COMPOUND && type != TopAbs_COMPSOLID && type != TopAbs_SOLID &&
+        type != TopAbs_SHELL)
+        return EachFaceOf(now, meet);
+    if (was.ShapeType() != type || was.TShape()->NbChildren() != now.TShape()->NbChildren())
+        return EachFaceOf(now, meet);
+    TopoDS_Iterator a(was), b(now);
+    for (; b.More(); a.Next(), b.Next())
+        if (!EachFaceBeside(a.Value(), b.Value(), meet, kept))
+            return false;
+    return true;
+}
+
 // Meets what a walk of the whole shape meets under a face: the edges of its wires in order, each
 // followed by its vertices, each with its tag by `tagOf` (0 fails, as does a member of a wire
 // that is no edge). Wires for which `skip` answers true are passed over.
@@ -851,7 +911,13 @@ BodyPtr BuildReplacedRecord(Session& session, const BodyPtr& oldRecord, const To
         newFaces.emplace_back(tag, face);
         return true;
     };
-    if (!EachFaceOf(shape, meetFace) || at != old.faces.size())
+    // A kept face, met beside the old shape's: as the old walk met it, so as the record holds it.
+    auto keptFace = [&]() {
+        return at != old.faces.size() && !replacedTags.Contains(old.faces[at++]);
+    };
+    const bool walked = FacesAsWalked(old) ? EachFaceBeside(old.shape, shape, meetFace, keptFace)
+                                           : EachFaceOf(shape, meetFace);
+    if (!walked || at != old.faces.size())
         return nullptr;
 
     // Under each new face, the same entities in the same order as under the old one; the new
@@ -985,6 +1051,8 @@ BodyPtr BuildReplacedRecord(Session& session, const BodyPtr& oldRecord, const To
                 if (replacedTags.Contains(tag) && !place(tag))
                     return nullptr;
     geometry.Finish(*body);
+    // Every face met in the order of the list, the kept ones as held, the new ones held as met.
+    body->facesAsWalked.state = 1;
     return body;
 }
 

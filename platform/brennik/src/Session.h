@@ -159,6 +159,21 @@ struct BodyRecord {
         std::vector<int> tags;
     };
     ShapesChanged shapesChanged;
+    // Whether a walk of the shape meets the faces of `faces` in order, each as the record holds
+    // it: then a shape made from this one by replacing faces is walked only where the two
+    // differ. Known when the record is made by replacing faces, else found when first asked; a
+    // copy starts not knowing, since a copy is made to be changed.
+    struct FacesAsWalked {
+        FacesAsWalked() = default;
+        FacesAsWalked(const FacesAsWalked&) {}
+        FacesAsWalked& operator=(const FacesAsWalked&)
+        {
+            state = 0;
+            return *this;
+        }
+        mutable int state = 0;  // 0 not known, 1 so, -1 not so
+    };
+    FacesAsWalked facesAsWalked;
 };
 using BodyPtr = std::shared_ptr<const BodyRecord>;
 

@@ -1,5 +1,7 @@
 #include "engine/ReshapeRebuild.h"
 
+#include "engine/ShellReuse.h"
+
 #include <BRep_Builder.hxx>
 #include <BRep_Tool.hxx>
 #include <NCollection_DataMap.hxx>
@@ -353,6 +355,9 @@ bool ReplaceFacesBelow(const TopoDS_Shape& shape, const TopLoc_Location& place,
         return false;
     const TopLoc_Location here = place * shape.Location();
     const TopAbs_Orientation facing = TopAbs::Compose(turn, shape.Orientation());
+    const bool plain = here.IsIdentity() && facing == TopAbs_FORWARD;
+    if (plain && ReuseReplacedShell(shape, replaced, result))
+        return true;
     // The container is filled as it is walked, and dropped when nothing in it was replaced. The
     // faces keep their places, so a shell stays as closed and as orientable as it was. The
     // children go in as the container holds them, not placed or turned again by it.
@@ -371,6 +376,8 @@ bool ReplaceFacesBelow(const TopoDS_Shape& shape, const TopLoc_Location& place,
     }
     if (!changedAny)
         return false;
+    if (plain)
+        KeepReplacedShell(shape, made);
     result = made;
     return true;
 }

@@ -1,0 +1,131 @@
+#include "engine/ShellReuse.h"
+
+#include "ShapeChildren.h"
+
+#include <TopAbs.hxx>
+#include <TopoDS_TShape.hxx>
+
+#include <algorithm>
+#include <cstddef>
+#include <utility>
+#include <vector>
+
+namespace hxr::engine {
+
+namespace {
+
+using Children = TopoDS_ListOfShape;
+using brennik::ChildrenOf;
+
+// A place where the two shells may hold different faces.
+struct Slot {
+    Children::Iterator source;
+    Children::Iterator result;
+};
+
+// The shell last made from `source` by replacing faces, and the places where the two may differ:
+// everywhere else they hold the same faces in the same places.
+struct KeptShells {
+    Handle(TopoDS_TShape) source;
+    Handle(TopoDS_TShape) result;
+    std::vector<Slot> slots;
+};
+
+// The last few kept, the latest first: a step replaces the faces of the shell its drag started
+// from while the shell the step before made is still the body's, so it takes the one made before.
+constexpr std::size_t kKept = 3;
+
+std::vector<KeptShells>& Kept()
+{
+    thread_local std::vector<KeptShells> t_kept;
+    return t_kept;
+}
+
+// Puts the faces `replaced` names into the shell `kept` made or was made from, whichever `shape`
+// is not, so that it holds `shape`'s faces with those replaced; the two then change roles when it
+// was the source. False, with nothing changed, when something else holds that shell or a face
+// `replaced` names lies where the two do not differ.
+bool Reuse(KeptShells& kept, const TopoDS_Shape& shape,
+           const TopTools_DataMapOfShapeShape& replaced)
+{
+    // The same shell changed again: its last result is brought up to date. The last result
+    // changed: the shell it was made from is.
+    const bool again = shape.TShape() == kept.source;
+    if (!again && shape.TShape() != kept.result)
+        return false;
+    const Handle(TopoDS_TShape)& reused = again ? kept.result : kept.source;
+    if (reused->GetRefCount() != 1)
+        return false;
+    std::vector<const TopoDS_Shape*> made(kept.slots.size(), nullptr);
+    int found = 0;
+    for (std::size_t i = 0; i < kept.slots.size(); ++i) {
+        const Children::Iterator& held = again ? kept.slots[i].source : kept.slots[i].result;
+        made[i] = replaced.Seek(held.Value());
+        found += made[i] ? 1 : 0;
+    }
+    if (found != replaced.Extent())
+        return false;
+    for (std::size_t i = 0; i < kept.slots.size(); ++i) {
+        Slot& slot = kept.slots[i];
+        const Children::Iterator& held = again ? slot.source : slot.result;
+        Children::Iterator& into = again ? slot.result : slot.source;
+        into.ChangeValue() = made[i] ? *made[i] : held.Value();
+        if (!again)
+            std::swap(slot.source, slot.result);
+    }
+    if (!again)
+        std::swap(kept.source, kept.result);
+    // The flags a shell just copied empty from the source and filled has.
+    TopoDS_TShape& shell = *kept.result;
+    shell.Free(true);
+    shell.Locked(false);
+    shell.Modified(true);
+    shell.Infinite(false);
+    shell.Convex(false);
+    shell.Closed(shape.Closed());
+    shell.Orientable(shape.Orientable());
+    return true;
+}
+
+}  // namespace
+
+bool ReuseReplacedShell(const TopoDS_Shape& shape, const TopTools_DataMapOfShapeShape& replaced,
+                        TopoDS_Shape& result)
+{
+    if (shape.ShapeType() != TopAbs_SHELL || replaced.IsEmpty())
+        return false;
+    std::vector<KeptShells>& kept = Kept();
+    for (std::size_t i = 0; i < kept.size(); ++i) {
+        if (!Reuse(kept[i], shape, replaced))
+            continue;
+        std::rotate(kept.begin(), kept.begin() + static_cast<std::ptrdiff_t>(i),
+                    kept.begin() + static_cast<std::ptrdiff_t>(i) + 1);
+        result = shape;
+        result.TShape(kept.front().result);
+        return true;
+    }
+    return false;
+}
+
+void KeepReplacedShell(const TopoDS_Shape& shape, const TopoDS_Shape& made)
+{
+    if (shape.ShapeType() != TopAbs_SHELL || made.ShapeType() != TopAbs_SHELL)
+        return;
+    KeptShells now;
+    now.source = shape.TShape();
+    now.result = made.TShape();
+    Children& from = ChildrenOf(now.source);
+    Children& to = ChildrenOf(now.result);
+    if (from.Size() != to.Size())
+        return;
+    Children::Iterator a(from), b(to);
+    for (; a.More(); a.Next(), b.Next())
+        if (!a.Value().IsEqual(b.Value()))
+            now.slots.push_back(Slot{a, b});
+    std::vector<KeptShells>& kept = Kept();
+    if (kept.size() == kKept)
+        kept.pop_back();
+    kept.insert(kept.begin(), std::move(now));
+}
+
+}  // namespace hxr::engine

@@ -1,0 +1,23 @@
+// A later step of a drag replaces the same few faces of a shell again. Building the shell anew
+// each time, and freeing the one the step before made, walks every face of the body; instead
+// the shell made two replacements ago, which by then nothing but this keeps, is brought up to
+// date at the few places where it can differ, so a step costs what it replaces.
+#pragma once
+
+#include <TopTools_DataMapOfShapeShape.hxx>
+#include <TopoDS_Shape.hxx>
+
+namespace hxr::engine {
+
+// The shell `shape` (held by the body unplaced and unturned) with the faces `replaced` names put
+// in place, made from a kept shell nothing else holds: false, with `result` left alone, when no
+// kept shell fits (it was made from another shell, something still holds it, or a replaced face
+// lies where the kept shells do not differ).
+bool ReuseReplacedShell(const TopoDS_Shape& shape, const TopTools_DataMapOfShapeShape& replaced,
+                        TopoDS_Shape& result);
+
+// Keeps the shell `made` from `shape` (held by the body unplaced and unturned) by replacing some
+// of its faces, with the places where the two differ, for the next replacement of either.
+void KeepReplacedShell(const TopoDS_Shape& shape, const TopoDS_Shape& made);
+
+}  // namespace hxr::engine

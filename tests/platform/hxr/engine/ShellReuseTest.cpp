@@ -1,0 +1,153 @@
+// Replacing faces again and again in one body, as the steps of a drag do: a shell made for an
+// earlier step is brought up to date instead of made anew once nothing else holds it, so each
+// result must hold exactly the faces a fresh build would, in the same places, and no shape a
+// caller still holds may change.
+#include "engine/ReshapeRebuild.h"
+#include "fixtures/EngineFixtures.h"
+
+#include <gtest/gtest.h>
+#include <BRepBuilderAPI_Copy.hxx>
+#include <TopExp_Explorer.hxx>
+#include <TopTools_DataMapOfShapeShape.hxx>
+#include <TopoDS.hxx>
+#include <TopoDS_Iterator.hxx>
+
+#include <initializer_list>
+#include <utility>
+#include <vector>
+
+namespace hxr::engine {
+namespace {
+
+using fixtures::Box;
+using fixtures::PlanarFace;
+
+std::vector<TopoDS_Shape> FacesOf(const TopoDS_Shape& body)
+{
+    std::vector<TopoDS_Shape> faces;
+    for (TopExp_Explorer it(body, TopAbs_FACE); it.More(); it.Next())
+        faces.push_back(it.Current());
+    return faces;
+}
+
+TopoDS_Shape ShellOf(const TopoDS_Shape& body)
+{
+    return TopExp_Explorer(body, TopAbs_SHELL).Current();
+}
+
+TopoDS_Face CopyOf(const TopoDS_Shape& face)
+{
+    return TopoDS::Face(BRepBuilderAPI_Copy(face).Shape());
+}
+
+// The body's faces, in its order, with the pairs' first faces replaced by their second.
+std::vector<TopoDS_Shape> Expected(const TopoDS_Shape& body,
+                                   const std::vector<std::pair<TopoDS_Shape, TopoDS_Shape>>& pairs)
+{
+    std::vector<TopoDS_Shape> faces = FacesOf(body);
+    for (TopoDS_Shape& face : faces)
+        for (const auto& pair : pairs)
+            if (face.IsSame(pair.first))
+                face = pair.second;
+    return faces;
+}
+
+TopoDS_Shape Replaced(const TopoDS_Shape& body,
+                      const std::vector<std::pair<TopoDS_Shape, TopoDS_Shape>>& pairs)
+{
+    TopTools_DataMapOfShapeShape map;
+    for (const auto& pair : pairs)
+        map.Bind(pair.first, pair.second);
+    return ReplaceFaces(body, map);
+}
+
+void ExpectFaces(const TopoDS_Shape& body, const std::vector<TopoDS_Shape>& faces)
+{
+    const std::vector<TopoDS_Shape> held = FacesOf(body);
+    ASSERT_EQ(held.size(), faces.size());
+    for (std::size_t i = 0; i < held.size(); ++i)
+        EXPECT_TRUE(held[i].IsEqual(faces[i])) << "face " << i;
+}
+
+// A reused shell carries the flags of one made anew.
+void ExpectSameFlags(const TopoDS_Shape& reused, const TopoDS_Shape& made)
+{
+    const TopoDS_Shape a = ShellOf(reused);
+    const TopoDS_Shape b = ShellOf(made);
+    EXPECT_EQ(a.Free(), b.Free());
+    EXPECT_EQ(a.Modified(), b.Modified());
+    EXPECT_EQ(a.Checked(), b.Checked());
+    EXPECT_EQ(a.Closed(), b.Closed());
+    EXPECT_EQ(a.Orientable(), b.Orientable());
+    EXPECT_EQ(a.Locked(), b.Locked());
+    EXPECT_EQ(a.Convex(), b.Convex());
+    EXPECT_EQ(a.Orientation(), b.Orientation());
+}
+
+// Steps that start again from the same body: a shell is reused only once its result is let go,
+// and a result still held keeps its faces through later steps.
+TEST(ShellReuse, StepsFromOneBodyReuseOnlyShellsNothingHolds)
+{
+    const TopoDS_Shape block = Box(10, 10, 10);
+    const TopoDS_Face top = PlanarFace(block, gp_Dir(0, 0, 1), gp_Pnt(0, 0, 10));
+    const TopoDS_Face side = PlanarFace(block, gp_Dir(1, 0, 0), gp_Pnt(10, 0, 0));
+    const auto blockFaces = FacesOf(block);
+
+    TopoDS_Shape first = Replaced(block, {{top, CopyOf(top)}});
+    const auto firstFaces = FacesOf(first);
+    const TopoDS_TShape* firstShell = ShellOf(first).TShape().get();
+    const auto secondPairs = std::vector<std::pair<TopoDS_Shape, TopoDS_Shape>>{
+        {top, CopyOf(top)}, {side, CopyOf(side)}};
+    const TopoDS_Shape second = Replaced(block, secondPairs);
+    ExpectFaces(second, Expected(block, secondPairs));
+    ExpectFaces(first, firstFaces);
+    EXPECT_NE(ShellOf(second).TShape().get(), firstShell);
+
+    // The first result let go: its shell takes the next step's faces, side put back as it was.
+    first = TopoDS_Shape();
+    const auto thirdPairs = std::vector<std::pair<TopoDS_Shape, TopoDS_Shape>>{{top, CopyOf(top)}};
+    const TopoDS_Shape third = Replaced(block, thirdPairs);
+    ExpectFaces(third, Expected(block, thirdPairs));
+    EXPECT_EQ(ShellOf(third).TShape().get(), firstShell);
+    ExpectSameFlags(third, second);
+    ExpectFaces(second, Expected(block, secondPairs));
+
+    // A face where the kept shells do not differ: made anew, and right.
+    const TopoDS_Face bottom = PlanarFace(block, gp_Dir(0, 0, -1), gp_Pnt(0, 0, 0));
+    const auto fourthPairs =
+        std::vector<std::pair<TopoDS_Shape, TopoDS_Shape>>{{bottom, CopyOf(bottom)}};
+    const TopoDS_Shape fourth = Replaced(block, fourthPairs);
+    ExpectFaces(fourth, Expected(block, fourthPairs));
+    ExpectFaces(third, Expected(block, thirdPairs));
+    ExpectFaces(block, blockFaces);
+}
+
+// Steps that each start from the last result: the shell the last result was made from is reused
+// once nothing holds it, and the last result keeps its faces.
+TEST(ShellReuse, StepsFromTheLastResultReuseTheShellItWasMadeFrom)
+{
+    TopoDS_Shape start = Box(10, 10, 10);
+    const TopoDS_Face top = PlanarFace(start, gp_Dir(0, 0, 1), gp_Pnt(0, 0, 10));
+    const TopoDS_TShape* startShell = ShellOf(start).TShape().get();
+    const TopoDS_Face one = CopyOf(top);
+    const TopoDS_Shape first = Replaced(start, {{top, one}});
+    const auto firstFaces = FacesOf(first);
+
+    // The body it started from still held: made anew.
+    const TopoDS_Face two = CopyOf(top);
+    TopoDS_Shape second = Replaced(first, {{one, two}});
+    ExpectFaces(second, Expected(first, {{one, two}}));
+    EXPECT_NE(ShellOf(second).TShape().get(), startShell);
+
+    // Let go of it: its shell takes the step's faces.
+    const TopoDS_Face three = CopyOf(top);
+    start = TopoDS_Shape();
+    const TopoDS_Shape third = Replaced(first, {{one, three}});
+    ExpectFaces(third, Expected(first, {{one, three}}));
+    EXPECT_EQ(ShellOf(third).TShape().get(), startShell);
+    ExpectFaces(second, Expected(first, {{one, two}}));
+    ExpectFaces(first, firstFaces);
+}
+
+}  // namespace
+}  // namespace hxr::engine
