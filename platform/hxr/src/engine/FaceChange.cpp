@@ -1131,7 +1131,8 @@ bool MovesWithReference(const FaceChange& change, const std::vector<FaceChange>&
 // carries the faces it meets smoothly too; with `offsets`, each plane moved along its normal is
 // offset instead. Empty when the change makes no blend again, changes a face other than by a new
 // surface, (with `partners`) moves no plane with its reference, or (with `offsets`) moves no plane
-// along its normal.
+// along its normal, or when a blend is to take a new radius: that blend is what was asked, and
+// carried it would keep its radius.
 std::vector<FaceChange> WithoutReblends(const std::vector<FaceChange>& asked, bool offsets,
                                         bool partners)
 {
@@ -1139,6 +1140,8 @@ std::vector<FaceChange> WithoutReblends(const std::vector<FaceChange>& asked, bo
     bool reblends = false, turned = false, withReference = false;
     for (const FaceChange& change : asked) {
         if (change.kind == Kind::FaceChangeReblend) {
+            if (change.radius != 0.0)
+                return {};
             reblends = true;
             continue;
         }

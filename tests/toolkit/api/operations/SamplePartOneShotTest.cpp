@@ -61,6 +61,50 @@ TEST_P(SamplePartOneShotTest, MadeWhereTheLibraryMakesAValidSolidWithItsVolume)
     RecordProperty("made_too", madeToo);
 }
 
+// Blends the library cannot take off and make again at another radius: a radius edit of any of
+// them either gives the blend that radius or answers that it could not, the body as it was. The
+// way out of a failed reblend that carries a drag's blends with the moved faces must not carry a
+// blend whose radius is the edit itself.
+TEST_F(SamplePartOneShotTest, ARadiusEditThatAnswersSuccessGivesTheBlendItsRadius)
+{
+    for (const SamplePart& part :
+         {SamplePart{"Motor-c.brep", 2, 20}, SamplePart{"bottle.brep", 0, 71}}) {
+        SCOPED_TRACE(brennik::testing::SamplePartName(part));
+        const int body = brennik::testing::LoadSamplePart(part);
+        ASSERT_NE(body, 0);
+        const int interaction = NewInteraction();
+        const double tolerance =
+            TagManager::FindInteractionFromTag(interaction)->GetModellingTolerance();
+        ResultType result = ResultTypeOk;
+        const int mark = CreateMark(interaction, &result);
+        std::vector<int> faces;
+        GetBodyFaceList(body, &faces);
+        const std::set<int> before = FacesOf(body);
+        for (int face : faces) {
+            double radius = 0.0;
+            if (!IdentifyBlendFace(face, tolerance, true, &radius))
+                continue;
+            SCOPED_TRACE("blend " + std::to_string(face));
+            Array<int> list;
+            list.Add(face);
+            ResultType status = ResultTypeOk;
+            const UpdateStatus update = EditBlendRadius(interaction, list, 1.1 * radius, &status);
+            double now = 0.0;
+            if (update == UpdateApplied && status == ResultTypeOk) {
+                ASSERT_TRUE(IdentifyBlendFace(face, tolerance, true, &now));
+                EXPECT_NEAR(now, 1.1 * radius, 1e-6 * radius) << "success without the radius";
+            } else {
+                EXPECT_EQ(FacesOf(body), before);
+                ASSERT_TRUE(IdentifyBlendFace(face, tolerance, true, &now));
+                EXPECT_NEAR(now, radius, 1e-9 * radius);
+            }
+            RollToMark(interaction, mark, &result);
+        }
+        DeleteMark(interaction, mark, &result);
+        BQ_ENTITY_delete(1, &body);
+    }
+}
+
 // The parts of up to a dozen faces, which keep each case to seconds under the sanitizers; the
 // benchmark takes every part.
 std::vector<SamplePart> LeanParts()
