@@ -806,19 +806,7 @@ bool SmoothAlong(const TopoDS_Edge& edge, const TopoDS_Face& a, const TopoDS_Fac
 }
 
 // True when the face lies on a plane, a cylinder, a cone, a sphere or a torus.
-bool HasExactOffset(const TopoDS_Face& face)
-{
-    switch (BRepAdaptor_Surface(face, false).GetType()) {
-        case GeomAbs_Plane:
-        case GeomAbs_Cylinder:
-        case GeomAbs_Cone:
-        case GeomAbs_Sphere:
-        case GeomAbs_Torus:
-            return true;
-        default:
-            return false;
-    }
-}
+bool HasExactOffset(const TopoDS_Face& face) { return !OnGeneralSurface(face); }
 
 // The faces around `face` not yet reached that meet it smoothly, each with the edges along which
 // it does: the next faces a change carried smoothly from `face` may take with it.
