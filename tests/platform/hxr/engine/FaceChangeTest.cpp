@@ -368,6 +368,7 @@ TEST(FaceMove, ASideMovedAcrossARippledTopKeepsItsEdgeTight)
     ASSERT_TRUE(result.ok) << result.detail;
     const TopoDS_Face moved = ProductFace(result.history, wall);
     const TopoDS_Face kept = ProductFace(result.history, top);
+    int shared = 0;
     for (TopExp_Explorer it(moved, TopAbs_EDGE); it.More(); it.Next()) {
         const TopoDS_Edge& edge = TopoDS::Edge(it.Current());
         bool onTop = false;
@@ -375,8 +376,10 @@ TEST(FaceMove, ASideMovedAcrossARippledTopKeepsItsEdgeTight)
             onTop = e.Current().IsSame(edge);
         if (!onTop)
             continue;
+        ++shared;
         EXPECT_LT(BRep_Tool::Tolerance(edge), 1e-5);
     }
+    EXPECT_EQ(shared, 1);
 }
 
 TEST(FaceMove, TiltedPlateTopMeetsTheHoleInAnEllipse)
