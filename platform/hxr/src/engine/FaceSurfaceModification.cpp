@@ -2110,8 +2110,12 @@ Standard_Boolean FaceSurfaceModification::NewCurve2d(const TopoDS_Edge& E, const
         !basis->IsClosed())
         C = SettledCurve2d(data->curve, range->first, range->last, surface, old, pf, pl,
                            std::max(kIntersection, Tol), reached);
-    if (C.IsNull())
+    // The projection takes what it is given as the tolerance of its approximation: how far a
+    // settled curve strayed is no measure of that, and would have it make a curve as loose.
+    if (C.IsNull()) {
+        reached = 0.0;
         C = GeomProjLib::Curve2d(data->curve, range->first, range->last, surface, reached);
+    }
     if (C.IsNull()) {
         m_failed = true;
         return Standard_False;

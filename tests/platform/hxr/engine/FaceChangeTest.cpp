@@ -24,11 +24,13 @@
 #include <BRep_Builder.hxx>
 #include <BRep_Tool.hxx>
 #include <GProp_GProps.hxx>
+#include <GeomAPI_PointsToBSplineSurface.hxx>
 #include <GeomConvert.hxx>
 #include <Geom_BSplineSurface.hxx>
 #include <Geom_CylindricalSurface.hxx>
 #include <Geom_Plane.hxx>
 #include <Geom_RectangularTrimmedSurface.hxx>
+#include <TColgp_Array2OfPnt.hxx>
 #include <TopExp.hxx>
 #include <TopExp_Explorer.hxx>
 #include <TopTools_IndexedDataMapOfShapeListOfShape.hxx>
@@ -334,6 +336,50 @@ TEST(FaceMove, ASplineTopMovedOffItsSheetChangesAndSlidInItStays)
         EXPECT_NEAR(VolumeOf(result.shape), 100.0 * (10.0 + row.motion.TranslationPart().Z()),
                     1e-7);
     }
+}
+
+// A top on a sheet rippled along both sides, which a side moved across the ripples meets along a
+// curve whose parameter curve on the sheet a fit through a few of its points cannot follow: the
+// projection that makes it then must hold the curve as closely as it can, and the edge's tolerance
+// stays what the curve really strays.
+TEST(FaceMove, ASideMovedAcrossARippledTopKeepsItsEdgeTight)
+{
+    const TopoDS_Shape block = Box(10, 10, 10);
+    const TopoDS_Face flat = PlanarFace(block, gp_Dir(0, 0, 1), gp_Pnt(0, 0, 10));
+    const TopoDS_Face side = PlanarFace(block, gp_Dir(1, 0, 0), gp_Pnt(10, 0, 0));
+    constexpr int kGrid = 121;
+    TColgp_Array2OfPnt grid(1, kGrid, 1, kGrid);
+    for (int i = 1; i <= kGrid; ++i) {
+        for (int j = 1; j <= kGrid; ++j) {
+            const double x = -1.0 + 12.0 * (i - 1) / (kGrid - 1),
+                         y = -1.0 + 12.0 * (j - 1) / (kGrid - 1);
+            grid.SetValue(i, j, gp_Pnt(x, y, 10.0 + 0.05 * std::sin(3.0 * x) * std::sin(6.0 * y)));
+        }
+    }
+    FaceChange onSheet;
+    onSheet.face = flat;
+    onSheet.kind = FaceChangeKind::FaceChangeSurface;
+    onSheet.surface = GeomAPI_PointsToBSplineSurface(grid, 3, 8, GeomAbs_C2, 1e-6).Surface();
+    const Result sheeted = ChangeFaces(block, {onSheet});
+    ASSERT_TRUE(sheeted.ok) << sheeted.detail;
+    const TopoDS_Face top = ProductFace(sheeted.history, flat);
+    const TopoDS_Face wall = ProductFace(sheeted.history, side);
+    const Result result = ChangeFaces(sheeted.shape, {Move(wall, Translation(0.3, 0, 0))});
+    ASSERT_TRUE(result.ok) << result.detail;
+    const TopoDS_Face moved = ProductFace(result.history, wall);
+    const TopoDS_Face kept = ProductFace(result.history, top);
+    int shared = 0;
+    for (TopExp_Explorer it(moved, TopAbs_EDGE); it.More(); it.Next()) {
+        const TopoDS_Edge& edge = TopoDS::Edge(it.Current());
+        bool onTop = false;
+        for (TopExp_Explorer e(kept, TopAbs_EDGE); e.More() && !onTop; e.Next())
+            onTop = e.Current().IsSame(edge);
+        if (!onTop)
+            continue;
+        ++shared;
+        EXPECT_LT(BRep_Tool::Tolerance(edge), 1e-5);
+    }
+    EXPECT_EQ(shared, 1);
 }
 
 TEST(FaceMove, TiltedPlateTopMeetsTheHoleInAnEllipse)
