@@ -15,6 +15,7 @@
 #include <BRep_Builder.hxx>
 #include <BRep_Tool.hxx>
 #include <Bnd_Box.hxx>
+#include <Geom2d_Curve.hxx>
 #include <GeomAPI_IntCS.hxx>
 #include <GeomAPI_IntSS.hxx>
 #include <GeomAPI_ProjectPointOnCurve.hxx>
@@ -169,6 +170,43 @@ void Sample(const TopoDS_Edge& edge, std::vector<gp_Pnt>& points)
     for (int i = 0; i <= count; ++i)
         points.push_back(curve.Value(curve.FirstParameter() +
                                      (curve.LastParameter() - curve.FirstParameter()) * i / count));
+}
+
+// Where an edge starts (`start`) or ends in the parameters of the face, the way the wire runs it.
+bool EndOnFace(const TopoDS_Edge& edge, const TopoDS_Face& face, bool start, gp_Pnt2d& point)
+{
+    double first, last;
+    const Handle(Geom2d_Curve) curve = BRep_Tool::CurveOnSurface(edge, face, first, last);
+    if (curve.IsNull())
+        return false;
+    const bool atFirst = start == (edge.Orientation() != TopAbs_REVERSED);
+    point = curve->Value(atFirst ? first : last);
+    return true;
+}
+
+// A new edge's parameter curve laid on a closed surface by projection may come out whole periods
+// away from the wire it closes (the surface's seam lies elsewhere than the edge's own start): it is
+// moved by those periods to start where the edge before it in the wire ends (`before`, the edge
+// that ends at its start vertex), else the face's wire would not close in its parameters. Only the
+// new edge is touched: the edge before it may be the body's.
+void FollowOn(const TopoDS_Edge& edge, const TopoDS_Edge& before, const TopoDS_Face& face)
+{
+    const Handle(Geom_Surface) surface = BRep_Tool::Surface(face);
+    if (BRep_Tool::IsClosed(edge, face) || (!surface->IsUPeriodic() && !surface->IsVPeriodic()))
+        return;
+    gp_Pnt2d start, end;
+    if (!EndOnFace(edge, face, true, start) || !EndOnFace(before, face, false, end))
+        return;
+    const auto whole = [](double period, double gap) { return period * std::round(gap / period); };
+    const gp_Vec2d shift(
+        surface->IsUPeriodic() ? whole(surface->UPeriod(), end.X() - start.X()) : 0.0,
+        surface->IsVPeriodic() ? whole(surface->VPeriod(), end.Y() - start.Y()) : 0.0);
+    if (shift.Magnitude() <= Precision::PConfusion())
+        return;
+    double first, last;
+    const Handle(Geom2d_Curve) curve = BRep_Tool::CurveOnSurface(edge, face, first, last);
+    const Handle(Geom2d_Curve) moved = Handle(Geom2d_Curve)::DownCast(curve->Translated(shift));
+    BRep_Builder().UpdateEdge(edge, moved, face, BRep_Tool::Tolerance(edge));
 }
 
 // A face being rebuilt: the support or end face, the blend's edges it loses and its new wires.
@@ -557,15 +595,26 @@ private:
             builder.Add(fresh, changed);
         }
         ShapeFix_Edge fix;
-        for (TopExp_Explorer e(made, TopAbs_EDGE); e.More(); e.Next()) {
-            const TopoDS_Edge& edge = TopoDS::Edge(e.Current());
-            if (!newEdges.Contains(edge))
-                continue;
-            double first, last;
-            Standard_Boolean stored = Standard_False;
-            BRep_Tool::CurveOnSurface(edge, made, first, last, &stored);
-            if (!stored)
+        for (TopoDS_Iterator w(made); w.More(); w.Next()) {
+            std::vector<TopoDS_Edge> edges;
+            for (TopoDS_Iterator e(w.Value()); e.More(); e.Next())
+                edges.push_back(TopoDS::Edge(e.Value()));
+            for (const TopoDS_Edge& edge : edges) {
+                if (!newEdges.Contains(edge))
+                    continue;
+                double first, last;
+                Standard_Boolean stored = Standard_False;
+                BRep_Tool::CurveOnSurface(edge, made, first, last, &stored);
+                if (stored)
+                    continue;
                 fix.FixAddPCurve(edge, made, false, m_tolerance);
+                const TopoDS_Vertex start = TopExp::FirstVertex(edge, true);
+                const auto before = std::find_if(edges.begin(), edges.end(), [&](const auto& e) {
+                    return !e.IsSame(edge) && TopExp::LastVertex(e, true).IsSame(start);
+                });
+                if (before != edges.end())
+                    FollowOn(edge, *before, made);
+            }
         }
         r.made = made;
         r.newWires = fresh;

@@ -206,7 +206,11 @@ INSTANTIATE_TEST_SUITE_P(
         // met at both corners, and its edge with the boss's top runs from one corner to the
         // other, growing at both ends.
         LocalCase{"BlendEndingOnOneFace", [] { return SampleSolid("Motor-c.brep", 8); },
-                  GeomAbs_Torus, 1.0, true}),
+                  GeomAbs_Torus, 1.0, true},
+        // Blends round a cylinder whose seam lies elsewhere than where the sharp circle's own
+        // parameters start: the circle is laid on the cylinder whole turns away from its wire.
+        LocalCase{"RingRoundShiftedSeam", [] { return SampleSolid("MODERN_Cooker_1.brep", 2); },
+                  GeomAbs_Torus, 0.0, true}),
     [](const testing::TestParamInfo<LocalCase>& info) { return info.param.name; });
 
 }  // namespace
