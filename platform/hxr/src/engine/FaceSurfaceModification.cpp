@@ -2248,6 +2248,16 @@ Standard_Boolean FaceSurfaceModification::NewParameter(const TopoDS_Vertex& V, c
     return Standard_True;
 }
 
+bool FaceSurfaceModification::NewRange(const TopoDS_Edge& E, double& first, double& last) const
+{
+    const EdgeRange* range = m_ranges.Seek(E);
+    if (range == nullptr)
+        return false;
+    first = range->first;
+    last = range->last;
+    return true;
+}
+
 GeomAbs_Shape FaceSurfaceModification::Continuity(const TopoDS_Edge& E, const TopoDS_Face& F1,
                                                   const TopoDS_Face& F2, const TopoDS_Edge&,
                                                   const TopoDS_Face&, const TopoDS_Face&)
