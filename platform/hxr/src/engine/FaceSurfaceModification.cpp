@@ -2133,6 +2133,8 @@ Standard_Boolean FaceSurfaceModification::NewCurve2d(const TopoDS_Edge& E, const
             shifted = !C.IsNull();
         }
     }
+    if (C.IsNull())
+        C = LineOnPlane(data->curve, surface, reached);
     if (C.IsNull() && (face == nullptr || face->sameParameters) && !old.IsNull() &&
         !start.IsSame(end) && surface->IsKind(STANDARD_TYPE(Geom_BSplineSurface)) &&
         !surface->IsUClosed() && !surface->IsVClosed() &&
@@ -2140,8 +2142,6 @@ Standard_Boolean FaceSurfaceModification::NewCurve2d(const TopoDS_Edge& E, const
         !basis->IsClosed())
         C = SettledCurve2d(data->curve, range->first, range->last, surface, old, pf, pl,
                            std::max(kIntersection, Tol), reached);
-    if (C.IsNull())
-        C = LineOnPlane(data->curve, surface, reached);
     if (C.IsNull())
         C = GeomProjLib::Curve2d(data->curve, range->first, range->last, surface, reached);
     if (C.IsNull()) {
