@@ -861,6 +861,20 @@ private:
     TagMap<gp_Pnt> m_movedPoints;
 };
 
+// What a replacement of some entities of a record found of that record alone: which entities it
+// replaced, in the order given (every face around each replaced edge and vertex among them),
+// and, face by face as the new shape meets them, the wires the new face kept in place and what a
+// walk of the old face met under the others.
+struct ReplacedOfRecord {
+    struct FaceWalk {
+        int tag = 0;
+        std::vector<char> sameWire;
+        std::vector<int> before;
+    };
+    std::vector<int> tags;
+    std::vector<FaceWalk> faces;
+};
+
 }  // namespace
 
 BodyPtr BuildReplacedRecord(Session& session, const BodyPtr& oldRecord, const TopoDS_Shape& shape,
@@ -875,6 +889,8 @@ BodyPtr BuildReplacedRecord(Session& session, const BodyPtr& oldRecord, const To
     ShapeTagMap tagOfNew(1, scratch);
     TagSet replacedTags;
     replacedTags.Reserve(replaced.size());
+    std::vector<int> order;
+    order.reserve(replaced.size());
     for (const Replacement& replacement : replaced) {
         const int* tag = old.shapeToTag.Seek(replacement.first);
         if (!tag || replacement.second.IsNull() ||
@@ -884,10 +900,20 @@ BodyPtr BuildReplacedRecord(Session& session, const BodyPtr& oldRecord, const To
             return nullptr;
         replacedTags.Insert(*tag);
         tagOfNew.Bind(replacement.second, *tag);
+        order.push_back(*tag);
+    }
+    // The same entities replaced last time: what that found of the record holds.
+    auto* last = static_cast<ReplacedOfRecord*>(old.replacedLast.get());
+    if (last != nullptr && last->tags != order)
+        last = nullptr;
+    std::shared_ptr<ReplacedOfRecord> found;
+    if (last == nullptr) {
+        found = std::make_shared<ReplacedOfRecord>();
+        found->tags = std::move(order);
     }
     // A replaced edge or vertex lies in new faces only: every face around it is replaced too.
-    for (const Replacement& replacement : replaced) {
-        const int tag = *old.shapeToTag.Seek(replacement.first);
+    for (std::size_t i = 0; last == nullptr && i < found->tags.size(); ++i) {
+        const int tag = found->tags[i];
         const int cls = old.subs.at(tag).cls;
         if (cls == BQ_CLASS_face)
             continue;
@@ -939,10 +965,11 @@ BodyPtr BuildReplacedRecord(Session& session, const BodyPtr& oldRecord, const To
     // is first met in it, if in this face, as before, and keeps the shape the record holds.
     std::vector<TopoDS_Shape> oldWires;
     std::vector<char> sameWire;
-    std::vector<int> before;
+    std::vector<int> walkedTags;
     std::vector<std::pair<int, TopoDS_Shape>> firstMet;
     TagSet met;
-    for (const auto& face : newFaces) {
+    for (std::size_t index = 0; index < newFaces.size(); ++index) {
+        const auto& face = newFaces[index];
         const TopoDS_Shape& was = old.subs.at(face.first).shape;
         oldWires.clear();
         for (TopoDS_Iterator wire(was); wire.More(); wire.Next())
@@ -959,15 +986,28 @@ BodyPtr BuildReplacedRecord(Session& session, const BodyPtr& oldRecord, const To
             return static_cast<std::size_t>(at) < sameWire.size() &&
                    sameWire[static_cast<std::size_t>(at)];
         };
-        before.clear();
-        if (!EachUnderFace(
-                was, oldTag,
-                [&](int tag, const TopoDS_Shape&) {
-                    before.push_back(tag);
-                    return true;
-                },
-                skip))
-            return nullptr;
+        // What the old face holds under the wires the new one does not keep, walked once for
+        // the same face keeping the same wires: a walk made anew is kept in place of the last.
+        ReplacedOfRecord::FaceWalk* known =
+            last != nullptr && index < last->faces.size() && last->faces[index].tag == face.first
+                ? &last->faces[index]
+                : nullptr;
+        if (known == nullptr || known->sameWire != sameWire) {
+            walkedTags.clear();
+            if (!EachUnderFace(
+                    was, oldTag,
+                    [&](int tag, const TopoDS_Shape&) {
+                        walkedTags.push_back(tag);
+                        return true;
+                    },
+                    skip))
+                return nullptr;
+            if (known != nullptr) {
+                known->sameWire = sameWire;
+                known->before = walkedTags;
+            }
+        }
+        const std::vector<int>& before = known != nullptr ? known->before : walkedTags;
         std::size_t next = 0;
         const bool same = EachUnderFace(
             face.second, newTag,
@@ -987,6 +1027,8 @@ BodyPtr BuildReplacedRecord(Session& session, const BodyPtr& oldRecord, const To
             skip);
         if (!same || next != before.size())
             return nullptr;
+        if (found)
+            found->faces.push_back({face.first, sameWire, before});
     }
 
     auto body = RecordOfSameBody(old, shape);
@@ -1053,6 +1095,8 @@ BodyPtr BuildReplacedRecord(Session& session, const BodyPtr& oldRecord, const To
     geometry.Finish(*body);
     // Every face met in the order of the list, the kept ones as held, the new ones held as met.
     body->facesAsWalked.state = 1;
+    if (found)
+        old.replacedLast = std::move(found);
     return body;
 }
 

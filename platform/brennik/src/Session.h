@@ -141,6 +141,11 @@ struct BodyRecord {
     // What the kernel's own queries derive from the record alone (each face's blend analysis,
     // which identification asks face after face), made as asked; a copy starts without it.
     mutable DroppedOnCopy<void> blendAnalyses;
+    // What the last replacement of some of the record's entities found of the record alone (the
+    // entities around those it replaced, what each of its faces held), kept so that the same
+    // entities replaced again (each step of a drag starts again from the same body) look at the
+    // record once; a copy starts without it.
+    mutable DroppedOnCopy<void> replacedLast;
     // When the record was made from another by giving some of its entities new shapes and
     // keeping every tag, list and adjacency: that record, and the entities whose shapes differ
     // from the ones it holds, faces, then edges, then vertices, each in the order of the body's

@@ -233,6 +233,63 @@ TEST_F(BodyStoreTest, AReplacementOfFacesIsTakenOnlyInTheOldOrderOfFaces)
     }
 }
 
+// The same face replaced again and again from one record, as each step of a drag replaces it,
+// holding anew now one of its wires and now another (the rest kept in place): each replacement
+// is taken and holds the face's entities as the first did, whichever wires it kept.
+TEST_F(BodyStoreTest, AFaceReplacedAgainFromOneRecordIsJudgedByTheWiresItKeepsEachTime)
+{
+    const int body = brennik::build::PlateWithHoles();
+    const brennik::BodyPtr old = brennik::Locate(body).partition->state.bodies.at(body);
+    const TopoDS_Shape shell = TopoDS_Iterator(old->shape, false, false).Value();
+    ASSERT_EQ(shell.ShapeType(), TopAbs_SHELL);
+    std::vector<TopoDS_Shape> faces;
+    std::size_t holed = 0;
+    for (TopoDS_Iterator face(shell, false, false); face.More(); face.Next()) {
+        if (face.Value().NbChildren() > 1 && holed == 0)
+            holed = faces.size() + 1;
+        faces.push_back(face.Value());
+    }
+    ASSERT_GT(holed, 0u);
+    const TopoDS_Shape& was = faces[holed - 1];
+    BRep_Builder builder;
+    // The face with its wire at `anew` made again of the same edges, every other wire kept.
+    auto remade = [&](int anew) {
+        TopoDS_Shape face = was.EmptyCopied();
+        int at = 0;
+        for (TopoDS_Iterator wire(was, false, false); wire.More(); wire.Next(), ++at) {
+            if (at != anew) {
+                builder.Add(face, wire.Value());
+                continue;
+            }
+            TopoDS_Shape copy = wire.Value().EmptyCopied();
+            for (TopoDS_Iterator edge(wire.Value(), false, false); edge.More(); edge.Next())
+                builder.Add(copy, edge.Value());
+            copy.Closed(wire.Value().Closed());
+            builder.Add(face, copy);
+        }
+        return face;
+    };
+    for (int anew : {0, 1, 0, 1, 1}) {
+        SCOPED_TRACE(anew);
+        const TopoDS_Shape face = remade(anew);
+        TopoDS_Shape newShell = shell.EmptyCopied();
+        for (const TopoDS_Shape& kept : faces)
+            builder.Add(newShell, kept.IsSame(was) ? face : kept);
+        TopoDS_Shape solid = old->shape.EmptyCopied();
+        builder.Add(solid, newShell);
+        const brennik::BodyPtr record =
+            brennik::BuildReplacedRecord(*brennik::CurrentSession(), old, solid, {{was, face}});
+        ASSERT_NE(record, nullptr);
+        EXPECT_EQ(record->faces, old->faces);
+        EXPECT_EQ(record->edges, old->edges);
+        EXPECT_EQ(record->vertices, old->vertices);
+        const int tag = *old->shapeToTag.Seek(was);
+        EXPECT_TRUE(record->subs.at(tag).shape.IsEqual(face));
+        for (int edge : old->edges)
+            EXPECT_TRUE(record->subs.at(edge).shape.IsSame(old->subs.at(edge).shape));
+    }
+}
+
 // The walk a replacement maps the new shape with lists every sub-shape as TopExp::MapShapes does
 // (same shapes, same order, same orientation), and under each face the edges of its wires and
 // under each edge its vertices as a walk of that face or edge meets them: also on shapes whose

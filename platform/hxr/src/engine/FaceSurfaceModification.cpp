@@ -326,6 +326,36 @@ Handle(Geom_Curve) Untrimmed(const Handle(Geom_Curve) & curve)
     return curve;
 }
 
+// A line's parameter curve on a plane, worked out as the library's projection works it out (the
+// same numbers, trimmed alike) without the adaptors a projection sets up: the corners between
+// planar walls that a moved face slides along (a plate's pockets and ribs) are many, each keeps
+// its line with a new end, and each takes one on both its walls at every step. Null for any other
+// curve or surface.
+Handle(Geom2d_Curve) LineOnPlane(const Handle(Geom_Curve) & curve,
+                                 const Handle(Geom_Surface) & surface, double& reached)
+{
+    const Handle(Geom_Plane) plane = Handle(Geom_Plane)::DownCast(surface);
+    Handle(Geom_Curve) basis = curve;
+    while (const auto trimmed = Handle(Geom_TrimmedCurve)::DownCast(basis))
+        basis = trimmed->BasisCurve();
+    const Handle(Geom_Line) line = Handle(Geom_Line)::DownCast(basis);
+    if (plane.IsNull() || line.IsNull())
+        return Handle(Geom2d_Curve)();
+    const gp_Ax3& frame = plane->Position();
+    const gp_Lin in3d = line->Lin();
+    const gp_Vec fromOrigin(frame.Location(), in3d.Location());
+    const gp_Dir& along = in3d.Direction();
+    Handle(Geom2d_Curve) made = new Geom2d_Line(
+        gp_Lin2d(gp_Pnt2d(fromOrigin.Dot(gp_Vec(frame.XDirection())),
+                          fromOrigin.Dot(gp_Vec(frame.YDirection()))),
+                 gp_Dir2d(along.Dot(frame.XDirection()), along.Dot(frame.YDirection()))));
+    if (const auto trimmed = Handle(Geom_TrimmedCurve)::DownCast(curve))
+        made = new Geom2d_TrimmedCurve(made, trimmed->FirstParameter(), trimmed->LastParameter());
+    // What the projection reaches on a plane, whatever it is asked for.
+    reached = Precision::Confusion();
+    return made;
+}
+
 // True when the line or circle lies wholly on the plane or cylinder. Other pairs answer
 // false: the caller then intersects the surfaces.
 bool LiesOnSurface(const Handle(Geom_Curve) & curve, const Handle(Geom_Surface) & surface)
@@ -2103,6 +2133,8 @@ Standard_Boolean FaceSurfaceModification::NewCurve2d(const TopoDS_Edge& E, const
             shifted = !C.IsNull();
         }
     }
+    if (C.IsNull())
+        C = LineOnPlane(data->curve, surface, reached);
     if (C.IsNull() && (face == nullptr || face->sameParameters) && !old.IsNull() &&
         !start.IsSame(end) && surface->IsKind(STANDARD_TYPE(Geom_BSplineSurface)) &&
         !surface->IsUClosed() && !surface->IsVClosed() &&
@@ -2218,6 +2250,16 @@ Standard_Boolean FaceSurfaceModification::NewParameter(const TopoDS_Vertex& V, c
     P = atLast ? range->last : range->first;
     Tol = BRep_Tool::Tolerance(V);
     return Standard_True;
+}
+
+bool FaceSurfaceModification::NewRange(const TopoDS_Edge& E, double& first, double& last) const
+{
+    const EdgeRange* range = m_ranges.Seek(E);
+    if (range == nullptr)
+        return false;
+    first = range->first;
+    last = range->last;
+    return true;
 }
 
 GeomAbs_Shape FaceSurfaceModification::Continuity(const TopoDS_Edge& E, const TopoDS_Face& F1,

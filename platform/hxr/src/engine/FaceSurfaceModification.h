@@ -88,6 +88,9 @@ public:
                                 Standard_Real& Tol) override;
     Standard_Boolean NewParameter(const TopoDS_Vertex& V, const TopoDS_Edge& E, Standard_Real& P,
                                   Standard_Real& Tol) override;
+    // The parameters NewParameter gives the edge's forward and reversed ends, found once for
+    // both; false where it gives none.
+    bool NewRange(const TopoDS_Edge& E, double& first, double& last) const;
     GeomAbs_Shape Continuity(const TopoDS_Edge& E, const TopoDS_Face& F1, const TopoDS_Face& F2,
                              const TopoDS_Edge& NewE, const TopoDS_Face& NewF1,
                              const TopoDS_Face& NewF2) override;

@@ -126,9 +126,13 @@ bool Rebuild::EdgeImage(const TopoDS_Shape& shape, TopoDS_Shape& image)
     }
     if (curve.IsNull() || !place.IsIdentity() || BRep_Tool::Degenerated(edge))
         return false;
+    // The forward end of the forward edge takes the range's start, the reversed end its end, as
+    // the modification's parameter of each says.
+    double start = 0.0, end = 0.0;
+    if (!m_modification.NewRange(edge, start, end))
+        return false;
     TopoDS_Edge made;
     m_builder.MakeEdge(made, curve, tolerance);
-    double first = 0.0, last = 0.0;
     bool hasFirst = false, hasLast = false;
     for (TopoDS_Iterator v(edge, false, true); v.More(); v.Next()) {
         const TopoDS_Shape& vertex = v.Value();
@@ -137,10 +141,6 @@ bool Rebuild::EdgeImage(const TopoDS_Shape& shape, TopoDS_Shape& image)
             return false;
         const TopoDS_Shape moved = VertexImage(vertex);
         m_builder.Add(made, (moved.IsNull() ? vertex : moved).Oriented(orientation));
-        double parameter = 0.0, unused = 0.0;
-        if (!m_modification.NewParameter(TopoDS::Vertex(vertex), edge, parameter, unused))
-            return false;
-        (orientation == TopAbs_FORWARD ? first : last) = parameter;
         (orientation == TopAbs_FORWARD ? hasFirst : hasLast) = true;
     }
     if (!hasFirst || !hasLast)
@@ -181,7 +181,7 @@ bool Rebuild::EdgeImage(const TopoDS_Shape& shape, TopoDS_Shape& image)
     }
     if (m_modification.HasFailed())
         return false;
-    m_builder.Range(made, first, last);
+    m_builder.Range(made, start, end);
     // A vertex holds the ends of its edges' curves: one made here takes the tolerance an edge grew
     // to where its parameter curves were found to stray further than the edge allowed. The
     // tolerance an edge had is left to the edge: a part from another system may give one far

@@ -14,7 +14,12 @@
 #include <BRepCheck_Analyzer.hxx>
 #include <BRepPrimAPI_MakePrism.hxx>
 #include <BRep_Tool.hxx>
+#include <GeomProjLib.hxx>
+#include <Geom_Line.hxx>
+#include <Geom_Plane.hxx>
 #include <TopExp.hxx>
+#include <TopExp_Explorer.hxx>
+#include <TopTools_IndexedDataMapOfShapeListOfShape.hxx>
 #include <TopTools_IndexedMapOfShape.hxx>
 #include <TopoDS.hxx>
 #include <gp_Circ.hxx>
@@ -23,6 +28,7 @@
 
 #include <cmath>
 #include <functional>
+#include <set>
 
 namespace hxr::engine {
 namespace {
@@ -138,6 +144,58 @@ TEST(ReshapeRebuildSeams, AnEdgeClosesOnTheFacesTheLibrarySaysItDoesFromAKeptMap
     }
     EXPECT_EQ(seams, 9);  // each hole's seam, on its wall
     EXPECT_GT(told, seams);
+}
+
+// An edge between two walls that stay, whose end the moved face slides along it, keeps its line
+// and takes a new range: its parameter curve on each wall is the library's projection of the line
+// onto that wall's plane, the same numbers and kind of curve, whatever way the wall's plane is
+// laid out.
+TEST(ReshapeRebuildWalls, ALineBetweenWallsThatStayLiesOnEachAsTheLibraryProjectsIt)
+{
+    const TopoDS_Shape block = Block();
+    const TopoDS_Shape prism = Prism();
+    const std::pair<TopoDS_Shape, FaceChange> changes[] = {
+        {block, Move(Top(block, 10), Translation(0, 0, 2))},
+        {block, Offset(Top(block, 10), -3)},
+        {prism, Move(PlanarFace(prism, gp_Dir(0, 0, 1), gp_Pnt(10, 0, 4)), Translation(0, 0, 2))},
+    };
+    for (const auto& [body, change] : changes) {
+        // The walls that stay keep their planes, the very surfaces the body had.
+        std::set<const Geom_Surface*> kept;
+        for (TopExp_Explorer f(body, TopAbs_FACE); f.More(); f.Next())
+            kept.insert(BRep_Tool::Surface(TopoDS::Face(f.Current())).get());
+        const Result result = ChangeFaces(body, {change});
+        ASSERT_TRUE(result.ok) << result.detail;
+        TopTools_IndexedDataMapOfShapeListOfShape faces;
+        TopExp::MapShapesAndAncestors(result.shape, TopAbs_EDGE, TopAbs_FACE, faces);
+        int compared = 0;
+        for (const EntityOutcome& outcome : result.history.edges) {
+            const TopoDS_Edge& edge = TopoDS::Edge(outcome.products.front());
+            double first = 0.0, last = 0.0;
+            const Handle(Geom_Curve) curve = BRep_Tool::Curve(edge, first, last);
+            if (curve.IsNull() || !curve->IsKind(STANDARD_TYPE(Geom_Line)) || !faces.Contains(edge))
+                continue;
+            for (TopTools_ListOfShape::Iterator f(faces.FindFromKey(edge)); f.More(); f.Next()) {
+                const TopoDS_Face& wall = TopoDS::Face(f.Value());
+                const Handle(Geom_Surface) plane = BRep_Tool::Surface(wall);
+                if (kept.count(plane.get()) == 0 || !plane->IsKind(STANDARD_TYPE(Geom_Plane)))
+                    continue;
+                double f1 = 0.0, l1 = 0.0, reached = 0.0;
+                const Handle(Geom2d_Curve) held = BRep_Tool::CurveOnSurface(edge, wall, f1, l1);
+                const Handle(Geom2d_Curve) projected =
+                    GeomProjLib::Curve2d(curve, first, last, plane, reached);
+                ASSERT_FALSE(held.IsNull());
+                ASSERT_FALSE(projected.IsNull());
+                EXPECT_EQ(held->DynamicType(), projected->DynamicType());
+                for (double t : {first, 0.5 * (first + last), last}) {
+                    EXPECT_EQ(held->Value(t).X(), projected->Value(t).X());
+                    EXPECT_EQ(held->Value(t).Y(), projected->Value(t).Y());
+                }
+                ++compared;
+            }
+        }
+        EXPECT_GE(compared, 8);  // four corners at least, each on both its walls
+    }
 }
 
 const double kExtrudedVolume = (300.0 - 3.0 * 4.0 * M_PI) * 4.0;
