@@ -314,6 +314,10 @@ struct Session {
     std::map<int, std::unique_ptr<Partition>> partitions;
     std::map<int, AttdefRecord> attdefs;
     TagIndex tagIndex;
+    // What the add-on keeps of this session's bodies between its calls beyond their records
+    // (the shell partners each body was last asked), freed with the session so that no later
+    // session's calls work beside, or take anything from, an earlier one's bodies.
+    std::shared_ptr<void> addonKept;
     int NewTag() { return nextTag++; }
 };
 

@@ -296,17 +296,17 @@ void KeptPartners::CarryFrom(const KeptPartners& before)
 
 // The body's last kept partners by body tag, from whichever record asked last: a new record of
 // the body takes over what its change left standing. Each holds its own record's shape, so a
-// face compared with it is never another face made where a freed one was. A new session's
-// bodies start without those of the one before.
-std::unordered_map<int, std::shared_ptr<const KeptPartners>>& LastKept()
+// face compared with it is never another face made where a freed one was. The session holds the
+// table, so a new session's bodies start without those of the one before, and what the bodies of
+// a session that ended kept is freed with it.
+using LastKeptTable = std::unordered_map<int, std::shared_ptr<const KeptPartners>>;
+
+LastKeptTable& LastKept()
 {
-    static std::unordered_map<int, std::shared_ptr<const KeptPartners>> s_last;
-    static const void* s_session = nullptr;
-    if (s_session != brennik::CurrentSession()) {
-        s_last.clear();
-        s_session = brennik::CurrentSession();
-    }
-    return s_last;
+    std::shared_ptr<void>& kept = brennik::CurrentSession()->addonKept;
+    if (!kept)
+        kept = std::make_shared<LastKeptTable>();
+    return *static_cast<LastKeptTable*>(kept.get());
 }
 
 std::shared_ptr<const KeptPartners> KeptPartnersOf(int body)

@@ -303,6 +303,22 @@ bool Oriented(const TopoDS_Shape& shape)
     return shape.Orientation() == TopAbs_FORWARD || shape.Orientation() == TopAbs_REVERSED;
 }
 
+// Calls `visit` with each sub-shape of `type` inside `shape`, placed and turned as in the shape,
+// in the order an explorer of that type meets them, until `visit` answers false; false then. The
+// iterators are made on the way down alone, without an explorer's stack of copied shapes: a walk
+// over every edge of a large body pays for each shape copied.
+template <typename Visit>
+bool ForEachSubShape(const TopoDS_Shape& shape, TopAbs_ShapeEnum type, const Visit& visit)
+{
+    for (TopoDS_Iterator it(shape); it.More(); it.Next()) {
+        const TopoDS_Shape& sub = it.Value();
+        if (sub.ShapeType() == type ? !visit(sub)
+                                    : sub.ShapeType() < type && !ForEachSubShape(sub, type, visit))
+            return false;
+    }
+    return true;
+}
+
 // The root of a face's set among sets joined by their roots, halving the path on the way.
 int RootOf(std::vector<int>& parent, int face)
 {
@@ -328,27 +344,28 @@ bool PlainlyClosed(const TopoDS_Shape& shell)
     };
     NCollection_IndexedDataMap<TopoDS_Shape, Uses, TopTools_ShapeMapHasher> edges;
     std::vector<int> parent(1, 0);
-    for (TopExp_Explorer face(shell, TopAbs_FACE); face.More(); face.Next()) {
+    const bool plain = ForEachSubShape(shell, TopAbs_FACE, [&](const TopoDS_Shape& face) {
         const int before = faces.Extent();
-        const int index = faces.Add(face.Current());
-        if (index <= before || !Oriented(face.Current()))
+        const int index = faces.Add(face);
+        if (index <= before || !Oriented(face))
             return false;
         parent.push_back(index);
-        for (TopExp_Explorer edge(face.Current(), TopAbs_EDGE); edge.More(); edge.Next()) {
-            if (!Oriented(edge.Current()))
+        return ForEachSubShape(face, TopAbs_EDGE, [&](const TopoDS_Shape& edge) {
+            if (!Oriented(edge))
                 return false;
-            Uses* uses = edges.ChangeSeek(edge.Current());
+            Uses* uses = edges.ChangeSeek(edge);
             if (uses == nullptr) {
-                edges.Add(edge.Current(), Uses{1, index});
-                continue;
+                edges.Add(edge, Uses{1, index});
+                return true;
             }
             ++uses->count;
             const int a = RootOf(parent, uses->face), b = RootOf(parent, index);
             if (a != b)
                 parent[std::max(a, b)] = std::min(a, b);
-        }
-    }
-    if (faces.IsEmpty())
+            return true;
+        });
+    });
+    if (!plain || faces.IsEmpty())
         return false;
     for (int i = 1; i <= edges.Extent(); ++i) {
         const int count = edges(i).count;

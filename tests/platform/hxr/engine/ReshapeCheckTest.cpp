@@ -23,6 +23,7 @@
 #include <Geom_Curve.hxx>
 #include <TopExp.hxx>
 #include <TopExp_Explorer.hxx>
+#include <TopLoc_Location.hxx>
 #include <TopTools_IndexedMapOfShape.hxx>
 #include <TopoDS.hxx>
 #include <TopoDS_Edge.hxx>
@@ -529,13 +530,15 @@ TopoDS_Shape SolidOfFaces(const std::vector<TopoDS_Shape>& shapes, int leaveOut 
 }
 
 // A shell is taken as closed exactly where the library's check of it finds it so: on shells with
-// seams and poles, an open one, one of two parts, one with a face twice.
+// seams and poles, an open one, one of two parts, one with a face twice, one placed as a whole.
 TEST(ShellClosedCheck, GivesTheLibrarysVerdict)
 {
     const TopoDS_Shape block = Box(10, 10, 10);
     const TopoDS_Shape cylinder = BRepPrimAPI_MakeCylinder(3, 5).Shape();
     const TopoDS_Shape sphere = BRepPrimAPI_MakeSphere(4).Shape();
     const TopoDS_Shape apart = Box(2, 2, 2, gp_Pnt(20, 0, 0));
+    gp_Trsf moved;
+    moved.SetRotation(gp_Ax1(gp_Pnt(1, 2, 3), gp_Dir(0, 1, 1)), 0.4);
     const struct {
         const char* name;
         TopoDS_Shape solid;
@@ -546,6 +549,7 @@ TEST(ShellClosedCheck, GivesTheLibrarysVerdict)
         {"a block with a face left out", SolidOfFaces({block}, 2)},
         {"two blocks apart", SolidOfFaces({block, apart})},
         {"a block with a face twice", SolidOfFaces({block}, -1, 3)},
+        {"a block moved as a whole", SolidOfFaces({block}).Moved(TopLoc_Location(moved))},
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.name);
