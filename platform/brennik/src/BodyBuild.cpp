@@ -740,17 +740,20 @@ bool EachFaceBeside(const TopoDS_Shape& was, const TopoDS_Shape& now, Meet& meet
 
 // Meets what a walk of the whole shape meets under a face: the edges of its wires in order, each
 // followed by its vertices, each with its tag by `tagOf` (0 fails, as does a member of a wire
-// that is no edge). Wires for which `skip` answers true are passed over.
+// that is no edge). Wires whose place `skip` names (true) are passed over unplaced, so that a
+// face of many wires, looked at in a few, is not walked through the others.
 template <class TagOf, class Meet, class Skip>
 bool EachUnderFace(const TopoDS_Shape& face, const TagOf& tagOf, Meet&& meet, const Skip& skip)
 {
     int at = 0;
-    for (TopoDS_Iterator wire(face); wire.More(); wire.Next(), ++at) {
-        if (wire.Value().ShapeType() != TopAbs_WIRE)
+    for (TopoDS_ListOfShape::Iterator held(ChildrenOf(face.TShape())); held.More();
+         held.Next(), ++at) {
+        if (held.Value().ShapeType() != TopAbs_WIRE)
             return false;
-        if (skip(at, wire.Value()))
+        if (skip(at))
             continue;
-        for (TopoDS_Iterator edge(wire.Value()); edge.More(); edge.Next()) {
+        const TopoDS_Shape wire = ChildAsMet(face, held.Value());
+        for (TopoDS_Iterator edge(wire); edge.More(); edge.Next()) {
             if (edge.Value().ShapeType() != TopAbs_EDGE)
                 return false;
             const int tag = tagOf(edge.Value());
@@ -937,25 +940,23 @@ BodyPtr BuildReplacedRecord(Session& session, const BodyPtr& oldRecord, const To
     // entities in the same order, all kept: the walk passes over it on both sides, so that a face
     // with many holes, rebuilt in a few, is not walked through all of them. What such a wire holds
     // is first met in it, if in this face, as before, and keeps the shape the record holds.
-    std::vector<TopoDS_Shape> oldWires;
     std::vector<char> sameWire;
     std::vector<int> before;
     std::vector<std::pair<int, TopoDS_Shape>> firstMet;
     TagSet met;
     for (const auto& face : newFaces) {
         const TopoDS_Shape& was = old.subs.at(face.first).shape;
-        oldWires.clear();
-        for (TopoDS_Iterator wire(was); wire.More(); wire.Next())
-            oldWires.push_back(wire.Value());
-        sameWire.assign(oldWires.size(), 0);
+        // Both faces alike turned and placed: a wire is as it was there when it is held as it was.
+        const TopoDS_ListOfShape& oldWires = ChildrenOf(was.TShape());
+        sameWire.assign(static_cast<std::size_t>(oldWires.Size()), 0);
         if (was.Orientation() == face.second.Orientation() &&
             was.Location().IsEqual(face.second.Location())) {
             std::size_t at = 0;
-            for (TopoDS_Iterator wire(face.second); wire.More() && at < oldWires.size();
-                 wire.Next(), ++at)
-                sameWire[at] = wire.Value().IsEqual(oldWires[at]);
+            TopoDS_ListOfShape::Iterator a(oldWires), b(ChildrenOf(face.second.TShape()));
+            for (; a.More() && b.More(); a.Next(), b.Next(), ++at)
+                sameWire[at] = a.Value().IsEqual(b.Value());
         }
-        const auto skip = [&](int at, const TopoDS_Shape&) {
+        const auto skip = [&](int at) {
             return static_cast<std::size_t>(at) < sameWire.size() &&
                    sameWire[static_cast<std::size_t>(at)];
         };
@@ -1072,7 +1073,7 @@ TopoDS_Shape FirstMeetingIn(const TopoDS_Shape& face, int tag, const TagOf& tagO
             found = sub;
             return false;
         },
-        [](int, const TopoDS_Shape&) { return false; });
+        [](int) { return false; });
     return found;
 }
 
@@ -1243,7 +1244,7 @@ BodyPtr BuildChangedRecord(Session& session, const BodyRecord& old, const TopoDS
                 }
                 return true;
             },
-            [](int, const TopoDS_Shape&) { return false; });
+            [](int) { return false; });
         if (!under)
             return nullptr;
     }
