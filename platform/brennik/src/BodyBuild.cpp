@@ -810,6 +810,7 @@ public:
             m_keys->Bind(object, loc, geom);
         }
         entity.geom = geom;
+        m_placedTags.Insert(geom);
     }
     // A point that comes, with its new tag and identifier.
     void Make(int tag, const GeomData& point, int identifier)
@@ -821,11 +822,68 @@ public:
     // Puts the geometry into the record, whose entities are all placed.
     void Finish(BodyRecord& body)
     {
-        if (m_releasedTags.Size() != 0) {
-            TagSet still;
+        TagSet still;
+        if (m_releasedTags.Size() != 0)
             for (const auto& entry : std::as_const(body.subs))
                 if (entry.second.geom != 0 && m_releasedTags.Contains(entry.second.geom))
                     still.Insert(entry.second.geom);
+        Put(body, still);
+    }
+    // As Finish, for a record in which only the entities `replaced` names may lie elsewhere than
+    // in the old record, and only those placed here: geometry given up is still lain on when
+    // one of them was placed on it, or another entity lay on it too and is not replaced.
+    void FinishReplacing(BodyRecord& body, const TagSet& replaced)
+    {
+        TagSet still;
+        if (m_releasedTags.Size() != 0) {
+            const GeomUsers& shared = SharedGeomUsersOf(m_old);
+            for (const Released& gone : m_released) {
+                if (m_placedTags.Contains(gone.tag)) {
+                    still.Insert(gone.tag);
+                    continue;
+                }
+                const auto users = shared.find(gone.tag);
+                if (users == shared.end())
+                    continue;
+                for (int user : users->second)
+                    if (!replaced.Contains(user)) {
+                        still.Insert(gone.tag);
+                        break;
+                    }
+            }
+        }
+        Put(body, still);
+    }
+
+private:
+    // The entities of a record that lie on geometry another of them lies on too, by its tag:
+    // made once for the record a drag starts from, since each of its steps is made from it.
+    static const GeomUsers& SharedGeomUsersOf(const BodyRecord& record)
+    {
+        if (!record.sharedGeomUsers) {
+            std::unordered_map<int, int> first;
+            GeomUsers shared;
+            for (const auto& entry : record.subs) {
+                const int geom = entry.second.geom;
+                if (geom == 0)
+                    continue;
+                const auto placed = first.emplace(geom, entry.first);
+                if (placed.second)
+                    continue;
+                std::vector<int>& users = shared[geom];
+                if (users.empty())
+                    users.push_back(placed.first->second);
+                users.push_back(entry.first);
+            }
+            record.sharedGeomUsers = std::make_shared<const GeomUsers>(std::move(shared));
+        }
+        return *record.sharedGeomUsers;
+    }
+    // Puts the geometry into the record, `still` the geometry given up that some entity of it
+    // still lies on.
+    void Put(BodyRecord& body, const TagSet& still)
+    {
+        if (m_releasedTags.Size() != 0) {
             TagSet dropped;
             for (const Released& gone : m_released) {
                 if (still.Contains(gone.tag) || dropped.Contains(gone.tag))
@@ -850,7 +908,6 @@ public:
         body.geomKeys = m_keys;
     }
 
-private:
     struct Released {
         int tag;
         Handle(Standard_Transient) object;
@@ -860,6 +917,7 @@ private:
     std::shared_ptr<GeomKeys> m_keys;
     std::vector<Released> m_released;
     TagSet m_releasedTags;
+    TagSet m_placedTags;  // geometry placed here
     std::vector<SortedMap<int, BodyGeom>::value_type> m_made;
     TagMap<gp_Pnt> m_movedPoints;
 };
@@ -1051,7 +1109,7 @@ BodyPtr BuildReplacedRecord(Session& session, const BodyPtr& oldRecord, const To
             for (int tag : *list)
                 if (replacedTags.Contains(tag) && !place(tag))
                     return nullptr;
-    geometry.Finish(*body);
+    geometry.FinishReplacing(*body, replacedTags);
     // Every face met in the order of the list, the kept ones as held, the new ones held as met.
     body->facesAsWalked.state = 1;
     return body;
