@@ -738,34 +738,39 @@ bool EachFaceBeside(const TopoDS_Shape& was, const TopoDS_Shape& now, Meet& meet
     return true;
 }
 
-// Meets what a walk of the whole shape meets under a face: the edges of its wires in order, each
-// followed by its vertices, each with its tag by `tagOf` (0 fails, as does a member of a wire
-// that is no edge). Wires whose place `skip` names (true) are passed over unplaced, so that a
-// face of many wires, looked at in a few, is not walked through the others.
-template <class TagOf, class Meet, class Skip>
-bool EachUnderFace(const TopoDS_Shape& face, const TagOf& tagOf, Meet&& meet, const Skip& skip)
+// Meets what a walk of the whole shape meets under one wire of a face, the wire as the face
+// holds it: its edges in order, each followed by its vertices, each with its tag by `tagOf` (0
+// fails, as does a wire that is none, or a member of it that is no edge).
+template <class TagOf, class Meet>
+bool EachUnderWire(const TopoDS_Shape& face, const TopoDS_Shape& held, const TagOf& tagOf,
+                   Meet& meet)
 {
-    int at = 0;
-    for (TopoDS_ListOfShape::Iterator held(ChildrenOf(face.TShape())); held.More();
-         held.Next(), ++at) {
-        if (held.Value().ShapeType() != TopAbs_WIRE)
+    if (held.ShapeType() != TopAbs_WIRE)
+        return false;
+    const TopoDS_Shape wire = ChildAsMet(face, held);
+    for (TopoDS_Iterator edge(wire); edge.More(); edge.Next()) {
+        if (edge.Value().ShapeType() != TopAbs_EDGE)
             return false;
-        if (skip(at))
-            continue;
-        const TopoDS_Shape wire = ChildAsMet(face, held.Value());
-        for (TopoDS_Iterator edge(wire); edge.More(); edge.Next()) {
-            if (edge.Value().ShapeType() != TopAbs_EDGE)
+        const int tag = tagOf(edge.Value());
+        if (tag == 0 || !meet(tag, edge.Value()))
+            return false;
+        for (TopoDS_Iterator vertex(edge.Value()); vertex.More(); vertex.Next()) {
+            const int at = tagOf(vertex.Value());
+            if (at == 0 || !meet(at, vertex.Value()))
                 return false;
-            const int tag = tagOf(edge.Value());
-            if (tag == 0 || !meet(tag, edge.Value()))
-                return false;
-            for (TopoDS_Iterator vertex(edge.Value()); vertex.More(); vertex.Next()) {
-                const int at = tagOf(vertex.Value());
-                if (at == 0 || !meet(at, vertex.Value()))
-                    return false;
-            }
         }
     }
+    return true;
+}
+
+// Meets what a walk of the whole shape meets under a face: what EachUnderWire meets under each
+// of its wires in order.
+template <class TagOf, class Meet>
+bool EachUnderFace(const TopoDS_Shape& face, const TagOf& tagOf, Meet&& meet)
+{
+    for (TopoDS_ListOfShape::Iterator held(ChildrenOf(face.TShape())); held.More(); held.Next())
+        if (!EachUnderWire(face, held.Value(), tagOf, meet))
+            return false;
     return true;
 }
 
@@ -998,52 +1003,54 @@ BodyPtr BuildReplacedRecord(Session& session, const BodyPtr& oldRecord, const To
     // entities in the same order, all kept: the walk passes over it on both sides, so that a face
     // with many holes, rebuilt in a few, is not walked through all of them. What such a wire holds
     // is first met in it, if in this face, as before, and keeps the shape the record holds.
-    std::vector<char> sameWire;
+    std::vector<const TopoDS_Shape*> oldWires, newWires;  // as held, where the two differ
     std::vector<int> before;
     std::vector<std::pair<int, TopoDS_Shape>> firstMet;
     TagSet met;
     for (const auto& face : newFaces) {
         const TopoDS_Shape& was = old.subs.at(face.first).shape;
         // Both faces alike turned and placed: a wire is as it was there when it is held as it was.
-        const TopoDS_ListOfShape& oldWires = ChildrenOf(was.TShape());
-        sameWire.assign(static_cast<std::size_t>(oldWires.Size()), 0);
-        if (was.Orientation() == face.second.Orientation() &&
-            was.Location().IsEqual(face.second.Location())) {
-            std::size_t at = 0;
-            TopoDS_ListOfShape::Iterator a(oldWires), b(ChildrenOf(face.second.TShape()));
-            for (; a.More() && b.More(); a.Next(), b.Next(), ++at)
-                sameWire[at] = a.Value().IsEqual(b.Value());
+        const bool alike = was.Orientation() == face.second.Orientation() &&
+                           was.Location().IsEqual(face.second.Location());
+        oldWires.clear();
+        newWires.clear();
+        TopoDS_ListOfShape::Iterator a(ChildrenOf(was.TShape())),
+            b(ChildrenOf(face.second.TShape()));
+        for (; a.More() && b.More(); a.Next(), b.Next()) {
+            if (alike && a.Value().IsEqual(b.Value()))
+                continue;
+            oldWires.push_back(&a.Value());
+            newWires.push_back(&b.Value());
         }
-        const auto skip = [&](int at) {
-            return static_cast<std::size_t>(at) < sameWire.size() &&
-                   sameWire[static_cast<std::size_t>(at)];
-        };
+        for (; a.More(); a.Next())
+            oldWires.push_back(&a.Value());
+        for (; b.More(); b.Next())
+            newWires.push_back(&b.Value());
         before.clear();
-        if (!EachUnderFace(
-                was, oldTag,
-                [&](int tag, const TopoDS_Shape&) {
-                    before.push_back(tag);
-                    return true;
-                },
-                skip))
-            return nullptr;
+        auto listBefore = [&](int tag, const TopoDS_Shape&) {
+            before.push_back(tag);
+            return true;
+        };
+        for (const TopoDS_Shape* wire : oldWires)
+            if (!EachUnderWire(was, *wire, oldTag, listBefore))
+                return nullptr;
         std::size_t next = 0;
-        const bool same = EachUnderFace(
-            face.second, newTag,
-            [&](int tag, const TopoDS_Shape& sub) {
-                if (next == before.size() || before[next++] != tag)
-                    return false;
-                // Met before in this pass: in an earlier face or already in this one.
-                if (met.Contains(tag))
-                    return true;
-                met.Insert(tag);
-                const std::vector<int>& around =
-                    ListAt(sub.ShapeType() == TopAbs_EDGE ? old.edgeFaces : old.vertexFaces, tag);
-                if (!around.empty() && around.front() == face.first)
-                    firstMet.emplace_back(tag, sub);
+        auto meetAsBefore = [&](int tag, const TopoDS_Shape& sub) {
+            if (next == before.size() || before[next++] != tag)
+                return false;
+            // Met before in this pass: in an earlier face or already in this one.
+            if (met.Contains(tag))
                 return true;
-            },
-            skip);
+            met.Insert(tag);
+            const std::vector<int>& around =
+                ListAt(sub.ShapeType() == TopAbs_EDGE ? old.edgeFaces : old.vertexFaces, tag);
+            if (!around.empty() && around.front() == face.first)
+                firstMet.emplace_back(tag, sub);
+            return true;
+        };
+        bool same = true;
+        for (const TopoDS_Shape* wire : newWires)
+            same = same && EachUnderWire(face.second, *wire, newTag, meetAsBefore);
         if (!same || next != before.size())
             return nullptr;
     }
@@ -1123,15 +1130,12 @@ template <class TagOf>
 TopoDS_Shape FirstMeetingIn(const TopoDS_Shape& face, int tag, const TagOf& tagOf)
 {
     TopoDS_Shape found;
-    EachUnderFace(
-        face, tagOf,
-        [&](int at, const TopoDS_Shape& sub) {
-            if (at != tag)
-                return true;
-            found = sub;
-            return false;
-        },
-        [](int) { return false; });
+    EachUnderFace(face, tagOf, [&](int at, const TopoDS_Shape& sub) {
+        if (at != tag)
+            return true;
+        found = sub;
+        return false;
+    });
     return found;
 }
 
@@ -1280,9 +1284,8 @@ BodyPtr BuildChangedRecord(Session& session, const BodyRecord& old, const TopoDS
     for (std::size_t i = 0; i < changedFaces.size(); ++i) {
         TagSet edgeIn, vertexIn;
         std::vector<int>* vertexList = nullptr;
-        const bool under = EachUnderFace(
-            changedFaces[i].second, tagOf,
-            [&](int tag, const TopoDS_Shape& sub) {
+        const bool under =
+            EachUnderFace(changedFaces[i].second, tagOf, [&](int tag, const TopoDS_Shape& sub) {
                 firstMet.emplace(tag, sub);
                 if (sub.ShapeType() == TopAbs_EDGE) {
                     if (!edgeIn.Contains(tag)) {
@@ -1301,8 +1304,7 @@ BodyPtr BuildChangedRecord(Session& session, const BodyRecord& old, const TopoDS
                     changedVertices[i].push_back(tag);
                 }
                 return true;
-            },
-            [](int) { return false; });
+            });
         if (!under)
             return nullptr;
     }
