@@ -738,31 +738,39 @@ bool EachFaceBeside(const TopoDS_Shape& was, const TopoDS_Shape& now, Meet& meet
     return true;
 }
 
-// Meets what a walk of the whole shape meets under a face: the edges of its wires in order, each
-// followed by its vertices, each with its tag by `tagOf` (0 fails, as does a member of a wire
-// that is no edge). Wires for which `skip` answers true are passed over.
-template <class TagOf, class Meet, class Skip>
-bool EachUnderFace(const TopoDS_Shape& face, const TagOf& tagOf, Meet&& meet, const Skip& skip)
+// Meets what a walk of the whole shape meets under one wire of a face, the wire as the face
+// holds it: its edges in order, each followed by its vertices, each with its tag by `tagOf` (0
+// fails, as does a wire that is none, or a member of it that is no edge).
+template <class TagOf, class Meet>
+bool EachUnderWire(const TopoDS_Shape& face, const TopoDS_Shape& held, const TagOf& tagOf,
+                   Meet& meet)
 {
-    int at = 0;
-    for (TopoDS_Iterator wire(face); wire.More(); wire.Next(), ++at) {
-        if (wire.Value().ShapeType() != TopAbs_WIRE)
+    if (held.ShapeType() != TopAbs_WIRE)
+        return false;
+    const TopoDS_Shape wire = ChildAsMet(face, held);
+    for (TopoDS_Iterator edge(wire); edge.More(); edge.Next()) {
+        if (edge.Value().ShapeType() != TopAbs_EDGE)
             return false;
-        if (skip(at, wire.Value()))
-            continue;
-        for (TopoDS_Iterator edge(wire.Value()); edge.More(); edge.Next()) {
-            if (edge.Value().ShapeType() != TopAbs_EDGE)
+        const int tag = tagOf(edge.Value());
+        if (tag == 0 || !meet(tag, edge.Value()))
+            return false;
+        for (TopoDS_Iterator vertex(edge.Value()); vertex.More(); vertex.Next()) {
+            const int at = tagOf(vertex.Value());
+            if (at == 0 || !meet(at, vertex.Value()))
                 return false;
-            const int tag = tagOf(edge.Value());
-            if (tag == 0 || !meet(tag, edge.Value()))
-                return false;
-            for (TopoDS_Iterator vertex(edge.Value()); vertex.More(); vertex.Next()) {
-                const int at = tagOf(vertex.Value());
-                if (at == 0 || !meet(at, vertex.Value()))
-                    return false;
-            }
         }
     }
+    return true;
+}
+
+// Meets what a walk of the whole shape meets under a face: what EachUnderWire meets under each
+// of its wires in order.
+template <class TagOf, class Meet>
+bool EachUnderFace(const TopoDS_Shape& face, const TagOf& tagOf, Meet&& meet)
+{
+    for (TopoDS_ListOfShape::Iterator held(ChildrenOf(face.TShape())); held.More(); held.Next())
+        if (!EachUnderWire(face, held.Value(), tagOf, meet))
+            return false;
     return true;
 }
 
@@ -807,6 +815,7 @@ public:
             m_keys->Bind(object, loc, geom);
         }
         entity.geom = geom;
+        m_placedTags.Insert(geom);
     }
     // A point that comes, with its new tag and identifier.
     void Make(int tag, const GeomData& point, int identifier)
@@ -818,11 +827,68 @@ public:
     // Puts the geometry into the record, whose entities are all placed.
     void Finish(BodyRecord& body)
     {
-        if (m_releasedTags.Size() != 0) {
-            TagSet still;
+        TagSet still;
+        if (m_releasedTags.Size() != 0)
             for (const auto& entry : std::as_const(body.subs))
                 if (entry.second.geom != 0 && m_releasedTags.Contains(entry.second.geom))
                     still.Insert(entry.second.geom);
+        Put(body, still);
+    }
+    // As Finish, for a record in which only the entities `replaced` names may lie elsewhere than
+    // in the old record, and only those placed here: geometry given up is still lain on when
+    // one of them was placed on it, or another entity lay on it too and is not replaced.
+    void FinishReplacing(BodyRecord& body, const TagSet& replaced)
+    {
+        TagSet still;
+        if (m_releasedTags.Size() != 0) {
+            const GeomUsers& shared = SharedGeomUsersOf(m_old);
+            for (const Released& gone : m_released) {
+                if (m_placedTags.Contains(gone.tag)) {
+                    still.Insert(gone.tag);
+                    continue;
+                }
+                const auto users = shared.find(gone.tag);
+                if (users == shared.end())
+                    continue;
+                for (int user : users->second)
+                    if (!replaced.Contains(user)) {
+                        still.Insert(gone.tag);
+                        break;
+                    }
+            }
+        }
+        Put(body, still);
+    }
+
+private:
+    // The entities of a record that lie on geometry another of them lies on too, by its tag:
+    // made once for the record a drag starts from, since each of its steps is made from it.
+    static const GeomUsers& SharedGeomUsersOf(const BodyRecord& record)
+    {
+        if (!record.sharedGeomUsers) {
+            std::unordered_map<int, int> first;
+            GeomUsers shared;
+            for (const auto& entry : record.subs) {
+                const int geom = entry.second.geom;
+                if (geom == 0)
+                    continue;
+                const auto placed = first.emplace(geom, entry.first);
+                if (placed.second)
+                    continue;
+                std::vector<int>& users = shared[geom];
+                if (users.empty())
+                    users.push_back(placed.first->second);
+                users.push_back(entry.first);
+            }
+            record.sharedGeomUsers = std::make_shared<const GeomUsers>(std::move(shared));
+        }
+        return *record.sharedGeomUsers;
+    }
+    // Puts the geometry into the record, `still` the geometry given up that some entity of it
+    // still lies on.
+    void Put(BodyRecord& body, const TagSet& still)
+    {
+        if (m_releasedTags.Size() != 0) {
             TagSet dropped;
             for (const Released& gone : m_released) {
                 if (still.Contains(gone.tag) || dropped.Contains(gone.tag))
@@ -847,7 +913,6 @@ public:
         body.geomKeys = m_keys;
     }
 
-private:
     struct Released {
         int tag;
         Handle(Standard_Transient) object;
@@ -857,6 +922,7 @@ private:
     std::shared_ptr<GeomKeys> m_keys;
     std::vector<Released> m_released;
     TagSet m_releasedTags;
+    TagSet m_placedTags;  // geometry placed here
     std::vector<SortedMap<int, BodyGeom>::value_type> m_made;
     TagMap<gp_Pnt> m_movedPoints;
 };
@@ -963,29 +1029,35 @@ BodyPtr BuildReplacedRecord(Session& session, const BodyPtr& oldRecord, const To
     // entities in the same order, all kept: the walk passes over it on both sides, so that a face
     // with many holes, rebuilt in a few, is not walked through all of them. What such a wire holds
     // is first met in it, if in this face, as before, and keeps the shape the record holds.
-    std::vector<TopoDS_Shape> oldWires;
-    std::vector<char> sameWire;
+    std::vector<const TopoDS_Shape*> oldWires, newWires;  // as held, where the two differ
+    std::vector<char> sameWire;                           // by the old face's wires
     std::vector<int> walkedTags;
     std::vector<std::pair<int, TopoDS_Shape>> firstMet;
     TagSet met;
     for (std::size_t index = 0; index < newFaces.size(); ++index) {
         const auto& face = newFaces[index];
         const TopoDS_Shape& was = old.subs.at(face.first).shape;
+        // Both faces alike turned and placed: a wire is as it was there when it is held as it was.
+        const bool alike = was.Orientation() == face.second.Orientation() &&
+                           was.Location().IsEqual(face.second.Location());
         oldWires.clear();
-        for (TopoDS_Iterator wire(was); wire.More(); wire.Next())
-            oldWires.push_back(wire.Value());
-        sameWire.assign(oldWires.size(), 0);
-        if (was.Orientation() == face.second.Orientation() &&
-            was.Location().IsEqual(face.second.Location())) {
-            std::size_t at = 0;
-            for (TopoDS_Iterator wire(face.second); wire.More() && at < oldWires.size();
-                 wire.Next(), ++at)
-                sameWire[at] = wire.Value().IsEqual(oldWires[at]);
+        newWires.clear();
+        sameWire.clear();
+        TopoDS_ListOfShape::Iterator a(ChildrenOf(was.TShape())),
+            b(ChildrenOf(face.second.TShape()));
+        for (; a.More() && b.More(); a.Next(), b.Next()) {
+            sameWire.push_back(alike && a.Value().IsEqual(b.Value()));
+            if (sameWire.back())
+                continue;
+            oldWires.push_back(&a.Value());
+            newWires.push_back(&b.Value());
         }
-        const auto skip = [&](int at, const TopoDS_Shape&) {
-            return static_cast<std::size_t>(at) < sameWire.size() &&
-                   sameWire[static_cast<std::size_t>(at)];
-        };
+        for (; a.More(); a.Next()) {
+            sameWire.push_back(0);
+            oldWires.push_back(&a.Value());
+        }
+        for (; b.More(); b.Next())
+            newWires.push_back(&b.Value());
         // What the old face holds under the wires the new one does not keep, walked once for
         // the same face keeping the same wires: a walk made anew is kept in place of the last.
         ReplacedOfRecord::FaceWalk* known =
@@ -994,14 +1066,13 @@ BodyPtr BuildReplacedRecord(Session& session, const BodyPtr& oldRecord, const To
                 : nullptr;
         if (known == nullptr || known->sameWire != sameWire) {
             walkedTags.clear();
-            if (!EachUnderFace(
-                    was, oldTag,
-                    [&](int tag, const TopoDS_Shape&) {
-                        walkedTags.push_back(tag);
-                        return true;
-                    },
-                    skip))
-                return nullptr;
+            auto listBefore = [&](int tag, const TopoDS_Shape&) {
+                walkedTags.push_back(tag);
+                return true;
+            };
+            for (const TopoDS_Shape* wire : oldWires)
+                if (!EachUnderWire(was, *wire, oldTag, listBefore))
+                    return nullptr;
             if (known != nullptr) {
                 known->sameWire = sameWire;
                 known->before = walkedTags;
@@ -1009,22 +1080,22 @@ BodyPtr BuildReplacedRecord(Session& session, const BodyPtr& oldRecord, const To
         }
         const std::vector<int>& before = known != nullptr ? known->before : walkedTags;
         std::size_t next = 0;
-        const bool same = EachUnderFace(
-            face.second, newTag,
-            [&](int tag, const TopoDS_Shape& sub) {
-                if (next == before.size() || before[next++] != tag)
-                    return false;
-                // Met before in this pass: in an earlier face or already in this one.
-                if (met.Contains(tag))
-                    return true;
-                met.Insert(tag);
-                const std::vector<int>& around =
-                    ListAt(sub.ShapeType() == TopAbs_EDGE ? old.edgeFaces : old.vertexFaces, tag);
-                if (!around.empty() && around.front() == face.first)
-                    firstMet.emplace_back(tag, sub);
+        auto meetAsBefore = [&](int tag, const TopoDS_Shape& sub) {
+            if (next == before.size() || before[next++] != tag)
+                return false;
+            // Met before in this pass: in an earlier face or already in this one.
+            if (met.Contains(tag))
                 return true;
-            },
-            skip);
+            met.Insert(tag);
+            const std::vector<int>& around =
+                ListAt(sub.ShapeType() == TopAbs_EDGE ? old.edgeFaces : old.vertexFaces, tag);
+            if (!around.empty() && around.front() == face.first)
+                firstMet.emplace_back(tag, sub);
+            return true;
+        };
+        bool same = true;
+        for (const TopoDS_Shape* wire : newWires)
+            same = same && EachUnderWire(face.second, *wire, newTag, meetAsBefore);
         if (!same || next != before.size())
             return nullptr;
         if (found)
@@ -1092,7 +1163,7 @@ BodyPtr BuildReplacedRecord(Session& session, const BodyPtr& oldRecord, const To
             for (int tag : *list)
                 if (replacedTags.Contains(tag) && !place(tag))
                     return nullptr;
-    geometry.Finish(*body);
+    geometry.FinishReplacing(*body, replacedTags);
     // Every face met in the order of the list, the kept ones as held, the new ones held as met.
     body->facesAsWalked.state = 1;
     if (found)
@@ -1108,15 +1179,12 @@ template <class TagOf>
 TopoDS_Shape FirstMeetingIn(const TopoDS_Shape& face, int tag, const TagOf& tagOf)
 {
     TopoDS_Shape found;
-    EachUnderFace(
-        face, tagOf,
-        [&](int at, const TopoDS_Shape& sub) {
-            if (at != tag)
-                return true;
-            found = sub;
-            return false;
-        },
-        [](int, const TopoDS_Shape&) { return false; });
+    EachUnderFace(face, tagOf, [&](int at, const TopoDS_Shape& sub) {
+        if (at != tag)
+            return true;
+        found = sub;
+        return false;
+    });
     return found;
 }
 
@@ -1265,9 +1333,8 @@ BodyPtr BuildChangedRecord(Session& session, const BodyRecord& old, const TopoDS
     for (std::size_t i = 0; i < changedFaces.size(); ++i) {
         TagSet edgeIn, vertexIn;
         std::vector<int>* vertexList = nullptr;
-        const bool under = EachUnderFace(
-            changedFaces[i].second, tagOf,
-            [&](int tag, const TopoDS_Shape& sub) {
+        const bool under =
+            EachUnderFace(changedFaces[i].second, tagOf, [&](int tag, const TopoDS_Shape& sub) {
                 firstMet.emplace(tag, sub);
                 if (sub.ShapeType() == TopAbs_EDGE) {
                     if (!edgeIn.Contains(tag)) {
@@ -1286,8 +1353,7 @@ BodyPtr BuildChangedRecord(Session& session, const BodyRecord& old, const TopoDS
                     changedVertices[i].push_back(tag);
                 }
                 return true;
-            },
-            [](int, const TopoDS_Shape&) { return false; });
+            });
         if (!under)
             return nullptr;
     }

@@ -54,6 +54,9 @@ public:
     {
         m_walkFrom = from;
         m_walkTo = to;
+        m_shapesChanged = from && to && to->shapesChanged.from.lock().get() == from
+                              ? &to->shapesChanged.tags
+                              : nullptr;
     }
 
     bool Modified(int tag)
@@ -96,7 +99,8 @@ private:
         std::vector<int> la, lb;
         if (a->cls == BQ_CLASS_face) {
             if (sameTopology)
-                return AnyModified(bodyA->faceEdges.at(tag));
+                return WalkedPair(bodyA, bodyB) ? AnyChangedEdgeModified(*bodyA, tag)
+                                                : AnyModified(bodyA->faceEdges.at(tag));
             la = bodyA->faceEdges.at(tag);
             lb = bodyB->faceEdges.at(tag);
         } else {
@@ -124,6 +128,28 @@ private:
         for (int lower : tags)
             if (Modified(lower))
                 return true;
+        return false;
+    }
+
+    // Whether the two records are the walked ones, the second made from the first by giving a
+    // few entities new shapes: every other entity keeps its shape, so is not modified.
+    bool WalkedPair(const BodyRecord* from, const BodyRecord* to) const
+    {
+        return m_shapesChanged && from == m_walkFrom && to == m_walkTo;
+    }
+
+    // AnyModified over the face's edges, asked only of those whose shapes changed: a face that
+    // holds one inner loop per hole of a plate is not judged through all of them.
+    bool AnyChangedEdgeModified(const BodyRecord& body, int face)
+    {
+        for (int tag : *m_shapesChanged) {
+            const auto around = body.edgeFaces.find(tag);
+            if (around == body.edgeFaces.end())
+                continue;
+            const std::vector<int>& faces = around->second;
+            if (std::find(faces.begin(), faces.end(), face) != faces.end() && Modified(tag))
+                return true;
+        }
         return false;
     }
 
@@ -157,6 +183,7 @@ private:
     const PartitionState& m_to;
     const BodyRecord* m_walkFrom = nullptr;
     const BodyRecord* m_walkTo = nullptr;
+    const std::vector<int>* m_shapesChanged = nullptr;  // of the walked records, when known
     // What was judged so far, and which of those were found modified.
     TagSet m_judged, m_modified;
 };

@@ -74,6 +74,7 @@ using ShapeTagMap = NCollection_DataMap<TopoDS_Shape, int, TopTools_ShapeMapHash
 // (copy on write), so a mark costs one pointer per body. A record made from another whose
 // topology it keeps shares that record's adjacency and fins.
 using Adjacency = SharedMap<std::unordered_map<int, std::vector<int>>>;
+using GeomUsers = std::unordered_map<int, std::vector<int>>;
 // What a record derives from itself alone, made when first asked. A copy of a record starts
 // without it: records are copied to be changed, and what the copy derives is its own.
 template <class T>
@@ -146,6 +147,9 @@ struct BodyRecord {
     // entities replaced again (each step of a drag starts again from the same body) look at the
     // record once; a copy starts without it.
     mutable DroppedOnCopy<void> replacedLast;
+    // The entities that lie on geometry another entity lies on too, by the geometry's tag, made
+    // when a record made from this one first gives up geometry; a copy starts without it.
+    mutable DroppedOnCopy<const GeomUsers> sharedGeomUsers;
     // When the record was made from another by giving some of its entities new shapes and
     // keeping every tag, list and adjacency: that record, and the entities whose shapes differ
     // from the ones it holds, faces, then edges, then vertices, each in the order of the body's

@@ -9,15 +9,20 @@
 #include <BRepBuilderAPI_Transform.hxx>
 #include <BRepPrimAPI_MakeBox.hxx>
 #include <BRep_Builder.hxx>
+#include <BRep_Tool.hxx>
+#include <Geom_Surface.hxx>
 #include <NCollection_IncAllocator.hxx>
 #include <TopExp.hxx>
 #include <TopExp_Explorer.hxx>
 #include <TopTools_IndexedMapOfShape.hxx>
+#include <TopoDS.hxx>
 #include <TopoDS_Compound.hxx>
+#include <TopoDS_Face.hxx>
 #include <TopoDS_Iterator.hxx>
 #include <TopoDS_Vertex.hxx>
 
 #include <algorithm>
+#include <functional>
 #include <map>
 #include <set>
 #include <sstream>
@@ -287,6 +292,86 @@ TEST_F(BodyStoreTest, AFaceReplacedAgainFromOneRecordIsJudgedByTheWiresItKeepsEa
         EXPECT_TRUE(record->subs.at(tag).shape.IsEqual(face));
         for (int edge : old->edges)
             EXPECT_TRUE(record->subs.at(edge).shape.IsSame(old->subs.at(edge).shape));
+    }
+}
+
+// Geometry a replaced face gives up stays with the record while a kept face still lies on it
+// and goes once no face does: the halves of a top split by a slot share their plane, and each
+// half, then both, are given a plane of their own, each asked of the same old record.
+TEST_F(BodyStoreTest, AReplacedFacesGeometryStaysWhileAKeptFaceLiesOnIt)
+{
+    const int body = brennik::build::Block(10, 20, 30);
+    TopoDS_Shape slot = BRepPrimAPI_MakeBox(gp_Pnt(4, -1, 25), gp_Pnt(6, 21, 31)).Shape();
+    BRepAlgoAPI_Cut cut(brennik::store::ShapeOf(body), slot);
+    ASSERT_TRUE(cut.IsDone());
+    ASSERT_EQ(brennik::store::ReplaceBodyShape(body, cut.Shape(), cut.History(), nullptr), 0);
+    const brennik::BodyPtr old = brennik::Locate(body).partition->state.bodies.at(body);
+    std::map<int, std::vector<int>> facesOn;
+    for (int face : old->faces)
+        facesOn[old->subs.at(face).geom].push_back(face);
+    const auto shared = std::find_if(facesOn.begin(), facesOn.end(),
+                                     [](const auto& on) { return on.second.size() == 2; });
+    ASSERT_NE(shared, facesOn.end());
+    const int plane = shared->first;
+
+    BRep_Builder builder;
+    const struct {
+        const char* name;
+        std::vector<int> given;  // the halves given a plane of their own
+        bool stays;
+    } cases[] = {
+        {"one half", {shared->second[0]}, true},
+        {"the other half", {shared->second[1]}, true},
+        {"both halves", shared->second, false},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        std::vector<brennik::Replacement> replaced;
+        for (int face : c.given) {
+            const TopoDS_Face& was = TopoDS::Face(old->subs.at(face).shape);
+            TopLoc_Location place;
+            const Handle(Geom_Surface) surface = BRep_Tool::Surface(was, place);
+            TopoDS_Face copy = TopoDS::Face(was.EmptyCopied());
+            builder.UpdateFace(copy, Handle(Geom_Surface)::DownCast(surface->Copy()), place,
+                               BRep_Tool::Tolerance(was));
+            for (TopoDS_Iterator wire(was, false, false); wire.More(); wire.Next())
+                builder.Add(copy, wire.Value());
+            replaced.emplace_back(was, copy);
+        }
+        // The shape again, each container filled as held, the given faces replaced.
+        const std::function<TopoDS_Shape(const TopoDS_Shape&)> rebuilt =
+            [&](const TopoDS_Shape& shape) {
+                if (shape.ShapeType() == TopAbs_FACE) {
+                    for (const auto& r : replaced)
+                        if (r.first.IsEqual(shape))
+                            return r.second;
+                    return shape;
+                }
+                TopoDS_Shape made = shape.EmptyCopied();
+                for (TopoDS_Iterator child(shape, false, false); child.More(); child.Next())
+                    builder.Add(made, rebuilt(child.Value()));
+                return made;
+            };
+        const TopoDS_Shape solid = rebuilt(old->shape);
+        const brennik::BodyPtr record =
+            brennik::BuildReplacedRecord(*brennik::CurrentSession(), old, solid, replaced);
+        ASSERT_NE(record, nullptr);
+        EXPECT_EQ(record->geoms.count(plane) != 0, c.stays);
+        // Every entity's geometry is the record's, and every surface or curve it holds is lain on.
+        std::set<int> lainOn;
+        for (const auto& sub : record->subs) {
+            if (sub.second.geom == 0)
+                continue;
+            lainOn.insert(sub.second.geom);
+            EXPECT_EQ(record->geoms.count(sub.second.geom), 1u) << sub.first;
+        }
+        for (const auto& geom : record->geoms) {
+            if (geom.second.data.cls != BQ_CLASS_point) {
+                EXPECT_EQ(lainOn.count(geom.first), 1u) << geom.first;
+            }
+        }
+        for (int face : c.given)
+            EXPECT_NE(record->subs.at(face).geom, plane);
     }
 }
 
