@@ -490,6 +490,41 @@ bool GatherBlendRegion(const TopoDS_Shape& shape, const TopTools_IndexedMapOfSha
     return true;
 }
 
+// The library does not keep the parameter curve of an edge on a plane that has none stored: it
+// projects the edge again whenever it is asked, and the blending asks for every edge of a face
+// each time it looks at the face (how far the face reaches, whether it meets a neighbour
+// smoothly). Stores on the edges of the planar faces, once, the very curve the library computes
+// for them, so the blending reads it instead. Only on edges this call made: an edge of a given
+// body (`original`, `alsoGiven`) is left as it was given.
+void StorePlaneCurves(const std::vector<TopoDS_Shape>& faces, const TopoDS_Shape& original,
+                      const TopoDS_Shape* alsoGiven)
+{
+    TopTools_IndexedMapOfShape givenEdges;
+    BRep_Builder builder;
+    for (const TopoDS_Shape& shape : faces) {
+        const TopoDS_Face& face = TopoDS::Face(shape);
+        if (BRepAdaptor_Surface(face, false).GetType() != GeomAbs_Plane)
+            continue;
+        for (TopExp_Explorer e(face, TopAbs_EDGE); e.More(); e.Next()) {
+            const TopoDS_Edge& edge = TopoDS::Edge(e.Current());
+            double first, last;
+            Standard_Boolean stored = Standard_False;
+            const Handle(Geom2d_Curve) curve =
+                BRep_Tool::CurveOnSurface(edge, face, first, last, &stored);
+            if (stored || curve.IsNull())
+                continue;
+            // Mapped only once some edge lacks its curve: the bodies may be large.
+            if (givenEdges.IsEmpty()) {
+                TopExp::MapShapes(original, TopAbs_EDGE, givenEdges);
+                if (alsoGiven != nullptr)
+                    TopExp::MapShapes(*alsoGiven, TopAbs_EDGE, givenEdges);
+            }
+            if (!givenEdges.Contains(edge))
+                builder.UpdateEdge(edge, curve, face, BRep_Tool::Tolerance(edge));
+        }
+    }
+}
+
 enum class RegionBlend { NotLocal, Done, Failed };
 
 // The faces the blending made on each blend's edges, blend by blend.
@@ -522,11 +557,12 @@ RegionBlend BlendRegionOnly(const TopoDS_Shape& original, TopoDS_Shape& shape,
                             const std::vector<double>& radius,
                             const TopTools_IndexedMapOfShape& added,
                             std::vector<std::vector<TopoDS_Shape>>& newFaces, std::string& detail,
-                            BRepTools_History* blendStep)
+                            BRepTools_History* blendStep, const TopoDS_Shape* alsoGiven)
 {
     BlendRegion region;
     if (!GatherBlendRegion(shape, added, region))
         return RegionBlend::NotLocal;
+    StorePlaneCurves(region.faces, original, alsoGiven);
     BRepFilletAPI_MakeFillet fillet(region.shell);
     for (size_t i = 0; i < edgesOfBlend.size(); ++i) {
         for (const TopoDS_Shape& edge : edgesOfBlend[i])
@@ -584,7 +620,7 @@ int BlendSupports(const TopoDS_Shape& original, TopoDS_Shape& shape, BRepTools_H
                   const std::vector<BlendInfo>& blends, const std::vector<double>& radii,
                   std::vector<std::vector<TopoDS_Shape>>& newFaces, std::string& detail,
                   std::vector<std::vector<TopoDS_Shape>>* earlierFaces,
-                  BRepTools_History* blendStep)
+                  BRepTools_History* blendStep, const TopoDS_Shape* alsoGiven)
 {
     if (blends.empty())
         return ErrorNone;
@@ -628,7 +664,7 @@ int BlendSupports(const TopoDS_Shape& original, TopoDS_Shape& shape, BRepTools_H
     // whole body, where those are found and handled.
     if (earlierFaces == nullptr) {
         switch (BlendRegionOnly(original, shape, history, edgesOfBlend, radius, added, newFaces,
-                                detail, blendStep)) {
+                                detail, blendStep, alsoGiven)) {
             case RegionBlend::Done:
                 return ErrorNone;
             case RegionBlend::Failed:

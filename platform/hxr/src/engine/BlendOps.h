@@ -63,8 +63,10 @@ int BlendSupports(const TopoDS_Shape& original, TopoDS_Shape& shape, BRepTools_H
                   const std::vector<BlendInfo>& blends, const std::vector<double>& radii,
                   std::vector<std::vector<TopoDS_Shape>>& newFaces, std::string& detail,
                   std::vector<std::vector<TopoDS_Shape>>* earlierFaces = nullptr,
-                  BRepTools_History* blendStep = nullptr);
-// `blendStep`, when given, gets the history of the blending alone.
+                  BRepTools_History* blendStep = nullptr, const TopoDS_Shape* alsoGiven = nullptr);
+// `blendStep`, when given, gets the history of the blending alone. `alsoGiven`: another body
+// given to the operation besides `original`, which `shape` may share entities with; neither is
+// changed in place.
 
 // As BlendSupports, for blends of which some roll on others of the list (a blend round the foot
 // of a rounded corner rolls on the corner's blend): those others are made first, then the blends

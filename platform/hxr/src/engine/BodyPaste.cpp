@@ -86,7 +86,7 @@ Result PasteReblending(const TopoDS_Shape& target, const TopoDS_Shape& tool, Pas
     std::vector<std::vector<TopoDS_Shape>> newFaces;
     BRepTools_History blending;
     error = BlendSupports(target, pasted, history, blends, std::vector<double>(blends.size(), 0.0),
-                          newFaces, why, nullptr, &blending);
+                          newFaces, why, nullptr, &blending, &tool);
     if (error != ErrorNone)
         return Result::Failure(error, why);
     toolHistory = ComposeHistories(tool, toolHistory, blending);

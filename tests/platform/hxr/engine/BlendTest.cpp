@@ -7,14 +7,19 @@
 #include "engine/ShapeChecks.h"
 #include "fixtures/EngineFixtures.h"
 
+#include <BRepAdaptor_Surface.hxx>
 #include <BRepBndLib.hxx>
 #include <BRepBuilderAPI_MakeEdge.hxx>
 #include <BRepBuilderAPI_MakeFace.hxx>
 #include <BRepBuilderAPI_MakeWire.hxx>
+#include <BRepCheck_Analyzer.hxx>
 #include <BRepFilletAPI_MakeFillet.hxx>
 #include <BRepPrimAPI_MakePrism.hxx>
+#include <BRep_Builder.hxx>
+#include <BRep_Tool.hxx>
 #include <Bnd_Box.hxx>
 #include <GC_MakeArcOfCircle.hxx>
+#include <Geom2d_Curve.hxx>
 #include <TopExp_Explorer.hxx>
 #include <TopoDS.hxx>
 
@@ -79,6 +84,57 @@ TEST(BlendRadiusChange, BlendFollowsAMovedSupportFace)
     ASSERT_TRUE(result.ok) << result.detail;
     EXPECT_NEAR(VolumeOf(result.shape), BlendedVolume(2.0) + 200.0, 1e-6);
     EXPECT_NEAR(CylinderRadius(ProductFace(result.history, blend)), 2.0, 1e-9);
+}
+
+// The planar faces of the body and, for each, how many of its edges carry a parameter curve
+// stored on it.
+std::vector<int> StoredPlaneCurves(const TopoDS_Shape& body)
+{
+    std::vector<int> stored;
+    for (TopExp_Explorer f(body, TopAbs_FACE); f.More(); f.Next()) {
+        const TopoDS_Face& face = TopoDS::Face(f.Current());
+        if (BRepAdaptor_Surface(face, false).GetType() != GeomAbs_Plane)
+            continue;
+        int count = 0;
+        for (TopExp_Explorer e(face, TopAbs_EDGE); e.More(); e.Next()) {
+            double first, last;
+            Standard_Boolean isStored = Standard_False;
+            BRep_Tool::CurveOnSurface(TopoDS::Edge(e.Current()), face, first, last, &isStored);
+            count += isStored ? 1 : 0;
+        }
+        stored.push_back(count);
+    }
+    return stored;
+}
+
+// A part read from a file may carry no parameter curve on its planes. The blending is handed
+// them stored on the edges the change made; the body's own edges are left without.
+TEST(BlendRadiusChange, ABodyWithoutCurvesOnItsPlanesKeepsNoneAndBlendsAsWithThem)
+{
+    const TopoDS_Shape blended = BlendedBlock(2.0);
+    BRep_Builder builder;
+    for (TopExp_Explorer f(blended, TopAbs_FACE); f.More(); f.Next()) {
+        const TopoDS_Face& face = TopoDS::Face(f.Current());
+        if (BRepAdaptor_Surface(face, false).GetType() != GeomAbs_Plane)
+            continue;
+        for (TopExp_Explorer e(face, TopAbs_EDGE); e.More(); e.Next()) {
+            const TopoDS_Edge& edge = TopoDS::Edge(e.Current());
+            builder.UpdateEdge(edge, Handle(Geom2d_Curve)(), face, BRep_Tool::Tolerance(edge));
+        }
+    }
+    const std::vector<int> none = StoredPlaneCurves(blended);
+    ASSERT_EQ(none, std::vector<int>(6, 0));
+    const TopoDS_Face blend = CurvedFaces(blended).front();
+    for (const double distance : {2.0, -1.0}) {
+        const Result result = ChangeFaces(
+            blended, {Offset(PlanarFace(blended, gp_Dir(0, 0, 1), gp_Pnt(0, 0, 10)), distance),
+                      Reblend(blend, 0.0)});
+        ASSERT_TRUE(result.ok) << result.detail;
+        EXPECT_NEAR(VolumeOf(result.shape), BlendedVolume(2.0) + 100.0 * distance, 1e-6);
+        EXPECT_NEAR(CylinderRadius(ProductFace(result.history, blend)), 2.0, 1e-9);
+        EXPECT_TRUE(BRepCheck_Analyzer(result.shape).IsValid());
+        EXPECT_EQ(StoredPlaneCurves(blended), none);
+    }
 }
 
 TEST(BlendRadiusChange, APlanarFaceIsNoBlend)
