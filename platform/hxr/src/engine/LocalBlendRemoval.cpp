@@ -4,6 +4,7 @@
 #include "engine/ShapeChecks.h"
 
 #include <BRepAdaptor_Curve.hxx>
+#include <BRepAdaptor_Surface.hxx>
 #include <BRepBndLib.hxx>
 #include <BRepBuilderAPI_MakeEdge.hxx>
 #include <BRepBuilderAPI_MakeFace.hxx>
@@ -48,6 +49,33 @@ namespace {
 // How much farther than the modelling tolerance every other face of the body keeps from the
 // room a blend leaves, for the blend to be taken off locally.
 constexpr double kClearance = 1e3;
+
+// Whether the plane of a face on one stays out of the box, every corner of the box lying beyond
+// it on one side by more than the face's edges and vertices may stand off it: then the face is
+// farther from anything in the box than the box's gap. False for a face on any other surface.
+bool PlaneMissesBox(const TopoDS_Face& face, const Bnd_Box& box)
+{
+    const BRepAdaptor_Surface surface(face, false);
+    if (surface.GetType() != GeomAbs_Plane || box.IsVoid() || box.IsOpen())
+        return false;
+    const gp_Pln plane = surface.Plane();
+    const gp_XYZ origin = plane.Location().XYZ(), normal = plane.Axis().Direction().XYZ();
+    double x0, y0, z0, x1, y1, z1;
+    box.Get(x0, y0, z0, x1, y1, z1);
+    double below = std::numeric_limits<double>::infinity(), above = -below;
+    for (int corner = 0; corner < 8; ++corner) {
+        const gp_XYZ p((corner & 1) ? x1 : x0, (corner & 2) ? y1 : y0, (corner & 4) ? z1 : z0);
+        const double height = (p - origin).Dot(normal);
+        below = std::min(below, height);
+        above = std::max(above, height);
+    }
+    // A margin of rounding besides, far below the box's gap.
+    const double margin = std::max(BRep_Tool::MaxTolerance(face, TopAbs_EDGE),
+                                   BRep_Tool::MaxTolerance(face, TopAbs_VERTEX)) +
+                          BRep_Tool::Tolerance(face) +
+                          1e-9 * (1.0 + std::fabs(below) + std::fabs(above));
+    return below > margin || above < -margin;
+}
 
 // An edge that runs on from a corner of the blend along a support: it is grown (or cut back)
 // to where its curve meets the other support, keeping its far end; or, where the blend starts
@@ -642,9 +670,10 @@ private:
 
     // Whether a face whose box reaches the room stays clear of it: the blend and the faces
     // rebuilt bound the room, any other face keeps away from it. A part of the room whose reach
-    // the face's box (`box` when the caller has it) stays out of lies farther than the
-    // clearance from the face, as the boxes enclose what they box: only a part the box reaches
-    // is measured, the library's distance being many times the cost of the boxes.
+    // the face's box (`box` when the caller has it), or the plane the face lies on, stays out of
+    // lies farther than the clearance from the face, as the boxes enclose what they box: only a
+    // part they reach is measured, the library's distance being many times the cost of the
+    // boxes.
     bool FaceIsClear(const TopoDS_Shape& face, const Bnd_Box* box = nullptr) const
     {
         if (face.IsSame(m_blend.face) ||
@@ -658,7 +687,7 @@ private:
         }
         for (const Rebuilt& r : m_rebuilt) {
             for (const Room& room : r.rooms) {
-                if (box->IsOut(room.reach))
+                if (box->IsOut(room.reach) || PlaneMissesBox(TopoDS::Face(face), room.reach))
                     continue;
                 BRepExtrema_DistShapeShape distance(face, room.face);
                 if (!distance.IsDone() || distance.Value() <= kClearance * m_tolerance) {
