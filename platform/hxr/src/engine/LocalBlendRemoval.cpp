@@ -4,6 +4,7 @@
 #include "engine/ShapeChecks.h"
 
 #include <BRepAdaptor_Curve.hxx>
+#include <BRepAdaptor_Surface.hxx>
 #include <BRepBndLib.hxx>
 #include <BRepBuilderAPI_MakeEdge.hxx>
 #include <BRepBuilderAPI_MakeFace.hxx>
@@ -45,6 +46,37 @@
 
 namespace hxr::engine {
 namespace {
+
+// How much farther than the modelling tolerance every other face of the body keeps from the
+// room a blend leaves, for the blend to be taken off locally.
+constexpr double kClearance = 1e3;
+
+// Whether the plane of a face on one stays out of the box, every corner of the box lying beyond
+// it on one side by more than the face's edges and vertices may stand off it: then the face is
+// farther from anything in the box than the box's gap. False for a face on any other surface.
+bool PlaneMissesBox(const TopoDS_Face& face, const Bnd_Box& box)
+{
+    const BRepAdaptor_Surface surface(face, false);
+    if (surface.GetType() != GeomAbs_Plane || box.IsVoid() || box.IsOpen())
+        return false;
+    const gp_Pln plane = surface.Plane();
+    const gp_XYZ origin = plane.Location().XYZ(), normal = plane.Axis().Direction().XYZ();
+    double x0, y0, z0, x1, y1, z1;
+    box.Get(x0, y0, z0, x1, y1, z1);
+    double below = std::numeric_limits<double>::infinity(), above = -below;
+    for (int corner = 0; corner < 8; ++corner) {
+        const gp_XYZ p((corner & 1) ? x1 : x0, (corner & 2) ? y1 : y0, (corner & 4) ? z1 : z0);
+        const double height = (p - origin).Dot(normal);
+        below = std::min(below, height);
+        above = std::max(above, height);
+    }
+    // A margin of rounding besides, far below the box's gap.
+    const double margin = std::max(BRep_Tool::MaxTolerance(face, TopAbs_EDGE),
+                                   BRep_Tool::MaxTolerance(face, TopAbs_VERTEX)) +
+                          BRep_Tool::Tolerance(face) +
+                          1e-9 * (1.0 + std::fabs(below) + std::fabs(above));
+    return below > margin || above < -margin;
+}
 
 // An edge that runs on from a corner of the blend along a support: it is grown (or cut back)
 // to where its curve meets the other support, keeping its far end; or, where the blend starts
@@ -209,13 +241,20 @@ void FollowOn(const TopoDS_Edge& edge, const TopoDS_Edge& before, const TopoDS_F
     BRep_Builder().UpdateEdge(edge, moved, face, BRep_Tool::Tolerance(edge));
 }
 
+// A part of a face's surface that the face newly takes, with the box that any other face must
+// stay out of to be clear of it: the part's box grown by the clearance.
+struct Room {
+    TopoDS_Face face;
+    Bnd_Box reach;
+};
+
 // A face being rebuilt: the support or end face, the blend's edges it loses and its new wires.
 struct Rebuilt {
     TopoDS_Face face;
     std::vector<TopoDS_Edge> lost;  // the blend's edges along it
     TopoDS_Face made;
-    TopoDS_Face newWires;            // a face of its rebuilt wires alone
-    std::vector<TopoDS_Face> rooms;  // the parts of its surface it newly takes
+    TopoDS_Face newWires;     // a face of its rebuilt wires alone
+    std::vector<Room> rooms;  // the parts of its surface it newly takes
 };
 
 // One blend taken off locally, step by step: each step either gathers what the next needs or
@@ -643,12 +682,15 @@ private:
                 }
                 if (room.IsNull())
                     return GiveUp("the room the blend leaves cannot be laid out");
-                r.rooms.push_back(room);
+                Bnd_Box reach;
+                BRepBndLib::Add(room, reach, false);
+                reach.Enlarge(kClearance * m_tolerance);
+                r.rooms.push_back({room, reach});
             }
         }
         for (const Rebuilt& r : m_rebuilt)
-            for (const TopoDS_Face& room : r.rooms)
-                BRepBndLib::Add(room, m_roomBox, false);
+            for (const Room& room : r.rooms)
+                BRepBndLib::Add(room.face, m_roomBox, false);
         BRepBndLib::Add(m_blend.face, m_roomBox, false);
         m_roomBox.Enlarge(m_tolerance);
         double x0, y0, z0, x1, y1, z1;
@@ -669,24 +711,35 @@ private:
         for (TopExp_Explorer it(m_body, TopAbs_FACE); it.More(); it.Next()) {
             Bnd_Box box;
             BRepBndLib::Add(it.Current(), box, false);
-            if (!box.IsOut(m_roomBox) && !FaceIsClear(it.Current()))
+            if (!box.IsOut(m_roomBox) && !FaceIsClear(it.Current(), &box))
                 return false;
         }
         return true;
     }
 
     // Whether a face whose box reaches the room stays clear of it: the blend and the faces
-    // rebuilt bound the room, any other face keeps away from it.
-    bool FaceIsClear(const TopoDS_Shape& face) const
+    // rebuilt bound the room, any other face keeps away from it. A part of the room whose reach
+    // the face's box (`box` when the caller has it), or the plane the face lies on, stays out of
+    // lies farther than the clearance from the face, as the boxes enclose what they box: only a
+    // part they reach is measured, the library's distance being many times the cost of the
+    // boxes.
+    bool FaceIsClear(const TopoDS_Shape& face, const Bnd_Box* box = nullptr) const
     {
         if (face.IsSame(m_blend.face) ||
             std::any_of(m_rebuilt.begin(), m_rebuilt.end(),
                         [&](const Rebuilt& r) { return r.face.IsSame(face); }))
             return true;
+        Bnd_Box own;
+        if (box == nullptr) {
+            BRepBndLib::Add(face, own, false);
+            box = &own;
+        }
         for (const Rebuilt& r : m_rebuilt) {
-            for (const TopoDS_Face& room : r.rooms) {
-                BRepExtrema_DistShapeShape distance(face, room);
-                if (!distance.IsDone() || distance.Value() <= 1e3 * m_tolerance) {
+            for (const Room& room : r.rooms) {
+                if (box->IsOut(room.reach) || PlaneMissesBox(TopoDS::Face(face), room.reach))
+                    continue;
+                BRepExtrema_DistShapeShape distance(face, room.face);
+                if (!distance.IsDone() || distance.Value() <= kClearance * m_tolerance) {
                     m_why = "another face of the body comes near the room the blend leaves";
                     return false;
                 }

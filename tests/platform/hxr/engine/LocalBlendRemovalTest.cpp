@@ -1,6 +1,7 @@
 // Taking one blend off locally against healing the whole body over it: the same faces, the same
 // volume and a valid body wherever the local path applies, and the local path declining where
 // it does not (the whole-body path then takes the blend off as before).
+#include "engine/BlendOps.h"
 #include "engine/FaceDelete.h"
 #include "engine/FaceRegion.h"
 #include "engine/LocalBlendRemoval.h"
@@ -212,6 +213,31 @@ INSTANTIATE_TEST_SUITE_P(
         LocalCase{"RingRoundShiftedSeam", [] { return SampleSolid("MODERN_Cooker_1.brep", 2); },
                   GeomAbs_Torus, 0.0, true}),
     [](const testing::TestParamInfo<LocalCase>& info) { return info.param.name; });
+
+// Each blend of a part whose room another face of the body comes near stays for the whole-body
+// path, however far the rest of that face or the room's other parts lie: four blends of an
+// exhaust hood's part have rooms that a face beside them reaches, among faces whose boxes reach
+// the rooms and stay clear of them; none of its blends comes off locally.
+TEST(LocalBlendRemovalNearFaces, AFaceNearTheRoomKeepsTheBlendForTheWholeBody)
+{
+    const TopoDS_Shape body = SampleSolid("MODERN_Exhaust_1.brep", 0);
+    ASSERT_FALSE(body.IsNull());
+    int declined = 0, local = 0;
+    for (TopExp_Explorer it(body, TopAbs_FACE); it.More(); it.Next()) {
+        BlendInfo info;
+        std::string why;
+        if (!IdentifyBlend(body, it.Current(), {}, info, why))
+            continue;
+        TopoDS_Shape shape;
+        BRepTools_History history;
+        const LocalRemoval outcome =
+            RemoveBlendLocallyChecked(body, {it.Current()}, shape, history, why);
+        local += outcome == LocalRemoval::Done ? 1 : 0;
+        declined += why == "another face of the body comes near the room the blend leaves" ? 1 : 0;
+    }
+    EXPECT_EQ(declined, 4);
+    EXPECT_EQ(local, 0);
+}
 
 }  // namespace
 }  // namespace hxr::engine
