@@ -1422,17 +1422,44 @@ struct Evaluation {
                values.minCoeff() > 1e-6 * values.maxCoeff();
     }
 
-    // Judges once where the part starts, and which units' turns are held.
+    // Judges once where the part starts, and which units' turns are held; the part's unknowns
+    // are left where it starts.
     void Study(Part& part)
     {
-        const double lt = engine.Resolution() * 1e-2;
-        const double at = engine.AngularResolution() * 1e-2;
-        part.studied = true;
         ZeroUnits(part.units);
         for (int ui : part.units)
             ReachUnit(ui);
         part.moved.clear();
         part.movedAll = false;
+        Judge(part);
+    }
+
+    // Studies the part with its unknowns kept as they are: what it judges reads only where the
+    // part starts, so it answers the same before the part is solved again as at that solve.
+    void StudyAhead(Part& part)
+    {
+        std::vector<double> kept;
+        for (int ui : part.units) {
+            const Unit& u = units[static_cast<size_t>(ui)];
+            for (int i = 0; i < u.Dofs(); ++i)
+                kept.push_back(x[u.offset + i]);
+        }
+        ZeroUnits(part.units);
+        Judge(part);
+        size_t k = 0;
+        for (int ui : part.units) {
+            const Unit& u = units[static_cast<size_t>(ui)];
+            for (int i = 0; i < u.Dofs(); ++i)
+                x[u.offset + i] = kept[k++];
+        }
+    }
+
+    // Study's judgement, with the part's unknowns at zero.
+    void Judge(Part& part)
+    {
+        const double lt = engine.Resolution() * 1e-2;
+        const double at = engine.AngularResolution() * 1e-2;
+        part.studied = true;
         part.metAtStart = true;
         for (const Constraint* c : part.constraints)
             part.metAtStart = part.metAtStart &&
@@ -1687,6 +1714,36 @@ struct Evaluation {
         return false;
     }
 
+    // Finds the parts and those the reading's own targets fell in; false when a target spans
+    // more than one part, and the evaluation is then not to be used again.
+    bool FindParts()
+    {
+        MakeParts();
+        // The reading's own evaluation solved the parts its targets fell in with them.
+        for (size_t ci = baseConstraints; ci < constraints.size(); ++ci) {
+            int part = -1;
+            if (!PartOfTarget(*constraints[ci], part))
+                return false;
+            if (part >= 0)
+                lastDriven.push_back(part);
+        }
+        std::sort(lastDriven.begin(), lastDriven.end());
+        lastDriven.erase(std::unique(lastDriven.begin(), lastDriven.end()), lastDriven.end());
+        return true;
+    }
+
+    // Readies a drag's later steps once its first evaluation is answered: the parts are found
+    // and the dragged ones studied now, so that each later step solves only what it reaches
+    // and none pays for judging its whole part. False as FindParts.
+    bool ReadyLaterSteps()
+    {
+        if (!FindParts())
+            return false;
+        for (int part : lastDriven)
+            StudyAhead(parts[static_cast<size_t>(part)]);
+        return true;
+    }
+
     // Solves the kept reading again for new targets and answers; false when it cannot, and the
     // evaluation is then not to be used again.
     // reachedOnly: the nodes hold the answers of the last evaluation, and only what the solve
@@ -1695,19 +1752,8 @@ struct Evaluation {
                    const std::vector<NodeRecord*>& held, bool exact, int maxIterations,
                    bool reachedOnly)
     {
-        if (!partsMade) {
-            MakeParts();
-            // The reading's own evaluation solved the parts its targets fell in with them.
-            for (size_t ci = baseConstraints; ci < constraints.size(); ++ci) {
-                int part = -1;
-                if (!PartOfTarget(*constraints[ci], part))
-                    return false;
-                if (part >= 0)
-                    lastDriven.push_back(part);
-            }
-            std::sort(lastDriven.begin(), lastDriven.end());
-            lastDriven.erase(std::unique(lastDriven.begin(), lastDriven.end()), lastDriven.end());
-        }
+        if (!partsMade && !FindParts())
+            return false;
         ForgetReached();
         // The targets given up no longer mark their geometries.
         for (size_t ci = baseConstraints; ci < constraints.size(); ++ci)
@@ -2202,11 +2248,14 @@ ZMR3_solve_type Engine::Evaluate(const std::vector<DragRequest>& drags,
     }
     // Procedural features answer anew after every solve, and a journal summary counts every
     // component's iterations: an evaluation with either is not kept.
-    if (keep && !regenerated && !ev->HasFeatures() && !m_journal.Summaries()) {
+    const bool keeps = keep && !regenerated && !ev->HasFeatures() && !m_journal.Summaries();
+    const ZMR3_solve_type solved = Conclude(*ev, dragResult);
+    // A drag goes on from here: its later steps are readied now, once this one is answered.
+    if (keeps && (drags.empty() || ev->ReadyLaterSteps())) {
         m_kept = ev;
         m_keptChanges = m_changes;
     }
-    return Conclude(*ev, dragResult);
+    return solved;
 }
 
 ZMR3_solve_type Engine::Conclude(Evaluation& ev, int* dragResult)
