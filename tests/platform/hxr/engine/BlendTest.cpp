@@ -138,11 +138,11 @@ TEST(BlendRadiusChange, ABodyWithoutCurvesOnItsPlanesKeepsNoneAndBlendsAsWithThe
                  {"kept lookup", &kept, -1.0}};
     for (const auto& [name, neighbours, distance] : cases) {
         SCOPED_TRACE(name);
-        const Result result = ChangeFaces(
-            blended,
-            {Offset(PlanarFace(blended, gp_Dir(0, 0, 1), gp_Pnt(0, 0, 10)), distance),
-             Reblend(blend, 0.0)},
-            neighbours);
+        const Result result =
+            ChangeFaces(blended,
+                        {Offset(PlanarFace(blended, gp_Dir(0, 0, 1), gp_Pnt(0, 0, 10)), distance),
+                         Reblend(blend, 0.0)},
+                        neighbours);
         ASSERT_TRUE(result.ok) << result.detail;
         EXPECT_NEAR(VolumeOf(result.shape), BlendedVolume(2.0) + 100.0 * distance, 1e-6);
         EXPECT_NEAR(CylinderRadius(ProductFace(result.history, blend)), 2.0, 1e-9);
