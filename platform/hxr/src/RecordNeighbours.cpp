@@ -95,4 +95,11 @@ bool RecordNeighbours::FacesNear(const Bnd_Box& box, std::vector<TopoDS_Shape>& 
     return KeptFacesNear(m_record, box, near);
 }
 
+bool RecordNeighbours::KnowsEdge(const TopoDS_Shape& edge, bool& holds) const
+{
+    const int* tag = m_record.shapeToTag.Seek(edge);
+    holds = tag != nullptr && edge.ShapeType() == TopAbs_EDGE;
+    return true;
+}
+
 }  // namespace hxr::wired

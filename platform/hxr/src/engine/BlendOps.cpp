@@ -3,6 +3,7 @@
 #include "engine/BooleanStep.h"
 #include "engine/CallLimit.h"
 #include "engine/FaceDelete.h"
+#include "engine/FaceRegion.h"
 #include "engine/HistoryRecorder.h"
 #include "engine/ShapeChecks.h"
 #include "engine/UnstoppableSteps.h"
@@ -490,16 +491,50 @@ bool GatherBlendRegion(const TopoDS_Shape& shape, const TopTools_IndexedMapOfSha
     return true;
 }
 
+// Tells the edges of the bodies given to a call (`original`, `alsoGiven`) from the edges it made:
+// by the lookup `original` keeps of its edges where it has one, so that a body with its lookup is
+// never walked whole; otherwise by mapping the bodies' edges, once, when first asked.
+class GivenEdges {
+public:
+    GivenEdges(const TopoDS_Shape& original, const TopoDS_Shape* alsoGiven,
+               const FaceNeighbours* neighbours)
+        : m_original(original), m_alsoGiven(alsoGiven), m_neighbours(neighbours)
+    {
+    }
+    bool Holds(const TopoDS_Shape& edge)
+    {
+        bool holds = false;
+        const bool known = m_neighbours != nullptr && m_neighbours->KnowsEdge(edge, holds);
+        if (holds)
+            return true;
+        if (!known && !m_mappedOriginal) {
+            TopExp::MapShapes(m_original, TopAbs_EDGE, m_mapped);
+            m_mappedOriginal = true;
+        }
+        if (m_alsoGiven != nullptr && !m_mappedAlso) {
+            TopExp::MapShapes(*m_alsoGiven, TopAbs_EDGE, m_mapped);
+            m_mappedAlso = true;
+        }
+        return m_mapped.Contains(edge);
+    }
+
+private:
+    const TopoDS_Shape& m_original;
+    const TopoDS_Shape* m_alsoGiven;
+    const FaceNeighbours* m_neighbours;
+    TopTools_IndexedMapOfShape m_mapped;
+    bool m_mappedOriginal = false;
+    bool m_mappedAlso = false;
+};
+
 // The library does not keep the parameter curve of an edge on a plane that has none stored: it
 // projects the edge again whenever it is asked, and the blending asks for every edge of a face
 // each time it looks at the face (how far the face reaches, whether it meets a neighbour
 // smoothly). Stores on the edges of the planar faces, once, the very curve the library computes
 // for them, so the blending reads it instead. Only on edges this call made: an edge of a given
-// body (`original`, `alsoGiven`) is left as it was given.
-void StorePlaneCurves(const std::vector<TopoDS_Shape>& faces, const TopoDS_Shape& original,
-                      const TopoDS_Shape* alsoGiven)
+// body is left as it was given.
+void StorePlaneCurves(const std::vector<TopoDS_Shape>& faces, GivenEdges& given)
 {
-    TopTools_IndexedMapOfShape givenEdges;
     BRep_Builder builder;
     for (const TopoDS_Shape& shape : faces) {
         const TopoDS_Face& face = TopoDS::Face(shape);
@@ -511,16 +546,9 @@ void StorePlaneCurves(const std::vector<TopoDS_Shape>& faces, const TopoDS_Shape
             Standard_Boolean stored = Standard_False;
             const Handle(Geom2d_Curve) curve =
                 BRep_Tool::CurveOnSurface(edge, face, first, last, &stored);
-            if (stored || curve.IsNull())
+            if (stored || curve.IsNull() || given.Holds(edge))
                 continue;
-            // Mapped only once some edge lacks its curve: the bodies may be large.
-            if (givenEdges.IsEmpty()) {
-                TopExp::MapShapes(original, TopAbs_EDGE, givenEdges);
-                if (alsoGiven != nullptr)
-                    TopExp::MapShapes(*alsoGiven, TopAbs_EDGE, givenEdges);
-            }
-            if (!givenEdges.Contains(edge))
-                builder.UpdateEdge(edge, curve, face, BRep_Tool::Tolerance(edge));
+            builder.UpdateEdge(edge, curve, face, BRep_Tool::Tolerance(edge));
         }
     }
 }
@@ -557,12 +585,12 @@ RegionBlend BlendRegionOnly(const TopoDS_Shape& original, TopoDS_Shape& shape,
                             const std::vector<double>& radius,
                             const TopTools_IndexedMapOfShape& added,
                             std::vector<std::vector<TopoDS_Shape>>& newFaces, std::string& detail,
-                            BRepTools_History* blendStep, const TopoDS_Shape* alsoGiven)
+                            BRepTools_History* blendStep, GivenEdges& given)
 {
     BlendRegion region;
     if (!GatherBlendRegion(shape, added, region))
         return RegionBlend::NotLocal;
-    StorePlaneCurves(region.faces, original, alsoGiven);
+    StorePlaneCurves(region.faces, given);
     BRepFilletAPI_MakeFillet fillet(region.shell);
     for (size_t i = 0; i < edgesOfBlend.size(); ++i) {
         for (const TopoDS_Shape& edge : edgesOfBlend[i])
@@ -620,7 +648,8 @@ int BlendSupports(const TopoDS_Shape& original, TopoDS_Shape& shape, BRepTools_H
                   const std::vector<BlendInfo>& blends, const std::vector<double>& radii,
                   std::vector<std::vector<TopoDS_Shape>>& newFaces, std::string& detail,
                   std::vector<std::vector<TopoDS_Shape>>* earlierFaces,
-                  BRepTools_History* blendStep, const TopoDS_Shape* alsoGiven)
+                  BRepTools_History* blendStep, const TopoDS_Shape* alsoGiven,
+                  const FaceNeighbours* neighbours)
 {
     if (blends.empty())
         return ErrorNone;
@@ -663,8 +692,9 @@ int BlendSupports(const TopoDS_Shape& original, TopoDS_Shape& shape, BRepTools_H
     // Blends that may roll over earlier ones or spread along tangent edges are made on the
     // whole body, where those are found and handled.
     if (earlierFaces == nullptr) {
+        GivenEdges given(original, alsoGiven, neighbours);
         switch (BlendRegionOnly(original, shape, history, edgesOfBlend, radius, added, newFaces,
-                                detail, blendStep, alsoGiven)) {
+                                detail, blendStep, given)) {
             case RegionBlend::Done:
                 return ErrorNone;
             case RegionBlend::Failed:
@@ -792,7 +822,8 @@ int BlendSupports(const TopoDS_Shape& original, TopoDS_Shape& shape, BRepTools_H
 int BlendSupportsInTurn(const TopoDS_Shape& original, TopoDS_Shape& shape,
                         BRepTools_History& history, const std::vector<BlendInfo>& blends,
                         const std::vector<double>& radii,
-                        std::vector<std::vector<TopoDS_Shape>>& newFaces, std::string& detail)
+                        std::vector<std::vector<TopoDS_Shape>>& newFaces, std::string& detail,
+                        const FaceNeighbours* neighbours)
 {
     const auto blendOf = [&](const TopoDS_Shape& face) {
         for (size_t j = 0; j < blends.size(); ++j)
@@ -811,7 +842,8 @@ int BlendSupportsInTurn(const TopoDS_Shape& original, TopoDS_Shape& shape,
         }
     }
     if (pending.empty())
-        return BlendSupports(original, shape, history, blends, radii, newFaces, detail);
+        return BlendSupports(original, shape, history, blends, radii, newFaces, detail, nullptr,
+                             nullptr, nullptr, neighbours);
     TopTools_IndexedDataMapOfShapeListOfShape edgeFaces;
     for (const BlendInfo& blend : blends)
         TopExp::MapShapesAndAncestors(blend.face, TopAbs_EDGE, TopAbs_FACE, edgeFaces);

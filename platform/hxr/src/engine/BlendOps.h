@@ -13,6 +13,8 @@
 
 namespace hxr::engine {
 
+class FaceNeighbours;
+
 struct BlendInfo {
     TopoDS_Face face;         // the blend face of the body
     double radius = 0.0;      // its present radius
@@ -63,10 +65,12 @@ int BlendSupports(const TopoDS_Shape& original, TopoDS_Shape& shape, BRepTools_H
                   const std::vector<BlendInfo>& blends, const std::vector<double>& radii,
                   std::vector<std::vector<TopoDS_Shape>>& newFaces, std::string& detail,
                   std::vector<std::vector<TopoDS_Shape>>* earlierFaces = nullptr,
-                  BRepTools_History* blendStep = nullptr, const TopoDS_Shape* alsoGiven = nullptr);
+                  BRepTools_History* blendStep = nullptr, const TopoDS_Shape* alsoGiven = nullptr,
+                  const FaceNeighbours* neighbours = nullptr);
 // `blendStep`, when given, gets the history of the blending alone. `alsoGiven`: another body
 // given to the operation besides `original`, which `shape` may share entities with; neither is
-// changed in place.
+// changed in place. `neighbours`, when given, what `original` keeps of its entities, which
+// tells its edges without walking it.
 
 // As BlendSupports, for blends of which some roll on others of the list (a blend round the foot
 // of a rounded corner rolls on the corner's blend): those others are made first, then the blends
@@ -75,7 +79,8 @@ int BlendSupports(const TopoDS_Shape& original, TopoDS_Shape& shape, BRepTools_H
 int BlendSupportsInTurn(const TopoDS_Shape& original, TopoDS_Shape& shape,
                         BRepTools_History& history, const std::vector<BlendInfo>& blends,
                         const std::vector<double>& radii,
-                        std::vector<std::vector<TopoDS_Shape>>& newFaces, std::string& detail);
+                        std::vector<std::vector<TopoDS_Shape>>& newFaces, std::string& detail,
+                        const FaceNeighbours* neighbours = nullptr);
 
 // Records in the history that each blend face became the faces made for it (instead of
 // being deleted while new faces appeared).

@@ -1254,7 +1254,8 @@ Result ChangeFaces(const TopoDS_Shape& body, const std::vector<FaceChange>& aske
             error = TaperFaces(body, changes, shape, history, why);
         std::vector<std::vector<TopoDS_Shape>> newBlendFaces;
         if (error == ErrorNone) {
-            error = BlendSupportsInTurn(body, shape, history, blends, radii, newBlendFaces, why);
+            error = BlendSupportsInTurn(body, shape, history, blends, radii, newBlendFaces, why,
+                                        neighbours);
         }
         if (error != ErrorNone)
             return Result::Failure(error, why);

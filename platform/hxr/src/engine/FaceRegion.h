@@ -52,6 +52,10 @@ public:
     {
         return false;
     }
+    // Whether `edge` (orientation aside) is an edge of the body, in `holds`, where the body keeps
+    // its edges looked up by shape already; false when it keeps none, and the caller maps the
+    // body's edges itself.
+    virtual bool KnowsEdge(const TopoDS_Shape& /*edge*/, bool& /*holds*/) const { return false; }
 };
 
 // The adjacency of a body measured once from its shape, for a caller that changes the same
@@ -62,6 +66,11 @@ public:
     bool Around(const std::vector<TopoDS_Face>& faces,
                 std::vector<NeighbourFace>& around) const override;
     int FaceCount() const override { return m_faces.Extent(); }
+    bool KnowsEdge(const TopoDS_Shape& edge, bool& holds) const override
+    {
+        holds = m_edgeFaces.Contains(edge);
+        return true;
+    }
 
 private:
     TopTools_IndexedMapOfShape m_faces;

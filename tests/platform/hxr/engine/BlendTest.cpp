@@ -3,6 +3,7 @@
 #include "engine/BlendOps.h"
 #include "engine/FaceChange.h"
 #include "engine/FaceDelete.h"
+#include "engine/FaceRegion.h"
 #include "engine/HistoryRecorder.h"
 #include "engine/ShapeChecks.h"
 #include "fixtures/EngineFixtures.h"
@@ -108,7 +109,8 @@ std::vector<int> StoredPlaneCurves(const TopoDS_Shape& body)
 }
 
 // A part read from a file may carry no parameter curve on its planes. The blending is handed
-// them stored on the edges the change made; the body's own edges are left without.
+// them stored on the edges the change made; the body's own edges are left without, whether
+// they are told by mapping the body or by the lookup kept beside it.
 TEST(BlendRadiusChange, ABodyWithoutCurvesOnItsPlanesKeepsNoneAndBlendsAsWithThem)
 {
     const TopoDS_Shape blended = BlendedBlock(2.0);
@@ -125,10 +127,22 @@ TEST(BlendRadiusChange, ABodyWithoutCurvesOnItsPlanesKeepsNoneAndBlendsAsWithThe
     const std::vector<int> none = StoredPlaneCurves(blended);
     ASSERT_EQ(none, std::vector<int>(6, 0));
     const TopoDS_Face blend = CurvedFaces(blended).front();
-    for (const double distance : {2.0, -1.0}) {
-        const Result result = ChangeFaces(
-            blended, {Offset(PlanarFace(blended, gp_Dir(0, 0, 1), gp_Pnt(0, 0, 10)), distance),
-                      Reblend(blend, 0.0)});
+    const ShapeNeighbours kept(blended);
+    const struct {
+        const char* name;
+        const FaceNeighbours* neighbours;
+        double distance;
+    } cases[] = {{"mapped", nullptr, 2.0},
+                 {"mapped", nullptr, -1.0},
+                 {"kept lookup", &kept, 2.0},
+                 {"kept lookup", &kept, -1.0}};
+    for (const auto& [name, neighbours, distance] : cases) {
+        SCOPED_TRACE(name);
+        const Result result =
+            ChangeFaces(blended,
+                        {Offset(PlanarFace(blended, gp_Dir(0, 0, 1), gp_Pnt(0, 0, 10)), distance),
+                         Reblend(blend, 0.0)},
+                        neighbours);
         ASSERT_TRUE(result.ok) << result.detail;
         EXPECT_NEAR(VolumeOf(result.shape), BlendedVolume(2.0) + 100.0 * distance, 1e-6);
         EXPECT_NEAR(CylinderRadius(ProductFace(result.history, blend)), 2.0, 1e-9);

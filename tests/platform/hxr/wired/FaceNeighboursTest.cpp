@@ -9,6 +9,7 @@
 #include <BRepAlgoAPI_Fuse.hxx>
 #include <BRep_Tool.hxx>
 #include <TopExp.hxx>
+#include <TopExp_Explorer.hxx>
 #include <TopTools_IndexedMapOfShape.hxx>
 
 #include <algorithm>
@@ -96,6 +97,34 @@ TEST_F(FaceNeighboursTest, TheRecordAnswersAsTheShapeDoesForEachFaceAndForFacesT
             ExpectSameAnswers(c.body, {face});
         ExpectSameAnswers(c.body, {faces[0], faces[faces.size() / 2], faces.back()});
         ExpectSameAnswers(c.body, faces);
+    }
+}
+
+TEST_F(FaceNeighboursTest, TheRecordKnowsItsOwnEdgesAloneAsTheShapeDoes)
+{
+    int body = 0;
+    const brennik::BodyRecord* record = nullptr;
+    TopoDS_Shape shape;
+    ASSERT_NO_FATAL_FAILURE(MakePlate(body, record, shape));
+    const hxr::wired::RecordNeighbours fromRecord(*record);
+    const hxr::engine::ShapeNeighbours fromShape(shape);
+    // Each edge of the plate, then the edges of a block that shares none with it, and a face and
+    // a vertex of the plate, which are no edges.
+    TopTools_IndexedMapOfShape asked;
+    TopExp::MapShapes(shape, TopAbs_EDGE, asked);
+    const int own = asked.Extent();
+    TopExp::MapShapes(hxr::engine::fixtures::Box(1, 1, 1), TopAbs_EDGE, asked);
+    asked.Add(TopExp_Explorer(shape, TopAbs_FACE).Current());
+    asked.Add(TopExp_Explorer(shape, TopAbs_VERTEX).Current());
+    for (int i = 1; i <= asked.Extent(); ++i) {
+        bool inRecord = false, inShape = false;
+        ASSERT_TRUE(fromRecord.KnowsEdge(asked(i), inRecord));
+        ASSERT_TRUE(fromShape.KnowsEdge(asked(i), inShape));
+        EXPECT_EQ(inRecord, i <= own) << i;
+        EXPECT_EQ(inShape, i <= own) << i;
+        // Reversed, it is the same edge.
+        ASSERT_TRUE(fromRecord.KnowsEdge(asked(i).Reversed(), inRecord));
+        EXPECT_EQ(inRecord, i <= own) << i;
     }
 }
 
