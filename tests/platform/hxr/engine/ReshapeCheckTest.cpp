@@ -408,6 +408,47 @@ TEST(SolidCheckAgainstTheLastMeasured, GivesTheVerdictOfTheWholeMeasure)
     }
 }
 
+// A change that adds material to an input never measured leaves its result known only by what
+// it added over the input's volume. The next change on that result is weighed against the sum
+// of the two: taking the material away again is not measured whole, and every verdict, taking
+// more away or turning faces, must still be the whole measure's.
+TEST(SolidCheckAfterMaterialAdded, GivesTheVerdictOfTheWholeMeasure)
+{
+    const TopoDS_Shape plate = HolePlate(3, 30, 2, 2.0);
+    const auto shrunk = ChangeFaces(plate, {Offset(CurvedFaces(plate).front(), 0.5)});
+    ASSERT_TRUE(shrunk.ok);
+    const TopoDS_Shape hole = CurvedFaces(shrunk.shape).front();
+    const auto back = ChangeFaces(shrunk.shape, {Offset(hole, -0.5)});
+    const auto beyond = ChangeFaces(shrunk.shape, {Offset(hole, -1.0)});
+    ASSERT_TRUE(back.ok && beyond.ok);
+    const auto flats = [](const gp_Dir&) { return true; };
+    const auto top = [](const gp_Dir& n) { return n.Z() > 0.5; };
+    const struct {
+        const char* name;
+        TopoDS_Shape result;
+        int error;
+    } cases[] = {
+        {"the material added taken away again", back.shape, ErrorNone},
+        {"more taken away than was added", beyond.shape, ErrorNone},
+        {"the flat faces turned", Rebounded(shrunk.shape, flats), ErrorFaceInverted},
+        {"the flat faces turned beside the hole grown back", Rebounded(back.shape, flats),
+         ErrorFaceInverted},
+        {"the top turned", Rebounded(back.shape, top), -1},
+        {"the whole solid inside out", shrunk.shape.Reversed(), ErrorFaceInverted},
+    };
+    for (const auto& c : cases) {
+        std::string whole, against;
+        // Before each case the plate, never measured, gets the material added.
+        ASSERT_EQ(CheckSolidsAgainst(plate, shrunk.shape, against), ErrorNone);
+        const int verdict = CheckSolidsAgainst(shrunk.shape, c.result, against);
+        EXPECT_EQ(verdict, CheckSolids(c.result, whole))
+            << c.name << ": " << against << " / " << whole;
+        if (c.error >= 0) {
+            EXPECT_EQ(verdict, c.error) << c.name << ": " << against;
+        }
+    }
+}
+
 // What the faces of `result` that `input` does not hold as they lie there add to its volume,
 // less what the faces of `input` that `result` does not so hold add, all from one apex.
 double LocalChange(const TopoDS_Shape& input, const TopoDS_Shape& result, const gp_Pnt& apex)
