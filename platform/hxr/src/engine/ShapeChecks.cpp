@@ -643,10 +643,15 @@ void MeasureChange(const std::vector<TopoDS_Shape>& gained, const FaceSides& los
 // moves and the blends made again beside them; and a change made on a body known here (the
 // result of an earlier change, or a body an undo brought back) needs only its own faces
 // measured. The shapes held keep their faces alive, so no later face can be taken for one of
-// them.
+// them. A change that adds material to an input never measured is not measured whole either:
+// its result is held by what the change added over that input's volume, which, the input
+// being a sound body, is positive; so the next change, which may take the same material away
+// again, is weighed against the sum of the changes rather than against a whole measure.
 struct MeasuredSolid {
     TopoDS_Shape solid;
-    double volume = 0.0;
+    double volume = 0.0;    // the volume, or over a base what the changes since add to the base's
+    bool overBase = false;  // whether `volume` is over a base input's (positive) unmeasured volume
+    double size = 0.0;      // over a base: the summed sizes of the shares measured since it
 };
 
 // The most recent first; a few, so that what they keep alive stays small.
@@ -659,23 +664,25 @@ std::vector<MeasuredSolid>& KnownSolids()
     return t_known;
 }
 
-void Remember(const TopoDS_Shape& solid, double volume)
+void Remember(const MeasuredSolid& measured)
 {
     std::vector<MeasuredSolid>& known = KnownSolids();
     known.erase(std::remove_if(known.begin(), known.end(),
-                               [&](const MeasuredSolid& k) { return k.solid.IsEqual(solid); }),
+                               [&](const MeasuredSolid& k) {
+                                   return k.solid.IsEqual(measured.solid);
+                               }),
                 known.end());
-    known.insert(known.begin(), MeasuredSolid{solid, volume});
+    known.insert(known.begin(), measured);
     if (known.size() > kKnownSolids)
         known.resize(kKnownSolids);
 }
 
-// The positive volume known for the solid as it is placed and turned; false when none is.
-bool KnownVolume(const TopoDS_Shape& solid, double& volume)
+// What is known of the volume of the solid as it is placed and turned; false when nothing is.
+bool KnownSolid(const TopoDS_Shape& solid, MeasuredSolid& known)
 {
     for (const MeasuredSolid& k : KnownSolids()) {
-        if (k.solid.IsEqual(solid) && k.volume > 0.0) {
-            volume = k.volume;
+        if (k.solid.IsEqual(solid)) {
+            known = k;
             return true;
         }
     }
@@ -696,10 +703,31 @@ bool ClearlyPositive(double known, double change, double size)
     return known + change > kKnownVolumeShare * known + kChangeRounding * size;
 }
 
+// Whether `after`, which differs from the solid `known` by a change of `change` (measured over
+// faces of shares summing to `size`), surely has a positive volume; when it has, it is
+// remembered with its volume found so.
+bool PositiveByChange(const MeasuredSolid& known, const TopoDS_Shape& after, double change,
+                      double size)
+{
+    if (known.overBase) {
+        // Over a positive base, a sum of changes that takes nothing away (but for what the
+        // integration rounds) leaves the volume positive.
+        const double sizes = known.size + size;
+        if (known.volume + change < -kShareRounding * sizes)
+            return false;
+        Remember(MeasuredSolid{after, known.volume + change, true, sizes});
+        return true;
+    }
+    if (!(known.volume > 0.0) || !ClearlyPositive(known.volume, change, size))
+        return false;
+    Remember(MeasuredSolid{after, known.volume + change});
+    return true;
+}
+
 int MeasureWhole(const TopoDS_Shape& solid, std::string& detail)
 {
     const double volume = VolumeByFaces(solid);
-    Remember(solid, volume);
+    Remember(MeasuredSolid{solid, volume});
     return CheckVolume(volume, detail);
 }
 
@@ -711,7 +739,7 @@ bool PositiveByLastMeasured(const TopoDS_Shape& after, int limit)
     if (KnownSolids().empty())
         return false;
     const MeasuredSolid last = KnownSolids().front();
-    if (!(last.volume > 0.0))
+    if (!last.overBase && !(last.volume > 0.0))
         return false;
     FaceSides lost;
     std::vector<TopoDS_Shape> gained;
@@ -722,10 +750,7 @@ bool PositiveByLastMeasured(const TopoDS_Shape& after, int limit)
     double change = 0.0, size = 0.0;
     if (!gained.empty() || !lost.IsEmpty())
         MeasureChange(gained, lost, change, size);
-    if (!ClearlyPositive(last.volume, change, size))
-        return false;
-    Remember(after, last.volume + change);
-    return true;
+    return PositiveByChange(last, after, change, size);
 }
 
 }  // namespace
@@ -760,14 +785,12 @@ int CheckSolidsAgainst(const TopoDS_Shape& input, const TopoDS_Shape& result, st
     double change = 0.0, size = 0.0;
     MeasureChange(gained, sides, change, size);
     // An input of known volume gives the result's by the change alone, whichever way it goes.
-    double known = 0.0;
-    if (KnownVolume(before, known) && ClearlyPositive(known, change, size)) {
-        Remember(after, known + change);
+    MeasuredSolid known;
+    if (KnownSolid(before, known) && PositiveByChange(known, after, change, size))
         return ErrorNone;
-    }
     // The input's volume is positive, so a change that takes nothing away (but for what the
     // integration rounds) leaves it so; one that takes material away may have taken it all.
-    if (change >= -kShareRounding * size)
+    if (PositiveByChange(MeasuredSolid{before, 0.0, true}, after, change, size))
         return ErrorNone;
     return MeasureWhole(after, detail);
 }

@@ -331,6 +331,31 @@ TopoDS_Shape WireTurned(const TopoDS_Shape& body, bool outer)
     return solid;
 }
 
+// A result of a change with the verdict the whole measure must give it; -1 for whatever it gives.
+struct VerdictCase {
+    const char* name;
+    TopoDS_Shape result;
+    int error;
+};
+
+// Checks each result against `input`, after `prepare` (which leaves the checks' remembered
+// volumes as the case needs them), and expects the verdict of the whole measure.
+void ExpectTheWholeMeasuresVerdicts(const TopoDS_Shape& input,
+                                    const std::vector<VerdictCase>& cases,
+                                    const std::function<void()>& prepare)
+{
+    for (const VerdictCase& c : cases) {
+        std::string whole, against;
+        prepare();
+        const int verdict = CheckSolidsAgainst(input, c.result, against);
+        EXPECT_EQ(verdict, CheckSolids(c.result, whole))
+            << c.name << ": " << against << " / " << whole;
+        if (c.error >= 0) {
+            EXPECT_EQ(verdict, c.error) << c.name << ": " << against;
+        }
+    }
+}
+
 TEST(SolidCheckAgainstItsInput, GivesTheVerdictOfTheWholeMeasure)
 {
     const TopoDS_Shape plate = HolePlate(3, 30, 2, 2.0);
@@ -340,11 +365,7 @@ TEST(SolidCheckAgainstItsInput, GivesTheVerdictOfTheWholeMeasure)
     const auto grown = ChangeFaces(plate, {Offset(CurvedFaces(plate).front(), -0.5)});
     const auto shrunk = ChangeFaces(plate, {Offset(CurvedFaces(plate).front(), 0.5)});
     ASSERT_TRUE(grown.ok && shrunk.ok);
-    const struct {
-        const char* name;
-        TopoDS_Shape result;
-        int error;
-    } cases[] = {
+    const std::vector<VerdictCase> cases = {
         {"the same faces", Rebounded(plate, none), ErrorNone},
         {"a hole grown: material taken away", grown.shape, ErrorNone},
         {"a hole shrunk: material added", shrunk.shape, ErrorNone},
@@ -355,15 +376,7 @@ TEST(SolidCheckAgainstItsInput, GivesTheVerdictOfTheWholeMeasure)
         {"the top's outer boundary turned round", WireTurned(plate, true), -1},
         {"a hole of the top turned round", WireTurned(plate, false), -1},
     };
-    for (const auto& c : cases) {
-        std::string whole, against;
-        const int verdict = CheckSolidsAgainst(plate, c.result, against);
-        EXPECT_EQ(verdict, CheckSolids(c.result, whole))
-            << c.name << ": " << against << " / " << whole;
-        if (c.error >= 0) {
-            EXPECT_EQ(verdict, c.error) << c.name << ": " << against;
-        }
-    }
+    ExpectTheWholeMeasuresVerdicts(plate, cases, [] {});
 }
 
 // The last solid whose volume a check measured stands in for the input where the result differs
@@ -380,11 +393,7 @@ TEST(SolidCheckAgainstTheLastMeasured, GivesTheVerdictOfTheWholeMeasure)
     ASSERT_TRUE(further.ok && back.ok);
     const auto flats = [](const gp_Dir&) { return true; };
     const auto top = [](const gp_Dir& n) { return n.Z() > 0.5; };
-    const struct {
-        const char* name;
-        TopoDS_Shape result;
-        int error;
-    } cases[] = {
+    const std::vector<VerdictCase> cases = {
         {"the same faces", Rebounded(grown.shape, [](const gp_Dir&) { return false; }), ErrorNone},
         {"the hole grown further: material taken away", further.shape, ErrorNone},
         {"the hole shrunk back: material added", back.shape, ErrorNone},
@@ -394,18 +403,43 @@ TEST(SolidCheckAgainstTheLastMeasured, GivesTheVerdictOfTheWholeMeasure)
         {"the top turned", Rebounded(further.shape, top), -1},
         {"the whole solid inside out", grown.shape.Reversed(), ErrorFaceInverted},
     };
-    for (const auto& c : cases) {
-        std::string whole, against;
-        // The plate with its hole grown is measured whole against the plate (material taken
-        // away): it is the last solid measured when each case is checked.
-        ASSERT_EQ(CheckSolidsAgainst(plate, grown.shape, against), ErrorNone);
-        const int verdict = CheckSolidsAgainst(plate, c.result, against);
-        EXPECT_EQ(verdict, CheckSolids(c.result, whole))
-            << c.name << ": " << against << " / " << whole;
-        if (c.error >= 0) {
-            EXPECT_EQ(verdict, c.error) << c.name << ": " << against;
-        }
-    }
+    // The plate with its hole grown is measured whole against the plate (material taken away):
+    // it is the last solid measured when each case is checked.
+    ExpectTheWholeMeasuresVerdicts(plate, cases, [&] {
+        std::string detail;
+        ASSERT_EQ(CheckSolidsAgainst(plate, grown.shape, detail), ErrorNone);
+    });
+}
+
+// A change that adds material to an input never measured leaves its result known only by what
+// it added over the input's volume. The next change on that result is weighed against the sum
+// of the two: taking the material away again is not measured whole, and every verdict, taking
+// more away or turning faces, must still be the whole measure's.
+TEST(SolidCheckAfterMaterialAdded, GivesTheVerdictOfTheWholeMeasure)
+{
+    const TopoDS_Shape plate = HolePlate(3, 30, 2, 2.0);
+    const auto shrunk = ChangeFaces(plate, {Offset(CurvedFaces(plate).front(), 0.5)});
+    ASSERT_TRUE(shrunk.ok);
+    const TopoDS_Shape hole = CurvedFaces(shrunk.shape).front();
+    const auto back = ChangeFaces(shrunk.shape, {Offset(hole, -0.5)});
+    const auto beyond = ChangeFaces(shrunk.shape, {Offset(hole, -1.0)});
+    ASSERT_TRUE(back.ok && beyond.ok);
+    const auto flats = [](const gp_Dir&) { return true; };
+    const auto top = [](const gp_Dir& n) { return n.Z() > 0.5; };
+    const std::vector<VerdictCase> cases = {
+        {"the material added taken away again", back.shape, ErrorNone},
+        {"more taken away than was added", beyond.shape, ErrorNone},
+        {"the flat faces turned", Rebounded(shrunk.shape, flats), ErrorFaceInverted},
+        {"the flat faces turned beside the hole grown back", Rebounded(back.shape, flats),
+         ErrorFaceInverted},
+        {"the top turned", Rebounded(back.shape, top), -1},
+        {"the whole solid inside out", shrunk.shape.Reversed(), ErrorFaceInverted},
+    };
+    // Before each case the plate, never measured, gets the material added.
+    ExpectTheWholeMeasuresVerdicts(shrunk.shape, cases, [&] {
+        std::string detail;
+        ASSERT_EQ(CheckSolidsAgainst(plate, shrunk.shape, detail), ErrorNone);
+    });
 }
 
 // What the faces of `result` that `input` does not hold as they lie there add to its volume,
