@@ -98,9 +98,15 @@ private:
                                   &bodyA->vertexEdges.View() == &bodyB->vertexEdges.View();
         std::vector<int> la, lb;
         if (a->cls == BQ_CLASS_face) {
-            if (sameTopology)
-                return WalkedPair(bodyA, bodyB) ? AnyChangedEdgeModified(*bodyA, tag)
-                                                : AnyModified(bodyA->faceEdges.at(tag));
+            if (sameTopology) {
+                // The shorter of the two lists is asked: the changed entities where a face holds
+                // many edges and few changed (a plate's top, a hole moved), the face's own edges
+                // where many changed (the top moved, each hole's wall asked in turn).
+                const std::vector<int>& edges = bodyA->faceEdges.at(tag);
+                return WalkedPair(bodyA, bodyB) && m_shapesChanged->size() < edges.size()
+                           ? AnyChangedEdgeModified(*bodyA, tag)
+                           : AnyModified(edges);
+            }
             la = bodyA->faceEdges.at(tag);
             lb = bodyB->faceEdges.at(tag);
         } else {
