@@ -667,11 +667,10 @@ std::vector<MeasuredSolid>& KnownSolids()
 void Remember(const MeasuredSolid& measured)
 {
     std::vector<MeasuredSolid>& known = KnownSolids();
-    known.erase(std::remove_if(known.begin(), known.end(),
-                               [&](const MeasuredSolid& k) {
-                                   return k.solid.IsEqual(measured.solid);
-                               }),
-                known.end());
+    known.erase(
+        std::remove_if(known.begin(), known.end(),
+                       [&](const MeasuredSolid& k) { return k.solid.IsEqual(measured.solid); }),
+        known.end());
     known.insert(known.begin(), measured);
     if (known.size() > kKnownSolids)
         known.resize(kKnownSolids);
