@@ -10,6 +10,8 @@
 #include <BRep_Builder.hxx>
 #include <BRep_Tool.hxx>
 #include <GProp_GProps.hxx>
+#include <GeomAdaptor_Curve.hxx>
+#include <Geom_Curve.hxx>
 #include <NCollection_DataMap.hxx>
 #include <NCollection_IncAllocator.hxx>
 #include <TopExp.hxx>
@@ -48,14 +50,28 @@ bool SameVertex(const TopoDS_Vertex& a, const TopoDS_Vertex& b)
     return BRep_Tool::Pnt(a).Distance(BRep_Tool::Pnt(b)) <= kPointTolerance;
 }
 
-bool SameEdge(const TopoDS_Edge& a, const TopoDS_Edge& b)
-{
-    if (BRep_Tool::Degenerated(a) != BRep_Tool::Degenerated(b))
-        return false;
-    if (BRep_Tool::Degenerated(a)) {
-        return SameVertex(TopExp::FirstVertex(a), TopExp::FirstVertex(b));
+// A 3D curve over a range, placed: read as an edge adaptor reads an edge that has the curve.
+class PlacedCurve {
+public:
+    PlacedCurve(const Handle(Geom_Curve) & curve, double first, double last,
+                const TopLoc_Location& place)
+        : m_curve(curve, first, last), m_place(place.Transformation())
+    {
     }
-    BRepAdaptor_Curve ca(a), cb(b);
+    GeomAbs_CurveType GetType() const { return m_curve.GetType(); }
+    double FirstParameter() const { return m_curve.FirstParameter(); }
+    double LastParameter() const { return m_curve.LastParameter(); }
+    gp_Pnt Value(double t) const { return m_curve.Value(t).Transformed(m_place); }
+
+private:
+    GeomAdaptor_Curve m_curve;
+    gp_Trsf m_place;
+};
+
+// Two curves of one kind with the same ends, either way round, and the same middle.
+template <class Curve>
+bool SameCurveSpan(const Curve& ca, const Curve& cb)
+{
     if (ca.GetType() != cb.GetType())
         return false;
     const gp_Pnt a1 = ca.Value(ca.FirstParameter()), a2 = ca.Value(ca.LastParameter());
@@ -67,6 +83,27 @@ bool SameEdge(const TopoDS_Edge& a, const TopoDS_Edge& b)
     const gp_Pnt am = ca.Value(0.5 * (ca.FirstParameter() + ca.LastParameter()));
     const gp_Pnt bm = cb.Value(0.5 * (cb.FirstParameter() + cb.LastParameter()));
     return am.Distance(bm) <= 1e-6;
+}
+
+bool SameEdge(const TopoDS_Edge& a, const TopoDS_Edge& b)
+{
+    if (BRep_Tool::Degenerated(a) != BRep_Tool::Degenerated(b))
+        return false;
+    if (BRep_Tool::Degenerated(a)) {
+        return SameVertex(TopExp::FirstVertex(a), TopExp::FirstVertex(b));
+    }
+    // Edges with 3D curves, as nearly every edge a step replaces is, are read off the curves
+    // themselves: a full edge adaptor for each of thousands of edges costs more than the
+    // comparison. The points are the ones the adaptor gives.
+    TopLoc_Location placeA, placeB;
+    double firstA = 0.0, lastA = 0.0, firstB = 0.0, lastB = 0.0;
+    const Handle(Geom_Curve) curveA = BRep_Tool::Curve(a, placeA, firstA, lastA);
+    const Handle(Geom_Curve) curveB = BRep_Tool::Curve(b, placeB, firstB, lastB);
+    if (!curveA.IsNull() && !curveB.IsNull()) {
+        const PlacedCurve ca(curveA, firstA, lastA, placeA), cb(curveB, firstB, lastB, placeB);
+        return SameCurveSpan(ca, cb);
+    }
+    return SameCurveSpan(BRepAdaptor_Curve(a), BRepAdaptor_Curve(b));
 }
 
 // The area and centre of two faces of one plane, placed and turned alike, that hold some wires in

@@ -7,18 +7,24 @@
 #include <BRepAdaptor_Surface.hxx>
 #include <BRepAlgoAPI_Cut.hxx>
 #include <BRepAlgoAPI_Fuse.hxx>
+#include <BRepBuilderAPI_MakeEdge.hxx>
+#include <BRepBuilderAPI_MakeFace.hxx>
+#include <BRepBuilderAPI_Transform.hxx>
 #include <BRepGProp.hxx>
 #include <BRepPrimAPI_MakeCylinder.hxx>
 #include <BRepPrimAPI_MakeSphere.hxx>
 #include <BRepTools_History.hxx>
 #include <BRep_Builder.hxx>
 #include <GProp_GProps.hxx>
+#include <Geom2d_Line.hxx>
 #include <ShapeUpgrade_UnifySameDomain.hxx>
 #include <TopExp.hxx>
 #include <TopExp_Explorer.hxx>
 #include <TopTools_IndexedMapOfShape.hxx>
 #include <TopoDS.hxx>
 #include <TopoDS_Compound.hxx>
+#include <gp_Circ.hxx>
+#include <gp_Pln.hxx>
 
 #include <algorithm>
 #include <cmath>
@@ -187,6 +193,37 @@ TEST(HistoryRecord, AFaceJudgedAgainIsMeasuredWhereItLies)
     EXPECT_FALSE(IsSameGeometry(aMoved, b));
     EXPECT_TRUE(IsSameGeometry(aMoved, bMoved));
     EXPECT_TRUE(IsSameGeometry(a, b));
+}
+
+// Edges judged where they lie: an edge placed by a location is the same as one built where it
+// lands, either way round, and one whose only curve lies on a face is read from that curve.
+TEST(HistoryRecord, AnEdgeIsJudgedWhereItLies)
+{
+    const TopoDS_Edge line = BRepBuilderAPI_MakeEdge(gp_Pnt(0, 0, 0), gp_Pnt(4, 0, 0));
+    const TopoDS_Edge arc =
+        BRepBuilderAPI_MakeEdge(gp_Circ(gp_Ax2(gp_Pnt(0, 0, 0), gp_Dir(0, 0, 1)), 2.0), 0.0, 1.5);
+    const gp_Trsf shift = Translation(0.0, 0.0, 3.0);
+    for (const TopoDS_Edge& edge : {line, arc}) {
+        const TopoDS_Edge placed = TopoDS::Edge(edge.Moved(TopLoc_Location(shift)));
+        const TopoDS_Edge built = TopoDS::Edge(BRepBuilderAPI_Transform(edge, shift, true).Shape());
+        EXPECT_TRUE(IsSameGeometry(placed, built));
+        EXPECT_TRUE(IsSameGeometry(built, TopoDS::Edge(placed.Reversed())));
+        EXPECT_FALSE(IsSameGeometry(edge, placed));
+        EXPECT_FALSE(IsSameGeometry(placed, edge));
+    }
+    EXPECT_FALSE(IsSameGeometry(line, arc));
+
+    // The line again, with only its parameter curve on the plane z = 0.
+    const TopoDS_Face plane = BRepBuilderAPI_MakeFace(gp_Pln(gp::XOY()), -10, 10, -10, 10);
+    BRep_Builder builder;
+    TopoDS_Edge onPlane;
+    builder.MakeEdge(onPlane);
+    builder.UpdateEdge(onPlane, new Geom2d_Line(gp_Pnt2d(0, 0), gp_Dir2d(1, 0)), plane, 1e-7);
+    builder.Range(onPlane, 0.0, 4.0);
+    builder.Add(onPlane, TopExp::FirstVertex(line, true));
+    builder.Add(onPlane, TopExp::LastVertex(line, true));
+    EXPECT_TRUE(IsSameGeometry(onPlane, line));
+    EXPECT_FALSE(IsSameGeometry(onPlane, TopoDS::Edge(line.Moved(TopLoc_Location(shift)))));
 }
 
 // The plate's top, with nine holes, rebuilt around one hole moved along X: judged by the area and
