@@ -20,6 +20,7 @@
 #include <TopTools_IndexedDataMapOfShapeListOfShape.hxx>
 #include <TopoDS.hxx>
 
+#include <algorithm>
 #include <cstdint>
 #include <cstdio>
 #include <cstring>
@@ -63,6 +64,14 @@ LocalRemoval RemoveBlendLocallyNoted(const TopoDS_Shape& body,
     return outcome;
 }
 
+// Whether two lists name the same faces in the same order, as a removal was asked.
+bool SameFaces(const std::vector<TopoDS_Shape>& a, const std::vector<TopoDS_Shape>& b)
+{
+    return a.size() == b.size() &&
+           std::equal(a.begin(), a.end(), b.begin(),
+                      [](const TopoDS_Shape& x, const TopoDS_Shape& y) { return x.IsEqual(y); });
+}
+
 // The last removal of blends that a change made, kept for the next change of the same body with
 // the same faces: a drag's later steps change again the body it started from, removing the same
 // blends each time, and the removal (the blends taken off locally or the body healed over) comes
@@ -79,13 +88,8 @@ struct LastRemoval {
 
     bool Made(const TopoDS_Shape& of, const std::vector<TopoDS_Shape>& removed, bool mayBe) const
     {
-        if (body.IsNull() || !body.IsEqual(of) || mayBeLocal != mayBe ||
-            faces.size() != removed.size())
-            return false;
-        for (size_t i = 0; i < faces.size(); ++i)
-            if (!faces[i].IsEqual(removed[i]))
-                return false;
-        return true;
+        return !body.IsNull() && body.IsEqual(of) && mayBeLocal == mayBe &&
+               SameFaces(faces, removed);
     }
     void Keep(const TopoDS_Shape& of, const std::vector<TopoDS_Shape>& removed, bool mayBe,
               bool wasLocal, const TopoDS_Shape& made, const BRepTools_History& madeHistory)
@@ -104,6 +108,45 @@ LastRemoval& LastRemovalMade()
 {
     thread_local LastRemoval t_last;
     return t_last;
+}
+
+// The healings of one body refused because the library left a face of the gap in place, by the
+// faces each was to remove. Drags of different faces of one body remove the same chains of blends
+// beside them again and again, and such a healing, the longest step of a drag, is refused the
+// same way each time: the library is deterministic, and the face it leaves is its answer however
+// far the healing ran. A healing stopped at a limit is not known to be refused so, and is not
+// kept. The shapes held keep the body's own entities alive, so no later body can be taken for it.
+class RefusedHealings {
+public:
+    bool Known(const TopoDS_Shape& of, const std::vector<TopoDS_Shape>& removed) const
+    {
+        return !m_body.IsNull() && m_body.IsEqual(of) &&
+               std::any_of(m_refused.begin(), m_refused.end(),
+                           [&](const auto& faces) { return SameFaces(faces, removed); });
+    }
+    void Keep(const TopoDS_Shape& of, const std::vector<TopoDS_Shape>& removed)
+    {
+        if (m_body.IsNull() || !m_body.IsEqual(of)) {
+            m_body = of;
+            m_refused.clear();
+        }
+        // The oldest is dropped past a handful: a body's drags meet only a few chains.
+        if (m_refused.size() == kMostKept)
+            m_refused.erase(m_refused.begin());
+        m_refused.push_back(removed);
+    }
+
+private:
+    static constexpr size_t kMostKept = 16;
+    TopoDS_Shape m_body;
+    std::vector<std::vector<TopoDS_Shape>> m_refused;
+};
+
+// Per thread, as the calls are.
+RefusedHealings& HealingsRefused()
+{
+    thread_local RefusedHealings t_refused;
+    return t_refused;
 }
 
 // The history of a removal that rebuilt only the faces around the removed ones: every face it
@@ -342,9 +385,17 @@ int RemoveFaces(const TopoDS_Shape& body, const std::vector<TopoDS_Shape>& faces
             return refused;
     }
     int error = ErrorNone;
-    if (outcome != LocalRemoval::Done)
+    RefusedHealings& knownRefused = HealingsRefused();
+    if (outcome != LocalRemoval::Done && knownRefused.Known(body, faces)) {
+        detail = kFaceNotHealedOver;
+        return ErrorUnsupported;
+    }
+    if (outcome != LocalRemoval::Done) {
         error = RemoveFacesByHealing(body, faces, shape, history, detail,
                                      LimitForHealingBesideBlends(CountOf(body, TopAbs_FACE)));
+        if (error == ErrorUnsupported && detail == kFaceNotHealedOver)
+            knownRefused.Keep(body, faces);
+    }
     if (error == ErrorNone)
         last.Keep(body, faces, mayBeLocal, outcome == LocalRemoval::Done, shape, history);
     return error;
