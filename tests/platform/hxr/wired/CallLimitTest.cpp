@@ -231,10 +231,11 @@ TEST_F(CallLimitTest, AHealingThatLeavesAFaceStopsThereAndIsRefused)
     std::remove(report.c_str());
 }
 
-// A removal whose healing left a face in place is refused again, asked of the same body with the
-// same faces, without a second healing: the library would leave that face again. Another removal
+// A removal asked again of the same body with the same faces is not healed again: one whose
+// healing left a face in place is refused again (the library would leave that face again), one
+// healed gives its shape again, each also after the other was asked in between. Another removal
 // from that body, and the same removal from another body, are still healed.
-TEST_F(CallLimitTest, AHealingRefusedForLeavingAFaceIsNotMadeAgain)
+TEST_F(CallLimitTest, ARemovalAskedAgainOfItsBodyIsNotHealedAgain)
 {
     const auto removal = [](const TopoDS_Shape& body, const std::vector<TopoDS_Shape>& faces,
                             int healings) {
@@ -260,6 +261,8 @@ TEST_F(CallLimitTest, AHealingRefusedForLeavingAFaceIsNotMadeAgain)
     EXPECT_EQ(removal(bodies[0], {refused[0], blends[0]}, 1), leftInPlace);
     EXPECT_EQ(removal(bodies[0], {refused[0], blends[0]}, 0), leftInPlace);
     EXPECT_EQ(removal(bodies[0], {blends[0]}, 1), "");
+    EXPECT_EQ(removal(bodies[0], {refused[0], blends[0]}, 0), leftInPlace);
+    EXPECT_EQ(removal(bodies[0], {blends[0]}, 0), "");
     EXPECT_EQ(removal(bodies[1], {refused[1], blends[1]}, 1), leftInPlace);
 }
 
