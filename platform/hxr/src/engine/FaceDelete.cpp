@@ -20,6 +20,7 @@
 #include <TopTools_IndexedDataMapOfShapeListOfShape.hxx>
 #include <TopoDS.hxx>
 
+#include <algorithm>
 #include <cstdint>
 #include <cstdio>
 #include <cstring>
@@ -63,47 +64,69 @@ LocalRemoval RemoveBlendLocallyNoted(const TopoDS_Shape& body,
     return outcome;
 }
 
-// The last removal of blends that a change made, kept for the next change of the same body with
-// the same faces: a drag's later steps change again the body it started from, removing the same
-// blends each time, and the removal (the blends taken off locally or the body healed over) comes
-// out the same each time, the geometry library being deterministic, so it is made once per drag.
-// Only a removal that was made is kept: one stopped at a limit answers for the call it ran in.
-// The shapes it holds keep the body's own entities alive, so no later body can be taken for it.
-struct LastRemoval {
-    TopoDS_Shape body;
-    std::vector<TopoDS_Shape> faces;
-    bool mayBeLocal = false;
-    bool local = false;
-    TopoDS_Shape shape;
-    BRepTools_History history;
+// Whether two lists name the same faces in the same order, as a removal was asked.
+bool SameFaces(const std::vector<TopoDS_Shape>& a, const std::vector<TopoDS_Shape>& b)
+{
+    return a.size() == b.size() &&
+           std::equal(a.begin(), a.end(), b.begin(),
+                      [](const TopoDS_Shape& x, const TopoDS_Shape& y) { return x.IsEqual(y); });
+}
 
-    bool Made(const TopoDS_Shape& of, const std::vector<TopoDS_Shape>& removed, bool mayBe) const
+// The removals of blends made from one body, and the healings of it refused because the library
+// left a face of the gap in place, each by the faces it was to remove (in the order asked: the
+// library's healing can come out otherwise for another order). A drag's later steps change again
+// the body it started from, removing the same blends each time, and drags of different faces of
+// one body remove the same chains of blends beside them again and again; the removal (the blends
+// taken off locally or the body healed over), or the refusal of its healing, comes out the same
+// each time, the geometry library being deterministic, so it is made once per body. Only a removal
+// that was made is kept, and only a refusal for a face left in place: one stopped at a limit
+// answers for the call it ran in. The shapes held keep the body's own entities alive, so no later
+// body can be taken for it.
+class KnownRemovals {
+public:
+    struct Removal {
+        std::vector<TopoDS_Shape> faces;
+        bool mayBeLocal = false;
+        bool refused = false;  // the healing left a face in place
+        bool local = false;
+        TopoDS_Shape shape;
+        BRepTools_History history;
+    };
+
+    // The removal kept for the body and faces, or null.
+    const Removal* Find(const TopoDS_Shape& of, const std::vector<TopoDS_Shape>& removed,
+                        bool mayBeLocal) const
     {
-        if (body.IsNull() || !body.IsEqual(of) || mayBeLocal != mayBe ||
-            faces.size() != removed.size())
-            return false;
-        for (size_t i = 0; i < faces.size(); ++i)
-            if (!faces[i].IsEqual(removed[i]))
-                return false;
-        return true;
+        if (m_body.IsNull() || !m_body.IsEqual(of))
+            return nullptr;
+        const auto found = std::find_if(m_kept.begin(), m_kept.end(), [&](const Removal& r) {
+            return r.mayBeLocal == mayBeLocal && SameFaces(r.faces, removed);
+        });
+        return found == m_kept.end() ? nullptr : &*found;
     }
-    void Keep(const TopoDS_Shape& of, const std::vector<TopoDS_Shape>& removed, bool mayBe,
-              bool wasLocal, const TopoDS_Shape& made, const BRepTools_History& madeHistory)
+    void Keep(const TopoDS_Shape& of, Removal removal)
     {
-        body = of;
-        faces = removed;
-        mayBeLocal = mayBe;
-        local = wasLocal;
-        shape = made;
-        history = madeHistory;
+        if (m_body.IsNull() || !m_body.IsEqual(of)) {
+            m_body = of;
+            m_kept.clear();
+        }
+        // The oldest is dropped past a handful: a body's drags meet only a few chains.
+        if (m_kept.size() == kMostKept)
+            m_kept.erase(m_kept.begin());
+        m_kept.push_back(std::move(removal));
     }
+
+private:
+    static constexpr size_t kMostKept = 8;
+    TopoDS_Shape m_body;
+    std::vector<Removal> m_kept;
 };
 
 // Per thread, as the calls are.
-LastRemoval& LastRemovalMade()
+KnownRemovals& RemovalsKnown()
 {
-    thread_local LastRemoval t_last;
-    return t_last;
+    thread_local KnownRemovals t_known;
+    return t_known;
 }
 
 // The history of a removal that rebuilt only the faces around the removed ones: every face it
@@ -319,12 +342,13 @@ int RemoveFaces(const TopoDS_Shape& body, const std::vector<TopoDS_Shape>& faces
                 const std::function<int(std::string&)>& refusesHealing,
                 const BlendSurroundings& around)
 {
-    LastRemoval& last = LastRemovalMade();
-    if (last.Made(body, faces, mayBeLocal)) {
-        shape = last.shape;
-        history = last.history;
+    KnownRemovals& known = RemovalsKnown();
+    const KnownRemovals::Removal* made = known.Find(body, faces, mayBeLocal);
+    if (made != nullptr && !made->refused) {
+        shape = made->shape;
+        history = made->history;
         if (local != nullptr)
-            *local = last.local;
+            *local = made->local;
         return ErrorNone;
     }
     std::string why;
@@ -341,12 +365,21 @@ int RemoveFaces(const TopoDS_Shape& body, const std::vector<TopoDS_Shape>& faces
         if (const int refused = refusesHealing(detail))
             return refused;
     }
+    // A healing refused before is refused where it was made: after the local path declined and
+    // the caller's own refusal, each of which declines again.
+    if (made != nullptr) {
+        detail = kFaceNotHealedOver;
+        return ErrorUnsupported;
+    }
     int error = ErrorNone;
     if (outcome != LocalRemoval::Done)
         error = RemoveFacesByHealing(body, faces, shape, history, detail,
                                      LimitForHealingBesideBlends(CountOf(body, TopAbs_FACE)));
-    if (error == ErrorNone)
-        last.Keep(body, faces, mayBeLocal, outcome == LocalRemoval::Done, shape, history);
+    const bool leftAFace = error == ErrorUnsupported && detail == kFaceNotHealedOver;
+    if (error == ErrorNone || leftAFace)
+        known.Keep(body,
+                   {faces, mayBeLocal, leftAFace, outcome == LocalRemoval::Done,
+                    leftAFace ? TopoDS_Shape() : shape, leftAFace ? BRepTools_History() : history});
     return error;
 }
 

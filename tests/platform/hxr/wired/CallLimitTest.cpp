@@ -231,6 +231,41 @@ TEST_F(CallLimitTest, AHealingThatLeavesAFaceStopsThereAndIsRefused)
     std::remove(report.c_str());
 }
 
+// A removal asked again of the same body with the same faces is not healed again: one whose
+// healing left a face in place is refused again (the library would leave that face again), one
+// healed gives its shape again, each also after the other was asked in between. Another removal
+// from that body, and the same removal from another body, are still healed.
+TEST_F(CallLimitTest, ARemovalAskedAgainOfItsBodyIsNotHealedAgain)
+{
+    const auto removal = [](const TopoDS_Shape& body, const std::vector<TopoDS_Shape>& faces,
+                            int healings) {
+        const int madeHere = hxr::test::HealingsMadeHere();
+        TopoDS_Shape shape;
+        BRepTools_History history;
+        std::string why;
+        const int error = hxr::engine::RemoveFaces(body, faces, shape, history, why, false);
+        EXPECT_EQ(hxr::test::HealingsMadeHere() - madeHere, healings);
+        EXPECT_EQ(shape.IsNull(), error != hxr::engine::ErrorNone);
+        return error == hxr::engine::ErrorNone ? std::string() : why;
+    };
+    std::vector<TopoDS_Shape> bodies, blends, refused;
+    for (int copy = 0; copy < 2; ++copy) {
+        const int body = brennik::build::BlockWithBlend(2.0);
+        ASSERT_NE(body, 0);
+        const int blend = NonPlanarFaces(body).front();
+        bodies.push_back(brennik::store::ShapeOf(body));
+        blends.push_back(brennik::store::ShapeOf(blend));
+        refused.push_back(brennik::store::ShapeOf(FaceApartFrom(body, blend)));
+    }
+    const std::string leftInPlace = "a face could not be removed by healing";
+    EXPECT_EQ(removal(bodies[0], {refused[0], blends[0]}, 1), leftInPlace);
+    EXPECT_EQ(removal(bodies[0], {refused[0], blends[0]}, 0), leftInPlace);
+    EXPECT_EQ(removal(bodies[0], {blends[0]}, 1), "");
+    EXPECT_EQ(removal(bodies[0], {refused[0], blends[0]}, 0), leftInPlace);
+    EXPECT_EQ(removal(bodies[0], {blends[0]}, 0), "");
+    EXPECT_EQ(removal(bodies[1], {refused[1], blends[1]}, 1), leftInPlace);
+}
+
 // A healing made apart (here beside general surfaces) is carried back: the call makes no second
 // healing, and the healed body is valid and placed by the body's own locations, as a part read
 // from a file often is (a turn after a move: their order counts), with the history of its faces.
