@@ -128,4 +128,18 @@ void KeepReplacedShell(const TopoDS_Shape& shape, const TopoDS_Shape& made)
     kept.insert(kept.begin(), std::move(now));
 }
 
+bool InKeptShellAlone(const Handle(TopoDS_TShape) & face)
+{
+    for (const KeptShells& kept : Kept()) {
+        const bool sourceAlone = kept.source->GetRefCount() == 1;
+        const bool resultAlone = kept.result->GetRefCount() == 1;
+        for (const Slot& slot : kept.slots) {
+            if ((sourceAlone && slot.source.Value().TShape() == face) ||
+                (resultAlone && slot.result.Value().TShape() == face))
+                return true;
+        }
+    }
+    return false;
+}
+
 }  // namespace hxr::engine

@@ -20,4 +20,8 @@ bool ReuseReplacedShell(const TopoDS_Shape& shape, const TopTools_DataMapOfShape
 // of its faces, with the places where the two differ, for the next replacement of either.
 void KeepReplacedShell(const TopoDS_Shape& shape, const TopoDS_Shape& made);
 
+// Whether `face` is held, at a place where it was replaced, by a kept shell that nothing but the
+// keeping holds: no body holds it through that shell.
+bool InKeptShellAlone(const Handle(TopoDS_TShape) & face);
+
 }  // namespace hxr::engine
