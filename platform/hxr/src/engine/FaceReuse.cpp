@@ -114,17 +114,13 @@ void KeepRebuiltFace(const TopoDS_Face& source, const TopoDS_Face& made)
     KeptFace now;
     now.source = source.TShape();
     now.result = made.TShape();
-    Children& from = ChildrenOf(now.source);
-    Children& to = ChildrenOf(now.result);
-    if (from.Size() != to.Size())
+    ChildPlaces places;
+    if (!DifferingChildren(now.source, now.result, places))
         return;
-    now.size = to.Size();
-    Children::Iterator a(from), b(to);
-    for (; a.More(); a.Next(), b.Next()) {
-        if (!a.Value().IsEqual(b.Value())) {
-            now.slots.push_back(b);
-            now.replaced.push_back(a.Value());
-        }
+    now.size = ChildrenOf(now.result).Size();
+    for (const auto& place : places) {
+        now.slots.push_back(place.second);
+        now.replaced.push_back(place.first.Value());
     }
     if (now.slots.empty())
         return;
