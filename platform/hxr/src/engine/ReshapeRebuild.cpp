@@ -1,5 +1,7 @@
 #include "engine/ReshapeRebuild.h"
 
+#include "engine/FaceReuse.h"
+
 #include "engine/ShellReuse.h"
 
 #include <BRep_Builder.hxx>
@@ -278,13 +280,14 @@ bool Rebuild::Run(const TopoDS_Shape& body,
     }
     // The faces filled: a wire of the face that the change left alone is the face's own.
     TopTools_DataMapOfShapeShape madeFaces(static_cast<int>(faces.size()), m_pool);
-    std::vector<TopoDS_Shape> newWires;
+    std::vector<TopoDS_Shape> oldWires, newWires;
     for (size_t i = 0; i < faces.size(); ++i) {
         if (m_made[i].IsNull())
             continue;
         const TopoDS_Face& face = faces[i].first;
         const TopoDS_Face& part = faces[i].second;
         TopTools_MapOfShape rebuiltHere(1, m_pool);
+        oldWires.clear();
         newWires.clear();
         size_t w = firstWire[i];
         for (TopoDS_Iterator it(part, false, true); it.More(); it.Next(), ++w) {
@@ -294,23 +297,31 @@ bool Rebuild::Run(const TopoDS_Shape& body,
             if (!MakeWire(it.Value(), wire))
                 return false;
             rebuiltHere.Add(it.Value());
+            oldWires.push_back(it.Value());
             newWires.push_back(wire.Oriented(it.Value().Orientation()));
         }
         TopoDS_Face& made = m_made[i];
+        const TopoDS_Face forward = TopoDS::Face(face.Oriented(TopAbs_FORWARD));
         bool keptAny = false;
-        size_t next = 0;
-        for (TopoDS_Iterator it(face.Oriented(TopAbs_FORWARD), false, true); it.More(); it.Next()) {
-            if (rebuiltHere.Contains(it.Value())) {
-                m_builder.Add(made, newWires[next++]);
-            } else {
-                if (it.Value().ShapeType() != TopAbs_WIRE)
-                    return false;
-                m_builder.Add(made, it.Value());
-                keptAny = true;
+        if (ReuseRebuiltFace(forward, oldWires, newWires, made)) {
+            keptAny = made.NbChildren() > static_cast<int>(newWires.size());
+        } else {
+            size_t next = 0;
+            for (TopoDS_Iterator it(forward, false, true); it.More(); it.Next()) {
+                if (rebuiltHere.Contains(it.Value())) {
+                    m_builder.Add(made, newWires[next++]);
+                } else {
+                    if (it.Value().ShapeType() != TopAbs_WIRE)
+                        return false;
+                    m_builder.Add(made, it.Value());
+                    keptAny = true;
+                }
             }
+            if (next != newWires.size())
+                return false;
+            if (keptAny)
+                KeepRebuiltFace(forward, made);
         }
-        if (next != newWires.size())
-            return false;
         const TopoDS_Face placed = TopoDS::Face(made.Oriented(face.Orientation()));
         products.replaced.emplace_back(face, placed);
         madeFaces.Bind(face, placed);

@@ -2,6 +2,8 @@
 
 #include "engine/KeptByShape.h"
 
+#include "ShapeChildren.h"
+
 #include <BRepCheck_Analyzer.hxx>
 #include <BRep_CurveRepresentation.hxx>
 #include <BRep_GCurve.hxx>
@@ -28,6 +30,7 @@
 #include <NCollection_DataMap.hxx>
 #include <NCollection_IncAllocator.hxx>
 #include <Precision.hxx>
+#include <TopAbs.hxx>
 #include <TopExp.hxx>
 #include <TopExp_Explorer.hxx>
 #include <TopTools_MapOfShape.hxx>
@@ -387,18 +390,26 @@ void ExtentsOf(const TopoDS_Face& face, const gp_Pln* plane, const std::vector<T
 // so that a face with many holes, of which a step changes a few, is not read through all the
 // others at each step. A wire's extent is its edges' alone, in the surface's parameters; the
 // wire is held by the cache, so no other wire takes its address.
-void KeptExtentsOf(const TopoDS_Face& face, const gp_Pln* plane,
-                   const std::vector<TopoDS_Shape>& wires, std::vector<Box>& boxes)
+struct KeptExtents {
+    Handle(Geom_Surface) surface;
+    TopLoc_Location location;
+    TopAbs_Orientation orientation = TopAbs_FORWARD;
+    NCollection_DataMap<TopoDS_Shape, Box, TopTools_OrientedShapeMapHasher> extents;
+    // The wires last kept, in the face's order, with their extents, the extent of them all and
+    // which of them is the outer boundary: a face that keeps the same wires again is told so by
+    // a walk of its list that reads none of them.
+    std::vector<TopoDS_Shape> keptWires;
+    std::vector<Box> keptBoxes;
+    Box keptExtent;
+    size_t keptOuter = 0;
+};
+
+// The kept extents of faces on the surface of `face`, placed and turned as it is.
+KeptExtents& KeptExtentsFor(const TopoDS_Face& face)
 {
-    struct Cache {
-        Handle(Geom_Surface) surface;
-        TopLoc_Location location;
-        TopAbs_Orientation orientation = TopAbs_FORWARD;
-        NCollection_DataMap<TopoDS_Shape, Box, TopTools_OrientedShapeMapHasher> extents;
-    };
     // A few faces' (a step changes the faces at both ends of a hole), the one used last first.
     constexpr size_t kFaces = 4;
-    thread_local std::vector<std::unique_ptr<Cache>> caches;
+    thread_local std::vector<std::unique_ptr<KeptExtents>> caches;
     TopLoc_Location location;
     const Handle(Geom_Surface)& surface = BRep_Tool::Surface(face, location);
     size_t at = 0;
@@ -408,16 +419,21 @@ void KeptExtentsOf(const TopoDS_Face& face, const gp_Pln* plane,
         ++at;
     if (at == caches.size()) {
         if (caches.size() < kFaces)
-            caches.push_back(std::make_unique<Cache>());
+            caches.push_back(std::make_unique<KeptExtents>());
         at = caches.size() - 1;
-        caches[at]->extents.Clear();
+        *caches[at] = KeptExtents();
         caches[at]->surface = surface;
         caches[at]->location = location;
         caches[at]->orientation = face.Orientation();
     }
     std::rotate(caches.begin(), caches.begin() + static_cast<std::ptrdiff_t>(at),
                 caches.begin() + static_cast<std::ptrdiff_t>(at) + 1);
-    Cache& cache = *caches.front();
+    return *caches.front();
+}
+
+void KeptExtentsOf(KeptExtents& cache, const TopoDS_Face& face, const gp_Pln* plane,
+                   const std::vector<TopoDS_Shape>& wires, std::vector<Box>& boxes)
+{
     if (cache.extents.Extent() > 4 * static_cast<int>(wires.size()) + 64)
         cache.extents.Clear();
     boxes.assign(wires.size(), Box());
@@ -441,6 +457,33 @@ void KeptExtentsOf(const TopoDS_Face& face, const gp_Pln* plane,
     }
 }
 
+// The wires of an unplaced face, as a walk of it meets them, that the change made (`made`, as
+// a walk of the face made of them meets them) into `changed`, when the others are the kept
+// wires `cache` holds, in the same order; false otherwise. Reads the face's list alone.
+bool KeepsTheSameWires(const KeptExtents& cache, const TopoDS_Face& face,
+                       const std::vector<TopoDS_Shape>& made, std::vector<TopoDS_Shape>& changed)
+{
+    const TopAbs_Orientation turn = face.Orientation();
+    size_t next = 0;
+    for (TopoDS_ListOfShape::Iterator it(brennik::ChildrenOf(face.TShape())); it.More();
+         it.Next()) {
+        const TopoDS_Shape& child = it.Value();
+        const auto same = [&](const TopoDS_Shape& wire) {
+            return wire.TShape() == child.TShape() && wire.Location().IsEqual(child.Location());
+        };
+        const TopAbs_Orientation met = TopAbs::Compose(turn, child.Orientation());
+        if (std::any_of(made.begin(), made.end(), same)) {
+            changed.push_back(child.Oriented(met));
+            continue;
+        }
+        if (next == cache.keptWires.size() || !same(cache.keptWires[next]) ||
+            cache.keptWires[next].Orientation() != met)
+            return false;
+        ++next;
+    }
+    return next == cache.keptWires.size();
+}
+
 // Lays out the wires of a changed face that the change can have brought into conflict: the
 // holes it changed, the outer boundary, and each wire it kept (the same wire as before, so
 // valid against every other kept wire, the face having been valid) whose extent comes near a
@@ -453,9 +496,13 @@ bool LayOutChangedPart(const TopoDS_Face& source, const TopoDS_Face& face,
     // is looked for among those it had, by their shared part, so that a face with many holes is
     // sorted once rather than hashed wire by wire.
     TopTools_MapOfShape made;
-    if (!rebuilt.IsNull())
-        for (TopoDS_Iterator w(rebuilt); w.More(); w.Next())
+    std::vector<TopoDS_Shape> madeWires;
+    if (!rebuilt.IsNull()) {
+        for (TopoDS_Iterator w(rebuilt); w.More(); w.Next()) {
             made.Add(w.Value());
+            madeWires.push_back(w.Value());
+        }
+    }
     std::vector<std::pair<const TopoDS_TShape*, TopoDS_Shape>> before;
     if (rebuilt.IsNull())
         for (TopoDS_Iterator w(source); w.More(); w.Next())
@@ -479,21 +526,37 @@ bool LayOutChangedPart(const TopoDS_Face& source, const TopoDS_Face& face,
     const Handle(Geom_Plane) surface = Handle(Geom_Plane)::DownCast(BRep_Tool::Surface(face));
     const gp_Pln placed = surface.IsNull() ? gp_Pln() : surface->Pln();
     const gp_Pln* plane = surface.IsNull() ? nullptr : &placed;
+    KeptExtents& cache = KeptExtentsFor(face);
+    // The same wires kept as the last time: their extents and outer boundary are known, and the
+    // face's list is read without its wires.
+    std::vector<TopoDS_Shape> changed;
+    const bool known = !rebuilt.IsNull() && face.Location().IsIdentity() &&
+                       KeepsTheSameWires(cache, face, madeWires, changed);
     std::vector<TopoDS_Shape> kept;
-    kept.reserve(face.NbChildren());
-    for (TopoDS_Iterator w(face); w.More(); w.Next()) {
-        if (hadBefore(w.Value())) {
-            kept.push_back(w.Value());
-            continue;
+    if (known) {
+        for (const TopoDS_Shape& changedWire : changed) {
+            WireLayout wire;
+            if (!LayOutWire(face, changedWire, wire))
+                return false;
+            extent.Add(wire.box);
+            wires.push_back(std::move(wire));
         }
-        WireLayout wire;
-        if (!LayOutWire(face, w.Value(), wire))
-            return false;
-        extent.Add(wire.box);
-        wires.push_back(std::move(wire));
+    } else {
+        kept.reserve(face.NbChildren());
+        for (TopoDS_Iterator w(face); w.More(); w.Next()) {
+            if (hadBefore(w.Value())) {
+                kept.push_back(w.Value());
+                continue;
+            }
+            WireLayout wire;
+            if (!LayOutWire(face, w.Value(), wire))
+                return false;
+            extent.Add(wire.box);
+            wires.push_back(std::move(wire));
+        }
     }
     // Every wire changed: each is laid out already, in the face's order.
-    if (kept.empty())
+    if (known ? cache.keptWires.empty() : kept.empty())
         return !wires.empty();
     // A changed outer boundary may have left any kept hole outside it: the whole face is laid out.
     bool outerChanged = false;
@@ -508,28 +571,37 @@ bool LayOutChangedPart(const TopoDS_Face& source, const TopoDS_Face& face,
             extent.Add(wire.box);
         return true;
     }
-    const size_t changed = wires.size();
-    std::vector<Box> boxes;
-    KeptExtentsOf(face, plane, kept, boxes);
-    size_t outer = kept.size();
-    for (size_t k = 0; k < kept.size(); ++k) {
-        extent.Add(boxes[k]);
-        // The outer boundary, kept, holds every other wire of the face.
-        if (outer == kept.size() ||
-            (boxes[k].u1 <= boxes[outer].u1 && boxes[k].v1 <= boxes[outer].v1 &&
-             boxes[k].u2 >= boxes[outer].u2 && boxes[k].v2 >= boxes[outer].v2))
-            outer = k;
+    const size_t changedCount = wires.size();
+    if (!known) {
+        KeptExtentsOf(cache, face, plane, kept, cache.keptBoxes);
+        cache.keptWires = std::move(kept);
+        cache.keptExtent = Box();
+        const std::vector<Box>& boxes = cache.keptBoxes;
+        size_t outer = boxes.size();
+        for (size_t k = 0; k < boxes.size(); ++k) {
+            cache.keptExtent.Add(boxes[k]);
+            // The outer boundary, kept, holds every other wire of the face.
+            if (outer == boxes.size() ||
+                (boxes[k].u1 <= boxes[outer].u1 && boxes[k].v1 <= boxes[outer].v1 &&
+                 boxes[k].u2 >= boxes[outer].u2 && boxes[k].v2 >= boxes[outer].v2))
+                outer = k;
+        }
+        cache.keptOuter = outer;
     }
+    const std::vector<TopoDS_Shape>& keptWires = cache.keptWires;
+    const std::vector<Box>& boxes = cache.keptBoxes;
+    const size_t outer = cache.keptOuter;
+    extent.Add(cache.keptExtent);
     // Room for the bulge of a laid-out chord over the curve's own extent.
     const double margin = 1e-6 * std::hypot(extent.u2 - extent.u1, extent.v2 - extent.v1);
-    for (size_t k = 0; k < kept.size(); ++k) {
+    for (size_t k = 0; k < keptWires.size(); ++k) {
         bool near = k == outer;
-        for (size_t c = 0; c < changed && !near; ++c)
+        for (size_t c = 0; c < changedCount && !near; ++c)
             near = boxes[k].Meets(wires[c].box, margin);
         if (!near)
             continue;
         WireLayout wire;
-        if (!LayOutWire(face, kept[k], wire))
+        if (!LayOutWire(face, keptWires[k], wire))
             return false;
         wires.push_back(std::move(wire));
     }

@@ -114,18 +114,43 @@ void KeepReplacedShell(const TopoDS_Shape& shape, const TopoDS_Shape& made)
     KeptShells now;
     now.source = shape.TShape();
     now.result = made.TShape();
-    Children& from = ChildrenOf(now.source);
-    Children& to = ChildrenOf(now.result);
-    if (from.Size() != to.Size())
+    ChildPlaces places;
+    if (!DifferingChildren(now.source, now.result, places))
         return;
-    Children::Iterator a(from), b(to);
-    for (; a.More(); a.Next(), b.Next())
-        if (!a.Value().IsEqual(b.Value()))
-            now.slots.push_back(Slot{a, b});
+    for (const auto& place : places)
+        now.slots.push_back(Slot{place.first, place.second});
     std::vector<KeptShells>& kept = Kept();
     if (kept.size() == kKept)
         kept.pop_back();
     kept.insert(kept.begin(), std::move(now));
+}
+
+bool DifferingChildren(const Handle(TopoDS_TShape) & source, const Handle(TopoDS_TShape) & result,
+                       ChildPlaces& places)
+{
+    Children& from = ChildrenOf(source);
+    Children& to = ChildrenOf(result);
+    if (from.Size() != to.Size())
+        return false;
+    Children::Iterator a(from), b(to);
+    for (; a.More(); a.Next(), b.Next())
+        if (!a.Value().IsEqual(b.Value()))
+            places.emplace_back(a, b);
+    return true;
+}
+
+bool InKeptShellAlone(const Handle(TopoDS_TShape) & face)
+{
+    for (const KeptShells& kept : Kept()) {
+        const bool sourceAlone = kept.source->GetRefCount() == 1;
+        const bool resultAlone = kept.result->GetRefCount() == 1;
+        for (const Slot& slot : kept.slots) {
+            if ((sourceAlone && slot.source.Value().TShape() == face) ||
+                (resultAlone && slot.result.Value().TShape() == face))
+                return true;
+        }
+    }
+    return false;
 }
 
 }  // namespace hxr::engine

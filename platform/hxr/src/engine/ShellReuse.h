@@ -7,6 +7,9 @@
 #include <TopTools_DataMapOfShapeShape.hxx>
 #include <TopoDS_Shape.hxx>
 
+#include <utility>
+#include <vector>
+
 namespace hxr::engine {
 
 // The shell `shape` (held by the body unplaced and unturned) with the faces `replaced` names put
@@ -19,5 +22,16 @@ bool ReuseReplacedShell(const TopoDS_Shape& shape, const TopTools_DataMapOfShape
 // Keeps the shell `made` from `shape` (held by the body unplaced and unturned) by replacing some
 // of its faces, with the places where the two differ, for the next replacement of either.
 void KeepReplacedShell(const TopoDS_Shape& shape, const TopoDS_Shape& made);
+
+// The places, side by side, where the children of `result` differ from those of `source`: false
+// when the two hold different numbers of children.
+using ChildPlaces =
+    std::vector<std::pair<TopoDS_ListOfShape::Iterator, TopoDS_ListOfShape::Iterator>>;
+bool DifferingChildren(const Handle(TopoDS_TShape) & source, const Handle(TopoDS_TShape) & result,
+                       ChildPlaces& places);
+
+// Whether `face` is held, at a place where it was replaced, by a kept shell that nothing but the
+// keeping holds: no body holds it through that shell.
+bool InKeptShellAlone(const Handle(TopoDS_TShape) & face);
 
 }  // namespace hxr::engine

@@ -121,6 +121,31 @@ INSTANTIATE_TEST_SUITE_P(
                                  "inside another hole"}),
     [](const testing::TestParamInfo<HoleMoveCase>& info) { return info.param.name; });
 
+// The steps of a drag move the same hole of the same plate again and again, and the check of the
+// faces they rebuild reads what it kept from the step before: each step gets the verdict a first
+// move would, a hole moved into a kept one or across the kept outer boundary refused.
+TEST(HoleMoveStepByStep, GetsTheVerdictOfAFirstMoveAtEachStep)
+{
+    const TopoDS_Shape plate = HolePlate(2, 20, 2, 2.0);
+    struct Step {
+        double dx;
+        const char* refusal;
+    };
+    for (const Step& step :
+         {Step{2.0, nullptr}, Step{8.0, "cross"}, Step{5.99, nullptr}, Step{-4.0, "cross"},
+          Step{-2.99, nullptr}, Step{10.0, "cross"}, Step{2.5, nullptr}}) {
+        FaceChange change;
+        change.face = HoleAt(plate, 5, 5);
+        change.kind = FaceChangeKind::FaceChangeTransform;
+        change.motion.SetTranslation(gp_Vec(step.dx, 0, 0));
+        const Result result = ChangeFaces(plate, {change});
+        EXPECT_EQ(result.ok, step.refusal == nullptr) << step.dx << ": " << result.detail;
+        if (step.refusal != nullptr) {
+            EXPECT_NE(result.detail.find(step.refusal), std::string::npos) << result.detail;
+        }
+    }
+}
+
 // A kept hole that is no circle (an oval, 8 along Y and 2 along X, amid the plate's four holes)
 // is measured from its parameter curves: a hole moved into it is refused, one moved beside it
 // is not.

@@ -1,0 +1,133 @@
+#include "engine/FaceReuse.h"
+
+#include "ShapeChildren.h"
+#include "engine/ShellReuse.h"
+
+#include <BRep_Builder.hxx>
+#include <BRep_TFace.hxx>
+#include <BRep_Tool.hxx>
+#include <Poly_Triangulation.hxx>
+#include <TopoDS_TShape.hxx>
+
+#include <algorithm>
+#include <cstddef>
+#include <utility>
+
+namespace hxr::engine {
+
+namespace {
+
+using Children = TopoDS_ListOfShape;
+using brennik::ChildrenOf;
+
+// A face made from `source` by replacing some of its wires: the places where the two differ, and
+// the wire `source` holds at each. Everywhere else they hold the same wires in the same places.
+struct KeptFace {
+    Handle(TopoDS_TShape) source;
+    Handle(TopoDS_TShape) result;
+    std::vector<Children::Iterator> slots;
+    std::vector<TopoDS_Shape> replaced;
+    int size = 0;  // the wires either holds
+};
+
+// A step of a drag rebuilds the faces at both ends of what it moves, while the body the step
+// before made still holds the faces that step made: two made from each, the latest first.
+constexpr std::size_t kKept = 6;
+
+std::vector<KeptFace>& Kept()
+{
+    thread_local std::vector<KeptFace> t_kept;
+    return t_kept;
+}
+
+// Whether the kept face is made from `source` with the wires `rebuilt` replaced, in that order.
+bool Fits(const KeptFace& kept, const TopoDS_Face& source, const std::vector<TopoDS_Shape>& rebuilt)
+{
+    if (kept.source != source.TShape() || kept.slots.size() != rebuilt.size())
+        return false;
+    for (std::size_t i = 0; i < rebuilt.size(); ++i)
+        if (!kept.replaced[i].IsSame(rebuilt[i]))
+            return false;
+    return true;
+}
+
+// Gives the kept face what a face copied empty from `fresh` and filled has: its surface, place,
+// tolerance and bounds, no triangulation, and its flags as filling left them.
+void TakeFaceData(const TopoDS_Face& fresh, const TopoDS_Face& reused)
+{
+    TopLoc_Location place;
+    const Handle(Geom_Surface)& surface = BRep_Tool::Surface(fresh, place);
+    BRep_Builder builder;
+    const Handle(TopoDS_TShape)& shape = reused.TShape();
+    shape->Locked(false);
+    builder.UpdateFace(reused, surface, place, BRep_Tool::Tolerance(fresh));
+    builder.NaturalRestriction(reused, BRep_Tool::NaturalRestriction(fresh));
+    Handle(BRep_TFace)::DownCast(shape)->Triangulation(Handle(Poly_Triangulation)());
+    const Handle(TopoDS_TShape)& from = fresh.TShape();
+    shape->Free(from->Free());
+    shape->Locked(from->Locked());
+    shape->Orientable(from->Orientable());
+    shape->Closed(from->Closed());
+    shape->Infinite(from->Infinite());
+    shape->Convex(from->Convex());
+    shape->Modified(true);
+}
+
+}  // namespace
+
+bool ReuseRebuiltFace(const TopoDS_Face& source, const std::vector<TopoDS_Shape>& rebuilt,
+                      const std::vector<TopoDS_Shape>& wires, TopoDS_Face& made)
+{
+    if (rebuilt.empty() || rebuilt.size() != wires.size() || !source.Location().IsIdentity() ||
+        !made.Location().IsIdentity())
+        return false;
+    std::vector<KeptFace>& kept = Kept();
+    for (std::size_t i = 0; i < kept.size(); ++i) {
+        KeptFace& face = kept[i];
+        if (!Fits(face, source, rebuilt))
+            continue;
+        // Held by this keeping and by a kept shell that no body holds alone: nothing that could
+        // see the face change holds it.
+        if (face.result->GetRefCount() != 2 || !InKeptShellAlone(face.result) ||
+            ChildrenOf(face.result).Size() != face.size)
+            continue;
+        TopoDS_Face reused = made;
+        reused.TShape(face.result);
+        // A wire put in a face is frozen, as the builder's adding leaves it.
+        for (std::size_t k = 0; k < face.slots.size(); ++k) {
+            face.slots[k].ChangeValue() = wires[k];
+            wires[k].TShape()->Free(false);
+        }
+        TakeFaceData(made, reused);
+        made = reused;
+        std::rotate(kept.begin(), kept.begin() + static_cast<std::ptrdiff_t>(i),
+                    kept.begin() + static_cast<std::ptrdiff_t>(i) + 1);
+        return true;
+    }
+    return false;
+}
+
+void KeepRebuiltFace(const TopoDS_Face& source, const TopoDS_Face& made)
+{
+    if (!source.Location().IsIdentity() || !made.Location().IsIdentity())
+        return;
+    KeptFace now;
+    now.source = source.TShape();
+    now.result = made.TShape();
+    ChildPlaces places;
+    if (!DifferingChildren(now.source, now.result, places))
+        return;
+    now.size = ChildrenOf(now.result).Size();
+    for (const auto& place : places) {
+        now.slots.push_back(place.second);
+        now.replaced.push_back(place.first.Value());
+    }
+    if (now.slots.empty())
+        return;
+    std::vector<KeptFace>& kept = Kept();
+    if (kept.size() == kKept)
+        kept.pop_back();
+    kept.insert(kept.begin(), std::move(now));
+}
+
+}  // namespace hxr::engine
