@@ -7,6 +7,7 @@
 #include "core/rollback/RollbackAction.h"
 #include "core/tracking/TrackingData.h"
 
+#include <algorithm>
 #include <map>
 
 namespace QEL {
@@ -60,10 +61,7 @@ TrackingData* TrackingManager::FindTrackingDataFromTag(int tag) const
 bool TrackingManager::IsTrackingData(const void* pointer) const
 {
     // Compared as addresses: the pointer may be no record at all.
-    for (const TrackingData* data : m_allData)
-        if (data == pointer)
-            return pointer != nullptr;
-    return false;
+    return pointer && std::find(m_allData.begin(), m_allData.end(), pointer) != m_allData.end();
 }
 
 void TrackingManager::BeginCall(bool clearData, bool track)
@@ -156,7 +154,7 @@ void TrackingManager::CollectChanges()
 void TrackingManager::Add(std::vector<TrackingData*>& list, TrackingData* data)
 {
     list.push_back(data);
-    m_allData.insert(data);
+    m_allData.push_back(data);
 }
 
 void TrackingManager::AddBrennikLabelData(TrackingData* data) { Add(m_labelData, data); }

@@ -3,8 +3,7 @@
 
 #include "core/objects/Entity.h"
 
-#include <map>
-#include <set>
+#include <unordered_map>
 #include <vector>
 
 namespace QEL {
@@ -68,12 +67,14 @@ private:
     void Add(std::vector<TrackingData*>& list, TrackingData* data);
 
     Interaction* m_interaction;
-    std::set<TrackingData*> m_allData;
+    // Every record once, in the order made: a drag step makes thousands and clears them at the
+    // next call, so they are appended and walked rather than kept sorted.
+    std::vector<TrackingData*> m_allData;
     std::vector<TrackingData*> m_labelData;
     std::vector<TrackingData*> m_mapData;
     std::vector<TrackingData*> m_qelData;
     std::vector<TrackingData*> m_qelUpdateData;
-    std::map<int, TrackingData*> m_dataByOldTag;
+    std::unordered_map<int, TrackingData*> m_dataByOldTag;
     bool m_trackChanges = true;
     bool m_mergeCallbackData = false;
     bool m_reportUpdateData = false;

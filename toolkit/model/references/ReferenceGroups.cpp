@@ -167,15 +167,17 @@ bool Reference::GatherEntityGroups(int group, int entity, std::set<int>& entitie
     Interaction* interaction = GetInteraction();
     std::vector<int> owners;
     GetOwningGroups(entity, &owners);
-    std::set<int> seen{m_entity};
+    // An entity belongs to a group or two: the entities seen are few, and scanned.
+    std::vector<int> seen{m_entity};
     groups.push_back(group);
     entities.insert(m_entity);
     for (int owner : owners) {
         Reference* reference = FirstReferenceOn(interaction, owner);
-        if (!reference || seen.count(reference->GetEntityTag()) != 0)
+        if (!reference ||
+            std::find(seen.begin(), seen.end(), reference->GetEntityTag()) != seen.end())
             continue;
         groups.push_back(owner);
-        seen.insert(reference->GetEntityTag());
+        seen.push_back(reference->GetEntityTag());
         entities.insert(reference->GetEntityTag());
     }
     return true;
@@ -191,7 +193,10 @@ bool Reference::TrackGroupChanges(ReferenceTrackingRecord& record)
     for (size_t i = 0; i < members.size(); ++i)
         GatherEntityGroups(group, members[i], entities, memberGroups[i]);
 
-    auto holdsOneEntity = [](int g) {
+    // The reference's own group was just read: its members answer without asking again.
+    auto holdsOneEntity = [&](int g) {
+        if (g == group)
+            return members.size() == 1;
         std::vector<int> held;
         GetGroupEntities(g, &held);
         return held.size() == 1;

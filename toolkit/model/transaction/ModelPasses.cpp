@@ -11,6 +11,9 @@
 #include <hxr.h>
 
 #include <algorithm>
+#include <map>
+#include <set>
+#include <vector>
 
 namespace QEL {
 
@@ -57,19 +60,22 @@ bool Model::CollectReferenceRecordsFromTrackingData()
 
 bool Model::CollectReferenceGroupChanges()
 {
-    std::set<int> touched;
+    // Gathered, then sorted and made unique once: a step's records name thousands of entities.
+    std::vector<int> touched;
     for (ReferenceTrackingRecord* record : m_callbackRecords) {
         std::vector<int> tags;
         record->GetAllTags(tags);
-        touched.insert(tags.begin(), tags.end());
+        touched.insert(touched.end(), tags.begin(), tags.end());
     }
     if (m_touchedBy) {
         for (int i = 0; i < m_touchedBy->n_track_records; ++i) {
             const HXR_ENTITY_track_record_r_s& record = m_touchedBy->track_records[i];
-            touched.insert(record.originals, record.originals + record.n_originals);
-            touched.insert(record.products, record.products + record.n_products);
+            touched.insert(touched.end(), record.originals, record.originals + record.n_originals);
+            touched.insert(touched.end(), record.products, record.products + record.n_products);
         }
     }
+    std::sort(touched.begin(), touched.end());
+    touched.erase(std::unique(touched.begin(), touched.end()), touched.end());
     const size_t first = m_referenceRecords.size();
     // The touched entities in tag order, each with the references on it.
     for (int tag : touched) {
