@@ -304,22 +304,6 @@ bool Oriented(const TopoDS_Shape& shape)
     return shape.Orientation() == TopAbs_FORWARD || shape.Orientation() == TopAbs_REVERSED;
 }
 
-// Calls `visit` with each sub-shape of `type` inside `shape`, placed and turned as in the shape,
-// in the order an explorer of that type meets them, until `visit` answers false; false then. The
-// iterators are made on the way down alone, without an explorer's stack of copied shapes: a walk
-// over every edge of a large body pays for each shape copied.
-template <typename Visit>
-bool ForEachSubShape(const TopoDS_Shape& shape, TopAbs_ShapeEnum type, const Visit& visit)
-{
-    for (TopoDS_Iterator it(shape); it.More(); it.Next()) {
-        const TopoDS_Shape& sub = it.Value();
-        if (sub.ShapeType() == type ? !visit(sub)
-                                    : sub.ShapeType() < type && !ForEachSubShape(sub, type, visit))
-            return false;
-    }
-    return true;
-}
-
 // The root of a face's set among sets joined by their roots, halving the path on the way.
 int RootOf(std::vector<int>& parent, int face)
 {
