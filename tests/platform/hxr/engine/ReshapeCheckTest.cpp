@@ -604,15 +604,6 @@ TEST(ShellClosedCheck, GivesTheLibrarysVerdict)
     }
 }
 
-// The faces of a shape, each as it lies there.
-std::vector<TopoDS_Shape> FacesOf(const TopoDS_Shape& shape)
-{
-    std::vector<TopoDS_Shape> faces;
-    for (TopExp_Explorer face(shape, TopAbs_FACE); face.More(); face.Next())
-        faces.push_back(face.Current());
-    return faces;
-}
-
 // A face as a new face of its surface on its own wires.
 TopoDS_Shape NewFaceOnItsEdges(const TopoDS_Shape& face)
 {
