@@ -466,13 +466,15 @@ bool GatherBlendRegion(const TopoDS_Shape& shape, const TopTools_IndexedMapOfSha
         for (TopExp_Explorer v(edges(i), TopAbs_VERTEX); v.More(); v.Next())
             ends.Add(v.Current());
     }
-    for (TopExp_Explorer face(shape, TopAbs_FACE); face.More(); face.Next()) {
-        bool near = false;
-        for (TopExp_Explorer v(face.Current(), TopAbs_VERTEX); v.More() && !near; v.Next())
-            near = ends.Contains(v.Current());
+    // Every face of the body is asked, so the walk copies no shape on the way down.
+    ForEachSubShape(shape, TopAbs_FACE, [&](const TopoDS_Shape& face) {
+        const bool near = !ForEachSubShape(face, TopAbs_VERTEX, [&](const TopoDS_Shape& vertex) {
+            return !ends.Contains(vertex);
+        });
         if (near)
-            region.faces.push_back(face.Current());
-    }
+            region.faces.push_back(face);
+        return true;
+    });
     if (region.faces.empty())
         return false;
     BRep_Builder builder;

@@ -314,11 +314,13 @@ FaceVerdicts& LastFaceVerdicts()
     return t_last;
 }
 
-// The images of `source` that are entities of the result, in the result's order.
-std::vector<int> ImagesInResult(const TopoDS_Shape& source, const BRepTools_History& history,
-                                const TopTools_IndexedMapOfShape& resultMap)
+// The images of `source` that are entities of the result, in the result's order, into `images`
+// (emptied first): one list is filled again for every entity of a body, so that asking costs no
+// allocation once it has grown.
+void ImagesInResult(const TopoDS_Shape& source, const BRepTools_History& history,
+                    const TopTools_IndexedMapOfShape& resultMap, std::vector<int>& images)
 {
-    std::vector<int> images;
+    images.clear();
     if (!history.IsRemoved(source)) {
         for (TopTools_ListOfShape::Iterator it(history.Modified(source)); it.More(); it.Next()) {
             const int index = resultMap.FindIndex(it.Value());
@@ -333,7 +335,6 @@ std::vector<int> ImagesInResult(const TopoDS_Shape& source, const BRepTools_Hist
     }
     std::sort(images.begin(), images.end());
     images.erase(std::unique(images.begin(), images.end()), images.end());
-    return images;
 }
 
 }  // namespace
@@ -383,12 +384,17 @@ History RecordHistory(const TopoDS_Shape& input, const TopoDS_Shape& result,
         const TopTools_IndexedMapOfShape& inputMap = inputMaps->Of(type);
         const TopTools_IndexedMapOfShape& resultMap = resultMaps->Of(type);
 
-        std::vector<std::vector<int>> images(inputMap.Extent());
+        // The images of input entity i are images[first[i - 1]] up to images[first[i]]: one list
+        // for the whole body rather than one per entity.
+        std::vector<int> images, first(static_cast<size_t>(inputMap.Extent()) + 1, 0), found;
+        images.reserve(static_cast<size_t>(inputMap.Extent()));
         std::vector<int> sourcesPerImage(resultMap.Extent() + 1, 0);  // by index in the result
         for (int i = 1; i <= inputMap.Extent(); ++i) {
-            images[i - 1] = ImagesInResult(inputMap(i), history, resultMap);
-            if (images[i - 1].size() == 1)
-                ++sourcesPerImage[images[i - 1][0]];
+            ImagesInResult(inputMap(i), history, resultMap, found);
+            images.insert(images.end(), found.begin(), found.end());
+            first[static_cast<size_t>(i)] = static_cast<int>(images.size());
+            if (found.size() == 1)
+                ++sourcesPerImage[found[0]];
         }
 
         std::vector<bool> used(resultMap.Extent() + 1, false);
@@ -397,15 +403,16 @@ History RecordHistory(const TopoDS_Shape& input, const TopoDS_Shape& result,
         for (int i = 1; i <= inputMap.Extent(); ++i) {
             EntityOutcome outcome;
             outcome.source = inputMap(i);
-            for (int index : images[i - 1]) {
-                outcome.products.push_back(resultMap(index));
-                used[index] = true;
+            const int from = first[static_cast<size_t>(i) - 1], to = first[static_cast<size_t>(i)];
+            for (int k = from; k < to; ++k) {
+                outcome.products.push_back(resultMap(images[static_cast<size_t>(k)]));
+                used[images[static_cast<size_t>(k)]] = true;
             }
             if (outcome.products.empty()) {
                 outcome.fate = Fate::FateDeleted;
             } else if (outcome.products.size() > 1) {
                 outcome.fate = Fate::FateSplit;
-            } else if (sourcesPerImage[images[i - 1][0]] > 1) {
+            } else if (sourcesPerImage[images[static_cast<size_t>(from)]] > 1) {
                 outcome.fate = Fate::FateMerged;
             } else {
                 outcome.fate = unchanged(outcome.source, outcome.products[0]) ? Fate::FateUnchanged
@@ -513,8 +520,10 @@ void RecordDerived(const TopoDS_Shape& other, const TopoDS_Shape& result,
         TopTools_IndexedMapOfShape otherMap, resultMap;
         TopExp::MapShapes(other, type, otherMap);
         TopExp::MapShapes(result, type, resultMap);
+        std::vector<int> images;
         for (int i = 1; i <= otherMap.Extent(); ++i) {
-            for (int index : ImagesInResult(otherMap(i), history, resultMap)) {
+            ImagesInResult(otherMap(i), history, resultMap, images);
+            for (int index : images) {
                 const TopoDS_Shape& product = resultMap(index);
                 auto created =
                     std::find_if(record.created.begin(), record.created.end(),

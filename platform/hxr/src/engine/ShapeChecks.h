@@ -7,6 +7,7 @@
 
 #include <BRepTools_History.hxx>
 #include <TopAbs_ShapeEnum.hxx>
+#include <TopoDS_Iterator.hxx>
 #include <TopoDS_Shape.hxx>
 #include <TopoDS_Shell.hxx>
 #include <gp_Dir.hxx>
@@ -17,6 +18,22 @@
 #include <vector>
 
 namespace hxr::engine {
+
+// Calls `visit` with each sub-shape of `type` inside `shape`, placed and turned as in the shape,
+// in the order an explorer of that type meets them, until `visit` answers false; false then. The
+// iterators are made on the way down alone, without an explorer's stack of copied shapes: a walk
+// over every edge of a large body pays for each shape copied.
+template <typename Visit>
+bool ForEachSubShape(const TopoDS_Shape& shape, TopAbs_ShapeEnum type, const Visit& visit)
+{
+    for (TopoDS_Iterator it(shape); it.More(); it.Next()) {
+        const TopoDS_Shape& sub = it.Value();
+        if (sub.ShapeType() == type ? !visit(sub)
+                                    : sub.ShapeType() < type && !ForEachSubShape(sub, type, visit))
+            return false;
+    }
+    return true;
+}
 
 // Volume of the solids of a shape (0 for sheets).
 double VolumeOf(const TopoDS_Shape& shape);

@@ -7,6 +7,8 @@
 
 #include <BRepAdaptor_Surface.hxx>
 #include <BRepAlgoAPI_Cut.hxx>
+#include <BRepAlgoAPI_Fuse.hxx>
+#include <BRepBndLib.hxx>
 #include <BRepBuilderAPI_Copy.hxx>
 #include <BRepBuilderAPI_MakeEdge.hxx>
 #include <BRepBuilderAPI_MakeFace.hxx>
@@ -19,6 +21,7 @@
 #include <BRepTools.hxx>
 #include <BRep_Builder.hxx>
 #include <BRep_Tool.hxx>
+#include <Bnd_Box.hxx>
 #include <Geom2d_Curve.hxx>
 #include <Geom_Curve.hxx>
 #include <TopExp.hxx>
@@ -623,6 +626,72 @@ TEST(ShellClosedCheck, GivesTheLibrarysVerdict)
         } else {
             EXPECT_EQ(detail, "a shell of a solid is open");
         }
+    }
+}
+
+// A face as a new face of its surface on its own wires.
+TopoDS_Shape NewFaceOnItsEdges(const TopoDS_Shape& face)
+{
+    TopoDS_Shape copy = face.EmptyCopied();
+    BRep_Builder builder;
+    for (TopoDS_Iterator wire(face, false, false); wire.More(); wire.Next())
+        builder.Add(copy, wire.Value());
+    return copy;
+}
+
+// A shell checked right after one found closed, and differing from it in a few faces, is taken as
+// closed exactly where the library's check finds it so: the same faces again, a face left out or
+// held twice or turned over or made anew on its edges, and a bar between two blocks whose sides
+// give way to caps at its ends, which leaves two closed parts that no longer meet.
+TEST(ShellClosedCheck, NearTheLastClosedShellGivesTheLibrarysVerdict)
+{
+    const TopoDS_Shape dumbbell =
+        BRepAlgoAPI_Fuse(BRepAlgoAPI_Fuse(Box(4, 4, 4), Box(6, 2, 2, gp_Pnt(4, 1, 1))).Shape(),
+                         Box(4, 4, 4, gp_Pnt(10, 0, 0)))
+            .Shape();
+    const std::vector<TopoDS_Shape> faces = FacesOf(dumbbell);
+    std::vector<TopoDS_Shape> capped;
+    for (const TopoDS_Shape& face : faces) {
+        Bnd_Box box;
+        BRepBndLib::Add(face, box);
+        double x1, y1, z1, x2, y2, z2;
+        box.Get(x1, y1, z1, x2, y2, z2);
+        if (x1 > 3.9 && x2 < 10.1 && x2 - x1 > 1.0)
+            continue;  // a side of the bar
+        capped.push_back(face);
+        if (face.NbChildren() == 2) {
+            TopoDS_Iterator wire(face, false, false);
+            wire.Next();
+            capped.push_back(BRepBuilderAPI_MakeFace(BRep_Tool::Surface(TopoDS::Face(face)),
+                                                     TopoDS::Wire(wire.Value()))
+                                 .Face());
+        }
+    }
+    ASSERT_EQ(capped.size(), faces.size() - 2);
+    std::vector<TopoDS_Shape> leftOut(faces.begin() + 1, faces.end());
+    std::vector<TopoDS_Shape> twice = faces, turned = faces, renewed = faces;
+    twice.push_back(faces[3]);
+    turned[3].Reverse();
+    renewed[3] = NewFaceOnItsEdges(faces[3]);
+    const struct {
+        const char* name;
+        std::vector<TopoDS_Shape> faces;
+    } cases[] = {
+        {"the same faces", faces}, {"a face left out", leftOut},  {"a face twice", twice},
+        {"a face turned", turned}, {"a face made anew", renewed}, {"the bar capped", capped},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        std::string detail;
+        ASSERT_EQ(CheckSolids(SolidOfFaces({dumbbell}), detail), ErrorNone) << detail;
+        const TopoDS_Shape solid = SolidOfFaces(c.faces);
+        bool closed = true;
+        for (TopExp_Explorer shell(solid, TopAbs_SHELL); shell.More(); shell.Next())
+            closed = closed &&
+                     BRepCheck_Shell(TopoDS::Shell(shell.Current())).Closed() == BRepCheck_NoError;
+        detail.clear();
+        CheckSolids(solid, detail);
+        EXPECT_EQ(detail == "a shell of a solid is open", !closed) << detail;
     }
 }
 

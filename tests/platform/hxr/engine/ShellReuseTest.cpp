@@ -20,15 +20,8 @@ namespace hxr::engine {
 namespace {
 
 using fixtures::Box;
+using fixtures::FacesOf;
 using fixtures::PlanarFace;
-
-std::vector<TopoDS_Shape> FacesOf(const TopoDS_Shape& body)
-{
-    std::vector<TopoDS_Shape> faces;
-    for (TopExp_Explorer it(body, TopAbs_FACE); it.More(); it.Next())
-        faces.push_back(it.Current());
-    return faces;
-}
 
 TopoDS_Shape ShellOf(const TopoDS_Shape& body)
 {
