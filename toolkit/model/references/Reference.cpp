@@ -412,13 +412,55 @@ void Reference::GetDependents(std::vector<Object*>& out) const
 
 namespace {
 
+// The object kinds each class of dependent is made with. The walks ask a reference's dependents
+// for one class after another, and a cast that fails costs as much as one that succeeds, so a
+// dependent made as another of these classes is passed over by its kind alone; one of any other
+// kind (none set) is cast as it always was.
+template <typename T>
+struct DependentKinds;
+template <>
+struct DependentKinds<Relation> {
+    static bool Has(ObjectType kind) { return kind == ObjectTypeRelation; }
+};
+template <>
+struct DependentKinds<Feature> {
+    static bool Has(ObjectType kind) { return kind == ObjectTypeFeature; }
+};
+template <>
+struct DependentKinds<FacePattern> {
+    static bool Has(ObjectType kind)
+    {
+        return kind == ObjectTypeUserDefinedFacePattern ||
+               kind == ObjectTypeRectangularFacePattern || kind == ObjectTypeCircularFacePattern;
+    }
+};
+template <>
+struct DependentKinds<VirtualVertex> {
+    static bool Has(ObjectType kind) { return kind == ObjectTypeVirtualVertex; }
+};
+template <>
+struct DependentKinds<Section> {
+    static bool Has(ObjectType kind) { return kind == ObjectTypeSection; }
+};
+
+template <typename T>
+bool MayBeOf(ObjectType kind)
+{
+    const bool dependentKind =
+        DependentKinds<Relation>::Has(kind) || DependentKinds<Feature>::Has(kind) ||
+        DependentKinds<FacePattern>::Has(kind) || DependentKinds<VirtualVertex>::Has(kind) ||
+        DependentKinds<Section>::Has(kind);
+    return !dependentKind || DependentKinds<T>::Has(kind);
+}
+
 // The dependents of one class, in list order.
 template <typename T>
 void CollectDependents(const std::vector<Object*>& dependents, std::vector<T*>& out)
 {
     for (Object* dependent : dependents)
-        if (T* typed = DowncastEntity<T>(dependent))
-            out.push_back(typed);
+        if (dependent && MayBeOf<T>(dependent->GetType()))
+            if (T* typed = DowncastEntity<T>(dependent))
+                out.push_back(typed);
 }
 
 template <typename T>
