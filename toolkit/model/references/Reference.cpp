@@ -17,6 +17,7 @@
 #include <algorithm>
 #include <cmath>
 #include <iterator>
+#include <type_traits>
 
 namespace QEL {
 
@@ -417,40 +418,30 @@ namespace {
 // dependent made as another of these classes is passed over by its kind alone; one of any other
 // kind (none set) is cast as it always was.
 template <typename T>
-struct DependentKinds;
-template <>
-struct DependentKinds<Relation> {
-    static bool Has(ObjectType kind) { return kind == ObjectTypeRelation; }
-};
-template <>
-struct DependentKinds<Feature> {
-    static bool Has(ObjectType kind) { return kind == ObjectTypeFeature; }
-};
-template <>
-struct DependentKinds<FacePattern> {
-    static bool Has(ObjectType kind)
-    {
+bool IsKindOf(ObjectType kind)
+{
+    if constexpr (std::is_same_v<T, Relation>)
+        return kind == ObjectTypeRelation;
+    else if constexpr (std::is_same_v<T, Feature>)
+        return kind == ObjectTypeFeature;
+    else if constexpr (std::is_same_v<T, FacePattern>)
         return kind == ObjectTypeUserDefinedFacePattern ||
                kind == ObjectTypeRectangularFacePattern || kind == ObjectTypeCircularFacePattern;
+    else if constexpr (std::is_same_v<T, VirtualVertex>)
+        return kind == ObjectTypeVirtualVertex;
+    else {
+        static_assert(std::is_same_v<T, Section>, "a class of dependent without its kinds");
+        return kind == ObjectTypeSection;
     }
-};
-template <>
-struct DependentKinds<VirtualVertex> {
-    static bool Has(ObjectType kind) { return kind == ObjectTypeVirtualVertex; }
-};
-template <>
-struct DependentKinds<Section> {
-    static bool Has(ObjectType kind) { return kind == ObjectTypeSection; }
-};
+}
 
 template <typename T>
 bool MayBeOf(ObjectType kind)
 {
-    const bool dependentKind =
-        DependentKinds<Relation>::Has(kind) || DependentKinds<Feature>::Has(kind) ||
-        DependentKinds<FacePattern>::Has(kind) || DependentKinds<VirtualVertex>::Has(kind) ||
-        DependentKinds<Section>::Has(kind);
-    return !dependentKind || DependentKinds<T>::Has(kind);
+    const bool dependentKind = IsKindOf<Relation>(kind) || IsKindOf<Feature>(kind) ||
+                               IsKindOf<FacePattern>(kind) || IsKindOf<VirtualVertex>(kind) ||
+                               IsKindOf<Section>(kind);
+    return !dependentKind || IsKindOf<T>(kind);
 }
 
 // The dependents of one class, in list order.
