@@ -137,6 +137,8 @@ bool AreGeometriesCoincident(int geometry1, int geometry2);
 // new radius would not exceed the linear tolerance.
 int CreateRadiusScaleTransform(int entity, double radiusChange);
 void EvaluateFaceMidpoint(int face, Position* point, Dir* normal);
+// The normal of a planar face as EvaluateFaceMidpoint gives it, without finding the face's middle.
+void EvaluatePlanarFaceNormal(int face, Dir* normal);
 // Whether faceB's surface normal points along faceA's face normal.
 bool CompareFaceSense(int faceA, int faceB);
 Position TransformPosition(const Xform& xform, const Position& point);

@@ -221,6 +221,26 @@ int CreateRadiusScaleTransform(int entity, double radiusChange)
     return transform;
 }
 
+namespace {
+
+// The point and the face's normal (the surface's, turned by the face's sense) at the parameters
+// of the face's surface; nothing is set when the evaluation fails.
+void EvaluateOrientedSurface(int surface, bool sense, const BQ_UV_t& uv, Position* point,
+                             Dir* normal)
+{
+    BQ_VECTOR_t p;
+    BQ_VECTOR_t n;
+    if (BQ_SURF_eval_with_normal(surface, uv, 0, 0, false, &p, &n) != BQ_ERROR_no_errors)
+        return;
+    const double sign = sense ? 1.0 : -1.0;
+    if (point)
+        *point = ToPosition(p);
+    if (normal)
+        *normal = Dir(sign * n.coord[0], sign * n.coord[1], sign * n.coord[2]);
+}
+
+}  // namespace
+
 void EvaluateFaceMidpoint(int face, Position* point, Dir* normal)
 {
     bool sense = true;
@@ -230,15 +250,17 @@ void EvaluateFaceMidpoint(int face, Position* point, Dir* normal)
         return;
     const BQ_UV_t centre = {
         {(box.param[0] + box.param[2]) / 2.0, (box.param[1] + box.param[3]) / 2.0}};
-    BQ_VECTOR_t p;
-    BQ_VECTOR_t n;
-    if (BQ_SURF_eval_with_normal(surface, centre, 0, 0, false, &p, &n) != BQ_ERROR_no_errors)
-        return;
-    const double sign = sense ? 1.0 : -1.0;
-    if (point)
-        *point = ToPosition(p);
-    if (normal)
-        *normal = Dir(sign * n.coord[0], sign * n.coord[1], sign * n.coord[2]);
+    EvaluateOrientedSurface(surface, sense, centre, point, normal);
+}
+
+void EvaluatePlanarFaceNormal(int face, Dir* normal)
+{
+    // A plane's normal is the same at every parameter, so the face's middle, which takes a walk
+    // of all its bounds, is not needed.
+    bool sense = true;
+    const int surface = GetOrientedGeometry(face, &sense);
+    if (surface != 0)
+        EvaluateOrientedSurface(surface, sense, BQ_UV_t{{0.0, 0.0}}, nullptr, normal);
 }
 
 bool CompareFaceSense(int faceA, int faceB)

@@ -17,6 +17,7 @@
 #include <algorithm>
 #include <cmath>
 #include <iterator>
+#include <type_traits>
 
 namespace QEL {
 
@@ -412,13 +413,45 @@ void Reference::GetDependents(std::vector<Object*>& out) const
 
 namespace {
 
+// The object kinds each class of dependent is made with. The walks ask a reference's dependents
+// for one class after another, and a cast that fails costs as much as one that succeeds, so a
+// dependent made as another of these classes is passed over by its kind alone; one of any other
+// kind (none set) is cast as it always was.
+template <typename T>
+bool IsKindOf(ObjectType kind)
+{
+    if constexpr (std::is_same_v<T, Relation>)
+        return kind == ObjectTypeRelation;
+    else if constexpr (std::is_same_v<T, Feature>)
+        return kind == ObjectTypeFeature;
+    else if constexpr (std::is_same_v<T, FacePattern>)
+        return kind == ObjectTypeUserDefinedFacePattern ||
+               kind == ObjectTypeRectangularFacePattern || kind == ObjectTypeCircularFacePattern;
+    else if constexpr (std::is_same_v<T, VirtualVertex>)
+        return kind == ObjectTypeVirtualVertex;
+    else {
+        static_assert(std::is_same_v<T, Section>, "a class of dependent without its kinds");
+        return kind == ObjectTypeSection;
+    }
+}
+
+template <typename T>
+bool MayBeOf(ObjectType kind)
+{
+    const bool dependentKind = IsKindOf<Relation>(kind) || IsKindOf<Feature>(kind) ||
+                               IsKindOf<FacePattern>(kind) || IsKindOf<VirtualVertex>(kind) ||
+                               IsKindOf<Section>(kind);
+    return !dependentKind || IsKindOf<T>(kind);
+}
+
 // The dependents of one class, in list order.
 template <typename T>
 void CollectDependents(const std::vector<Object*>& dependents, std::vector<T*>& out)
 {
     for (Object* dependent : dependents)
-        if (T* typed = DowncastEntity<T>(dependent))
-            out.push_back(typed);
+        if (dependent && MayBeOf<T>(dependent->GetType()))
+            if (T* typed = DowncastEntity<T>(dependent))
+                out.push_back(typed);
 }
 
 template <typename T>

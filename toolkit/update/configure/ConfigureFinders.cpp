@@ -419,17 +419,15 @@ struct WallSurface {
     double radius = 0.0;
 };
 
-// A plane's oriented normal is read only `withNormal`: it costs a walk of the face's bounds, and
-// only the first faces of the two sides are compared by it.
+// A plane's oriented normal is read only `withNormal`: only the first faces of the two sides are
+// compared by it.
 WallSurface ReadWallSurface(int face, bool withNormal)
 {
     WallSurface surface;
     surface.kind = GetStandardGeometry(face, nullptr, nullptr, &surface.location, &surface.axis,
                                        &surface.radius, nullptr, nullptr);
-    if (withNormal && surface.kind == KernelClassPlane) {
-        Position point;
-        EvaluateFaceMidpoint(face, &point, &surface.normal);
-    }
+    if (withNormal && surface.kind == KernelClassPlane)
+        EvaluatePlanarFaceNormal(face, &surface.normal);
     return surface;
 }
 

@@ -333,6 +333,30 @@ TEST_F(KernelFacadeTest, EntityDescriptionNamesTopologyAndGeometry)
               std::string::npos);
 }
 
+TEST_F(KernelFacadeTest, PlanarFaceNormalIsTheMidpointNormalTurnedOutward)
+{
+    // The block's faces lie on planes of either sense, so a normal read without the face's
+    // sense would point into the block on some of them.
+    std::vector<Dir> outward;
+    for (int face : m_faces) {
+        Position point;
+        Dir atMiddle(0.0, 0.0, 0.0, true);
+        Dir planar(0.0, 0.0, 0.0, true);
+        EvaluateFaceMidpoint(face, &point, &atMiddle);
+        EvaluatePlanarFaceNormal(face, &planar);
+        EXPECT_TRUE(planar.IsEqual(atMiddle)) << "face " << face;
+        outward.push_back(planar);
+    }
+    for (const Dir& axis :
+         {Dir(1, 0, 0), Dir(-1, 0, 0), Dir(0, 1, 0), Dir(0, -1, 0), Dir(0, 0, 1), Dir(0, 0, -1)})
+        EXPECT_EQ(std::count_if(outward.begin(), outward.end(),
+                                [&](const Dir& normal) { return normal.IsEqual(axis); }),
+                  1);
+    Dir untouched(0.0, 0.0, 0.0, true);
+    EvaluatePlanarFaceNormal(0, &untouched);
+    EXPECT_TRUE(untouched.IsEqual(Dir(0.0, 0.0, 0.0, true)));
+}
+
 TEST_F(KernelFacadeTest, FaceSenseAgreesForAFaceWithItself)
 {
     const int top = FaceWithNormal(0, 0, 1);
