@@ -92,6 +92,18 @@ std::vector<TopoDS_Shape> FeatureFaces(const TopoDS_Shape& body)
     return faces;
 }
 
+// The faces healed away and the result finished with every face rebuilt measured against the
+// face it came from: what a delete is held to. Not ok when either step fails.
+Result HealedAndMeasured(const TopoDS_Shape& body, const std::vector<TopoDS_Shape>& faces)
+{
+    TopoDS_Shape healed;
+    BRepTools_History healing;
+    std::string why;
+    if (const int error = RemoveFacesByHealing(body, faces, healed, healing, why))
+        return Result::Failure(error, why);
+    return FinishOperation(body, healed, healing);
+}
+
 TEST(FaceDelete, AFeatureClosedOffByLoopsComesOutLocallyAsHealingWouldTakeIt)
 {
     struct Case {
@@ -122,11 +134,7 @@ TEST(FaceDelete, AFeatureClosedOffByLoopsComesOutLocallyAsHealingWouldTakeIt)
 
         const Result result = DeleteFaces(body, feature);
         ASSERT_TRUE(result.ok) << result.detail;
-        TopoDS_Shape healed;
-        BRepTools_History healing;
-        std::string why;
-        ASSERT_EQ(RemoveFacesByHealing(body, feature, healed, healing, why), ErrorNone) << why;
-        const Result reference = FinishOperation(body, healed, healing);
+        const Result reference = HealedAndMeasured(body, feature);
         ASSERT_TRUE(reference.ok) << reference.detail;
 
         EXPECT_TRUE(BRepCheck_Analyzer(result.shape).IsValid());
@@ -170,11 +178,7 @@ TEST(FaceDelete, HealingJudgesTheFacesItRebuiltAsMeasuringWould)
     const Result result = DeleteFaces(holed, hole);
     ASSERT_TRUE(result.ok) << result.detail;
     EXPECT_GT(hxr::test::HealingsMadeHere(), healings);
-    TopoDS_Shape healed;
-    BRepTools_History healing;
-    std::string why;
-    ASSERT_EQ(RemoveFacesByHealing(holed, hole, healed, healing, why), ErrorNone) << why;
-    const Result measured = FinishOperation(holed, healed, healing);
+    const Result measured = HealedAndMeasured(holed, hole);
     ASSERT_TRUE(measured.ok) << measured.detail;
     EXPECT_NEAR(VolumeOf(result.shape), 30.0 * 20.0 * 4.0, 1e-6);
     ASSERT_EQ(result.history.faces.size(), measured.history.faces.size());
