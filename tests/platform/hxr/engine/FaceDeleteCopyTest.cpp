@@ -4,9 +4,11 @@
 #include "engine/LocalFaceDelete.h"
 #include "engine/ShapeChecks.h"
 #include "fixtures/EngineFixtures.h"
+#include "hxr_test.h"
 
 #include <BRepAlgoAPI_Cut.hxx>
 #include <BRepAlgoAPI_Fuse.hxx>
+#include <BRepBuilderAPI_NurbsConvert.hxx>
 #include <BRepCheck_Analyzer.hxx>
 #include <BRepPrimAPI_MakeCylinder.hxx>
 #include <BRep_Builder.hxx>
@@ -90,6 +92,18 @@ std::vector<TopoDS_Shape> FeatureFaces(const TopoDS_Shape& body)
     return faces;
 }
 
+// The faces healed away and the result finished with every face rebuilt measured against the
+// face it came from: what a delete is held to. Not ok when either step fails.
+Result HealedAndMeasured(const TopoDS_Shape& body, const std::vector<TopoDS_Shape>& faces)
+{
+    TopoDS_Shape healed;
+    BRepTools_History healing;
+    std::string why;
+    if (const int error = RemoveFacesByHealing(body, faces, healed, healing, why))
+        return Result::Failure(error, why);
+    return FinishOperation(body, healed, healing);
+}
+
 TEST(FaceDelete, AFeatureClosedOffByLoopsComesOutLocallyAsHealingWouldTakeIt)
 {
     struct Case {
@@ -120,11 +134,7 @@ TEST(FaceDelete, AFeatureClosedOffByLoopsComesOutLocallyAsHealingWouldTakeIt)
 
         const Result result = DeleteFaces(body, feature);
         ASSERT_TRUE(result.ok) << result.detail;
-        TopoDS_Shape healed;
-        BRepTools_History healing;
-        std::string why;
-        ASSERT_EQ(RemoveFacesByHealing(body, feature, healed, healing, why), ErrorNone) << why;
-        const Result reference = FinishOperation(body, healed, healing);
+        const Result reference = HealedAndMeasured(body, feature);
         ASSERT_TRUE(reference.ok) << reference.detail;
 
         EXPECT_TRUE(BRepCheck_Analyzer(result.shape).IsValid());
@@ -151,6 +161,32 @@ TEST(FaceDelete, AFeatureClosedOffByLoopsComesOutLocallyAsHealingWouldTakeIt)
         }
         EXPECT_TRUE(result.history.created.empty());
     }
+}
+
+TEST(FaceDelete, HealingJudgesTheFacesItRebuiltAsMeasuringWould)
+{
+    // On spline surfaces the local delete declines and the healing rebuilds faces beside the
+    // hole on new edges, some of them as they were.
+    const TopoDS_Shape plate = PlateWith("hole");
+    BRepBuilderAPI_NurbsConvert converted(plate);
+    const TopoDS_Shape holed = converted.Shape();
+    std::vector<TopoDS_Shape> hole;
+    for (const TopoDS_Shape& face : FeatureFaces(plate))
+        hole.push_back(converted.ModifiedShape(face));
+    ASSERT_FALSE(hole.empty());
+    const int healings = hxr::test::HealingsMadeHere();
+    const Result result = DeleteFaces(holed, hole);
+    ASSERT_TRUE(result.ok) << result.detail;
+    EXPECT_GT(hxr::test::HealingsMadeHere(), healings);
+    const Result measured = HealedAndMeasured(holed, hole);
+    ASSERT_TRUE(measured.ok) << measured.detail;
+    EXPECT_NEAR(VolumeOf(result.shape), 30.0 * 20.0 * 4.0, 1e-6);
+    ASSERT_EQ(result.history.faces.size(), measured.history.faces.size());
+    for (size_t i = 0; i < result.history.faces.size(); ++i)
+        EXPECT_EQ(FateName(result.history.faces[i].fate), FateName(measured.history.faces[i].fate));
+    // The faces that held the hole's loops lose them; the sides are the faces they were.
+    EXPECT_EQ(result.history.CountFaces(Fate::FateModified), 2);
+    EXPECT_EQ(result.history.CountFaces(Fate::FateUnchanged), 4);
 }
 
 TEST(FaceDelete, FacesNotClosedOffByLoopsAreLeftToHealing)
