@@ -18,7 +18,8 @@ std::vector<SessionStore*>& ThreadStores()
 
 }  // namespace
 
-SessionStore::SessionStore() : m_stops(s_sessionStops.load(std::memory_order_acquire))
+SessionStore::SessionStore(void (*empty)(SessionStore&), bool (*holds)(const SessionStore&))
+    : m_empty(empty), m_holds(holds), m_stops(s_sessionStops.load(std::memory_order_acquire))
 {
     ThreadStores().push_back(this);
 }

@@ -14,23 +14,31 @@ namespace brennik {
 // next used, as it then finds the session it was filled in gone (and with its thread otherwise).
 class SessionStore {
 public:
-    SessionStore();
-    virtual ~SessionStore();
     SessionStore(const SessionStore&) = delete;
     SessionStore& operator=(const SessionStore&) = delete;
 
-    virtual void Empty() = 0;
-    virtual bool Holds() const = 0;
+    void Empty() { m_empty(*this); }
+    bool Holds() const { return m_holds(*this); }
     // Empties the store when it was filled before the last stop of a session.
     void ForgetEarlierSession();
 
+protected:
+    // Plain functions rather than virtual ones: the library exports no type information of its
+    // own stores.
+    SessionStore(void (*empty)(SessionStore&), bool (*holds)(const SessionStore&));
+    ~SessionStore();
+
 private:
+    void (*m_empty)(SessionStore&);
+    bool (*m_holds)(const SessionStore&);
     std::uint64_t m_stops = 0;  // stops of a session before it was filled
 };
 
 template <typename Value>
 class SessionKept final : public SessionStore {
 public:
+    SessionKept() : SessionStore(&EmptyOf, &HoldsOf) {}
+
     // The value, made empty where there is none; the reference holds until the session stops.
     Value& Get()
     {
@@ -40,10 +48,13 @@ public:
         return *m_value;
     }
 
-    void Empty() override { m_value.reset(); }
-    bool Holds() const override { return m_value.has_value(); }
-
 private:
+    static void EmptyOf(SessionStore& store) { static_cast<SessionKept&>(store).m_value.reset(); }
+    static bool HoldsOf(const SessionStore& store)
+    {
+        return static_cast<const SessionKept&>(store).m_value.has_value();
+    }
+
     std::optional<Value> m_value;
 };
 
