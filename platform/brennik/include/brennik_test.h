@@ -47,6 +47,9 @@ std::vector<std::string> PlainShapeWrite(const std::vector<int>& bodies, bool to
 std::size_t PlainShapeRead(const std::vector<std::string>& shapes);
 // Starts a fresh session (stopping any running one) with rollback on and argument checks on.
 void RestartSession();
+// How many of the calling thread's stores of what later calls may use again (shapes, measures and
+// verdicts of the session's bodies) hold something: none once the session has stopped.
+std::size_t SessionStoresHolding();
 // True when the kernel's debug compare finds the two bodies equal (geometry and topology).
 bool BodiesEqual(int first, int second);
 

@@ -1,5 +1,6 @@
 // The session's process-wide state, tag lookup and the kernel call frame.
 #include "KernelCall.h"
+#include "SessionStores.h"
 
 #include <cstring>
 
@@ -310,6 +311,7 @@ int BQ_SESSION_stop()
     return KernelRun("BQ_SESSION_stop", [&]() -> int {
         KernelGlobals& g = Globals();
         g.session.reset();
+        EmptySessionStores();
         if (g.frustrum.fstop) {
             int ifail = 0;
             g.frustrum.fstop(&ifail);

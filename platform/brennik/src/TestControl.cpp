@@ -3,6 +3,7 @@
 
 #include "EntityOps.h"
 #include "KernelCall.h"
+#include "SessionStores.h"
 #include "TransmitData.h"
 
 #include <BRep_Builder.hxx>
@@ -117,6 +118,8 @@ void RestartSession()
     BQ_SESSION_start_o_t options{1, true, true};
     BQ_SESSION_start(&options);
 }
+
+std::size_t SessionStoresHolding() { return brennik::SessionStoresHolding(); }
 
 bool BodiesEqual(int first, int second)
 {

@@ -1,5 +1,6 @@
 #include "engine/FaceChange.h"
 
+#include "SessionStores.h"
 #include "engine/BlendOps.h"
 #include "engine/CallLimit.h"
 #include "engine/ChangedSurfaces.h"
@@ -592,9 +593,10 @@ bool VertexOffFormerSurface(const TopoDS_Face& source, const TopoDS_Face& produc
     if (!OnGeneralSurface(source))
         return false;
     constexpr double kOffSurface = 1e-5;
-    thread_local KeptByShape<std::shared_ptr<GeomAPI_ProjectPointOnSurf>, 2> t_projections;
+    thread_local brennik::SessionKept<KeptByShape<std::shared_ptr<GeomAPI_ProjectPointOnSurf>, 2>>
+        t_projections;
     const std::shared_ptr<GeomAPI_ProjectPointOnSurf>& projection =
-        t_projections.Of(source, [](const TopoDS_Shape& face) {
+        t_projections.Get().Of(source, [](const TopoDS_Shape& face) {
             const Handle(Geom_Surface) onto = BRep_Tool::Surface(TopoDS::Face(face));
             double u1 = 0.0, u2 = 0.0, v1 = 0.0, v2 = 0.0;
             onto->Bounds(u1, u2, v1, v2);
@@ -1300,17 +1302,18 @@ Result ChangeFaces(const TopoDS_Shape& body, const std::vector<FaceChange>& aske
     // A drag's later steps change the same body with the same blends again: where taking those
     // blends off failed before anything was changed, it fails so again, whatever the step's
     // distance, and the change goes straight to carrying them.
-    static thread_local CarriedBlends s_carried;
+    thread_local brennik::SessionKept<CarriedBlends> t_carried;
+    CarriedBlends& carried = t_carried.Get();
     Result result;
-    if (s_carried.Same(body, asked)) {
-        result = s_carried.refusal;
+    if (carried.Same(body, asked)) {
+        result = carried.refusal;
     } else {
         result = GuardOperation([&] { return attempt(true); });
         if (!result.ok && local && result.error != ErrorAlgorithmFailed)
             result = GuardOperation([&] { return attempt(false); });
-        s_carried = CarriedBlends();
+        carried = CarriedBlends();
         if (!result.ok && removalFailed && !PastLimit())
-            s_carried = CarriedBlends(body, asked, result);
+            carried = CarriedBlends(body, asked, result);
     }
     // Blends that cannot be taken off and made again (one runs on smoothly into a face that
     // stays, the healing cannot close their gap, the faces beside them are joined or no longer

@@ -1,6 +1,7 @@
 #include "engine/FaceDelete.h"
 
 #include "DebugReport.h"
+#include "SessionStores.h"
 #include "engine/CallLimit.h"
 #include "engine/CarriedShape.h"
 #include "engine/HistoryRecorder.h"
@@ -128,8 +129,8 @@ private:
 // Per thread, as the calls are.
 KnownRemovals& RemovalsKnown()
 {
-    thread_local KnownRemovals t_known;
-    return t_known;
+    thread_local brennik::SessionKept<KnownRemovals> t_known;
+    return t_known.Get();
 }
 
 // The history of a removal that rebuilt only the faces around the removed ones: every face it

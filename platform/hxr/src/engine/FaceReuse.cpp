@@ -1,5 +1,6 @@
 #include "engine/FaceReuse.h"
 
+#include "SessionStores.h"
 #include "ShapeChildren.h"
 #include "engine/ShellReuse.h"
 
@@ -36,8 +37,8 @@ constexpr std::size_t kKept = 6;
 
 std::vector<KeptFace>& Kept()
 {
-    thread_local std::vector<KeptFace> t_kept;
-    return t_kept;
+    thread_local brennik::SessionKept<std::vector<KeptFace>> t_kept;
+    return t_kept.Get();
 }
 
 // Whether the kept face is made from `source` with the wires `rebuilt` replaced, in that order.

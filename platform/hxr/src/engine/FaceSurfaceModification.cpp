@@ -1,5 +1,6 @@
 #include "engine/FaceSurfaceModification.h"
 
+#include "SessionStores.h"
 #include "engine/EngineResult.h"
 
 #include <BRepGProp.hxx>
@@ -140,8 +141,8 @@ struct KeptProjections {
 
 KeptProjections& Projections()
 {
-    thread_local KeptProjections t_projections;
-    return t_projections;
+    thread_local brennik::SessionKept<KeptProjections> t_projections;
+    return t_projections.Get();
 }
 
 GeomAPI_ProjectPointOnSurf& ProjectionOnto(const Handle(Geom_Surface) & surface,

@@ -1,5 +1,6 @@
 #include "engine/HistoryRecorder.h"
 
+#include "SessionStores.h"
 #include "engine/KeptByShape.h"
 
 #include <BRepAdaptor_Curve.hxx>
@@ -160,8 +161,8 @@ bool PropertiesSharingWires(const TopoDS_Face& a, const TopoDS_Face& b, GProp_GP
 // carried with it). Per thread, as the calls are.
 const GProp_GProps& SourcePropertiesOf(const TopoDS_Face& face)
 {
-    thread_local KeptByShape<GProp_GProps, 16> t_kept;
-    return t_kept.Of(face, [](const TopoDS_Shape& shape) {
+    thread_local brennik::SessionKept<KeptByShape<GProp_GProps, 16>> t_kept;
+    return t_kept.Get().Of(face, [](const TopoDS_Shape& shape) {
         GProp_GProps props;
         BRepGProp::SurfaceProperties(shape, props);
         return props;
@@ -257,8 +258,8 @@ private:
 // the next change starts from either. Per thread, as the calls are.
 std::shared_ptr<const EntityMaps> MapsOf(const TopoDS_Shape& shape)
 {
-    thread_local KeptByShape<std::shared_ptr<const EntityMaps>, 2> t_kept;
-    return t_kept.Of(shape, [](const TopoDS_Shape& walked) {
+    thread_local brennik::SessionKept<KeptByShape<std::shared_ptr<const EntityMaps>, 2>> t_kept;
+    return t_kept.Get().Of(shape, [](const TopoDS_Shape& walked) {
         return std::make_shared<const EntityMaps>(walked);
     });
 }
@@ -310,8 +311,8 @@ private:
 // Per thread, as the calls are.
 FaceVerdicts& LastFaceVerdicts()
 {
-    thread_local FaceVerdicts t_last;
-    return t_last;
+    thread_local brennik::SessionKept<FaceVerdicts> t_last;
+    return t_last.Get();
 }
 
 // The images of `source` that are entities of the result, in the result's order, into `images`

@@ -1,5 +1,6 @@
 #include "engine/ReshapedFaceCheck.h"
 
+#include "SessionStores.h"
 #include "engine/KeptByShape.h"
 
 #include "ShapeChildren.h"
@@ -409,7 +410,8 @@ KeptExtents& KeptExtentsFor(const TopoDS_Face& face)
 {
     // A few faces' (a step changes the faces at both ends of a hole), the one used last first.
     constexpr size_t kFaces = 4;
-    thread_local std::vector<std::unique_ptr<KeptExtents>> caches;
+    thread_local brennik::SessionKept<std::vector<std::unique_ptr<KeptExtents>>> t_caches;
+    std::vector<std::unique_ptr<KeptExtents>>& caches = t_caches.Get();
     TopLoc_Location location;
     const Handle(Geom_Surface)& surface = BRep_Tool::Surface(face, location);
     size_t at = 0;
@@ -1085,8 +1087,8 @@ Verdict KeptLayoutVerdict(const TopoDS_Face& source, double vertexTolerance, dou
         Verdict verdict = Verdict::Unsure;
         std::string detail;
     };
-    thread_local KeptByShape<Judged, 8> t_kept;
-    const Judged& kept = t_kept.Of(
+    thread_local brennik::SessionKept<KeptByShape<Judged, 8>> t_kept;
+    const Judged& kept = t_kept.Get().Of(
         source,
         [&](const TopoDS_Shape&) {
             Judged judged;

@@ -1,5 +1,6 @@
 #include "engine/ShapeChecks.h"
 
+#include "SessionStores.h"
 #include "engine/CallLimit.h"
 #include "engine/HistoryRecorder.h"
 #include "engine/ReshapedFaceCheck.h"
@@ -233,8 +234,8 @@ using FaceSides = NCollection_DataMap<TopoDS_Shape, TopAbs_Orientation, TopTools
 // their faces alive, so no later face can be taken for one of them.
 FaceSides& LastValidFaces()
 {
-    thread_local FaceSides t_valid;
-    return t_valid;
+    thread_local brennik::SessionKept<FaceSides> t_valid;
+    return t_valid.Get();
 }
 
 }  // namespace
@@ -333,8 +334,8 @@ struct ClosedShell {
 // of them. Per thread, as the calls are.
 std::unique_ptr<ClosedShell>& LastClosedShell()
 {
-    thread_local std::unique_ptr<ClosedShell> t_last;
-    return t_last;
+    thread_local brennik::SessionKept<std::unique_ptr<ClosedShell>> t_last;
+    return t_last.Get();
 }
 
 // Whether every one of `nodes` (faces) is reached from every other over the edges they share.
@@ -789,8 +790,8 @@ constexpr size_t kKnownSolids = 4;
 // Per thread, as the calls are.
 std::vector<MeasuredSolid>& KnownSolids()
 {
-    thread_local std::vector<MeasuredSolid> t_known;
-    return t_known;
+    thread_local brennik::SessionKept<std::vector<MeasuredSolid>> t_known;
+    return t_known.Get();
 }
 
 void Remember(const MeasuredSolid& measured)

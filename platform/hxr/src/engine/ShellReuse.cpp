@@ -1,5 +1,6 @@
 #include "engine/ShellReuse.h"
 
+#include "SessionStores.h"
 #include "ShapeChildren.h"
 
 #include <TopAbs.hxx>
@@ -37,8 +38,8 @@ constexpr std::size_t kKept = 3;
 
 std::vector<KeptShells>& Kept()
 {
-    thread_local std::vector<KeptShells> t_kept;
-    return t_kept;
+    thread_local brennik::SessionKept<std::vector<KeptShells>> t_kept;
+    return t_kept.Get();
 }
 
 // Puts the faces `replaced` names into the shell `kept` made or was made from, whichever `shape`

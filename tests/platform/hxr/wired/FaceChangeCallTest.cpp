@@ -791,4 +791,38 @@ TEST_F(FaceChangeCallTest, ChangesThatCannotBeMadeLeaveTheBody)
     ExpectUnchanged(block, before);
 }
 
+// What the add-on keeps for a drag's later steps belongs to the session: stopping it lets all of
+// that go, and the same steps in the next session come out as they did in the first.
+TEST_F(FaceChangeCallTest, NothingKeptForLaterStepsOutlivesTheSession)
+{
+    std::vector<double> volumes[2];
+    for (std::vector<double>& session : volumes) {
+        const int body = brennik::build::BlockWithBlend(2.0);
+        const int blend = CurvedFaces(body).front();
+        const int top = FaceAt(body, gp_Dir(0, 0, 1), gp_Pnt(0, 0, 30));
+        ASSERT_NE(top, 0);
+        for (double radius : {2.5, 3.0, 2.5}) {
+            const HXR_FACE_change_reblend_o_s reblend{1, radius, HXR_REBLEND_default};
+            HXR_FACE_change_s change{};
+            change.change = HXR_CHANGE_reblend;
+            change.options = &reblend;
+            ASSERT_EQ(Change({blend}, change), HXR_ERROR_none);
+            HXR_ENTITY_track_r_f(&m_tracking);
+            session.push_back(Volume(body));
+        }
+        for (double distance : {1.0, -2.0}) {
+            ASSERT_EQ(Change({top}, Offset(distance)), HXR_ERROR_none);
+            HXR_ENTITY_track_r_f(&m_tracking);
+            session.push_back(Volume(body));
+        }
+        ASSERT_GT(brennik::test::SessionStoresHolding(), 0u);
+        ASSERT_EQ(BQ_SESSION_stop(), 0);
+        EXPECT_EQ(brennik::test::SessionStoresHolding(), 0u);
+        brennik::test::RestartSession();
+    }
+    ASSERT_EQ(volumes[0].size(), volumes[1].size());
+    for (std::size_t i = 0; i < volumes[0].size(); ++i)
+        EXPECT_NEAR(volumes[0][i], volumes[1][i], 1e-9) << "step " << i;
+}
+
 }  // namespace
