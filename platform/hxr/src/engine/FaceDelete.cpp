@@ -17,7 +17,6 @@
 #include <BOPAlgo_Alerts.hxx>
 #include <BRepAlgoAPI_Defeaturing.hxx>
 #include <BRep_Tool.hxx>
-#include <Geom2d_Curve.hxx>
 #include <TopExp.hxx>
 #include <TopExp_Explorer.hxx>
 #include <TopTools_IndexedDataMapOfShapeListOfShape.hxx>
@@ -27,7 +26,6 @@
 #include <cstdint>
 #include <cstdio>
 #include <cstring>
-#include <tuple>
 
 namespace hxr::engine {
 namespace {
@@ -240,39 +238,6 @@ int HealHere(const TopoDS_Shape& body, const std::vector<TopoDS_Shape>& faces, T
     return ErrorNone;
 }
 
-// A face's boundary as its surface's parameters trace it: each edge's curve there, its range and
-// the way the face uses it, in an order that does not depend on the edges themselves.
-using Trace = std::tuple<const Standard_Transient*, double, double, int>;
-std::vector<Trace> TraceOf(const TopoDS_Face& face)
-{
-    std::vector<Trace> trace;
-    for (TopExp_Explorer e(face, TopAbs_EDGE); e.More(); e.Next()) {
-        double first = 0.0, last = 0.0;
-        const Handle(Geom2d_Curve) curve =
-            BRep_Tool::CurveOnSurface(TopoDS::Edge(e.Current()), face, first, last);
-        trace.emplace_back(curve.get(), first, last, static_cast<int>(e.Current().Orientation()));
-    }
-    std::sort(trace.begin(), trace.end());
-    return trace;
-}
-
-// Whether a face the healing handed back as modified is the face it came from as it was: on the
-// same surface, placed and turned alike, bounded by the same curves of that surface over the same
-// ranges, used the same way. The healing hands back as modified faces it passed through without
-// changing them, on edges it made anew, and telling so by measuring their areas costs an
-// integration apiece on a spline surface, more than the healing took.
-bool RebuiltAsItWas(const TopoDS_Face& source, const TopoDS_Face& product)
-{
-    TopLoc_Location sourcePlace, productPlace;
-    if (source.Orientation() != product.Orientation() ||
-        BRep_Tool::Surface(source, sourcePlace) != BRep_Tool::Surface(product, productPlace) ||
-        !sourcePlace.IsEqual(productPlace))
-        return false;
-    // Sorted, an edge without a curve there comes first.
-    const std::vector<Trace> trace = TraceOf(source);
-    return !trace.empty() && std::get<0>(trace.front()) != nullptr && trace == TraceOf(product);
-}
-
 // What a healing made apart comes to, as the child writes it for the caller: its error code and
 // reason, and the healed shape with its history when it healed.
 void WriteHealing(const TopoDS_Shape& body, const std::vector<TopoDS_Shape>& faces,
@@ -456,6 +421,9 @@ Result DeleteFaces(const TopoDS_Shape& body, const std::vector<TopoDS_Shape>& fa
         const int error = RemoveFacesByHealing(body, faces, healed, history, why);
         if (error != ErrorNone)
             return Result::Failure(error, why);
+        // The healing hands back as modified faces it passed through without changing them,
+        // on edges it made anew; telling so by measuring their areas costs an integration
+        // apiece on a spline surface, more than the healing took.
         return FinishOperation(
             body, healed, history, [](const TopoDS_Face& source, const TopoDS_Face& product) {
                 return RebuiltAsItWas(source, product) || IsSameGeometry(source, product);

@@ -22,11 +22,18 @@
 #include <ElCLib.hxx>
 #include <ElSLib.hxx>
 #include <GProp_GProps.hxx>
+#include <Geom2d_BSplineCurve.hxx>
 #include <Geom2d_Circle.hxx>
+#include <Geom2d_Ellipse.hxx>
 #include <Geom2d_Line.hxx>
 #include <Geom2d_TrimmedCurve.hxx>
+#include <Geom_BSplineSurface.hxx>
+#include <Geom_ConicalSurface.hxx>
 #include <Geom_CylindricalSurface.hxx>
 #include <Geom_Plane.hxx>
+#include <Geom_RectangularTrimmedSurface.hxx>
+#include <Geom_SphericalSurface.hxx>
+#include <Geom_ToroidalSurface.hxx>
 #include <NCollection_DataMap.hxx>
 #include <NCollection_IndexedDataMap.hxx>
 #include <Precision.hxx>
@@ -46,6 +53,7 @@
 #include <limits>
 #include <map>
 #include <memory>
+#include <tuple>
 #include <utility>
 #include <vector>
 
@@ -180,6 +188,224 @@ bool ContainsSubShape(const TopoDS_Shape& body, const TopoDS_Shape& sub)
             return true;
     }
     return false;
+}
+
+namespace {
+
+bool Equal(const gp_XYZ& a, const gp_XYZ& b)
+{
+    return a.X() == b.X() && a.Y() == b.Y() && a.Z() == b.Z();
+}
+
+bool Equal(const gp_XY& a, const gp_XY& b) { return a.X() == b.X() && a.Y() == b.Y(); }
+
+bool SameFrame(const gp_Ax3& a, const gp_Ax3& b)
+{
+    return Equal(a.Location().XYZ(), b.Location().XYZ()) &&
+           Equal(a.Direction().XYZ(), b.Direction().XYZ()) &&
+           Equal(a.XDirection().XYZ(), b.XDirection().XYZ()) &&
+           Equal(a.YDirection().XYZ(), b.YDirection().XYZ());
+}
+
+bool SameFrame2d(const gp_Ax22d& a, const gp_Ax22d& b)
+{
+    return Equal(a.Location().XY(), b.Location().XY()) &&
+           Equal(a.XDirection().XY(), b.XDirection().XY()) &&
+           Equal(a.YDirection().XY(), b.YDirection().XY());
+}
+
+template <typename Array>
+bool SameArray(const Array& a, const Array& b)
+{
+    if (a.Lower() != b.Lower() || a.Upper() != b.Upper())
+        return false;
+    for (int i = a.Lower(); i <= a.Upper(); ++i) {
+        if (!(a.Value(i) == b.Value(i)))
+            return false;
+    }
+    return true;
+}
+
+bool SamePoles(const TColgp_Array2OfPnt& a, const TColgp_Array2OfPnt& b)
+{
+    if (a.LowerRow() != b.LowerRow() || a.UpperRow() != b.UpperRow() ||
+        a.LowerCol() != b.LowerCol() || a.UpperCol() != b.UpperCol())
+        return false;
+    for (int i = a.LowerRow(); i <= a.UpperRow(); ++i) {
+        for (int j = a.LowerCol(); j <= a.UpperCol(); ++j) {
+            if (!Equal(a(i, j).XYZ(), b(i, j).XYZ()))
+                return false;
+        }
+    }
+    return true;
+}
+
+bool SamePoles2d(const TColgp_Array1OfPnt2d& a, const TColgp_Array1OfPnt2d& b)
+{
+    if (a.Lower() != b.Lower() || a.Upper() != b.Upper())
+        return false;
+    for (int i = a.Lower(); i <= a.Upper(); ++i) {
+        if (!Equal(a(i).XY(), b(i).XY()))
+            return false;
+    }
+    return true;
+}
+
+bool SameWeights2(const TColStd_Array2OfReal* a, const TColStd_Array2OfReal* b)
+{
+    if ((a == nullptr) != (b == nullptr))
+        return false;
+    if (a == nullptr)
+        return true;
+    if (a->LowerRow() != b->LowerRow() || a->UpperRow() != b->UpperRow() ||
+        a->LowerCol() != b->LowerCol() || a->UpperCol() != b->UpperCol())
+        return false;
+    for (int i = a->LowerRow(); i <= a->UpperRow(); ++i) {
+        for (int j = a->LowerCol(); j <= a->UpperCol(); ++j) {
+            if ((*a)(i, j) != (*b)(i, j))
+                return false;
+        }
+    }
+    return true;
+}
+
+// Whether two surfaces are one in geometry: the same object, or of one kind with every defining
+// number equal. Surfaces of kinds not read here are taken as different.
+bool SameSurface(const Handle(Geom_Surface) & a, const Handle(Geom_Surface) & b)
+{
+    if (a == b)
+        return true;
+    if (a.IsNull() || b.IsNull() || a->DynamicType() != b->DynamicType())
+        return false;
+    if (const auto pa = Handle(Geom_Plane)::DownCast(a))
+        return SameFrame(pa->Position(), Handle(Geom_Plane)::DownCast(b)->Position());
+    if (const auto ca = Handle(Geom_CylindricalSurface)::DownCast(a)) {
+        const auto cb = Handle(Geom_CylindricalSurface)::DownCast(b);
+        return ca->Radius() == cb->Radius() && SameFrame(ca->Position(), cb->Position());
+    }
+    if (const auto ca = Handle(Geom_ConicalSurface)::DownCast(a)) {
+        const auto cb = Handle(Geom_ConicalSurface)::DownCast(b);
+        return ca->RefRadius() == cb->RefRadius() && ca->SemiAngle() == cb->SemiAngle() &&
+               SameFrame(ca->Position(), cb->Position());
+    }
+    if (const auto sa = Handle(Geom_SphericalSurface)::DownCast(a)) {
+        const auto sb = Handle(Geom_SphericalSurface)::DownCast(b);
+        return sa->Radius() == sb->Radius() && SameFrame(sa->Position(), sb->Position());
+    }
+    if (const auto ta = Handle(Geom_ToroidalSurface)::DownCast(a)) {
+        const auto tb = Handle(Geom_ToroidalSurface)::DownCast(b);
+        return ta->MajorRadius() == tb->MajorRadius() && ta->MinorRadius() == tb->MinorRadius() &&
+               SameFrame(ta->Position(), tb->Position());
+    }
+    if (const auto ra = Handle(Geom_RectangularTrimmedSurface)::DownCast(a)) {
+        const auto rb = Handle(Geom_RectangularTrimmedSurface)::DownCast(b);
+        double a0, a1, a2, a3, b0, b1, b2, b3;
+        ra->Bounds(a0, a1, a2, a3);
+        rb->Bounds(b0, b1, b2, b3);
+        return a0 == b0 && a1 == b1 && a2 == b2 && a3 == b3 &&
+               SameSurface(ra->BasisSurface(), rb->BasisSurface());
+    }
+    if (const auto ba = Handle(Geom_BSplineSurface)::DownCast(a)) {
+        const auto bb = Handle(Geom_BSplineSurface)::DownCast(b);
+        return ba->UDegree() == bb->UDegree() && ba->VDegree() == bb->VDegree() &&
+               ba->IsUPeriodic() == bb->IsUPeriodic() && ba->IsVPeriodic() == bb->IsVPeriodic() &&
+               SameArray(ba->UKnots(), bb->UKnots()) && SameArray(ba->VKnots(), bb->VKnots()) &&
+               SameArray(ba->UMultiplicities(), bb->UMultiplicities()) &&
+               SameArray(ba->VMultiplicities(), bb->VMultiplicities()) &&
+               SamePoles(ba->Poles(), bb->Poles()) && SameWeights2(ba->Weights(), bb->Weights());
+    }
+    return false;
+}
+
+// Whether two curves of a surface's parameters are one in geometry, as SameSurface tells.
+bool SameCurve2d(Handle(Geom2d_Curve) a, Handle(Geom2d_Curve) b)
+{
+    // A trimmed curve runs as its basis does; the range it is used over is told apart.
+    while (!a.IsNull() && a->IsKind(STANDARD_TYPE(Geom2d_TrimmedCurve)))
+        a = Handle(Geom2d_TrimmedCurve)::DownCast(a)->BasisCurve();
+    while (!b.IsNull() && b->IsKind(STANDARD_TYPE(Geom2d_TrimmedCurve)))
+        b = Handle(Geom2d_TrimmedCurve)::DownCast(b)->BasisCurve();
+    if (a == b)
+        return true;
+    if (a.IsNull() || b.IsNull() || a->DynamicType() != b->DynamicType())
+        return false;
+    if (const auto la = Handle(Geom2d_Line)::DownCast(a)) {
+        const gp_Ax2d pa = la->Position(), pb = Handle(Geom2d_Line)::DownCast(b)->Position();
+        return Equal(pa.Location().XY(), pb.Location().XY()) &&
+               Equal(pa.Direction().XY(), pb.Direction().XY());
+    }
+    if (const auto ca = Handle(Geom2d_Circle)::DownCast(a)) {
+        const auto cb = Handle(Geom2d_Circle)::DownCast(b);
+        return ca->Radius() == cb->Radius() && SameFrame2d(ca->Position(), cb->Position());
+    }
+    if (const auto ea = Handle(Geom2d_Ellipse)::DownCast(a)) {
+        const auto eb = Handle(Geom2d_Ellipse)::DownCast(b);
+        return ea->MajorRadius() == eb->MajorRadius() && ea->MinorRadius() == eb->MinorRadius() &&
+               SameFrame2d(ea->Position(), eb->Position());
+    }
+    if (const auto ba = Handle(Geom2d_BSplineCurve)::DownCast(a)) {
+        const auto bb = Handle(Geom2d_BSplineCurve)::DownCast(b);
+        if (ba->Degree() != bb->Degree() || ba->IsPeriodic() != bb->IsPeriodic() ||
+            ba->IsRational() != bb->IsRational() || !SameArray(ba->Knots(), bb->Knots()) ||
+            !SameArray(ba->Multiplicities(), bb->Multiplicities()) ||
+            !SamePoles2d(ba->Poles(), bb->Poles()))
+            return false;
+        return !ba->IsRational() || SameArray(*ba->Weights(), *bb->Weights());
+    }
+    return false;
+}
+
+// One use of an edge by a face: its curve on the face's surface, the range used and the way.
+struct TraceStep {
+    Handle(Geom2d_Curve) curve;
+    double first = 0.0;
+    double last = 0.0;
+    int way = 0;
+    gp_XY start;  // where it starts, to order the steps by their geometry alone
+};
+
+// A face's boundary as its surface's parameters trace it, in an order that depends neither on
+// the edges themselves nor on the curve objects; empty where an edge has no curve there.
+std::vector<TraceStep> TraceOf(const TopoDS_Face& face)
+{
+    std::vector<TraceStep> trace;
+    for (TopExp_Explorer e(face, TopAbs_EDGE); e.More(); e.Next()) {
+        TraceStep step;
+        step.curve =
+            BRep_Tool::CurveOnSurface(TopoDS::Edge(e.Current()), face, step.first, step.last);
+        if (step.curve.IsNull())
+            return {};
+        step.way = static_cast<int>(e.Current().Orientation());
+        step.start = step.curve->Value(step.first).XY();
+        trace.push_back(std::move(step));
+    }
+    std::sort(trace.begin(), trace.end(), [](const TraceStep& a, const TraceStep& b) {
+        return std::make_tuple(a.way, a.first, a.last, a.start.X(), a.start.Y()) <
+               std::make_tuple(b.way, b.first, b.last, b.start.X(), b.start.Y());
+    });
+    return trace;
+}
+
+}  // namespace
+
+bool RebuiltAsItWas(const TopoDS_Face& source, const TopoDS_Face& product)
+{
+    TopLoc_Location sourcePlace, productPlace;
+    if (source.Orientation() != product.Orientation() ||
+        !SameSurface(BRep_Tool::Surface(source, sourcePlace),
+                     BRep_Tool::Surface(product, productPlace)) ||
+        !sourcePlace.IsEqual(productPlace))
+        return false;
+    const std::vector<TraceStep> before = TraceOf(source), after = TraceOf(product);
+    if (before.empty() || before.size() != after.size())
+        return false;
+    for (size_t i = 0; i < before.size(); ++i) {
+        const TraceStep &a = before[i], &b = after[i];
+        if (a.way != b.way || a.first != b.first || a.last != b.last ||
+            !SameCurve2d(a.curve, b.curve))
+            return false;
+    }
+    return true;
 }
 
 bool AllFacesOfBody(const TopoDS_Shape& body, const std::vector<TopoDS_Shape>& faces,
@@ -732,6 +958,54 @@ double VolumeByFaces(const TopoDS_Shape& solid)
 
 namespace {
 
+// What a face's boundary starts with as TraceOf orders it, with its length: a face rebuilt as it
+// was has the same, and few other faces do.
+using TraceKey = std::tuple<size_t, int, double, double>;
+bool KeyOf(const TopoDS_Shape& face, TraceKey& key)
+{
+    const std::vector<TraceStep> trace = TraceOf(TopoDS::Face(face));
+    if (trace.empty())
+        return false;
+    key = TraceKey(trace.size(), trace.front().way, trace.front().first, trace.front().last);
+    return true;
+}
+
+// Takes out of `gained` and `lost` each face gained that is a face lost rebuilt as it was, with
+// that face: the two add the same to a volume and cancel, and a healing hands back rebuilt so
+// most of the faces round what it took away, often large faces on splines or with many holes.
+void DropRebuiltAsTheyWere(std::vector<TopoDS_Shape>& gained, FaceSides& lost)
+{
+    if (gained.empty() || lost.IsEmpty())
+        return;
+    std::multimap<TraceKey, TopoDS_Shape> lostBy;
+    for (FaceSides::Iterator it(lost); it.More(); it.Next()) {
+        TraceKey key;
+        if (KeyOf(it.Key(), key))
+            lostBy.emplace(key, it.Key());
+    }
+    if (lostBy.empty())
+        return;
+    std::vector<TopoDS_Shape> changed;
+    for (const TopoDS_Shape& face : gained) {
+        TraceKey key;
+        bool same = false;
+        if (KeyOf(face, key)) {
+            const auto range = lostBy.equal_range(key);
+            for (auto it = range.first; it != range.second; ++it) {
+                if (RebuiltAsItWas(TopoDS::Face(it->second), TopoDS::Face(face))) {
+                    same = true;
+                    lost.UnBind(it->second);
+                    lostBy.erase(it);
+                    break;
+                }
+            }
+        }
+        if (!same)
+            changed.push_back(face);
+    }
+    gained = std::move(changed);
+}
+
 // The faces of a solid against those of another: `sides` holds the other's faces by the side
 // they turn out, and loses each one the solid holds as it is, on the same side; `gained` gets the
 // solid's faces that are not so held. False when a face bounds the other twice.
@@ -754,10 +1028,13 @@ bool FacesApart(const TopoDS_Shape& other, const TopoDS_Shape& solid, FaceSides&
     return true;
 }
 
-// What the faces gained less those lost add to a volume, and the size of the shares measured.
-void MeasureChange(const std::vector<TopoDS_Shape>& gained, const FaceSides& lost, double& change,
-                   double& size)
+// What the faces gained less those lost add to a volume, and the size of the shares measured; a
+// face gained that is one lost rebuilt as it was cancels it unmeasured.
+void MeasureChange(std::vector<TopoDS_Shape> gained, FaceSides lost, double& change, double& size)
 {
+    DropRebuiltAsTheyWere(gained, lost);
+    if (gained.empty() && lost.IsEmpty())
+        return;
     // The shares are measured from a point of the change, so that they stay of its size.
     const TopoDS_Shape near = gained.empty() ? FaceSides::Iterator(lost).Key() : gained.front();
     const TopExp_Explorer vertex(near, TopAbs_VERTEX);

@@ -7,6 +7,7 @@
 
 #include <BRepTools_History.hxx>
 #include <TopAbs_ShapeEnum.hxx>
+#include <TopoDS_Face.hxx>
 #include <TopoDS_Iterator.hxx>
 #include <TopoDS_Shape.hxx>
 #include <TopoDS_Shell.hxx>
@@ -61,6 +62,12 @@ int CountOf(const TopoDS_Shape& shape, TopAbs_ShapeEnum type);
 double SmallestExtent(const TopoDS_Shape& shape);
 // True when `sub` is a sub-shape of `body` (orientation ignored).
 bool ContainsSubShape(const TopoDS_Shape& body, const TopoDS_Shape& sub);
+
+// Whether `product` is `source` as it was: on the same surface (the very one or one of the same
+// geometry), placed and turned alike, bounded by the same curves of that surface (again the very
+// ones or alike) over the same ranges, used the same way. Such a face bounds what it bounded and
+// adds to a volume what it added.
+bool RebuiltAsItWas(const TopoDS_Face& source, const TopoDS_Face& product);
 // Checks that every shape of the list is a face of the body; fills `detail` otherwise.
 bool AllFacesOfBody(const TopoDS_Shape& body, const std::vector<TopoDS_Shape>& faces,
                     std::string& detail);

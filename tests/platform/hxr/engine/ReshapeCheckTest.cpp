@@ -569,6 +569,65 @@ TEST(VolumeChangeOfChangedFaces, IsTheDifferenceOfTheWholeVolumes)
         ErrorFaceInverted);
 }
 
+// A face made anew on copies of its surface and curves is the face as it was; one turned, moved
+// or bounded otherwise on the same surface is not.
+TEST(RebuiltAsItWas, TellsAFaceCopiedFromOneChanged)
+{
+    const TopoDS_Shape plate = HolePlate(3, 30, 2, 2.0);
+    const auto grown = ChangeFaces(plate, {Offset(CurvedFaces(plate).front(), -0.5)});
+    ASSERT_TRUE(grown.ok) << grown.detail;
+    const TopoDS_Face top = PlanarFace(plate, gp_Dir(0, 0, 1), gp_Pnt(1, 1, 2));
+    const TopoDS_Face grownTop = PlanarFace(grown.shape, gp_Dir(0, 0, 1), gp_Pnt(1, 1, 2));
+    const TopoDS_Face hole = CurvedFaces(plate).back();
+    const auto copied = [](const TopoDS_Face& face) {
+        return TopoDS::Face(BRepBuilderAPI_Copy(face, true).Shape());
+    };
+    gp_Trsf up;
+    up.SetTranslation(gp_Vec(0, 0, 1));
+    const TopoDS_Face shifted = copied(TopoDS::Face(top.Moved(TopLoc_Location(up))));
+    const struct {
+        const char* name;
+        TopoDS_Face source, product;
+        bool same;
+    } cases[] = {
+        {"a plane face with holes copied", top, copied(top), true},
+        {"a hole's face copied", hole, copied(hole), true},
+        {"the face itself", top, top, true},
+        {"the copy turned", top, TopoDS::Face(copied(top).Reversed()), false},
+        {"the copy moved up", top, shifted, false},
+        {"the same plane with a hole grown", top, copied(grownTop), false},
+    };
+    for (const auto& c : cases)
+        EXPECT_EQ(RebuiltAsItWas(c.source, c.product), c.same) << c.name;
+}
+
+// A result whose faces are all made anew, on copies of their geometry, is checked against its
+// input as the whole measure checks it, whether it is the input as it was, changed, or turned.
+TEST(SolidCheckOfRebuiltFaces, GivesTheVerdictOfTheWholeMeasure)
+{
+    const TopoDS_Shape plate = HolePlate(3, 30, 2, 2.0);
+    const auto grown = ChangeFaces(plate, {Offset(CurvedFaces(plate).front(), -0.5)});
+    const auto shrunk = ChangeFaces(plate, {Offset(CurvedFaces(plate).front(), 0.5)});
+    ASSERT_TRUE(grown.ok && shrunk.ok);
+    const auto copied = [](const TopoDS_Shape& shape) {
+        return BRepBuilderAPI_Copy(shape, true).Shape();
+    };
+    const auto flats = [](const gp_Dir&) { return true; };
+    const std::vector<VerdictCase> cases = {
+        {"the same faces copied", copied(plate), ErrorNone},
+        {"a hole grown, copied", copied(grown.shape), ErrorNone},
+        {"a hole shrunk, copied", copied(shrunk.shape), ErrorNone},
+        {"the copy inside out", copied(plate).Reversed(), ErrorFaceInverted},
+        {"the flat faces turned, copied", copied(Rebounded(plate, flats)), ErrorFaceInverted},
+    };
+    ExpectTheWholeMeasuresVerdicts(plate, cases, [] {});
+    // Against its own copy, a solid whose flat faces turned still is refused: the faces it shares
+    // with the copy as they were cancel, the turned ones are measured.
+    std::string detail;
+    EXPECT_EQ(CheckSolidsAgainst(copied(plate), Rebounded(plate, flats), detail), ErrorFaceInverted)
+        << detail;
+}
+
 // A solid of the faces of some shapes, in one shell, each face as it lies there.
 TopoDS_Shape SolidOfFaces(const std::vector<TopoDS_Shape>& shapes, int leaveOut = -1,
                           int twice = -1)
