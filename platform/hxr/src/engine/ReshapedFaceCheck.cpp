@@ -2,6 +2,7 @@
 
 #include "SessionStores.h"
 #include "engine/KeptByShape.h"
+#include "engine/ShapeChecks.h"
 
 #include "ShapeChildren.h"
 
@@ -977,45 +978,6 @@ Verdict JudgeLayout(const TopoDS_Face& source, const std::vector<WireLayout>& wi
             verdict = nesting;
     }
     return verdict;
-}
-
-// Two parameter curves that are one curve: the same object, or copies of one line, circle or
-// ellipse (trimmed alike), whose points are the same numbers.
-bool SameCurve2d(const Handle(Geom2d_Curve) & a, const Handle(Geom2d_Curve) & b)
-{
-    if (a == b)
-        return true;
-    if (a.IsNull() || b.IsNull() || a->DynamicType() != b->DynamicType())
-        return false;
-    const auto same = [](const gp_XY& p, const gp_XY& q) {
-        return p.X() == q.X() && p.Y() == q.Y();
-    };
-    const auto sameFrame = [&](const gp_Ax22d& p, const gp_Ax22d& q) {
-        return same(p.Location().XY(), q.Location().XY()) &&
-               same(p.XDirection().XY(), q.XDirection().XY()) &&
-               same(p.YDirection().XY(), q.YDirection().XY());
-    };
-    if (const auto trimmed = Handle(Geom2d_TrimmedCurve)::DownCast(a)) {
-        const auto other = Handle(Geom2d_TrimmedCurve)::DownCast(b);
-        return trimmed->FirstParameter() == other->FirstParameter() &&
-               trimmed->LastParameter() == other->LastParameter() &&
-               SameCurve2d(trimmed->BasisCurve(), other->BasisCurve());
-    }
-    if (const auto line = Handle(Geom2d_Line)::DownCast(a)) {
-        const gp_Lin2d p = line->Lin2d(), q = Handle(Geom2d_Line)::DownCast(b)->Lin2d();
-        return same(p.Location().XY(), q.Location().XY()) &&
-               same(p.Direction().XY(), q.Direction().XY());
-    }
-    if (const auto circle = Handle(Geom2d_Circle)::DownCast(a)) {
-        const gp_Circ2d p = circle->Circ2d(), q = Handle(Geom2d_Circle)::DownCast(b)->Circ2d();
-        return p.Radius() == q.Radius() && sameFrame(p.Position(), q.Position());
-    }
-    if (const auto ellipse = Handle(Geom2d_Ellipse)::DownCast(a)) {
-        const gp_Elips2d p = ellipse->Elips2d(), q = Handle(Geom2d_Ellipse)::DownCast(b)->Elips2d();
-        return p.MajorRadius() == q.MajorRadius() && p.MinorRadius() == q.MinorRadius() &&
-               sameFrame(p.Axis(), q.Axis());
-    }
-    return false;
 }
 
 // Two parameters of one curve that differ by a rounding at most: an end found again by projecting

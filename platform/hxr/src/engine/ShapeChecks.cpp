@@ -317,7 +317,39 @@ bool SameSurface(const Handle(Geom_Surface) & a, const Handle(Geom_Surface) & b)
     return false;
 }
 
-// Whether two curves of a surface's parameters are one in geometry, as SameSurface tells.
+// One use of an edge by a face: its curve on the face's surface, the range used and the way.
+struct TraceStep {
+    Handle(Geom2d_Curve) curve;
+    double first = 0.0;
+    double last = 0.0;
+    int way = 0;
+    gp_XY start;  // where it starts, to order the steps by their geometry alone
+};
+
+// A face's boundary as its surface's parameters trace it, in an order that depends neither on
+// the edges themselves nor on the curve objects; empty where an edge has no curve there.
+std::vector<TraceStep> TraceOf(const TopoDS_Face& face)
+{
+    std::vector<TraceStep> trace;
+    for (TopExp_Explorer e(face, TopAbs_EDGE); e.More(); e.Next()) {
+        TraceStep step;
+        step.curve =
+            BRep_Tool::CurveOnSurface(TopoDS::Edge(e.Current()), face, step.first, step.last);
+        if (step.curve.IsNull())
+            return {};
+        step.way = static_cast<int>(e.Current().Orientation());
+        step.start = step.curve->Value(step.first).XY();
+        trace.push_back(std::move(step));
+    }
+    std::sort(trace.begin(), trace.end(), [](const TraceStep& a, const TraceStep& b) {
+        return std::make_tuple(a.way, a.first, a.last, a.start.X(), a.start.Y()) <
+               std::make_tuple(b.way, b.first, b.last, b.start.X(), b.start.Y());
+    });
+    return trace;
+}
+
+}  // namespace
+
 bool SameCurve2d(Handle(Geom2d_Curve) a, Handle(Geom2d_Curve) b)
 {
     // A trimmed curve runs as its basis does; the range it is used over is told apart.
@@ -354,39 +386,6 @@ bool SameCurve2d(Handle(Geom2d_Curve) a, Handle(Geom2d_Curve) b)
     }
     return false;
 }
-
-// One use of an edge by a face: its curve on the face's surface, the range used and the way.
-struct TraceStep {
-    Handle(Geom2d_Curve) curve;
-    double first = 0.0;
-    double last = 0.0;
-    int way = 0;
-    gp_XY start;  // where it starts, to order the steps by their geometry alone
-};
-
-// A face's boundary as its surface's parameters trace it, in an order that depends neither on
-// the edges themselves nor on the curve objects; empty where an edge has no curve there.
-std::vector<TraceStep> TraceOf(const TopoDS_Face& face)
-{
-    std::vector<TraceStep> trace;
-    for (TopExp_Explorer e(face, TopAbs_EDGE); e.More(); e.Next()) {
-        TraceStep step;
-        step.curve =
-            BRep_Tool::CurveOnSurface(TopoDS::Edge(e.Current()), face, step.first, step.last);
-        if (step.curve.IsNull())
-            return {};
-        step.way = static_cast<int>(e.Current().Orientation());
-        step.start = step.curve->Value(step.first).XY();
-        trace.push_back(std::move(step));
-    }
-    std::sort(trace.begin(), trace.end(), [](const TraceStep& a, const TraceStep& b) {
-        return std::make_tuple(a.way, a.first, a.last, a.start.X(), a.start.Y()) <
-               std::make_tuple(b.way, b.first, b.last, b.start.X(), b.start.Y());
-    });
-    return trace;
-}
-
-}  // namespace
 
 bool RebuiltAsItWas(const TopoDS_Face& source, const TopoDS_Face& product)
 {

@@ -6,6 +6,7 @@
 #include "engine/ReshapedFaceCheck.h"
 
 #include <BRepTools_History.hxx>
+#include <Geom2d_Curve.hxx>
 #include <TopAbs_ShapeEnum.hxx>
 #include <TopoDS_Face.hxx>
 #include <TopoDS_Iterator.hxx>
@@ -63,6 +64,10 @@ double SmallestExtent(const TopoDS_Shape& shape);
 // True when `sub` is a sub-shape of `body` (orientation ignored).
 bool ContainsSubShape(const TopoDS_Shape& body, const TopoDS_Shape& sub);
 
+// Whether two curves of a surface's parameters are one in geometry: the same object, or copies
+// whose numbers are the same (lines, circles, ellipses, B-splines). A trimmed curve is taken as
+// its basis, whose points it gives over any range, so the caller compares the ranges it uses.
+bool SameCurve2d(Handle(Geom2d_Curve) a, Handle(Geom2d_Curve) b);
 // Whether `product` is `source` as it was: on the same surface (the very one or one of the same
 // geometry), placed and turned alike, bounded by the same curves of that surface (again the very
 // ones or alike) over the same ranges, used the same way. Such a face bounds what it bounded and
