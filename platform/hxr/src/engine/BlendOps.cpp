@@ -950,14 +950,23 @@ void RelinkCornerPatches(History& history, const TopoDS_Shape& result,
     if (patches.empty())
         return;
     std::vector<std::vector<TopoDS_Shape>> corners(patches.size());
+    // Each centre is an integral over its face: the patches' are taken once, not per face made.
+    std::vector<gp_Pnt> patchCentres;
+    if (patches.size() > 1) {
+        patchCentres.reserve(patches.size());
+        for (const TopoDS_Shape& patch : patches)
+            patchCentres.push_back(CentreOf(patch));
+    }
     for (const TopoDS_Shape& face : history.created) {
         if (face.ShapeType() != TopAbs_FACE || !ContainsSubShape(result, face))
             continue;
-        const gp_Pnt centre = CentreOf(face);
         size_t nearest = 0;
-        for (size_t i = 1; i < patches.size(); ++i) {
-            if (CentreOf(patches[i]).Distance(centre) < CentreOf(patches[nearest]).Distance(centre))
-                nearest = i;
+        if (patches.size() > 1) {
+            const gp_Pnt centre = CentreOf(face);
+            for (size_t i = 1; i < patches.size(); ++i) {
+                if (patchCentres[i].Distance(centre) < patchCentres[nearest].Distance(centre))
+                    nearest = i;
+            }
         }
         corners[nearest].push_back(face);
     }
