@@ -1,10 +1,13 @@
 #include "engine/BlendOps.h"
 
+#include "SessionStores.h"
+
 #include "engine/BooleanStep.h"
 #include "engine/CallLimit.h"
 #include "engine/FaceDelete.h"
 #include "engine/FaceRegion.h"
 #include "engine/HistoryRecorder.h"
+#include "engine/KeptByShape.h"
 #include "engine/ShapeChecks.h"
 #include "engine/UnstoppableSteps.h"
 
@@ -935,6 +938,16 @@ gp_Pnt CentreOf(const TopoDS_Shape& face)
     return props.CentreOfMass();
 }
 
+// The centre of a corner patch, kept for the next: each later step of a drag makes the same
+// blends of the same body again, so their patches are the very faces measured the step before.
+// The shapes held keep the patches alive, so no later face can be taken for one of them. Per
+// thread, as the calls are.
+gp_Pnt PatchCentreOf(const TopoDS_Shape& patch)
+{
+    thread_local brennik::SessionKept<KeptByShape<gp_Pnt, 8>> t_kept;
+    return t_kept.Get().Of(patch, CentreOf);
+}
+
 }  // namespace
 
 void RelinkBlends(History& history, const std::vector<BlendInfo>& blends,
@@ -955,7 +968,7 @@ void RelinkCornerPatches(History& history, const TopoDS_Shape& result,
     if (patches.size() > 1) {
         patchCentres.reserve(patches.size());
         for (const TopoDS_Shape& patch : patches)
-            patchCentres.push_back(CentreOf(patch));
+            patchCentres.push_back(PatchCentreOf(patch));
     }
     for (const TopoDS_Shape& face : history.created) {
         if (face.ShapeType() != TopAbs_FACE || !ContainsSubShape(result, face))
