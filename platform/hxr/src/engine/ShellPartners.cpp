@@ -517,6 +517,7 @@ bool FindShellPartners(const ShellPartnerIndex& index, const TopoDS_Shape& face,
     };
     const std::vector<int> candidates = index.CandidatesNear(own.type, key, window, face, limit);
     double best = std::numeric_limits<double>::max();
+    std::optional<Bnd_Box> ownBox;
     for (int i : candidates) {
         const TopoDS_Face& other = TopoDS::Face(faces(i));
         if (other.IsSame(face) || CannotFace(own, other))
@@ -535,6 +536,17 @@ bool FindShellPartners(const ShellPartnerIndex& index, const TopoDS_Shape& face,
             continue;
         if (wall > limit())
             continue;
+        // Faces whose boxes lie farther apart than the wall come no closer than the boxes: no
+        // point of either seen across lands on the other, and they are not the wall apart. Asked
+        // only of boxes the index holds already, which a search after a change may not.
+        if (index.HasBoxes()) {
+            if (!ownBox)
+                ownBox = indexed ? index.BoxOfFace(self) : BoxOf(face, 0.0);
+            const Bnd_Box& otherBox = index.BoxOfFace(i);
+            if (!ownBox->IsVoid() && !otherBox.IsVoid() &&
+                ownBox->Distance(otherBox) > wall + 10 * kDistanceTolerance)
+                continue;
+        }
         // Seen across the wall the faces overlap exactly when they come as close as the wall; no
         // two points of them come closer. Either face's own point seen on the other shows that at
         // once; only faces that overlap elsewhere, or not at all, are measured.
