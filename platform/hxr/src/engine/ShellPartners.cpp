@@ -202,6 +202,31 @@ bool CannotFace(const FaceFrame& own, const TopoDS_Face& other)
            !Handle(Geom_ToroidalSurface)::DownCast(surface).IsNull();
 }
 
+// Whether a plane face shows from its surface alone that it cannot face the framed plane `own`
+// across a wall: its outward normal, read as the face's frame reads it (the derivatives of the
+// placed surface crossed, turned for a reversed face), is clearly not opposite. The margin lies
+// far above the rounding by which the two readings differ and below the angle WallBetween
+// allows, so no face turned away here would be taken there, and the face's point is not read.
+bool PlaneTurnedAway(const FaceFrame& own, const TopoDS_Face& other)
+{
+    if (own.type != GeomAbs_Plane)
+        return false;
+    TopLoc_Location location;
+    Handle(Geom_Plane) plane = Handle(Geom_Plane)::DownCast(BRep_Tool::Surface(other, location));
+    const gp_Trsf placed = location.Transformation();
+    // A placement that mirrors or scales reads its derivatives otherwise: left to the full test.
+    if (plane.IsNull() || placed.IsNegative() || std::abs(placed.ScaleFactor() - 1.0) > 1e-12)
+        return false;
+    const gp_Ax3& position = plane->Position();
+    gp_Vec normal = gp_Vec(position.XDirection().Transformed(placed))
+                        .Crossed(gp_Vec(position.YDirection().Transformed(placed)));
+    if (normal.Magnitude() < 1e-12)
+        return false;
+    if (other.Orientation() == TopAbs_REVERSED)
+        normal.Reverse();
+    return gp_Dir(normal).Angle(own.outward) < M_PI - 10 * kAngleTolerance;
+}
+
 // The keys the index sorts by, read the way CannotFace reads them.
 double PlaneKey(const gp_Dir& normal) { return std::abs(normal.Z()); }
 double LineKey(const gp_Ax1& axis)
@@ -528,6 +553,8 @@ bool FindShellPartners(const ShellPartnerIndex& index, const TopoDS_Shape& face,
             if (!own.known)
                 return false;
         }
+        if (PlaneTurnedAway(own, other))
+            continue;
         const FaceFrame& frame = index.FrameOfFace(i);
         if (!frame.known)
             continue;
