@@ -173,33 +173,21 @@ constexpr double kQuickDistance = 1e-5;
 // surface it does not know goes on to the full test.
 bool CannotFace(const FaceFrame& own, const TopoDS_Face& other)
 {
-    TopLoc_Location location;
-    const Handle(Geom_Surface)& surface = BRep_Tool::Surface(other, location);
-    if (surface.IsNull())
-        return false;
-    const gp_Trsf placed = location.Transformation();
-    if (Handle(Geom_Plane) plane = Handle(Geom_Plane)::DownCast(surface)) {
-        if (own.type != GeomAbs_Plane)
-            return true;
-        const gp_Dir normal = plane->Position().Direction().Transformed(placed);
-        return std::abs(normal.Dot(own.outward)) < 1.0 - kQuickAngle;
+    FaceFrame read;
+    if (!SurfaceFrameOf(other, read)) {
+        TopLoc_Location location;
+        const Handle(Geom_Surface)& surface = BRep_Tool::Surface(other, location);
+        return !Handle(Geom_ConicalSurface)::DownCast(surface).IsNull() ||
+               !Handle(Geom_ToroidalSurface)::DownCast(surface).IsNull();
     }
-    if (Handle(Geom_CylindricalSurface) cylinder =
-            Handle(Geom_CylindricalSurface)::DownCast(surface)) {
-        if (own.type != GeomAbs_Cylinder)
-            return true;
-        const gp_Ax1 axis = cylinder->Axis().Transformed(placed);
-        return !own.axis.IsParallel(axis, kQuickAngle) ||
-               gp_Lin(own.axis).Distance(axis.Location()) > kQuickDistance;
-    }
-    if (Handle(Geom_SphericalSurface) sphere = Handle(Geom_SphericalSurface)::DownCast(surface)) {
-        if (own.type != GeomAbs_Sphere)
-            return true;
-        return own.axis.Location().Distance(sphere->Location().Transformed(placed)) >
-               kQuickDistance;
-    }
-    return !Handle(Geom_ConicalSurface)::DownCast(surface).IsNull() ||
-           !Handle(Geom_ToroidalSurface)::DownCast(surface).IsNull();
+    if (read.type != own.type)
+        return true;
+    if (read.type == GeomAbs_Plane)
+        return std::abs(read.outward.Dot(own.outward)) < 1.0 - kQuickAngle;
+    if (read.type == GeomAbs_Cylinder)
+        return !own.axis.IsParallel(read.axis, kQuickAngle) ||
+               gp_Lin(own.axis).Distance(read.axis.Location()) > kQuickDistance;
+    return own.axis.Location().Distance(read.axis.Location()) > kQuickDistance;
 }
 
 // Whether a plane face shows from its surface alone that it cannot face the framed plane `own`

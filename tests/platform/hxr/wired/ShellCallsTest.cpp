@@ -37,6 +37,19 @@ protected:
     }
     // Every face's partners and wall, described as Described names them.
     static std::map<std::string, std::string> AllPartners(int body);
+    // Moves the face along its normal by the offset.
+    void Offset(int face, double offset)
+    {
+        HXR_FACE_change_s record{};
+        record.change = HXR_CHANGE_offset;
+        record.offset = offset;
+        const int index = 0;
+        HXR_FACE_change_o_s options{};
+        options.version = 1;
+        ASSERT_EQ(HXR_FACE_change(1, &face, &index, 1, &record, 1e-6, &options, &m_tracking),
+                  HXR_ERROR_none);
+        HXR_ENTITY_track_r_f(&m_tracking);
+    }
     static int HollowBlock(int* bottom, double wall = 1.0)
     {
         const int body = brennik::build::Block(10, 10, 10);
@@ -334,15 +347,7 @@ TEST_F(ShellCallsTest, PartnersAfterALocalChangeAreThoseOfTheChangedShapeAskedAf
             if (Described(candidate) == described)
                 face = candidate;
         ASSERT_NE(face, 0) << described;
-        HXR_FACE_change_s record{};
-        record.change = HXR_CHANGE_offset;
-        record.offset = offset;
-        const int index = 0;
-        HXR_FACE_change_o_s options{};
-        options.version = 1;
-        ASSERT_EQ(HXR_FACE_change(1, &face, &index, 1, &record, 1e-6, &options, &m_tracking),
-                  HXR_ERROR_none);
-        HXR_ENTITY_track_r_f(&m_tracking);
+        Offset(face, offset);
     };
     const auto expectAsFresh = [&](const char* after) {
         const auto found = AllPartners(body);
@@ -380,15 +385,7 @@ TEST_F(ShellCallsTest, AFaceWithATriangulationWidensTheThinWallLimitAsTheLibrary
         if (Described(face) == "plane +x 4.000 cell 0,0")
             pocketWall = face;
     ASSERT_NE(pocketWall, 0);
-    HXR_FACE_change_s record{};
-    record.change = HXR_CHANGE_offset;
-    record.offset = 0.1;
-    const int index = 0;
-    HXR_FACE_change_o_s options{};
-    options.version = 1;
-    ASSERT_EQ(HXR_FACE_change(1, &pocketWall, &index, 1, &record, 1e-6, &options, &m_tracking),
-              HXR_ERROR_none);
-    HXR_ENTITY_track_r_f(&m_tracking);
+    Offset(pocketWall, 0.1);
     EXPECT_EQ(AllPartners(body).count("plane +x 4.100 cell 0,0"), 0u);
 
     const TopoDS_Shape meshed = BRepBuilderAPI_Copy(brennik::store::ShapeOf(body)).Shape();
