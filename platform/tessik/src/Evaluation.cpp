@@ -6,6 +6,7 @@
 
 #include <algorithm>
 #include <cmath>
+#include <cstring>
 #include <map>
 #include <numeric>
 #include <unordered_map>
@@ -87,6 +88,12 @@ struct Unit {
     // The geometry of a loose unit read apart: such a unit keeps its one geometry here rather
     // than in a list of its own, as there may be very many of them.
     int apartMember = -1;
+    // The motion last made from the unit's unknowns, with the unknowns it was made from: the
+    // slopes are taken one unknown at a time, and every other unit a block reads stands where
+    // it was, so its motion is taken back rather than made again. Forgotten when laid out.
+    mutable bool motionKnown = false;
+    mutable double motionFrom[6] = {};
+    mutable Rigid motion;
     int Dofs() const { return nT + nW + nS; }
     bool Moves() const { return !fixed && !bad && Dofs() > 0; }
 };
@@ -266,14 +273,28 @@ struct Evaluation {
         const Unit& u = units[static_cast<size_t>(ui)];
         if (u.Dofs() == 0 || u.bad)
             return Rigid();
-        Vec3 t = Vec3::Zero(), w = Vec3::Zero();
+        // Compared bit for bit: the motion is then exactly the one made before. A move alone
+        // keeps the turn, whose rotation costs the most.
+        const double* from = x.data() + u.offset;
+        const size_t moveBytes = sizeof(double) * static_cast<size_t>(u.nT);
+        const size_t turnBytes = sizeof(double) * static_cast<size_t>(u.nW);
+        const bool sameTurn =
+            u.motionKnown && std::memcmp(u.motionFrom + u.nT, from + u.nT, turnBytes) == 0;
+        if (sameTurn && std::memcmp(u.motionFrom, from, moveBytes) == 0)
+            return u.motion;
+        Vec3 t = Vec3::Zero();
         for (int i = 0; i < u.nT; ++i)
             t += u.T.col(i) * x[u.offset + i];
-        for (int i = 0; i < u.nW; ++i)
-            w += u.W.col(i) * x[u.offset + u.nT + i];
-        Rigid m;
-        m.R = RotationOf(w);
+        Rigid& m = u.motion;
+        if (!sameTurn) {
+            Vec3 w = Vec3::Zero();
+            for (int i = 0; i < u.nW; ++i)
+                w += u.W.col(i) * x[u.offset + u.nT + i];
+            m.R = RotationOf(w);
+        }
         m.t = u.centre + t - m.R * u.centre;
+        std::memcpy(u.motionFrom, from, moveBytes + turnBytes);
+        u.motionKnown = true;
         return m;
     }
 
@@ -458,6 +479,7 @@ struct Evaluation {
     // Places a unit's unknowns from offset on, and moves offset past them.
     void LayOut(Unit& u, int& offset)
     {
+        u.motionKnown = false;
         u.offset = offset;
         if (u.bad) {
             u.fixed = true;
