@@ -99,6 +99,15 @@ bool SurfaceFrameOf(const TopoDS_Face& face, FaceFrame& frame)
     return true;
 }
 
+// Whether a face lies on a cone or a torus, which face nothing across a wall: no full test.
+bool OnConeOrTorus(const TopoDS_Face& face)
+{
+    TopLoc_Location location;
+    const Handle(Geom_Surface)& surface = BRep_Tool::Surface(face, location);
+    return !Handle(Geom_ConicalSurface)::DownCast(surface).IsNull() ||
+           !Handle(Geom_ToroidalSurface)::DownCast(surface).IsNull();
+}
+
 // Whether the outward normal at the point points away from the axis (or centre).
 bool PointsAway(const FaceFrame& frame)
 {
@@ -174,12 +183,8 @@ constexpr double kQuickDistance = 1e-5;
 bool CannotFace(const FaceFrame& own, const TopoDS_Face& other)
 {
     FaceFrame read;
-    if (!SurfaceFrameOf(other, read)) {
-        TopLoc_Location location;
-        const Handle(Geom_Surface)& surface = BRep_Tool::Surface(other, location);
-        return !Handle(Geom_ConicalSurface)::DownCast(surface).IsNull() ||
-               !Handle(Geom_ToroidalSurface)::DownCast(surface).IsNull();
-    }
+    if (!SurfaceFrameOf(other, read))
+        return OnConeOrTorus(other);
     if (read.type != own.type)
         return true;
     if (read.type == GeomAbs_Plane)
@@ -215,7 +220,7 @@ bool PlaneTurnedAway(const FaceFrame& own, const TopoDS_Face& other)
     return gp_Dir(normal).Angle(own.outward) < M_PI - 10 * kAngleTolerance;
 }
 
-// The keys the index sorts by, read the way CannotFace reads them.
+// The keys the index sorts by, from the surface frame CannotFace reads too.
 double PlaneKey(const gp_Dir& normal) { return std::abs(normal.Z()); }
 double LineKey(const gp_Ax1& axis)
 {
@@ -246,30 +251,20 @@ ShellPartnerIndex::ShellPartnerIndex(const TopoDS_Shape& body) : m_body(body)
         m_keys[i] = key;
     };
     for (int i = 1; i <= m_faces.Extent(); ++i) {
-        TopLoc_Location location;
-        const Handle(Geom_Surface)& surface =
-            BRep_Tool::Surface(TopoDS::Face(m_faces(i)), location);
-        if (surface.IsNull()) {
-            m_others.push_back(i);
-            m_kinds[i] = GeomAbs_OtherSurface;
-            continue;
-        }
-        const gp_Trsf placed = location.Transformation();
-        if (Handle(Geom_Plane) plane = Handle(Geom_Plane)::DownCast(surface)) {
-            keep(m_planes, GeomAbs_Plane,
-                 PlaneKey(plane->Position().Direction().Transformed(placed)), i);
-        } else if (Handle(Geom_CylindricalSurface) cylinder =
-                       Handle(Geom_CylindricalSurface)::DownCast(surface)) {
-            const gp_Ax1 axis = cylinder->Axis().Transformed(placed);
-            keep(m_cylinders, GeomAbs_Cylinder, LineKey(axis), i);
-            m_cylinderReach = std::max(m_cylinderReach, axis.Location().XYZ().Modulus());
-        } else if (Handle(Geom_SphericalSurface) sphere =
-                       Handle(Geom_SphericalSurface)::DownCast(surface)) {
-            keep(m_spheres, GeomAbs_Sphere, CentreKey(sphere->Location().Transformed(placed)), i);
-        } else if (Handle(Geom_ConicalSurface)::DownCast(surface).IsNull() &&
-                   Handle(Geom_ToroidalSurface)::DownCast(surface).IsNull()) {
-            m_others.push_back(i);
-            m_kinds[i] = GeomAbs_OtherSurface;
+        const TopoDS_Face& face = TopoDS::Face(m_faces(i));
+        FaceFrame read;
+        if (!SurfaceFrameOf(face, read)) {
+            if (!OnConeOrTorus(face)) {
+                m_others.push_back(i);
+                m_kinds[i] = GeomAbs_OtherSurface;
+            }
+        } else if (read.type == GeomAbs_Plane) {
+            keep(m_planes, GeomAbs_Plane, PlaneKey(read.outward), i);
+        } else if (read.type == GeomAbs_Cylinder) {
+            keep(m_cylinders, GeomAbs_Cylinder, LineKey(read.axis), i);
+            m_cylinderReach = std::max(m_cylinderReach, read.axis.Location().XYZ().Modulus());
+        } else {
+            keep(m_spheres, GeomAbs_Sphere, CentreKey(read.axis.Location()), i);
         }
     }
     for (std::vector<Key>* keys : {&m_planes, &m_cylinders, &m_spheres})
