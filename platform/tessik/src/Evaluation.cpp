@@ -1253,9 +1253,24 @@ struct Evaluation {
             small = small && (m.Apply(geoms[static_cast<size_t>(mi)].start.p) -
                               geoms[static_cast<size_t>(mi)].start.p)
                                      .norm() <= engine.Resolution();
-        if (small)
-            for (int i = 0; i < u.nT + u.nW; ++i)
-                x[u.offset + i] = 0.0;
+        if (!small)
+            return;
+        for (int i = 0; i < u.nT + u.nW; ++i)
+            x[u.offset + i] = 0.0;
+        // A loose unit's own size below the resolution too leaves it untouched, and no step
+        // after this one need put it back.
+        if (u.kind != UnitKind::Loose || u.nS == 0)
+            return;
+        const int s = u.offset + u.nT + u.nW;
+        const int first = u.members.empty() ? u.apartMember : u.members.front();
+        const bool cone = first >= 0 && geoms[static_cast<size_t>(first)].start.type == ZMR3_G_CONE;
+        bool sizeSmall = true;
+        for (int i = 0; i < u.nS; ++i)
+            sizeSmall = sizeSmall && std::abs(x[s + i]) <=
+                                         (cone ? engine.AngularResolution() : engine.Resolution());
+        if (sizeSmall)
+            for (int i = 0; i < u.nS; ++i)
+                x[s + i] = 0.0;
     }
 
     // ---- solving again with the same nodes ----
@@ -1555,17 +1570,19 @@ struct Evaluation {
                 }
             }
         }
+        // The constraints on the reach come from its units' own lists: a drag's reach is small
+        // beside its part, which need not be walked for them.
+        std::vector<int> on;
         for (size_t local = 0; local < in.size(); ++local)
-            if (in[local])
+            if (in[local]) {
                 reach.units.push_back(part.units[local]);
-        for (Constraint* c : part.constraints)
-            for (int ui : c->units) {
-                const int local = LocalOf(part, ui);
-                if (local >= 0 && in[static_cast<size_t>(local)]) {
-                    reach.constraints.push_back(c);
-                    break;
-                }
+                const std::vector<int>& touching = part.touching[local];
+                on.insert(on.end(), touching.begin(), touching.end());
             }
+        std::sort(on.begin(), on.end());
+        on.erase(std::unique(on.begin(), on.end()), on.end());
+        for (int ci : on)
+            reach.constraints.push_back(part.constraints[static_cast<size_t>(ci)]);
         reach.made = true;
         return reach;
     }
@@ -1615,6 +1632,9 @@ struct Evaluation {
             c->status = 0;
             ReachConstraint(c);
         }
+        // Those on the reach are judged again, whatever state an earlier answer left them in.
+        for (Constraint* c : reach.constraints)
+            c->status = 0;
         part.judged = reach.constraints;
         part.judgedAll = false;
         std::vector<Constraint*> judgedHere = reach.constraints;
@@ -1764,9 +1784,44 @@ struct Evaluation {
     {
         if (!FindParts())
             return false;
-        for (int part : lastDriven)
-            StudyAhead(parts[static_cast<size_t>(part)]);
+        for (int part : lastDriven) {
+            Part& driven = parts[static_cast<size_t>(part)];
+            StudyAhead(driven);
+            NarrowToWhatTheSolveLeft(driven);
+            // The later steps solve what they reach, not the whole part: the whole solve's
+            // room is let go now rather than by a step in the middle of the drag.
+            if (!driven.units.empty())
+                engine.LetGoMemory(units[static_cast<size_t>(driven.units.front())].offset);
+        }
+        MakeMeasuredOn();
         return true;
+    }
+
+    // The whole solve just answered left most of a driven part where it started: its unknowns
+    // at zero, its constraints met and satisfied, no unit failed. The first later step puts
+    // back only what it left otherwise, as every later step does after the one before, instead
+    // of the whole part.
+    void NarrowToWhatTheSolveLeft(Part& part)
+    {
+        part.moved.clear();
+        part.movedUnits.clear();
+        bool failed = false;
+        for (int ui : part.units) {
+            const Unit& u = units[static_cast<size_t>(ui)];
+            failed = failed || componentFailed[static_cast<size_t>(ui)] != 0;
+            if (Untouched(u, x))
+                continue;
+            part.movedUnits.push_back(ui);
+            for (int i = 0; i < u.Dofs(); ++i)
+                part.moved.push_back(u.offset + i);
+        }
+        part.movedAll = false;
+        part.failedUnits = failed;
+        part.judged.clear();
+        for (Constraint* c : part.constraints)
+            if (!c->hardMet || !c->softMet || c->status != ZMR3_D_STATUS_SATISFIED)
+                part.judged.push_back(c);
+        part.judgedAll = false;
     }
 
     // Solves the kept reading again for new targets and answers; false when it cannot, and the
@@ -2000,17 +2055,24 @@ struct Evaluation {
                 AnswerValue(*c);
     }
 
+    // Per unit, the constraints on it whose value a v-node measures; made once, when a drag's
+    // later steps are readied or first answered.
+    void MakeMeasuredOn()
+    {
+        if (measuredOnMade)
+            return;
+        for (size_t ci = 0; ci < baseConstraints; ++ci)
+            if (Measured(*constraints[ci]))
+                for (int ui : constraints[ci]->units)
+                    measuredOn[ui].push_back(constraints[ci].get());
+        measuredOnMade = true;
+    }
+
     // Answers the units a solve again reached, their geometries and the values measured on
     // them; what it did not reach keeps the answer it has.
     void AnswerReached()
     {
-        if (!measuredOnMade) {
-            for (size_t ci = 0; ci < baseConstraints; ++ci)
-                if (Measured(*constraints[ci]))
-                    for (int ui : constraints[ci]->units)
-                        measuredOn[ui].push_back(constraints[ci].get());
-            measuredOnMade = true;
-        }
+        MakeMeasuredOn();
         std::vector<const Constraint*> values;
         for (int ui : reachedUnits) {
             const Unit& u = units[static_cast<size_t>(ui)];
