@@ -1476,6 +1476,7 @@ int FaceSurfaceModification::Prepare(std::string& detail)
             double first, last;
             EdgeData data;
             data.curve = Untrimmed(BRep_Tool::Curve(edge, first, last));
+            data.ownCurve = true;
             if (!data.curve.IsNull())
                 m_edges.Bind(edge, data);
         }
@@ -2154,6 +2155,13 @@ Standard_Boolean FaceSurfaceModification::NewCurve2d(const TopoDS_Edge& E, const
             C = Handle(Geom2d_Curve)::DownCast(Untrimmed2d(old)->Translated(shift));
             shifted = !C.IsNull();
         }
+    }
+    // An edge that keeps its own curve on a face that keeps its surface keeps its parameter curve
+    // too, where that reaches the edge's new ends: it lies on the surface as it did.
+    if (C.IsNull() && data->ownCurve && face == nullptr && !old.IsNull()) {
+        const Handle(Geom2d_Curve) whole = Untrimmed2d(old);
+        if (whole->FirstParameter() <= range->first && range->last <= whole->LastParameter())
+            C = Handle(Geom2d_Curve)::DownCast(whole->Copy());
     }
     if (C.IsNull())
         C = LineOnPlane(data->curve, surface, reached);
