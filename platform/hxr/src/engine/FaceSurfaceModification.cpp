@@ -313,6 +313,25 @@ std::vector<gp_Pnt> CrossingsNear(const Handle(Geom_Curve) & curve,
     return Intersections(curve, surface);
 }
 
+// How dear finding the crossings of the curve with the surface is: 0 where they are found in
+// closed form or on a few samples, 1 where a torus met by a curve that is no line or conic has the
+// intersector refine every crossing its samples of the torus suggest, 2 where a spline surface
+// must be searched.
+constexpr int kDearestSearch = 2;
+int SearchCost(const Handle(Geom_Curve) & curve, const Handle(Geom_Surface) & surface)
+{
+    const Handle(Standard_Type)& type = surface->DynamicType();
+    if (type == STANDARD_TYPE(Geom_BSplineSurface))
+        return 2;
+    if (type != STANDARD_TYPE(Geom_ToroidalSurface))
+        return 0;
+    Handle(Geom_Curve) basis = curve;
+    while (basis->IsKind(STANDARD_TYPE(Geom_TrimmedCurve)))
+        basis = Handle(Geom_TrimmedCurve)::DownCast(basis)->BasisCurve();
+    return basis->IsKind(STANDARD_TYPE(Geom_Line)) || basis->IsKind(STANDARD_TYPE(Geom_Conic)) ? 0
+                                                                                               : 1;
+}
+
 // Lines and conics from the intersector may come trimmed; the modifier wants the whole
 // curve so that the vertex parameters can lie anywhere on it.
 Handle(Geom_Curve) Untrimmed(const Handle(Geom_Curve) & curve)
@@ -325,6 +344,15 @@ Handle(Geom_Curve) Untrimmed(const Handle(Geom_Curve) & curve)
         return basis;
     }
     return curve;
+}
+
+// A parameter curve with its trims taken off.
+Handle(Geom2d_Curve) Untrimmed2d(const Handle(Geom2d_Curve) & curve)
+{
+    Handle(Geom2d_Curve) whole = curve;
+    while (const auto trimmed = Handle(Geom2d_TrimmedCurve)::DownCast(whole))
+        whole = trimmed->BasisCurve();
+    return whole;
 }
 
 // A line's parameter curve on a plane, worked out as the library's projection works it out (the
@@ -1448,6 +1476,7 @@ int FaceSurfaceModification::Prepare(std::string& detail)
             double first, last;
             EdgeData data;
             data.curve = Untrimmed(BRep_Tool::Curve(edge, first, last));
+            data.ownCurve = true;
             if (!data.curve.IsNull())
                 m_edges.Bind(edge, data);
         }
@@ -1755,9 +1784,9 @@ int FaceSurfaceModification::PrepareVertex(const TopoDS_Vertex& vertex, std::str
     // a point off that face by a rounding lies far along it, off the other edges. The first edge's
     // point is kept when it lies on every edge through the vertex; else each edge's point is held
     // against all the edges, and the one nearest to them all is taken.
-    // Without `search`, an edge whose meeting needs a spline surface searched is put off
+    // An edge whose meeting needs a search dearer than `most` (SearchCost) is put off
     // (`deferred`) rather than met.
-    const auto meetingOf = [&](const TopoDS_Shape& edge, gp_Pnt& meeting, bool search,
+    const auto meetingOf = [&](const TopoDS_Shape& edge, gp_Pnt& meeting, int most,
                                bool& deferred) {
         deferred = false;
         if (BRep_Tool::Degenerated(TopoDS::Edge(edge)))
@@ -1778,7 +1807,7 @@ int FaceSurfaceModification::PrepareVertex(const TopoDS_Vertex& vertex, std::str
                 }
                 continue;
             }
-            if (!search && surface->DynamicType() == STANDARD_TYPE(Geom_BSplineSurface)) {
+            if (SearchCost(curve, surface) > most) {
                 deferred = true;
                 return false;
             }
@@ -1806,42 +1835,38 @@ int FaceSurfaceModification::PrepareVertex(const TopoDS_Vertex& vertex, std::str
     };
     // How far the point found lies off the edges at most. The edges are met in turn, each meeting
     // held against all the edges, and the first that lies on them all is taken (else the one
-    // nearest to them). Edges met without a search of a spline surface go first: where one of them
-    // lies on all the edges, the point is found (any other such lies as near them); only else are
-    // the edges put off met, and the turn taken over all.
+    // nearest to them). The edges are met cheapest search first: where one of them lies on all
+    // the edges, the point is found (any other such lies as near them); only else are the edges
+    // put off met, a dearer search at a time, and the nearest taken over all.
     const auto nearestMeeting = [&](gp_Pnt& at) {
-        std::vector<std::pair<bool, gp_Pnt>> met;  // each edge's meeting once told
-        std::vector<double> offs;
-        bool putOff = false;
-        double nearest = std::numeric_limits<double>::max();
-        for (const TopoDS_Shape& edge : edges) {
-            gp_Pnt meeting;
-            bool deferred = false;
-            const bool meets = meetingOf(edge, meeting, false, deferred);
-            putOff = putOff || deferred;
-            met.emplace_back(!deferred, meeting);
-            offs.push_back(meets ? offEdges(meeting) : std::numeric_limits<double>::max());
-            if (offs.back() <= kLengthTolerance) {
-                at = meeting;
-                return offs.back();
+        const size_t count = static_cast<size_t>(edges.Extent());
+        std::vector<bool> told(count, false);  // each edge's meeting once told
+        std::vector<gp_Pnt> met(count);
+        std::vector<double> offs(count, std::numeric_limits<double>::max());
+        for (int most = 0; most <= kDearestSearch; ++most) {
+            size_t i = 0;
+            for (const TopoDS_Shape& edge : edges) {
+                const size_t k = i++;
+                if (told[k])
+                    continue;
+                bool deferred = false;
+                const bool meets = meetingOf(edge, met[k], most, deferred);
+                if (deferred)
+                    continue;
+                told[k] = true;
+                offs[k] = meets ? offEdges(met[k]) : std::numeric_limits<double>::max();
+                if (offs[k] <= kLengthTolerance) {
+                    at = met[k];
+                    return offs[k];
+                }
             }
         }
-        size_t i = 0;
-        for (const TopoDS_Shape& edge : edges) {
-            double off = offs[i];
-            gp_Pnt meeting = met[i].second;
-            if (putOff && !met[i].first) {
-                bool deferred = false;
-                off = meetingOf(edge, meeting, true, deferred) ? offEdges(meeting)
-                                                               : std::numeric_limits<double>::max();
+        double nearest = std::numeric_limits<double>::max();
+        for (size_t k = 0; k < count; ++k) {
+            if (offs[k] < nearest) {
+                nearest = offs[k];
+                at = met[k];
             }
-            ++i;
-            if (off < nearest) {
-                nearest = off;
-                at = meeting;
-            }
-            if (nearest <= kLengthTolerance)
-                break;
         }
         return nearest;
     };
@@ -2127,12 +2152,16 @@ Standard_Boolean FaceSurfaceModification::NewCurve2d(const TopoDS_Edge& E, const
         gp_Vec2d shift;
         if (carrier != nullptr && IsTranslation(carrier->motion) &&
             ParameterShift(surface, carrier->motion.TranslationPart(), shift)) {
-            Handle(Geom2d_Curve) whole = old;
-            while (const auto trimmed = Handle(Geom2d_TrimmedCurve)::DownCast(whole))
-                whole = trimmed->BasisCurve();
-            C = Handle(Geom2d_Curve)::DownCast(whole->Translated(shift));
+            C = Handle(Geom2d_Curve)::DownCast(Untrimmed2d(old)->Translated(shift));
             shifted = !C.IsNull();
         }
+    }
+    // An edge that keeps its own curve on a face that keeps its surface keeps its parameter curve
+    // too, where that reaches the edge's new ends: it lies on the surface as it did.
+    if (C.IsNull() && data->ownCurve && face == nullptr && !old.IsNull()) {
+        const Handle(Geom2d_Curve) whole = Untrimmed2d(old);
+        if (whole->FirstParameter() <= range->first && range->last <= whole->LastParameter())
+            C = Handle(Geom2d_Curve)::DownCast(whole->Copy());
     }
     if (C.IsNull())
         C = LineOnPlane(data->curve, surface, reached);

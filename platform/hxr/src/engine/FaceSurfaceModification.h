@@ -116,6 +116,7 @@ private:
         double tolerance = 0.0;  // how far the new curve lies off its faces' new surfaces
         double slack = 0.0;      // how far its ends may lie off it: faces met all but smoothly
         bool followed = false;   // its surfaces' meeting followed from the old curve
+        bool ownCurve = false;   // its faces stay and it keeps its own curve, its ends moved
     };
     struct EdgeRange {
         double first = 0.0;

@@ -7,6 +7,7 @@
 #include "engine/ShapeChecks.h"
 #include "fixtures/EngineFixtures.h"
 #include "fixtures/FixtureShapes.h"
+#include "tests/platform/brennik/fixtures/SampleParts.h"
 
 #include <BRepAdaptor_Surface.hxx>
 #include <BRepAlgoAPI_Common.hxx>
@@ -21,9 +22,11 @@
 #include <BRepPrimAPI_MakeCylinder.hxx>
 #include <BRepPrimAPI_MakeSphere.hxx>
 #include <BRepPrimAPI_MakeTorus.hxx>
+#include <BRepTools.hxx>
 #include <BRep_Builder.hxx>
 #include <BRep_Tool.hxx>
 #include <GProp_GProps.hxx>
+#include <Geom2d_Curve.hxx>
 #include <GeomAPI_PointsToBSplineSurface.hxx>
 #include <GeomConvert.hxx>
 #include <Geom_BSplineSurface.hxx>
@@ -191,6 +194,94 @@ TEST(FaceOffset, OffsetAllSixFacesGrowsTheBlockEvenly)
     ASSERT_TRUE(result.ok) << result.detail;
     EXPECT_NEAR(VolumeOf(result.shape), 12.0 * 12.0 * 12.0, 1e-9);
     EXPECT_EQ(result.history.CountFaces(Fate::FateModified), 6);
+}
+
+// An edge between two faces that stay on their surfaces, reached by the change through an end that
+// moves, keeps its own curve: on each of those faces it keeps its parameter curve too, so that the
+// face stays bounded where it was. On a part designed elsewhere, whose spline edges lie on their
+// faces only within a loose tolerance, a parameter curve made again bounds the face elsewhere
+// within that tolerance. Every offset of a plane of the part that applies leaves a valid body.
+TEST(FaceOffset, EdgesThatKeepTheirCurvesKeepTheirParameterCurvesOnFacesThatStay)
+{
+    TopoDS_Shape part;
+    BRep_Builder builder;
+    ASSERT_TRUE(BRepTools::Read(
+        part, (brennik::testing::SampleDataFolder() + "Motor-c.brep").c_str(), builder));
+    TopExp_Explorer solids(part, TopAbs_SOLID);
+    for (int skip = 0; skip < 8 && solids.More(); ++skip)
+        solids.Next();
+    ASSERT_TRUE(solids.More());
+    const TopoDS_Shape body = solids.Current();
+    const double step = 1e-2 * SmallestExtent(body);
+    int applied = 0, kept = 0;
+    for (TopExp_Explorer f(body, TopAbs_FACE); f.More(); f.Next()) {
+        if (BRepAdaptor_Surface(TopoDS::Face(f.Current())).GetType() != GeomAbs_Plane)
+            continue;
+        const Result result = ChangeFaces(body, {Offset(f.Current(), step)});
+        if (!result.ok)
+            continue;
+        ++applied;
+        EXPECT_TRUE(BRepCheck_Analyzer(result.shape).IsValid());
+        for (TopExp_Explorer g(body, TopAbs_FACE); g.More(); g.Next()) {
+            const TopoDS_Face face = TopoDS::Face(g.Current());
+            const TopoDS_Face image = ProductFace(result.history, face);
+            if (image.IsNull())
+                continue;
+            // A face that stays on its surface: the same points at the same parameters.
+            const Handle(Geom_Surface) surface = BRep_Tool::Surface(face);
+            const Handle(Geom_Surface) imageSurface = BRep_Tool::Surface(image);
+            double u1, u2, v1, v2;
+            BRepTools::UVBounds(face, u1, u2, v1, v2);
+            bool stays = true;
+            for (double share : {0.25, 0.5, 0.75})
+                stays =
+                    stays && surface->Value(u1 + share * (u2 - u1), v1 + share * (v2 - v1))
+                                     .Distance(imageSurface->Value(
+                                         u1 + share * (u2 - u1), v1 + share * (v2 - v1))) <= 1e-12;
+            fprintf(stderr, "stays %d\n", stays);
+            if (!stays)
+                continue;
+            for (TopExp_Explorer e(face, TopAbs_EDGE); e.More(); e.Next()) {
+                const TopoDS_Edge edge = TopoDS::Edge(e.Current());
+                const EntityOutcome* outcome = result.history.Find(edge);
+                if (outcome == nullptr || outcome->products.size() != 1 ||
+                    BRep_Tool::Degenerated(edge) || BRep_Tool::IsClosed(edge, face))
+                    continue;
+                const TopoDS_Edge made = TopoDS::Edge(outcome->products.front());
+                double first, last, madeFirst, madeLast;
+                const Handle(Geom_Curve) curve = BRep_Tool::Curve(edge, first, last);
+                const Handle(Geom_Curve) madeCurve = BRep_Tool::Curve(made, madeFirst, madeLast);
+                fprintf(stderr, "edge same %d\n", made.IsSame(edge));
+                if (curve.IsNull() || madeCurve.IsNull() || made.IsSame(edge))
+                    continue;
+                // Its own curve: the same points at the same parameters, its ends aside.
+                bool own = true;
+                for (int i = 0; i <= 4 && own; ++i) {
+                    const double t = first + (last - first) * (0.1 + 0.2 * i);
+                    own = curve->Value(t).Distance(madeCurve->Value(t)) <= 1e-12;
+                }
+                TopoDS_Edge onImage;
+                for (TopExp_Explorer m(image, TopAbs_EDGE); m.More() && onImage.IsNull(); m.Next())
+                    if (m.Current().IsSame(made))
+                        onImage = TopoDS::Edge(m.Current());
+                fprintf(stderr, "own %d on %d\n", own, !onImage.IsNull());
+                if (!own || onImage.IsNull())
+                    continue;
+                double pf, pl, mf, ml;
+                const Handle(Geom2d_Curve) before = BRep_Tool::CurveOnSurface(edge, face, pf, pl);
+                const Handle(Geom2d_Curve) after =
+                    BRep_Tool::CurveOnSurface(onImage, image, mf, ml);
+                ASSERT_FALSE(after.IsNull());
+                ++kept;
+                for (int i = 0; i <= 4; ++i) {
+                    const double t = pf + (pl - pf) * (0.1 + 0.2 * i);
+                    EXPECT_LE(before->Value(t).Distance(after->Value(t)), 1e-12) << "at " << t;
+                }
+            }
+        }
+    }
+    EXPECT_GT(applied, 0);
+    EXPECT_GT(kept, 0);
 }
 
 TEST(FaceMove, StepFaceOfLPrismMovesUpAndItsNeighboursFollow)
