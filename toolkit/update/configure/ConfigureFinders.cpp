@@ -308,10 +308,13 @@ void ConfigureManager::FindSections(int level, const ConfigureKey& key, Configur
         }
         return;
     }
-    if (GetGeometryClassOfTopology(entity) != KernelClassPlane && entityClass != KernelClassPlane)
-        return;
+    // A reference that no section uses leaves nothing to walk: the kernel is asked for the
+    // entity's geometry only when one does.
     std::vector<Section*> sections;
     reference->GetSections(sections);
+    if (sections.empty() ||
+        (GetGeometryClassOfTopology(entity) != KernelClassPlane && entityClass != KernelClassPlane))
+        return;
     for (Section* section : sections) {
         if (!section)
             continue;
