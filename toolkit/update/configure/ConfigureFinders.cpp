@@ -19,6 +19,7 @@
 
 #include <algorithm>
 #include <cmath>
+#include <unordered_set>
 
 namespace QEL {
 
@@ -98,8 +99,13 @@ bool ConfigureManager::FindAroundKeys(int level, const ConfigureKeyList& keys,
                                       ConfigureKeyList& found)
 {
     ConfigureKeyList work;
+    // The keys name an entity once for every relation on it; its neighbour keys are the same
+    // each time, and all but the first of them would be passed over as processed.
+    std::unordered_set<int> expanded;
+    expanded.reserve(keys.size());
     for (const ConfigureKey& key : keys)
-        AddNeighbourKeys(key.first, work);
+        if (expanded.insert(key.first).second)
+            AddNeighbourKeys(key.first, work);
     while (!work.empty()) {
         ConfigureKeyList next;
         for (const ConfigureKey& key : work) {
@@ -308,10 +314,13 @@ void ConfigureManager::FindSections(int level, const ConfigureKey& key, Configur
         }
         return;
     }
-    if (GetGeometryClassOfTopology(entity) != KernelClassPlane && entityClass != KernelClassPlane)
-        return;
+    // A reference that no section uses leaves nothing to walk: the kernel is asked for the
+    // entity's geometry only when one does.
     std::vector<Section*> sections;
     reference->GetSections(sections);
+    if (sections.empty() ||
+        (GetGeometryClassOfTopology(entity) != KernelClassPlane && entityClass != KernelClassPlane))
+        return;
     for (Section* section : sections) {
         if (!section)
             continue;

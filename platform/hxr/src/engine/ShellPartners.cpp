@@ -8,7 +8,6 @@
 #include <BRepClass3d_SolidClassifier.hxx>
 #include <BRepClass_FaceClassifier.hxx>
 #include <BRepExtrema_DistShapeShape.hxx>
-#include <BRepGProp_Face.hxx>
 #include <BRepTools.hxx>
 #include <BRep_Tool.hxx>
 #include <Geom_ConicalSurface.hxx>
@@ -53,9 +52,13 @@ bool FrameOf(const TopoDS_Face& face, FaceFrame& frame)
         return false;
     double u1, u2, v1, v2;
     BRepTools::UVBounds(face, u1, u2, v1, v2);
-    BRepGProp_Face props(face);
-    gp_Vec normal;
-    props.Normal(0.5 * (u1 + u2), 0.5 * (v1 + v2), frame.point, normal);
+    // The normal from the surface already read: the parameter bounds a second, restricted
+    // reading would give it change no value an elementary surface yields at a point.
+    gp_Vec du, dv;
+    surface.D1(0.5 * (u1 + u2), 0.5 * (v1 + v2), frame.point, du, dv);
+    gp_Vec normal = du.Crossed(dv);
+    if (face.Orientation() == TopAbs_REVERSED)
+        normal.Reverse();
     if (normal.Magnitude() < 1e-12)
         return false;
     frame.outward = gp_Dir(normal);
