@@ -155,8 +155,17 @@ struct KeptPartners {
     {
         if (!index) {
             auto made = std::make_shared<hxr::engine::ShellPartnerIndex>(shape);
+            // The faces a change made were boxed for the limit already; one without a
+            // triangulation was boxed from its geometry, as the index boxes it.
+            const FaceBoxes* boxes = faceBoxes.get();
             if (earlierIndex)
-                made->Inherit(*earlierIndex);
+                made->Inherit(*earlierIndex, [boxes](const TopoDS_Shape& face) -> const Bnd_Box* {
+                    TopLoc_Location placed;
+                    if (boxes == nullptr ||
+                        !BRep_Tool::Triangulation(TopoDS::Face(face), placed).IsNull())
+                        return nullptr;
+                    return boxes->Seek(face);
+                });
             earlierIndex.reset();
             index = std::move(made);
         }
