@@ -59,9 +59,11 @@ using FaceBoxes = NCollection_DataMap<TopoDS_Shape, Bnd_Box, TopTools_ShapeMapHa
 // face's box is its own alone, so one that `known` holds is taken from there (a face the
 // shape's record before this one held) and only the faces a change made are boxed; every
 // face's box is kept in `made`. A face without a triangulation is boxed from its geometry, as
-// the partner search boxes it, so the search's box serves when `index` holds the face.
+// the partner search boxes it, so the search's box serves when `index` holds the face; such a
+// face boxed here is kept in `fromGeometry` too, for the index the search makes later.
 Bnd_Box BoxByFaces(const TopoDS_Shape& shape, const FaceBoxes* known,
-                   const hxr::engine::ShellPartnerIndex* index, FaceBoxes& made)
+                   const hxr::engine::ShellPartnerIndex* index, FaceBoxes& made,
+                   FaceBoxes& fromGeometry)
 {
     Bnd_Box box;
     const TopAbs_ShapeEnum type = shape.ShapeType();
@@ -72,10 +74,14 @@ Bnd_Box BoxByFaces(const TopoDS_Shape& shape, const FaceBoxes* known,
         const int at = index != nullptr ? index->Faces().FindIndex(shape) : 0;
         if (const Bnd_Box* kept = known != nullptr ? known->Seek(shape) : nullptr)
             box = *kept;
-        else if (at > 0 && BRep_Tool::Triangulation(TopoDS::Face(shape), placed).IsNull())
-            box = index->GeometryBoxOfFace(at);
-        else
+        else if (!BRep_Tool::Triangulation(TopoDS::Face(shape), placed).IsNull())
             BRepBndLib::Add(shape, box);
+        else if (at > 0)
+            box = index->GeometryBoxOfFace(at);
+        else {
+            BRepBndLib::Add(shape, box);
+            fromGeometry.Bind(shape, box);
+        }
         made.Bind(shape, box);
         return box;
     }
@@ -84,7 +90,7 @@ Bnd_Box BoxByFaces(const TopoDS_Shape& shape, const FaceBoxes* known,
         return box;
     }
     for (TopoDS_Iterator it(shape); it.More(); it.Next())
-        box.Add(BoxByFaces(it.Value(), known, index, made));
+        box.Add(BoxByFaces(it.Value(), known, index, made, fromGeometry));
     return box;
 }
 
@@ -155,9 +161,15 @@ struct KeptPartners {
     {
         if (!index) {
             auto made = std::make_shared<hxr::engine::ShellPartnerIndex>(shape);
+            // The faces a change made were boxed for the limit already, from their geometry
+            // where they carry no triangulation, as the index boxes them.
+            const FaceBoxes* boxes = geometryBoxes.get();
             if (earlierIndex)
-                made->Inherit(*earlierIndex);
+                made->Inherit(*earlierIndex, [boxes](const TopoDS_Shape& face) {
+                    return boxes != nullptr ? boxes->Seek(face) : nullptr;
+                });
             earlierIndex.reset();
+            geometryBoxes.reset();
             index = std::move(made);
         }
         return *index;
@@ -172,9 +184,13 @@ struct KeptPartners {
             auto made = std::make_shared<FaceBoxes>();
             const hxr::engine::ShellPartnerIndex* boxed =
                 !earlierBoxes || (index && index->HasBoxes()) ? &Index() : nullptr;
-            limit = ThinWallLimit(BoxByFaces(shape, earlierBoxes.get(), boxed, *made));
+            auto fromGeometry = std::make_shared<FaceBoxes>();
+            limit =
+                ThinWallLimit(BoxByFaces(shape, earlierBoxes.get(), boxed, *made, *fromGeometry));
             faceBoxes = std::move(made);
             earlierBoxes.reset();
+            if (!index && !fromGeometry->IsEmpty())
+                geometryBoxes = std::move(fromGeometry);
         }
         return *limit;
     }
@@ -204,6 +220,9 @@ struct KeptPartners {
     mutable std::optional<double> limit;
     // Every face's box, made with the limit; and those of an earlier record, dropped once taken.
     mutable std::shared_ptr<const FaceBoxes> faceBoxes, earlierBoxes;
+    // The boxes the limit made of faces without a triangulation that no earlier record boxed,
+    // which the index takes when it is made after the limit; dropped once taken.
+    mutable std::shared_ptr<const FaceBoxes> geometryBoxes;
     mutable std::unordered_map<int, Answer> answers;  // by face
     // Answers were taken from an earlier record: the few faces searched afresh are boxed one by
     // one rather than every face of the body at once, unless the index has every box already.

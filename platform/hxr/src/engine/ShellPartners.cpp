@@ -52,8 +52,9 @@ bool FrameOf(const TopoDS_Face& face, FaceFrame& frame)
         return false;
     double u1, u2, v1, v2;
     BRepTools::UVBounds(face, u1, u2, v1, v2);
-    // The normal from the surface already read: the parameter bounds a second, restricted
-    // reading would give it change no value an elementary surface yields at a point.
+    // The surface's own derivatives, turned with the face: a plane, a cylinder or a sphere is
+    // evaluated alike bounded or not, so the face's bounds (which walk every edge of a face
+    // with many holes) are read once, for the point alone.
     gp_Vec du, dv;
     surface.D1(0.5 * (u1 + u2), 0.5 * (v1 + v2), frame.point, du, dv);
     gp_Vec normal = du.Crossed(dv);
@@ -390,7 +391,8 @@ const Bnd_Box& ShellPartnerIndex::GeometryBoxOfFace(int i) const
     return m_geometryBoxes[i - 1];
 }
 
-void ShellPartnerIndex::Inherit(const ShellPartnerIndex& earlier)
+void ShellPartnerIndex::Inherit(const ShellPartnerIndex& earlier,
+                                const std::function<const Bnd_Box*(const TopoDS_Shape&)>& boxed)
 {
     if (m_boxes || !m_frames.empty())
         return;
@@ -406,9 +408,11 @@ void ShellPartnerIndex::Inherit(const ShellPartnerIndex& earlier)
         // A box is the face's wherever it faces; a frame's outward normal is not.
         if (before > 0 && static_cast<size_t>(before) < earlier.m_frames.size() &&
             earlier.m_frames[before] && earlier.m_faces(before).IsEqual(face))
-            m_frames[i] = std::make_unique<FaceFrame>(*earlier.m_frames[before]);
+            m_frames[i] = earlier.m_frames[before];
         if (earlier.m_boxes) {
+            const Bnd_Box* made = before > 0 || !boxed ? nullptr : boxed(face);
             geometryBoxes.push_back(before > 0 ? earlier.m_geometryBoxes[before - 1]
+                                    : made     ? *made
                                                : GeometryBoxOf(face));
             boxes.push_back(Grown(geometryBoxes.back(), 0.0));
         }
@@ -424,8 +428,9 @@ const FaceFrame& ShellPartnerIndex::FrameOfFace(int i) const
     if (m_frames.empty())
         m_frames.resize(m_faces.Extent() + 1);
     if (!m_frames[i]) {
-        m_frames[i] = std::make_unique<FaceFrame>();
-        m_frames[i]->known = FrameOf(TopoDS::Face(m_faces(i)), *m_frames[i]);
+        auto frame = std::make_shared<FaceFrame>();
+        frame->known = FrameOf(TopoDS::Face(m_faces(i)), *frame);
+        m_frames[i] = std::move(frame);
     }
     return *m_frames[i];
 }

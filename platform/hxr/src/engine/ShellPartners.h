@@ -52,8 +52,11 @@ public:
     std::vector<int> FacesNear(const Bnd_Box& box) const;
     // Takes what an index of an earlier shape of the body read of the faces both shapes hold
     // (a face's box and frame are its own alone), so that only the faces its change made are
-    // read again. Asked before this index answers anything.
-    void Inherit(const ShellPartnerIndex& earlier);
+    // read again. Asked before this index answers anything. A face the earlier index lacks takes
+    // the box `boxed` gives it, when it gives one: that must be the face's box from its geometry
+    // alone (as GeometryBoxOfFace holds it), one the caller made already.
+    void Inherit(const ShellPartnerIndex& earlier,
+                 const std::function<const Bnd_Box*(const TopoDS_Shape&)>& boxed = nullptr);
     // What the search reads of a face's surface at a point of it, read once.
     const FaceFrame& FrameOfFace(int i) const;
     // The body's material, classified point after point by one classifier.
@@ -86,7 +89,8 @@ private:
     mutable std::unique_ptr<BoxGrid> m_boxes;
     mutable std::vector<Bnd_Box> m_geometryBoxes;  // by position on the grid
     mutable std::unique_ptr<BRepClass3d_SolidClassifier> m_classifier;
-    mutable std::vector<std::unique_ptr<FaceFrame>> m_frames;
+    // A frame never changes once read, so a later index of the body shares those it takes.
+    mutable std::vector<std::shared_ptr<const FaceFrame>> m_frames;
 };
 
 // The faces of the solid body that face `face` across a wall: for a plane, parallel planes
