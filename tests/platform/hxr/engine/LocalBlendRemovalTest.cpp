@@ -20,7 +20,9 @@
 #include <BRepTools.hxx>
 #include <BRep_Builder.hxx>
 #include <GProp_GProps.hxx>
+#include <TopExp.hxx>
 #include <TopExp_Explorer.hxx>
+#include <TopTools_IndexedDataMapOfShapeListOfShape.hxx>
 #include <TopoDS.hxx>
 #include <TopoDS_Compound.hxx>
 
@@ -322,6 +324,78 @@ INSTANTIATE_TEST_SUITE_P(
         ChainCase{"CornerPatch", [] { return brennik::shapes::BlockWithBlendedCorner(2.0); }, 2.0,
                   4}),
     [](const testing::TestParamInfo<ChainCase>& info) { return info.param.name; });
+
+// The chains of a part: its cylinder and torus faces grouped by the edges they share.
+std::vector<std::vector<TopoDS_Shape>> ChainsOf(const TopoDS_Shape& body)
+{
+    std::vector<TopoDS_Shape> curved;
+    for (TopExp_Explorer it(body, TopAbs_FACE); it.More(); it.Next()) {
+        const GeomAbs_SurfaceType kind =
+            BRepAdaptor_Surface(TopoDS::Face(it.Current()), false).GetType();
+        if (kind == GeomAbs_Cylinder || kind == GeomAbs_Torus)
+            curved.push_back(it.Current());
+    }
+    TopTools_IndexedDataMapOfShapeListOfShape edgeFaces;
+    TopExp::MapShapesAndAncestors(body, TopAbs_EDGE, TopAbs_FACE, edgeFaces);
+    const auto indexOf = [&](const TopoDS_Shape& face) {
+        for (size_t i = 0; i < curved.size(); ++i)
+            if (curved[i].IsSame(face))
+                return static_cast<int>(i);
+        return -1;
+    };
+    std::vector<int> group(curved.size(), -1);
+    std::vector<std::vector<TopoDS_Shape>> chains;
+    for (size_t seed = 0; seed < curved.size(); ++seed) {
+        if (group[seed] >= 0)
+            continue;
+        chains.emplace_back();
+        std::vector<int> pending{static_cast<int>(seed)};
+        group[seed] = static_cast<int>(chains.size()) - 1;
+        while (!pending.empty()) {
+            const int at = pending.back();
+            pending.pop_back();
+            chains.back().push_back(curved[at]);
+            for (TopExp_Explorer e(curved[at], TopAbs_EDGE); e.More(); e.Next()) {
+                for (TopTools_ListOfShape::Iterator f(edgeFaces.FindFromKey(e.Current())); f.More();
+                     f.Next()) {
+                    const int other = indexOf(f.Value());
+                    if (other >= 0 && group[other] < 0) {
+                        group[other] = group[seed];
+                        pending.push_back(other);
+                    }
+                }
+            }
+        }
+    }
+    return chains;
+}
+
+// Every chain of a part designed elsewhere that comes off locally comes off as the library's
+// healing of the same faces takes it off: a valid solid of the same volume and faces.
+TEST(LocalChainRemoval, ChainsOfASamplePartComeOffAsTheHealingTakesThem)
+{
+    // A cooker's part, one of whose chains of blends comes off locally.
+    const TopoDS_Shape body = SampleSolid("MODERN_Cooker_1.brep", 2);
+    ASSERT_FALSE(body.IsNull());
+    int compared = 0;
+    for (const std::vector<TopoDS_Shape>& chain : ChainsOf(body)) {
+        if (chain.size() < 2)
+            continue;
+        TopoDS_Shape local;
+        BRepTools_History history;
+        std::string why;
+        if (RemoveBlendLocallyChecked(body, chain, local, history, why) != LocalRemoval::Done)
+            continue;
+        TopoDS_Shape healed;
+        BRepTools_History healing;
+        ASSERT_EQ(RemoveFacesByHealing(body, chain, healed, healing, why), ErrorNone) << why;
+        EXPECT_TRUE(BRepCheck_Analyzer(local).IsValid());
+        EXPECT_EQ(CountOf(local, TopAbs_FACE), CountOf(healed, TopAbs_FACE));
+        EXPECT_NEAR(PreciseVolume(local), PreciseVolume(healed), 1e-9 * VolumeOf(healed));
+        ++compared;
+    }
+    EXPECT_GE(compared, 1);
+}
 
 // Part of a chain does not come off locally: the blends left meet the faces it would rebuild
 // along curves, which cannot grow to its corners. Nor does a corner patch without its blends,
