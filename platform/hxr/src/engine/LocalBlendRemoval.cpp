@@ -33,6 +33,7 @@
 #include <TopTools_IndexedDataMapOfShapeListOfShape.hxx>
 #include <TopTools_IndexedMapOfShape.hxx>
 #include <TopoDS.hxx>
+#include <TopoDS_Compound.hxx>
 #include <TopoDS_Edge.hxx>
 #include <TopoDS_Iterator.hxx>
 #include <TopoDS_Shell.hxx>
@@ -295,9 +296,10 @@ public:
 
     bool Run(const std::vector<TopoDS_Shape>& faces, LocalBlendRemoval& out)
     {
-        return BlendsOfOneShell(faces) && SortBlendEdges() && GatherCorners() && FindFlanks() &&
-               FindSharpCurves() && PlaceCorners() && MakeEdges(out) && RebuildFaces(out) &&
-               MeasureRoom(out) && RoomIsClear() && Assemble(out);
+        return GroupFaces(faces) && BlendsOfOneShell(faces) && SortBlendEdges() &&
+               GatherCorners() && FindFlanks() && FindSharpCurves() && PlaceCorners() &&
+               MakeEdges(out) && RebuildFaces(out) && MeasureRoom(out) && GroupsApart() &&
+               RoomIsClear() && Assemble(out);
     }
     const std::string& Why() const { return m_why; }
 
@@ -327,6 +329,74 @@ private:
         r.support = support;
         m_rebuilt.push_back(r);
         return static_cast<int>(m_rebuilt.size()) - 1;
+    }
+
+    // Faces taken off together fall into groups that meet one another through the vertices they
+    // share, as a chain's blends and corner patches do. The room each group leaves is kept clear
+    // only of the faces that stay, not of another group's room or faces: groups whose rooms could
+    // reach one another are left to the whole-body path, told apart by the boxes round them.
+    bool GroupFaces(const std::vector<TopoDS_Shape>& faces)
+    {
+        std::vector<TopTools_IndexedMapOfShape> vertices(faces.size());
+        for (size_t i = 0; i < faces.size(); ++i)
+            TopExp::MapShapes(faces[i], TopAbs_VERTEX, vertices[i]);
+        const auto meet = [&](size_t a, size_t b) {
+            for (int v = 1; v <= vertices[a].Extent(); ++v)
+                if (vertices[b].Contains(vertices[a](v)))
+                    return true;
+            return false;
+        };
+        m_groupOf.assign(faces.size(), -1);
+        m_grouped = faces;
+        m_groups = 0;
+        for (size_t seed = 0; seed < faces.size(); ++seed) {
+            if (m_groupOf[seed] >= 0)
+                continue;
+            m_groupOf[seed] = m_groups;
+            std::vector<size_t> pending{seed};
+            while (!pending.empty()) {
+                const size_t at = pending.back();
+                pending.pop_back();
+                for (size_t other = 0; other < faces.size(); ++other) {
+                    if (m_groupOf[other] < 0 && meet(at, other)) {
+                        m_groupOf[other] = m_groups;
+                        pending.push_back(other);
+                    }
+                }
+            }
+            ++m_groups;
+        }
+        return true;
+    }
+
+    // Whether the boxes round the groups' faces and rooms keep apart.
+    bool GroupsApart() const
+    {
+        if (m_groups < 2)
+            return true;
+        std::vector<Bnd_Box> boxes(static_cast<size_t>(m_groups));
+        std::vector<TopTools_IndexedMapOfShape> edges(m_grouped.size());
+        for (size_t i = 0; i < m_grouped.size(); ++i) {
+            BRepBndLib::Add(m_grouped[i], boxes[static_cast<size_t>(m_groupOf[i])], false);
+            TopExp::MapShapes(m_grouped[i], TopAbs_EDGE, edges[i]);
+        }
+        for (const Rebuilt& r : m_rebuilt) {
+            for (size_t k = 0; k < r.rooms.size() && k < r.lost.size(); ++k) {
+                for (size_t i = 0; i < m_grouped.size(); ++i) {
+                    if (edges[i].Contains(r.lost[k]))
+                        boxes[static_cast<size_t>(m_groupOf[i])].Add(r.rooms[k].reach);
+                }
+            }
+        }
+        for (size_t a = 0; a < boxes.size(); ++a) {
+            for (size_t b = a + 1; b < boxes.size(); ++b) {
+                if (!boxes[a].IsOut(boxes[b])) {
+                    m_why = "the rooms of blends taken off apart could reach one another";
+                    return false;
+                }
+            }
+        }
+        return true;
     }
 
     // Blends, of a solid of one shell: nothing but the faces around them can lie in their room
@@ -939,7 +1009,8 @@ private:
     // the face's box (`box` when the caller has it), or the plane the face lies on, stays out of
     // lies farther than the clearance from the face, as the boxes enclose what they box: only a
     // part they reach is measured, the library's distance being many times the cost of the
-    // boxes.
+    // boxes. The parts reached are measured together, in one distance to the face: the library
+    // lays out the face's own edges and vertices once and skips a part once one nearer is found.
     bool FaceIsClear(const TopoDS_Shape& face, const Bnd_Box* box = nullptr) const
     {
         if (IsRemoved(face) || std::any_of(m_rebuilt.begin(), m_rebuilt.end(),
@@ -950,16 +1021,24 @@ private:
             BRepBndLib::Add(face, own, false);
             box = &own;
         }
+        TopoDS_Compound reached;
+        int count = 0;
+        BRep_Builder builder;
         for (const Rebuilt& r : m_rebuilt) {
             for (const Room& room : r.rooms) {
                 if (box->IsOut(room.reach) || PlaneMissesBox(TopoDS::Face(face), room.reach))
                     continue;
-                BRepExtrema_DistShapeShape distance(face, room.face);
-                if (!distance.IsDone() || distance.Value() <= kClearance * m_tolerance) {
-                    m_why = "another face of the body comes near the room the blend leaves";
-                    return false;
-                }
+                if (count++ == 0)
+                    builder.MakeCompound(reached);
+                builder.Add(reached, room.face);
             }
+        }
+        if (count == 0)
+            return true;
+        BRepExtrema_DistShapeShape distance(face, reached);
+        if (!distance.IsDone() || distance.Value() <= kClearance * m_tolerance) {
+            m_why = "another face of the body comes near the room the blend leaves";
+            return false;
         }
         return true;
     }
@@ -1019,6 +1098,9 @@ private:
     TopTools_DataMapOfShapeInteger m_flankIndex;
     double m_tolerance = 1e-7;
     Bnd_Box m_roomBox;
+    std::vector<TopoDS_Shape> m_grouped;  // the faces taken off, as asked
+    std::vector<int> m_groupOf;           // the group of each, by the vertices they share
+    int m_groups = 0;
     mutable std::string m_why;
 };
 

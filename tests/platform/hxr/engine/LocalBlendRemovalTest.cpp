@@ -449,5 +449,27 @@ TEST(LocalBlendRemovalNearFaces, AFaceNearTheRoomKeepsTheBlendForTheWholeBody)
     EXPECT_EQ(local, 0);
 }
 
+// Blends that do not meet, taken off together, leave rooms that nothing measures against each
+// other: the inner and outer blends of one bend of an exhaust hood's sheet, each kept alone by
+// the other's nearness, stay for the whole-body path together too.
+TEST(LocalBlendRemovalNearFaces, BlendsApartWhoseRoomsMayMeetStayForTheWholeBody)
+{
+    const TopoDS_Shape body = SampleSolid("MODERN_Exhaust_1.brep", 0);
+    ASSERT_FALSE(body.IsNull());
+    std::vector<TopoDS_Shape> faces;
+    for (TopExp_Explorer it(body, TopAbs_FACE); it.More(); it.Next())
+        faces.push_back(it.Current());
+    ASSERT_EQ(faces.size(), 14u);
+    for (const std::vector<int>& bend : {std::vector<int>{2, 8}, std::vector<int>{3, 12}}) {
+        TopoDS_Shape shape;
+        BRepTools_History history;
+        std::string why;
+        EXPECT_EQ(
+            RemoveBlendLocallyChecked(body, {faces[bend[0]], faces[bend[1]]}, shape, history, why),
+            LocalRemoval::NotLocal);
+        EXPECT_EQ(why, "the rooms of blends taken off apart could reach one another");
+    }
+}
+
 }  // namespace
 }  // namespace hxr::engine
