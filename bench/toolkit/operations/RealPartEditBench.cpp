@@ -6,12 +6,14 @@
 // hole, of a boss and of the plate's top; a value edit of a distance between two holes (its
 // start and first value); a radius edit of a boss's rim blend; and the later steps of the hole's
 // drag and of the top's. The medians of the processor time per size and the exponents of their
-// growth from the smallest size to the largest are printed. Goals: every first step, the value
-// edit and the blend edit at most 300 ms at 3,200 faces and growing at most as N^1.1; a later
-// step of the hole at most 10 ms at 3,200 faces, growing at most as N^0.2 (what it changes does
-// not grow with the part); a later step of the top, which every hole of the plate meets, at most
-// 33 ms at 3,200 faces. For a profile, QEL_REAL_PART_CELLS names the one cell count to measure
-// and QEL_REAL_PART_EDITS the edits to make (a list of hole, boss, top, value, blend), once each.
+// growth from the smallest size to the largest are printed, with the first edit made after the
+// part is held, which alone pays for what the session learns of the part once. Goals: every first
+// step, the value edit and the blend edit at most 300 ms at 3,200 faces and growing at most as
+// N^1.1; a later step of the hole at most 10 ms at 3,200 faces, growing at most as N^0.2 (what it
+// changes does not grow with the part); a later step of the top, which every hole of the plate
+// meets, at most 33 ms at 3,200 faces. For a profile, QEL_REAL_PART_CELLS names the one cell count
+// to measure and QEL_REAL_PART_EDITS the edits to make (a list of hole, boss, top, value, blend),
+// once each.
 #include "BenchTiming.h"
 #include "tests/toolkit/api/edits/HeldRealPart.h"
 
@@ -60,6 +62,9 @@ std::vector<int> CellCounts()
 struct Figures {
     std::vector<double> hole, boss, top, value, blend, later, laterTop;
     std::string statuses;
+    // The first step of the first edit made after the part was held (the hole's drag when every
+    // edit is made); the medians hide it.
+    double afterLoad = 0.0;
 };
 
 // A linear drag of the faces along the direction from the point: the first step (start and
@@ -161,6 +166,12 @@ Figures Measure(int cells, int& faces)
             if (round == 0)
                 figures.statuses += std::string(" blend ") + UpdateStatusToString(status) + ";";
         }
+        for (const std::vector<double>* column :
+             {&figures.hole, &figures.boss, &figures.top, &figures.value, &figures.blend})
+            if (!column->empty()) {
+                figures.afterLoad = column->front();
+                break;
+            }
         DestroyInteraction(tag, &result);
     }
     BQ_SESSION_stop();
@@ -193,6 +204,8 @@ void RealPartEditsBySize(benchmark::State& state)
                 state.counters[std::string(keys[c]) + "_ms_" + std::to_string(count)] =
                     columns[c].back();
             }
+            std::printf("  first edit after load %.2f ms\n", figures.afterLoad);
+            state.counters["after_load_ms_" + std::to_string(count)] = figures.afterLoad;
             std::printf("  statuses:%s\n", figures.statuses.c_str());
             std::fflush(stdout);
         }

@@ -702,20 +702,37 @@ bool FacesAsWalked(const BodyRecord& record)
 // Meets the faces of `now` as EachFaceOf does, `now` walked beside `was`: a face a shell of
 // `now` holds in the place where the matching shell of `was` holds the same face, alike turned
 // and placed, goes to `kept` instead, unmet, so that a shape made from another by replacing a
-// few faces is not walked through all the others.
+// few faces is not walked through all the others. `kept(n)` passes over n such faces at once
+// where `known` tells the places the two shells may differ at, and so every other place.
 template <class Meet, class Kept>
-bool EachFaceBeside(const TopoDS_Shape& was, const TopoDS_Shape& now, Meet& meet, Kept& kept)
+bool EachFaceBeside(const TopoDS_Shape& was, const TopoDS_Shape& now, Meet& meet, Kept& kept,
+                    KnownChildSlots known)
 {
     const TopAbs_ShapeEnum type = now.ShapeType();
     if (type == TopAbs_SHELL && was.ShapeType() == TopAbs_SHELL &&
         was.Orientation() == now.Orientation() && was.Location().IsEqual(now.Location())) {
         const TopoDS_ListOfShape& from = ChildrenOf(was.TShape());
         const TopoDS_ListOfShape& to = ChildrenOf(now.TShape());
+        ChildSlots places;
+        if (from.Size() == to.Size() && known != nullptr &&
+            known(was.TShape(), now.TShape(), places)) {
+            std::size_t next = 0;  // the first place not yet passed
+            for (const auto& place : places) {
+                if (place.first < next || place.first >= static_cast<std::size_t>(to.Size()) ||
+                    !kept(place.first - next))
+                    return false;
+                const TopoDS_Shape face = ChildAsMet(now, place.second.Value());
+                if (face.ShapeType() != TopAbs_FACE || !meet(face))
+                    return false;
+                next = place.first + 1;
+            }
+            return kept(static_cast<std::size_t>(to.Size()) - next);
+        }
         if (from.Size() == to.Size()) {
             TopoDS_ListOfShape::Iterator a(from), b(to);
             for (; b.More(); a.Next(), b.Next()) {
                 if (a.Value().IsEqual(b.Value())) {
-                    if (!kept())
+                    if (!kept(1))
                         return false;
                     continue;
                 }
@@ -733,7 +750,7 @@ bool EachFaceBeside(const TopoDS_Shape& was, const TopoDS_Shape& now, Meet& meet
         return EachFaceOf(now, meet);
     TopoDS_Iterator a(was), b(now);
     for (; b.More(); a.Next(), b.Next())
-        if (!EachFaceBeside(a.Value(), b.Value(), meet, kept))
+        if (!EachFaceBeside(a.Value(), b.Value(), meet, kept, known))
             return false;
     return true;
 }
@@ -944,7 +961,7 @@ struct ReplacedOfRecord {
 }  // namespace
 
 BodyPtr BuildReplacedRecord(Session& session, const BodyPtr& oldRecord, const TopoDS_Shape& shape,
-                            const std::vector<Replacement>& replaced)
+                            const std::vector<Replacement>& replaced, KnownChildSlots known)
 {
     if (!oldRecord || shape.IsNull() || replaced.empty())
         return nullptr;
@@ -1003,12 +1020,18 @@ BodyPtr BuildReplacedRecord(Session& session, const BodyPtr& oldRecord, const To
         newFaces.emplace_back(tag, face);
         return true;
     };
-    // A kept face, met beside the old shape's: as the old walk met it, so as the record holds it.
-    auto keptFace = [&]() {
-        return at != old.faces.size() && !replacedTags.Contains(old.faces[at++]);
+    // Kept faces, met beside the old shape's: as the old walk met them, so as the record holds
+    // them. A replaced face among them leaves its replacement unplaced, which the count of placed
+    // entities below refuses.
+    auto keptFaces = [&](std::size_t n) {
+        if (n > old.faces.size() - at)
+            return false;
+        at += n;
+        return true;
     };
-    const bool walked = FacesAsWalked(old) ? EachFaceBeside(old.shape, shape, meetFace, keptFace)
-                                           : EachFaceOf(shape, meetFace);
+    const bool walked = FacesAsWalked(old)
+                            ? EachFaceBeside(old.shape, shape, meetFace, keptFaces, known)
+                            : EachFaceOf(shape, meetFace);
     if (!walked || at != old.faces.size())
         return nullptr;
 
@@ -1158,11 +1181,18 @@ BodyPtr BuildReplacedRecord(Session& session, const BodyPtr& oldRecord, const To
     };
     for (const auto& face : newFaces)
         place(face.first);
-    if (replaced.size() > newFaces.size())
-        for (const std::vector<int>* list : {&old.edges, &old.vertices})
-            for (int tag : *list)
-                if (replacedTags.Contains(tag) && !place(tag))
-                    return nullptr;
+    // The replaced edges, then vertices, each in the order of their list: the order of their
+    // places among the record's entities.
+    std::vector<std::tuple<bool, std::ptrdiff_t, int>> others;  // (vertex, place, tag)
+    for (int tag : found ? found->tags : last->tags) {
+        const auto at = old.subs.find(tag);
+        if (at->second.cls != BQ_CLASS_face)
+            others.emplace_back(at->second.cls != BQ_CLASS_edge, at - old.subs.begin(), tag);
+    }
+    std::sort(others.begin(), others.end());
+    for (const auto& other : others)
+        if (!place(std::get<2>(other)))
+            return nullptr;
     geometry.FinishReplacing(*body, replacedTags);
     // Every face met in the order of the list, the kept ones as held, the new ones held as met.
     body->facesAsWalked.state = 1;

@@ -7,6 +7,7 @@
 #pragma once
 
 #include "Session.h"
+#include "ShapeChildren.h"
 
 #include <BRepTools_History.hxx>
 #include <NCollection_BaseAllocator.hxx>
@@ -90,9 +91,12 @@ using Replacement = std::pair<TopoDS_Shape, TopoDS_Shape>;
 // record), made at the cost of the replaced entities and their faces and a copy of the record's
 // arrays. Null when the shape is not that: a replacement names no entity of the body or an
 // entity of it, a face around a replaced edge or vertex is not replaced, the faces are not met in
-// their old order, or a replaced face meets other entities than the old one met.
+// their old order, or a replaced face meets other entities than the old one met. `known`, when
+// given, tells where a shell of the shape may differ from the old one's, so that only those
+// places are looked at.
 BodyPtr BuildReplacedRecord(Session& session, const BodyPtr& old, const TopoDS_Shape& shape,
-                            const std::vector<Replacement>& replaced);
+                            const std::vector<Replacement>& replaced,
+                            KnownChildSlots known = nullptr);
 
 // The faces, edges and vertices a body's new record lost and gained against the record installed.
 struct EntityChange {
@@ -164,9 +168,10 @@ int ReplaceBodyShape(int body, const TopoDS_Shape& shape, const Handle(BRepTools
 // Replaces a body's shape after an operation that put one new entity in the place of each of
 // some of its faces, edges and vertices and left every other entity as it was, in its place in
 // the new shape: as ReplaceBodyShape with a history of those replacements does, and at the cost
-// of what was replaced when the new shape is just that. Returns a BQ_ERROR code.
+// of what was replaced when the new shape is just that (`known` as BuildReplacedRecord takes
+// it). Returns a BQ_ERROR code.
 int ReplaceBodyEntities(int body, const TopoDS_Shape& shape,
-                        const std::vector<Replacement>& replaced);
+                        const std::vector<Replacement>& replaced, KnownChildSlots known = nullptr);
 
 // Replaces a body's shape after an operation that put one new entity in the place of each of
 // some of its faces, edges and vertices, deleted some and made new ones, and left every other

@@ -7,11 +7,27 @@
 
 #include <TopoDS_Shape.hxx>
 
+#include <cstddef>
+#include <utility>
+#include <vector>
+
 namespace brennik {
 
 TopoDS_ListOfShape& ChildrenOf(const Handle(TopoDS_TShape) & shape);
 
 // A child as a walk of its container `parent` (as met) meets it: turned and placed by it.
 TopoDS_Shape ChildAsMet(const TopoDS_Shape& parent, const TopoDS_Shape& child);
+
+// The places where a container made from another by putting other children in a few places may
+// hold other children than it, in order: each by its position among the children, with the
+// made container's list there. Every other place holds the same child in both.
+using ChildSlots = std::vector<std::pair<std::size_t, TopoDS_ListOfShape::Iterator>>;
+
+// Asked of a container `was` and one `now` made from it: true, with `places`, when whoever made
+// `now` knows where the two may differ; false when that is not known (the two are then walked
+// side by side). Lets a caller that changes a few faces of a large shell say so, rather than have
+// every face of the shell looked at again.
+using KnownChildSlots = bool (*)(const Handle(TopoDS_TShape) & was,
+                                 const Handle(TopoDS_TShape) & now, ChildSlots& places);
 
 }  // namespace brennik

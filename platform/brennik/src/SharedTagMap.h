@@ -9,21 +9,94 @@
 // object's own first and counts as a change of state (NoteStateChange), so that the tag index
 // answers nothing it found before a write. Each leaf is an ordered map, so that, as in one, a
 // reference to an entry stays valid through writes of other entries: a reference read before
-// a write still names the entry, in this object or in the copy that kept the old piece. Tags
-// are not negative.
+// a write still names the entry, in this object or in the copy that kept the old piece; except
+// in a map of plain integers (the partition's owner index), whose leaves are sorted arrays: a
+// write there that makes the leaf its own copies it in one piece rather than node by node, and a
+// reference to an entry lasts only until the next write of its leaf. Tags are not negative.
 #pragma once
 
 #include "TagIndex.h"
 
+#include <algorithm>
 #include <array>
 #include <cstddef>
 #include <map>
 #include <memory>
 #include <stdexcept>
+#include <type_traits>
 #include <utility>
 #include <vector>
 
 namespace brennik {
+
+// The entries of one leaf in a sorted array, with the part of an ordered map's interface a leaf
+// uses. An entry's key is const, as a map's, so an entry put anywhere but last rebuilds the
+// array: a leaf holds at most a run of tags, and entries mostly come in tag order.
+template <class T>
+class SortedEntries {
+public:
+    using value_type = std::pair<const int, T>;
+    using Array = std::vector<value_type>;
+    using iterator = typename Array::iterator;
+    using const_iterator = typename Array::const_iterator;
+
+    const_iterator begin() const { return m_entries.begin(); }
+    const_iterator end() const { return m_entries.end(); }
+    iterator begin() { return m_entries.begin(); }
+    iterator end() { return m_entries.end(); }
+    bool empty() const { return m_entries.empty(); }
+    const_iterator lower_bound(int key) const { return LowerBound(m_entries, key); }
+    iterator lower_bound(int key) { return LowerBound(m_entries, key); }
+    const_iterator find(int key) const
+    {
+        const auto at = lower_bound(key);
+        return at != end() && at->first == key ? at : end();
+    }
+    template <class Value>
+    iterator emplace_hint(const_iterator at, int key, Value&& value)
+    {
+        const std::size_t place = static_cast<std::size_t>(at - begin());
+        if (place == m_entries.size()) {
+            m_entries.emplace_back(key, std::forward<Value>(value));
+            return m_entries.end() - 1;
+        }
+        Array made;
+        made.reserve(m_entries.size() + 1);
+        for (std::size_t i = 0; i < m_entries.size(); ++i) {
+            if (i == place)
+                made.emplace_back(key, std::forward<Value>(value));
+            made.push_back(m_entries[i]);
+        }
+        m_entries.swap(made);
+        return m_entries.begin() + static_cast<std::ptrdiff_t>(place);
+    }
+    std::size_t erase(int key)
+    {
+        const auto at = find(key);
+        if (at == end())
+            return 0;
+        if (at + 1 == end()) {
+            m_entries.pop_back();
+            return 1;
+        }
+        Array made;
+        made.reserve(m_entries.size() - 1);
+        for (auto it = begin(); it != end(); ++it)
+            if (it != at)
+                made.push_back(*it);
+        m_entries.swap(made);
+        return 1;
+    }
+
+private:
+    template <class Entries>
+    static auto LowerBound(Entries& entries, int key)
+    {
+        return std::lower_bound(entries.begin(), entries.end(), key,
+                                [](const value_type& entry, int k) { return entry.first < k; });
+    }
+    Array m_entries;
+};
 
 template <class T>
 class SharedTagMap {
@@ -38,7 +111,8 @@ public:
     using value_type = std::pair<const int, T>;
 
 private:
-    using Entries = std::map<int, T>;
+    using Entries =
+        std::conditional_t<std::is_same<T, int>::value, SortedEntries<T>, std::map<int, T>>;
     struct Leaf {
         Entries entries;
     };

@@ -5,6 +5,7 @@
 #include "DebugReport.h"
 #include "engine/CallLimit.h"
 #include "engine/ShapeChecks.h"
+#include "engine/ShellReuse.h"
 #include "engine/TrackEvents.h"
 #include "hxr_test.h"
 
@@ -387,7 +388,9 @@ int ApplyResult(const Apply& apply, const engine::Result& result, HXR_ENTITY_tra
                                   result.history.created.empty() && !result.history.input.IsNull();
         int code = 0;
         if (onlyReplaced) {
-            code = brennik::store::ReplaceBodyEntities(apply.body, result.shape, replaced);
+            // The shell a later step of a drag reuses knows where it differs from the body's.
+            code = brennik::store::ReplaceBodyEntities(apply.body, result.shape, replaced,
+                                                       engine::KeptShellSlots);
         } else if (replacedOrDeleted) {
             code =
                 brennik::store::ReplaceBodyChanges(apply.body, result.shape, replaced, deleted,

@@ -58,16 +58,22 @@ using FaceBoxes = NCollection_DataMap<TopoDS_Shape, Bnd_Box, TopTools_ShapeMapHa
 // them, and boxes join by their corners and their gaps alike, so the join is the same box. A
 // face's box is its own alone, so one that `known` holds is taken from there (a face the
 // shape's record before this one held) and only the faces a change made are boxed; every
-// face's box is kept in `made`.
-Bnd_Box BoxByFaces(const TopoDS_Shape& shape, const FaceBoxes* known, FaceBoxes& made)
+// face's box is kept in `made`. A face without a triangulation is boxed from its geometry, as
+// the partner search boxes it, so the search's box serves when `index` holds the face.
+Bnd_Box BoxByFaces(const TopoDS_Shape& shape, const FaceBoxes* known,
+                   const hxr::engine::ShellPartnerIndex* index, FaceBoxes& made)
 {
     Bnd_Box box;
     const TopAbs_ShapeEnum type = shape.ShapeType();
     if (type == TopAbs_FACE) {
         if (const Bnd_Box* met = made.Seek(shape))
             return *met;
+        TopLoc_Location placed;
+        const int at = index != nullptr ? index->Faces().FindIndex(shape) : 0;
         if (const Bnd_Box* kept = known != nullptr ? known->Seek(shape) : nullptr)
             box = *kept;
+        else if (at > 0 && BRep_Tool::Triangulation(TopoDS::Face(shape), placed).IsNull())
+            box = index->GeometryBoxOfFace(at);
         else
             BRepBndLib::Add(shape, box);
         made.Bind(shape, box);
@@ -78,7 +84,7 @@ Bnd_Box BoxByFaces(const TopoDS_Shape& shape, const FaceBoxes* known, FaceBoxes&
         return box;
     }
     for (TopoDS_Iterator it(shape); it.More(); it.Next())
-        box.Add(BoxByFaces(it.Value(), known, made));
+        box.Add(BoxByFaces(it.Value(), known, index, made));
     return box;
 }
 
@@ -158,12 +164,15 @@ struct KeptPartners {
     }
 
     // Measured over the whole body, with the faces' boxes of an earlier record where it has
-    // them.
+    // them, else with those of the index, which boxes every face once for the search anyway
+    // when no earlier record gave boxes.
     double Limit() const
     {
         if (!limit) {
             auto made = std::make_shared<FaceBoxes>();
-            limit = ThinWallLimit(BoxByFaces(shape, earlierBoxes.get(), *made));
+            const hxr::engine::ShellPartnerIndex* boxed =
+                !earlierBoxes || (index && index->HasBoxes()) ? &Index() : nullptr;
+            limit = ThinWallLimit(BoxByFaces(shape, earlierBoxes.get(), boxed, *made));
             faceBoxes = std::move(made);
             earlierBoxes.reset();
         }

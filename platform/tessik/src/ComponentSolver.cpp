@@ -16,6 +16,7 @@ struct Stacked {
     Eigen::VectorXd hard, soft;
     std::vector<char> hardAngular, softAngular;
     std::vector<int> hardStart, softStart;  // first row of each block in its level
+    std::vector<int> rows;                  // of each block
     std::vector<double> hardValues, softValues,
         values;  // kept between evaluations, with their room
     std::vector<char> angular;
@@ -30,6 +31,7 @@ void EvaluateAll(const ComponentProblem& p, Stacked& s)
     s.softAngular.clear();
     s.hardStart.assign(p.blocks.size(), -1);
     s.softStart.assign(p.blocks.size(), -1);
+    s.rows.resize(p.blocks.size());
     s.hardEntries = s.softEntries = 0;
     for (size_t b = 0; b < p.blocks.size(); ++b) {
         s.values.clear();
@@ -38,6 +40,7 @@ void EvaluateAll(const ComponentProblem& p, Stacked& s)
         auto& v = p.blocks[b]->soft ? s.softValues : s.hardValues;
         auto& a = p.blocks[b]->soft ? s.softAngular : s.hardAngular;
         (p.blocks[b]->soft ? s.softStart : s.hardStart)[b] = static_cast<int>(v.size());
+        s.rows[b] = static_cast<int>(s.values.size());
         (p.blocks[b]->soft ? s.softEntries : s.hardEntries) +=
             s.values.size() * p.blocks[b]->dofs.size();
         v.insert(v.end(), s.values.begin(), s.values.end());
@@ -49,12 +52,27 @@ void EvaluateAll(const ComponentProblem& p, Stacked& s)
                                          static_cast<Eigen::Index>(s.softValues.size()));
 }
 
-bool Within(const Eigen::VectorXd& v, const std::vector<char>& angular, double lt, double at)
+bool Within(const double* v, const char* angular, size_t count, double lt, double at)
 {
-    for (Eigen::Index i = 0; i < v.size(); ++i)
-        if (!(std::abs(v[i]) <= (angular[static_cast<size_t>(i)] ? at : lt)))
+    for (size_t i = 0; i < count; ++i)
+        if (!(std::abs(v[i]) <= (angular[i] ? at : lt)))
             return false;
     return true;
+}
+
+bool Within(const Eigen::VectorXd& v, const std::vector<char>& angular, double lt, double at)
+{
+    return Within(v.data(), angular.data(), static_cast<size_t>(v.size()), lt, at);
+}
+
+// Whether block b's values, as they were last evaluated into s, are within the tolerances.
+bool BlockWithin(const ComponentProblem& p, const Stacked& s, size_t b, double lt, double at)
+{
+    const bool soft = p.blocks[b]->soft;
+    const size_t start = static_cast<size_t>(soft ? s.softStart[b] : s.hardStart[b]);
+    const Eigen::VectorXd& v = soft ? s.soft : s.hard;
+    const std::vector<char>& a = soft ? s.softAngular : s.hardAngular;
+    return Within(v.data() + start, a.data() + start, static_cast<size_t>(s.rows[b]), lt, at);
 }
 
 using Triplets = std::vector<Eigen::Triplet<double>>;
@@ -695,7 +713,6 @@ struct ComponentMemory::Parts {
     Eigen::VectorXd z, step, start, correction;
     std::vector<int> local;
     SparseMinimumNormStep sparse, correcting;
-    BlockValues judged;
 };
 
 ComponentMemory::ComponentMemory() : m_parts(std::make_unique<Parts>()) {}
@@ -710,6 +727,16 @@ ComponentOutcome SolveComponent(const ComponentProblem& p, Eigen::VectorXd& x,
     if (!p.columns)
         w.local.assign(static_cast<size_t>(x.size()), -1);
     std::vector<int>& local = p.columns ? *p.columns : w.local;
+    Stacked& now = w.now;
+    Stacked& trial = w.trial;
+    Eigen::VectorXd& z = w.z;
+    EvaluateAll(p, now);
+    if (Within(now.hard, now.hardAngular, p.lengthTolerance, p.angleTolerance) &&
+        Within(now.soft, now.softAngular, p.lengthTolerance, p.angleTolerance)) {
+        out.metAtStart = out.hardMet = out.softMet = true;
+        out.blockMet.assign(p.blocks.size(), true);
+        return out;
+    }
     for (Eigen::Index i = 0; i < n; ++i)
         local[static_cast<size_t>(p.dofs[static_cast<size_t>(i)])] = static_cast<int>(i);
     // The shared room goes back as it came, however the solve ends.
@@ -727,10 +754,6 @@ ComponentOutcome SolveComponent(const ComponentProblem& p, Eigen::VectorXd& x,
         w.correcting.SetScale(p.scale);
     }
 
-    Stacked& now = w.now;
-    Stacked& trial = w.trial;
-    Eigen::VectorXd& z = w.z;
-    EvaluateAll(p, now);
     const double hardFloor =
         static_cast<double>(now.hard.size()) * p.lengthTolerance * p.lengthTolerance;
     w.start.resize(n);
@@ -790,9 +813,12 @@ ComponentOutcome SolveComponent(const ComponentProblem& p, Eigen::VectorXd& x,
     }
     out.hardMet = Within(now.hard, now.hardAngular, p.lengthTolerance, p.angleTolerance);
     out.softMet = Within(now.soft, now.softAngular, p.lengthTolerance, p.angleTolerance);
+    // The solve leaves x where now was evaluated: the blocks are judged from those values.
+    const double jl = p.judgedLength > 0.0 ? p.judgedLength : p.lengthTolerance;
+    const double ja = p.judgedAngle > 0.0 ? p.judgedAngle : p.angleTolerance;
     out.blockMet.resize(p.blocks.size());
     for (size_t b = 0; b < p.blocks.size(); ++b)
-        out.blockMet[b] = BlockMet(*p.blocks[b], p.lengthTolerance, p.angleTolerance, w.judged);
+        out.blockMet[b] = BlockWithin(p, now, b, jl, ja);
     return out;
 }
 

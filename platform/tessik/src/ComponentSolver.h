@@ -25,6 +25,10 @@ struct ComponentProblem {
     std::vector<const EquationBlock*> blocks;
     double lengthTolerance = 1e-10;
     double angleTolerance = 1e-12;
+    // What each block is judged by once the solve ends (ComponentOutcome::blockMet); zero
+    // judges by the solve's own tolerances.
+    double judgedLength = 0.0;
+    double judgedAngle = 0.0;
     int maxIterations = 60;
     // Room for each unknown's column in the component, one entry per unknown of the whole
     // vector, every entry -1; the solve fills the component's entries and sets them back to -1
@@ -34,11 +38,12 @@ struct ComponentProblem {
 };
 
 struct ComponentOutcome {
+    bool metAtStart = false;  // every block held before any step: nothing moved
     bool hardMet = false;
     bool softMet = false;
     bool stalled = false;  // stopped at a least-squares minimum
     int iterations = 0;
-    std::vector<bool> blockMet;  // per block, after the solve
+    std::vector<bool> blockMet;  // per block, after the solve, by the judged tolerances
 };
 
 // What a component's solve keeps for the next solve of the same component: its buffers, and

@@ -6,6 +6,7 @@
 
 #include <algorithm>
 #include <cmath>
+#include <cstring>
 #include <map>
 #include <numeric>
 #include <unordered_map>
@@ -87,6 +88,12 @@ struct Unit {
     // The geometry of a loose unit read apart: such a unit keeps its one geometry here rather
     // than in a list of its own, as there may be very many of them.
     int apartMember = -1;
+    // The motion last made from the unit's unknowns, with the unknowns it was made from: the
+    // slopes are taken one unknown at a time, and every other unit a block reads stands where
+    // it was, so its motion is taken back rather than made again. Forgotten when laid out.
+    mutable bool motionKnown = false;
+    mutable double motionFrom[6] = {};
+    mutable Rigid motion;
     int Dofs() const { return nT + nW + nS; }
     bool Moves() const { return !fixed && !bad && Dofs() > 0; }
 };
@@ -266,14 +273,28 @@ struct Evaluation {
         const Unit& u = units[static_cast<size_t>(ui)];
         if (u.Dofs() == 0 || u.bad)
             return Rigid();
-        Vec3 t = Vec3::Zero(), w = Vec3::Zero();
+        // Compared bit for bit: the motion is then exactly the one made before. A move alone
+        // keeps the turn, whose rotation costs the most.
+        const double* from = x.data() + u.offset;
+        const size_t moveBytes = sizeof(double) * static_cast<size_t>(u.nT);
+        const size_t turnBytes = sizeof(double) * static_cast<size_t>(u.nW);
+        const bool sameTurn =
+            u.motionKnown && std::memcmp(u.motionFrom + u.nT, from + u.nT, turnBytes) == 0;
+        if (sameTurn && std::memcmp(u.motionFrom, from, moveBytes) == 0)
+            return u.motion;
+        Vec3 t = Vec3::Zero();
         for (int i = 0; i < u.nT; ++i)
             t += u.T.col(i) * x[u.offset + i];
-        for (int i = 0; i < u.nW; ++i)
-            w += u.W.col(i) * x[u.offset + u.nT + i];
-        Rigid m;
-        m.R = RotationOf(w);
+        Rigid& m = u.motion;
+        if (!sameTurn) {
+            Vec3 w = Vec3::Zero();
+            for (int i = 0; i < u.nW; ++i)
+                w += u.W.col(i) * x[u.offset + u.nT + i];
+            m.R = RotationOf(w);
+        }
         m.t = u.centre + t - m.R * u.centre;
+        std::memcpy(u.motionFrom, from, moveBytes + turnBytes);
+        u.motionKnown = true;
         return m;
     }
 
@@ -458,6 +479,7 @@ struct Evaluation {
     // Places a unit's unknowns from offset on, and moves offset past them.
     void LayOut(Unit& u, int& offset)
     {
+        u.motionKnown = false;
         u.offset = offset;
         if (u.bad) {
             u.fixed = true;
@@ -1169,6 +1191,8 @@ struct Evaluation {
             ComponentProblem p;
             p.lengthTolerance = lt;
             p.angleTolerance = at;
+            p.judgedLength = lt * 100;
+            p.judgedAngle = at * 100;
             p.columns = &columns;
             if (maxIterations > 0)
                 p.maxIterations = maxIterations;
@@ -1181,23 +1205,17 @@ struct Evaluation {
                 if (c->hasSoft)
                     p.blocks.push_back(&c->soft);
             }
-            bool satisfied = true;
-            for (const EquationBlock* b : p.blocks)
-                satisfied = satisfied && BlockMet(*b, lt, at, judged);
-            if (satisfied)
-                continue;  // a satisfied component is left exactly as it is
             Eigen::VectorXd before(n);
             for (Eigen::Index i = 0; i < n; ++i)
                 before[i] = x[p.dofs[static_cast<size_t>(i)]];
             const ComponentOutcome out = SolveComponent(p, x, engine.MemoryFor(p.dofs.front()));
+            if (out.metAtStart)
+                continue;  // a satisfied component is left exactly as it is
             iterations += out.iterations;
-            // Judged at the resolution: the iterations aim a hundred times closer.
             bool hardMet = true;
-            for (Constraint* c : entry.second) {
-                c->hardMet = !c->hasHard || BlockMet(c->hard, lt * 100, at * 100, judged);
-                c->softMet = !c->hasSoft || BlockMet(c->soft, lt * 100, at * 100, judged);
-                hardMet = hardMet && c->hardMet;
-            }
+            size_t block = 0;
+            for (Constraint* c : entry.second)
+                hardMet = TakeJudgement(*c, out, block) && hardMet;
             if (!hardMet) {
                 // No partial moves: a component that fails keeps its starting state.
                 for (Eigen::Index i = 0; i < n; ++i)
@@ -1296,17 +1314,27 @@ struct Evaluation {
         ComponentProblem& p = part.problem;
         p.lengthTolerance = engine.Resolution() * 1e-2;
         p.angleTolerance = engine.AngularResolution() * 1e-2;
+        p.judgedLength = p.lengthTolerance * 100;
+        p.judgedAngle = p.angleTolerance * 100;
         p.columns = &columns;
         AddUnits(p, part.units);
         part.made = true;
+    }
+
+    // A constraint's state after its component's solve, from the solve's judgement of its
+    // blocks at the resolution (the iterations aim a hundred times closer); block: the place of
+    // its first block among the problem's, moved past its blocks. Whether its hard block is met.
+    static bool TakeJudgement(Constraint& c, const ComponentOutcome& out, size_t& block)
+    {
+        c.hardMet = !c.hasHard || out.blockMet[block++];
+        c.softMet = !c.hasSoft || out.blockMet[block++];
+        return c.hardMet;
     }
 
     // Solves one part from where it started, with the targets on it, as SolveAll solves a
     // component.
     void SolvePart(Part& part, const std::vector<Constraint*>& targets, int maxIterations)
     {
-        const double lt = engine.Resolution() * 1e-2;
-        const double at = engine.AngularResolution() * 1e-2;
         if (!part.made)
             MakeProblem(part);
         ReachPart(part);
@@ -1334,20 +1362,16 @@ struct Evaluation {
         for (int ui : part.units)
             componentFailed[static_cast<size_t>(ui)] = 0;
         ++components;
-        bool satisfied = true;
-        for (const EquationBlock* b : p.blocks)
-            satisfied = satisfied && BlockMet(*b, lt, at, judged);
-        if (satisfied)
-            return;
         const ComponentOutcome out = SolveComponent(p, x, engine.MemoryFor(p.dofs.front()));
+        if (out.metAtStart)
+            return;
         iterations += out.iterations;
         bool hardMet = true;
+        size_t block = 0;
         for (size_t i = 0; i < part.constraints.size() + targets.size(); ++i) {
             Constraint* c = i < part.constraints.size() ? part.constraints[i]
                                                         : targets[i - part.constraints.size()];
-            c->hardMet = !c->hasHard || BlockMet(c->hard, lt * 100, at * 100, judged);
-            c->softMet = !c->hasSoft || BlockMet(c->soft, lt * 100, at * 100, judged);
-            hardMet = hardMet && c->hardMet;
+            hardMet = TakeJudgement(*c, out, block) && hardMet;
         }
         if (!hardMet) {
             for (int dof : p.dofs)
@@ -1615,21 +1639,22 @@ struct Evaluation {
         part.moved.clear();
         part.movedUnits.clear();
         part.movedAll = false;
-        bool satisfied = true;
-        for (const EquationBlock* b : p.blocks)
-            satisfied = satisfied && BlockMet(*b, lt, at, judged);
-        if (satisfied || p.dofs.empty())
+        if (p.dofs.empty()) {
+            bool satisfied = true;
+            for (const EquationBlock* b : p.blocks)
+                satisfied = satisfied && BlockMet(*b, lt, at, judged);
             return satisfied;
+        }
         const ComponentOutcome out = SolveComponent(p, x, engine.MemoryFor(p.dofs.front()));
+        if (out.metAtStart)
+            return true;
         iterations += out.iterations;
         part.moved = p.dofs;
         part.movedUnits = reach.units;
         bool hardMet = true;
-        for (Constraint* c : judgedHere) {
-            c->hardMet = !c->hasHard || BlockMet(c->hard, lt * 100, at * 100, judged);
-            c->softMet = !c->hasSoft || BlockMet(c->soft, lt * 100, at * 100, judged);
-            hardMet = hardMet && c->hardMet;
-        }
+        size_t block = 0;
+        for (Constraint* c : judgedHere)
+            hardMet = TakeJudgement(*c, out, block) && hardMet;
         if (!hardMet) {
             iterations -= out.iterations;
             --components;

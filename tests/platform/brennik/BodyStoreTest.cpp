@@ -2,6 +2,7 @@
 // operation keeps tags and identifiers of kept entities and reports splits and deletions.
 #include "BodyStore.h"
 #include "KernelTestBase.h"
+#include "ShapeChildren.h"
 
 #include "brennik_build.h"
 
@@ -235,6 +236,80 @@ TEST_F(BodyStoreTest, AReplacementOfFacesIsTakenOnlyInTheOldOrderOfFaces)
             continue;
         EXPECT_EQ(record->faces, old->faces);
         EXPECT_TRUE(record->subs.at(old->faces[replacedAt]).shape.IsEqual(copy));
+    }
+}
+
+// The places a caller names where the new shell may differ from the old: the positions, read
+// off the new shell as the caller would know them.
+std::vector<std::size_t> s_knownPlaces;
+bool KnownPlaces(const Handle(TopoDS_TShape) &, const Handle(TopoDS_TShape) & now,
+                 brennik::ChildSlots& places)
+{
+    for (std::size_t position : s_knownPlaces) {
+        TopoDS_ListOfShape::Iterator at(brennik::ChildrenOf(now));
+        for (std::size_t i = 0; i < position && at.More(); ++i)
+            at.Next();
+        places.emplace_back(position, at);
+    }
+    return true;
+}
+
+// A caller that knows where the new shell may differ has only those places looked at: naming
+// the replaced faces' places, with or without a place that holds the same face, gives the record
+// the whole walk gives; leaving out a replaced face's place, or naming the places out of order
+// or beyond the shell, is refused.
+TEST_F(BodyStoreTest, AReplacementLooksOnlyWhereTheCallerKnowsTheShellsDiffer)
+{
+    const int body = brennik::build::Block();
+    const brennik::BodyPtr old = brennik::Locate(body).partition->state.bodies.at(body);
+    const TopoDS_Shape shell = TopoDS_Iterator(old->shape, false, false).Value();
+    std::vector<TopoDS_Shape> faces;
+    for (TopoDS_Iterator face(shell, false, false); face.More(); face.Next())
+        faces.push_back(face.Value());
+    ASSERT_EQ(faces.size(), 6u);
+    BRep_Builder builder;
+    std::vector<brennik::Replacement> replaced;
+    std::map<std::size_t, TopoDS_Shape> copies;
+    for (std::size_t at : {1, 4}) {
+        TopoDS_Shape copy = faces[at].EmptyCopied();
+        for (TopoDS_Iterator wire(faces[at], false, false); wire.More(); wire.Next())
+            builder.Add(copy, wire.Value());
+        replaced.emplace_back(faces[at], copy);
+        copies[at] = copy;
+    }
+    TopoDS_Shape newShell = shell.EmptyCopied();
+    for (std::size_t at = 0; at < faces.size(); ++at)
+        builder.Add(newShell, copies.count(at) ? copies[at] : faces[at]);
+    TopoDS_Shape solid = old->shape.EmptyCopied();
+    builder.Add(solid, newShell);
+    const brennik::BodyPtr walked =
+        brennik::BuildReplacedRecord(*brennik::CurrentSession(), old, solid, replaced);
+    ASSERT_NE(walked, nullptr);
+
+    const struct {
+        const char* name;
+        std::vector<std::size_t> places;
+        bool taken;
+    } cases[] = {
+        {"the replaced places", {1, 4}, true},
+        {"with a place holding the same face", {0, 1, 4}, true},
+        {"the last place as well", {1, 4, 5}, true},
+        {"a replaced face's place left out", {1}, false},
+        {"out of order", {4, 1}, false},
+        {"beyond the shell", {1, 4, 6}, false},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        s_knownPlaces = c.places;
+        const brennik::BodyPtr record = brennik::BuildReplacedRecord(
+            *brennik::CurrentSession(), old, solid, replaced, &KnownPlaces);
+        ASSERT_EQ(record != nullptr, c.taken);
+        if (!record)
+            continue;
+        EXPECT_EQ(record->faces, walked->faces);
+        for (const auto& sub : walked->subs)
+            EXPECT_TRUE(record->subs.at(sub.first).shape.IsEqual(sub.second.shape)) << sub.first;
+        EXPECT_EQ(record->shapesChanged.tags, walked->shapesChanged.tags);
     }
 }
 

@@ -1,6 +1,7 @@
 // The piecewise-shared tag map answers as an ordinary map through writes, erasures and copies:
 // every copy taken along the way keeps the entries it had, whatever the map and the other copies
-// do afterwards, as a partition's marks keep the state they were made on.
+// do afterwards, as a partition's marks keep the state they were made on. Both kinds of leaf are
+// held to it: the sorted arrays of a map of integers and the ordered maps of any other.
 #include "SharedTagMap.h"
 
 #include <gtest/gtest.h>
@@ -10,16 +11,16 @@
 
 namespace {
 
-using Map = brennik::SharedTagMap<int>;
 using Model = std::map<int, int>;
 
+template <class Map>
 void ExpectSame(const Map& map, const Model& model, int step)
 {
     ASSERT_EQ(map.size(), model.size()) << "copy of step " << step;
     EXPECT_EQ(map.empty(), model.empty());
     std::vector<std::pair<int, int>> walked;
     for (const auto& entry : map)
-        walked.push_back(entry);
+        walked.emplace_back(entry.first, static_cast<int>(entry.second));
     const std::vector<std::pair<int, int>> modelled(model.begin(), model.end());
     EXPECT_EQ(walked, modelled) << "copy of step " << step;
     // Lookups at and around every present key, at run boundaries and past the last branch.
@@ -33,7 +34,7 @@ void ExpectSame(const Map& map, const Model& model, int step)
         auto found = model.find(key);
         EXPECT_EQ(map.count(key), found != model.end() ? 1u : 0u) << "key " << key;
         if (found != model.end()) {
-            EXPECT_EQ(map.at(key), found->second);
+            EXPECT_EQ(static_cast<int>(map.at(key)), found->second);
         }
         auto lower = model.lower_bound(key);
         auto mapLower = map.lower_bound(key);
@@ -46,8 +47,15 @@ void ExpectSame(const Map& map, const Model& model, int step)
     }
 }
 
-TEST(SharedTagMapTest, CopiesKeepTheirEntriesThroughLaterWrites)
+template <class Map>
+class SharedTagMapTest : public ::testing::Test {
+};
+using LeafKinds = ::testing::Types<brennik::SharedTagMap<int>, brennik::SharedTagMap<long>>;
+TYPED_TEST_SUITE(SharedTagMapTest, LeafKinds);
+
+TYPED_TEST(SharedTagMapTest, CopiesKeepTheirEntriesThroughLaterWrites)
 {
+    using Map = TypeParam;
     Map map;
     Model model;
     std::vector<Map> copies;

@@ -13,14 +13,22 @@ namespace QEL {
 namespace {
 
 // The reference named by the first reference attribute on the kernel entity; null when none.
+// The attributes are asked by the reference definition, so the first one's pointer is read
+// without asking its definition again: a drag step asks this of every group it touches.
 Reference* FirstReferenceOn(Interaction* interaction, int entity)
 {
-    std::vector<int> attributes;
-    GetEntityAttributes(entity, interaction ? interaction->GetReferenceAttDefTag() : 0,
-                        &attributes);
-    if (attributes.empty() || !interaction || interaction->GetReferenceAttDefTag() == 0)
+    const int definition = interaction ? interaction->GetReferenceAttDefTag() : 0;
+    if (definition == 0)
         return nullptr;
-    return Reference::GetReferenceFromAttribute(interaction, attributes.front());
+    std::vector<int> attributes;
+    GetEntityAttributes(entity, definition, &attributes);
+    std::vector<void*> pointers;
+    if (attributes.empty() ||
+        !AskNamedPointers(attributes.front(), Reference::GetReferencePointerFieldName(),
+                          &pointers) ||
+        pointers.empty())
+        return nullptr;
+    return static_cast<Reference*>(pointers.front());
 }
 
 // The pointers of the reference attributes in the body's part that hold exactly one.

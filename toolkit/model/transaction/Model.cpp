@@ -390,6 +390,10 @@ bool Model::RecordPartitionChanges(bool keepCreated, bool keepDeleted)
         data->SetFromPartitionPass(true);
     };
     auto isFaceOrEdge = [](int cls) { return cls == KernelClassFace || cls == KernelClassEdge; };
+    // A created or modified tag the new mark names is a live face, edge or vertex: one kernel
+    // question each, not a test and a question (a drag step of a face that meets many others
+    // classifies thousands). A deleted tag lives only if going back before the call succeeded,
+    // so it is tested first.
     for (int partition : m_markedPartitions) {
         std::vector<int> created;
         std::vector<int> modified;
@@ -398,14 +402,14 @@ bool Model::RecordPartitionChanges(bool keepCreated, bool keepDeleted)
         if (mark == 0)
             continue;
         for (int tag : created) {
-            const int cls = GetEntityClass(tag);
+            const int cls = ClassOfNamedEntity(tag);
             if (isFaceOrEdge(cls))
                 report(tag, &TrackingData::MarkCreated);
             else if (cls == KernelClassVertex && keepCreated)
                 m_createdVertices.push_back(tag);
         }
         for (int tag : modified)
-            if (isFaceOrEdge(GetEntityClass(tag)))
+            if (isFaceOrEdge(ClassOfNamedEntity(tag)))
                 report(tag, &TrackingData::MarkModified);
         // Back to the state before the call, where the deleted entities can still be classified;
         // with none deleted the model stays where it is.

@@ -513,9 +513,10 @@ void ConfigureManager::FindShellClusters(int level, const ConfigureKey& key, Con
     std::vector<int> side;
     std::vector<int> partners;
     double thickness = 0.0;
-    if (!FindShellCluster(face, &side, &partners, &thickness) || side.empty() || partners.empty())
-        return;
-    if (!IsWallAsPaired(side, partners, thickness)) {
+    // The wall a face stands in is a matter of its geometry alone: a face reached again under
+    // another instance's key would ask the same search and get the same answer.
+    if (!FindShellCluster(face, &side, &partners, &thickness) || side.empty() || partners.empty() ||
+        !IsWallAsPaired(side, partners, thickness)) {
         m_shellFacesDone.insert(face);
         return;
     }

@@ -1,10 +1,13 @@
 #include "engine/BlendOps.h"
 
+#include "SessionStores.h"
+
 #include "engine/BooleanStep.h"
 #include "engine/CallLimit.h"
 #include "engine/FaceDelete.h"
 #include "engine/FaceRegion.h"
 #include "engine/HistoryRecorder.h"
+#include "engine/KeptByShape.h"
 #include "engine/ShapeChecks.h"
 #include "engine/UnstoppableSteps.h"
 
@@ -935,6 +938,16 @@ gp_Pnt CentreOf(const TopoDS_Shape& face)
     return props.CentreOfMass();
 }
 
+// The centre of a corner patch, kept for the next: each later step of a drag makes the same
+// blends of the same body again, so their patches are the very faces measured the step before.
+// The shapes held keep the patches alive, so no later face can be taken for one of them. Per
+// thread, as the calls are.
+gp_Pnt PatchCentreOf(const TopoDS_Shape& patch)
+{
+    thread_local brennik::SessionKept<KeptByShape<gp_Pnt, 8>> t_kept;
+    return t_kept.Get().Of(patch, CentreOf);
+}
+
 }  // namespace
 
 void RelinkBlends(History& history, const std::vector<BlendInfo>& blends,
@@ -950,14 +963,23 @@ void RelinkCornerPatches(History& history, const TopoDS_Shape& result,
     if (patches.empty())
         return;
     std::vector<std::vector<TopoDS_Shape>> corners(patches.size());
+    // Each centre is an integral over its face: the patches' are taken once, not per face made.
+    std::vector<gp_Pnt> patchCentres;
+    if (patches.size() > 1) {
+        patchCentres.reserve(patches.size());
+        for (const TopoDS_Shape& patch : patches)
+            patchCentres.push_back(PatchCentreOf(patch));
+    }
     for (const TopoDS_Shape& face : history.created) {
         if (face.ShapeType() != TopAbs_FACE || !ContainsSubShape(result, face))
             continue;
-        const gp_Pnt centre = CentreOf(face);
         size_t nearest = 0;
-        for (size_t i = 1; i < patches.size(); ++i) {
-            if (CentreOf(patches[i]).Distance(centre) < CentreOf(patches[nearest]).Distance(centre))
-                nearest = i;
+        if (patches.size() > 1) {
+            const gp_Pnt centre = CentreOf(face);
+            for (size_t i = 1; i < patches.size(); ++i) {
+                if (patchCentres[i].Distance(centre) < patchCentres[nearest].Distance(centre))
+                    nearest = i;
+            }
         }
         corners[nearest].push_back(face);
     }

@@ -631,12 +631,17 @@ FaceJudge SurfaceChangeJudge(const std::vector<Replacement>& replaced,
             moved->Add(change.face);
     }
     // The edges the change replaced, by their replacements: an edge of a rebuilt face that is
-    // none of these is one the change kept. Sized for them all at once, its nodes in one pool.
+    // none of these is one the change kept. Sized for them all at once, its nodes in one pool of
+    // about their size: a drag's later step replaces a few edges, and a pool of the default block
+    // costs that step more than its nodes do.
     size_t edges = 0;
     for (const auto& entry : replaced)
         edges += entry.first.ShapeType() == TopAbs_EDGE;
-    auto sourceOf = std::make_shared<TopTools_DataMapOfShapeShape>(static_cast<int>(edges),
-                                                                   new NCollection_IncAllocator());
+    constexpr size_t kNodeBytes =
+        sizeof(NCollection_ListNode) + 2 * sizeof(TopoDS_Shape) + sizeof(void*);
+    auto sourceOf = std::make_shared<TopTools_DataMapOfShapeShape>(
+        static_cast<int>(edges),
+        new NCollection_IncAllocator(std::max<size_t>(edges, 4) * kNodeBytes));
     for (const auto& [source, image] : replaced) {
         if (source.ShapeType() == TopAbs_EDGE)
             sourceOf->Bind(image, source);

@@ -211,10 +211,18 @@ const TopAbs_ShapeEnum kTypes[3] = {TopAbs_FACE, TopAbs_EDGE, TopAbs_VERTEX};
 // kind meets them first (as TopExp::MapShapes lists them), from one walk of the shape instead of
 // one per kind. A face or edge met again is not entered again: what it holds was met, in the same
 // place, the first time.
+//
+// The maps are sized at once like those of `like` where given (the body a result was made from
+// has about as many of each), and their entries share one pool: a body has tens of thousands,
+// which entry by entry cost an allocation each and a resizing of the map at every doubling.
 struct EntityMaps {
+    Handle(NCollection_BaseAllocator) pool = new NCollection_IncAllocator();
     TopTools_IndexedMapOfShape faces, edges, vertices;
 
-    explicit EntityMaps(const TopoDS_Shape& shape)
+    explicit EntityMaps(const TopoDS_Shape& shape, const EntityMaps* like = nullptr)
+        : faces(like != nullptr ? like->faces.Extent() : 1, pool),
+          edges(like != nullptr ? like->edges.Extent() : 1, pool),
+          vertices(like != nullptr ? like->vertices.Extent() : 1, pool)
     {
         if (!shape.IsNull())
             Visit(shape);
@@ -256,11 +264,12 @@ private:
 // body for each history it composes and again for the history it records, and each later step
 // of a drag starts again from the same body. The body and the result of the last change are kept:
 // the next change starts from either. Per thread, as the calls are.
-std::shared_ptr<const EntityMaps> MapsOf(const TopoDS_Shape& shape)
+std::shared_ptr<const EntityMaps> MapsOf(const TopoDS_Shape& shape,
+                                         const EntityMaps* like = nullptr)
 {
     thread_local brennik::SessionKept<KeptByShape<std::shared_ptr<const EntityMaps>, 2>> t_kept;
-    return t_kept.Get().Of(shape, [](const TopoDS_Shape& walked) {
-        return std::make_shared<const EntityMaps>(walked);
+    return t_kept.Get().Of(shape, [like](const TopoDS_Shape& walked) {
+        return std::make_shared<const EntityMaps>(walked, like);
     });
 }
 
@@ -380,7 +389,8 @@ History RecordHistory(const TopoDS_Shape& input, const TopoDS_Shape& result,
         return same;
     };
     History record;
-    const std::shared_ptr<const EntityMaps> inputMaps = MapsOf(input), resultMaps = MapsOf(result);
+    const std::shared_ptr<const EntityMaps> inputMaps = MapsOf(input),
+                                            resultMaps = MapsOf(result, inputMaps.get());
     for (TopAbs_ShapeEnum type : kTypes) {
         const TopTools_IndexedMapOfShape& inputMap = inputMaps->Of(type);
         const TopTools_IndexedMapOfShape& resultMap = resultMaps->Of(type);

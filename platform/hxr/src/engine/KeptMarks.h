@@ -15,7 +15,7 @@ namespace hxr::engine {
 
 class KeptMarks {
 public:
-    explicit KeptMarks(const TopoDS_Shape& shape)
+    explicit KeptMarks(const TopoDS_Shape& shape) : m_shape(shape)
     {
         if (!shape.IsNull())
             Keep(shape);
@@ -37,17 +37,25 @@ private:
     // already, and every mark is read before any is put back.
     void Keep(const TopoDS_Shape& shape)
     {
-        const Handle(TopoDS_TShape)& entity = shape.TShape();
+        TopoDS_TShape* entity = shape.TShape().get();
         m_marks.push_back({entity, entity->Checked(), entity->Modified()});
+        // Most entities met are vertices, which hold none: no walk is set up for them.
+        if (entity->NbChildren() == 0)
+            return;
         for (TopoDS_Iterator it(shape, false, false); it.More(); it.Next())
             Keep(it.Value());
     }
 
+    // The entities are held through the shape, which holds all it is made of: an operation
+    // given a body makes its result of new entities or of the body's own, and never takes one
+    // out of the body's entities, which a roll-back restores as they are. A hold on each would
+    // cost two counts changed per place an entity is met, on every entity of a large body.
     struct Mark {
-        Handle(TopoDS_TShape) entity;
+        TopoDS_TShape* entity;
         bool checked;
         bool modified;
     };
+    TopoDS_Shape m_shape;
     std::vector<Mark> m_marks;
 };
 

@@ -47,6 +47,10 @@ bool FrameOf(const TopoDS_Face& face, FaceFrame& frame)
 {
     BRepAdaptor_Surface surface(face, false);
     frame.type = surface.GetType();
+    // Only these face one another across a wall; the others need no point read.
+    if (frame.type != GeomAbs_Plane && frame.type != GeomAbs_Cylinder &&
+        frame.type != GeomAbs_Sphere)
+        return false;
     double u1, u2, v1, v2;
     BRepTools::UVBounds(face, u1, u2, v1, v2);
     BRepGProp_Face props(face);
@@ -61,10 +65,47 @@ bool FrameOf(const TopoDS_Face& face, FaceFrame& frame)
     } else if (frame.type == GeomAbs_Sphere) {
         frame.axis = gp_Ax1(surface.Sphere().Location(), gp_Dir(0, 0, 1));
         frame.radius = surface.Sphere().Radius();
-    } else if (frame.type != GeomAbs_Plane) {
+    }
+    return true;
+}
+
+// What the surface alone tells of a face's frame: its kind, a plane's normal (either way, not
+// yet outward), a cylinder's axis, a sphere's centre, each as FrameOf reads them. Enough for the
+// quick test below, which turns most faces of a body away before a point of the face is read;
+// false for a surface of another kind.
+bool SurfaceFrameOf(const TopoDS_Face& face, FaceFrame& frame)
+{
+    TopLoc_Location location;
+    const Handle(Geom_Surface)& surface = BRep_Tool::Surface(face, location);
+    if (surface.IsNull())
+        return false;
+    const gp_Trsf placed = location.Transformation();
+    if (Handle(Geom_Plane) plane = Handle(Geom_Plane)::DownCast(surface)) {
+        frame.type = GeomAbs_Plane;
+        frame.outward = plane->Position().Direction().Transformed(placed);
+    } else if (Handle(Geom_CylindricalSurface) cylinder =
+                   Handle(Geom_CylindricalSurface)::DownCast(surface)) {
+        frame.type = GeomAbs_Cylinder;
+        frame.axis = cylinder->Axis().Transformed(placed);
+        frame.radius = cylinder->Radius();
+    } else if (Handle(Geom_SphericalSurface) sphere =
+                   Handle(Geom_SphericalSurface)::DownCast(surface)) {
+        frame.type = GeomAbs_Sphere;
+        frame.axis = gp_Ax1(sphere->Location().Transformed(placed), gp_Dir(0, 0, 1));
+        frame.radius = sphere->Radius();
+    } else {
         return false;
     }
     return true;
+}
+
+// Whether a face lies on a cone or a torus, which face nothing across a wall: no full test.
+bool OnConeOrTorus(const TopoDS_Face& face)
+{
+    TopLoc_Location location;
+    const Handle(Geom_Surface)& surface = BRep_Tool::Surface(face, location);
+    return !Handle(Geom_ConicalSurface)::DownCast(surface).IsNull() ||
+           !Handle(Geom_ToroidalSurface)::DownCast(surface).IsNull();
 }
 
 // Whether the outward normal at the point points away from the axis (or centre).
@@ -141,36 +182,45 @@ constexpr double kQuickDistance = 1e-5;
 // surface it does not know goes on to the full test.
 bool CannotFace(const FaceFrame& own, const TopoDS_Face& other)
 {
-    TopLoc_Location location;
-    const Handle(Geom_Surface)& surface = BRep_Tool::Surface(other, location);
-    if (surface.IsNull())
-        return false;
-    const gp_Trsf placed = location.Transformation();
-    if (Handle(Geom_Plane) plane = Handle(Geom_Plane)::DownCast(surface)) {
-        if (own.type != GeomAbs_Plane)
-            return true;
-        const gp_Dir normal = plane->Position().Direction().Transformed(placed);
-        return std::abs(normal.Dot(own.outward)) < 1.0 - kQuickAngle;
-    }
-    if (Handle(Geom_CylindricalSurface) cylinder =
-            Handle(Geom_CylindricalSurface)::DownCast(surface)) {
-        if (own.type != GeomAbs_Cylinder)
-            return true;
-        const gp_Ax1 axis = cylinder->Axis().Transformed(placed);
-        return !own.axis.IsParallel(axis, kQuickAngle) ||
-               gp_Lin(own.axis).Distance(axis.Location()) > kQuickDistance;
-    }
-    if (Handle(Geom_SphericalSurface) sphere = Handle(Geom_SphericalSurface)::DownCast(surface)) {
-        if (own.type != GeomAbs_Sphere)
-            return true;
-        return own.axis.Location().Distance(sphere->Location().Transformed(placed)) >
-               kQuickDistance;
-    }
-    return !Handle(Geom_ConicalSurface)::DownCast(surface).IsNull() ||
-           !Handle(Geom_ToroidalSurface)::DownCast(surface).IsNull();
+    FaceFrame read;
+    if (!SurfaceFrameOf(other, read))
+        return OnConeOrTorus(other);
+    if (read.type != own.type)
+        return true;
+    if (read.type == GeomAbs_Plane)
+        return std::abs(read.outward.Dot(own.outward)) < 1.0 - kQuickAngle;
+    if (read.type == GeomAbs_Cylinder)
+        return !own.axis.IsParallel(read.axis, kQuickAngle) ||
+               gp_Lin(own.axis).Distance(read.axis.Location()) > kQuickDistance;
+    return own.axis.Location().Distance(read.axis.Location()) > kQuickDistance;
 }
 
-// The keys the index sorts by, read the way CannotFace reads them.
+// Whether a plane face shows from its surface alone that it cannot face the framed plane `own`
+// across a wall: its outward normal, read as the face's frame reads it (the derivatives of the
+// placed surface crossed, turned for a reversed face), is clearly not opposite. The margin lies
+// far above the rounding by which the two readings differ and below the angle WallBetween
+// allows, so no face turned away here would be taken there, and the face's point is not read.
+bool PlaneTurnedAway(const FaceFrame& own, const TopoDS_Face& other)
+{
+    if (own.type != GeomAbs_Plane)
+        return false;
+    TopLoc_Location location;
+    Handle(Geom_Plane) plane = Handle(Geom_Plane)::DownCast(BRep_Tool::Surface(other, location));
+    const gp_Trsf placed = location.Transformation();
+    // A placement that mirrors or scales reads its derivatives otherwise: left to the full test.
+    if (plane.IsNull() || placed.IsNegative() || std::abs(placed.ScaleFactor() - 1.0) > 1e-12)
+        return false;
+    const gp_Ax3& position = plane->Position();
+    gp_Vec normal = gp_Vec(position.XDirection().Transformed(placed))
+                        .Crossed(gp_Vec(position.YDirection().Transformed(placed)));
+    if (normal.Magnitude() < 1e-12)
+        return false;
+    if (other.Orientation() == TopAbs_REVERSED)
+        normal.Reverse();
+    return gp_Dir(normal).Angle(own.outward) < M_PI - 10 * kAngleTolerance;
+}
+
+// The keys the index sorts by, from the surface frame CannotFace reads too.
 double PlaneKey(const gp_Dir& normal) { return std::abs(normal.Z()); }
 double LineKey(const gp_Ax1& axis)
 {
@@ -201,30 +251,20 @@ ShellPartnerIndex::ShellPartnerIndex(const TopoDS_Shape& body) : m_body(body)
         m_keys[i] = key;
     };
     for (int i = 1; i <= m_faces.Extent(); ++i) {
-        TopLoc_Location location;
-        const Handle(Geom_Surface)& surface =
-            BRep_Tool::Surface(TopoDS::Face(m_faces(i)), location);
-        if (surface.IsNull()) {
-            m_others.push_back(i);
-            m_kinds[i] = GeomAbs_OtherSurface;
-            continue;
-        }
-        const gp_Trsf placed = location.Transformation();
-        if (Handle(Geom_Plane) plane = Handle(Geom_Plane)::DownCast(surface)) {
-            keep(m_planes, GeomAbs_Plane,
-                 PlaneKey(plane->Position().Direction().Transformed(placed)), i);
-        } else if (Handle(Geom_CylindricalSurface) cylinder =
-                       Handle(Geom_CylindricalSurface)::DownCast(surface)) {
-            const gp_Ax1 axis = cylinder->Axis().Transformed(placed);
-            keep(m_cylinders, GeomAbs_Cylinder, LineKey(axis), i);
-            m_cylinderReach = std::max(m_cylinderReach, axis.Location().XYZ().Modulus());
-        } else if (Handle(Geom_SphericalSurface) sphere =
-                       Handle(Geom_SphericalSurface)::DownCast(surface)) {
-            keep(m_spheres, GeomAbs_Sphere, CentreKey(sphere->Location().Transformed(placed)), i);
-        } else if (Handle(Geom_ConicalSurface)::DownCast(surface).IsNull() &&
-                   Handle(Geom_ToroidalSurface)::DownCast(surface).IsNull()) {
-            m_others.push_back(i);
-            m_kinds[i] = GeomAbs_OtherSurface;
+        const TopoDS_Face& face = TopoDS::Face(m_faces(i));
+        FaceFrame read;
+        if (!SurfaceFrameOf(face, read)) {
+            if (!OnConeOrTorus(face)) {
+                m_others.push_back(i);
+                m_kinds[i] = GeomAbs_OtherSurface;
+            }
+        } else if (read.type == GeomAbs_Plane) {
+            keep(m_planes, GeomAbs_Plane, PlaneKey(read.outward), i);
+        } else if (read.type == GeomAbs_Cylinder) {
+            keep(m_cylinders, GeomAbs_Cylinder, LineKey(read.axis), i);
+            m_cylinderReach = std::max(m_cylinderReach, read.axis.Location().XYZ().Modulus());
+        } else {
+            keep(m_spheres, GeomAbs_Sphere, CentreKey(read.axis.Location()), i);
         }
     }
     for (std::vector<Key>* keys : {&m_planes, &m_cylinders, &m_spheres})
@@ -269,31 +309,39 @@ Bnd_Box Grown(const Bnd_Box& box, double reach)
     return exact;
 }
 
-Bnd_Box BoxOf(const TopoDS_Shape& face, double reach)
+// The box the library gives a face from its geometry, with the gap its tolerances keep.
+Bnd_Box GeometryBoxOf(const TopoDS_Shape& face)
 {
     Bnd_Box box;
     BRepBndLib::Add(face, box, /*useTriangulation=*/false);
-    return Grown(box, reach);
+    return box;
 }
 
-// The faces' boxes on a grid, made when first asked; a face's position there is its index less
-// one.
-BoxGrid& FaceBoxes(const TopTools_IndexedMapOfShape& faces, std::unique_ptr<BoxGrid>& grid)
-{
-    if (!grid) {
-        std::vector<Bnd_Box> boxes;
-        for (int i = 1; i <= faces.Extent(); ++i)
-            boxes.push_back(BoxOf(faces(i), 0.0));
-        grid = std::make_unique<BoxGrid>(std::move(boxes));
-    }
-    return *grid;
-}
+Bnd_Box BoxOf(const TopoDS_Shape& face, double reach) { return Grown(GeometryBoxOf(face), reach); }
 
 }  // namespace
 
+// The faces' boxes on a grid, made when first asked; a face's position there is its index less
+// one.
+BoxGrid& ShellPartnerIndex::Grid() const
+{
+    if (!m_boxes) {
+        m_geometryBoxes.clear();
+        m_geometryBoxes.reserve(m_faces.Extent());
+        std::vector<Bnd_Box> boxes;
+        boxes.reserve(m_faces.Extent());
+        for (int i = 1; i <= m_faces.Extent(); ++i) {
+            m_geometryBoxes.push_back(GeometryBoxOf(m_faces(i)));
+            boxes.push_back(Grown(m_geometryBoxes.back(), 0.0));
+        }
+        m_boxes = std::make_unique<BoxGrid>(std::move(boxes));
+    }
+    return *m_boxes;
+}
+
 std::vector<int> ShellPartnerIndex::FacesNear(const Bnd_Box& box) const
 {
-    std::vector<int> found = FaceBoxes(m_faces, m_boxes).Near(box);
+    std::vector<int> found = Grid().Near(box);
     for (int& i : found)
         ++i;
     return found;
@@ -314,9 +362,8 @@ std::vector<int> ShellPartnerIndex::CandidatesNear(int type, double key, double 
     // search takes.
     const double reach = reachOf();
     const int self = m_faces.FindIndex(face);
-    const Bnd_Box near =
-        self > 0 ? Grown(FaceBoxes(m_faces, m_boxes).Box(self - 1), reach + 10 * kDistanceTolerance)
-                 : BoxOf(face, reach + 10 * kDistanceTolerance);
+    const Bnd_Box near = self > 0 ? Grown(Grid().Box(self - 1), reach + 10 * kDistanceTolerance)
+                                  : BoxOf(face, reach + 10 * kDistanceTolerance);
     if (near.IsVoid() || !(reach < 1e100))
         return Candidates(type, key, window);
     std::vector<int> found = FacesNear(near);
@@ -332,18 +379,23 @@ std::vector<int> ShellPartnerIndex::CandidatesNear(int type, double key, double 
 
 ShellPartnerIndex::~ShellPartnerIndex() = default;
 
-const Bnd_Box& ShellPartnerIndex::BoxOfFace(int i) const
+const Bnd_Box& ShellPartnerIndex::BoxOfFace(int i) const { return Grid().Box(i - 1); }
+
+const Bnd_Box& ShellPartnerIndex::GeometryBoxOfFace(int i) const
 {
-    return FaceBoxes(m_faces, m_boxes).Box(i - 1);
+    Grid();
+    return m_geometryBoxes[i - 1];
 }
 
 void ShellPartnerIndex::Inherit(const ShellPartnerIndex& earlier)
 {
     if (m_boxes || !m_frames.empty())
         return;
-    std::vector<Bnd_Box> boxes;
-    if (earlier.m_boxes)
+    std::vector<Bnd_Box> boxes, geometryBoxes;
+    if (earlier.m_boxes) {
         boxes.reserve(m_faces.Extent());
+        geometryBoxes.reserve(m_faces.Extent());
+    }
     m_frames.resize(m_faces.Extent() + 1);
     for (int i = 1; i <= m_faces.Extent(); ++i) {
         const TopoDS_Shape& face = m_faces(i);
@@ -352,11 +404,16 @@ void ShellPartnerIndex::Inherit(const ShellPartnerIndex& earlier)
         if (before > 0 && static_cast<size_t>(before) < earlier.m_frames.size() &&
             earlier.m_frames[before] && earlier.m_faces(before).IsEqual(face))
             m_frames[i] = std::make_unique<FaceFrame>(*earlier.m_frames[before]);
-        if (earlier.m_boxes)
-            boxes.push_back(before > 0 ? earlier.m_boxes->Box(before - 1) : BoxOf(face, 0.0));
+        if (earlier.m_boxes) {
+            geometryBoxes.push_back(before > 0 ? earlier.m_geometryBoxes[before - 1]
+                                               : GeometryBoxOf(face));
+            boxes.push_back(Grown(geometryBoxes.back(), 0.0));
+        }
     }
-    if (earlier.m_boxes)
+    if (earlier.m_boxes) {
         m_boxes = std::make_unique<BoxGrid>(std::move(boxes));
+        m_geometryBoxes = std::move(geometryBoxes);
+    }
 }
 
 const FaceFrame& ShellPartnerIndex::FrameOfFace(int i) const
@@ -434,13 +491,22 @@ bool FindShellPartners(const ShellPartnerIndex& index, const TopoDS_Shape& face,
     // A face of the indexed body is read as the index keeps it.
     const TopTools_IndexedMapOfShape& faces = index.Faces();
     const int self = faces.FindIndex(face);
+    const bool indexed = self > 0 && faces(self).IsEqual(face);
+    // Many faces of a body have no face across from them that the quick test lets through: for
+    // those the surface alone answers, and the face's own point is read only once some candidate
+    // passes. The quick test's tolerances are far looser than the full test's, so the rounding by
+    // which the surface's reading and the point's may differ turns away no face that the full
+    // test would take.
     FaceFrame own;
-    if (self > 0 && faces(self).IsEqual(face))
-        own = index.FrameOfFace(self);
-    else
-        own.known = FrameOf(TopoDS::Face(face), own);
-    if (!own.known)
-        return false;
+    bool framed = !indexed || !SurfaceFrameOf(TopoDS::Face(face), own);
+    if (framed) {
+        if (indexed)
+            own = index.FrameOfFace(self);
+        else
+            own.known = FrameOf(TopoDS::Face(face), own);
+        if (!own.known)
+            return false;
+    }
     const double key = own.type == GeomAbs_Plane      ? PlaneKey(own.outward)
                        : own.type == GeomAbs_Cylinder ? LineKey(own.axis)
                                                       : CentreKey(own.axis.Location());
@@ -459,9 +525,18 @@ bool FindShellPartners(const ShellPartnerIndex& index, const TopoDS_Shape& face,
     };
     const std::vector<int> candidates = index.CandidatesNear(own.type, key, window, face, limit);
     double best = std::numeric_limits<double>::max();
+    std::optional<Bnd_Box> ownBox;
     for (int i : candidates) {
         const TopoDS_Face& other = TopoDS::Face(faces(i));
         if (other.IsSame(face) || CannotFace(own, other))
+            continue;
+        if (!framed) {
+            own = index.FrameOfFace(self);
+            framed = true;
+            if (!own.known)
+                return false;
+        }
+        if (PlaneTurnedAway(own, other))
             continue;
         const FaceFrame& frame = index.FrameOfFace(i);
         if (!frame.known)
@@ -471,6 +546,17 @@ bool FindShellPartners(const ShellPartnerIndex& index, const TopoDS_Shape& face,
             continue;
         if (wall > limit())
             continue;
+        // Faces whose boxes lie farther apart than the wall come no closer than the boxes: no
+        // point of either seen across lands on the other, and they are not the wall apart. Asked
+        // only of boxes the index holds already, which a search after a change may not.
+        if (index.HasBoxes()) {
+            if (!ownBox)
+                ownBox = indexed ? index.BoxOfFace(self) : BoxOf(face, 0.0);
+            const Bnd_Box& otherBox = index.BoxOfFace(i);
+            if (!ownBox->IsVoid() && !otherBox.IsVoid() &&
+                ownBox->Distance(otherBox) > wall + 10 * kDistanceTolerance)
+                continue;
+        }
         // Seen across the wall the faces overlap exactly when they come as close as the wall; no
         // two points of them come closer. Either face's own point seen on the other shows that at
         // once; only faces that overlap elsewhere, or not at all, are measured.

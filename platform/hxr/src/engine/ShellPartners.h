@@ -43,6 +43,9 @@ public:
     double CylinderReach() const { return m_cylinderReach; }
     // The box of face i (an index into Faces()), every face's box made at the first asking.
     const Bnd_Box& BoxOfFace(int i) const;
+    // The box the library gives face i from its geometry alone, the gap of its tolerances kept
+    // (BoxOfFace holds the same corners without a gap), made with every face's box.
+    const Bnd_Box& GeometryBoxOfFace(int i) const;
     bool HasBoxes() const { return m_boxes != nullptr; }
     // The indices (into Faces()) of the faces whose boxes are not out of `box`, in the body's
     // order; every face's box made at the first asking.
@@ -70,6 +73,7 @@ private:
         bool operator<(const Key& other) const { return value < other.value; }
     };
     const std::vector<Key>* KeysOf(int type) const;
+    BoxGrid& Grid() const;
     TopoDS_Shape m_body;
     TopTools_IndexedMapOfShape m_faces;
     std::vector<Key> m_planes, m_cylinders, m_spheres;
@@ -80,6 +84,7 @@ private:
         0.0;  // the largest distance from the origin of a cylinder's axis point
     // Made when first needed.
     mutable std::unique_ptr<BoxGrid> m_boxes;
+    mutable std::vector<Bnd_Box> m_geometryBoxes;  // by position on the grid
     mutable std::unique_ptr<BRepClass3d_SolidClassifier> m_classifier;
     mutable std::vector<std::unique_ptr<FaceFrame>> m_frames;
 };

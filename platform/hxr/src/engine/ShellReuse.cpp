@@ -18,10 +18,11 @@ namespace {
 using Children = TopoDS_ListOfShape;
 using brennik::ChildrenOf;
 
-// A place where the two shells may hold different faces.
+// A place where the two shells may hold different faces, and its position among them.
 struct Slot {
     Children::Iterator source;
     Children::Iterator result;
+    std::size_t position;
 };
 
 // The shell last made from `source` by replacing faces, and the places where the two may differ:
@@ -116,10 +117,11 @@ void KeepReplacedShell(const TopoDS_Shape& shape, const TopoDS_Shape& made)
     now.source = shape.TShape();
     now.result = made.TShape();
     ChildPlaces places;
-    if (!DifferingChildren(now.source, now.result, places))
+    std::vector<std::size_t> positions;
+    if (!DifferingChildren(now.source, now.result, places, &positions))
         return;
-    for (const auto& place : places)
-        now.slots.push_back(Slot{place.first, place.second});
+    for (std::size_t i = 0; i < places.size(); ++i)
+        now.slots.push_back(Slot{places[i].first, places[i].second, positions[i]});
     std::vector<KeptShells>& kept = Kept();
     if (kept.size() == kKept)
         kept.pop_back();
@@ -127,17 +129,36 @@ void KeepReplacedShell(const TopoDS_Shape& shape, const TopoDS_Shape& made)
 }
 
 bool DifferingChildren(const Handle(TopoDS_TShape) & source, const Handle(TopoDS_TShape) & result,
-                       ChildPlaces& places)
+                       ChildPlaces& places, std::vector<std::size_t>* positions)
 {
     Children& from = ChildrenOf(source);
     Children& to = ChildrenOf(result);
     if (from.Size() != to.Size())
         return false;
     Children::Iterator a(from), b(to);
-    for (; a.More(); a.Next(), b.Next())
-        if (!a.Value().IsEqual(b.Value()))
-            places.emplace_back(a, b);
+    for (std::size_t at = 0; a.More(); a.Next(), b.Next(), ++at) {
+        if (a.Value().IsEqual(b.Value()))
+            continue;
+        places.emplace_back(a, b);
+        if (positions != nullptr)
+            positions->push_back(at);
+    }
     return true;
+}
+
+bool KeptShellSlots(const Handle(TopoDS_TShape) & was, const Handle(TopoDS_TShape) & now,
+                    brennik::ChildSlots& places)
+{
+    for (const KeptShells& kept : Kept()) {
+        const bool forward = kept.source == was && kept.result == now;
+        if (!forward && !(kept.result == was && kept.source == now))
+            continue;
+        places.clear();
+        for (const Slot& slot : kept.slots)
+            places.emplace_back(slot.position, forward ? slot.result : slot.source);
+        return true;
+    }
+    return false;
 }
 
 bool InKeptShellAlone(const Handle(TopoDS_TShape) & face)

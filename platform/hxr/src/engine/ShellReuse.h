@@ -4,9 +4,12 @@
 // date at the few places where it can differ, so a step costs what it replaces.
 #pragma once
 
+#include "ShapeChildren.h"
+
 #include <TopTools_DataMapOfShapeShape.hxx>
 #include <TopoDS_Shape.hxx>
 
+#include <cstddef>
 #include <utility>
 #include <vector>
 
@@ -23,12 +26,19 @@ bool ReuseReplacedShell(const TopoDS_Shape& shape, const TopTools_DataMapOfShape
 // of its faces, with the places where the two differ, for the next replacement of either.
 void KeepReplacedShell(const TopoDS_Shape& shape, const TopoDS_Shape& made);
 
-// The places, side by side, where the children of `result` differ from those of `source`: false
-// when the two hold different numbers of children.
+// The places, side by side, where the children of `result` differ from those of `source` (and,
+// with `positions`, where they lie among the children): false when the two hold different
+// numbers of children.
 using ChildPlaces =
     std::vector<std::pair<TopoDS_ListOfShape::Iterator, TopoDS_ListOfShape::Iterator>>;
 bool DifferingChildren(const Handle(TopoDS_TShape) & source, const Handle(TopoDS_TShape) & result,
-                       ChildPlaces& places);
+                       ChildPlaces& places, std::vector<std::size_t>* positions = nullptr);
+
+// Where the shell `now` may hold other faces than `was`, when one of the two was made from the
+// other by replacing faces and both are kept: the kernel's record of a body then looks at those
+// places alone. False when no kept pair is the two.
+bool KeptShellSlots(const Handle(TopoDS_TShape) & was, const Handle(TopoDS_TShape) & now,
+                    brennik::ChildSlots& places);
 
 // Whether `face` is held, at a place where it was replaced, by a kept shell that nothing but the
 // keeping holds: no body holds it through that shell.

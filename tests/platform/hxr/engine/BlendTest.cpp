@@ -21,11 +21,13 @@
 #include <Bnd_Box.hxx>
 #include <GC_MakeArcOfCircle.hxx>
 #include <Geom2d_Curve.hxx>
+#include <TopExp.hxx>
 #include <TopExp_Explorer.hxx>
 #include <TopoDS.hxx>
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cmath>
 
 namespace hxr::engine {
@@ -228,6 +230,73 @@ TEST(BlendReorder, MeetingBlendsDifferByOrderOnlyAtTheirCorner)
         volumes.push_back(VolumeOf(result.shape));
     }
     EXPECT_GT(std::abs(volumes[0] - volumes[1]), 1e-3) << "the order shows where the blends meet";
+}
+
+// Two blended corners of one block, every edge blend made again larger: each corner patch's
+// record lists the faces made at its own corner, none at the other's. The same body changed
+// again (as a drag's later steps do), between changes of a body blended at other corners, gives
+// the same records.
+TEST(BlendRadiusChange, EachCornerPatchBecomesTheFacesMadeAtItsCorner)
+{
+    struct Blended {
+        std::vector<gp_Pnt> corners;
+        TopoDS_Shape body;
+    };
+    const auto blendAt = [](std::vector<gp_Pnt> corners) {
+        const TopoDS_Shape block = Box(10, 20, 30);
+        BRepFilletAPI_MakeFillet fillet(block);
+        for (TopExp_Explorer it(block, TopAbs_EDGE); it.More(); it.Next()) {
+            // Every edge that ends at one of the corners: three blended edges meet at each.
+            const TopoDS_Edge& edge = TopoDS::Edge(it.Current());
+            const gp_Pnt a = BRep_Tool::Pnt(TopExp::FirstVertex(edge)),
+                         b = BRep_Tool::Pnt(TopExp::LastVertex(edge));
+            if (std::any_of(corners.begin(), corners.end(), [&](const gp_Pnt& corner) {
+                    return a.Distance(corner) < 1e-9 || b.Distance(corner) < 1e-9;
+                }))
+                fillet.Add(2.0, edge);
+        }
+        fillet.Build();
+        return Blended{corners, fillet.IsDone() ? fillet.Shape() : TopoDS_Shape()};
+    };
+    const Blended bodies[] = {blendAt({gp_Pnt(10, 20, 30), gp_Pnt(0, 20, 30)}),
+                              blendAt({gp_Pnt(10, 0, 30), gp_Pnt(10, 20, 30)})};
+    for (int which : {0, 0, 1, 0}) {
+        SCOPED_TRACE(which);
+        const Blended& blended = bodies[which];
+        ASSERT_FALSE(blended.body.IsNull());
+        std::vector<FaceChange> changes;
+        std::vector<TopoDS_Face> patches;
+        for (TopExp_Explorer it(blended.body, TopAbs_FACE); it.More(); it.Next()) {
+            const TopoDS_Face& face = TopoDS::Face(it.Current());
+            const GeomAbs_SurfaceType type = BRepAdaptor_Surface(face).GetType();
+            if (type == GeomAbs_Cylinder)
+                changes.push_back(Reblend(face, 3.0));
+            else if (type != GeomAbs_Plane)
+                patches.push_back(face);
+        }
+        ASSERT_EQ(changes.size(), 5u);
+        ASSERT_EQ(patches.size(), 2u);
+        const Result result = ChangeFaces(blended.body, changes);
+        ASSERT_TRUE(result.ok) << result.detail;
+        for (const TopoDS_Face& patch : patches) {
+            Bnd_Box box;
+            BRepBndLib::AddOptimal(patch, box, false, false);
+            const gp_Pnt middle = box.CornerMin().XYZ() * 0.5 + box.CornerMax().XYZ() * 0.5;
+            const gp_Pnt& own =
+                middle.Distance(blended.corners[0]) < middle.Distance(blended.corners[1])
+                    ? blended.corners[0]
+                    : blended.corners[1];
+            const EntityOutcome* outcome = result.history.Find(patch);
+            ASSERT_NE(outcome, nullptr);
+            ASSERT_FALSE(outcome->products.empty());
+            for (const TopoDS_Shape& product : outcome->products) {
+                Bnd_Box made;
+                BRepBndLib::AddOptimal(product, made, false, false);
+                EXPECT_LT(made.CornerMin().Distance(own), 3.0 * std::sqrt(3.0) + 1e-6);
+                EXPECT_LT(made.CornerMax().Distance(own), 3.0 * std::sqrt(3.0) + 1e-6);
+            }
+        }
+    }
 }
 
 TEST(BlendReorder, AFaceThatIsNoBlendIsAnError)

@@ -3,7 +3,12 @@
 #include "WiredTestBase.h"
 
 #include <BRepBndLib.hxx>
+#include <BRepBuilderAPI_Copy.hxx>
+#include <BRep_Builder.hxx>
+#include <BRep_Tool.hxx>
 #include <Bnd_Box.hxx>
+#include <Poly_Triangulation.hxx>
+#include <TopoDS_Vertex.hxx>
 
 #include <cstdio>
 #include <map>
@@ -32,6 +37,19 @@ protected:
     }
     // Every face's partners and wall, described as Described names them.
     static std::map<std::string, std::string> AllPartners(int body);
+    // Moves the face along its normal by the offset.
+    void Offset(int face, double offset)
+    {
+        HXR_FACE_change_s record{};
+        record.change = HXR_CHANGE_offset;
+        record.offset = offset;
+        const int index = 0;
+        HXR_FACE_change_o_s options{};
+        options.version = 1;
+        ASSERT_EQ(HXR_FACE_change(1, &face, &index, 1, &record, 1e-6, &options, &m_tracking),
+                  HXR_ERROR_none);
+        HXR_ENTITY_track_r_f(&m_tracking);
+    }
     static int HollowBlock(int* bottom, double wall = 1.0)
     {
         const int body = brennik::build::Block(10, 10, 10);
@@ -329,15 +347,7 @@ TEST_F(ShellCallsTest, PartnersAfterALocalChangeAreThoseOfTheChangedShapeAskedAf
             if (Described(candidate) == described)
                 face = candidate;
         ASSERT_NE(face, 0) << described;
-        HXR_FACE_change_s record{};
-        record.change = HXR_CHANGE_offset;
-        record.offset = offset;
-        const int index = 0;
-        HXR_FACE_change_o_s options{};
-        options.version = 1;
-        ASSERT_EQ(HXR_FACE_change(1, &face, &index, 1, &record, 1e-6, &options, &m_tracking),
-                  HXR_ERROR_none);
-        HXR_ENTITY_track_r_f(&m_tracking);
+        Offset(face, offset);
     };
     const auto expectAsFresh = [&](const char* after) {
         const auto found = AllPartners(body);
@@ -360,6 +370,39 @@ TEST_F(ShellCallsTest, PartnersAfterALocalChangeAreThoseOfTheChangedShapeAskedAf
     change(bottom, 8.0);
     EXPECT_EQ(expectAsFresh("a taller part")["plane +x 5.500 cell 0,0"],
               "plane -x -0.000 cell 0,1 at 5.500");
+}
+
+// The library boxes a face that carries a triangulation by its nodes, widened by its deflection,
+// and the widest such gap widens the box of the whole body; the thin-wall limit, a quarter of the
+// body's least extent, follows that box. A pocket wall moved 4.1 from the plate's side, beyond
+// the limit of a quarter of the part's height of 16, is across a wall from it once one face
+// carries a coarse triangulation, which widens the box by 0.4 on every side.
+TEST_F(ShellCallsTest, AFaceWithATriangulationWidensTheThinWallLimitAsTheLibrarysBoxDoes)
+{
+    const int body = brennik::build::RealPart(5);
+    int pocketWall = 0;
+    for (int face : Faces(body))
+        if (Described(face) == "plane +x 4.000 cell 0,0")
+            pocketWall = face;
+    ASSERT_NE(pocketWall, 0);
+    Offset(pocketWall, 0.1);
+    EXPECT_EQ(AllPartners(body).count("plane +x 4.100 cell 0,0"), 0u);
+
+    const TopoDS_Shape meshed = BRepBuilderAPI_Copy(brennik::store::ShapeOf(body)).Shape();
+    const TopoDS_Face first = TopoDS::Face(TopExp_Explorer(meshed, TopAbs_FACE).Current());
+    const gp_Trsf toFace = first.Location().Transformation().Inverted();
+    std::vector<gp_Pnt> corners;
+    for (TopExp_Explorer v(first, TopAbs_VERTEX); v.More() && corners.size() < 3; v.Next())
+        corners.push_back(BRep_Tool::Pnt(TopoDS::Vertex(v.Current())).Transformed(toFace));
+    ASSERT_EQ(corners.size(), 3u);
+    Handle(Poly_Triangulation) triangulation = new Poly_Triangulation(3, 1, false);
+    for (int i = 0; i < 3; ++i)
+        triangulation->SetNode(i + 1, corners[i]);
+    triangulation->SetTriangle(1, Poly_Triangle(1, 2, 3));
+    triangulation->Deflection(0.4);
+    BRep_Builder().UpdateFace(first, triangulation);
+    const int widened = brennik::store::CreateBody(meshed);
+    EXPECT_EQ(AllPartners(widened)["plane +x 4.100 cell 0,0"], "plane -x -0.000 cell 0,1 at 4.100");
 }
 
 }  // namespace

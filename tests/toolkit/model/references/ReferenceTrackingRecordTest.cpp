@@ -181,6 +181,12 @@ TEST_F(ReferenceTrackingRecordTest, GroupEditsAreClassifiedByKind)
     };
     const Case cases[] = {
         {"untouched", [](int, int, int, int, int, int) {}, 0, {}},
+        {"also held by a group no reference owns",
+         [](int, int, int a, int, int, int) {
+             EXPECT_NE(CreateGroupFromEntity(GetOwningBody(a), 1000, a), 0);
+         },
+         0,
+         {}},
         {"emptied", [](int group, int, int, int, int, int) { EmptyGroup(group); }, 1, {}},
         {"split into pieces of no other reference",
          [](int group, int, int, int b, int c, int) {
