@@ -252,6 +252,7 @@ void FollowOn(const TopoDS_Edge& edge, const TopoDS_Edge& before, const TopoDS_F
 struct Room {
     TopoDS_Face face;
     Bnd_Box reach;
+    int group = 0;  // the group of faces taken off that leaves it
 };
 
 // A face being rebuilt: a support or end face, the blends' edges it loses and its new wires.
@@ -298,7 +299,7 @@ public:
     {
         return GroupFaces(faces) && BlendsOfOneShell(faces) && SortBlendEdges() &&
                GatherCorners() && FindFlanks() && FindSharpCurves() && PlaceCorners() &&
-               MakeEdges(out) && RebuildFaces(out) && MeasureRoom(out) && GroupsApart() &&
+               MakeEdges(out) && RebuildFaces(out) && MeasureRoom(out) && RoomsApart() &&
                RoomIsClear() && Assemble(out);
     }
     const std::string& Why() const { return m_why; }
@@ -332,9 +333,10 @@ private:
     }
 
     // Faces taken off together fall into groups that meet one another through the vertices they
-    // share, as a chain's blends and corner patches do. The room each group leaves is kept clear
-    // only of the faces that stay, not of another group's room or faces: groups whose rooms could
-    // reach one another are left to the whole-body path, told apart by the boxes round them.
+    // share, as a chain's blends and corner patches do. Groups apart come off as each would alone
+    // only while neither reaches into what the other changes: the room each leaves is kept clear
+    // of every face but its own (another group's blends and rebuilt faces included) and of the
+    // rooms the other groups leave.
     bool GroupFaces(const std::vector<TopoDS_Shape>& faces)
     {
         std::vector<TopTools_IndexedMapOfShape> vertices(faces.size());
@@ -366,34 +368,40 @@ private:
             }
             ++m_groups;
         }
+        for (size_t i = 0; i < faces.size(); ++i) {
+            for (TopExp_Explorer e(faces[i], TopAbs_EDGE); e.More(); e.Next())
+                m_edgeGroup.Bind(e.Current(), m_groupOf[i]);
+        }
         return true;
     }
 
-    // Whether the boxes round the groups' faces and rooms keep apart.
-    bool GroupsApart() const
+    // Whether the rooms groups apart leave keep apart: where two rooms' reaches meet, the library's
+    // distance between the rooms says. The rooms on a face two groups both rebuild are among them.
+    bool RoomsApart() const
     {
         if (m_groups < 2)
             return true;
-        std::vector<Bnd_Box> boxes(static_cast<size_t>(m_groups));
-        std::vector<TopTools_IndexedMapOfShape> edges(m_grouped.size());
-        for (size_t i = 0; i < m_grouped.size(); ++i) {
-            BRepBndLib::Add(m_grouped[i], boxes[static_cast<size_t>(m_groupOf[i])], false);
-            TopExp::MapShapes(m_grouped[i], TopAbs_EDGE, edges[i]);
-        }
-        for (const Rebuilt& r : m_rebuilt) {
-            for (size_t k = 0; k < r.rooms.size() && k < r.lost.size(); ++k) {
-                for (size_t i = 0; i < m_grouped.size(); ++i) {
-                    if (edges[i].Contains(r.lost[k]))
-                        boxes[static_cast<size_t>(m_groupOf[i])].Add(r.rooms[k].reach);
-                }
+        std::vector<const Room*> rooms;
+        for (const Rebuilt& r : m_rebuilt)
+            for (const Room& room : r.rooms)
+                rooms.push_back(&room);
+        for (size_t a = 0; a < rooms.size(); ++a) {
+            TopoDS_Compound reached;
+            int count = 0;
+            BRep_Builder builder;
+            for (size_t b = a + 1; b < rooms.size(); ++b) {
+                if (rooms[a]->group == rooms[b]->group || rooms[a]->reach.IsOut(rooms[b]->reach))
+                    continue;
+                if (count++ == 0)
+                    builder.MakeCompound(reached);
+                builder.Add(reached, rooms[b]->face);
             }
-        }
-        for (size_t a = 0; a < boxes.size(); ++a) {
-            for (size_t b = a + 1; b < boxes.size(); ++b) {
-                if (!boxes[a].IsOut(boxes[b])) {
-                    m_why = "the rooms of blends taken off apart could reach one another";
-                    return false;
-                }
+            if (count == 0)
+                continue;
+            BRepExtrema_DistShapeShape distance(rooms[a]->face, reached);
+            if (!distance.IsDone() || distance.Value() <= kClearance * m_tolerance) {
+                m_why = "the rooms of blends taken off apart could reach one another";
+                return false;
             }
         }
         return true;
@@ -969,7 +977,7 @@ private:
                 Bnd_Box reach;
                 BRepBndLib::Add(room, reach, false);
                 reach.Enlarge(kClearance * m_tolerance);
-                r.rooms.push_back({room, reach});
+                r.rooms.push_back({room, reach, m_edgeGroup(r.lost[i])});
             }
         }
         for (const Rebuilt& r : m_rebuilt)
@@ -1004,8 +1012,9 @@ private:
         return true;
     }
 
-    // Whether a face whose box reaches the room stays clear of it: the blends and the faces
-    // rebuilt bound the room, any other face keeps away from it. A part of the room whose reach
+    // Whether a face whose box reaches the room stays clear of it: a group's blends and the faces
+    // it rebuilds bound the room it leaves, any other face (another group's among them) keeps
+    // away from it. A part of the room whose reach
     // the face's box (`box` when the caller has it), or the plane the face lies on, stays out of
     // lies farther than the clearance from the face, as the boxes enclose what they box: only a
     // part they reach is measured, the library's distance being many times the cost of the
@@ -1013,8 +1022,21 @@ private:
     // lays out the face's own edges and vertices once and skips a part once one nearer is found.
     bool FaceIsClear(const TopoDS_Shape& face, const Bnd_Box* box = nullptr) const
     {
-        if (IsRemoved(face) || std::any_of(m_rebuilt.begin(), m_rebuilt.end(),
-                                           [&](const Rebuilt& r) { return r.face.IsSame(face); }))
+        // The groups whose own face it is: taken off, or rebuilt along their edges.
+        std::vector<int> owners;
+        for (size_t i = 0; i < m_grouped.size(); ++i)
+            if (m_grouped[i].IsSame(face))
+                owners.push_back(m_groupOf[i]);
+        for (const Rebuilt& r : m_rebuilt) {
+            if (!r.face.IsSame(face))
+                continue;
+            for (const Room& room : r.rooms)
+                owners.push_back(room.group);
+        }
+        const auto owns = [&](int group) {
+            return std::find(owners.begin(), owners.end(), group) != owners.end();
+        };
+        if (!owners.empty() && m_groups < 2)
             return true;
         Bnd_Box own;
         if (box == nullptr) {
@@ -1026,7 +1048,8 @@ private:
         BRep_Builder builder;
         for (const Rebuilt& r : m_rebuilt) {
             for (const Room& room : r.rooms) {
-                if (box->IsOut(room.reach) || PlaneMissesBox(TopoDS::Face(face), room.reach))
+                if (owns(room.group) || box->IsOut(room.reach) ||
+                    PlaneMissesBox(TopoDS::Face(face), room.reach))
                     continue;
                 if (count++ == 0)
                     builder.MakeCompound(reached);
@@ -1101,6 +1124,7 @@ private:
     std::vector<TopoDS_Shape> m_grouped;  // the faces taken off, as asked
     std::vector<int> m_groupOf;           // the group of each, by the vertices they share
     int m_groups = 0;
+    TopTools_DataMapOfShapeInteger m_edgeGroup;  // the group of each edge of the faces taken off
     mutable std::string m_why;
 };
 

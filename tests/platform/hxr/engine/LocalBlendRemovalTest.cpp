@@ -13,6 +13,7 @@
 #include <BRepAdaptor_Curve.hxx>
 #include <BRepAdaptor_Surface.hxx>
 #include <BRepBndLib.hxx>
+#include <BRepBuilderAPI_Transform.hxx>
 #include <BRepCheck_Analyzer.hxx>
 #include <BRepFilletAPI_MakeFillet.hxx>
 #include <BRepGProp.hxx>
@@ -219,30 +220,52 @@ INSTANTIATE_TEST_SUITE_P(
                   GeomAbs_Torus, 0.0, true}),
     [](const testing::TestParamInfo<LocalCase>& info) { return info.param.name; });
 
+// The edge of the shape whose middle lies at the point, or a null edge.
+TopoDS_Edge EdgeAt(const TopoDS_Shape& shape, const gp_Pnt& point)
+{
+    for (TopExp_Explorer it(shape, TopAbs_EDGE); it.More(); it.Next()) {
+        BRepAdaptor_Curve curve(TopoDS::Edge(it.Current()));
+        const double middle = 0.5 * (curve.FirstParameter() + curve.LastParameter());
+        if (curve.Value(middle).Distance(point) < 1e-6)
+            return TopoDS::Edge(it.Current());
+    }
+    return TopoDS_Edge();
+}
+
 // Block(10, 20, 30) with its vertical edge at (10, 0) rounded by 4, and then the top edge along
 // y = 0 blended by 2: the blend runs on tangent over the rounded edge (a torus) and along x = 10,
 // a chain of cylinder, torus and cylinder ending on the faces x = 0 and y = 20.
 TopoDS_Shape BlockWithTangentBlendChain()
 {
     const TopoDS_Shape block = BRepPrimAPI_MakeBox(10.0, 20.0, 30.0).Shape();
-    const auto edgeAt = [](const TopoDS_Shape& shape, const gp_Pnt& point) {
-        for (TopExp_Explorer it(shape, TopAbs_EDGE); it.More(); it.Next()) {
-            BRepAdaptor_Curve curve(TopoDS::Edge(it.Current()));
-            const double middle = 0.5 * (curve.FirstParameter() + curve.LastParameter());
-            if (curve.Value(middle).Distance(point) < 1e-6)
-                return TopoDS::Edge(it.Current());
-        }
-        return TopoDS_Edge();
-    };
     BRepFilletAPI_MakeFillet rounded(block);
-    rounded.Add(4.0, edgeAt(block, gp_Pnt(10.0, 0.0, 15.0)));
+    rounded.Add(4.0, EdgeAt(block, gp_Pnt(10.0, 0.0, 15.0)));
     rounded.Build();
     if (!rounded.IsDone())
         return TopoDS_Shape();
     BRepFilletAPI_MakeFillet blended(rounded.Shape());
-    blended.Add(2.0, edgeAt(rounded.Shape(), gp_Pnt(3.0, 0.0, 30.0)));
+    blended.Add(2.0, EdgeAt(rounded.Shape(), gp_Pnt(3.0, 0.0, 30.0)));
     blended.Build();
     return blended.IsDone() ? blended.Shape() : TopoDS_Shape();
+}
+
+// Block(10, width, 30) with the edges along x at the top (both) and the bottom (y = 0) blended
+// by the radius: three blends that meet no other, the two at the top sharing the top face as a
+// support, the two at y = 0 that face, and all three the ends x = 0 and x = 10. Turned about
+// the z axis by the angle, so that the boxes round the blends may overlap where they keep apart.
+TopoDS_Shape BlockWithBlendsApart(double width, double radius, double turn = 0.0)
+{
+    const TopoDS_Shape block = BRepPrimAPI_MakeBox(10.0, width, 30.0).Shape();
+    BRepFilletAPI_MakeFillet blended(block);
+    for (const gp_Pnt& middle :
+         {gp_Pnt(5.0, 0.0, 30.0), gp_Pnt(5.0, width, 30.0), gp_Pnt(5.0, 0.0, 0.0)})
+        blended.Add(radius, EdgeAt(block, middle));
+    blended.Build();
+    if (!blended.IsDone())
+        return TopoDS_Shape();
+    gp_Trsf turning;
+    turning.SetRotation(gp::OZ(), turn);
+    return BRepBuilderAPI_Transform(blended.Shape(), turning, true).Shape();
 }
 
 // The faces of the body's blends of the radius, and its spheres (corner patches).
@@ -322,7 +345,15 @@ INSTANTIATE_TEST_SUITE_P(
         // Three blends meeting at a sphere: the patch closes up into the block's corner, where
         // the three supports meet.
         ChainCase{"CornerPatch", [] { return brennik::shapes::BlockWithBlendedCorner(2.0); }, 2.0,
-                  4}),
+                  4},
+        // Blends apart on supports and ends they share: each room is clear of the others.
+        ChainCase{"BlendsApart", [] { return BlockWithBlendsApart(20.0, 2.0); }, 2.0, 3},
+        // The same on a slab whose top keeps a strip narrower than a blend between its blends:
+        // the rooms on the ends come close, yet do not meet.
+        ChainCase{"BlendsApartOnASlab", [] { return BlockWithBlendsApart(4.0, 1.8); }, 1.8, 3},
+        // Turned, the boxes round the blends at the top overlap: their rooms are measured.
+        ChainCase{"BlendsApartOnATurnedSlab",
+                  [] { return BlockWithBlendsApart(4.0, 1.8, 0.25 * M_PI); }, 1.8, 3}),
     [](const testing::TestParamInfo<ChainCase>& info) { return info.param.name; });
 
 // The chains of a part: its cylinder and torus faces grouped by the edges they share.
@@ -449,9 +480,9 @@ TEST(LocalBlendRemovalNearFaces, AFaceNearTheRoomKeepsTheBlendForTheWholeBody)
     EXPECT_EQ(local, 0);
 }
 
-// Blends that do not meet, taken off together, leave rooms that nothing measures against each
-// other: the inner and outer blends of one bend of an exhaust hood's sheet, each kept alone by
-// the other's nearness, stay for the whole-body path together too.
+// Blends that do not meet, taken off together, stay for the whole-body path where one's room
+// reaches the other or its room: the inner and outer blends of one bend of an exhaust hood's
+// sheet, each kept alone by the other's nearness, stay together too.
 TEST(LocalBlendRemovalNearFaces, BlendsApartWhoseRoomsMayMeetStayForTheWholeBody)
 {
     const TopoDS_Shape body = SampleSolid("MODERN_Exhaust_1.brep", 0);
@@ -467,7 +498,7 @@ TEST(LocalBlendRemovalNearFaces, BlendsApartWhoseRoomsMayMeetStayForTheWholeBody
         EXPECT_EQ(
             RemoveBlendLocallyChecked(body, {faces[bend[0]], faces[bend[1]]}, shape, history, why),
             LocalRemoval::NotLocal);
-        EXPECT_EQ(why, "the rooms of blends taken off apart could reach one another");
+        EXPECT_FALSE(why.empty());
     }
 }
 
