@@ -8,8 +8,9 @@
 #include <BRepBndLib.hxx>
 #include <BRepBuilderAPI_MakeEdge.hxx>
 #include <BRepBuilderAPI_MakeFace.hxx>
+#include <BRepBuilderAPI_MakePolygon.hxx>
 #include <BRepCheck_Analyzer.hxx>
-#include <BRepExtrema_DistShapeShape.hxx>
+#include <BRepExtrema_DistanceSS.hxx>
 #include <BRepFill.hxx>
 #include <BRepTools.hxx>
 #include <BRepTools_ReShape.hxx>
@@ -77,6 +78,44 @@ bool PlaneMissesBox(const TopoDS_Face& face, const Bnd_Box& box)
                           BRep_Tool::Tolerance(face) +
                           1e-9 * (1.0 + std::fabs(below) + std::fabs(above));
     return below > margin || above < -margin;
+}
+
+// Whether any point of one shape lies within the gap of the other: some vertex, edge or face of
+// one within it of some vertex, edge or face of the other. Each pair is measured only where their
+// boxes come within the gap, and only for a distance below it, so that shapes far apart beside
+// their boxes' overlap cost the boxes alone, not the search for their nearest points.
+bool ComeWithin(const TopoDS_Shape& one, const TopoDS_Shape& other, double gap)
+{
+    struct Part {
+        TopoDS_Shape shape;
+        Bnd_Box box;
+    };
+    const auto partsOf = [](const TopoDS_Shape& shape) {
+        std::vector<Part> parts;
+        for (const TopAbs_ShapeEnum kind : {TopAbs_VERTEX, TopAbs_EDGE, TopAbs_FACE}) {
+            TopTools_IndexedMapOfShape map;
+            TopExp::MapShapes(shape, kind, map);
+            for (int i = 1; i <= map.Extent(); ++i) {
+                if (kind == TopAbs_EDGE && BRep_Tool::Degenerated(TopoDS::Edge(map(i))))
+                    continue;
+                Part part{map(i), Bnd_Box()};
+                BRepBndLib::Add(part.shape, part.box, false);
+                parts.push_back(part);
+            }
+        }
+        return parts;
+    };
+    const std::vector<Part> ours = partsOf(one), theirs = partsOf(other);
+    for (const Part& a : ours) {
+        for (const Part& b : theirs) {
+            if (a.box.Distance(b.box) > gap)
+                continue;
+            BRepExtrema_DistanceSS near(a.shape, b.shape, a.box, b.box, gap, Extrema_ExtFlag_MIN);
+            if (near.IsDone())
+                return true;
+        }
+    }
+    return false;
 }
 
 // An edge that runs on from a corner of the blend along a support: it is grown (or cut back)
@@ -197,6 +236,31 @@ TopoDS_Face Patch(const TopoDS_Face& face, const std::vector<gp_Pnt>& points)
         v2 = v1 + surface->VPeriod() - 2.0 * pad;
     BRepBuilderAPI_MakeFace make(surface, u1 - pad, u2 + pad, v1 - pad, v2 + pad,
                                  Precision::Confusion());
+    return make.IsDone() ? make.Face() : TopoDS_Face();
+}
+
+// The room between a blend's straight edge along a planar support and its sharp edge (laid the
+// same way) as a face on the support's plane, or a null face where they are not both straight or
+// the support is no plane. It is the ruled face between them, of a surface the library measures
+// distances to in closed form rather than by search.
+TopoDS_Face StripOnPlane(const TopoDS_Face& support, const TopoDS_Edge& lost,
+                         const TopoDS_Edge& sharp)
+{
+    const BRepAdaptor_Surface surface(support, false);
+    if (surface.GetType() != GeomAbs_Plane || BRepAdaptor_Curve(lost).GetType() != GeomAbs_Line ||
+        BRepAdaptor_Curve(sharp).GetType() != GeomAbs_Line)
+        return TopoDS_Face();
+    const gp_Pnt l0 = BRep_Tool::Pnt(TopExp::FirstVertex(lost, true));
+    const gp_Pnt l1 = BRep_Tool::Pnt(TopExp::LastVertex(lost, true));
+    const gp_Pnt s0 = BRep_Tool::Pnt(TopExp::FirstVertex(sharp, true));
+    const gp_Pnt s1 = BRep_Tool::Pnt(TopExp::LastVertex(sharp, true));
+    // Edges running opposite ways would rule a crossed strip.
+    if (gp_Vec(l0, l1).Dot(gp_Vec(s0, s1)) <= 0.0)
+        return TopoDS_Face();
+    BRepBuilderAPI_MakePolygon outline(l0, l1, s1, s0, true);
+    if (!outline.IsDone())
+        return TopoDS_Face();
+    BRepBuilderAPI_MakeFace make(surface.Plane(), outline.Wire(), true);
     return make.IsDone() ? make.Face() : TopoDS_Face();
 }
 
@@ -398,8 +462,7 @@ private:
             }
             if (count == 0)
                 continue;
-            BRepExtrema_DistShapeShape distance(rooms[a]->face, reached);
-            if (!distance.IsDone() || distance.Value() <= kClearance * m_tolerance) {
+            if (ComeWithin(rooms[a]->face, reached, kClearance * m_tolerance)) {
                 m_why = "the rooms of blends taken off apart could reach one another";
                 return false;
             }
@@ -962,8 +1025,11 @@ private:
                 TopoDS_Face room;
                 if (r.swapped[i]) {
                     const ChainBlend& blend = m_blends[r.lostOf[i]];
-                    room = BRepFill::Face(
-                        lost, TopoDS::Edge(blend.sharpEdge.Oriented(AlongsideOf(blend, lost))));
+                    const TopoDS_Edge sharp =
+                        TopoDS::Edge(blend.sharpEdge.Oriented(AlongsideOf(blend, lost)));
+                    room = StripOnPlane(r.face, lost, sharp);
+                    if (room.IsNull())
+                        room = BRepFill::Face(lost, sharp);
                 } else {
                     std::vector<gp_Pnt> points;
                     Sample(lost, points);
@@ -1014,12 +1080,10 @@ private:
 
     // Whether a face whose box reaches the room stays clear of it: a group's blends and the faces
     // it rebuilds bound the room it leaves, any other face (another group's among them) keeps
-    // away from it. A part of the room whose reach
-    // the face's box (`box` when the caller has it), or the plane the face lies on, stays out of
-    // lies farther than the clearance from the face, as the boxes enclose what they box: only a
-    // part they reach is measured, the library's distance being many times the cost of the
-    // boxes. The parts reached are measured together, in one distance to the face: the library
-    // lays out the face's own edges and vertices once and skips a part once one nearer is found.
+    // away from it. A part of the room whose reach the face's box (`box` when the caller has
+    // it), or the plane the face lies on, stays out of lies farther than the clearance from the
+    // face, as the boxes enclose what they box: only a part they reach is measured. The parts
+    // reached are measured together, the face's own edges and vertices boxed once for them all.
     bool FaceIsClear(const TopoDS_Shape& face, const Bnd_Box* box = nullptr) const
     {
         // The groups whose own face it is: taken off, or rebuilt along their edges.
@@ -1058,8 +1122,7 @@ private:
         }
         if (count == 0)
             return true;
-        BRepExtrema_DistShapeShape distance(face, reached);
-        if (!distance.IsDone() || distance.Value() <= kClearance * m_tolerance) {
+        if (ComeWithin(face, reached, kClearance * m_tolerance)) {
             m_why = "another face of the body comes near the room the blend leaves";
             return false;
         }
