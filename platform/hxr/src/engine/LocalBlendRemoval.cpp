@@ -363,8 +363,8 @@ public:
     {
         return GroupFaces(faces) && BlendsOfOneShell(faces) && SortBlendEdges() &&
                GatherCorners() && FindFlanks() && FindSharpCurves() && PlaceCorners() &&
-               MakeEdges(out) && RebuildFaces(out) && MeasureRoom(out) && RoomsApart() &&
-               RoomIsClear() && Assemble(out);
+               MakeEdges(out) && RebuildFaces(out) && MeasureRoom(out) && RoomIsClear() &&
+               RoomsApart() && Assemble(out);
     }
     const std::string& Why() const { return m_why; }
 
@@ -1064,27 +1064,49 @@ private:
     // of the body's adjacency where it keeps every face's box, else boxed here face by face.
     bool RoomIsClear() const
     {
-        std::vector<TopoDS_Shape> near;
-        if (m_neighbours != nullptr && m_neighbours->FacesNear(m_roomBox, near)) {
-            return std::all_of(near.begin(), near.end(),
-                               [&](const TopoDS_Shape& face) { return FaceIsClear(face); });
+        std::vector<NearFace> near;
+        std::vector<TopoDS_Shape> faces;
+        if (m_neighbours != nullptr && m_neighbours->FacesNear(m_roomBox, faces)) {
+            for (const TopoDS_Shape& face : faces) {
+                Bnd_Box box;
+                BRepBndLib::Add(face, box, false);
+                Reaching(face, box, near);
+            }
+        } else {
+            for (TopExp_Explorer it(m_body, TopAbs_FACE); it.More(); it.Next()) {
+                Bnd_Box box;
+                BRepBndLib::Add(it.Current(), box, false);
+                if (!box.IsOut(m_roomBox))
+                    Reaching(it.Current(), box, near);
+            }
         }
-        for (TopExp_Explorer it(m_body, TopAbs_FACE); it.More(); it.Next()) {
-            Bnd_Box box;
-            BRepBndLib::Add(it.Current(), box, false);
-            if (!box.IsOut(m_roomBox) && !FaceIsClear(it.Current(), &box))
+        // The faces that reach the most parts of the room are measured first: where one comes
+        // near, it is found before the rest are measured.
+        std::stable_sort(near.begin(), near.end(),
+                         [](const NearFace& a, const NearFace& b) { return a.count > b.count; });
+        for (const NearFace& face : near) {
+            if (ComeWithin(face.face, face.reached, kClearance * m_tolerance)) {
+                m_why = "another face of the body comes near the room the blend leaves";
                 return false;
+            }
         }
         return true;
     }
 
-    // Whether a face whose box reaches the room stays clear of it: a group's blends and the faces
-    // it rebuilds bound the room it leaves, any other face (another group's among them) keeps
-    // away from it. A part of the room whose reach the face's box (`box` when the caller has
-    // it), or the plane the face lies on, stays out of lies farther than the clearance from the
+    // A face whose box reaches parts of the room, with those parts.
+    struct NearFace {
+        TopoDS_Shape face;
+        TopoDS_Compound reached;
+        int count = 0;
+    };
+
+    // The parts of the room a face (of the box) may come near, added to `near` when there are
+    // any: a group's blends and the faces it rebuilds bound the room it leaves, any other face
+    // (another group's among them) keeps away from it. A part of the room whose reach the face's
+    // box, or the plane the face lies on, stays out of lies farther than the clearance from the
     // face, as the boxes enclose what they box: only a part they reach is measured. The parts
     // reached are measured together, the face's own edges and vertices boxed once for them all.
-    bool FaceIsClear(const TopoDS_Shape& face, const Bnd_Box* box = nullptr) const
+    void Reaching(const TopoDS_Shape& face, const Bnd_Box& box, std::vector<NearFace>& near) const
     {
         // The groups whose own face it is: taken off, or rebuilt along their edges.
         std::vector<int> owners;
@@ -1097,36 +1119,23 @@ private:
             for (const Room& room : r.rooms)
                 owners.push_back(room.group);
         }
-        const auto owns = [&](int group) {
-            return std::find(owners.begin(), owners.end(), group) != owners.end();
-        };
         if (!owners.empty() && m_groups < 2)
-            return true;
-        Bnd_Box own;
-        if (box == nullptr) {
-            BRepBndLib::Add(face, own, false);
-            box = &own;
-        }
-        TopoDS_Compound reached;
-        int count = 0;
+            return;
+        NearFace reaching;
+        reaching.face = face;
         BRep_Builder builder;
         for (const Rebuilt& r : m_rebuilt) {
             for (const Room& room : r.rooms) {
-                if (owns(room.group) || box->IsOut(room.reach) ||
-                    PlaneMissesBox(TopoDS::Face(face), room.reach))
+                if (std::find(owners.begin(), owners.end(), room.group) != owners.end() ||
+                    box.IsOut(room.reach) || PlaneMissesBox(TopoDS::Face(face), room.reach))
                     continue;
-                if (count++ == 0)
-                    builder.MakeCompound(reached);
-                builder.Add(reached, room.face);
+                if (reaching.count++ == 0)
+                    builder.MakeCompound(reaching.reached);
+                builder.Add(reaching.reached, room.face);
             }
         }
-        if (count == 0)
-            return true;
-        if (ComeWithin(face, reached, kClearance * m_tolerance)) {
-            m_why = "another face of the body comes near the room the blend leaves";
-            return false;
-        }
-        return true;
+        if (reaching.count > 0)
+            near.push_back(reaching);
     }
 
     // The history: the blends, their edges and their vertices go; each rebuilt face and grown
