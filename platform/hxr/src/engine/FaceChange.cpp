@@ -1191,6 +1191,11 @@ Result ChangeFaces(const TopoDS_Shape& body, const std::vector<FaceChange>& aske
         return found;
     // Whether every attempt failed taking the blends off, before any face was changed.
     bool removalFailed = true;
+    // Whether a chain of blends came off locally. Should the change still fail, a later step of
+    // the drag would take the chain off locally again and fail there much as this step did, and
+    // healing the body over takes the chain off no better than it did here: it goes straight to
+    // carrying them, as this step ended up doing.
+    bool chainOffLocally = false;
     // The blends come off locally where they can; should the change fail on that body, it is
     // tried again on the body healed as a whole, so that nothing that worked before is lost. A
     // shape the geometry library could not make ends the call all the same.
@@ -1246,6 +1251,8 @@ Result ChangeFaces(const TopoDS_Shape& body, const std::vector<FaceChange>& aske
             HealingJoinedFaces(body, shape, history))
             return Result::Failure(ErrorTopologyChangeNeeded, kJoinedBesideBlends);
         removalFailed = removalFailed && error != ErrorNone;
+        if (mayBeLocal && error == ErrorNone && local && removed.size() > 1)
+            chainOffLocally = true;
         // Without blends or tapers the one modification makes the whole history, and it names
         // each entity it replaces: the history lists those alone.
         bool surfacesOnly = true;
@@ -1317,7 +1324,7 @@ Result ChangeFaces(const TopoDS_Shape& body, const std::vector<FaceChange>& aske
         if (!result.ok && local && result.error != ErrorAlgorithmFailed)
             result = GuardOperation([&] { return attempt(false); });
         carried = CarriedBlends();
-        if (!result.ok && removalFailed && !PastLimit())
+        if (!result.ok && (removalFailed || chainOffLocally) && !PastLimit())
             carried = CarriedBlends(body, asked, result);
     }
     // Blends that cannot be taken off and made again (one runs on smoothly into a face that

@@ -8,8 +8,9 @@
 #include <BRepBndLib.hxx>
 #include <BRepBuilderAPI_MakeEdge.hxx>
 #include <BRepBuilderAPI_MakeFace.hxx>
+#include <BRepBuilderAPI_MakePolygon.hxx>
 #include <BRepCheck_Analyzer.hxx>
-#include <BRepExtrema_DistShapeShape.hxx>
+#include <BRepExtrema_DistanceSS.hxx>
 #include <BRepFill.hxx>
 #include <BRepTools.hxx>
 #include <BRepTools_ReShape.hxx>
@@ -33,6 +34,7 @@
 #include <TopTools_IndexedDataMapOfShapeListOfShape.hxx>
 #include <TopTools_IndexedMapOfShape.hxx>
 #include <TopoDS.hxx>
+#include <TopoDS_Compound.hxx>
 #include <TopoDS_Edge.hxx>
 #include <TopoDS_Iterator.hxx>
 #include <TopoDS_Shell.hxx>
@@ -78,6 +80,44 @@ bool PlaneMissesBox(const TopoDS_Face& face, const Bnd_Box& box)
     return below > margin || above < -margin;
 }
 
+// Whether any point of one shape lies within the gap of the other: some vertex, edge or face of
+// one within it of some vertex, edge or face of the other. Each pair is measured only where their
+// boxes come within the gap, and only for a distance below it, so that shapes far apart beside
+// their boxes' overlap cost the boxes alone, not the search for their nearest points.
+bool ComeWithin(const TopoDS_Shape& one, const TopoDS_Shape& other, double gap)
+{
+    struct Part {
+        TopoDS_Shape shape;
+        Bnd_Box box;
+    };
+    const auto partsOf = [](const TopoDS_Shape& shape) {
+        std::vector<Part> parts;
+        for (const TopAbs_ShapeEnum kind : {TopAbs_VERTEX, TopAbs_EDGE, TopAbs_FACE}) {
+            TopTools_IndexedMapOfShape map;
+            TopExp::MapShapes(shape, kind, map);
+            for (int i = 1; i <= map.Extent(); ++i) {
+                if (kind == TopAbs_EDGE && BRep_Tool::Degenerated(TopoDS::Edge(map(i))))
+                    continue;
+                Part part{map(i), Bnd_Box()};
+                BRepBndLib::Add(part.shape, part.box, false);
+                parts.push_back(part);
+            }
+        }
+        return parts;
+    };
+    const std::vector<Part> ours = partsOf(one), theirs = partsOf(other);
+    for (const Part& a : ours) {
+        for (const Part& b : theirs) {
+            if (a.box.Distance(b.box) > gap)
+                continue;
+            BRepExtrema_DistanceSS near(a.shape, b.shape, a.box, b.box, gap, Extrema_ExtFlag_MIN);
+            if (near.IsDone())
+                return true;
+        }
+    }
+    return false;
+}
+
 // An edge that runs on from a corner of the blend along a support: it is grown (or cut back)
 // to where its curve meets the other support, keeping its far end; or, where the blend starts
 // and ends on one face, an edge of that face and a support running from one corner to the
@@ -94,14 +134,14 @@ struct Flank {
     TopoDS_Edge grown;           // the edge rebuilt to the corners' new vertices
 };
 
-// Where the blend's sharp edge will end: one per group of the blend's vertices joined by its
-// seams and end edges (a ring blend has one, a blend between two ends has two).
+// Where the blends' sharp edges will end: one per group of the blends' vertices joined by their
+// seams, the edges between them and their end edges (a ring blend has one, a blend between two
+// ends has two, and two blends meeting across their ends share one).
 struct Corner {
     std::vector<TopoDS_Vertex> vertices;
     bool placed = false;
     gp_Pnt point;
     TopoDS_Vertex vertex;
-    double parameter = 0.0;  // on the sharp curve
 };
 
 double ParameterOn(const Handle(Geom_Curve) & curve, const gp_Pnt& point, double& distance)
@@ -115,14 +155,10 @@ double ParameterOn(const Handle(Geom_Curve) & curve, const gp_Pnt& point, double
     return projection.LowerDistanceParameter();
 }
 
-// The point where the straight edge's line meets the surface, nearest `near`.
-bool LineMeetsSurface(const TopoDS_Edge& edge, const Handle(Geom_Surface) & surface,
-                      const gp_Pnt& near, gp_Pnt& point, double& parameter)
+// The point where the curve meets the surface nearest `near`, and its parameter on the curve.
+bool CurveMeetsSurface(const Handle(Geom_Curve) & curve, const Handle(Geom_Surface) & surface,
+                       const gp_Pnt& near, gp_Pnt& point, double& parameter)
 {
-    double first, last;
-    const Handle(Geom_Curve) curve = BRep_Tool::Curve(edge, first, last);
-    if (curve.IsNull())
-        return false;
     GeomAPI_IntCS meet(curve, surface);
     if (!meet.IsDone() || meet.NbPoints() == 0)
         return false;
@@ -138,6 +174,15 @@ bool LineMeetsSurface(const TopoDS_Edge& edge, const Handle(Geom_Surface) & surf
         }
     }
     return true;
+}
+
+// The point where the straight edge's line meets the surface, nearest `near`.
+bool LineMeetsSurface(const TopoDS_Edge& edge, const Handle(Geom_Surface) & surface,
+                      const gp_Pnt& near, gp_Pnt& point, double& parameter)
+{
+    double first, last;
+    const Handle(Geom_Curve) curve = BRep_Tool::Curve(edge, first, last);
+    return !curve.IsNull() && CurveMeetsSurface(curve, surface, near, point, parameter);
 }
 
 // The flank rebuilt on the same curve (and parameter curves) with each end at the blend moved
@@ -194,6 +239,31 @@ TopoDS_Face Patch(const TopoDS_Face& face, const std::vector<gp_Pnt>& points)
     return make.IsDone() ? make.Face() : TopoDS_Face();
 }
 
+// The room between a blend's straight edge along a planar support and its sharp edge (laid the
+// same way) as a face on the support's plane, or a null face where they are not both straight or
+// the support is no plane. It is the ruled face between them, of a surface the library measures
+// distances to in closed form rather than by search.
+TopoDS_Face StripOnPlane(const TopoDS_Face& support, const TopoDS_Edge& lost,
+                         const TopoDS_Edge& sharp)
+{
+    const BRepAdaptor_Surface surface(support, false);
+    if (surface.GetType() != GeomAbs_Plane || BRepAdaptor_Curve(lost).GetType() != GeomAbs_Line ||
+        BRepAdaptor_Curve(sharp).GetType() != GeomAbs_Line)
+        return TopoDS_Face();
+    const gp_Pnt l0 = BRep_Tool::Pnt(TopExp::FirstVertex(lost, true));
+    const gp_Pnt l1 = BRep_Tool::Pnt(TopExp::LastVertex(lost, true));
+    const gp_Pnt s0 = BRep_Tool::Pnt(TopExp::FirstVertex(sharp, true));
+    const gp_Pnt s1 = BRep_Tool::Pnt(TopExp::LastVertex(sharp, true));
+    // Edges running opposite ways would rule a crossed strip.
+    if (gp_Vec(l0, l1).Dot(gp_Vec(s0, s1)) <= 0.0)
+        return TopoDS_Face();
+    BRepBuilderAPI_MakePolygon outline(l0, l1, s1, s0, true);
+    if (!outline.IsDone())
+        return TopoDS_Face();
+    BRepBuilderAPI_MakeFace make(surface.Plane(), outline.Wire(), true);
+    return make.IsDone() ? make.Face() : TopoDS_Face();
+}
+
 // Points along the edge, its ends included.
 void Sample(const TopoDS_Edge& edge, std::vector<gp_Pnt>& points)
 {
@@ -246,19 +316,40 @@ void FollowOn(const TopoDS_Edge& edge, const TopoDS_Edge& before, const TopoDS_F
 struct Room {
     TopoDS_Face face;
     Bnd_Box reach;
+    int group = 0;  // the group of faces taken off that leaves it
 };
 
-// A face being rebuilt: the support or end face, the blend's edges it loses and its new wires.
+// A face being rebuilt: a support or end face, the blends' edges it loses and its new wires.
 struct Rebuilt {
     TopoDS_Face face;
-    std::vector<TopoDS_Edge> lost;  // the blend's edges along it
+    bool support = false;           // a support of the blends whose edges it holds
+    std::vector<TopoDS_Edge> lost;  // the removed faces' edges along it
+    std::vector<int> lostOf;        // the blend each of them belongs to (-1: a corner patch)
+    std::vector<bool> swapped;      // whether each is a blend's edge along it, swapped for the
+                                    // sharp edge (else it is left out)
     TopoDS_Face made;
     TopoDS_Face newWires;     // a face of its rebuilt wires alone
     std::vector<Room> rooms;  // the parts of its surface it newly takes
 };
 
-// One blend taken off locally, step by step: each step either gathers what the next needs or
-// gives up with its reason, and the whole-body path then takes the blend.
+// One blend of those taken off together: its supports, the edges it runs along them, the corners
+// its sharp edge runs between (one for a ring), and that sharp edge.
+struct ChainBlend {
+    BlendInfo info;
+    int supports[2] = {-1, -1};  // the rebuilt faces of its supports
+    Handle(Geom_Surface) surfaces[2];
+    TopoDS_Edge along[2];  // its edge along each support
+    std::vector<int> corners;
+    double parameters[2] = {0.0, 0.0};  // its corners' parameters on its sharp curve
+    Handle(Geom_Curve) sharp;
+    TopoDS_Edge sharpEdge;
+};
+
+// Blends taken off locally, step by step: one blend, or a chain of them meeting across their
+// ends, each of whose supports grows to meet the other along the sharp edge the blend leaves;
+// where two blends of the chain meet, the edge between their supports grows to the support they
+// share. Each step either gathers what the next needs or gives up with its reason, and the
+// whole-body path then takes the blends.
 class BlendRemoval {
 public:
     BlendRemoval(const TopoDS_Shape& body, const BlendSurroundings& around)
@@ -270,9 +361,10 @@ public:
 
     bool Run(const std::vector<TopoDS_Shape>& faces, LocalBlendRemoval& out)
     {
-        return OneBlendOfOneShell(faces) && SortBlendEdges() && GatherCorners() && FindFlanks() &&
-               FindSharpCurve() && PlaceCorners() && MakeEdges(out) && RebuildFaces(out) &&
-               MeasureRoom(out) && RoomIsClear() && Assemble(out);
+        return GroupFaces(faces) && BlendsOfOneShell(faces) && SortBlendEdges() &&
+               GatherCorners() && FindFlanks() && FindSharpCurves() && PlaceCorners() &&
+               MakeEdges(out) && RebuildFaces(out) && MeasureRoom(out) && RoomIsClear() &&
+               RoomsApart() && Assemble(out);
     }
     const std::string& Why() const { return m_why; }
 
@@ -283,87 +375,285 @@ private:
         return false;
     }
 
-    // One blend, of a solid of one shell: nothing but the faces around the blend can lie in
-    // its room without crossing the faces the room is bounded by.
-    bool OneBlendOfOneShell(const std::vector<TopoDS_Shape>& faces)
+    bool IsRemoved(const TopoDS_Shape& face) const
     {
-        if (faces.size() != 1)
-            return GiveUp("only one face at a time is taken off locally");
+        return std::any_of(m_blends.begin(), m_blends.end(),
+                           [&](const ChainBlend& b) { return b.info.face.IsSame(face); }) ||
+               std::any_of(m_patches.begin(), m_patches.end(),
+                           [&](const TopoDS_Face& p) { return p.IsSame(face); });
+    }
+
+    // The rebuilt face for the face, added when new.
+    int RebuiltOf(const TopoDS_Shape& face, bool support)
+    {
+        for (size_t i = 0; i < m_rebuilt.size(); ++i)
+            if (m_rebuilt[i].face.IsSame(face))
+                return static_cast<int>(i);
+        Rebuilt r;
+        r.face = TopoDS::Face(face);
+        r.support = support;
+        m_rebuilt.push_back(r);
+        return static_cast<int>(m_rebuilt.size()) - 1;
+    }
+
+    // Faces taken off together fall into groups that meet one another through the vertices they
+    // share, as a chain's blends and corner patches do. Groups apart come off as each would alone
+    // only while neither reaches into what the other changes: the room each leaves is kept clear
+    // of every face but its own (another group's blends and rebuilt faces included) and of the
+    // rooms the other groups leave.
+    bool GroupFaces(const std::vector<TopoDS_Shape>& faces)
+    {
+        std::vector<TopTools_IndexedMapOfShape> vertices(faces.size());
+        for (size_t i = 0; i < faces.size(); ++i)
+            TopExp::MapShapes(faces[i], TopAbs_VERTEX, vertices[i]);
+        const auto meet = [&](size_t a, size_t b) {
+            for (int v = 1; v <= vertices[a].Extent(); ++v)
+                if (vertices[b].Contains(vertices[a](v)))
+                    return true;
+            return false;
+        };
+        m_groupOf.assign(faces.size(), -1);
+        m_grouped = faces;
+        m_groups = 0;
+        for (size_t seed = 0; seed < faces.size(); ++seed) {
+            if (m_groupOf[seed] >= 0)
+                continue;
+            m_groupOf[seed] = m_groups;
+            std::vector<size_t> pending{seed};
+            while (!pending.empty()) {
+                const size_t at = pending.back();
+                pending.pop_back();
+                for (size_t other = 0; other < faces.size(); ++other) {
+                    if (m_groupOf[other] < 0 && meet(at, other)) {
+                        m_groupOf[other] = m_groups;
+                        pending.push_back(other);
+                    }
+                }
+            }
+            ++m_groups;
+        }
+        for (size_t i = 0; i < faces.size(); ++i) {
+            for (TopExp_Explorer e(faces[i], TopAbs_EDGE); e.More(); e.Next())
+                m_edgeGroup.Bind(e.Current(), m_groupOf[i]);
+        }
+        return true;
+    }
+
+    // Whether the rooms groups apart leave keep apart: where two rooms' reaches meet, the library's
+    // distance between the rooms says. The rooms on a face two groups both rebuild are among them.
+    bool RoomsApart() const
+    {
+        if (m_groups < 2)
+            return true;
+        std::vector<const Room*> rooms;
+        for (const Rebuilt& r : m_rebuilt)
+            for (const Room& room : r.rooms)
+                rooms.push_back(&room);
+        for (size_t a = 0; a < rooms.size(); ++a) {
+            TopoDS_Compound reached;
+            int count = 0;
+            BRep_Builder builder;
+            for (size_t b = a + 1; b < rooms.size(); ++b) {
+                if (rooms[a]->group == rooms[b]->group || rooms[a]->reach.IsOut(rooms[b]->reach))
+                    continue;
+                if (count++ == 0)
+                    builder.MakeCompound(reached);
+                builder.Add(reached, rooms[b]->face);
+            }
+            if (count == 0)
+                continue;
+            if (ComeWithin(rooms[a]->face, reached, kClearance * m_tolerance)) {
+                m_why = "the rooms of blends taken off apart could reach one another";
+                return false;
+            }
+        }
+        return true;
+    }
+
+    // Blends, of a solid of one shell: nothing but the faces around them can lie in their room
+    // without crossing the faces the room is bounded by. Each is a blend between two faces that
+    // are not taken off with it.
+    bool BlendsOfOneShell(const std::vector<TopoDS_Shape>& faces)
+    {
+        if (faces.empty())
+            return GiveUp("no face is to be taken off");
         if (CountOf(m_body, TopAbs_SOLID) != 1 || CountOf(m_body, TopAbs_SHELL) != 1)
             return GiveUp("the body is not one solid of one shell");
-        std::string why;
-        if (!IdentifyBlend(m_around, faces.front(), {}, m_blend, why))
+        for (size_t i = 0; i < faces.size(); ++i) {
+            std::vector<TopoDS_Shape> others = faces;
+            others.erase(others.begin() + static_cast<long>(i));
+            ChainBlend blend;
+            std::string why;
+            if (IsRemoved(faces[i]))
+                return GiveUp("a face is named twice");
+            // A face among blends that is none itself may be the patch where they meet at a
+            // corner: it closes up to that corner's point, or the removal gives up below.
+            if (IdentifyBlend(m_around, faces[i], others, blend.info, why))
+                m_blends.push_back(blend);
+            else if (faces.size() > 1 && faces[i].ShapeType() == TopAbs_FACE)
+                m_patches.push_back(TopoDS::Face(faces[i]));
+            else
+                return GiveUp("the face is no blend between two supports");
+        }
+        if (m_blends.empty())
             return GiveUp("the face is no blend between two supports");
+        for (ChainBlend& blend : m_blends) {
+            for (int k = 0; k < 2; ++k) {
+                blend.supports[k] = RebuiltOf(blend.info.supports[k], true);
+                blend.surfaces[k] = BRep_Tool::Surface(blend.info.supports[k]);
+                if (blend.surfaces[k].IsNull())
+                    return GiveUp("a support has no surface");
+            }
+            TopExp::MapShapes(blend.info.face, TopAbs_EDGE, m_blendEdges);
+            TopExp::MapShapes(blend.info.face, TopAbs_VERTEX, m_blendVertices);
+        }
+        for (const TopoDS_Face& patch : m_patches) {
+            TopExp::MapShapes(patch, TopAbs_EDGE, m_blendEdges);
+            TopExp::MapShapes(patch, TopAbs_VERTEX, m_blendVertices);
+        }
         TopExp::MapShapesAndUniqueAncestors(m_around, TopAbs_EDGE, TopAbs_FACE, m_edgeFaces);
-        TopExp::MapShapes(m_blend.face, TopAbs_EDGE, m_blendEdges);
-        TopExp::MapShapes(m_blend.face, TopAbs_VERTEX, m_blendVertices);
-        m_surfaces[0] = BRep_Tool::Surface(m_blend.supports[0]);
-        m_surfaces[1] = BRep_Tool::Surface(m_blend.supports[1]);
-        if (m_surfaces[0].IsNull() || m_surfaces[1].IsNull())
-            return GiveUp("a support has no surface");
         return true;
     }
 
-    // The blend's edges: one along each support, and across it seams and ends on the faces
-    // beside it, each end face meeting the blend along one edge, or along one edge at each of
-    // the blend's two ends (a blend that starts and ends on one face).
+    // The blends' edges: each blend's one along each of its supports, and across it seams,
+    // edges it shares with another blend taken off, and ends on the faces beside it, each end
+    // face meeting the blends along one edge, or along one edge at each of two corners.
     bool SortBlendEdges()
     {
-        m_rebuilt.resize(2);
-        m_rebuilt[0].face = m_blend.supports[0];
-        m_rebuilt[1].face = m_blend.supports[1];
-        for (int i = 1; i <= m_blendEdges.Extent(); ++i) {
-            const TopoDS_Edge& edge = TopoDS::Edge(m_blendEdges(i));
-            if (BRep_Tool::Degenerated(edge))
-                return GiveUp("the blend has a degenerate edge");
-            const TopTools_ListOfShape& around = m_edgeFaces.FindFromKey(edge);
-            if (around.Extent() > 2)
-                return GiveUp("an edge of the blend bounds more than two faces");
-            if (around.Extent() == 1) {
-                if (!BRep_Tool::IsClosed(edge, m_blend.face))
-                    return GiveUp("an edge of the blend bounds no other face");
-                m_across.push_back(edge);
-                continue;
+        for (size_t b = 0; b < m_blends.size(); ++b) {
+            ChainBlend& blend = m_blends[b];
+            TopTools_IndexedMapOfShape edges;
+            TopExp::MapShapes(blend.info.face, TopAbs_EDGE, edges);
+            for (int i = 1; i <= edges.Extent(); ++i) {
+                const TopoDS_Edge& edge = TopoDS::Edge(edges(i));
+                if (BRep_Tool::Degenerated(edge))
+                    return GiveUp("the blend has a degenerate edge");
+                const TopTools_ListOfShape& around = m_edgeFaces.FindFromKey(edge);
+                if (around.Extent() > 2)
+                    return GiveUp("an edge of the blend bounds more than two faces");
+                if (around.Extent() == 1) {
+                    if (!BRep_Tool::IsClosed(edge, blend.info.face))
+                        return GiveUp("an edge of the blend bounds no other face");
+                    m_across.push_back(edge);
+                    continue;
+                }
+                const TopoDS_Shape& other =
+                    around.First().IsSame(blend.info.face) ? around.Last() : around.First();
+                if (IsRemoved(other)) {
+                    AddAcross(edge);
+                    continue;
+                }
+                int k = 0;
+                while (k < 2 && !blend.info.supports[k].IsSame(other))
+                    ++k;
+                const int at = k < 2 ? blend.supports[k] : RebuiltOf(other, false);
+                if (k == 2 && m_rebuilt[at].support)
+                    return GiveUp("a support of one blend is an end face of another");
+                m_rebuilt[at].lost.push_back(edge);
+                m_rebuilt[at].lostOf.push_back(static_cast<int>(b));
+                m_rebuilt[at].swapped.push_back(k < 2);
+                if (k == 2) {
+                    m_across.push_back(edge);
+                } else if (!blend.along[k].IsNull()) {
+                    return GiveUp("a face beside the blend meets it along more than one edge");
+                } else {
+                    blend.along[k] = edge;
+                }
             }
-            const TopoDS_Shape& other =
-                around.First().IsSame(m_blend.face) ? around.Last() : around.First();
-            auto found = std::find_if(m_rebuilt.begin(), m_rebuilt.end(),
-                                      [&](const Rebuilt& r) { return r.face.IsSame(other); });
-            if (found == m_rebuilt.end()) {
-                m_rebuilt.push_back(Rebuilt{TopoDS::Face(other), {}, {}, {}, {}});
-                found = m_rebuilt.end() - 1;
-            }
-            found->lost.push_back(edge);
-            if (found - m_rebuilt.begin() >= 2)
-                m_across.push_back(edge);
+            if (blend.along[0].IsNull() || blend.along[1].IsNull())
+                return GiveUp("the blend does not run along both its supports");
         }
-        for (size_t i = 0; i < m_rebuilt.size(); ++i) {
-            if (m_rebuilt[i].lost.size() != 1 && (i < 2 || m_rebuilt[i].lost.size() != 2))
-                return GiveUp("a face beside the blend meets it along more than one edge");
+        return SortPatchEdges();
+    }
+
+    // A corner patch's edges all run across: each closes up into the corner, and a face beside
+    // the patch leaves its edge out.
+    bool SortPatchEdges()
+    {
+        for (const TopoDS_Face& patch : m_patches) {
+            TopTools_IndexedMapOfShape edges;
+            TopExp::MapShapes(patch, TopAbs_EDGE, edges);
+            for (int i = 1; i <= edges.Extent(); ++i) {
+                const TopoDS_Edge& edge = TopoDS::Edge(edges(i));
+                if (BRep_Tool::Degenerated(edge))
+                    continue;
+                const TopTools_ListOfShape& around = m_edgeFaces.FindFromKey(edge);
+                if (around.Extent() > 2)
+                    return GiveUp("an edge of a corner patch bounds more than two faces");
+                AddAcross(edge);
+                if (around.Extent() == 1)
+                    continue;
+                const TopoDS_Shape& other =
+                    around.First().IsSame(patch) ? around.Last() : around.First();
+                if (IsRemoved(other))
+                    continue;
+                Rebuilt& r = m_rebuilt[RebuiltOf(other, false)];
+                r.lost.push_back(edge);
+                r.lostOf.push_back(-1);
+                r.swapped.push_back(false);
+            }
         }
         return true;
     }
 
-    // Corners: the blend's vertices joined through the edges across it. The sharp edge runs
-    // from corner to corner, or round from one corner back to it.
+    void AddAcross(const TopoDS_Edge& edge)
+    {
+        // An edge between two removed faces is met from each and kept once.
+        if (std::none_of(m_across.begin(), m_across.end(),
+                         [&](const TopoDS_Edge& e) { return e.IsSame(edge); }))
+            m_across.push_back(edge);
+    }
+
+    // Corners: the blends' vertices joined through the edges across them. Each blend's sharp
+    // edge runs from corner to corner, or round from one corner back to it.
     bool GatherCorners()
     {
         for (int i = 1; i <= m_blendVertices.Extent(); ++i) {
             if (!m_cornerOf.IsBound(m_blendVertices(i)))
                 GatherCorner(m_blendVertices(i));
         }
-        if (m_corners.empty() || m_corners.size() > 2)
-            return GiveUp("the blend has more than two corners");
-        m_ring = m_corners.size() == 1;
-        for (const Rebuilt& r : m_rebuilt) {
-            for (const TopoDS_Edge& lost : r.lost) {
-                if (m_ring != TopExp::FirstVertex(lost).IsSame(TopExp::LastVertex(lost)))
+        m_cornerSupports.resize(m_corners.size());
+        for (ChainBlend& blend : m_blends) {
+            for (TopExp_Explorer v(blend.info.face, TopAbs_VERTEX); v.More(); v.Next()) {
+                const int corner = m_cornerOf(v.Current());
+                if (std::find(blend.corners.begin(), blend.corners.end(), corner) ==
+                    blend.corners.end())
+                    blend.corners.push_back(corner);
+            }
+            if (blend.corners.empty() || blend.corners.size() > 2)
+                return GiveUp("the blend has more than two corners");
+            const bool ring = blend.corners.size() == 1;
+            for (const TopoDS_Edge& along : blend.along) {
+                if (ring != TopExp::FirstVertex(along).IsSame(TopExp::LastVertex(along)))
                     return GiveUp("the blend's edges do not close as its corners do");
             }
-            // A face met at both ends of the blend is met once at each corner.
-            if (r.lost.size() == 2 && (m_ring || m_cornerOf(TopExp::FirstVertex(r.lost[0])) ==
-                                                     m_cornerOf(TopExp::FirstVertex(r.lost[1]))))
-                return GiveUp("a face beside the blend meets it twice at one corner");
+            for (const int corner : blend.corners) {
+                for (const int support : blend.supports) {
+                    std::vector<int>& at = m_cornerSupports[corner];
+                    if (std::find(at.begin(), at.end(), support) == at.end())
+                        at.push_back(support);
+                }
+            }
+        }
+        for (const TopoDS_Face& patch : m_patches) {
+            const int corner = m_cornerOf(TopExp_Explorer(patch, TopAbs_VERTEX).Current());
+            for (TopExp_Explorer v(patch, TopAbs_VERTEX); v.More(); v.Next()) {
+                if (m_cornerOf(v.Current()) != corner)
+                    return GiveUp("a corner patch does not close up to one corner");
+            }
+        }
+        // A face that loses edges it leaves out (ends of the blends, edges of a patch) loses
+        // one at each corner at most: each such edge closes up into its corner.
+        for (const Rebuilt& r : m_rebuilt) {
+            std::vector<int> at;
+            for (size_t i = 0; i < r.lost.size(); ++i) {
+                if (r.swapped[i])
+                    continue;
+                const int corner = m_cornerOf(TopExp::FirstVertex(r.lost[i]));
+                if (std::find(at.begin(), at.end(), corner) != at.end())
+                    return GiveUp("a face beside the blend meets it twice at one corner");
+                at.push_back(corner);
+            }
         }
         return true;
     }
@@ -392,7 +682,8 @@ private:
     }
 
     // Flanks: the edges of the faces being rebuilt that end at a corner but are no blend edge.
-    // Each lies on one support (and perhaps an end face) and grows to the other support.
+    // Each lies on a support at the corner (and perhaps an end face, or another support) and
+    // grows to the one support there it does not lie on.
     bool FindFlanks()
     {
         for (const Rebuilt& r : m_rebuilt) {
@@ -406,7 +697,7 @@ private:
                 const bool atLast = m_blendVertices.Contains(last);
                 if (!atFirst && !atLast)
                     continue;
-                if (atFirst && atLast && (m_ring || m_cornerOf(first) == m_cornerOf(last)))
+                if (atFirst && atLast && m_cornerOf(first) == m_cornerOf(last))
                     return GiveUp("an edge beside the blend runs from a corner back to it");
                 if (BRepAdaptor_Curve(edge).GetType() != GeomAbs_Line)
                     return GiveUp("an edge running on from a corner of the blend is not straight");
@@ -425,66 +716,83 @@ private:
         return true;
     }
 
-    // Where the flank's line meets the support it does not lie on, nearest each end at the blend.
+    // Where the flank's line meets, nearest each end at the blends, the one support at that
+    // corner it does not lie on.
     bool GrowFlank(Flank& flank)
     {
-        int support = -1;
+        std::vector<int> on;
         for (TopTools_ListOfShape::Iterator f(m_edgeFaces.FindFromKey(flank.edge)); f.More();
              f.Next()) {
             auto owner = std::find_if(m_rebuilt.begin(), m_rebuilt.end(),
                                       [&](const Rebuilt& x) { return x.face.IsSame(f.Value()); });
             if (owner == m_rebuilt.end())
                 return GiveUp("a face beside the blend's corner would not follow");
-            const long at = owner - m_rebuilt.begin();
-            if (at < 2) {
-                if (support >= 0 && support != at)
-                    return GiveUp("an edge from a corner of the blend lies on both supports");
-                support = static_cast<int>(at);
-            }
+            on.push_back(static_cast<int>(owner - m_rebuilt.begin()));
         }
-        if (support < 0)
-            return GiveUp("an edge from a corner of the blend lies on neither support");
         for (FlankEnd& end : flank.ends) {
-            if (!LineMeetsSurface(flank.edge, m_surfaces[1 - support], BRep_Tool::Pnt(end.atBlend),
-                                  end.newPoint, end.newParameter))
+            const std::vector<int>& supports = m_cornerSupports[end.corner];
+            std::vector<int> toward;
+            bool onOne = false;
+            for (const int support : supports) {
+                if (std::find(on.begin(), on.end(), support) == on.end())
+                    toward.push_back(support);
+                else
+                    onOne = true;
+            }
+            if (!onOne)
+                return GiveUp("an edge from a corner of the blend lies on neither support");
+            if (toward.size() != 1)
+                return GiveUp("an edge from a corner of the blend lies on both supports");
+            const Handle(Geom_Surface) surface = BRep_Tool::Surface(m_rebuilt[toward[0]].face);
+            if (!LineMeetsSurface(flank.edge, surface, BRep_Tool::Pnt(end.atBlend), end.newPoint,
+                                  end.newParameter))
                 return GiveUp("an edge from a corner of the blend does not meet the other support");
         }
         return true;
     }
 
-    // The sharp curve: where the supports' surfaces meet, through the corners; a curve trimmed
-    // to where the surfaces' patches meet runs on past the trim on its own.
-    bool FindSharpCurve()
+    // Each blend's sharp curve: where its supports' surfaces meet, through its corners; a curve
+    // trimmed to where the surfaces' patches meet runs on past the trim on its own.
+    bool FindSharpCurves()
     {
-        GeomAPI_IntSS meet(m_surfaces[0], m_surfaces[1], Precision::Confusion());
-        if (!meet.IsDone() || meet.NbLines() == 0)
-            return GiveUp("the supports' surfaces do not meet");
-        const gp_Pnt probe = m_flanks.empty() ? BRep_Tool::Pnt(m_corners.front().vertices.front())
-                                              : m_flanks.front().ends.front().newPoint;
-        double nearest = std::numeric_limits<double>::infinity();
-        for (int i = 1; i <= meet.NbLines(); ++i) {
-            double distance;
-            ParameterOn(meet.Line(i), probe, distance);
-            if (distance < nearest) {
-                nearest = distance;
-                m_sharp = meet.Line(i);
+        for (ChainBlend& blend : m_blends) {
+            GeomAPI_IntSS meet(blend.surfaces[0], blend.surfaces[1], Precision::Confusion());
+            if (!meet.IsDone() || meet.NbLines() == 0)
+                return GiveUp("the supports' surfaces do not meet");
+            gp_Pnt probe = BRep_Tool::Pnt(m_corners[blend.corners.front()].vertices.front());
+            const auto grown = std::find_if(m_flanks.begin(), m_flanks.end(), [&](const Flank& f) {
+                return std::find(blend.corners.begin(), blend.corners.end(),
+                                 f.ends.front().corner) != blend.corners.end();
+            });
+            if (grown != m_flanks.end())
+                probe = grown->ends.front().newPoint;
+            double nearest = std::numeric_limits<double>::infinity();
+            for (int i = 1; i <= meet.NbLines(); ++i) {
+                double distance;
+                ParameterOn(meet.Line(i), probe, distance);
+                if (distance < nearest) {
+                    nearest = distance;
+                    blend.sharp = meet.Line(i);
+                }
             }
+            while (!blend.sharp.IsNull() && blend.sharp->IsKind(STANDARD_TYPE(Geom_TrimmedCurve)))
+                blend.sharp = Handle(Geom_TrimmedCurve)::DownCast(blend.sharp)->BasisCurve();
+            if (blend.sharp.IsNull())
+                return GiveUp("the supports' surfaces meet in no curve");
+            if (blend.corners.size() == 1 && !blend.sharp->IsPeriodic())
+                return GiveUp("the supports of a ring blend meet in a curve that does not close");
         }
-        while (!m_sharp.IsNull() && m_sharp->IsKind(STANDARD_TYPE(Geom_TrimmedCurve)))
-            m_sharp = Handle(Geom_TrimmedCurve)::DownCast(m_sharp)->BasisCurve();
-        if (m_sharp.IsNull())
-            return GiveUp("the supports' surfaces meet in no curve");
-        if (m_ring && !m_sharp->IsPeriodic())
-            return GiveUp("the supports of a ring blend meet in a curve that does not close");
         return true;
     }
 
-    // Each corner's new vertex: where its flanks meet the other support, all at one point on
-    // the sharp curve; a corner without flanks is put on the curve nearest its vertices.
+    // Each corner's new vertex: where its flanks meet the supports they grow to, all at one
+    // point on the sharp curves of the blends there; a corner without flanks is put on the first
+    // such curve nearest its vertices.
     bool PlaceCorners()
     {
         Bnd_Box box;
-        BRepBndLib::Add(m_blend.face, box, false);
+        for (const ChainBlend& blend : m_blends)
+            BRepBndLib::Add(blend.info.face, box, false);
         m_tolerance = std::max(1e-7, 1e-9 * std::sqrt(box.SquareExtent()));
         for (const Flank& flank : m_flanks) {
             for (const FlankEnd& end : flank.ends) {
@@ -497,54 +805,57 @@ private:
                 }
             }
         }
-        BRep_Builder builder;
-        for (Corner& corner : m_corners) {
-            double distance;
-            if (!corner.placed) {
+        for (const ChainBlend& blend : m_blends) {
+            for (const int at : blend.corners) {
+                Corner& corner = m_corners[at];
+                if (corner.placed)
+                    continue;
                 gp_XYZ sum(0, 0, 0);
                 for (const TopoDS_Vertex& v : corner.vertices)
                     sum += BRep_Tool::Pnt(v).XYZ();
-                const double u =
-                    ParameterOn(m_sharp, gp_Pnt(sum / corner.vertices.size()), distance);
-                corner.point = m_sharp->Value(u);
+                const gp_Pnt middle(sum / corner.vertices.size());
+                // Where a third support meets the corner (blends meeting at a patch), the
+                // corner is where the blend's sharp curve passes through that support.
+                const auto third = std::find_if(
+                    m_cornerSupports[at].begin(), m_cornerSupports[at].end(), [&](int support) {
+                        return support != blend.supports[0] && support != blend.supports[1];
+                    });
+                double distance, parameter;
+                if (third == m_cornerSupports[at].end()) {
+                    corner.point = blend.sharp->Value(ParameterOn(blend.sharp, middle, distance));
+                } else if (!CurveMeetsSurface(blend.sharp,
+                                              BRep_Tool::Surface(m_rebuilt[*third].face), middle,
+                                              corner.point, parameter)) {
+                    return GiveUp("the sharp curves at a corner do not meet");
+                }
+                corner.placed = true;
             }
-            corner.parameter = ParameterOn(m_sharp, corner.point, distance);
-            if (distance > m_tolerance)
-                return GiveUp("a corner of the blend grows to a point off the supports' curve");
+        }
+        for (ChainBlend& blend : m_blends) {
+            for (size_t i = 0; i < blend.corners.size(); ++i) {
+                double distance;
+                blend.parameters[i] =
+                    ParameterOn(blend.sharp, m_corners[blend.corners[i]].point, distance);
+                if (distance > m_tolerance)
+                    return GiveUp("a corner of the blend grows to a point off the supports' curve");
+            }
+        }
+        BRep_Builder builder;
+        for (Corner& corner : m_corners) {
+            if (!corner.placed)
+                return GiveUp("a corner patch meets no blend");
             builder.MakeVertex(corner.vertex, corner.point, m_tolerance);
         }
         return true;
     }
 
-    // The sharp edge, and the flanks grown to it.
+    // The sharp edges, and the flanks grown to them.
     bool MakeEdges(LocalBlendRemoval& out)
     {
-        if (m_ring) {
-            const double u = m_corners[0].parameter;
-            BRepBuilderAPI_MakeEdge make(m_sharp, m_corners[0].vertex, m_corners[0].vertex, u,
-                                         u + m_sharp->Period());
-            if (!make.IsDone())
-                return GiveUp("the sharp edge round the ring cannot be made");
-            m_sharpEdge = make.Edge();
-        } else {
-            int low = 0, high = 1;
-            if (m_corners[0].parameter > m_corners[1].parameter)
-                std::swap(low, high);
-            if (m_corners[high].parameter - m_corners[low].parameter <= Precision::PConfusion())
-                return GiveUp("the blend's corners grow to one point");
-            double from = m_corners[low].parameter, to = m_corners[high].parameter;
-            // On a closed curve the edge runs the way round the blend runs, which may pass
-            // the curve's start.
-            if (m_sharp->IsPeriodic() && !AlongBlend(from, to)) {
-                std::swap(low, high);
-                from = m_corners[low].parameter;
-                to = m_corners[high].parameter + m_sharp->Period();
-            }
-            BRepBuilderAPI_MakeEdge make(m_sharp, m_corners[low].vertex, m_corners[high].vertex,
-                                         from, to);
-            if (!make.IsDone())
-                return GiveUp("the sharp edge cannot be made");
-            m_sharpEdge = make.Edge();
+        for (ChainBlend& blend : m_blends) {
+            if (!MakeSharpEdge(blend))
+                return false;
+            out.newEdges.Add(blend.sharpEdge);
         }
         for (Flank& flank : m_flanks) {
             std::vector<TopoDS_Vertex> vertices;
@@ -555,19 +866,53 @@ private:
                 return GiveUp("an edge from a corner of the blend would shrink to nothing");
             out.newEdges.Add(flank.grown);
         }
-        out.newEdges.Add(m_sharpEdge);
         return true;
     }
 
-    // Whether the middle of the blend's edge along a support lies over the sharp curve between
-    // the parameters (from < to, both within one period).
-    bool AlongBlend(double from, double to) const
+    bool MakeSharpEdge(ChainBlend& blend)
     {
-        BRepAdaptor_Curve curve(m_rebuilt[0].lost.front());
+        const Handle(Geom_Curve)& sharp = blend.sharp;
+        if (blend.corners.size() == 1) {
+            const Corner& corner = m_corners[blend.corners[0]];
+            const double u = blend.parameters[0];
+            BRepBuilderAPI_MakeEdge make(sharp, corner.vertex, corner.vertex, u,
+                                         u + sharp->Period());
+            if (!make.IsDone())
+                return GiveUp("the sharp edge round the ring cannot be made");
+            blend.sharpEdge = make.Edge();
+            return true;
+        }
+        int low = 0, high = 1;
+        if (blend.parameters[0] > blend.parameters[1])
+            std::swap(low, high);
+        if (blend.parameters[high] - blend.parameters[low] <= Precision::PConfusion())
+            return GiveUp("the blend's corners grow to one point");
+        double from = blend.parameters[low], to = blend.parameters[high];
+        // On a closed curve the edge runs the way round the blend runs, which may pass the
+        // curve's start.
+        if (sharp->IsPeriodic() && !AlongBlend(blend, from, to)) {
+            std::swap(low, high);
+            from = blend.parameters[low];
+            to = blend.parameters[high] + sharp->Period();
+        }
+        BRepBuilderAPI_MakeEdge make(sharp, m_corners[blend.corners[low]].vertex,
+                                     m_corners[blend.corners[high]].vertex, from, to);
+        if (!make.IsDone())
+            return GiveUp("the sharp edge cannot be made");
+        blend.sharpEdge = make.Edge();
+        return true;
+    }
+
+    // Whether the middle of the blend's edge along its first support lies over its sharp curve
+    // between the parameters (from < to, both within one period).
+    static bool AlongBlend(const ChainBlend& blend, double from, double to)
+    {
+        BRepAdaptor_Curve curve(blend.along[0]);
         double distance;
-        double u = ParameterOn(
-            m_sharp, curve.Value(0.5 * (curve.FirstParameter() + curve.LastParameter())), distance);
-        const double period = m_sharp->Period();
+        double u = ParameterOn(blend.sharp,
+                               curve.Value(0.5 * (curve.FirstParameter() + curve.LastParameter())),
+                               distance);
+        const double period = blend.sharp->Period();
         while (u < from)
             u += period;
         while (u >= from + period)
@@ -575,8 +920,8 @@ private:
         return u <= to;
     }
 
-    // How the sharp edge is laid beside an edge of the blend to run the same way.
-    TopAbs_Orientation AlongsideOf(const TopoDS_Edge& edge) const
+    // How a blend's sharp edge is laid beside an edge of the blend to run the same way.
+    static TopAbs_Orientation AlongsideOf(const ChainBlend& blend, const TopoDS_Edge& edge)
     {
         BRepAdaptor_Curve curve(edge);
         gp_Pnt at;
@@ -587,20 +932,30 @@ private:
         double distance;
         gp_Pnt on;
         gp_Vec direction;
-        m_sharp->D1(ParameterOn(m_sharp, at, distance), on, direction);
+        blend.sharp->D1(ParameterOn(blend.sharp, at, distance), on, direction);
         return along.Dot(direction) >= 0.0 ? TopAbs_FORWARD : TopAbs_REVERSED;
     }
 
-    // The faces rebuilt: each wire along the blend with the blend's edge swapped for the sharp
+    // The blend whose sharp edge takes the place of the lost edge of the rebuilt face, or null
+    // when the edge is left out.
+    const ChainBlend* SwappedBy(const Rebuilt& r, const TopoDS_Shape& edge) const
+    {
+        for (size_t i = 0; i < r.lost.size(); ++i)
+            if (r.lost[i].IsSame(edge))
+                return r.swapped[i] ? &m_blends[r.lostOf[i]] : nullptr;
+        return nullptr;
+    }
+
+    // The faces rebuilt: each wire along the blends with each blend's edge swapped for its sharp
     // edge (supports) or left out (ends), and its flanks for their grown edges.
     bool RebuildFaces(const LocalBlendRemoval& out)
     {
-        for (size_t i = 0; i < m_rebuilt.size(); ++i)
-            RebuildFace(m_rebuilt[i], i < 2, out.newEdges);
+        for (Rebuilt& r : m_rebuilt)
+            RebuildFace(r, out.newEdges);
         return true;
     }
 
-    void RebuildFace(Rebuilt& r, bool support, const TopTools_MapOfShape& newEdges) const
+    void RebuildFace(Rebuilt& r, const TopTools_MapOfShape& newEdges) const
     {
         BRep_Builder builder;
         const TopoDS_Face forward = TopoDS::Face(r.face.Oriented(TopAbs_FORWARD));
@@ -624,9 +979,9 @@ private:
                                 m_flanks[m_flankIndex(edge)].grown.Oriented(edge.Orientation()));
                 } else if (!m_blendEdges.Contains(edge)) {
                     builder.Add(changed, edge);
-                } else if (support) {
+                } else if (const ChainBlend* blend = SwappedBy(r, edge)) {
                     // The sharp edge runs the way the blend's edge ran in this wire.
-                    builder.Add(changed, m_sharpEdge.Oriented(AlongsideOf(edge)));
+                    builder.Add(changed, blend->sharpEdge.Oriented(AlongsideOf(*blend, edge)));
                 }
             }
             changed.Closed(true);
@@ -659,19 +1014,22 @@ private:
         r.newWires = fresh;
     }
 
-    // The room the blend leaves, face by face: what each rebuilt face newly takes. On a support
-    // it is the ruled face between the blend's old edge and the sharp edge; on an end face the
-    // part of its surface over the parameters of each old edge and its new corner.
+    // The room the blends leave, face by face: what each rebuilt face newly takes. On a support
+    // it is the ruled face between a blend's old edge and its sharp edge; on an end face the part
+    // of its surface over the parameters of each old edge and its new corner.
     bool MeasureRoom(LocalBlendRemoval& out)
     {
-        for (size_t i = 0; i < m_rebuilt.size(); ++i) {
-            Rebuilt& r = m_rebuilt[i];
-            for (const TopoDS_Edge& edge : r.lost) {
-                const TopoDS_Edge lost = TopoDS::Edge(edge.Oriented(TopAbs_FORWARD));
+        for (Rebuilt& r : m_rebuilt) {
+            for (size_t i = 0; i < r.lost.size(); ++i) {
+                const TopoDS_Edge lost = TopoDS::Edge(r.lost[i].Oriented(TopAbs_FORWARD));
                 TopoDS_Face room;
-                if (i < 2) {
-                    room =
-                        BRepFill::Face(lost, TopoDS::Edge(m_sharpEdge.Oriented(AlongsideOf(lost))));
+                if (r.swapped[i]) {
+                    const ChainBlend& blend = m_blends[r.lostOf[i]];
+                    const TopoDS_Edge sharp =
+                        TopoDS::Edge(blend.sharpEdge.Oriented(AlongsideOf(blend, lost)));
+                    room = StripOnPlane(r.face, lost, sharp);
+                    if (room.IsNull())
+                        room = BRepFill::Face(lost, sharp);
                 } else {
                     std::vector<gp_Pnt> points;
                     Sample(lost, points);
@@ -685,13 +1043,16 @@ private:
                 Bnd_Box reach;
                 BRepBndLib::Add(room, reach, false);
                 reach.Enlarge(kClearance * m_tolerance);
-                r.rooms.push_back({room, reach});
+                r.rooms.push_back({room, reach, m_edgeGroup(r.lost[i])});
             }
         }
         for (const Rebuilt& r : m_rebuilt)
             for (const Room& room : r.rooms)
                 BRepBndLib::Add(room.face, m_roomBox, false);
-        BRepBndLib::Add(m_blend.face, m_roomBox, false);
+        for (const ChainBlend& blend : m_blends)
+            BRepBndLib::Add(blend.info.face, m_roomBox, false);
+        for (const TopoDS_Face& patch : m_patches)
+            BRepBndLib::Add(patch, m_roomBox, false);
         m_roomBox.Enlarge(m_tolerance);
         double x0, y0, z0, x1, y1, z1;
         m_roomBox.Get(x0, y0, z0, x1, y1, z1);
@@ -703,59 +1064,96 @@ private:
     // of the body's adjacency where it keeps every face's box, else boxed here face by face.
     bool RoomIsClear() const
     {
-        std::vector<TopoDS_Shape> near;
-        if (m_neighbours != nullptr && m_neighbours->FacesNear(m_roomBox, near)) {
-            return std::all_of(near.begin(), near.end(),
-                               [&](const TopoDS_Shape& face) { return FaceIsClear(face); });
+        std::vector<NearFace> near;
+        std::vector<TopoDS_Shape> faces;
+        if (m_neighbours != nullptr && m_neighbours->FacesNear(m_roomBox, faces)) {
+            for (const TopoDS_Shape& face : faces) {
+                Bnd_Box box;
+                BRepBndLib::Add(face, box, false);
+                Reaching(face, box, near);
+            }
+        } else {
+            for (TopExp_Explorer it(m_body, TopAbs_FACE); it.More(); it.Next()) {
+                Bnd_Box box;
+                BRepBndLib::Add(it.Current(), box, false);
+                if (!box.IsOut(m_roomBox))
+                    Reaching(it.Current(), box, near);
+            }
         }
-        for (TopExp_Explorer it(m_body, TopAbs_FACE); it.More(); it.Next()) {
-            Bnd_Box box;
-            BRepBndLib::Add(it.Current(), box, false);
-            if (!box.IsOut(m_roomBox) && !FaceIsClear(it.Current(), &box))
+        // The faces that reach the most parts of the room are measured first: where one comes
+        // near, it is found before the rest are measured.
+        std::stable_sort(near.begin(), near.end(),
+                         [](const NearFace& a, const NearFace& b) { return a.count > b.count; });
+        for (const NearFace& face : near) {
+            if (ComeWithin(face.face, face.reached, kClearance * m_tolerance)) {
+                m_why = "another face of the body comes near the room the blend leaves";
                 return false;
-        }
-        return true;
-    }
-
-    // Whether a face whose box reaches the room stays clear of it: the blend and the faces
-    // rebuilt bound the room, any other face keeps away from it. A part of the room whose reach
-    // the face's box (`box` when the caller has it), or the plane the face lies on, stays out of
-    // lies farther than the clearance from the face, as the boxes enclose what they box: only a
-    // part they reach is measured, the library's distance being many times the cost of the
-    // boxes.
-    bool FaceIsClear(const TopoDS_Shape& face, const Bnd_Box* box = nullptr) const
-    {
-        if (face.IsSame(m_blend.face) ||
-            std::any_of(m_rebuilt.begin(), m_rebuilt.end(),
-                        [&](const Rebuilt& r) { return r.face.IsSame(face); }))
-            return true;
-        Bnd_Box own;
-        if (box == nullptr) {
-            BRepBndLib::Add(face, own, false);
-            box = &own;
-        }
-        for (const Rebuilt& r : m_rebuilt) {
-            for (const Room& room : r.rooms) {
-                if (box->IsOut(room.reach) || PlaneMissesBox(TopoDS::Face(face), room.reach))
-                    continue;
-                BRepExtrema_DistShapeShape distance(face, room.face);
-                if (!distance.IsDone() || distance.Value() <= kClearance * m_tolerance) {
-                    m_why = "another face of the body comes near the room the blend leaves";
-                    return false;
-                }
             }
         }
         return true;
     }
 
-    // The history: the blend, its edges and its vertices go; each rebuilt face and grown flank
-    // is modified into its new self.
+    // A face whose box reaches parts of the room, with those parts.
+    struct NearFace {
+        TopoDS_Shape face;
+        TopoDS_Compound reached;
+        int count = 0;
+    };
+
+    // The parts of the room a face (of the box) may come near, added to `near` when there are
+    // any: a group's blends and the faces it rebuilds bound the room it leaves, any other face
+    // (another group's among them) keeps away from it. A part of the room whose reach the face's
+    // box, or the plane the face lies on, stays out of lies farther than the clearance from the
+    // face, as the boxes enclose what they box: only a part they reach is measured. The parts
+    // reached are measured together, the face's own edges and vertices boxed once for them all.
+    void Reaching(const TopoDS_Shape& face, const Bnd_Box& box, std::vector<NearFace>& near) const
+    {
+        // The groups whose own face it is: taken off, or rebuilt along their edges.
+        std::vector<int> owners;
+        for (size_t i = 0; i < m_grouped.size(); ++i)
+            if (m_grouped[i].IsSame(face))
+                owners.push_back(m_groupOf[i]);
+        for (const Rebuilt& r : m_rebuilt) {
+            if (!r.face.IsSame(face))
+                continue;
+            for (const Room& room : r.rooms)
+                owners.push_back(room.group);
+        }
+        if (!owners.empty() && m_groups < 2)
+            return;
+        NearFace reaching;
+        reaching.face = face;
+        BRep_Builder builder;
+        for (const Rebuilt& r : m_rebuilt) {
+            for (const Room& room : r.rooms) {
+                if (std::find(owners.begin(), owners.end(), room.group) != owners.end() ||
+                    box.IsOut(room.reach) || PlaneMissesBox(TopoDS::Face(face), room.reach))
+                    continue;
+                if (reaching.count++ == 0)
+                    builder.MakeCompound(reaching.reached);
+                builder.Add(reaching.reached, room.face);
+            }
+        }
+        if (reaching.count > 0)
+            near.push_back(reaching);
+    }
+
+    // The history: the blends, their edges and their vertices go; each rebuilt face and grown
+    // flank is modified into its new self.
     bool Assemble(LocalBlendRemoval& out)
     {
         BRepTools_History history;
         BRepTools_ReShape reshape;
-        history.Remove(m_blend.face);
-        reshape.Remove(m_blend.face);
+        for (const ChainBlend& blend : m_blends) {
+            history.Remove(blend.info.face);
+            reshape.Remove(blend.info.face);
+            out.blends.push_back(blend.info.face);
+        }
+        for (const TopoDS_Face& patch : m_patches) {
+            history.Remove(patch);
+            reshape.Remove(patch);
+            out.blends.push_back(patch);
+        }
         for (int i = 1; i <= m_blendEdges.Extent(); ++i)
             history.Remove(m_blendEdges(i));
         for (int i = 1; i <= m_blendVertices.Extent(); ++i)
@@ -769,7 +1167,6 @@ private:
             out.removed.rebuilt.emplace_back(r.face, made);
             out.rebuiltWires.Bind(made, r.newWires);
         }
-        out.blend = m_blend.face;
         out.removed.shape = reshape.Apply(m_body, TopAbs_FACE);
         out.removed.history = history;
         if (out.removed.shape.IsNull())
@@ -778,26 +1175,28 @@ private:
     }
 
     const TopoDS_Shape& m_body;
-    // Where the faces at the blend's edges and corners are looked for: the faces beside it when
-    // the caller knows them (every face that holds an edge or a vertex of the blend is one of
-    // them, and so holds every face the removal rebuilds or asks about), else the body.
+    // Where the faces at the blends' edges and corners are looked for: the faces beside them when
+    // the caller knows them (every face that holds an edge or a vertex of a blend is one of them,
+    // and so holds every face the removal rebuilds or asks about), else the body.
     const TopoDS_Shape& m_around;
     const FaceNeighbours* m_neighbours;
-    BlendInfo m_blend;
+    std::vector<ChainBlend> m_blends;
+    std::vector<TopoDS_Face> m_patches;  // corner patches where the blends meet
     TopTools_IndexedDataMapOfShapeListOfShape m_edgeFaces;
     TopTools_IndexedMapOfShape m_blendEdges, m_blendVertices;
-    Handle(Geom_Surface) m_surfaces[2];
     std::vector<Rebuilt> m_rebuilt;     // the supports first, then the end faces
-    std::vector<TopoDS_Edge> m_across;  // seams and ends across the blend
+    std::vector<TopoDS_Edge> m_across;  // seams, edges between blends and ends across them
     TopTools_DataMapOfShapeInteger m_cornerOf;
     std::vector<Corner> m_corners;
-    bool m_ring = false;
+    std::vector<std::vector<int>> m_cornerSupports;  // the supports of the blends at each corner
     std::vector<Flank> m_flanks;
     TopTools_DataMapOfShapeInteger m_flankIndex;
-    Handle(Geom_Curve) m_sharp;
     double m_tolerance = 1e-7;
-    TopoDS_Edge m_sharpEdge;
     Bnd_Box m_roomBox;
+    std::vector<TopoDS_Shape> m_grouped;  // the faces taken off, as asked
+    std::vector<int> m_groupOf;           // the group of each, by the vertices they share
+    int m_groups = 0;
+    TopTools_DataMapOfShapeInteger m_edgeGroup;  // the group of each edge of the faces taken off
     mutable std::string m_why;
 };
 
@@ -842,13 +1241,15 @@ bool Sound(const LocalBlendRemoval& local, std::string& why)
     // The faces every other face of the body leaves as they were add the same to the volume
     // before and after: the change is what the rebuilt faces add less what the old ones did,
     // every share measured from one apex (a point of the blend), without which they do not add.
-    const TopExp_Explorer vertex(local.blend, TopAbs_VERTEX);
+    const TopExp_Explorer vertex(local.blends.front(), TopAbs_VERTEX);
     if (!vertex.More()) {
         why = "the blend has no vertex";
         return false;
     }
     const gp_Pnt apex = BRep_Tool::Pnt(TopoDS::Vertex(vertex.Current()));
-    double change = -VolumeShare(local.blend, apex);
+    double change = 0.0;
+    for (const TopoDS_Shape& blend : local.blends)
+        change -= VolumeShare(blend, apex);
     for (const auto& [before, after] : local.removed.rebuilt)
         change += VolumeShare(after, apex) - VolumeShare(before, apex);
     if (std::fabs(change) > local.roomVolume) {

@@ -1,7 +1,8 @@
-// Taking one blend off a solid by rebuilding only the faces at it: its two supports are grown
-// until they meet along their sharp edge, the faces at the blend's ends are closed up to that
-// edge, and every other face of the body stays as it is. The cost follows the blend, not the
-// body; healing the whole body over the gap gives the same shape at a cost that grows with it.
+// Taking a blend, or a chain of blends meeting across their ends, off a solid by rebuilding only
+// the faces at it: each blend's two supports are grown until they meet along their sharp edge, the
+// faces at the chain's ends are closed up to those edges, and every other face of the body stays
+// as it is. The cost follows the blends, not the body; healing the whole body over the gap gives
+// the same shape at a cost that grows with it.
 #pragma once
 
 #include "engine/FaceRegion.h"
@@ -26,22 +27,24 @@ struct BlendSurroundings {
     const FaceNeighbours* neighbours = nullptr;
 };
 
-// The blend taken off locally, and what the check of the rebuilt faces needs to know.
+// The blends taken off locally, and what the check of the rebuilt faces needs to know.
 struct LocalBlendRemoval {
-    LocalDelete removed;           // the body without the blend, its history, (face, rebuilt)
-    TopTools_MapOfShape newEdges;  // the sharp edge and the grown edges beside it
-    RebuiltWires rebuiltWires;     // each rebuilt face by a face of its new wires alone
-    TopoDS_Shape blend;            // the face taken off
-    double roomVolume = 0.0;       // the volume of the box round the room the blend leaves
+    LocalDelete removed;               // the body without the blend, its history, (face, rebuilt)
+    TopTools_MapOfShape newEdges;      // the sharp edge and the grown edges beside it
+    RebuiltWires rebuiltWires;         // each rebuilt face by a face of its new wires alone
+    std::vector<TopoDS_Shape> blends;  // the faces taken off
+    double roomVolume = 0.0;           // the volume of the box round the room the blend leaves
 };
 
-// Removes the one given face locally when it is a blend whose removal is local: a cylinder or
-// torus tangent to two supports; its other edges are seams or ends on faces beside it (one face
-// may take both its ends); the edges that run on from its corners are straight or seams of the
-// supports; the supports' surfaces meet in a curve through where those edges meet them; and
-// nothing else of the body comes near the room the blend leaves. Gives false, with `out` left empty
-// and the reason in `why`, when it does not apply; the whole-body path then takes it. What
-// `around` knows of the body beside the blend is asked instead of passing over the whole body.
+// Removes the given faces locally when they are blends whose removal is local: each a cylinder or
+// torus tangent to two supports that are not taken off; its other edges are seams, edges it shares
+// with another of the blends (a chain of blends meeting across their ends) or ends on faces beside
+// it (one face may take two ends); the edges that run on from its corners are straight or seams of
+// the supports, and each grows to the one support at its corner it does not lie on; the supports'
+// surfaces meet in a curve through where those edges meet them; and nothing else of the body comes
+// near the room the blends leave. Gives false, with `out` left empty and the reason in `why`, when
+// it does not apply; the whole-body path then takes them. What `around` knows of the body beside
+// the blends is asked instead of passing over the whole body.
 bool RemoveBlendLocally(const TopoDS_Shape& body, const std::vector<TopoDS_Shape>& faces,
                         LocalBlendRemoval& out, std::string& why,
                         const BlendSurroundings& around = BlendSurroundings());

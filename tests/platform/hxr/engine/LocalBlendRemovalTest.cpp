@@ -10,14 +10,20 @@
 #include "fixtures/FixtureShapes.h"
 #include "tests/platform/brennik/fixtures/SampleParts.h"
 
+#include <BRepAdaptor_Curve.hxx>
 #include <BRepAdaptor_Surface.hxx>
 #include <BRepBndLib.hxx>
+#include <BRepBuilderAPI_Transform.hxx>
 #include <BRepCheck_Analyzer.hxx>
+#include <BRepFilletAPI_MakeFillet.hxx>
 #include <BRepGProp.hxx>
+#include <BRepPrimAPI_MakeBox.hxx>
 #include <BRepTools.hxx>
 #include <BRep_Builder.hxx>
 #include <GProp_GProps.hxx>
+#include <TopExp.hxx>
 #include <TopExp_Explorer.hxx>
+#include <TopTools_IndexedDataMapOfShapeListOfShape.hxx>
 #include <TopoDS.hxx>
 #include <TopoDS_Compound.hxx>
 
@@ -214,6 +220,241 @@ INSTANTIATE_TEST_SUITE_P(
                   GeomAbs_Torus, 0.0, true}),
     [](const testing::TestParamInfo<LocalCase>& info) { return info.param.name; });
 
+// The edge of the shape whose middle lies at the point, or a null edge.
+TopoDS_Edge EdgeAt(const TopoDS_Shape& shape, const gp_Pnt& point)
+{
+    for (TopExp_Explorer it(shape, TopAbs_EDGE); it.More(); it.Next()) {
+        BRepAdaptor_Curve curve(TopoDS::Edge(it.Current()));
+        const double middle = 0.5 * (curve.FirstParameter() + curve.LastParameter());
+        if (curve.Value(middle).Distance(point) < 1e-6)
+            return TopoDS::Edge(it.Current());
+    }
+    return TopoDS_Edge();
+}
+
+// Block(10, 20, 30) with its vertical edge at (10, 0) rounded by 4, and then the top edge along
+// y = 0 blended by 2: the blend runs on tangent over the rounded edge (a torus) and along x = 10,
+// a chain of cylinder, torus and cylinder ending on the faces x = 0 and y = 20.
+TopoDS_Shape BlockWithTangentBlendChain()
+{
+    const TopoDS_Shape block = BRepPrimAPI_MakeBox(10.0, 20.0, 30.0).Shape();
+    BRepFilletAPI_MakeFillet rounded(block);
+    rounded.Add(4.0, EdgeAt(block, gp_Pnt(10.0, 0.0, 15.0)));
+    rounded.Build();
+    if (!rounded.IsDone())
+        return TopoDS_Shape();
+    BRepFilletAPI_MakeFillet blended(rounded.Shape());
+    blended.Add(2.0, EdgeAt(rounded.Shape(), gp_Pnt(3.0, 0.0, 30.0)));
+    blended.Build();
+    return blended.IsDone() ? blended.Shape() : TopoDS_Shape();
+}
+
+// Block(10, width, 30) with the edges along x at the top (both) and the bottom (y = 0) blended
+// by the radius: three blends that meet no other, the two at the top sharing the top face as a
+// support, the two at y = 0 that face, and all three the ends x = 0 and x = 10. Turned about
+// the z axis by the angle, so that the boxes round the blends may overlap where they keep apart.
+TopoDS_Shape BlockWithBlendsApart(double width, double radius, double turn = 0.0)
+{
+    const TopoDS_Shape block = BRepPrimAPI_MakeBox(10.0, width, 30.0).Shape();
+    BRepFilletAPI_MakeFillet blended(block);
+    for (const gp_Pnt& middle :
+         {gp_Pnt(5.0, 0.0, 30.0), gp_Pnt(5.0, width, 30.0), gp_Pnt(5.0, 0.0, 0.0)})
+        blended.Add(radius, EdgeAt(block, middle));
+    blended.Build();
+    if (!blended.IsDone())
+        return TopoDS_Shape();
+    gp_Trsf turning;
+    turning.SetRotation(gp::OZ(), turn);
+    return BRepBuilderAPI_Transform(blended.Shape(), turning, true).Shape();
+}
+
+// The faces of the body's blends of the radius, and its spheres (corner patches).
+std::vector<TopoDS_Shape> BlendsOf(const TopoDS_Shape& body, double radius)
+{
+    std::vector<TopoDS_Shape> blends;
+    for (TopExp_Explorer it(body, TopAbs_FACE); it.More(); it.Next()) {
+        BRepAdaptor_Surface surface(TopoDS::Face(it.Current()), false);
+        const GeomAbs_SurfaceType kind = surface.GetType();
+        if ((kind == GeomAbs_Cylinder && std::fabs(surface.Cylinder().Radius() - radius) < 1e-9) ||
+            (kind == GeomAbs_Torus && std::fabs(surface.Torus().MinorRadius() - radius) < 1e-9) ||
+            kind == GeomAbs_Sphere)
+            blends.push_back(it.Current());
+    }
+    return blends;
+}
+
+struct ChainCase {
+    const char* name;
+    std::function<TopoDS_Shape()> body;
+    double radius;  // the chain is every blend of this radius, with any corner patch
+    size_t count;   // of faces in it
+};
+
+void PrintTo(const ChainCase& c, std::ostream* os) { *os << c.name; }
+
+class LocalChainRemovalTest : public testing::TestWithParam<ChainCase> {};
+
+// A chain of blends taken off together gives what healing the body over the same faces gives:
+// a valid solid of the same volume that keeps, changes and removes the same faces.
+TEST_P(LocalChainRemovalTest, GivesTheWholeBodyResult)
+{
+    const ChainCase& c = GetParam();
+    const TopoDS_Shape body = c.body();
+    ASSERT_FALSE(body.IsNull());
+    const std::vector<TopoDS_Shape> chain = BlendsOf(body, c.radius);
+    ASSERT_EQ(chain.size(), c.count);
+
+    TopoDS_Shape healed;
+    BRepTools_History healing;
+    std::string why;
+    ASSERT_EQ(RemoveFacesByHealing(body, chain, healed, healing, why), ErrorNone) << why;
+
+    TopoDS_Shape local;
+    BRepTools_History history;
+    ASSERT_EQ(RemoveBlendLocallyChecked(body, chain, local, history, why), LocalRemoval::Done)
+        << why;
+    EXPECT_TRUE(BRepCheck_Analyzer(local).IsValid());
+    EXPECT_EQ(CountOf(local, TopAbs_SOLID), 1);
+    EXPECT_EQ(CountOf(local, TopAbs_FACE), CountOf(healed, TopAbs_FACE));
+    EXPECT_NEAR(PreciseVolume(local), PreciseVolume(healed), 1e-9 * VolumeOf(healed));
+    for (TopExp_Explorer it(body, TopAbs_FACE); it.More(); it.Next()) {
+        const TopoDS_Shape& face = it.Current();
+        EXPECT_EQ(history.IsRemoved(face), healing.IsRemoved(face));
+        // A face the healing rebuilds unchanged may still be named modified by it; one the
+        // local path changes the healing changes too.
+        if (!history.Modified(face).IsEmpty()) {
+            EXPECT_FALSE(healing.Modified(face).IsEmpty());
+        }
+    }
+
+    // The delete takes the chain off the same way.
+    const Result deleted = DeleteFaces(body, chain);
+    ASSERT_TRUE(deleted.ok) << deleted.detail;
+    EXPECT_NEAR(PreciseVolume(deleted.shape), PreciseVolume(healed), 1e-9 * VolumeOf(healed));
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Fixtures, LocalChainRemovalTest,
+    testing::Values(
+        // Blends meeting at sharp corners along an ellipse: the vertical edges under the corners
+        // grow up to the top.
+        ChainCase{"MiteredChain", [] { return brennik::shapes::BlockWithBlendChain(2.0); }, 2.0, 3},
+        // Blends meeting tangent, a torus over the rounded edge between two cylinders: the
+        // edges between the rounded edge and its planes grow up to the top.
+        ChainCase{"TangentChainWithTorus", BlockWithTangentBlendChain, 2.0, 3},
+        // Three blends meeting at a sphere: the patch closes up into the block's corner, where
+        // the three supports meet.
+        ChainCase{"CornerPatch", [] { return brennik::shapes::BlockWithBlendedCorner(2.0); }, 2.0,
+                  4},
+        // Blends apart on supports and ends they share: each room is clear of the others.
+        ChainCase{"BlendsApart", [] { return BlockWithBlendsApart(20.0, 2.0); }, 2.0, 3},
+        // The same on a slab whose top keeps a strip narrower than a blend between its blends:
+        // the rooms on the ends come close, yet do not meet.
+        ChainCase{"BlendsApartOnASlab", [] { return BlockWithBlendsApart(4.0, 1.8); }, 1.8, 3},
+        // Turned, the boxes round the blends at the top overlap: their rooms are measured.
+        ChainCase{"BlendsApartOnATurnedSlab",
+                  [] { return BlockWithBlendsApart(4.0, 1.8, 0.25 * M_PI); }, 1.8, 3}),
+    [](const testing::TestParamInfo<ChainCase>& info) { return info.param.name; });
+
+// The chains of a part: its cylinder and torus faces grouped by the edges they share.
+std::vector<std::vector<TopoDS_Shape>> ChainsOf(const TopoDS_Shape& body)
+{
+    std::vector<TopoDS_Shape> curved;
+    for (TopExp_Explorer it(body, TopAbs_FACE); it.More(); it.Next()) {
+        const GeomAbs_SurfaceType kind =
+            BRepAdaptor_Surface(TopoDS::Face(it.Current()), false).GetType();
+        if (kind == GeomAbs_Cylinder || kind == GeomAbs_Torus)
+            curved.push_back(it.Current());
+    }
+    TopTools_IndexedDataMapOfShapeListOfShape edgeFaces;
+    TopExp::MapShapesAndAncestors(body, TopAbs_EDGE, TopAbs_FACE, edgeFaces);
+    const auto indexOf = [&](const TopoDS_Shape& face) {
+        for (size_t i = 0; i < curved.size(); ++i)
+            if (curved[i].IsSame(face))
+                return static_cast<int>(i);
+        return -1;
+    };
+    std::vector<int> group(curved.size(), -1);
+    std::vector<std::vector<TopoDS_Shape>> chains;
+    for (size_t seed = 0; seed < curved.size(); ++seed) {
+        if (group[seed] >= 0)
+            continue;
+        chains.emplace_back();
+        std::vector<int> pending{static_cast<int>(seed)};
+        group[seed] = static_cast<int>(chains.size()) - 1;
+        while (!pending.empty()) {
+            const int at = pending.back();
+            pending.pop_back();
+            chains.back().push_back(curved[at]);
+            for (TopExp_Explorer e(curved[at], TopAbs_EDGE); e.More(); e.Next()) {
+                for (TopTools_ListOfShape::Iterator f(edgeFaces.FindFromKey(e.Current())); f.More();
+                     f.Next()) {
+                    const int other = indexOf(f.Value());
+                    if (other >= 0 && group[other] < 0) {
+                        group[other] = group[seed];
+                        pending.push_back(other);
+                    }
+                }
+            }
+        }
+    }
+    return chains;
+}
+
+// Every chain of a part designed elsewhere that comes off locally comes off as the library's
+// healing of the same faces takes it off: a valid solid of the same volume and faces.
+TEST(LocalChainRemoval, ChainsOfASamplePartComeOffAsTheHealingTakesThem)
+{
+    // A cooker's part, one of whose chains of blends comes off locally.
+    const TopoDS_Shape body = SampleSolid("MODERN_Cooker_1.brep", 2);
+    ASSERT_FALSE(body.IsNull());
+    int compared = 0;
+    for (const std::vector<TopoDS_Shape>& chain : ChainsOf(body)) {
+        if (chain.size() < 2)
+            continue;
+        TopoDS_Shape local;
+        BRepTools_History history;
+        std::string why;
+        if (RemoveBlendLocallyChecked(body, chain, local, history, why) != LocalRemoval::Done)
+            continue;
+        TopoDS_Shape healed;
+        BRepTools_History healing;
+        ASSERT_EQ(RemoveFacesByHealing(body, chain, healed, healing, why), ErrorNone) << why;
+        EXPECT_TRUE(BRepCheck_Analyzer(local).IsValid());
+        EXPECT_EQ(CountOf(local, TopAbs_FACE), CountOf(healed, TopAbs_FACE));
+        EXPECT_NEAR(PreciseVolume(local), PreciseVolume(healed), 1e-9 * VolumeOf(healed));
+        ++compared;
+    }
+    EXPECT_GE(compared, 1);
+}
+
+// Part of a chain does not come off locally: the blends left meet the faces it would rebuild
+// along curves, which cannot grow to its corners. Nor does a corner patch without its blends,
+// which closes up to no sharp edge.
+TEST(LocalChainRemoval, PartOfAChainOrAPatchAloneIsLeftToTheWholeBody)
+{
+    const TopoDS_Shape tangent = BlockWithTangentBlendChain();
+    const std::vector<TopoDS_Shape> chain = BlendsOf(tangent, 2.0);
+    ASSERT_EQ(chain.size(), 3u);
+    const TopoDS_Shape corner = brennik::shapes::BlockWithBlendedCorner(2.0);
+    std::vector<TopoDS_Shape> patch;
+    for (TopExp_Explorer it(corner, TopAbs_FACE); it.More(); it.Next())
+        if (BRepAdaptor_Surface(TopoDS::Face(it.Current()), false).GetType() == GeomAbs_Sphere)
+            patch.push_back(it.Current());
+    ASSERT_EQ(patch.size(), 1u);
+    const std::pair<TopoDS_Shape, std::vector<TopoDS_Shape>> cases[] = {
+        {tangent, {chain[0], chain[1]}}, {tangent, {chain[1]}}, {corner, patch}};
+    for (const auto& [body, faces] : cases) {
+        TopoDS_Shape shape;
+        BRepTools_History history;
+        std::string why;
+        EXPECT_EQ(RemoveBlendLocallyChecked(body, faces, shape, history, why),
+                  LocalRemoval::NotLocal);
+        EXPECT_FALSE(why.empty());
+        EXPECT_TRUE(shape.IsNull());
+    }
+}
+
 // Each blend of a part whose room another face of the body comes near stays for the whole-body
 // path, however far the rest of that face or the room's other parts lie: four blends of an
 // exhaust hood's part have rooms that a face beside them reaches, among faces whose boxes reach
@@ -237,6 +478,28 @@ TEST(LocalBlendRemovalNearFaces, AFaceNearTheRoomKeepsTheBlendForTheWholeBody)
     }
     EXPECT_EQ(declined, 4);
     EXPECT_EQ(local, 0);
+}
+
+// Blends that do not meet, taken off together, stay for the whole-body path where one's room
+// reaches the other or its room: the inner and outer blends of one bend of an exhaust hood's
+// sheet, each kept alone by the other's nearness, stay together too.
+TEST(LocalBlendRemovalNearFaces, BlendsApartWhoseRoomsMayMeetStayForTheWholeBody)
+{
+    const TopoDS_Shape body = SampleSolid("MODERN_Exhaust_1.brep", 0);
+    ASSERT_FALSE(body.IsNull());
+    std::vector<TopoDS_Shape> faces;
+    for (TopExp_Explorer it(body, TopAbs_FACE); it.More(); it.Next())
+        faces.push_back(it.Current());
+    ASSERT_EQ(faces.size(), 14u);
+    for (const std::vector<int>& bend : {std::vector<int>{2, 8}, std::vector<int>{3, 12}}) {
+        TopoDS_Shape shape;
+        BRepTools_History history;
+        std::string why;
+        EXPECT_EQ(
+            RemoveBlendLocallyChecked(body, {faces[bend[0]], faces[bend[1]]}, shape, history, why),
+            LocalRemoval::NotLocal);
+        EXPECT_FALSE(why.empty());
+    }
 }
 
 }  // namespace

@@ -92,10 +92,11 @@ TEST_F(CallLimitTest, AStoppedCallFailsChangesNothingAndTheNextCallWorks)
     };
     const auto curved = [](int body) { return CurvedFaces(body); };
     const std::vector<Case> cases = {
-        // Three blends come out by the library's defeaturing, not by the local path.
-        {"delete a blend chain", [] { return brennik::build::BlockWithBlendChain(2.0); },
+        // One blend of a chain comes out by the library's defeaturing, not by the local path:
+        // its ends meet the other blends along curves.
+        {"delete a blend of a chain", [] { return brennik::build::BlockWithBlendChain(2.0); },
          [&](int body, HXR_ENTITY_track_r_s* tracking) {
-             const std::vector<int> blends = curved(body);
+             const std::vector<int> blends = {curved(body).front()};
              const HXR_FACE_delete_o_s options{1};
              return HXR_FACE_delete(static_cast<int>(blends.size()), blends.data(), &options,
                                     tracking);

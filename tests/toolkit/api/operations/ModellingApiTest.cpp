@@ -233,12 +233,12 @@ TEST_F(ModellingApiTest, RefusedAddOnCallLeavesEveryBodyEqualAndNoChangeRecords)
 TEST_F(ModellingApiTest, ACallStoppedAtItsLimitFailsAndLeavesTheModel)
 {
     const std::vector<StoppedCase> cases = {
-        // Three blends come out by the library's defeaturing, not by the local path.
-        {"delete a blend chain", [] { return brennik::build::BlockWithBlendChain(2.0); },
+        // One blend of a chain comes out by the library's defeaturing, not by the local path:
+        // its ends meet the other blends along curves.
+        {"delete a blend of a chain", [] { return brennik::build::BlockWithBlendChain(2.0); },
          [&](int body, ResultType* r) {
              const std::vector<int> links = FacesOfClass(body, KernelClassCylinder);
-             DeleteFaces(m_tag, Tags({links[0], links[1], links[2]}),
-                         Create(CreateDeleteFacesOptions), r);
+             DeleteFaces(m_tag, Tags({links[0]}), Create(CreateDeleteFacesOptions), r);
              return *r == ResultTypeOk;
          }},
         BlendRadiusEdit(),
