@@ -51,6 +51,7 @@
 
 #include <algorithm>
 #include <cmath>
+#include <iterator>
 #include <limits>
 #include <memory>
 #include <optional>
@@ -364,7 +365,8 @@ int ChangeSurfaces(const TopoDS_Shape& body, const std::vector<FaceChange>& chan
         for (const auto& [source, image] : products.replaced)
             step.AddModified(source, image);
         step.Close(body);
-        replaced.insert(replaced.end(), products.replaced.begin(), products.replaced.end());
+        replaced.insert(replaced.end(), std::make_move_iterator(products.replaced.begin()),
+                        std::make_move_iterator(products.replaced.end()));
         rebuiltWires = products.rebuiltWires;
         shape = products.shape;
         return ErrorNone;

@@ -2140,9 +2140,6 @@ Standard_Boolean FaceSurfaceModification::NewCurve2d(const TopoDS_Edge& E, const
     // spline edge with two ends is settled from its old one, within what the edge's tolerance
     // holds. The handle may come in filled.
     C.Nullify();
-    const Handle(Geom_Curve) basis = Untrimmed(data->curve);
-    TopoDS_Vertex start, end;
-    TopExp::Vertices(E, start, end);
     // Carried by its other face's translation onto this face, which stays and which the
     // translation slides within itself: the old parameter curve, shifted as the surface's
     // parameters are, lies on the surface exactly where the old one did.
@@ -2165,11 +2162,21 @@ Standard_Boolean FaceSurfaceModification::NewCurve2d(const TopoDS_Edge& E, const
     }
     if (C.IsNull())
         C = LineOnPlane(data->curve, surface, reached);
+    // What only a spline edge on a spline surface asks is read only for one: most edges a step
+    // remakes are carried or lie on planes.
+    const auto twoEnds = [&E]() {
+        TopoDS_Vertex start, end;
+        TopExp::Vertices(E, start, end);
+        return !start.IsSame(end);
+    };
+    const auto splineEdge = [&data]() {
+        const Handle(Geom_Curve) basis = Untrimmed(data->curve);
+        return !basis->IsKind(STANDARD_TYPE(Geom_Line)) &&
+               !basis->IsKind(STANDARD_TYPE(Geom_Conic)) && !basis->IsClosed();
+    };
     if (C.IsNull() && (face == nullptr || face->sameParameters) && !old.IsNull() &&
-        !start.IsSame(end) && surface->IsKind(STANDARD_TYPE(Geom_BSplineSurface)) &&
-        !surface->IsUClosed() && !surface->IsVClosed() &&
-        !basis->IsKind(STANDARD_TYPE(Geom_Line)) && !basis->IsKind(STANDARD_TYPE(Geom_Conic)) &&
-        !basis->IsClosed())
+        surface->IsKind(STANDARD_TYPE(Geom_BSplineSurface)) && !surface->IsUClosed() &&
+        !surface->IsVClosed() && twoEnds() && splineEdge())
         C = SettledCurve2d(data->curve, range->first, range->last, surface, old, pf, pl,
                            std::max(kIntersection, Tol), reached);
     // The projection takes what it is given as the tolerance of its approximation: how far a

@@ -18,6 +18,7 @@
 #include <TopoDS_Wire.hxx>
 
 #include <algorithm>
+#include <iterator>
 
 namespace hxr::engine {
 namespace {
@@ -49,8 +50,8 @@ private:
     // The edge's replacement (forward), null when it stays; false when it cannot be made here.
     bool EdgeImage(const TopoDS_Shape& edge, TopoDS_Shape& image);
     // True when a wire holds an edge that the change replaces; false in `ok` when one of its
-    // edges cannot be judged here.
-    bool WireChanges(const TopoDS_Shape& wire, bool& ok);
+    // edges cannot be judged here, and in `everyEdge` when it holds an edge the change keeps.
+    bool WireChanges(const TopoDS_Shape& wire, bool& ok, bool& everyEdge);
     bool MakeWire(const TopoDS_Shape& wire, TopoDS_Shape& made);
 
     FaceSurfaceModification& m_modification;
@@ -82,13 +83,14 @@ TopoDS_Shape Rebuild::VertexImage(const TopoDS_Shape& vertex)
     return image;
 }
 
-bool Rebuild::WireChanges(const TopoDS_Shape& wire, bool& ok)
+bool Rebuild::WireChanges(const TopoDS_Shape& wire, bool& ok, bool& everyEdge)
 {
     bool changes = false;
     for (TopoDS_Iterator e(wire, false, true); e.More(); e.Next()) {
         const TopoDS_Shape& edge = e.Value();
         if (const bool* known = m_touched.Seek(edge)) {
             changes = changes || *known;
+            everyEdge = everyEdge && *known;
             continue;
         }
         Handle(Geom_Curve) curve;
@@ -107,6 +109,7 @@ bool Rebuild::WireChanges(const TopoDS_Shape& wire, bool& ok)
         }
         m_touched.Bind(edge, touched);
         changes = changes || touched;
+        everyEdge = everyEdge && touched;
     }
     return changes;
 }
@@ -246,11 +249,11 @@ bool Rebuild::Run(const TopoDS_Shape& body,
             m_modification.NewSurface(part, surface, place, tolerance, reverseWires, reverseFace);
         if (newSurface && (reverseWires || reverseFace))
             return false;
-        bool ok = true, any = newSurface;
+        bool ok = true, any = newSurface, everyEdge = true;
         for (TopoDS_Iterator w(part, false, true); w.More(); w.Next()) {
             if (w.Value().ShapeType() != TopAbs_WIRE)
                 return false;
-            changedWires.push_back(WireChanges(w.Value(), ok));
+            changedWires.push_back(WireChanges(w.Value(), ok, everyEdge));
             if (!ok)
                 return false;
             any = any || changedWires.back();
@@ -260,12 +263,8 @@ bool Rebuild::Run(const TopoDS_Shape& body,
             continue;
         // A face on a new surface needs every edge on it: one kept would keep its parameter curve
         // on the old surface.
-        if (newSurface) {
-            for (TopoDS_Iterator w(part, false, true); w.More(); w.Next())
-                for (TopoDS_Iterator e(w.Value(), false, true); e.More(); e.Next())
-                    if (!m_touched.Find(e.Value()))
-                        return false;
-        }
+        if (newSurface && !everyEdge)
+            return false;
         // Every entity is made where the body holds it: the new face is not placed, its surface
         // is (an old one where the face had it), and so are the wires and edges it keeps.
         const TopoDS_Face forward = TopoDS::Face(faces[i].first.Oriented(TopAbs_FORWARD));
@@ -332,10 +331,13 @@ bool Rebuild::Run(const TopoDS_Shape& body,
             products.rebuiltWires.Bind(placed, changedPart);
         }
     }
-    products.replaced.insert(products.replaced.end(), m_edgeReplacements.begin(),
-                             m_edgeReplacements.end());
-    products.replaced.insert(products.replaced.end(), m_vertexReplacements.begin(),
-                             m_vertexReplacements.end());
+    // The pairs are this rebuild's last use of them: moved, not held again and let go.
+    products.replaced.insert(products.replaced.end(),
+                             std::make_move_iterator(m_edgeReplacements.begin()),
+                             std::make_move_iterator(m_edgeReplacements.end()));
+    products.replaced.insert(products.replaced.end(),
+                             std::make_move_iterator(m_vertexReplacements.begin()),
+                             std::make_move_iterator(m_vertexReplacements.end()));
     products.shape = ReplaceFaces(body, madeFaces);
     return true;
 }

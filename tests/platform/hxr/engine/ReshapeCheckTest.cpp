@@ -307,6 +307,61 @@ TEST(ReshapeCheck, AnEdgeOfAFaceLaidOutAsBeforeIsHeldAgainstItsFace)
     EXPECT_NE(detail.find("leaves the surface"), std::string::npos) << detail;
 }
 
+// An edge between two changed faces is held against each of them, though its ends, which both
+// would find alike, are held once: a parameter curve moved off on either face is refused, as is
+// an edge that no longer ends on its vertex.
+TEST(ReshapeCheck, AnEdgeBetweenTwoChangedFacesIsHeldAgainstEach)
+{
+    enum class Fault { None, OffTheFirst, OffTheSecond, OffItsEnd };
+    const struct {
+        Fault fault;
+        const char* refusal;  // null for a valid result
+    } cases[] = {{Fault::None, nullptr},
+                 {Fault::OffTheFirst, "leaves the surface"},
+                 {Fault::OffTheSecond, "leaves the surface"},
+                 {Fault::OffItsEnd, "does not end on its vertex"}};
+    for (const auto& c : cases) {
+        Injected injected;
+        const TopoDS_Face side = PlanarFace(injected.block, gp_Dir(1, 0, 0), gp_Pnt(10, 0, 0));
+        injected.history.faces.push_back(
+            {side, Fate::FateModified, {injected.copy.ModifiedShape(side)}});
+        TopTools_IndexedMapOfShape sideEdges;
+        TopExp::MapShapes(side, TopAbs_EDGE, sideEdges);
+        TopoDS_Edge shared;
+        for (TopExp_Explorer it(injected.top, TopAbs_EDGE); it.More(); it.Next()) {
+            const TopoDS_Edge copied = TopoDS::Edge(injected.copy.ModifiedShape(it.Current()));
+            injected.history.edges.push_back({it.Current(), Fate::FateModified, {copied}});
+            if (sideEdges.Contains(it.Current()))
+                shared = copied;
+        }
+        ASSERT_FALSE(shared.IsNull());
+        const TopoDS_Face faces[2] = {TopoDS::Face(injected.history.faces[0].products.front()),
+                                      TopoDS::Face(injected.history.faces[1].products.front())};
+        double first, last;
+        if (c.fault == Fault::OffTheFirst || c.fault == Fault::OffTheSecond) {
+            const TopoDS_Face& face = faces[c.fault == Fault::OffTheFirst ? 0 : 1];
+            Handle(Geom2d_Curve) moved = Handle(Geom2d_Curve)::DownCast(
+                BRep_Tool::CurveOnSurface(shared, face, first, last)->Copy());
+            moved->Translate(gp_Vec2d(0.01, 0.01));
+            BRep_Builder().UpdateEdge(shared, moved, face, BRep_Tool::Tolerance(shared));
+        }
+        if (c.fault == Fault::OffItsEnd) {
+            // The curve and both parameter curves cut short together: the edge stays on both
+            // faces but stops short of its last vertex.
+            BRep_Tool::Range(shared, first, last);
+            BRep_Builder().Range(shared, first, first + 0.5 * (last - first));
+        }
+        std::string detail;
+        const int error = injected.Check(detail);
+        if (c.refusal == nullptr) {
+            EXPECT_EQ(error, ErrorNone) << detail;
+            continue;
+        }
+        EXPECT_EQ(error, ErrorInvalidResult) << c.refusal;
+        EXPECT_NE(detail.find(c.refusal), std::string::npos) << c.refusal << ": " << detail;
+    }
+}
+
 // A solid checked against the one it was made from finds its volume from the faces that differ
 // alone; the verdict must be the one a measure of the whole result gives, and a solid turned
 // inside out, whole or in part, must still be refused.
