@@ -469,11 +469,20 @@ bool GatherBlendRegion(const TopoDS_Shape& shape, const TopTools_IndexedMapOfSha
         for (TopExp_Explorer v(edges(i), TopAbs_VERTEX); v.More(); v.Next())
             ends.Add(v.Current());
     }
+    // Every vertex of the body is asked, and an end is one of a few: a vertex that is none of
+    // their entities is passed without hashing its place.
+    std::vector<const TopoDS_TShape*> endEntities;
+    for (TopTools_MapOfShape::Iterator it(ends); it.More(); it.Next())
+        endEntities.push_back(it.Key().TShape().get());
+    std::sort(endEntities.begin(), endEntities.end());
+    const auto isEnd = [&](const TopoDS_Shape& vertex) {
+        return std::binary_search(endEntities.begin(), endEntities.end(), vertex.TShape().get()) &&
+               ends.Contains(vertex);
+    };
     // Every face of the body is asked, so the walk copies no shape on the way down.
     ForEachSubShape(shape, TopAbs_FACE, [&](const TopoDS_Shape& face) {
-        const bool near = !ForEachSubShape(face, TopAbs_VERTEX, [&](const TopoDS_Shape& vertex) {
-            return !ends.Contains(vertex);
-        });
+        const bool near = !ForEachSubShape(
+            face, TopAbs_VERTEX, [&](const TopoDS_Shape& vertex) { return !isEnd(vertex); });
         if (near)
             region.faces.push_back(face);
         return true;

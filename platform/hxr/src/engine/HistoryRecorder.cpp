@@ -5,14 +5,19 @@
 
 #include <BRepAdaptor_Curve.hxx>
 #include <BRepAdaptor_Surface.hxx>
+#include <BRepBndLib.hxx>
 #include <BRepGProp.hxx>
 #include <BRepLProp_SLProps.hxx>
 #include <BRepTools.hxx>
 #include <BRep_Builder.hxx>
 #include <BRep_Tool.hxx>
+#include <Bnd_Box.hxx>
 #include <GProp_GProps.hxx>
 #include <GeomAdaptor_Curve.hxx>
+#include <Geom_Circle.hxx>
 #include <Geom_Curve.hxx>
+#include <Geom_Line.hxx>
+#include <Geom_TrimmedCurve.hxx>
 #include <NCollection_DataMap.hxx>
 #include <NCollection_IncAllocator.hxx>
 #include <TopExp.hxx>
@@ -27,6 +32,7 @@
 #include <TopoDS_Face.hxx>
 #include <TopoDS_Iterator.hxx>
 #include <TopoDS_Vertex.hxx>
+#include <gp_Circ.hxx>
 
 #include <algorithm>
 #include <cmath>
@@ -107,12 +113,13 @@ bool SameEdge(const TopoDS_Edge& a, const TopoDS_Edge& b)
     return SameCurveSpan(BRepAdaptor_Curve(a), BRepAdaptor_Curve(b));
 }
 
-// The area and centre of two faces of one plane, placed and turned alike, that hold some wires in
-// common (a face with many holes rebuilt in a few): what a face's wires bound adds up over the
-// plane, so the wires both hold are measured once for both, and each face's own wires apart.
-// False, with nothing measured, for faces otherwise.
-bool PropertiesSharingWires(const TopoDS_Face& a, const TopoDS_Face& b, GProp_GProps& pa,
-                            GProp_GProps& pb)
+// Two faces of one plane, placed and turned alike, that hold some wires in common (a face with
+// many holes rebuilt in a few), as three faces of that plane: the wires both hold, and each face's
+// own. False for faces otherwise, or faces that hold no wire in common.
+struct WireSplit {
+    TopoDS_Shape common, ownA, ownB;
+};
+bool SplitByWires(const TopoDS_Face& a, const TopoDS_Face& b, WireSplit& split)
 {
     TopLoc_Location placeA, placeB;
     const Handle(Geom_Surface)& surface = BRep_Tool::Surface(a, placeA);
@@ -124,34 +131,117 @@ bool PropertiesSharingWires(const TopoDS_Face& a, const TopoDS_Face& b, GProp_GP
     for (TopoDS_Iterator w(b, false, false); w.More(); w.Next())
         wiresOfB.Bind(w.Value(), w.Value());
     BRep_Builder builder;
-    TopoDS_Shape common = a.EmptyCopied(), ownA = a.EmptyCopied(), ownB = b.EmptyCopied();
+    split = WireSplit{a.EmptyCopied(), a.EmptyCopied(), b.EmptyCopied()};
     TopTools_MapOfShape shared;
     for (TopoDS_Iterator w(a, false, false); w.More(); w.Next()) {
         const TopoDS_Shape* there = wiresOfB.Seek(w.Value());
         if (there != nullptr && there->IsEqual(w.Value())) {
-            builder.Add(common, w.Value());
+            builder.Add(split.common, w.Value());
             shared.Add(w.Value());
         } else {
-            builder.Add(ownA, w.Value());
+            builder.Add(split.ownA, w.Value());
         }
     }
     if (shared.IsEmpty())
         return false;
     for (TopoDS_Iterator w(b, false, false); w.More(); w.Next())
         if (!shared.Contains(w.Value()))
-            builder.Add(ownB, w.Value());
+            builder.Add(split.ownB, w.Value());
+    return true;
+}
+
+// The area and centre of a face's own wires (none for a face without them).
+GProp_GProps OwnProperties(const TopoDS_Shape& own)
+{
+    GProp_GProps props;
+    if (own.NbChildren() > 0)
+        BRepGProp::SurfaceProperties(own, props);
+    return props;
+}
+
+// The area and centre of the two faces split so: what a face's wires bound adds up over the
+// plane, so the wires both hold are measured once for both, and each face's own wires apart.
+void PropertiesSharingWires(const WireSplit& split, const GProp_GProps& ownA,
+                            const GProp_GProps& ownB, GProp_GProps& pa, GProp_GProps& pb)
+{
     // Each measure starts a framework of its own; the parts are brought together after.
     GProp_GProps both;
-    BRepGProp::SurfaceProperties(common, both);
+    BRepGProp::SurfaceProperties(split.common, both);
     pa = pb = both;
-    for (const auto& [own, props] : {std::make_pair(&ownA, &pa), std::make_pair(&ownB, &pb)}) {
-        if (own->NbChildren() == 0)
-            continue;
-        GProp_GProps part;
-        BRepGProp::SurfaceProperties(*own, part);
-        props->Add(part);
+    if (split.ownA.NbChildren() > 0)
+        pa.Add(ownA);
+    if (split.ownB.NbChildren() > 0)
+        pb.Add(ownB);
+}
+
+// Adds to `box` the edges of a face of a plane, which bound the face: a line by its ends, a
+// circle by its centre and radius, any other curve as the library bounds an edge.
+void AddEdgesOfPlaneFace(const TopoDS_Shape& face, Bnd_Box& box)
+{
+    double tolerance = 0.0;
+    for (TopExp_Explorer e(face, TopAbs_EDGE); e.More(); e.Next()) {
+        const TopoDS_Edge& edge = TopoDS::Edge(e.Current());
+        tolerance = std::max(tolerance, BRep_Tool::Tolerance(edge));
+        TopLoc_Location place;
+        double first = 0.0, last = 0.0;
+        Handle(Geom_Curve) curve = BRep_Tool::Curve(edge, place, first, last);
+        while (!curve.IsNull() && curve->IsKind(STANDARD_TYPE(Geom_TrimmedCurve)))
+            curve = Handle(Geom_TrimmedCurve)::DownCast(curve)->BasisCurve();
+        const gp_Trsf moved = place.Transformation();
+        if (!curve.IsNull() && curve->IsKind(STANDARD_TYPE(Geom_Line))) {
+            box.Add(curve->Value(first).Transformed(moved));
+            box.Add(curve->Value(last).Transformed(moved));
+        } else if (!curve.IsNull() && curve->IsKind(STANDARD_TYPE(Geom_Circle))) {
+            const gp_Circ circle = Handle(Geom_Circle)::DownCast(curve)->Circ().Transformed(moved);
+            const gp_XYZ reach(circle.Radius(), circle.Radius(), circle.Radius());
+            box.Add(gp_Pnt(circle.Location().XYZ() - reach));
+            box.Add(gp_Pnt(circle.Location().XYZ() + reach));
+        } else {
+            BRepBndLib::Add(edge, box, false);
+        }
     }
-    return true;
+    box.Enlarge(tolerance);
+}
+
+// Whether the own wires of two faces split so tell that the faces differ in area (beyond 1e-9
+// of it) or centre (beyond 1e-6), without measuring the wires both hold, which on a face with
+// many holes costs far more: the faces' areas and centres differ by what their own wires add,
+// and the faces lie in a box their edges bound, which bounds their areas and where their centres
+// lie. Told only with room to spare over the whole measure's rounding; false leaves the verdict
+// to that measure.
+bool ApartByOwnWires(const TopoDS_Face& a, const WireSplit& split, const GProp_GProps& ownA,
+                     const GProp_GProps& ownB)
+{
+    Bnd_Box box;
+    AddEdgesOfPlaneFace(a, box);
+    AddEdgesOfPlaneFace(split.ownB, box);
+    if (box.IsVoid())
+        return false;
+    double x0, y0, z0, x1, y1, z1;
+    box.Get(x0, y0, z0, x1, y1, z1);
+    const gp_XYZ side(x1 - x0, y1 - y0, z1 - z0);
+    const gp_Dir normal = BRepAdaptor_Surface(a, false).Plane().Axis().Direction();
+    // A region of the plane inside the box is at most the box's side across a coordinate of the
+    // normal, over that coordinate (at least one is 1/sqrt(3) or more).
+    double area = -1.0;
+    const double across[3] = {side.Y() * side.Z(), side.X() * side.Z(), side.X() * side.Y()};
+    for (int k = 0; k < 3; ++k) {
+        const double n = std::abs(normal.Coord(k + 1));
+        if (n >= 0.5 && (area < 0.0 || across[k] / n < area))
+            area = across[k] / n;
+    }
+    if (!(area > 0.0))
+        return false;
+    const double massApart = ownA.Mass() - ownB.Mass();
+    if (std::abs(massApart) > 2e-9 * std::max(area, 1.0))
+        return true;
+    // From the box's middle, the moments of the faces differ by those of their own wires, and
+    // (a - b) = ((moment a - moment b) - (mass a - mass b) (centre of a)) / mass of b.
+    const gp_XYZ middle = 0.5 * gp_XYZ(x0 + x1, y0 + y1, z0 + z1);
+    const gp_XYZ momentApart = ownA.Mass() * (ownA.CentreOfMass().XYZ() - middle) -
+                               ownB.Mass() * (ownB.CentreOfMass().XYZ() - middle);
+    const double reach = 0.5 * side.Modulus();
+    return momentApart.Modulus() - std::abs(massApart) * reach > 2e-6 * area;
 }
 
 // The area and centre of the faces measured last as the face a change started from, kept for the
@@ -177,7 +267,13 @@ bool SameFace(const TopoDS_Face& a, const TopoDS_Face& b)
     if (CountSubShapes(a, TopAbs_EDGE) != CountSubShapes(b, TopAbs_EDGE))
         return false;
     GProp_GProps pa, pb;
-    if (!PropertiesSharingWires(a, b, pa, pb)) {
+    WireSplit split;
+    if (SplitByWires(a, b, split)) {
+        const GProp_GProps ownA = OwnProperties(split.ownA), ownB = OwnProperties(split.ownB);
+        if (ApartByOwnWires(a, split, ownA, ownB))
+            return false;
+        PropertiesSharingWires(split, ownA, ownB, pa, pb);
+    } else {
         pa = SourcePropertiesOf(a);
         BRepGProp::SurfaceProperties(b, pb);
     }

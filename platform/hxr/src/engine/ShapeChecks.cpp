@@ -387,15 +387,23 @@ bool SameCurve2d(Handle(Geom2d_Curve) a, Handle(Geom2d_Curve) b)
     return false;
 }
 
-bool RebuiltAsItWas(const TopoDS_Face& source, const TopoDS_Face& product)
+namespace {
+
+// Whether two faces lie on one surface (the very one or one of the same geometry), placed and
+// turned alike: what RebuiltAsItWas asks before it traces their boundaries.
+bool SameSurfaceAlike(const TopoDS_Face& source, const TopoDS_Face& product)
 {
     TopLoc_Location sourcePlace, productPlace;
-    if (source.Orientation() != product.Orientation() ||
-        !SameSurface(BRep_Tool::Surface(source, sourcePlace),
-                     BRep_Tool::Surface(product, productPlace)) ||
-        !sourcePlace.IsEqual(productPlace))
-        return false;
-    const std::vector<TraceStep> before = TraceOf(source), after = TraceOf(product);
+    return source.Orientation() == product.Orientation() &&
+           SameSurface(BRep_Tool::Surface(source, sourcePlace),
+                       BRep_Tool::Surface(product, productPlace)) &&
+           sourcePlace.IsEqual(productPlace);
+}
+
+// Whether two faces' traces are one: the same curves (or alike) over the same ranges, used the
+// same way, step by step.
+bool SameTrace(const std::vector<TraceStep>& before, const std::vector<TraceStep>& after)
+{
     if (before.empty() || before.size() != after.size())
         return false;
     for (size_t i = 0; i < before.size(); ++i) {
@@ -405,6 +413,13 @@ bool RebuiltAsItWas(const TopoDS_Face& source, const TopoDS_Face& product)
             return false;
     }
     return true;
+}
+
+}  // namespace
+
+bool RebuiltAsItWas(const TopoDS_Face& source, const TopoDS_Face& product)
+{
+    return SameSurfaceAlike(source, product) && SameTrace(TraceOf(source), TraceOf(product));
 }
 
 bool AllFacesOfBody(const TopoDS_Shape& body, const std::vector<TopoDS_Shape>& faces,
@@ -960,40 +975,46 @@ namespace {
 // What a face's boundary starts with as TraceOf orders it, with its length: a face rebuilt as it
 // was has the same, and few other faces do.
 using TraceKey = std::tuple<size_t, int, double, double>;
-bool KeyOf(const TopoDS_Shape& face, TraceKey& key)
+TraceKey KeyOf(const std::vector<TraceStep>& trace)
 {
-    const std::vector<TraceStep> trace = TraceOf(TopoDS::Face(face));
-    if (trace.empty())
-        return false;
-    key = TraceKey(trace.size(), trace.front().way, trace.front().first, trace.front().last);
-    return true;
+    return TraceKey(trace.size(), trace.front().way, trace.front().first, trace.front().last);
 }
 
 // Takes out of `gained` and `lost` each face gained that is a face lost rebuilt as it was, with
 // that face: the two add the same to a volume and cancel, and a healing hands back rebuilt so
 // most of the faces round what it took away, often large faces on splines or with many holes.
+// Each face is traced once, for its key and for the comparison both: a face with many holes
+// has a long trace.
 void DropRebuiltAsTheyWere(std::vector<TopoDS_Shape>& gained, FaceSides& lost)
 {
     if (gained.empty() || lost.IsEmpty())
         return;
-    std::multimap<TraceKey, TopoDS_Shape> lostBy;
+    struct Traced {
+        TopoDS_Shape face;
+        std::vector<TraceStep> trace;
+    };
+    std::multimap<TraceKey, Traced> lostBy;
     for (FaceSides::Iterator it(lost); it.More(); it.Next()) {
-        TraceKey key;
-        if (KeyOf(it.Key(), key))
-            lostBy.emplace(key, it.Key());
+        std::vector<TraceStep> trace = TraceOf(TopoDS::Face(it.Key()));
+        if (!trace.empty()) {
+            const TraceKey key = KeyOf(trace);
+            lostBy.emplace(key, Traced{it.Key(), std::move(trace)});
+        }
     }
     if (lostBy.empty())
         return;
     std::vector<TopoDS_Shape> changed;
     for (const TopoDS_Shape& face : gained) {
-        TraceKey key;
+        const std::vector<TraceStep> trace = TraceOf(TopoDS::Face(face));
         bool same = false;
-        if (KeyOf(face, key)) {
-            const auto range = lostBy.equal_range(key);
+        if (!trace.empty()) {
+            const auto range = lostBy.equal_range(KeyOf(trace));
             for (auto it = range.first; it != range.second; ++it) {
-                if (RebuiltAsItWas(TopoDS::Face(it->second), TopoDS::Face(face))) {
+                const TopoDS_Face& was = TopoDS::Face(it->second.face);
+                if (SameSurfaceAlike(was, TopoDS::Face(face)) &&
+                    SameTrace(it->second.trace, trace)) {
                     same = true;
-                    lost.UnBind(it->second);
+                    lost.UnBind(was);
                     lostBy.erase(it);
                     break;
                 }

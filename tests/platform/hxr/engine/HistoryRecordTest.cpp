@@ -226,19 +226,32 @@ TEST(HistoryRecord, AnEdgeIsJudgedWhereItLies)
     EXPECT_FALSE(IsSameGeometry(onPlane, TopoDS::Edge(line.Moved(TopLoc_Location(shift)))));
 }
 
-// The plate's top, with nine holes, rebuilt around one hole moved along X: judged by the area and
-// centre of the whole face (the same within 1e-9 of the area and 1e-6), however much of it the
-// two faces share.
-TEST(HistoryRecord, AFaceRebuiltAroundOneOfItsHolesIsJudgedByTheWholeFace)
+// The plate's top, with nine holes, rebuilt around some of its wires (a hole moved along X or
+// widened, the outer wire moved with a side): judged by the area and centre of the whole face
+// (the same within 1e-9 of the area and 1e-6), however much of it the two faces share, and
+// whether or not the wires it holds alone tell the faces apart before the whole is measured.
+TEST(HistoryRecord, AFaceRebuiltAroundSomeOfItsWiresIsJudgedByTheWholeFace)
 {
     const TopoDS_Shape plate = HolePlate(3, 30, 2, 2.0);
     const TopoDS_Face top = PlanarFace(plate, gp_Dir(0, 0, 1), gp_Pnt(0, 0, 2));
-    for (double dx : {0.5, 1e-4, 2e-5}) {
-        SCOPED_TRACE(dx);
-        const Result moved =
-            ChangeFaces(plate, {Move(CurvedFaces(plate)[4], Translation(dx, 0, 0))});
-        ASSERT_TRUE(moved.ok) << moved.detail;
-        const TopoDS_Face rebuilt = ProductFace(moved.history, top);
+    const TopoDS_Shape hole = CurvedFaces(plate)[4];
+    const TopoDS_Shape side = PlanarFace(plate, gp_Dir(1, 0, 0), gp_Pnt(30, 0, 0));
+    const struct {
+        const char* name;
+        FaceChange change;
+        bool same;
+    } cases[] = {
+        {"hole moved 0.5", Move(hole, Translation(0.5, 0, 0)), false},
+        {"hole moved 1e-4", Move(hole, Translation(1e-4, 0, 0)), false},
+        {"hole moved 2e-5", Move(hole, Translation(2e-5, 0, 0)), true},
+        {"hole widened 0.3", Offset(hole, -0.3), false},
+        {"side moved 0.5", Move(side, Translation(0.5, 0, 0)), false},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        const Result changed = ChangeFaces(plate, {c.change});
+        ASSERT_TRUE(changed.ok) << changed.detail;
+        const TopoDS_Face rebuilt = ProductFace(changed.history, top);
         ASSERT_FALSE(rebuilt.IsNull());
         GProp_GProps before, after;
         BRepGProp::SurfaceProperties(top, before);
@@ -247,7 +260,7 @@ TEST(HistoryRecord, AFaceRebuiltAroundOneOfItsHolesIsJudgedByTheWholeFace)
                               1e-9 * std::max(std::abs(before.Mass()), 1.0) &&
                           before.CentreOfMass().Distance(after.CentreOfMass()) <= 1e-6;
         EXPECT_EQ(IsSameGeometry(top, rebuilt), same);
-        EXPECT_EQ(same, dx < 1e-4);
+        EXPECT_EQ(same, c.same);
     }
 }
 
