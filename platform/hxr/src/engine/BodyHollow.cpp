@@ -674,7 +674,7 @@ bool JoinClearCavity(const TopoDS_Shape& body, const HollowOptions& options, con
     }
 
     // A void lying clear inside the body takes its own volume from it.
-    if (!TakesVolume(body, VolumeOf(cavity))) {
+    if (!TakesVolume(body, VolumeByFaces(cavity))) {
         result = Result::Failure(ErrorNoChange, "the cavity left the body as it was");
         return true;
     }
@@ -826,7 +826,7 @@ bool JoinOpenWalls(const TopoDS_Shape& body, const HollowOptions& options, const
         if (!OpeningRims(TopoDS::Face(it.Current()), TopoDS::Face(image), outcomes, rims))
             return false;
         for (const TopoDS_Face& rim : rims) {
-            if (!BRepCheck_Analyzer(rim, true).IsValid())
+            if (!IsClearCircularRing(rim) && !BRepCheck_Analyzer(rim, true).IsValid())
                 return false;
             builder.Add(shell, rim);
             rimHistory.AddModified(it.Current(), rim);
@@ -849,7 +849,7 @@ bool JoinOpenWalls(const TopoDS_Shape& body, const HollowOptions& options, const
     builder.MakeCompound(out);
     builder.Add(out, solid);
     // The walls take from the body what the moved solid holds.
-    if (!TakesVolume(body, VolumeOf(moved.shape))) {
+    if (!TakesVolume(body, VolumeByFaces(moved.shape))) {
         result = Result::Failure(ErrorNoChange, "the walls left the body as it was");
         return true;
     }
