@@ -166,6 +166,11 @@ double SmallestExtent(const TopoDS_Shape& shape)
 {
     Bnd_Box box;
     BRepBndLib::Add(shape, box);
+    return SmallestExtent(box);
+}
+
+double SmallestExtent(const Bnd_Box& box)
+{
     if (box.IsVoid())
         return 0.0;
     double x0, y0, z0, x1, y1, z1;

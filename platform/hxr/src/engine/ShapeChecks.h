@@ -6,6 +6,7 @@
 #include "engine/ReshapedFaceCheck.h"
 
 #include <BRepTools_History.hxx>
+#include <Bnd_Box.hxx>
 #include <Geom2d_Curve.hxx>
 #include <TopAbs_ShapeEnum.hxx>
 #include <TopoDS_Face.hxx>
@@ -66,6 +67,8 @@ double AreaOf(const TopoDS_Shape& shape);
 int CountOf(const TopoDS_Shape& shape, TopAbs_ShapeEnum type);
 // The smallest side of the shape's bounding box (0 for an empty shape).
 double SmallestExtent(const TopoDS_Shape& shape);
+// The same of a box already made of the shape.
+double SmallestExtent(const Bnd_Box& box);
 // True when `sub` is a sub-shape of `body` (orientation ignored).
 bool ContainsSubShape(const TopoDS_Shape& body, const TopoDS_Shape& sub);
 
