@@ -4,7 +4,9 @@
 // part as it was made (rolled back to a mark in between, untimed); the processor time of each
 // edit is printed per size with its fitted exponent, and so is whether every edit succeeded; then,
 // on the part shelled open at its bottom, the time to find the top's sides across the wall and to
-// check every face's wall.
+// check every face's wall. For a profile, QEL_REAL_PART_CELLS names the one cell count to measure
+// and QEL_REAL_PART_EDITS the edits to make (a list of their names); the queries on the part
+// shelled open are made either way.
 #include "BenchTiming.h"
 #include "RealPartOneShots.h"
 
@@ -17,6 +19,7 @@
 #include <brennik.h>
 
 #include <cstdio>
+#include <cstdlib>
 #include <set>
 #include <string>
 #include <vector>
@@ -42,12 +45,25 @@ int FaceCount(int body)
     return static_cast<int>(faces.size());
 }
 
-// state.range(0): how many of the sizes to run, from the smallest.
+// Whether the edit is among those QEL_REAL_PART_EDITS names; every edit when it is not set.
+bool Makes(const char* edit)
+{
+    const char* edits = std::getenv("QEL_REAL_PART_EDITS");
+    return !edits || std::string(edits).find(edit) != std::string::npos;
+}
+
+// state.range(0): how many of the sizes to run, from the smallest; QEL_REAL_PART_CELLS's one
+// alone when it is set.
 void RealPartOneShotGrowth(benchmark::State& state)
 {
     std::vector<int> cells = QEL::testing::RealPartCellCounts();
     cells.resize(static_cast<size_t>(state.range(0)));
-    const auto& edits = RealPartOneShots();
+    if (const char* only = std::getenv("QEL_REAL_PART_CELLS"))
+        cells = {std::atoi(only)};
+    std::vector<QEL::testing::RealPartOneShot> edits;
+    for (const auto& edit : RealPartOneShots())
+        if (Makes(edit.name))
+            edits.push_back(edit);
     BQ_SESSION_start(nullptr);
     for (auto _ : state) {
         std::vector<int> faces;

@@ -5,6 +5,8 @@
 
 #include "core/kernel/AddOnFacade.h"
 #include "core/kernel/KernelFacade.h"
+#include "core/maths/Position.h"
+#include "core/maths/Vec.h"
 #include "core/objects/Interaction.h"
 #include "model/references/Reference.h"
 #include "model/relations/Relation.h"
@@ -59,6 +61,76 @@ bool RelationHolds(Interaction* interaction, RelationType type, Reference* first
     const bool holds = relation->IsGeometricallySatisfied() && test(*relation);
     relation->Destroy();
     return holds;
+}
+
+// What a pair's closed form tells of its wall before any relation is made.
+enum class PairVerdict { Holds, Broken, Unsure };
+
+// Directions this near parallel, and axes or centres this near one another, are taken as one: far
+// below the tolerance at which the distance measure itself takes shapes as coaxial.
+constexpr double s_sameAxis = 1e-12;
+// A gap this near the wall holds for certain, one this far from it is broken for certain; one in
+// between is measured by a relation, whose rounding the closed form does not follow.
+constexpr double s_surelyHolds = 1e-9;
+constexpr double s_surelyBroken = 1e-7;
+
+struct PairSurface {
+    int surfaceClass = 0;
+    Vec location;
+    Vec axis;
+    double radius = 0.0;
+};
+
+bool ReadPairSurface(int face, PairSurface& surface)
+{
+    Position location, axis;
+    surface.surfaceClass = GetStandardGeometry(face, nullptr, nullptr, &location, &axis,
+                                               &surface.radius, nullptr, nullptr);
+    surface.location = Vec(location.x, location.y, location.z);
+    surface.axis = Vec(axis.x, axis.y, axis.z);
+    const double length = surface.axis.Length();
+    if (surface.surfaceClass == 0 || !(length > 0.0))
+        return false;
+    surface.axis = surface.axis * (1.0 / length);
+    return true;
+}
+
+// The wall of two parallel planes, two coaxial cylinders or two concentric spheres measured as the
+// distance relation measures it (the planes' gap, the radii's difference), which then holds with
+// any concentric relation the pair needs; any other pair, or a gap too near the tolerance to tell,
+// is left to the relations.
+PairVerdict JudgeAnalyticPair(int face, int partner, double thickness)
+{
+    PairSurface a, b;
+    if (!ReadPairSurface(face, a) || !ReadPairSurface(partner, b) ||
+        a.surfaceClass != b.surfaceClass)
+        return PairVerdict::Unsure;
+    const Vec between = b.location - a.location;
+    double gap = 0.0;
+    switch (a.surfaceClass) {
+        case KernelClassPlane:
+            if (Cross(a.axis, b.axis).Length() > s_sameAxis)
+                return PairVerdict::Unsure;
+            gap = std::fabs(Dot(b.axis, between));
+            break;
+        case KernelClassCylinder:
+            if (Cross(a.axis, b.axis).Length() > s_sameAxis ||
+                Cross(between, a.axis).Length() > s_sameAxis)
+                return PairVerdict::Unsure;
+            gap = std::fabs(a.radius - b.radius);
+            break;
+        case KernelClassSphere:
+            if (between.Length() > s_sameAxis)
+                return PairVerdict::Unsure;
+            gap = std::fabs(a.radius - b.radius);
+            break;
+        default:
+            return PairVerdict::Unsure;
+    }
+    const double off = std::fabs(gap - thickness);
+    if (off <= s_surelyHolds)
+        return PairVerdict::Holds;
+    return off > s_surelyBroken ? PairVerdict::Broken : PairVerdict::Unsure;
 }
 
 }  // namespace
@@ -121,6 +193,9 @@ bool CheckShellFacePair(Interaction* interaction, int face, int partner, double 
     if (surfaceClass != KernelClassPlane && surfaceClass != KernelClassCylinder &&
         surfaceClass != KernelClassCone && surfaceClass != KernelClassSphere)
         return true;
+    const PairVerdict verdict = JudgeAnalyticPair(face, partner, thickness);
+    if (verdict != PairVerdict::Unsure)
+        return verdict == PairVerdict::Holds;
     bool madeFirst = false;
     bool madeSecond = false;
     Reference* first = ReferenceForCheck(interaction, face, madeFirst);

@@ -259,12 +259,10 @@ bool TookVolume(const TopoDS_Shape& before, const TopoDS_Shape& after, double& t
 }
 
 // Whether `taken`, a volume a step takes from the body, is more than next to nothing: told
-// against the body's box, which holds at least the body's volume, and only then against the
-// body's own, which takes far longer to measure.
-bool TakesVolume(const TopoDS_Shape& body, double taken)
+// against the body's box (`box`, made once for the whole hollow), which holds at least the body's
+// volume, and only then against the body's own, which takes far longer to measure.
+bool TakesVolume(const TopoDS_Shape& body, const Bnd_Box& box, double taken)
 {
-    Bnd_Box box;
-    BRepBndLib::Add(body, box);
     double x0, y0, z0, x1, y1, z1;
     box.Get(x0, y0, z0, x1, y1, z1);
     const double boxVolume = (x1 - x0) * (y1 - y0) * (z1 - z0);
@@ -601,8 +599,8 @@ bool FacesCanAllMove(const TopoDS_Shape& body)
 // clear of the local faces' region, and put into the body as an inner shell once it is shown to
 // lie clear inside it (its faces were checked as they were moved). False, with nothing made,
 // where that does not apply or cannot be shown: the cavity is then offset and cut as a Boolean.
-bool JoinClearCavity(const TopoDS_Shape& body, const HollowOptions& options, const Walls& walls,
-                     Result& result)
+bool JoinClearCavity(const TopoDS_Shape& body, const Bnd_Box& bodyBox, const HollowOptions& options,
+                     const Walls& walls, Result& result)
 {
     if (!FacesCanAllMove(body))
         return false;
@@ -674,7 +672,7 @@ bool JoinClearCavity(const TopoDS_Shape& body, const HollowOptions& options, con
     }
 
     // A void lying clear inside the body takes its own volume from it.
-    if (!TakesVolume(body, VolumeOf(cavity))) {
+    if (!TakesVolume(body, bodyBox, VolumeByFaces(cavity))) {
         result = Result::Failure(ErrorNoChange, "the cavity left the body as it was");
         return true;
     }
@@ -763,8 +761,8 @@ bool OpeningRims(const TopoDS_Face& opening, const TopoDS_Face& moved, const Out
 // shell is taken once its new faces are shown to keep clear of the rest (InnerClearance.h) and
 // each rim is sound. False, with nothing made, where that does not apply or cannot be shown: the
 // walls are then made by the offset algorithm.
-bool JoinOpenWalls(const TopoDS_Shape& body, const HollowOptions& options, const Walls& walls,
-                   Result& result)
+bool JoinOpenWalls(const TopoDS_Shape& body, const Bnd_Box& bodyBox, const HollowOptions& options,
+                   const Walls& walls, Result& result)
 {
     if (!FacesCanAllMove(body))
         return false;
@@ -826,7 +824,7 @@ bool JoinOpenWalls(const TopoDS_Shape& body, const HollowOptions& options, const
         if (!OpeningRims(TopoDS::Face(it.Current()), TopoDS::Face(image), outcomes, rims))
             return false;
         for (const TopoDS_Face& rim : rims) {
-            if (!BRepCheck_Analyzer(rim, true).IsValid())
+            if (!IsClearCircularRing(rim) && !BRepCheck_Analyzer(rim, true).IsValid())
                 return false;
             builder.Add(shell, rim);
             rimHistory.AddModified(it.Current(), rim);
@@ -849,7 +847,7 @@ bool JoinOpenWalls(const TopoDS_Shape& body, const HollowOptions& options, const
     builder.MakeCompound(out);
     builder.Add(out, solid);
     // The walls take from the body what the moved solid holds.
-    if (!TakesVolume(body, VolumeOf(moved.shape))) {
+    if (!TakesVolume(body, bodyBox, VolumeByFaces(moved.shape))) {
         result = Result::Failure(ErrorNoChange, "the walls left the body as it was");
         return true;
     }
@@ -905,7 +903,9 @@ Result HollowBody(const TopoDS_Shape& body, const HollowOptions& options)
     const bool cavity = local || options.pierceFaces.empty();
     // A wall as thick as half the body leaves no room inside it: no offset could make it, and
     // trying takes long on a large body.
-    if ((cavity ? walls.MostTotal() : walls.MostIn()) >= 0.5 * SmallestExtent(body)) {
+    Bnd_Box bodyBox;
+    BRepBndLib::Add(body, bodyBox);
+    if ((cavity ? walls.MostTotal() : walls.MostIn()) >= 0.5 * SmallestExtent(bodyBox)) {
         return Result::Failure(ErrorBadArgument, "the wall does not fit inside the body");
     }
     return GuardOperation([&]() -> Result {
@@ -915,7 +915,7 @@ Result HollowBody(const TopoDS_Shape& body, const HollowOptions& options)
         if (cavity && options.pierceFaces.empty() && !walls.AnyOut() && options.joinClearCavity) {
             Result joined;
             try {
-                if (JoinClearCavity(body, options, walls, joined))
+                if (JoinClearCavity(body, bodyBox, options, walls, joined))
                     return joined;
             } catch (const Standard_Failure&) {
             }
@@ -925,7 +925,7 @@ Result HollowBody(const TopoDS_Shape& body, const HollowOptions& options)
         if (!local && !options.pierceFaces.empty() && !walls.AnyOut() && options.joinClearCavity) {
             Result joined;
             try {
-                if (JoinOpenWalls(body, options, walls, joined))
+                if (JoinOpenWalls(body, bodyBox, options, walls, joined))
                     return joined;
             } catch (const Standard_Failure&) {
             }

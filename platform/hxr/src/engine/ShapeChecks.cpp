@@ -46,6 +46,7 @@
 #include <TopTools_ShapeMapHasher.hxx>
 #include <TopoDS.hxx>
 #include <TopoDS_Iterator.hxx>
+#include <gp_Circ.hxx>
 
 #include <algorithm>
 #include <cmath>
@@ -165,6 +166,11 @@ double SmallestExtent(const TopoDS_Shape& shape)
 {
     Bnd_Box box;
     BRepBndLib::Add(shape, box);
+    return SmallestExtent(box);
+}
+
+double SmallestExtent(const Bnd_Box& box)
+{
     if (box.IsVoid())
         return 0.0;
     double x0, y0, z0, x1, y1, z1;
@@ -956,6 +962,70 @@ int CheckSolids(const TopoDS_Shape& shape, std::string& detail)
             return error;
     }
     return ErrorNone;
+}
+
+namespace {
+
+// A wire that is one whole circle, with the sense it runs round `normal` (+1 anticlockwise, -1
+// clockwise); false for any other wire.
+bool WholeCircle(const TopoDS_Shape& wire, const gp_Dir& normal, gp_Circ& circle, int& sense)
+{
+    constexpr double kSame = 1e-9;
+    double turned = 0.0;
+    sense = 0;
+    bool first = true;
+    for (TopExp_Explorer it(wire, TopAbs_EDGE); it.More(); it.Next()) {
+        const TopoDS_Edge& edge = TopoDS::Edge(it.Current());
+        const BRepAdaptor_Curve curve(edge);
+        if (curve.GetType() != GeomAbs_Circle)
+            return false;
+        const gp_Circ own = curve.Circle();
+        const double along = own.Axis().Direction().Dot(normal);
+        if (std::abs(std::abs(along) - 1.0) > kSame)
+            return false;
+        const int way = (along > 0.0) == (edge.Orientation() == TopAbs_FORWARD) ? 1 : -1;
+        if (first) {
+            circle = own;
+            sense = way;
+            first = false;
+        } else if (way != sense || std::abs(own.Radius() - circle.Radius()) > kSame ||
+                   own.Location().Distance(circle.Location()) > kSame) {
+            return false;
+        }
+        turned += curve.LastParameter() - curve.FirstParameter();
+    }
+    return !first && std::abs(turned - 2.0 * M_PI) <= kSame;
+}
+
+}  // namespace
+
+bool IsClearCircularRing(const TopoDS_Face& rim)
+{
+    const TopoDS_Face forward = TopoDS::Face(rim.Oriented(TopAbs_FORWARD));
+    BRepAdaptor_Surface surface(forward, false);
+    if (surface.GetType() != GeomAbs_Plane || forward.NbChildren() != 2)
+        return false;
+    const gp_Ax3 position = surface.Plane().Position();
+    const gp_Dir normal = position.XDirection().Crossed(position.YDirection());
+    gp_Circ circles[2];
+    int senses[2] = {0, 0};
+    int n = 0;
+    double tolerance = 0.0;
+    for (TopoDS_Iterator it(forward); it.More(); it.Next(), ++n) {
+        if (!WholeCircle(it.Value(), normal, circles[n], senses[n]) ||
+            std::abs(normal.XYZ().Dot(circles[n].Location().XYZ() - position.Location().XYZ())) >
+                Precision::Confusion())
+            return false;
+        for (TopExp_Explorer e(it.Value(), TopAbs_EDGE); e.More(); e.Next())
+            tolerance = std::max(tolerance, BRep_Tool::Tolerance(TopoDS::Edge(e.Current())));
+    }
+    if (senses[0] == senses[1])
+        return false;
+    const gp_Circ& outer = senses[0] > 0 ? circles[0] : circles[1];
+    const gp_Circ& inner = senses[0] > 0 ? circles[1] : circles[0];
+    const double clearance =
+        outer.Radius() - inner.Radius() - outer.Location().Distance(inner.Location());
+    return clearance > 4.0 * tolerance + Precision::Confusion();
 }
 
 double VolumeByFaces(const TopoDS_Shape& solid)

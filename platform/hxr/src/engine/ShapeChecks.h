@@ -6,6 +6,7 @@
 #include "engine/ReshapedFaceCheck.h"
 
 #include <BRepTools_History.hxx>
+#include <Bnd_Box.hxx>
 #include <Geom2d_Curve.hxx>
 #include <TopAbs_ShapeEnum.hxx>
 #include <TopoDS_Face.hxx>
@@ -49,6 +50,11 @@ double VolumeShare(const TopoDS_Shape& face, const gp_Pnt& apex);
 // circles), as VolumeShare integrates it for any other face. Cheaper than VolumeOf on a body of
 // such faces, and exact where that integrates.
 double VolumeByFaces(const TopoDS_Shape& solid);
+// Whether a face is the ring between two whole circles on its plane, the one running
+// anticlockwise round the face's normal (its outer wire) the larger and the other lying clear
+// inside it: such a face is sound wherever its wires are sound in the faces they came from, with
+// no check of the whole face. False for any other face, which is left to that check.
+bool IsClearCircularRing(const TopoDS_Face& face);
 // The least of p . `direction` over the points p of the shape's faces: how far the shape reaches
 // against the direction. Sought where it can only lie: at a vertex, at an edge's own lowest
 // point, or inside a sphere or torus face at the surface's lowest point (inside a face of a
@@ -61,6 +67,8 @@ double AreaOf(const TopoDS_Shape& shape);
 int CountOf(const TopoDS_Shape& shape, TopAbs_ShapeEnum type);
 // The smallest side of the shape's bounding box (0 for an empty shape).
 double SmallestExtent(const TopoDS_Shape& shape);
+// The same of a box already made of the shape.
+double SmallestExtent(const Bnd_Box& box);
 // True when `sub` is a sub-shape of `body` (orientation ignored).
 bool ContainsSubShape(const TopoDS_Shape& body, const TopoDS_Shape& sub);
 

@@ -14,6 +14,7 @@
 #include <BRepBuilderAPI_MakeFace.hxx>
 #include <BRepBuilderAPI_MakePolygon.hxx>
 #include <BRepBuilderAPI_MakeWire.hxx>
+#include <BRepCheck_Analyzer.hxx>
 #include <BRepCheck_Shell.hxx>
 #include <BRepPrimAPI_MakeCylinder.hxx>
 #include <BRepPrimAPI_MakePrism.hxx>
@@ -566,6 +567,49 @@ TEST(VolumeByFaces, IsTheLibrarysVolume)
         const double library = VolumeOf(solid);
         // The library's own sums over a blended corner differ from apex to apex by some 1e-9.
         EXPECT_NEAR(VolumeByFaces(solid), library, 1e-8 * library) << &solid - solids;
+    }
+}
+
+// A ring is taken as sound without the library's check only where it is one: the larger circle
+// outer and the smaller clear inside it, either way the face is turned. Rings whose wires run the
+// same way, swap roles, cross or are no circles are left to the check, which finds the true rings
+// valid too.
+TEST(IsClearCircularRing, TakesOnlyRingsTheLibraryFindsValid)
+{
+    const gp_Pln plane(gp_Pnt(0, 0, 2), gp_Dir(0, 0, 1));
+    const auto circle = [](double x, double radius) {
+        const gp_Circ round(gp_Ax2(gp_Pnt(x, 0, 2), gp_Dir(0, 0, 1)), radius);
+        return BRepBuilderAPI_MakeWire(BRepBuilderAPI_MakeEdge(round).Edge()).Wire();
+    };
+    const auto face = [&](const TopoDS_Wire& outer, const TopoDS_Wire& hole) {
+        BRepBuilderAPI_MakeFace made(plane, outer);
+        made.Add(hole);
+        return made.Face();
+    };
+    const TopoDS_Wire square = BRepBuilderAPI_MakePolygon(gp_Pnt(-3, -3, 2), gp_Pnt(3, -3, 2),
+                                                          gp_Pnt(3, 3, 2), gp_Pnt(-3, 3, 2), true)
+                                   .Wire();
+    const TopoDS_Face ring = face(circle(0, 2), TopoDS::Wire(circle(0, 1).Reversed()));
+    const struct {
+        const char* name;
+        TopoDS_Face face;
+        bool taken;
+    } cases[] = {
+        {"ring", ring, true},
+        {"ring turned", TopoDS::Face(ring.Reversed()), true},
+        {"off centre, clear", face(circle(0, 2), TopoDS::Wire(circle(0.5, 1).Reversed())), true},
+        {"both anticlockwise", face(circle(0, 2), circle(0, 1)), false},
+        {"roles swapped", face(circle(0, 1), TopoDS::Wire(circle(0, 2).Reversed())), false},
+        {"crossing", face(circle(0, 2), TopoDS::Wire(circle(1.5, 1).Reversed())), false},
+        {"square outside", face(square, TopoDS::Wire(circle(0, 1).Reversed())), false},
+        {"one wire", BRepBuilderAPI_MakeFace(plane, circle(0, 2)).Face(), false},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        EXPECT_EQ(IsClearCircularRing(c.face), c.taken);
+        if (c.taken) {
+            EXPECT_TRUE(BRepCheck_Analyzer(c.face, true).IsValid());
+        }
     }
 }
 

@@ -7,7 +7,11 @@
 
 #include <brennik.h>
 #include <hxr.h>
+#include <string>
 #include "api/debug/QelDebugApi.h"
+#include "api/operations/QelModellingApi.h"
+#include "api/operations/QelOptionObjectsApi.h"
+#include "api/operations/QelOptionSettersApi.h"
 #include "core/kernel/AddOnFacade.h"
 #include "model/features/Feature.h"
 #include "model/references/Reference.h"
@@ -93,6 +97,87 @@ TEST_F(ShellChecksTest, PairAtAnotherThicknessFailsAndKeepsOnlyTheReferencesItFo
         EXPECT_EQ(onFace.front(), existing);
         EXPECT_EQ(ReferenceCount(), 1u);
         EXPECT_EQ(m_interaction->GetRelationCount(), 0);
+    }
+}
+
+// A pair is judged the same whether its gap is far from the wall or within a hair of the
+// tolerance, on parallel planes (the box) and on coaxial cylinders (the tube).
+TEST_F(ShellChecksTest, PairAgreesWithItsWallToTheLinearTolerance)
+{
+    const int tube = brennik::build::ThinWalledTube(1.0);
+    const int cylinder = FaceOfClass(tube, KernelClassCylinder);
+    std::vector<int> across;
+    ASSERT_TRUE(FindShellPartners(cylinder, &across, nullptr));
+    ASSERT_EQ(across.size(), 1u);
+    const struct {
+        const char* name;
+        int face, partner;
+    } pairs[] = {{"planes", m_face, m_partner}, {"cylinders", cylinder, across.front()}};
+    const struct {
+        double off;
+        bool holds;
+    } walls[] = {{0.0, true},    {4e-9, true},  {-4e-9, true}, {3e-8, false},
+                 {-3e-8, false}, {0.25, false}, {-0.25, false}};
+    for (const auto& pair : pairs) {
+        for (const auto& wall : walls) {
+            SCOPED_TRACE(std::string(pair.name) + " off by " + std::to_string(wall.off));
+            EXPECT_EQ(CheckShellFacePair(m_interaction, pair.face, pair.partner, 1.0 + wall.off),
+                      wall.holds);
+            EXPECT_EQ(CheckShellFacePair(m_interaction, pair.partner, pair.face, 1.0 + wall.off),
+                      wall.holds);
+        }
+    }
+    EXPECT_EQ(ReferenceCount(), 0u);
+    EXPECT_EQ(m_interaction->GetRelationCount(), 0);
+}
+
+// A shelled body keeps the wall its shell recorded: once one face is moved a quarter in, on a
+// plane (the block's side) or a cylinder (a hole of the plate), its wall is thinner than
+// asked and the body fails the check.
+TEST_F(ShellChecksTest, WallMadeThinnerThanShelledFailsTheBodyCheck)
+{
+    const struct {
+        const char* name;
+        int (*make)();
+        int surfaceClass;
+        bool open;
+    } cases[] = {{"block side", [] { return brennik::build::Block(); }, KernelClassPlane, true},
+                 {"plate hole", &brennik::build::PlateWithHoles, KernelClassCylinder, false}};
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        const int body = c.make();
+        ResultType result = ResultTypeFail;
+        const int options = CreateShellOptions(m_tag, &result);
+        if (c.open) {
+            Array<int> top;
+            top.Add(FaceAt(body, 0, 0, 1, 30));
+            ShellOptionsSetPierceFaces(m_tag, options, top, &result);
+        }
+        Shell(m_tag, 1.0, body, options, &result);
+        ASSERT_EQ(result, ResultTypeOk);
+        ASSERT_TRUE(DebugCheckShelledBody(m_tag, body, &result));
+
+        int face = 0;
+        std::vector<int> partners;
+        std::set<int> faces;
+        GetBodyFaces(body, faces);
+        for (int candidate : faces)
+            if (GetGeometryClassOfTopology(candidate) == c.surfaceClass &&
+                FindShellPartners(candidate, &partners, nullptr) && !partners.empty()) {
+                face = candidate;
+                break;
+            }
+        ASSERT_NE(face, 0);
+        HXR_FACE_change_s change{};
+        change.change = HXR_CHANGE_offset;
+        change.offset = -0.25;
+        const int index = 0;
+        HXR_ENTITY_track_r_s tracking{};
+        ASSERT_EQ(HXR_FACE_change(1, &face, &index, 1, &change, 1e-6, nullptr, &tracking),
+                  HXR_ERROR_none);
+        HXR_ENTITY_track_r_f(&tracking);
+        EXPECT_FALSE(DebugCheckShelledBody(m_tag, body, &result));
+        EXPECT_EQ(result, ResultTypeOk);
     }
 }
 
