@@ -187,6 +187,11 @@ private:
     bool m_keepReferencesOn = false;
     std::unordered_map<int, std::vector<Reference*>> m_referencesOn;
     std::unordered_map<int, bool> m_boundsReferenced;
+    // The keys whose references hold no fixed boundary relation. The finders ask this of a face
+    // and of each vertex of every face they meet, a vertex once per face on it; while the
+    // configure makes no reference or relation of its own (m_keepReferencesOn) the answer
+    // stays, and a key fixed later by a rule is found in m_fixedKeys first.
+    ConfigureKeySet m_keysNotFixed;
     std::vector<Reference*> m_referencesAsked;
     std::set<int> m_addOnFeaturesDone;
     std::set<int> m_forcedBlendFaces;

@@ -146,6 +146,8 @@ bool ConfigureManager::IsKeyFixed(const ConfigureKey& key)
 {
     if (m_fixedKeys.count(key))
         return true;
+    if (m_keepReferencesOn && m_keysNotFixed.count(key))
+        return false;
     std::vector<Reference*> references;
     m_interaction->FindReferencesOnEntity(key.first, key.second, references);
     if (references.empty() || !references.front())
@@ -158,6 +160,8 @@ bool ConfigureManager::IsKeyFixed(const ConfigureKey& key)
             m_fixedKeys.insert(key);
             return true;
         }
+    if (m_keepReferencesOn)
+        m_keysNotFixed.insert(key);
     return false;
 }
 
