@@ -150,8 +150,11 @@ bool ConfigureManager::IsKeyFixed(const ConfigureKey& key)
         return false;
     std::vector<Reference*> references;
     m_interaction->FindReferencesOnEntity(key.first, key.second, references);
-    if (references.empty() || !references.front())
+    if (references.empty() || !references.front()) {
+        if (m_keepReferencesOn)
+            m_keysNotFixed.insert(key);
         return false;
+    }
     std::vector<Relation*> relations;
     references.front()->GetRelations(relations);
     for (Relation* relation : relations)
