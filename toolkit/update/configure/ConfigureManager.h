@@ -21,7 +21,6 @@
 #include <optional>
 #include <set>
 #include <unordered_map>
-#include <unordered_set>
 #include <utility>
 #include <vector>
 
@@ -188,18 +187,6 @@ private:
     bool m_keepReferencesOn = false;
     std::unordered_map<int, std::vector<Reference*>> m_referencesOn;
     std::unordered_map<int, bool> m_boundsReferenced;
-    // The keys without a reference or whose references hold no fixed boundary relation. The
-    // finders ask this of a face and of each vertex of every face they meet, a vertex once per
-    // face on it; while the configure makes no reference or relation of its own
-    // (m_keepReferencesOn) the answer stays, and a key fixed later by a rule is found in
-    // m_fixedKeys first. Hashed: an ordered lookup costs as much as asking the references.
-    struct KeyHash {
-        size_t operator()(const ConfigureKey& key) const
-        {
-            return std::hash<int>()(key.first) ^ (std::hash<const void*>()(key.second) << 1);
-        }
-    };
-    std::unordered_set<ConfigureKey, KeyHash> m_keysNotFixed;
     std::vector<Reference*> m_referencesAsked;
     std::set<int> m_addOnFeaturesDone;
     std::set<int> m_forcedBlendFaces;

@@ -146,15 +146,10 @@ bool ConfigureManager::IsKeyFixed(const ConfigureKey& key)
 {
     if (m_fixedKeys.count(key))
         return true;
-    if (m_keepReferencesOn && m_keysNotFixed.count(key))
-        return false;
     std::vector<Reference*> references;
     m_interaction->FindReferencesOnEntity(key.first, key.second, references);
-    if (references.empty() || !references.front()) {
-        if (m_keepReferencesOn)
-            m_keysNotFixed.insert(key);
+    if (references.empty() || !references.front())
         return false;
-    }
     std::vector<Relation*> relations;
     references.front()->GetRelations(relations);
     for (Relation* relation : relations)
@@ -163,8 +158,6 @@ bool ConfigureManager::IsKeyFixed(const ConfigureKey& key)
             m_fixedKeys.insert(key);
             return true;
         }
-    if (m_keepReferencesOn)
-        m_keysNotFixed.insert(key);
     return false;
 }
 
