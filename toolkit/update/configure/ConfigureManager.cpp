@@ -134,6 +134,11 @@ public:
     explicit JoinedBodies(Interaction* interaction)
         : m_interaction(interaction), m_references(interaction->GetReferenceMap())
     {
+        // Each relation is met from every reference it names: sized once, the sets are not
+        // grown again and again while a whole part's relations go in.
+        const size_t relations = interaction->GetRelations().size();
+        m_asked.reserve(relations);
+        m_followed.reserve(relations);
     }
 
     int Node(int entity)

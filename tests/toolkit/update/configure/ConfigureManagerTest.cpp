@@ -130,6 +130,21 @@ TEST_F(BlockConfigureTest, AHeldBoundOfAWalkedFaceTiesItsFacesInTheConfigureFrom
     held->TestDestroyInvalid(0);
 }
 
+// The full configure makes relations of its own as it goes: a key that was free when first
+// asked is fixed once a relation holds it, whatever the earlier answer was.
+TEST_F(BlockConfigureTest, AKeyHeldAfterItWasAskedIsFixedInTheFullConfigure)
+{
+    ConfigureManager manager(m_interaction, S(), Ysk(), nullptr);
+    std::vector<int> vertices;
+    GetFaceVertices(m_top, &vertices);
+    ASSERT_FALSE(vertices.empty());
+    const ConfigureKey corner(vertices.front(), nullptr);
+    Reference* reference = Ref(corner.first);
+    EXPECT_FALSE(manager.IsKeyFixed(corner));
+    ASSERT_NE(Relation::CreateUnary(m_interaction, RelationTypeFixed, reference), nullptr);
+    EXPECT_TRUE(manager.IsKeyFixed(corner));
+}
+
 // An operation without seeds finds nothing, and the stored found data lose their found flags.
 TEST_F(BlockConfigureTest, AnOperationWithoutSeedsFindsNothing)
 {
