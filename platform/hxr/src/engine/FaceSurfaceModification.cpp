@@ -313,6 +313,23 @@ std::vector<gp_Pnt> CrossingsNear(const Handle(Geom_Curve) & curve,
     return Intersections(curve, surface);
 }
 
+// A curve with its trims taken off, in space or on a surface.
+Handle(Geom_Curve) BasisOf(const Handle(Geom_Curve) & curve)
+{
+    Handle(Geom_Curve) whole = curve;
+    while (const auto trimmed = Handle(Geom_TrimmedCurve)::DownCast(whole))
+        whole = trimmed->BasisCurve();
+    return whole;
+}
+
+Handle(Geom2d_Curve) BasisOf(const Handle(Geom2d_Curve) & curve)
+{
+    Handle(Geom2d_Curve) whole = curve;
+    while (const auto trimmed = Handle(Geom2d_TrimmedCurve)::DownCast(whole))
+        whole = trimmed->BasisCurve();
+    return whole;
+}
+
 // How dear finding the crossings of the curve with the surface is: 0 where they are found in
 // closed form or on a few samples, 1 where a torus met by a curve that is no line or conic has the
 // intersector refine every crossing its samples of the torus suggest, 2 where a spline surface
@@ -325,9 +342,7 @@ int SearchCost(const Handle(Geom_Curve) & curve, const Handle(Geom_Surface) & su
         return 2;
     if (type != STANDARD_TYPE(Geom_ToroidalSurface))
         return 0;
-    Handle(Geom_Curve) basis = curve;
-    while (basis->IsKind(STANDARD_TYPE(Geom_TrimmedCurve)))
-        basis = Handle(Geom_TrimmedCurve)::DownCast(basis)->BasisCurve();
+    const Handle(Geom_Curve) basis = BasisOf(curve);
     return basis->IsKind(STANDARD_TYPE(Geom_Line)) || basis->IsKind(STANDARD_TYPE(Geom_Conic)) ? 0
                                                                                                : 1;
 }
@@ -346,15 +361,6 @@ Handle(Geom_Curve) Untrimmed(const Handle(Geom_Curve) & curve)
     return curve;
 }
 
-// A parameter curve with its trims taken off.
-Handle(Geom2d_Curve) Untrimmed2d(const Handle(Geom2d_Curve) & curve)
-{
-    Handle(Geom2d_Curve) whole = curve;
-    while (const auto trimmed = Handle(Geom2d_TrimmedCurve)::DownCast(whole))
-        whole = trimmed->BasisCurve();
-    return whole;
-}
-
 // A line's parameter curve on a plane, worked out as the library's projection works it out (the
 // same numbers, trimmed alike) without the adaptors a projection sets up: the corners between
 // planar walls that a moved face slides along (a plate's pockets and ribs) are many, each keeps
@@ -364,10 +370,7 @@ Handle(Geom2d_Curve) LineOnPlane(const Handle(Geom_Curve) & curve,
                                  const Handle(Geom_Surface) & surface, double& reached)
 {
     const Handle(Geom_Plane) plane = Handle(Geom_Plane)::DownCast(surface);
-    Handle(Geom_Curve) basis = curve;
-    while (const auto trimmed = Handle(Geom_TrimmedCurve)::DownCast(basis))
-        basis = trimmed->BasisCurve();
-    const Handle(Geom_Line) line = Handle(Geom_Line)::DownCast(basis);
+    const Handle(Geom_Line) line = Handle(Geom_Line)::DownCast(BasisOf(curve));
     if (plane.IsNull() || line.IsNull())
         return Handle(Geom2d_Curve)();
     const gp_Ax3& frame = plane->Position();
@@ -2149,14 +2152,14 @@ Standard_Boolean FaceSurfaceModification::NewCurve2d(const TopoDS_Edge& E, const
         gp_Vec2d shift;
         if (carrier != nullptr && IsTranslation(carrier->motion) &&
             ParameterShift(surface, carrier->motion.TranslationPart(), shift)) {
-            C = Handle(Geom2d_Curve)::DownCast(Untrimmed2d(old)->Translated(shift));
+            C = Handle(Geom2d_Curve)::DownCast(BasisOf(old)->Translated(shift));
             shifted = !C.IsNull();
         }
     }
     // An edge that keeps its own curve on a face that keeps its surface keeps its parameter curve
     // too, where that reaches the edge's new ends: it lies on the surface as it did.
     if (C.IsNull() && data->ownCurve && face == nullptr && !old.IsNull()) {
-        const Handle(Geom2d_Curve) whole = Untrimmed2d(old);
+        const Handle(Geom2d_Curve) whole = BasisOf(old);
         if (whole->FirstParameter() <= range->first && range->last <= whole->LastParameter())
             C = Handle(Geom2d_Curve)::DownCast(whole->Copy());
     }
