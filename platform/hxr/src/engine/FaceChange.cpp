@@ -36,6 +36,7 @@
 #include <TopExp.hxx>
 #include <TopExp_Explorer.hxx>
 #include <TopTools_DataMapOfShapeShape.hxx>
+#include <TopTools_IndexedDataMapOfShapeListOfShape.hxx>
 #include <TopTools_IndexedMapOfShape.hxx>
 #include <TopTools_MapOfShape.hxx>
 #include <TopoDS.hxx>
@@ -258,12 +259,13 @@ private:
 // `replaced` gets each entity the modification replaced and what replaced it (faces, then
 // edges, then vertices), for a history that names those alone; `rebuiltWires` each face
 // rebuilt in part, by the wires made anew in it. `history` is brought up to date only when
-// `keepHistory` says that the caller reads it afterwards.
+// `keepHistory` says that the caller reads it afterwards. `refusedAt` gets the vertex of the
+// shape that found no place, when that refuses the change.
 int ChangeSurfaces(const TopoDS_Shape& body, const std::vector<FaceChange>& changes,
                    TopoDS_Shape& shape, BRepTools_History& history, bool keepHistory,
                    std::vector<Handle(Geom_Surface)>& requested, std::vector<Replacement>& replaced,
                    RebuiltWires& rebuiltWires, const FaceNeighbours* neighbours,
-                   std::string& detail)
+                   std::string& detail, TopoDS_Shape& refusedAt)
 {
     // The faces to change as they are in the shape, before their region is known.
     std::vector<std::pair<TopoDS_Face, size_t>> targets;
@@ -352,7 +354,9 @@ int ChangeSurfaces(const TopoDS_Shape& body, const std::vector<FaceChange>& chan
                 modification->SetOffset(TopoDS::Face(face.Oriented(TopAbs_FORWARD)),
                                         changes[i].distance);
         }
-        return modification->Prepare(detail);
+        const int error = modification->Prepare(detail);
+        refusedAt = modification->RefusedVertex();
+        return error;
     };
     // The region holds every face around what the change moves: the rebuild of what moved alone
     // needs no more, and the modifier is left what that rebuild does not make.
@@ -902,6 +906,109 @@ std::vector<FaceChange> WithSmoothFollowers(const TopoDS_Shape& body,
 constexpr const char* kJoinedBesideBlends =
     "faces beside the blends made again were joined into one";
 
+// Whether the blends' removal left the neighbourhood of a vertex of its shape as the body had
+// it: the vertex and every edge of the shape at it are the body's own, and the faces of the shape
+// around it lie on the surfaces of the body's faces around it, one for one (a face the removal
+// rebuilt beyond the vertex keeps its surface). The change of faces places each vertex from the
+// surfaces and edges around it alone, so a vertex it found no place for there finds none on the
+// body healed over either, which closes the same gap by the same surfaces.
+bool AroundAsInBody(const TopoDS_Shape& body, const TopoDS_Shape& shape, const TopoDS_Shape& vertex)
+{
+    if (vertex.IsNull())
+        return false;
+    // The edges and faces at the vertex in one shape, each once.
+    const auto around = [&](const TopoDS_Shape& of, TopTools_IndexedMapOfShape& edges,
+                            TopTools_IndexedMapOfShape& faces) {
+        for (TopExp_Explorer f(of, TopAbs_FACE); f.More(); f.Next()) {
+            bool holds = false;
+            for (TopExp_Explorer e(f.Current(), TopAbs_EDGE); e.More(); e.Next()) {
+                for (TopExp_Explorer v(e.Current(), TopAbs_VERTEX); v.More(); v.Next()) {
+                    if (v.Current().IsSame(vertex)) {
+                        edges.Add(e.Current());
+                        holds = true;
+                    }
+                }
+            }
+            if (holds)
+                faces.Add(f.Current());
+        }
+    };
+    TopTools_IndexedMapOfShape bodyEdges, bodyFaces, edges, faces;
+    around(body, bodyEdges, bodyFaces);
+    around(shape, edges, faces);
+    if (bodyEdges.IsEmpty() || edges.Extent() != bodyEdges.Extent() ||
+        faces.Extent() != bodyFaces.Extent())
+        return false;
+    for (int i = 1; i <= edges.Extent(); ++i) {
+        if (!bodyEdges.Contains(edges(i)))
+            return false;
+    }
+    const auto sameSurface = [](const TopoDS_Shape& a, const TopoDS_Shape& b) {
+        TopLoc_Location la, lb;
+        const Handle(Geom_Surface)& sa = BRep_Tool::Surface(TopoDS::Face(a), la);
+        const Handle(Geom_Surface)& sb = BRep_Tool::Surface(TopoDS::Face(b), lb);
+        return sa == sb && la.IsEqual(lb);
+    };
+    for (int i = 1; i <= faces.Extent(); ++i) {
+        bool found = false;
+        for (int j = 1; j <= bodyFaces.Extent() && !found; ++j)
+            found = sameSurface(faces(i), bodyFaces(j));
+        if (!found)
+            return false;
+    }
+    return true;
+}
+
+// Whether healing the body over might join two faces the blends' local removal left apart: two
+// faces that meet along an edge, each rebuilt by the removal or beside a face it rebuilt, on one
+// surface (the same surface, two planes that coincide, or two of one other elementary kind, which
+// are not told apart here). The healing makes such faces one, which the change then refuses.
+bool MayJoinWhenHealed(const TopoDS_Shape& body, const TopoDS_Shape& shape)
+{
+    TopTools_IndexedMapOfShape bodyFaces;
+    TopExp::MapShapes(body, TopAbs_FACE, bodyFaces);
+    TopTools_IndexedDataMapOfShapeListOfShape edgeFaces;
+    TopExp::MapShapesAndUniqueAncestors(shape, TopAbs_EDGE, TopAbs_FACE, edgeFaces);
+    TopTools_MapOfShape touched;
+    for (int i = 1; i <= edgeFaces.Extent(); ++i) {
+        const TopTools_ListOfShape& faces = edgeFaces(i);
+        bool rebuilt = false;
+        for (TopTools_ListOfShape::Iterator f(faces); f.More(); f.Next())
+            rebuilt = rebuilt || !bodyFaces.Contains(f.Value());
+        for (TopTools_ListOfShape::Iterator f(faces); f.More() && rebuilt; f.Next())
+            touched.Add(f.Value());
+    }
+    for (int i = 1; i <= edgeFaces.Extent(); ++i) {
+        const TopTools_ListOfShape& faces = edgeFaces(i);
+        if (faces.Extent() != 2 || !touched.Contains(faces.First()) ||
+            !touched.Contains(faces.Last()))
+            continue;
+        const TopoDS_Face& one = TopoDS::Face(faces.First());
+        const TopoDS_Face& other = TopoDS::Face(faces.Last());
+        TopLoc_Location at, otherAt;
+        if (BRep_Tool::Surface(one, at) == BRep_Tool::Surface(other, otherAt))
+            return true;
+        const BRepAdaptor_Surface a(one, false), b(other, false);
+        if (a.GetType() != b.GetType())
+            continue;
+        switch (a.GetType()) {
+            case GeomAbs_Plane:
+                if (a.Plane().Axis().IsParallel(b.Plane().Axis(), Precision::Angular()) &&
+                    a.Plane().Distance(b.Plane().Location()) <= Precision::Confusion())
+                    return true;
+                break;
+            case GeomAbs_Cylinder:
+            case GeomAbs_Cone:
+            case GeomAbs_Sphere:
+            case GeomAbs_Torus:
+                return true;
+            default:
+                break;
+        }
+    }
+    return false;
+}
+
 // Whether healing the blends' gap over the body joined two of its faces into one, each kept by
 // it as that one face of the healed shape. Known as soon as the healing ends, before the faces are
 // changed and the blends made again, which do not part them.
@@ -1202,6 +1309,10 @@ Result ChangeFaces(const TopoDS_Shape& body, const std::vector<FaceChange>& aske
     // tried again on the body healed as a whole, so that nothing that worked before is lost. A
     // shape the geometry library could not make ends the call all the same.
     bool local = false;
+    // Whether the change failed on the body with its blends taken off locally at a vertex that
+    // removal did not reach, and healing the body over joins no faces: the change of the healed
+    // body would fail at that vertex again, after the longest step of the call.
+    bool refusedAwayFromRemoval = false;
     const auto attempt = [&](bool mayBeLocal) -> Result {
         std::string why;
         std::vector<BlendInfo> blends;
@@ -1263,9 +1374,14 @@ Result ChangeFaces(const TopoDS_Shape& body, const std::vector<FaceChange>& aske
         std::vector<Handle(Geom_Surface)> requested(changes.size());
         std::vector<Replacement> replaced;
         RebuiltWires rebuiltWires;
-        if (error == ErrorNone)
+        TopoDS_Shape refusedAt;
+        if (error == ErrorNone) {
             error = ChangeSurfaces(body, changes, shape, history, !surfacesOnly, requested,
-                                   replaced, rebuiltWires, neighbours, why);
+                                   replaced, rebuiltWires, neighbours, why, refusedAt);
+            refusedAwayFromRemoval =
+                error != ErrorNone && local && AroundAsInBody(body, shape, refusedAt) &&
+                !HealingJoinsFaces(beside, removed) && !MayJoinWhenHealed(body, shape);
+        }
         if (error == ErrorNone)
             error = TaperFaces(body, changes, shape, history, why);
         std::vector<std::vector<TopoDS_Shape>> newBlendFaces;
@@ -1323,7 +1439,7 @@ Result ChangeFaces(const TopoDS_Shape& body, const std::vector<FaceChange>& aske
         result = carried.refusal;
     } else {
         result = GuardOperation([&] { return attempt(true); });
-        if (!result.ok && local && result.error != ErrorAlgorithmFailed)
+        if (!result.ok && local && result.error != ErrorAlgorithmFailed && !refusedAwayFromRemoval)
             result = GuardOperation([&] { return attempt(false); });
         carried = CarriedBlends();
         if (!result.ok && (removalFailed || chainOffLocally) && !PastLimit())

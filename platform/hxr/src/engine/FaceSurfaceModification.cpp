@@ -1924,11 +1924,13 @@ int FaceSurfaceModification::PrepareVertex(const TopoDS_Vertex& vertex, std::str
     }
     if (!found) {
         detail = "a vertex has no new position";
+        m_refusedVertex = vertex;
         return ErrorTopologyChangeNeeded;
     }
     for (const TopoDS_Shape& face : faces) {
         if (!Within(point, face, vertex, allowed)) {
             detail = "the faces around a vertex would no longer meet in one point";
+            m_refusedVertex = vertex;
             return ErrorTopologyChangeNeeded;
         }
     }

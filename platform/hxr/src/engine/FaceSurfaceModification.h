@@ -11,6 +11,7 @@
 #include <TopTools_IndexedDataMapOfShapeListOfShape.hxx>
 #include <TopTools_ShapeMapHasher.hxx>
 #include <TopoDS_Shape.hxx>
+#include <TopoDS_Vertex.hxx>
 #include <gp_Pnt.hxx>
 #include <gp_Pnt2d.hxx>
 #include <gp_Trsf.hxx>
@@ -61,6 +62,10 @@ public:
     // Computes every new curve, point and vertex parameter. Returns 0, or an add-on error
     // code (a change that needs the topology to change, an unsupported case) with a reason.
     int Prepare(std::string& detail);
+
+    // The vertex Prepare found no place for, when that is why it refused the change; null
+    // otherwise.
+    const TopoDS_Vertex& RefusedVertex() const { return m_refusedVertex; }
 
     // Set when the modifier asked for something that could not be made (a parameter curve).
     bool HasFailed() const { return m_failed; }
@@ -207,6 +212,7 @@ private:
     std::shared_ptr<const ReachMap> m_reach;
     std::shared_ptr<const ReachMap>* m_keptReach = nullptr;
     bool m_failed = false;
+    TopoDS_Vertex m_refusedVertex;
 };
 
 }  // namespace hxr::engine
