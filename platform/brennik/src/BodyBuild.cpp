@@ -953,6 +953,8 @@ struct ReplacedOfRecord {
         int tag = 0;
         std::vector<char> sameWire;
         std::vector<int> before;
+        // By `before`: whether the face is the first around that edge or vertex in the record.
+        std::vector<char> firstAround;
     };
     std::vector<int> tags;
     std::vector<FaceWalk> faces;
@@ -1055,6 +1057,7 @@ BodyPtr BuildReplacedRecord(Session& session, const BodyPtr& oldRecord, const To
     std::vector<const TopoDS_Shape*> oldWires, newWires;  // as held, where the two differ
     std::vector<char> sameWire;                           // by the old face's wires
     std::vector<int> walkedTags;
+    std::vector<char> walkedFirst;  // by walkedTags
     std::vector<std::pair<int, TopoDS_Shape>> firstMet;
     TagSet met;
     for (std::size_t index = 0; index < newFaces.size(); ++index) {
@@ -1089,8 +1092,14 @@ BodyPtr BuildReplacedRecord(Session& session, const BodyPtr& oldRecord, const To
                 : nullptr;
         if (known == nullptr || known->sameWire != sameWire) {
             walkedTags.clear();
-            auto listBefore = [&](int tag, const TopoDS_Shape&) {
+            walkedFirst.clear();
+            // Whether this face is the first around each entity is the old record's to say, and
+            // is asked once here for every later step that walks the same wires.
+            auto listBefore = [&](int tag, const TopoDS_Shape& sub) {
                 walkedTags.push_back(tag);
+                const std::vector<int>& around =
+                    ListAt(sub.ShapeType() == TopAbs_EDGE ? old.edgeFaces : old.vertexFaces, tag);
+                walkedFirst.push_back(!around.empty() && around.front() == face.first);
                 return true;
             };
             for (const TopoDS_Shape* wire : oldWires)
@@ -1099,9 +1108,12 @@ BodyPtr BuildReplacedRecord(Session& session, const BodyPtr& oldRecord, const To
             if (known != nullptr) {
                 known->sameWire = sameWire;
                 known->before = walkedTags;
+                known->firstAround = walkedFirst;
             }
         }
         const std::vector<int>& before = known != nullptr ? known->before : walkedTags;
+        const std::vector<char>& firstAround =
+            known != nullptr ? known->firstAround : walkedFirst;
         std::size_t next = 0;
         auto meetAsBefore = [&](int tag, const TopoDS_Shape& sub) {
             if (next == before.size() || before[next++] != tag)
@@ -1110,9 +1122,7 @@ BodyPtr BuildReplacedRecord(Session& session, const BodyPtr& oldRecord, const To
             if (met.Contains(tag))
                 return true;
             met.Insert(tag);
-            const std::vector<int>& around =
-                ListAt(sub.ShapeType() == TopAbs_EDGE ? old.edgeFaces : old.vertexFaces, tag);
-            if (!around.empty() && around.front() == face.first)
+            if (firstAround[next - 1])
                 firstMet.emplace_back(tag, sub);
             return true;
         };
@@ -1122,7 +1132,7 @@ BodyPtr BuildReplacedRecord(Session& session, const BodyPtr& oldRecord, const To
         if (!same || next != before.size())
             return nullptr;
         if (found)
-            found->faces.push_back({face.first, sameWire, before});
+            found->faces.push_back({face.first, sameWire, before, firstAround});
     }
 
     auto body = RecordOfSameBody(old, shape);

@@ -4,6 +4,7 @@
 #include "engine/BlendOps.h"
 #include "engine/CallLimit.h"
 #include "engine/ChangedSurfaces.h"
+#include "engine/ChildWalk.h"
 #include "engine/FaceDelete.h"
 #include "engine/FaceRegion.h"
 #include "engine/FaceSurfaceModification.h"
@@ -673,11 +674,14 @@ FaceJudge SurfaceChangeJudge(const std::vector<Replacement>& replaced,
                 return IsSameGeometry(source, product);
             }
             const TopoDS_Shape* part = parts->Seek(product);
-            for (TopExp_Explorer it(part != nullptr ? *part : TopoDS_Shape(product), TopAbs_EDGE);
-                 it.More(); it.Next()) {
-                const TopoDS_Shape* edge = sourceOf->Seek(it.Current());
-                if (edge != nullptr && !IsSameGeometry(*edge, it.Current()))
-                    return false;
+            const TopoDS_Shape& rebuilt = part != nullptr ? *part : product;
+            // Which way round an edge is held tells nothing of its geometry.
+            for (ChildWalk wire(rebuilt, false); wire.More(); wire.Next()) {
+                for (ChildWalk it(wire.Value(), false); it.More(); it.Next()) {
+                    const TopoDS_Shape* edge = sourceOf->Seek(it.Value());
+                    if (edge != nullptr && !IsSameGeometry(*edge, it.Value()))
+                        return false;
+                }
             }
             return true;
         };

@@ -1,5 +1,7 @@
 #include "engine/ReshapeRebuild.h"
 
+#include "engine/ChildWalk.h"
+
 #include "engine/FaceReuse.h"
 
 #include "engine/ShellReuse.h"
@@ -86,7 +88,7 @@ TopoDS_Shape Rebuild::VertexImage(const TopoDS_Shape& vertex)
 bool Rebuild::WireChanges(const TopoDS_Shape& wire, bool& ok, bool& everyEdge)
 {
     bool changes = false;
-    for (TopoDS_Iterator e(wire, false, true); e.More(); e.Next()) {
+    for (ChildWalk e(wire, false); e.More(); e.Next()) {
         const TopoDS_Shape& edge = e.Value();
         if (const bool* known = m_touched.Seek(edge)) {
             changes = changes || *known;
@@ -100,7 +102,7 @@ bool Rebuild::WireChanges(const TopoDS_Shape& wire, bool& ok, bool& everyEdge)
         // An edge the change gives no new curve stays only when its ends stay: a degenerated edge
         // at a moved point would need a new place that only the general modifier gives it.
         if (!touched) {
-            for (TopoDS_Iterator v(edge, false, true); v.More(); v.Next()) {
+            for (ChildWalk v(edge, false); v.More(); v.Next()) {
                 if (!VertexImage(v.Value()).IsNull()) {
                     ok = false;
                     return false;
@@ -139,7 +141,7 @@ bool Rebuild::EdgeImage(const TopoDS_Shape& shape, TopoDS_Shape& image)
     TopoDS_Edge made;
     m_builder.MakeEdge(made, curve, tolerance);
     bool hasFirst = false, hasLast = false;
-    for (TopoDS_Iterator v(edge, false, true); v.More(); v.Next()) {
+    for (ChildWalk v(edge, false); v.More(); v.Next()) {
         const TopoDS_Shape& vertex = v.Value();
         const TopAbs_Orientation orientation = vertex.Orientation();
         if (orientation != TopAbs_FORWARD && orientation != TopAbs_REVERSED)
@@ -194,7 +196,7 @@ bool Rebuild::EdgeImage(const TopoDS_Shape& shape, TopoDS_Shape& image)
     // blur every distance the body's faces are told apart by.
     const double reach =
         BRep_Tool::Tolerance(made) > BRep_Tool::Tolerance(edge) ? BRep_Tool::Tolerance(made) : 0.0;
-    for (TopoDS_Iterator v(edge, false, true); v.More(); v.Next()) {
+    for (ChildWalk v(edge, false); v.More(); v.Next()) {
         const TopoDS_Shape moved = VertexImage(v.Value());
         if (!moved.IsNull() && BRep_Tool::Tolerance(TopoDS::Vertex(moved)) < reach)
             m_builder.UpdateVertex(TopoDS::Vertex(moved), reach);
@@ -215,7 +217,7 @@ bool Rebuild::MakeWire(const TopoDS_Shape& wire, TopoDS_Shape& made)
 {
     TopoDS_Wire rebuilt;
     m_builder.MakeWire(rebuilt);
-    for (TopoDS_Iterator e(wire, false, true); e.More(); e.Next()) {
+    for (ChildWalk e(wire, false); e.More(); e.Next()) {
         TopoDS_Shape image;
         if (!EdgeImage(e.Value(), image))
             return false;
@@ -250,7 +252,7 @@ bool Rebuild::Run(const TopoDS_Shape& body,
         if (newSurface && (reverseWires || reverseFace))
             return false;
         bool ok = true, any = newSurface, everyEdge = true;
-        for (TopoDS_Iterator w(part, false, true); w.More(); w.Next()) {
+        for (ChildWalk w(part, false); w.More(); w.Next()) {
             if (w.Value().ShapeType() != TopAbs_WIRE)
                 return false;
             changedWires.push_back(WireChanges(w.Value(), ok, everyEdge));
@@ -289,7 +291,7 @@ bool Rebuild::Run(const TopoDS_Shape& body,
         oldWires.clear();
         newWires.clear();
         size_t w = firstWire[i];
-        for (TopoDS_Iterator it(part, false, true); it.More(); it.Next(), ++w) {
+        for (ChildWalk it(part, false); it.More(); it.Next(), ++w) {
             if (!changedWires[w])
                 continue;
             TopoDS_Shape wire;
@@ -306,7 +308,7 @@ bool Rebuild::Run(const TopoDS_Shape& body,
             keptAny = made.NbChildren() > static_cast<int>(newWires.size());
         } else {
             size_t next = 0;
-            for (TopoDS_Iterator it(forward, false, true); it.More(); it.Next()) {
+            for (ChildWalk it(forward, false); it.More(); it.Next()) {
                 if (rebuiltHere.Contains(it.Value())) {
                     m_builder.Add(made, newWires[next++]);
                 } else {

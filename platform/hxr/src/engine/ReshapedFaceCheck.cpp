@@ -1,6 +1,7 @@
 #include "engine/ReshapedFaceCheck.h"
 
 #include "SessionStores.h"
+#include "engine/ChildWalk.h"
 #include "engine/KeptByShape.h"
 #include "engine/ShapeChecks.h"
 
@@ -621,16 +622,25 @@ bool WiresRunAsBoundaries(const std::vector<WireLayout>& wires)
     return outer == 1;
 }
 
+// The largest tolerance of the edge's vertices, read from the edge's own list: a tolerance
+// does not depend on where or which way round the vertex is held, and a face that every hole of
+// a plate meets has thousands of them to read.
+double EndTolerance(const TopoDS_Shape& edge)
+{
+    double tolerance = 0.0;
+    for (TopoDS_ListOfShape::Iterator v(brennik::ChildrenOf(edge.TShape())); v.More(); v.Next())
+        tolerance = std::max(tolerance, BRep_Tool::Tolerance(TopoDS::Vertex(v.Value())));
+    return tolerance;
+}
+
 // The largest tolerance of the vertices of the laid-out wires: the ends the check compares
 // are theirs, and a wire left out of the check has no say in its gaps.
 double MaxVertexTolerance(const std::vector<WireLayout>& wires)
 {
     double tolerance = 0.0;
     for (const WireLayout& wire : wires) {
-        for (const Trace& trace : wire.traces) {
-            for (TopoDS_Iterator v(trace.edge); v.More(); v.Next())
-                tolerance = std::max(tolerance, BRep_Tool::Tolerance(TopoDS::Vertex(v.Value())));
-        }
+        for (const Trace& trace : wire.traces)
+            tolerance = std::max(tolerance, EndTolerance(trace.edge));
     }
     return tolerance;
 }
@@ -672,7 +682,18 @@ Verdict CheckEdgeOnFace(const Trace& trace, const Handle(Geom_Surface) & surface
         }
     }
     TopoDS_Vertex start, end;
-    TopExp::Vertices(TopoDS::Edge(edge.Oriented(TopAbs_FORWARD)), start, end);
+    if (edge.Location().IsIdentity()) {
+        // Unplaced, the edge holds its vertices where the body does: read from its own list.
+        for (TopoDS_ListOfShape::Iterator v(brennik::ChildrenOf(edge.TShape())); v.More();
+             v.Next()) {
+            if (v.Value().Orientation() == TopAbs_FORWARD)
+                start = TopoDS::Vertex(v.Value());
+            else if (v.Value().Orientation() == TopAbs_REVERSED)
+                end = TopoDS::Vertex(v.Value());
+        }
+    } else {
+        TopExp::Vertices(TopoDS::Edge(edge.Oriented(TopAbs_FORWARD)), start, end);
+    }
     if (start.IsNull() || end.IsNull())
         return Verdict::Unsure;
     const gp_Pnt ends[2] = {curve->Value(first), curve->Value(last)};
@@ -1000,15 +1021,15 @@ bool KeepsLayout(const TopoDS_Face& source, const TopoDS_Face& face,
     if (source.NbChildren() != face.NbChildren())
         return false;
     vertexTolerance = 0.0;
-    TopoDS_Iterator before(source);
-    for (TopoDS_Iterator w(face); w.More(); w.Next(), before.Next()) {
+    ChildWalk before(source);
+    for (ChildWalk w(face); w.More(); w.Next(), before.Next()) {
         // A wire kept as it was would be laid out only where the change comes near it.
         if (w.Value().ShapeType() != TopAbs_WIRE || before.Value().ShapeType() != TopAbs_WIRE ||
             w.Value().IsSame(before.Value()) ||
             w.Value().NbChildren() != before.Value().NbChildren())
             return false;
-        TopoDS_Iterator was(before.Value());
-        for (TopoDS_Iterator e(w.Value()); e.More(); e.Next(), was.Next()) {
+        ChildWalk was(before.Value());
+        for (ChildWalk e(w.Value()); e.More(); e.Next(), was.Next()) {
             if (e.Value().ShapeType() != TopAbs_EDGE || was.Value().ShapeType() != TopAbs_EDGE)
                 return false;
             Trace trace;
@@ -1022,9 +1043,7 @@ bool KeepsLayout(const TopoDS_Face& source, const TopoDS_Face& face,
                 if (replaced == nullptr || !replaced->IsSame(old))
                     return false;
             }
-            for (TopoDS_Iterator v(trace.edge); v.More(); v.Next())
-                vertexTolerance =
-                    std::max(vertexTolerance, BRep_Tool::Tolerance(TopoDS::Vertex(v.Value())));
+            vertexTolerance = std::max(vertexTolerance, EndTolerance(trace.edge));
             trace.curve = BRep_Tool::CurveOnSurface(trace.edge, face, trace.first, trace.last);
             double first = 0.0, last = 0.0;
             const Handle(Geom2d_Curve) curve = BRep_Tool::CurveOnSurface(old, source, first, last);

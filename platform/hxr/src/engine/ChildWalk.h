@@ -1,0 +1,44 @@
+// A walk over the children of a shape that copies none of them where it need not.
+#pragma once
+
+#include "ShapeChildren.h"
+
+#include <TopAbs.hxx>
+#include <TopoDS_Iterator.hxx>
+#include <TopoDS_Shape.hxx>
+
+namespace hxr::engine {
+
+// The children of a shape as TopoDS_Iterator(shape, turn, true) meets them: placed by the shape,
+// and turned by it when `turn` is set. Where the shape is unplaced (and, when turned, forward)
+// they are the entries of the shape's own list as they are, and are read from it: the iterator
+// copies every child it passes, and the faces around a face that every hole of a plate meets
+// have thousands of edges and vertices to walk.
+class ChildWalk {
+public:
+    explicit ChildWalk(const TopoDS_Shape& shape, bool turn = true)
+        : m_plain(shape.Location().IsIdentity() &&
+                  (!turn || shape.Orientation() == TopAbs_FORWARD))
+    {
+        if (m_plain)
+            m_list.Init(brennik::ChildrenOf(shape.TShape()));
+        else
+            m_walk.Initialize(shape, turn, true);
+    }
+    bool More() const { return m_plain ? m_list.More() : m_walk.More(); }
+    void Next()
+    {
+        if (m_plain)
+            m_list.Next();
+        else
+            m_walk.Next();
+    }
+    const TopoDS_Shape& Value() const { return m_plain ? m_list.Value() : m_walk.Value(); }
+
+private:
+    bool m_plain;
+    TopoDS_ListOfShape::Iterator m_list;
+    TopoDS_Iterator m_walk;
+};
+
+}  // namespace hxr::engine
