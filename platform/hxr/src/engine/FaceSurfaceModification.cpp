@@ -1196,22 +1196,40 @@ Handle(Geom_Surface) FaceSurfaceModification::BoundSurface(const TopoDS_Shape& s
             Handle(Geom_RectangularTrimmedSurface)::DownCast(surface))
         surface = trimmed->BasisSurface();
     // The face's box of parameters on the surface: its own while the surface keeps the old one's
-    // parameters, else that of its vertices put on the new surface.
+    // parameters, else that of its vertices put on the new surface. A closed edge has one vertex
+    // however far it runs round (a disc's rim): points along it are put on the surface too, or
+    // the box would shrink to that vertex and the face's neighbours would be sought about it
+    // alone.
     double u1 = 0.0, u2 = 0.0, v1 = 0.0, v2 = 0.0;
     const FaceData* data = m_faces.Seek(face);
     if (data == nullptr || data->sameParameters) {
         BRepTools::UVBounds(face, u1, u2, v1, v2);
     } else {
         bool first = true;
-        for (TopExp_Explorer it(face, TopAbs_VERTEX); it.More(); it.Next()) {
+        const auto include = [&](const gp_Pnt& point) {
             double u = 0.0, v = 0.0;
-            if (!ParametersOn(surface, BRep_Tool::Pnt(TopoDS::Vertex(it.Current())), u, v))
-                continue;
+            if (!ParametersOn(surface, point, u, v))
+                return;
             u1 = first ? u : std::min(u1, u);
             u2 = first ? u : std::max(u2, u);
             v1 = first ? v : std::min(v1, v);
             v2 = first ? v : std::max(v2, v);
             first = false;
+        };
+        for (TopExp_Explorer it(face, TopAbs_VERTEX); it.More(); it.Next())
+            include(BRep_Tool::Pnt(TopoDS::Vertex(it.Current())));
+        for (TopExp_Explorer it(face, TopAbs_EDGE); it.More(); it.Next()) {
+            const TopoDS_Edge& edge = TopoDS::Edge(it.Current());
+            TopoDS_Vertex start, end;
+            TopExp::Vertices(edge, start, end);
+            if (BRep_Tool::Degenerated(edge) || start.IsNull() || !start.IsSame(end))
+                continue;
+            double from = 0.0, to = 0.0;
+            const Handle(Geom_Curve) curve = BRep_Tool::Curve(edge, from, to);
+            if (curve.IsNull())
+                continue;
+            for (double at : {0.25, 0.5, 0.75})
+                include(curve->Value(from + at * (to - from)));
         }
         if (first)
             return surface;

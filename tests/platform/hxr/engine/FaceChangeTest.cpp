@@ -847,6 +847,51 @@ TEST(FaceReplace, TopFaceGoesOntoATiltedSheet)
 
 // A sheet on two surfaces needs faces and edges made or removed, which the engine leaves to the
 // sewing route of its caller; a solid is no sheet at all.
+// A disc of a spline frustum put on a plane further in meets the side all round a loop wider or
+// narrower than it was. Its rim is a closed edge with one vertex, and the plane does not keep the
+// old surface's parameters: the side is sought round the whole rim, not about that vertex alone.
+// (Further out the side, a spline that ends at the rim, would not reach the plane.)
+TEST(FaceReplace, ADiscOfASplineFrustumPutOnAPlaneFurtherInMeetsTheSideAllRound)
+{
+    const TopoDS_Shape frustum =
+        BRepBuilderAPI_NurbsConvert(BRepPrimAPI_MakeCone(2.0, 1.0, 4.0).Shape());
+    const auto volume = [](double height, double r1, double r2) {
+        return M_PI * height / 3.0 * (r1 * r1 + r1 * r2 + r2 * r2);
+    };
+    const struct {
+        const char* name;
+        double z, outwards;
+        double volume;
+    } cases[] = {
+        {"bottom", 0.0, -1.0, volume(3.5, 1.875, 1.0)},
+        {"top", 4.0, 1.0, volume(3.5, 2.0, 1.125)},
+    };
+    for (const auto& row : cases) {
+        SCOPED_TRACE(row.name);
+        FaceChange further;
+        for (TopExp_Explorer it(frustum, TopAbs_FACE); it.More(); it.Next()) {
+            GProp_GProps props;
+            BRepGProp::SurfaceProperties(it.Current(), props);
+            if (std::abs(props.CentreOfMass().Z() - row.z) < 1e-9)
+                further.face = it.Current();
+        }
+        ASSERT_FALSE(further.face.IsNull());
+        ASSERT_EQ(BRepAdaptor_Surface(TopoDS::Face(further.face)).GetType(),
+                  GeomAbs_BSplineSurface);
+        further.kind = FaceChangeKind::FaceChangeSurface;
+        further.surface =
+            new Geom_Plane(gp_Pnt(0, 0, row.z - 0.5 * row.outwards), gp_Dir(0, 0, row.outwards));
+        const Result result = ChangeFaces(frustum, {further});
+        ASSERT_TRUE(result.ok) << result.detail;
+        EXPECT_TRUE(BRepCheck_Analyzer(result.shape).IsValid());
+        // Integrated to a relative error of 1e-9: the plain measure strays on rational faces.
+        GProp_GProps props;
+        BRepGProp::VolumeProperties(result.shape, props, 1e-9);
+        EXPECT_NEAR(props.Mass(), row.volume, 1e-6 * row.volume);
+        EXPECT_EQ(CountOf(result.shape, TopAbs_FACE), CountOf(frustum, TopAbs_FACE));
+    }
+}
+
 TEST(FaceReplace, ASheetOnTwoSurfacesNeedsATopologyChangeAndASolidIsNoSheet)
 {
     const TopoDS_Shape block = Box(10, 10, 10);
