@@ -1460,6 +1460,41 @@ Result ChangeFaces(const TopoDS_Shape& body, const std::vector<FaceChange>& aske
         // Why carrying them failed too, for the refusal: the last way tried that got as far as
         // changing faces, else that each would carry too many.
         std::string carrying;
+        // Per way of carrying (by the motion, by the offset), the change without the walls' other
+        // sides and why it failed. A wall's other side moved with the face goes onto the plane its
+        // offset from the face put it on; where it carries no face of its own and every other
+        // face is changed as it was there, the change puts the same faces on the same surfaces
+        // and fails as that one did, and the faces' meetings are not searched over again.
+        std::vector<FaceChange> tried[2];
+        std::string triedWhy[2];
+        const auto sameMotion = [](const gp_Trsf& a, const gp_Trsf& b) {
+            return a.Form() == b.Form() && a.ScaleFactor() == b.ScaleFactor() &&
+                   a.TranslationPart().IsEqual(b.TranslationPart(), 0.0) &&
+                   a.HVectorialPart().Row(1).IsEqual(b.HVectorialPart().Row(1), 0.0) &&
+                   a.HVectorialPart().Row(2).IsEqual(b.HVectorialPart().Row(2), 0.0) &&
+                   a.HVectorialPart().Row(3).IsEqual(b.HVectorialPart().Row(3), 0.0);
+        };
+        const auto asTried = [&](const std::vector<FaceChange>& before,
+                                 const std::vector<FaceChange>& now) {
+            if (before.empty() || before.size() != now.size())
+                return false;
+            for (const FaceChange& change : now) {
+                const auto was = std::find_if(before.begin(), before.end(), [&](const FaceChange& c) {
+                    return c.face.IsSame(change.face);
+                });
+                if (was == before.end())
+                    return false;
+                const bool partner = !was->referenceFace.IsNull() && change.referenceFace.IsNull();
+                if (partner)
+                    continue;
+                if (was->kind != change.kind || was->distance != change.distance ||
+                    !was->referenceFace.IsSame(change.referenceFace) ||
+                    !sameMotion(was->motion, change.motion) || !was->surface.IsNull() ||
+                    !change.surface.IsNull())
+                    return false;
+            }
+            return true;
+        };
         // First each moved face carries the faces it meets smoothly by its motion, then, should
         // that fail, each face moved along its normal is offset instead and carries them by the
         // offset. Should both fail, the other side of a wall offset from a moved face is moved
@@ -1483,10 +1518,18 @@ Result ChangeFaces(const TopoDS_Shape& body, const std::vector<FaceChange>& aske
                     carrying = kCarriesTooMany;
                 continue;
             }
+            if (partners && asTried(tried[offsets], changes)) {
+                carrying = triedWhy[offsets];
+                continue;
+            }
             const Result again = GuardOperation([&] { return attempt(true); });
             if (again.ok)
                 return again;
             carrying = again.detail;
+            if (!partners) {
+                tried[offsets] = changes;
+                triedWhy[offsets] = again.detail;
+            }
         }
         if (!carrying.empty())
             result.detail += "; carried with the face instead, " + carrying;
