@@ -46,6 +46,7 @@
 #include <TopTools_ShapeMapHasher.hxx>
 #include <TopoDS.hxx>
 #include <TopoDS_Iterator.hxx>
+#include <TopoDS_Wire.hxx>
 #include <gp_Circ.hxx>
 
 #include <algorithm>
@@ -821,33 +822,93 @@ TopoDS_Shape WiresHeldAlone(const TopoDS_Shape& face, const TopoDS_Shape& other)
     return part;
 }
 
+// The edges of a face as they bound it turned forward, with how often each is held so (a seam
+// twice, once each way).
+using BoundingEdges = NCollection_DataMap<TopoDS_Shape, std::pair<int, int>, TopTools_ShapeMapHasher>;
+BoundingEdges EdgesOf(const TopoDS_Shape& face)
+{
+    BoundingEdges edges;
+    for (TopExp_Explorer it(face.Oriented(TopAbs_FORWARD), TopAbs_EDGE); it.More(); it.Next()) {
+        std::pair<int, int>* held = edges.ChangeSeek(it.Current());
+        if (held == nullptr)
+            held = edges.Bound(it.Current(), {0, 0});
+        (it.Current().Orientation() == TopAbs_REVERSED ? held->second : held->first) += 1;
+    }
+    return edges;
+}
+
+// The edges `face` holds that `other` does not, as they bound it, on a face on the same surface
+// placed and turned as `face`; `theirs` gets those `other` holds alone so on one placed and turned
+// as `other`. False when they hold no edge alike.
+bool EdgesHeldAlone(const TopoDS_Shape& face, const TopoDS_Shape& other, TopoDS_Shape& mine,
+                    TopoDS_Shape& theirs)
+{
+    BoundingEdges left = EdgesOf(other);
+    BRep_Builder builder;
+    TopoDS_Wire own, others;
+    builder.MakeWire(own);
+    builder.MakeWire(others);
+    bool shared = false;
+    for (TopExp_Explorer it(face.Oriented(TopAbs_FORWARD), TopAbs_EDGE); it.More(); it.Next()) {
+        std::pair<int, int>* held = left.ChangeSeek(it.Current());
+        int* count = held == nullptr ? nullptr
+                     : it.Current().Orientation() == TopAbs_REVERSED ? &held->second
+                                                                     : &held->first;
+        if (count != nullptr && *count > 0) {
+            --*count;
+            shared = true;
+        } else {
+            builder.Add(own, it.Current());
+        }
+    }
+    if (!shared)
+        return false;
+    for (BoundingEdges::Iterator it(left); it.More(); it.Next()) {
+        for (int i = 0; i < it.Value().first; ++i)
+            builder.Add(others, it.Key().Oriented(TopAbs_FORWARD));
+        for (int i = 0; i < it.Value().second; ++i)
+            builder.Add(others, it.Key().Oriented(TopAbs_REVERSED));
+    }
+    mine = face.EmptyCopied();
+    builder.Add(mine, own);
+    theirs = other.EmptyCopied();
+    builder.Add(theirs, others);
+    return true;
+}
+
+bool ClosedFormShare(const TopoDS_Face& face, const gp_Pnt& apex, double& share);
+
 // Measures the faces the result gained less those it lost, from the apex. A face's share is what
 // the boundaries of its wires add up to over its surface, so a wire that a gained and a lost face
 // on one surface, placed and turned alike, both hold adds the same to both and cancels: of such
 // faces (a face with many holes rebuilt in a few) only the wires one holds alone are measured.
+// So does an edge both hold alike: of a face rebuilt in a few edges of its one wire (a wall cut
+// back where a face beside it moved, its other edges long splines) only those edges are measured.
 void AddChange(const std::vector<TopoDS_Shape>& gained, const FaceSides& lost, const gp_Pnt& apex,
                double& change, double& size)
 {
-    // The lost faces with more than one wire, by their surfaces.
+    // The lost faces by their surfaces.
     std::multimap<const Standard_Transient*, TopoDS_Shape> lostOn;
     for (FaceSides::Iterator it(lost); it.More(); it.Next()) {
         TopLoc_Location place;
-        if (it.Key().NbChildren() > 1)
-            lostOn.emplace(BRep_Tool::Surface(TopoDS::Face(it.Key()), place).get(), it.Key());
+        lostOn.emplace(BRep_Tool::Surface(TopoDS::Face(it.Key()), place).get(), it.Key());
     }
     TopTools_MapOfShape paired;
     for (const TopoDS_Shape& face : gained) {
         TopLoc_Location place;
         const Standard_Transient* surface = BRep_Tool::Surface(TopoDS::Face(face), place).get();
         TopoDS_Shape mine, theirs;
+        const auto range = lostOn.equal_range(surface);
+        const auto alike = [&](const TopoDS_Shape& other) {
+            TopLoc_Location otherPlace;
+            BRep_Tool::Surface(TopoDS::Face(other), otherPlace);
+            return !paired.Contains(other) && other.Orientation() == face.Orientation() &&
+                   otherPlace.IsEqual(place) && face.Location().IsEqual(other.Location());
+        };
         if (face.NbChildren() > 1) {
-            const auto range = lostOn.equal_range(surface);
             for (auto it = range.first; it != range.second && mine.IsNull(); ++it) {
                 const TopoDS_Shape& other = it->second;
-                TopLoc_Location otherPlace;
-                BRep_Tool::Surface(TopoDS::Face(other), otherPlace);
-                if (paired.Contains(other) || other.Orientation() != face.Orientation() ||
-                    !otherPlace.IsEqual(place) || !face.Location().IsEqual(other.Location()))
+                if (other.NbChildren() <= 1 || !alike(other))
                     continue;
                 mine = WiresHeldAlone(face, other);
                 if (mine.IsNull())
@@ -857,7 +918,25 @@ void AddChange(const std::vector<TopoDS_Shape>& gained, const FaceSides& lost, c
             }
         }
         if (mine.IsNull()) {
-            AddShare(face, apex, 1.0, change, size);
+            // Edge by edge only where both sides have a closed form: it sums what each edge adds
+            // from the same start, while the library's integration of a face starts each edge
+            // from where that face's domain starts.
+            double ownShare = 0.0, theirShare = 0.0;
+            bool apart = false;
+            for (auto it = range.first; it != range.second && !apart; ++it) {
+                if (!alike(it->second) || !EdgesHeldAlone(face, it->second, mine, theirs))
+                    continue;
+                apart = ClosedFormShare(TopoDS::Face(mine), apex, ownShare) &&
+                        ClosedFormShare(TopoDS::Face(theirs), apex, theirShare);
+                if (apart)
+                    paired.Add(it->second);
+            }
+            if (!apart) {
+                AddShare(face, apex, 1.0, change, size);
+            } else {
+                change += ownShare - theirShare;
+                size += std::fabs(ownShare - theirShare);
+            }
             continue;
         }
         if (mine.NbChildren() > 0)

@@ -634,6 +634,7 @@ TEST(VolumeChangeOfChangedFaces, IsTheDifferenceOfTheWholeVolumes)
     const TopoDS_Shape blend = CurvedFaces(blended).front();
     const TopoDS_Shape plate = HolePlate(3, 30, 2, 2.0);
     const TopoDS_Face top = PlanarFace(blended, gp_Dir(0, 0, 1), gp_Pnt(5, 5, 10));
+    const TopoDS_Face plateTop = PlanarFace(plate, gp_Dir(0, 0, 1), gp_Pnt(1, 1, 2));
     const struct {
         const char* name;
         TopoDS_Shape input;
@@ -645,6 +646,10 @@ TEST(VolumeChangeOfChangedFaces, IsTheDifferenceOfTheWholeVolumes)
         {"a face moved out", blended, Offset(top, 1.5)},
         {"a hole grown", plate, Offset(CurvedFaces(plate).front(), -0.5)},
         {"a hole shrunk", plate, Offset(CurvedFaces(plate).front(), 0.5)},
+        // The holes' walls and the sides are cut back in a few edges (the walls' seams among
+        // them) and keep the others.
+        {"the plate's top moved up", plate, Offset(plateTop, 0.5)},
+        {"the plate's top moved down", plate, Offset(plateTop, -1.5)},
     };
     for (const auto& c : cases) {
         const Result changed = ChangeFaces(c.input, {c.change});
