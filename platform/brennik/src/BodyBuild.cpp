@@ -953,8 +953,11 @@ struct ReplacedOfRecord {
         int tag = 0;
         std::vector<char> sameWire;
         std::vector<int> before;
-        // By `before`: whether the face is the first around that edge or vertex in the record.
-        std::vector<char> firstAround;
+        // The places in `before` of the entities first met in this face of the pass that read
+        // `before` of this face and every face ahead of it: they name the entities whose shapes
+        // the record takes from this face, which a pass meeting the same again takes as found.
+        std::vector<std::size_t> firstAt;
+        bool firstKnown = false;
     };
     std::vector<int> tags;
     std::vector<FaceWalk> faces;
@@ -1057,9 +1060,22 @@ BodyPtr BuildReplacedRecord(Session& session, const BodyPtr& oldRecord, const To
     std::vector<const TopoDS_Shape*> oldWires, newWires;  // as held, where the two differ
     std::vector<char> sameWire;                           // by the old face's wires
     std::vector<int> walkedTags;
-    std::vector<char> walkedFirst;  // by walkedTags
     std::vector<std::pair<int, TopoDS_Shape>> firstMet;
+    firstMet.reserve(replaced.size());
     TagSet met;
+    // While every face so far met what it met in the last pass, the entities each meets first
+    // are those it met first then, and `met` is left unfilled; the faces walked up to where that
+    // ends fill it when it ends.
+    bool repeating = last != nullptr;
+    auto stopRepeating = [&](std::size_t upTo) {
+        if (!repeating)
+            return;
+        repeating = false;
+        for (std::size_t i = 0; i < upTo; ++i)
+            for (int tag : last->faces[i].before)
+                met.Insert(tag);
+    };
+    std::vector<std::size_t> firstAt;
     for (std::size_t index = 0; index < newFaces.size(); ++index) {
         const auto& face = newFaces[index];
         const TopoDS_Shape& was = old.subs.at(face.first).shape;
@@ -1091,15 +1107,10 @@ BodyPtr BuildReplacedRecord(Session& session, const BodyPtr& oldRecord, const To
                 ? &last->faces[index]
                 : nullptr;
         if (known == nullptr || known->sameWire != sameWire) {
+            stopRepeating(index);
             walkedTags.clear();
-            walkedFirst.clear();
-            // Whether this face is the first around each entity is the old record's to say, and
-            // is asked once here for every later step that walks the same wires.
-            auto listBefore = [&](int tag, const TopoDS_Shape& sub) {
+            auto listBefore = [&](int tag, const TopoDS_Shape&) {
                 walkedTags.push_back(tag);
-                const std::vector<int>& around =
-                    ListAt(sub.ShapeType() == TopAbs_EDGE ? old.edgeFaces : old.vertexFaces, tag);
-                walkedFirst.push_back(!around.empty() && around.front() == face.first);
                 return true;
             };
             for (const TopoDS_Shape* wire : oldWires)
@@ -1108,22 +1119,39 @@ BodyPtr BuildReplacedRecord(Session& session, const BodyPtr& oldRecord, const To
             if (known != nullptr) {
                 known->sameWire = sameWire;
                 known->before = walkedTags;
-                known->firstAround = walkedFirst;
             }
+            // What the faces ahead meet first follows from what this one meets.
+            for (std::size_t ahead = index + 1; last != nullptr && ahead < last->faces.size();
+                 ++ahead)
+                last->faces[ahead].firstKnown = false;
         }
         const std::vector<int>& before = known != nullptr ? known->before : walkedTags;
-        const std::vector<char>& firstAround =
-            known != nullptr ? known->firstAround : walkedFirst;
-        std::size_t next = 0;
+        if (repeating && !known->firstKnown)
+            stopRepeating(index);
+        // The places of the entities first met here, as the last pass found them, or found now.
+        const std::vector<std::size_t>* firstHere = repeating ? &known->firstAt : &firstAt;
+        firstAt.clear();
+        std::size_t next = 0, nextFirst = 0;
         auto meetAsBefore = [&](int tag, const TopoDS_Shape& sub) {
             if (next == before.size() || before[next++] != tag)
                 return false;
+            if (repeating) {
+                if (nextFirst < firstHere->size() && (*firstHere)[nextFirst] == next - 1) {
+                    firstMet.emplace_back(tag, sub);
+                    ++nextFirst;
+                }
+                return true;
+            }
             // Met before in this pass: in an earlier face or already in this one.
             if (met.Contains(tag))
                 return true;
             met.Insert(tag);
-            if (firstAround[next - 1])
+            const std::vector<int>& around =
+                ListAt(sub.ShapeType() == TopAbs_EDGE ? old.edgeFaces : old.vertexFaces, tag);
+            if (!around.empty() && around.front() == face.first) {
                 firstMet.emplace_back(tag, sub);
+                firstAt.push_back(next - 1);
+            }
             return true;
         };
         bool same = true;
@@ -1131,8 +1159,13 @@ BodyPtr BuildReplacedRecord(Session& session, const BodyPtr& oldRecord, const To
             same = same && EachUnderWire(face.second, *wire, newTag, meetAsBefore);
         if (!same || next != before.size())
             return nullptr;
+        if (known != nullptr && !repeating) {
+            // Good for a pass that repeats this one up to here, which `met` stood for in full.
+            known->firstAt = firstAt;
+            known->firstKnown = true;
+        }
         if (found)
-            found->faces.push_back({face.first, sameWire, before, firstAround});
+            found->faces.push_back({face.first, sameWire, before, firstAt, true});
     }
 
     auto body = RecordOfSameBody(old, shape);

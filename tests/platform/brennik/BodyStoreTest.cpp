@@ -370,6 +370,91 @@ TEST_F(BodyStoreTest, AFaceReplacedAgainFromOneRecordIsJudgedByTheWiresItKeepsEa
     }
 }
 
+// Two neighbouring faces replaced again and again from one record, as the steps of a drag
+// replace them, each holding anew some of its wires: whether the walk of each face is as the last
+// step's or not, every entity of the record is held as met where a whole build first meets it
+// (an edge the two faces share as the first of them holds it, not as the second turns it).
+TEST_F(BodyStoreTest, FacesReplacedAgainFromOneRecordHoldTheirEntitiesAsAWholeBuild)
+{
+    const int body = brennik::build::PlateWithHoles();
+    const brennik::BodyPtr old = brennik::Locate(body).partition->state.bodies.at(body);
+    const TopoDS_Shape shell = TopoDS_Iterator(old->shape, false, false).Value();
+    ASSERT_EQ(shell.ShapeType(), TopAbs_SHELL);
+    std::vector<TopoDS_Shape> faces;
+    for (TopoDS_Iterator face(shell, false, false); face.More(); face.Next())
+        faces.push_back(face.Value());
+    const auto holed = std::find_if(faces.begin(), faces.end(),
+                                    [](const TopoDS_Shape& face) { return face.NbChildren() > 1; });
+    ASSERT_NE(holed, faces.end());
+    // A face beside the holed one across an edge of its second wire: a hole's wall.
+    TopTools_IndexedMapOfShape holeEdges;
+    TopoDS_Iterator hole(*holed, false, false);
+    hole.Next();
+    TopExp::MapShapes(hole.Value(), TopAbs_EDGE, holeEdges);
+    TopoDS_Shape wall;
+    for (const TopoDS_Shape& face : faces) {
+        if (face.IsSame(*holed))
+            continue;
+        for (TopExp_Explorer edge(face, TopAbs_EDGE); edge.More() && wall.IsNull(); edge.Next())
+            if (holeEdges.Contains(edge.Current()))
+                wall = face;
+    }
+    ASSERT_FALSE(wall.IsNull());
+    BRep_Builder builder;
+    // The face with the wires at the places `anew` names made again of the same edges.
+    auto remade = [&](const TopoDS_Shape& was, const std::set<int>& anew) {
+        TopoDS_Shape face = was.EmptyCopied();
+        int at = 0;
+        for (TopoDS_Iterator wire(was, false, false); wire.More(); wire.Next(), ++at) {
+            if (!anew.count(at)) {
+                builder.Add(face, wire.Value());
+                continue;
+            }
+            TopoDS_Shape copy = wire.Value().EmptyCopied();
+            for (TopoDS_Iterator edge(wire.Value(), false, false); edge.More(); edge.Next())
+                builder.Add(copy, edge.Value());
+            copy.Closed(wire.Value().Closed());
+            builder.Add(face, copy);
+        }
+        return face;
+    };
+    const struct {
+        std::set<int> holedAnew, wallAnew;
+    } steps[] = {
+        {{1}, {0}}, {{1}, {0}}, {{0, 1}, {0}}, {{0, 1}, {0}}, {{1}, {0}}, {{1}, {}}, {{1}, {}},
+    };
+    int step = 0;
+    for (const auto& s : steps) {
+        SCOPED_TRACE(step++);
+        const std::vector<brennik::Replacement> replaced{{*holed, remade(*holed, s.holedAnew)},
+                                                         {wall, remade(wall, s.wallAnew)}};
+        TopoDS_Shape newShell = shell.EmptyCopied();
+        for (const TopoDS_Shape& face : faces) {
+            const auto r = std::find_if(replaced.begin(), replaced.end(),
+                                        [&](const auto& r) { return r.first.IsEqual(face); });
+            builder.Add(newShell, r != replaced.end() ? r->second : face);
+        }
+        TopoDS_Shape solid = old->shape.EmptyCopied();
+        builder.Add(solid, newShell);
+        const brennik::BodyPtr record =
+            brennik::BuildReplacedRecord(*brennik::CurrentSession(), old, solid, replaced);
+        ASSERT_NE(record, nullptr);
+        const brennik::BodyPtr whole = brennik::BuildBodyRecord(
+            *brennik::CurrentSession(), body, solid, old.get(), [&](const TopoDS_Shape& sub) {
+                const int* tag = old->shapeToTag.Seek(sub);
+                for (const auto& r : replaced)
+                    if (r.second.IsEqual(sub))
+                        tag = old->shapeToTag.Seek(r.first);
+                return tag ? brennik::Carried{*tag, old->subs.at(*tag).identifier}
+                           : brennik::Carried{};
+            });
+        ASSERT_NE(whole, nullptr);
+        ASSERT_EQ(record->subs.size(), whole->subs.size());
+        for (const auto& sub : whole->subs)
+            EXPECT_TRUE(record->subs.at(sub.first).shape.IsEqual(sub.second.shape)) << sub.first;
+    }
+}
+
 // Geometry a replaced face gives up stays with the record while a kept face still lies on it
 // and goes once no face does: the halves of a top split by a slot share their plane, and each
 // half, then both, are given a plane of their own, each asked of the same old record.
