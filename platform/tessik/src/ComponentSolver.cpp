@@ -585,55 +585,81 @@ private:
                 }
             }
         };
+        // Each column is gathered once and sorted in place, then copied into the matrix.
         m_a.resize(static_cast<Eigen::Index>(total), static_cast<Eigen::Index>(total));
-        int* outerIndex = m_a.outerIndexPtr();
+        std::vector<int> entries;
+        entries.reserve(total + static_cast<size_t>(slots));
         std::fill(stamp.begin(), stamp.end(), -1);
-        outerIndex[0] = 0;
+        m_a.outerIndexPtr()[0] = 0;
         for (size_t b = 0; b < total; ++b) {
-            int above = 0;
-            eachAbove(b, [&](int) { ++above; });
-            outerIndex[b + 1] = outerIndex[b] + above;
+            const size_t first = entries.size();
+            eachAbove(b, [&](int a) { entries.push_back(a); });
+            std::sort(entries.begin() + static_cast<std::ptrdiff_t>(first), entries.end());
+            m_a.outerIndexPtr()[b + 1] = static_cast<int>(entries.size());
         }
-        m_a.resizeNonZeros(outerIndex[total]);
-        outerIndex = m_a.outerIndexPtr();
-        int* innerIndex = m_a.innerIndexPtr();
-        std::fill(stamp.begin(), stamp.end(), -1);
-        for (size_t b = 0; b < total; ++b) {
-            int* next = innerIndex + outerIndex[b];
-            eachAbove(b, [&](int a) { *next++ = a; });
-            std::sort(innerIndex + outerIndex[b], next);
-        }
+        m_a.resizeNonZeros(static_cast<Eigen::Index>(entries.size()));
+        const int* outerIndex = m_a.outerIndexPtr();
+        std::copy(entries.begin(), entries.end(), m_a.innerIndexPtr());
         std::fill(m_a.valuePtr(), m_a.valuePtr() + m_a.nonZeros(), 0.0);
 
+        // A column's own diagonal is its last entry, as every row above it comes first.
+        auto diagonal = [&](int b) { return outerIndex[b + 1] - 1; };
         m_diagonalSlot.resize(m);
         for (size_t r = 0; r < m; ++r)
-            m_diagonalSlot[r] = Position(m_newRow[r], m_newRow[r]);
-        m_slots.resize(static_cast<size_t>(slots));
-        int* slot = m_slots.data();
+            m_diagonalSlot[r] = diagonal(m_newRow[r]);
         m_apart.clear();
         m_extraDiagonalSlot.clear();
         for (const Group& g : m_groups) {
-            if (g.apart) {
-                for (int c = g.firstColumn; c < g.endColumn; ++c) {
-                    const int extra =
-                        m_newRow[m + static_cast<size_t>(g.firstExtra + c - g.firstColumn)];
-                    m_extraDiagonalSlot.push_back(Position(extra, extra));
-                    for (int e = m_zStart[static_cast<size_t>(c)];
-                         e < m_zStart[static_cast<size_t>(c) + 1]; ++e) {
-                        const int row = zRow[static_cast<size_t>(e)];
-                        const int a = m_newRow[static_cast<size_t>(row)];
-                        m_apart.push_back(
-                            {e, Position(std::min(a, extra), std::max(a, extra)), row});
-                    }
-                }
+            if (!g.apart)
                 continue;
-            }
-            for (int i = 0; i < g.rows; ++i)
-                for (int j = 0; j <= i; ++j) {
-                    const int a = m_newRow[static_cast<size_t>(groupRows(g)[i])],
-                              b = m_newRow[static_cast<size_t>(groupRows(g)[j])];
-                    *slot++ = Position(std::min(a, b), std::max(a, b));
+            for (int c = g.firstColumn; c < g.endColumn; ++c) {
+                const int extra =
+                    m_newRow[m + static_cast<size_t>(g.firstExtra + c - g.firstColumn)];
+                m_extraDiagonalSlot.push_back(diagonal(extra));
+                for (int e = m_zStart[static_cast<size_t>(c)];
+                     e < m_zStart[static_cast<size_t>(c) + 1]; ++e) {
+                    const int row = zRow[static_cast<size_t>(e)];
+                    const int a = m_newRow[static_cast<size_t>(row)];
+                    m_apart.push_back({e, Position(std::min(a, extra), std::max(a, extra)), row});
                 }
+            }
+        }
+        // Each group's products, in the order of their slots: the later row names the column,
+        // the earlier one the entry in it. They are gathered by column, and each column's
+        // entries are then looked up once instead of searched for product by product.
+        auto eachProduct = [&](auto&& take) {
+            int s = 0;
+            for (const Group& g : m_groups) {
+                if (g.apart)
+                    continue;
+                for (int i = 0; i < g.rows; ++i)
+                    for (int j = 0; j <= i; ++j) {
+                        const int a = m_newRow[static_cast<size_t>(groupRows(g)[i])],
+                                  b = m_newRow[static_cast<size_t>(groupRows(g)[j])];
+                        take(s++, std::min(a, b), std::max(a, b));
+                    }
+            }
+        };
+        std::vector<int> wantStart(total + 1, 0);
+        eachProduct([&](int, int, int column) { ++wantStart[static_cast<size_t>(column) + 1]; });
+        for (size_t b = 0; b < total; ++b)
+            wantStart[b + 1] += wantStart[b];
+        std::vector<int> wantRow(static_cast<size_t>(slots)), wantSlot(static_cast<size_t>(slots));
+        fill.assign(wantStart.begin(), wantStart.end() - 1);
+        eachProduct([&](int s, int row, int column) {
+            const size_t at = static_cast<size_t>(fill[static_cast<size_t>(column)]++);
+            wantRow[at] = row;
+            wantSlot[at] = s;
+        });
+        m_slots.resize(static_cast<size_t>(slots));
+        std::vector<int>& entryOf = stamp;
+        const int* innerIndex = m_a.innerIndexPtr();
+        for (size_t b = 0; b < total; ++b) {
+            for (int e = outerIndex[b]; e < outerIndex[b + 1]; ++e)
+                entryOf[static_cast<size_t>(innerIndex[e])] = e;
+            for (int w = wantStart[b]; w < wantStart[b + 1]; ++w)
+                m_slots[static_cast<size_t>(wantSlot[static_cast<size_t>(w)])] =
+                    entryOf[static_cast<size_t>(wantRow[static_cast<size_t>(w)])];
         }
         m_apartSquares.assign(m, 0.0);
         m_zNewRow.resize(zRow.size());
