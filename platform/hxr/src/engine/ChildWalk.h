@@ -17,8 +17,7 @@ namespace hxr::engine {
 class ChildWalk {
 public:
     explicit ChildWalk(const TopoDS_Shape& shape, bool turn = true)
-        : m_plain(shape.Location().IsIdentity() &&
-                  (!turn || shape.Orientation() == TopAbs_FORWARD))
+        : m_plain(shape.Location().IsIdentity() && (!turn || shape.Orientation() == TopAbs_FORWARD))
     {
         if (m_plain)
             m_list.Init(brennik::ChildrenOf(shape.TShape()));

@@ -1479,9 +1479,9 @@ Result ChangeFaces(const TopoDS_Shape& body, const std::vector<FaceChange>& aske
             if (before.empty() || before.size() != now.size())
                 return false;
             for (const FaceChange& change : now) {
-                const auto was = std::find_if(before.begin(), before.end(), [&](const FaceChange& c) {
-                    return c.face.IsSame(change.face);
-                });
+                const auto was =
+                    std::find_if(before.begin(), before.end(),
+                                 [&](const FaceChange& c) { return c.face.IsSame(change.face); });
                 if (was == before.end())
                     return false;
                 const bool partner = !was->referenceFace.IsNull() && change.referenceFace.IsNull();

@@ -824,7 +824,8 @@ TopoDS_Shape WiresHeldAlone(const TopoDS_Shape& face, const TopoDS_Shape& other)
 
 // The edges of a face as they bound it turned forward, with how often each is held so (a seam
 // twice, once each way).
-using BoundingEdges = NCollection_DataMap<TopoDS_Shape, std::pair<int, int>, TopTools_ShapeMapHasher>;
+using BoundingEdges =
+    NCollection_DataMap<TopoDS_Shape, std::pair<int, int>, TopTools_ShapeMapHasher>;
 BoundingEdges EdgesOf(const TopoDS_Shape& face)
 {
     BoundingEdges edges;
@@ -851,7 +852,7 @@ bool EdgesHeldAlone(const TopoDS_Shape& face, const TopoDS_Shape& other, TopoDS_
     bool shared = false;
     for (TopExp_Explorer it(face.Oriented(TopAbs_FORWARD), TopAbs_EDGE); it.More(); it.Next()) {
         std::pair<int, int>* held = left.ChangeSeek(it.Current());
-        int* count = held == nullptr ? nullptr
+        int* count = held == nullptr                                 ? nullptr
                      : it.Current().Orientation() == TopAbs_REVERSED ? &held->second
                                                                      : &held->first;
         if (count != nullptr && *count > 0) {

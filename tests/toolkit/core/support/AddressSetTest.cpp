@@ -55,8 +55,9 @@ TEST(AddressMap, AgreesWithAnOrderedMapThroughInsertsAndErasesInAnyOrder)
         const auto held = expected.find(&object);
         const int* value = values.find(&object);
         ASSERT_EQ(value != nullptr, held != expected.end());
-        if (value)
+        if (value) {
             EXPECT_EQ(*value, held->second);
+        }
     }
     size_t visited = 0;
     values.ForEach([&](const AddressMap<int>::Slot& slot) {
