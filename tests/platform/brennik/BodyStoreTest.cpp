@@ -52,6 +52,27 @@ int RecordedAttdef(const char* name, std::vector<int> owners)
     return attdef;
 }
 
+// The face with the wires at the places `anew` names made again of the same edges, every other
+// wire kept: a replacement that changes what the face holds, not where it lies.
+TopoDS_Shape WiresMadeAgain(const TopoDS_Shape& was, const std::set<int>& anew)
+{
+    BRep_Builder builder;
+    TopoDS_Shape face = was.EmptyCopied();
+    int at = 0;
+    for (TopoDS_Iterator wire(was, false, false); wire.More(); wire.Next(), ++at) {
+        if (!anew.count(at)) {
+            builder.Add(face, wire.Value());
+            continue;
+        }
+        TopoDS_Shape copy = wire.Value().EmptyCopied();
+        for (TopoDS_Iterator edge(wire.Value(), false, false); edge.More(); edge.Next())
+            builder.Add(copy, edge.Value());
+        copy.Closed(wire.Value().Closed());
+        builder.Add(face, copy);
+    }
+    return face;
+}
+
 class BodyStoreTest : public KernelTest {};
 
 TEST_F(BodyStoreTest, ReplacingAfterACutKeepsTagsSplitsAndDeletes)
@@ -332,26 +353,9 @@ TEST_F(BodyStoreTest, AFaceReplacedAgainFromOneRecordIsJudgedByTheWiresItKeepsEa
     ASSERT_GT(holed, 0u);
     const TopoDS_Shape& was = faces[holed - 1];
     BRep_Builder builder;
-    // The face with its wire at `anew` made again of the same edges, every other wire kept.
-    auto remade = [&](int anew) {
-        TopoDS_Shape face = was.EmptyCopied();
-        int at = 0;
-        for (TopoDS_Iterator wire(was, false, false); wire.More(); wire.Next(), ++at) {
-            if (at != anew) {
-                builder.Add(face, wire.Value());
-                continue;
-            }
-            TopoDS_Shape copy = wire.Value().EmptyCopied();
-            for (TopoDS_Iterator edge(wire.Value(), false, false); edge.More(); edge.Next())
-                builder.Add(copy, edge.Value());
-            copy.Closed(wire.Value().Closed());
-            builder.Add(face, copy);
-        }
-        return face;
-    };
     for (int anew : {0, 1, 0, 1, 1}) {
         SCOPED_TRACE(anew);
-        const TopoDS_Shape face = remade(anew);
+        const TopoDS_Shape face = WiresMadeAgain(was, {anew});
         TopoDS_Shape newShell = shell.EmptyCopied();
         for (const TopoDS_Shape& kept : faces)
             builder.Add(newShell, kept.IsSame(was) ? face : kept);
@@ -401,23 +405,6 @@ TEST_F(BodyStoreTest, FacesReplacedAgainFromOneRecordHoldTheirEntitiesAsAWholeBu
     }
     ASSERT_FALSE(wall.IsNull());
     BRep_Builder builder;
-    // The face with the wires at the places `anew` names made again of the same edges.
-    auto remade = [&](const TopoDS_Shape& was, const std::set<int>& anew) {
-        TopoDS_Shape face = was.EmptyCopied();
-        int at = 0;
-        for (TopoDS_Iterator wire(was, false, false); wire.More(); wire.Next(), ++at) {
-            if (!anew.count(at)) {
-                builder.Add(face, wire.Value());
-                continue;
-            }
-            TopoDS_Shape copy = wire.Value().EmptyCopied();
-            for (TopoDS_Iterator edge(wire.Value(), false, false); edge.More(); edge.Next())
-                builder.Add(copy, edge.Value());
-            copy.Closed(wire.Value().Closed());
-            builder.Add(face, copy);
-        }
-        return face;
-    };
     const struct {
         std::set<int> holedAnew, wallAnew;
     } steps[] = {
@@ -426,8 +413,9 @@ TEST_F(BodyStoreTest, FacesReplacedAgainFromOneRecordHoldTheirEntitiesAsAWholeBu
     int step = 0;
     for (const auto& s : steps) {
         SCOPED_TRACE(step++);
-        const std::vector<brennik::Replacement> replaced{{*holed, remade(*holed, s.holedAnew)},
-                                                         {wall, remade(wall, s.wallAnew)}};
+        const std::vector<brennik::Replacement> replaced{
+            {*holed, WiresMadeAgain(*holed, s.holedAnew)},
+            {wall, WiresMadeAgain(wall, s.wallAnew)}};
         TopoDS_Shape newShell = shell.EmptyCopied();
         for (const TopoDS_Shape& face : faces) {
             const auto r = std::find_if(replaced.begin(), replaced.end(),

@@ -6,11 +6,9 @@
 #include "engine/FaceChange.h"
 #include "engine/ShapeChecks.h"
 #include "hxr_test.h"
-#include "tests/platform/brennik/fixtures/SampleParts.h"
+#include "tests/platform/hxr/engine/SampleSolids.h"
 
 #include <BRepAdaptor_Surface.hxx>
-#include <BRepTools.hxx>
-#include <BRep_Builder.hxx>
 #include <TopExp.hxx>
 #include <TopExp_Explorer.hxx>
 #include <TopTools_IndexedDataMapOfShapeListOfShape.hxx>
@@ -24,19 +22,6 @@
 
 namespace hxr::engine {
 namespace {
-
-// A solid of a sample part's file, as the file gives it.
-TopoDS_Shape SampleSolid(const char* file, int solid)
-{
-    TopoDS_Shape shape;
-    BRep_Builder builder;
-    if (!BRepTools::Read(shape, (brennik::testing::SampleDataFolder() + file).c_str(), builder))
-        return TopoDS_Shape();
-    for (TopExp_Explorer it(shape, TopAbs_SOLID); it.More(); it.Next(), --solid)
-        if (solid == 0)
-            return it.Current();
-    return TopoDS_Shape();
-}
 
 // The offset of a plane by `step` with every blend along its edges made again, as a drag asks.
 std::vector<FaceChange> OffsetBesideBlends(const TopoDS_Shape& body, const TopoDS_Shape& face,

@@ -8,7 +8,7 @@
 #include "engine/ShapeChecks.h"
 #include "fixtures/EngineFixtures.h"
 #include "fixtures/FixtureShapes.h"
-#include "tests/platform/brennik/fixtures/SampleParts.h"
+#include "tests/platform/hxr/engine/SampleSolids.h"
 
 #include <BRepAdaptor_Curve.hxx>
 #include <BRepAdaptor_Surface.hxx>
@@ -52,19 +52,6 @@ TopoDS_Shape BlendOf(const TopoDS_Shape& body, GeomAbs_SurfaceType kind, double 
         if (radius == 0.0 || std::fabs(r - radius) < 1e-9)
             return it.Current();
     }
-    return TopoDS_Shape();
-}
-
-// A solid of a sample part's file, as the file gives it.
-TopoDS_Shape SampleSolid(const char* file, int solid)
-{
-    TopoDS_Shape shape;
-    BRep_Builder builder;
-    if (!BRepTools::Read(shape, (brennik::testing::SampleDataFolder() + file).c_str(), builder))
-        return TopoDS_Shape();
-    for (TopExp_Explorer it(shape, TopAbs_SOLID); it.More(); it.Next(), --solid)
-        if (solid == 0)
-            return it.Current();
     return TopoDS_Shape();
 }
 
