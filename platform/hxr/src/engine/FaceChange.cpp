@@ -1467,13 +1467,6 @@ Result ChangeFaces(const TopoDS_Shape& body, const std::vector<FaceChange>& aske
         // and fails as that one did, and the faces' meetings are not searched over again.
         std::vector<FaceChange> tried[2];
         std::string triedWhy[2];
-        const auto sameMotion = [](const gp_Trsf& a, const gp_Trsf& b) {
-            return a.Form() == b.Form() && a.ScaleFactor() == b.ScaleFactor() &&
-                   a.TranslationPart().IsEqual(b.TranslationPart(), 0.0) &&
-                   a.HVectorialPart().Row(1).IsEqual(b.HVectorialPart().Row(1), 0.0) &&
-                   a.HVectorialPart().Row(2).IsEqual(b.HVectorialPart().Row(2), 0.0) &&
-                   a.HVectorialPart().Row(3).IsEqual(b.HVectorialPart().Row(3), 0.0);
-        };
         const auto asTried = [&](const std::vector<FaceChange>& before,
                                  const std::vector<FaceChange>& now) {
             if (before.empty() || before.size() != now.size())
@@ -1489,7 +1482,7 @@ Result ChangeFaces(const TopoDS_Shape& body, const std::vector<FaceChange>& aske
                     continue;
                 if (was->kind != change.kind || was->distance != change.distance ||
                     !was->referenceFace.IsSame(change.referenceFace) ||
-                    !sameMotion(was->motion, change.motion) || !was->surface.IsNull() ||
+                    !SameMotion(was->motion, change.motion, 0.0) || !was->surface.IsNull() ||
                     !change.surface.IsNull())
                     return false;
             }

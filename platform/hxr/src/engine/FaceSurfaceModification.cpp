@@ -70,22 +70,6 @@ constexpr double kIntersection = 1e-7;
 // Faces whose normals differ by less than this meet smoothly.
 constexpr double kSmoothAngle = 1e-3;
 
-bool SameMotion(const gp_Trsf& a, const gp_Trsf& b)
-{
-    if (std::abs(a.ScaleFactor() - b.ScaleFactor()) > 1e-12)
-        return false;
-    if ((a.TranslationPart() - b.TranslationPart()).Modulus() > 1e-12)
-        return false;
-    const gp_Mat ma = a.HVectorialPart(), mb = b.HVectorialPart();
-    for (int r = 1; r <= 3; ++r) {
-        for (int c = 1; c <= 3; ++c) {
-            if (std::abs(ma(r, c) - mb(r, c)) > 1e-12)
-                return false;
-        }
-    }
-    return true;
-}
-
 bool Holds(const TopTools_ListOfShape& shapes, const TopoDS_Shape& shape)
 {
     for (TopTools_ListOfShape::Iterator it(shapes); it.More(); it.Next()) {
@@ -1006,6 +990,22 @@ double SmoothSlack(double tolerance, double distance)
 }
 
 }  // namespace
+
+bool SameMotion(const gp_Trsf& a, const gp_Trsf& b, double tolerance)
+{
+    if (std::abs(a.ScaleFactor() - b.ScaleFactor()) > tolerance)
+        return false;
+    if ((a.TranslationPart() - b.TranslationPart()).Modulus() > tolerance)
+        return false;
+    const gp_Mat ma = a.HVectorialPart(), mb = b.HVectorialPart();
+    for (int r = 1; r <= 3; ++r) {
+        for (int c = 1; c <= 3; ++c) {
+            if (std::abs(ma(r, c) - mb(r, c)) > tolerance)
+                return false;
+        }
+    }
+    return true;
+}
 
 FaceSurfaceModification::FaceSurfaceModification(const TopoDS_Shape& body)
     : m_allocator(new NCollection_IncAllocator()),

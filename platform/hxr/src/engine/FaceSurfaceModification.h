@@ -22,6 +22,10 @@
 
 namespace hxr::engine {
 
+// Whether two motions move every point alike: scale, translation and turn each within
+// `tolerance`.
+bool SameMotion(const gp_Trsf& a, const gp_Trsf& b, double tolerance = 1e-12);
+
 // The edges and vertices a change of some faces can reach in a shape, each with the faces around
 // it (a vertex with its edges too), in the order the shape holds them: the same for the same
 // faces of the same shape, so that a caller changing them again may keep it.

@@ -622,13 +622,12 @@ bool WiresRunAsBoundaries(const std::vector<WireLayout>& wires)
     return outer == 1;
 }
 
-// The largest tolerance of the edge's vertices, read from the edge's own list: a tolerance
-// does not depend on where or which way round the vertex is held, and a face that every hole of
-// a plate meets has thousands of them to read.
+// The largest tolerance of the edge's vertices: a tolerance does not depend on which way round
+// the vertex is held, and a face that every hole of a plate meets has thousands of them to read.
 double EndTolerance(const TopoDS_Shape& edge)
 {
     double tolerance = 0.0;
-    for (TopoDS_ListOfShape::Iterator v(brennik::ChildrenOf(edge.TShape())); v.More(); v.Next())
+    for (ChildWalk v(edge, false); v.More(); v.Next())
         tolerance = std::max(tolerance, BRep_Tool::Tolerance(TopoDS::Vertex(v.Value())));
     return tolerance;
 }
@@ -681,18 +680,13 @@ Verdict CheckEdgeOnFace(const Trace& trace, const Handle(Geom_Surface) & surface
             return Verdict::Invalid;
         }
     }
+    // The ends of the edge turned forward, read from its own list where it is unplaced.
     TopoDS_Vertex start, end;
-    if (edge.Location().IsIdentity()) {
-        // Unplaced, the edge holds its vertices where the body does: read from its own list.
-        for (TopoDS_ListOfShape::Iterator v(brennik::ChildrenOf(edge.TShape())); v.More();
-             v.Next()) {
-            if (v.Value().Orientation() == TopAbs_FORWARD)
-                start = TopoDS::Vertex(v.Value());
-            else if (v.Value().Orientation() == TopAbs_REVERSED)
-                end = TopoDS::Vertex(v.Value());
-        }
-    } else {
-        TopExp::Vertices(TopoDS::Edge(edge.Oriented(TopAbs_FORWARD)), start, end);
+    for (ChildWalk v(edge.Oriented(TopAbs_FORWARD)); v.More(); v.Next()) {
+        if (v.Value().Orientation() == TopAbs_FORWARD)
+            start = TopoDS::Vertex(v.Value());
+        else if (v.Value().Orientation() == TopAbs_REVERSED)
+            end = TopoDS::Vertex(v.Value());
     }
     if (start.IsNull() || end.IsNull())
         return Verdict::Unsure;
