@@ -28,6 +28,8 @@
 #include <Bnd_Box.hxx>
 #include <GProp_GProps.hxx>
 #include <Geom2d_Curve.hxx>
+#include <GeomAPI_IntSS.hxx>
+#include <Geom_Surface.hxx>
 #include <Precision.hxx>
 #include <TopExp.hxx>
 #include <TopExp_Explorer.hxx>
@@ -439,6 +441,26 @@ bool HealingJoinsFaces(const TopoDS_Shape& body, const std::vector<TopoDS_Shape>
                 around.push_back({face, plane, outward});
             }
         }
+    }
+    return false;
+}
+
+bool HealingLeavesABlend(const TopoDS_Shape& body, const std::vector<TopoDS_Shape>& removed)
+{
+    for (size_t i = 0; i < removed.size(); ++i) {
+        std::vector<TopoDS_Shape> others = removed;
+        others.erase(others.begin() + static_cast<long>(i));
+        BlendInfo info;
+        std::string why;
+        if (!IdentifyBlend(body, removed[i], others, info, why))
+            continue;
+        const Handle(Geom_Surface) one = BRep_Tool::Surface(info.supports[0]);
+        const Handle(Geom_Surface) other = BRep_Tool::Surface(info.supports[1]);
+        if (one.IsNull() || other.IsNull())
+            continue;
+        const GeomAPI_IntSS meet(one, other, Precision::Confusion());
+        if (meet.IsDone() && meet.NbLines() == 0)
+            return true;
     }
     return false;
 }

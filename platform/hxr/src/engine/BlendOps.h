@@ -55,6 +55,14 @@ std::vector<TopoDS_Shape> TakeCornerPatches(const TopoDS_Shape& body,
 // meets a face of the list.
 bool HealingJoinsFaces(const TopoDS_Shape& body, const std::vector<TopoDS_Shape>& removed);
 
+// Whether healing the gap the faces leave would leave a blend among them in place: one whose two
+// supports' surfaces meet nowhere (a full round between parallel walls, a blend between coaxial
+// cylinders). The library's healing closes a blend's gap by growing the faces around it until
+// they meet; its supports never do, so the gap along it stays open, and the healing gives the
+// feature up after a Boolean over the whole body. Known from the faces around the blends alone,
+// before any healing. `body` as for HealingJoinsFaces.
+bool HealingLeavesABlend(const TopoDS_Shape& body, const std::vector<TopoDS_Shape>& removed);
+
 // Blends again, in `shape`, the edges where the images (under `history`, which runs from
 // `original`) of each blend's two supports meet, each with its radius from `radii` (0.0
 // keeps the blend's present radius). Updates `shape` and `history`; `newFaces[i]` gets

@@ -2,6 +2,7 @@
 
 #include "DebugReport.h"
 #include "SessionStores.h"
+#include "engine/BlendOps.h"
 #include "engine/CallLimit.h"
 #include "engine/CarriedShape.h"
 #include "engine/HistoryRecorder.h"
@@ -371,6 +372,14 @@ int RemoveFaces(const TopoDS_Shape& body, const std::vector<TopoDS_Shape>& faces
     // the caller's own refusal, each of which declines again.
     if (made != nullptr) {
         detail = kFaceNotHealedOver;
+        return ErrorUnsupported;
+    }
+    // A healing bound to leave a blend in place is refused as the healing would refuse it, without
+    // the Booleans over the whole body it would make first; it is kept as such a refusal.
+    if (outcome != LocalRemoval::Done &&
+        HealingLeavesABlend(around.faces.IsNull() ? body : around.faces, faces)) {
+        detail = kFaceNotHealedOver;
+        known.Keep(body, {faces, mayBeLocal, true, false, TopoDS_Shape(), BRepTools_History()});
         return ErrorUnsupported;
     }
     int error = ErrorNone;

@@ -7,6 +7,7 @@
 #include "engine/HistoryRecorder.h"
 #include "engine/ShapeChecks.h"
 #include "fixtures/EngineFixtures.h"
+#include "hxr_test.h"
 
 #include <BRepAdaptor_Surface.hxx>
 #include <BRepBndLib.hxx>
@@ -15,6 +16,7 @@
 #include <BRepBuilderAPI_MakeWire.hxx>
 #include <BRepCheck_Analyzer.hxx>
 #include <BRepFilletAPI_MakeFillet.hxx>
+#include <BRepPrimAPI_MakeBox.hxx>
 #include <BRepPrimAPI_MakePrism.hxx>
 #include <BRep_Builder.hxx>
 #include <BRep_Tool.hxx>
@@ -430,6 +432,82 @@ TEST(HealingJoinsFaces, KnownBeforeTheHealingFromTheFacesTheChainMeets)
         EXPECT_EQ(right.front().IsSame(left.front()), onOnePlane);
     }
 }
+
+// A plate 10 long and 2 thick, 5 deep, whose end is rounded over its whole thickness (the round
+// is tangent to the top and the bottom, which never meet) or only along its top edge by 0.5.
+struct PlateEnd {
+    const char* name;
+    bool fullRound;
+};
+
+TopoDS_Shape RoundedPlate(bool fullRound, TopoDS_Shape& round)
+{
+    TopoDS_Shape plate;
+    if (fullRound) {
+        BRepBuilderAPI_MakeWire wire;
+        wire.Add(BRepBuilderAPI_MakeEdge(gp_Pnt(0, 0, -1), gp_Pnt(10, 0, -1)).Edge());
+        wire.Add(
+            BRepBuilderAPI_MakeEdge(
+                GC_MakeArcOfCircle(gp_Pnt(10, 0, -1), gp_Pnt(11, 0, 0), gp_Pnt(10, 0, 1)).Value())
+                .Edge());
+        wire.Add(BRepBuilderAPI_MakeEdge(gp_Pnt(10, 0, 1), gp_Pnt(0, 0, 1)).Edge());
+        wire.Add(BRepBuilderAPI_MakeEdge(gp_Pnt(0, 0, 1), gp_Pnt(0, 0, -1)).Edge());
+        plate = BRepPrimAPI_MakePrism(BRepBuilderAPI_MakeFace(wire.Wire()).Face(), gp_Vec(0, 5, 0))
+                    .Shape();
+    } else {
+        const TopoDS_Shape box = BRepPrimAPI_MakeBox(gp_Pnt(0, 0, -1), 10, 5, 2).Shape();
+        const TopoDS_Face top = PlanarFace(box, gp_Dir(0, 0, 1), gp_Pnt(5, 2.5, 1));
+        const TopoDS_Face end = PlanarFace(box, gp_Dir(1, 0, 0), gp_Pnt(10, 2.5, 0));
+        BRepFilletAPI_MakeFillet fillet(box);
+        for (TopExp_Explorer e(top, TopAbs_EDGE); e.More(); e.Next())
+            for (TopExp_Explorer o(end, TopAbs_EDGE); o.More(); o.Next())
+                if (e.Current().IsSame(o.Current()))
+                    fillet.Add(0.5, TopoDS::Edge(e.Current()));
+        fillet.Build();
+        if (!fillet.IsDone())
+            return TopoDS_Shape();
+        plate = fillet.Shape();
+    }
+    for (TopExp_Explorer f(plate, TopAbs_FACE); f.More(); f.Next())
+        if (BRepAdaptor_Surface(TopoDS::Face(f.Current())).GetType() == GeomAbs_Cylinder)
+            round = f.Current();
+    return plate;
+}
+
+class HealingLeavesABlendTest : public ::testing::TestWithParam<PlateEnd> {};
+void PrintTo(const PlateEnd& c, std::ostream* os) { *os << c.name; }
+
+// A round whose supports never meet leaves a gap that growing them cannot close: the healing gives
+// it up, and the removal refuses it as the healing does before any healing is made. A round whose
+// supports meet is healed over as before.
+TEST_P(HealingLeavesABlendTest, KnownBeforeTheHealingWhereTheSupportsNeverMeet)
+{
+    const bool fullRound = GetParam().fullRound;
+    TopoDS_Shape round;
+    const TopoDS_Shape plate = RoundedPlate(fullRound, round);
+    ASSERT_FALSE(plate.IsNull());
+    ASSERT_FALSE(round.IsNull());
+    EXPECT_EQ(HealingLeavesABlend(plate, {round}), fullRound);
+
+    TopoDS_Shape healed;
+    BRepTools_History history;
+    std::string detail;
+    const int healing = RemoveFacesByHealing(plate, {round}, healed, history, detail);
+    EXPECT_EQ(healing == ErrorNone, !fullRound) << detail;
+
+    // The removal a re-blend makes, with the local path declined, as it is for the full round.
+    const int healings = hxr::test::HealingsMadeHere();
+    TopoDS_Shape shape;
+    std::string why;
+    const int removal = RemoveFaces(plate, {round}, shape, history, why, false);
+    EXPECT_EQ(removal, healing);
+    EXPECT_EQ(why, detail);
+    EXPECT_EQ(hxr::test::HealingsMadeHere() - healings, fullRound ? 0 : 1);
+}
+
+INSTANTIATE_TEST_SUITE_P(PlateEnds, HealingLeavesABlendTest,
+                         ::testing::Values(PlateEnd{"full round", true},
+                                           PlateEnd{"edge blend", false}));
 
 }  // namespace
 }  // namespace hxr::engine
