@@ -1322,7 +1322,16 @@ Handle(Geom_Curve) FaceSurfaceModification::CarriedCurve(const Handle(Geom_Curve
     const TopoDS_Shape& still = first != nullptr ? faces.Last() : faces.First();
     Handle(Geom_Curve) moved =
         Handle(Geom_Curve)::DownCast(Untrimmed(old)->Transformed(moving->motion));
-    if (moved.IsNull() || !LiesOnSurface(moved, SurfaceOf(still)))
+    if (moved.IsNull())
+        return nullptr;
+    // A translation that slides the still surface within itself (a plane along itself, a cylinder
+    // along its axis) carries any curve on it onto it again, as near as the old one lay: the
+    // meeting of the moved surface with it is the old one moved, whatever its kind, and needs no
+    // search of the two surfaces (which on a spline surface costs a drag's step most of its time).
+    gp_Vec2d shift;
+    const bool slides = IsTranslation(moving->motion) &&
+                        ParameterShift(SurfaceOf(still), moving->motion.TranslationPart(), shift);
+    if (!slides && !LiesOnSurface(moved, SurfaceOf(still)))
         return nullptr;
     carrier = first != nullptr ? faces.First() : faces.Last();
     return moved;
