@@ -848,10 +848,9 @@ Handle(Geom2d_Curve)
                 if (surface->Value(uv.X(), uv.Y()).Distance(point) > 1e-10)
                     return nullptr;
             }
-            if (closes && (uv.X() < u1 - Precision::PConfusion() ||
-                           uv.X() > u2 + Precision::PConfusion() ||
-                           uv.Y() < v1 - Precision::PConfusion() ||
-                           uv.Y() > v2 + Precision::PConfusion()))
+            if (closes &&
+                (uv.X() < u1 - Precision::PConfusion() || uv.X() > u2 + Precision::PConfusion() ||
+                 uv.Y() < v1 - Precision::PConfusion() || uv.Y() > v2 + Precision::PConfusion()))
                 return nullptr;
             carried = gp_Vec2d(seed, uv);
             points->SetValue(i, uv);
