@@ -819,12 +819,17 @@ bool CrossingNear(const Handle(Geom_Curve) & curve, const Handle(Geom_Surface) &
 // from where the old parameter curve was at the same share of the edge, and a curve through them
 // at the new curve's parameters, checked between them against the new curve. `strays` gets how far
 // it strays at most. The projection of the curve onto a spline surface searches the whole surface
-// for each of its points. Null where a point does not settle or the curve strays past `allowed`.
+// for each of its points. Null where a point does not settle or the curve strays past `allowed`,
+// and, on a surface that closes on itself, where a point settles past the surface's bounds: there
+// the same place is named on the other side, and the curve would leave the face's parameters.
 Handle(Geom2d_Curve)
     SettledCurve2d(const Handle(Geom_Curve) & curve, double first, double last,
                    const Handle(Geom_Surface) & surface, const Handle(Geom2d_Curve) & old,
                    double oldFirst, double oldLast, double allowed, double& strays)
 {
+    const bool closes = surface->IsUClosed() || surface->IsVClosed();
+    double u1, u2, v1, v2;
+    surface->Bounds(u1, u2, v1, v2);
     for (int count : {33, 129}) {
         Handle(TColgp_HArray1OfPnt2d) points = new TColgp_HArray1OfPnt2d(1, count);
         Handle(TColStd_HArray1OfReal) parameters = new TColStd_HArray1OfReal(1, count);
@@ -843,6 +848,10 @@ Handle(Geom2d_Curve)
                 if (surface->Value(uv.X(), uv.Y()).Distance(point) > 1e-10)
                     return nullptr;
             }
+            if (closes &&
+                (uv.X() < u1 - Precision::PConfusion() || uv.X() > u2 + Precision::PConfusion() ||
+                 uv.Y() < v1 - Precision::PConfusion() || uv.Y() > v2 + Precision::PConfusion()))
+                return nullptr;
             carried = gp_Vec2d(seed, uv);
             points->SetValue(i, uv);
             parameters->SetValue(i, t);
@@ -1312,7 +1321,16 @@ Handle(Geom_Curve) FaceSurfaceModification::CarriedCurve(const Handle(Geom_Curve
     const TopoDS_Shape& still = first != nullptr ? faces.Last() : faces.First();
     Handle(Geom_Curve) moved =
         Handle(Geom_Curve)::DownCast(Untrimmed(old)->Transformed(moving->motion));
-    if (moved.IsNull() || !LiesOnSurface(moved, SurfaceOf(still)))
+    if (moved.IsNull())
+        return nullptr;
+    // A translation that slides the still surface within itself (a plane along itself, a cylinder
+    // along its axis) carries any curve on it onto it again, as near as the old one lay: the
+    // meeting of the moved surface with it is the old one moved, whatever its kind, and needs no
+    // search of the two surfaces (which on a spline surface costs a drag's step most of its time).
+    gp_Vec2d shift;
+    const bool slides = IsTranslation(moving->motion) &&
+                        ParameterShift(SurfaceOf(still), moving->motion.TranslationPart(), shift);
+    if (!slides && !LiesOnSurface(moved, SurfaceOf(still)))
         return nullptr;
     carrier = first != nullptr ? faces.First() : faces.Last();
     return moved;
@@ -2159,7 +2177,7 @@ Standard_Boolean FaceSurfaceModification::NewCurve2d(const TopoDS_Edge& E, const
         return Standard_True;
     }
     double reached = 0.0;
-    // On a spline surface that keeps its parameters and does not close, the parameter curve of a
+    // On a spline surface that keeps its parameters and has no period, the parameter curve of a
     // spline edge with two ends is settled from its old one, within what the edge's tolerance
     // holds. The handle may come in filled.
     C.Nullify();
@@ -2197,9 +2215,12 @@ Standard_Boolean FaceSurfaceModification::NewCurve2d(const TopoDS_Edge& E, const
         return !basis->IsKind(STANDARD_TYPE(Geom_Line)) &&
                !basis->IsKind(STANDARD_TYPE(Geom_Conic)) && !basis->IsClosed();
     };
+    // A surface that closes on itself without a period (a spline sheet rolled round to meet its
+    // own side) takes it too: the points are kept within its bounds. On a periodic one an old
+    // parameter curve may lie a period away, which the projection below sets right.
     if (C.IsNull() && (face == nullptr || face->sameParameters) && !old.IsNull() &&
-        surface->IsKind(STANDARD_TYPE(Geom_BSplineSurface)) && !surface->IsUClosed() &&
-        !surface->IsVClosed() && twoEnds() && splineEdge())
+        surface->IsKind(STANDARD_TYPE(Geom_BSplineSurface)) && !surface->IsUPeriodic() &&
+        !surface->IsVPeriodic() && twoEnds() && splineEdge())
         C = SettledCurve2d(data->curve, range->first, range->last, surface, old, pf, pl,
                            std::max(kIntersection, Tol), reached);
     // The projection takes what it is given as the tolerance of its approximation: how far a

@@ -145,7 +145,8 @@ private:
     // True when all the faces move by one common rigid motion, given back in `motion`.
     bool CommonMotion(const TopTools_ListOfShape& faces, gp_Trsf& motion) const;
     // The old curve of an edge between two faces, carried by the one that moves rigidly when
-    // it still lies on the one that stays; null otherwise (the surfaces must be intersected).
+    // it still lies on the one that stays (or that one's surface slides within itself by the
+    // translation); null otherwise (the surfaces must be intersected).
     Handle(Geom_Curve) CarriedCurve(const Handle(Geom_Curve) & old,
                                     const TopTools_ListOfShape& faces, TopoDS_Shape& carrier) const;
     // Whether the point lies within `allowed` of the face's new surface. On a spline surface it is

@@ -9,6 +9,7 @@
 #include "fixtures/FixtureShapes.h"
 #include "tests/platform/brennik/fixtures/SampleParts.h"
 
+#include <BRepAdaptor_Curve.hxx>
 #include <BRepAdaptor_Surface.hxx>
 #include <BRepAlgoAPI_Common.hxx>
 #include <BRepAlgoAPI_Cut.hxx>
@@ -28,6 +29,7 @@
 #include <GProp_GProps.hxx>
 #include <Geom2d_Curve.hxx>
 #include <GeomAPI_PointsToBSplineSurface.hxx>
+#include <GeomAPI_ProjectPointOnCurve.hxx>
 #include <GeomConvert.hxx>
 #include <Geom_BSplineSurface.hxx>
 #include <Geom_CylindricalSurface.hxx>
@@ -486,6 +488,61 @@ TEST(FaceMove, TiltedPlateTopMeetsTheHoleInAnEllipse)
     const TopoDS_Face hole = CurvedFaces(plate).front();
     EXPECT_EQ(result.history.Find(hole)->fate, Fate::FateModified);
     EXPECT_NEAR(CylinderRadius(ProductFace(result.history, hole)), 2.0, 1e-12);
+}
+
+// The tilted top moved up along the hole's axis slides along the hole: the edge where they meet
+// (an ellipse, or a spline the intersector gave for it) goes up with the top, whole, and the plate
+// grows by the top's shadow on the bottom times the step.
+TEST(FaceMove, TiltedPlateTopMovedAlongTheHoleCarriesTheirEdge)
+{
+    const TopoDS_Shape plate = HolePlate(1, 10, 2, 2.0);
+    gp_Trsf tilt;
+    tilt.SetRotation(gp_Ax1(gp_Pnt(5, 5, 2), gp_Dir(0, 1, 0)), 5.0 * M_PI / 180.0);
+    const Result tilted =
+        ChangeFaces(plate, {Move(PlanarFace(plate, gp_Dir(0, 0, 1), gp_Pnt(0, 0, 2)), tilt)});
+    ASSERT_TRUE(tilted.ok) << tilted.detail;
+    const TopoDS_Face hole = CurvedFaces(tilted.shape).front();
+    TopoDS_Face top;
+    for (TopExp_Explorer f(tilted.shape, TopAbs_FACE); f.More(); f.Next()) {
+        const BRepAdaptor_Surface surface(TopoDS::Face(f.Current()));
+        if (surface.GetType() == GeomAbs_Plane &&
+            std::abs(surface.Plane().Axis().Direction().Z()) > 0.9 &&
+            surface.Plane().Distance(gp_Pnt(5, 5, 0)) > 1.0)
+            top = TopoDS::Face(f.Current());
+    }
+    ASSERT_FALSE(top.IsNull());
+    const auto edgeOf = [](const TopoDS_Face& a, const TopoDS_Face& b) {
+        for (TopExp_Explorer e(a, TopAbs_EDGE); e.More(); e.Next())
+            for (TopExp_Explorer f(b, TopAbs_EDGE); f.More(); f.Next())
+                if (e.Current().IsSame(f.Current()))
+                    return TopoDS::Edge(e.Current());
+        return TopoDS_Edge();
+    };
+    const TopoDS_Edge before = edgeOf(top, hole);
+    ASSERT_FALSE(before.IsNull());
+
+    const gp_Vec step(0, 0, 0.5);
+    gp_Trsf up;
+    up.SetTranslation(step);
+    const Result result = ChangeFaces(tilted.shape, {Move(top, up)});
+    ASSERT_TRUE(result.ok) << result.detail;
+    EXPECT_TRUE(BRepCheck_Analyzer(result.shape).IsValid());
+    EXPECT_NEAR(VolumeOf(result.shape) - VolumeOf(tilted.shape), (100.0 - 4.0 * M_PI) * 0.5, 1e-9);
+    ASSERT_EQ(result.history.Find(hole)->fate, Fate::FateModified);
+    const TopoDS_Edge after =
+        edgeOf(ProductFace(result.history, top), ProductFace(result.history, hole));
+    ASSERT_FALSE(after.IsNull());
+    double first = 0.0, last = 0.0;
+    const Handle(Geom_Curve) curve = BRep_Tool::Curve(after, first, last);
+    const BRepAdaptor_Curve old(before);
+    for (int i = 0; i <= 8; ++i) {
+        const gp_Pnt moved =
+            old.Value(old.FirstParameter() + (old.LastParameter() - old.FirstParameter()) * i / 8)
+                .Translated(step);
+        GeomAPI_ProjectPointOnCurve onto(moved, curve);
+        ASSERT_GT(onto.NbPoints(), 0);
+        EXPECT_LT(onto.LowerDistance(), 1e-9) << i;
+    }
 }
 
 // A ring (a torus about z, radii 10 and 3) below a plane tilted about x and short of the plane
