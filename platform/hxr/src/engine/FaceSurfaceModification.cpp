@@ -21,6 +21,8 @@
 #include <GeomAPI_PointsToBSpline.hxx>
 #include <GeomAPI_ProjectPointOnCurve.hxx>
 #include <GeomAPI_ProjectPointOnSurf.hxx>
+#include <GeomAdaptor_Curve.hxx>
+#include <GeomAdaptor_Surface.hxx>
 #include <GeomLib.hxx>
 #include <GeomProjLib.hxx>
 #include <Geom_BSplineCurve.hxx>
@@ -37,8 +39,11 @@
 #include <Geom_TrimmedCurve.hxx>
 #include <Precision.hxx>
 #include <Standard_Failure.hxx>
+#include <TColStd_Array1OfInteger.hxx>
+#include <TColStd_HArray1OfBoolean.hxx>
 #include <TColStd_HArray1OfReal.hxx>
 #include <TColgp_Array1OfPnt.hxx>
+#include <TColgp_Array1OfVec2d.hxx>
 #include <TColgp_HArray1OfPnt.hxx>
 #include <TColgp_HArray1OfPnt2d.hxx>
 #include <TopAbs.hxx>
@@ -874,6 +879,236 @@ Handle(Geom2d_Curve)
             return Handle(Geom2d_Curve)(made);
     }
     return nullptr;
+}
+
+// The parameter curve on a spline surface of the whole of a closed edge's new periodic curve (a
+// rim running round the surface), settled as above from the edge's old parameter curve: cubic
+// between points settled on the surface, each with its tangent, so that each piece depends on its
+// two ends alone and is checked and halved on its own till it lies within `kIntersection` of the
+// curve, as near as a projection would put it. Across a knot of many multiplicities the surface
+// is only once differentiable, and so is the curve its parameters trace; the curve's own knots
+// join its pieces less smoothly too: points are settled at all of them, or no number of pieces
+// would reach it there. Null where a point does not settle, too many pieces are needed or the
+// curve made strays past `allowed`; `strays` gets how far it strays at most.
+Handle(Geom2d_Curve)
+    SettledRim(const Handle(Geom_Curve) & curve, double first, double last,
+               const Handle(Geom_BSplineSurface) & surface, const Handle(Geom2d_Curve) & old,
+               double oldFirst, double oldLast, double allowed, double& strays)
+{
+    struct Settled {
+        double t = 0.0;
+        gp_Pnt2d uv;
+        gp_Vec2d tangent;
+    };
+    // Evaluated through adaptors, which keep the span last met laid out: the points come in order
+    // along the curve, many to a span.
+    const GeomAdaptor_Curve onCurve(curve);
+    const GeomAdaptor_Surface onSurface(surface);
+    // The surface's point of `t` settled from `seed` by Newton's method (as SettleOn), with the
+    // tangent of its parameters there.
+    const auto settle = [&](double t, const gp_Pnt2d& seed, Settled& settled) {
+        gp_Pnt point;
+        gp_Vec along;
+        onCurve.D1(t, point, along);
+        gp_Pnt2d uv = seed;
+        gp_Pnt at;
+        gp_Vec du, dv;
+        bool still = false;
+        for (int iteration = 0; iteration < 12 && !still; ++iteration) {
+            onSurface.D1(uv.X(), uv.Y(), at, du, dv);
+            const gp_Vec off(point, at);
+            const double a = du.Dot(du), b = du.Dot(dv), c = dv.Dot(dv);
+            const double determinant = a * c - b * b;
+            if (!(determinant > 1e-12 * a * c))
+                break;
+            const double ru = off.Dot(du), rv = off.Dot(dv);
+            const double stepU = (c * ru - b * rv) / determinant,
+                         stepV = (a * rv - b * ru) / determinant;
+            uv.SetCoord(uv.X() - stepU, uv.Y() - stepV);
+            still = (stepU * du + stepV * dv).Magnitude() <= 1e-12 * (1.0 + point.XYZ().Modulus());
+        }
+        // At a corner where the surface's parameter directions run together Newton's method has
+        // no step to take: a seed already on the point within a rounding stays.
+        if (!still) {
+            uv = seed;
+            if (onSurface.Value(uv.X(), uv.Y()).Distance(point) > 1e-10)
+                return false;
+        }
+        onSurface.D1(uv.X(), uv.Y(), at, du, dv);
+        const double a = du.Dot(du), b = du.Dot(dv), c = dv.Dot(dv);
+        const double determinant = a * c - b * b;
+        if (!(determinant > 1e-12 * a * c))
+            return false;
+        const double ru = along.Dot(du), rv = along.Dot(dv);
+        settled.t = t;
+        settled.uv = uv;
+        settled.tangent.SetCoord((c * ru - b * rv) / determinant, (a * rv - b * ru) / determinant);
+        return true;
+    };
+    // The cubic piece between two settled points at a share of the way between them.
+    const auto between = [](const Settled& a, const Settled& b, double share) {
+        const double h = b.t - a.t, s2 = share * share, s3 = s2 * share;
+        return gp_Pnt2d((2.0 * s3 - 3.0 * s2 + 1.0) * a.uv.XY() +
+                        (s3 - 2.0 * s2 + share) * h * a.tangent.XY() +
+                        (3.0 * s2 - 2.0 * s3) * b.uv.XY() + (s3 - s2) * h * b.tangent.XY());
+    };
+    // The knots the surface is not twice differentiable across, inside its bounds, in each
+    // direction.
+    const auto kinks = [](const TColStd_Array1OfReal& knots, const TColStd_Array1OfInteger& mults,
+                          int degree) {
+        std::vector<double> found;
+        for (int i = knots.Lower() + 1; i < knots.Upper(); ++i)
+            if (mults(i) >= degree - 1)
+                found.push_back(knots(i));
+        return found;
+    };
+    const std::vector<double> kinksAlong[2] = {
+        kinks(surface->UKnots(), surface->UMultiplicities(), surface->UDegree()),
+        kinks(surface->VKnots(), surface->VMultiplicities(), surface->VDegree())};
+    // The first points: evenly along the range, and at the curve's own knots in it.
+    constexpr int kFirstPoints = 33;
+    const double apart = 1e-9 * (last - first);
+    std::vector<double> ts;
+    for (int i = 0; i < kFirstPoints; ++i)
+        ts.push_back(first + (last - first) * i / (kFirstPoints - 1));
+    if (const Handle(Geom_BSplineCurve) spline = Handle(Geom_BSplineCurve)::DownCast(curve)) {
+        const double period = spline->IsPeriodic() ? spline->Period() : 0.0;
+        for (int k = spline->FirstUKnotIndex(); k <= spline->LastUKnotIndex(); ++k) {
+            double knot = spline->Knot(k);
+            if (period > 0.0)
+                knot += std::ceil((first - knot) / period) * period;
+            if (knot > first && knot < last)
+                ts.push_back(knot);
+        }
+    }
+    std::sort(ts.begin(), ts.end());
+    ts.erase(
+        std::unique(ts.begin(), ts.end(), [apart](double a, double b) { return b - a <= apart; }),
+        ts.end());
+    std::vector<Settled> points;
+    gp_Vec2d carried(0.0, 0.0);  // how far the last point settled from its seed
+    for (double t : ts) {
+        const double share = (t - first) / (last - first);
+        const gp_Pnt2d seed = old->Value(oldFirst + share * (oldLast - oldFirst));
+        Settled settled;
+        if (!settle(t, seed.Translated(carried), settled))
+            return nullptr;
+        carried = gp_Vec2d(seed, settled.uv);
+        if (!points.empty()) {
+            // Where the parameters between this point and the last cross a kink, the crossing is
+            // found by false position (Illinois), each trial settled from the piece between them.
+            const Settled before = points.back();
+            std::vector<Settled> crossings;
+            for (int along = 0; along < 2; ++along) {
+                for (double kink : kinksAlong[along]) {
+                    const auto offKink = [&](const Settled& at) {
+                        return (along == 0 ? at.uv.X() : at.uv.Y()) - kink;
+                    };
+                    Settled low = before, high = settled;
+                    double fLow = offKink(low), fHigh = offKink(high);
+                    if (!(fLow * fHigh < 0.0))
+                        continue;
+                    int side = 0;
+                    Settled trial;
+                    bool met = false;
+                    for (int iteration = 0; iteration < 60 && !met; ++iteration) {
+                        const double share = fLow / (fLow - fHigh);
+                        if (!settle(low.t + share * (high.t - low.t), between(low, high, share),
+                                    trial))
+                            return nullptr;
+                        const double f = offKink(trial);
+                        met = std::abs(f) <= 1e-12 * (1.0 + std::abs(kink)) ||
+                              high.t - low.t <= apart;
+                        if ((f < 0.0) == (fLow < 0.0)) {
+                            low = trial;
+                            fLow = f;
+                            fHigh *= side == -1 ? 0.5 : 1.0;
+                            side = -1;
+                        } else {
+                            high = trial;
+                            fHigh = f;
+                            fLow *= side == 1 ? 0.5 : 1.0;
+                            side = 1;
+                        }
+                    }
+                    crossings.push_back(trial);
+                }
+            }
+            std::sort(crossings.begin(), crossings.end(),
+                      [](const Settled& a, const Settled& b) { return a.t < b.t; });
+            // A crossing all but on a point already taken adds nothing there.
+            for (const Settled& crossing : crossings)
+                if (crossing.t - points.back().t > apart && settled.t - crossing.t > apart)
+                    points.push_back(crossing);
+        }
+        points.push_back(settled);
+    }
+    // How far a piece strays from the curve at most, between its ends.
+    strays = 0.0;
+    const auto piecesStray = [&](const Settled& a, const Settled& b) {
+        double most = 0.0;
+        for (double share : {0.25, 0.5, 0.75}) {
+            const gp_Pnt2d uv = between(a, b, share);
+            most = std::max(
+                most,
+                onCurve.Value(a.t + share * (b.t - a.t)).Distance(onSurface.Value(uv.X(), uv.Y())));
+        }
+        return most;
+    };
+    // Each piece that strays too far is halved, and only its halves are checked again.
+    constexpr size_t kMostPoints = 4097;
+    std::vector<char> sure(points.size() - 1, 0);
+    for (bool halved = true; halved;) {
+        halved = false;
+        std::vector<Settled> finer{points.front()};
+        std::vector<char> finerSure;
+        for (size_t i = 1; i < points.size(); ++i) {
+            const Settled& a = points[i - 1];
+            const Settled& b = points[i];
+            double most = 0.0;
+            if (sure[i - 1] || b.t - a.t <= 2.0 * apart ||
+                (most = piecesStray(a, b)) <= kIntersection) {
+                strays = std::max(strays, most);
+                finerSure.push_back(1);
+            } else {
+                Settled middle;
+                if (!settle(0.5 * (a.t + b.t), between(a, b, 0.5), middle))
+                    return nullptr;
+                finer.push_back(middle);
+                finerSure.insert(finerSure.end(), {0, 0});
+                halved = true;
+            }
+            finer.push_back(b);
+        }
+        points.swap(finer);
+        sure.swap(finerSure);
+        if (points.size() > kMostPoints)
+            return nullptr;
+    }
+    const int count = static_cast<int>(points.size());
+    Handle(TColgp_HArray1OfPnt2d) uvs = new TColgp_HArray1OfPnt2d(1, count);
+    Handle(TColStd_HArray1OfReal) parameters = new TColStd_HArray1OfReal(1, count);
+    TColgp_Array1OfVec2d tangents(1, count);
+    Handle(TColStd_HArray1OfBoolean) given = new TColStd_HArray1OfBoolean(1, count);
+    for (int i = 1; i <= count; ++i) {
+        uvs->SetValue(i, points[i - 1].uv);
+        parameters->SetValue(i, points[i - 1].t);
+        tangents.SetValue(i, points[i - 1].tangent);
+        given->SetValue(i, true);
+    }
+    Geom2dAPI_Interpolate interpolate(uvs, parameters, false, Precision::PConfusion());
+    interpolate.Load(tangents, given, false);
+    interpolate.Perform();
+    if (!interpolate.IsDone())
+        return nullptr;
+    // The curve made is those pieces: it is checked once more amid each.
+    const Handle(Geom2d_BSplineCurve) rim = interpolate.Curve();
+    for (int i = 1; i < count; ++i) {
+        const double t = 0.5 * (parameters->Value(i) + parameters->Value(i + 1));
+        const gp_Pnt2d uv = rim->Value(t);
+        strays = std::max(strays, onCurve.Value(t).Distance(onSurface.Value(uv.X(), uv.Y())));
+    }
+    return strays <= allowed ? Handle(Geom2d_Curve)(rim) : nullptr;
 }
 
 // The surface's normal at a point of its parameters, also where its first derivatives give none
@@ -2140,7 +2375,15 @@ Standard_Boolean FaceSurfaceModification::NewCurve2d(const TopoDS_Edge& E, const
         const gp_Pnt2d a = old->Value(pf), b = old->Value(pl);
         const gp_Pnt start = data->curve->Value(range->first);
         double u, v;
-        if (!ParametersOn(surface, start, u, v)) {
+        // On a spline surface the start is settled from where the old parameter curve had it: a
+        // search of the whole surface for it is needed only where it does not settle there.
+        gp_Pnt2d settled = old->Value(std::clamp(range->first, std::min(pf, pl), std::max(pf, pl)));
+        if (surface->DynamicType() == STANDARD_TYPE(Geom_BSplineSurface) &&
+            SettleOn(surface, start, settled) &&
+            surface->Value(settled.X(), settled.Y()).Distance(start) <= kMeetTolerance) {
+            u = settled.X();
+            v = settled.Y();
+        } else if (!ParametersOn(surface, start, u, v)) {
             m_failed = true;
             return Standard_False;
         }
@@ -2210,6 +2453,21 @@ Standard_Boolean FaceSurfaceModification::NewCurve2d(const TopoDS_Edge& E, const
         TopExp::Vertices(E, start, end);
         return !start.IsSame(end);
     };
+    // A closed spline edge all the way round its periodic curve (a disc's rim on a spline that
+    // runs round it), on a spline surface that keeps its parameters: the projection would fit
+    // the curve afresh at each step of a drag, searching the surface for each point it takes.
+    const auto rim = [&]() {
+        const Handle(Geom_BSplineCurve) basis =
+            Handle(Geom_BSplineCurve)::DownCast(Untrimmed(data->curve));
+        return !basis.IsNull() && basis->IsPeriodic() &&
+               range->last - range->first >= basis->Period() - Precision::PConfusion() &&
+               !twoEnds();
+    };
+    if (C.IsNull() && (face == nullptr || face->sameParameters) && !old.IsNull() &&
+        surface->DynamicType() == STANDARD_TYPE(Geom_BSplineSurface) && rim())
+        C = SettledRim(Untrimmed(data->curve), range->first, range->last,
+                       Handle(Geom_BSplineSurface)::DownCast(surface), old, pf, pl,
+                       std::max(kIntersection, Tol), reached);
     const auto splineEdge = [&data]() {
         const Handle(Geom_Curve) basis = Untrimmed(data->curve);
         return !basis->IsKind(STANDARD_TYPE(Geom_Line)) &&

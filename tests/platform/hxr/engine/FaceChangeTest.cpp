@@ -8,6 +8,7 @@
 #include "fixtures/EngineFixtures.h"
 #include "fixtures/FixtureShapes.h"
 #include "tests/platform/brennik/fixtures/SampleParts.h"
+#include "tests/platform/hxr/engine/SampleSolids.h"
 
 #include <BRepAdaptor_Curve.hxx>
 #include <BRepAdaptor_Surface.hxx>
@@ -46,6 +47,7 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cmath>
 
 namespace hxr::engine {
@@ -947,6 +949,74 @@ TEST(FaceReplace, ADiscOfASplineFrustumPutOnAPlaneFurtherInMeetsTheSideAllRound)
         EXPECT_NEAR(props.Mass(), row.volume, 1e-6 * row.volume);
         EXPECT_EQ(CountOf(result.shape, TopAbs_FACE), CountOf(frustum, TopAbs_FACE));
     }
+}
+
+// A disc of a cover from elsewhere offset either way, its rim a closed spline edge all round a
+// rational spline whose parameters run on only once differentiably across its knots: where the
+// offset applies, the rim's parameter curve on the spline, made again from its old one, lies on it
+// as tightly as a projection would put it, at each distance a drag reaches, and the body is valid.
+TEST(FaceOffset, ARimAllRoundARationalSplineKeepsItsParameterCurveTightOnIt)
+{
+    const TopoDS_Shape body = SampleSolid("Pump_TopCover.brep", 0);
+    ASSERT_FALSE(body.IsNull());
+    const double step = 1e-2 * SmallestExtent(body);
+    TopTools_IndexedDataMapOfShapeListOfShape edgeFaces;
+    TopExp::MapShapesAndUniqueAncestors(body, TopAbs_EDGE, TopAbs_FACE, edgeFaces);
+    int applied = 0;
+    for (TopExp_Explorer f(body, TopAbs_FACE); f.More(); f.Next()) {
+        const TopoDS_Face disc = TopoDS::Face(f.Current());
+        if (BRepAdaptor_Surface(disc).GetType() != GeomAbs_Plane)
+            continue;
+        TopoDS_Edge rim;
+        TopoDS_Face side;
+        for (TopExp_Explorer e(disc, TopAbs_EDGE); e.More() && rim.IsNull(); e.Next()) {
+            const TopoDS_Edge edge = TopoDS::Edge(e.Current());
+            TopoDS_Vertex start, end;
+            TopExp::Vertices(edge, start, end);
+            if (!start.IsSame(end) || BRepAdaptor_Curve(edge).GetType() != GeomAbs_BSplineCurve)
+                continue;
+            for (const TopoDS_Shape& face : edgeFaces.FindFromKey(edge)) {
+                if (!face.IsSame(disc) &&
+                    BRepAdaptor_Surface(TopoDS::Face(face)).GetType() == GeomAbs_BSplineSurface) {
+                    rim = edge;
+                    side = TopoDS::Face(face);
+                }
+            }
+        }
+        if (rim.IsNull())
+            continue;
+        for (double distance : {step, 1.5 * step, 2.0 * step, -step, -1.5 * step, -2.0 * step}) {
+            SCOPED_TRACE(distance);
+            const Result result = ChangeFaces(body, {Offset(disc, distance)});
+            if (!result.ok)
+                continue;
+            ++applied;
+            EXPECT_TRUE(BRepCheck_Analyzer(result.shape).IsValid());
+            const TopoDS_Face madeSide = ProductFace(result.history, side);
+            const EntityOutcome* outcome = result.history.Find(rim);
+            ASSERT_FALSE(madeSide.IsNull());
+            ASSERT_TRUE(outcome != nullptr && outcome->products.size() == 1);
+            TopoDS_Edge madeRim;
+            for (TopExp_Explorer m(madeSide, TopAbs_EDGE); m.More() && madeRim.IsNull(); m.Next())
+                if (m.Current().IsSame(outcome->products.front()))
+                    madeRim = TopoDS::Edge(m.Current());
+            ASSERT_FALSE(madeRim.IsNull());
+            double first, last, pf, pl;
+            const Handle(Geom_Curve) curve = BRep_Tool::Curve(madeRim, first, last);
+            const Handle(Geom2d_Curve) pcurve =
+                BRep_Tool::CurveOnSurface(madeRim, madeSide, pf, pl);
+            const Handle(Geom_Surface) surface = BRep_Tool::Surface(madeSide);
+            ASSERT_FALSE(curve.IsNull() || pcurve.IsNull());
+            double strays = 0.0;
+            for (int i = 0; i <= 2000; ++i) {
+                const double t = first + (last - first) * i / 2000.0;
+                const gp_Pnt2d uv = pcurve->Value(t);
+                strays = std::max(strays, curve->Value(t).Distance(surface->Value(uv.X(), uv.Y())));
+            }
+            EXPECT_LE(strays, 1e-6);
+        }
+    }
+    EXPECT_GE(applied, 3);
 }
 
 TEST(FaceReplace, ASheetOnTwoSurfacesNeedsATopologyChangeAndASolidIsNoSheet)
