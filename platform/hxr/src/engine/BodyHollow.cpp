@@ -720,6 +720,11 @@ bool OpeningRims(const TopoDS_Face& opening, const TopoDS_Face& moved, const Out
     const bool sameSense = own.Plane().Axis().Direction().Dot(its.Plane().Axis().Direction()) > 0.0;
     TopTools_IndexedDataMapOfShapeListOfShape wireOfEdge;
     TopExp::MapShapesAndAncestors(image, TopAbs_EDGE, TopAbs_WIRE, wireOfEdge);
+    // Each wire as the image holds it, in the image's own sense, found at once: an opening with
+    // a hole in every cell of a part has as many wires as the part has cells.
+    NCollection_DataMap<TopoDS_Shape, TopoDS_Shape, TopTools_ShapeMapHasher> heldWires;
+    for (TopoDS_Iterator it(image); it.More(); it.Next())
+        heldWires.Bind(it.Value(), it.Value());
     TopTools_IndexedMapOfShape used;
     for (TopoDS_Iterator wires(forward); wires.More(); wires.Next()) {
         const TopoDS_Shape& wire = wires.Value();
@@ -738,18 +743,13 @@ bool OpeningRims(const TopoDS_Face& opening, const TopoDS_Face& moved, const Out
         if (used.Contains(partner))
             return false;
         used.Add(partner);
-        // The wire as the image holds it, in the image's own sense.
-        TopoDS_Shape held;
-        for (TopoDS_Iterator it(image); it.More(); it.Next()) {
-            if (it.Value().IsSame(partner))
-                held = it.Value();
-        }
-        if (held.IsNull())
+        const TopoDS_Shape* const held = heldWires.Seek(partner);
+        if (held == nullptr)
             return false;
         TopoDS_Face rim = TopoDS::Face(forward.EmptyCopied());
         BRep_Builder builder;
         builder.Add(rim, wire);
-        builder.Add(rim, sameSense ? held.Reversed() : held);
+        builder.Add(rim, sameSense ? held->Reversed() : *held);
         rims.push_back(TopoDS::Face(rim.Oriented(opening.Orientation())));
     }
     return used.Extent() == image.NbChildren() && !rims.empty();

@@ -31,6 +31,7 @@
 #include <GeomAdaptor_Surface.hxx>
 #include <Geom_Plane.hxx>
 #include <Geom_Surface.hxx>
+#include <NCollection_DataMap.hxx>
 #include <NCollection_IncAllocator.hxx>
 #include <Precision.hxx>
 #include <Standard_Failure.hxx>
@@ -40,6 +41,7 @@
 #include <TopTools_IndexedDataMapOfShapeListOfShape.hxx>
 #include <TopTools_IndexedMapOfShape.hxx>
 #include <TopTools_MapOfShape.hxx>
+#include <TopTools_ShapeMapHasher.hxx>
 #include <TopoDS.hxx>
 #include <TopoDS_Compound.hxx>
 #include <TopoDS_Edge.hxx>
@@ -825,10 +827,66 @@ bool SmoothAlong(const TopoDS_Edge& edge, const TopoDS_Face& a, const TopoDS_Fac
 // True when the face lies on a plane, a cylinder, a cone, a sphere or a torus.
 bool HasExactOffset(const TopoDS_Face& face) { return !OnGeneralSurface(face); }
 
+// The edges of the faces a walk through smooth neighbours meets, found by edge once a face is
+// met again: a face beside many others (a floor around every pocket of a part) is met from each
+// of them, and passing over all its edges every time would cost the walk the product of the two.
+class MetEdges {
+public:
+    // Calls `take` with each edge of `face` that `edges` holds (orientation aside), as the face
+    // holds it and in the face's own order, the order a walk over the face's edges gives.
+    template <typename Take>
+    void Shared(const TopoDS_Face& face, const TopTools_MapOfShape& edges, const Take& take)
+    {
+        Met* met = m_met.ChangeSeek(face);
+        if (met == nullptr || !met->face.IsEqual(face)) {
+            // Met for the first time (or in another orientation, whose edges turn with it).
+            if (met == nullptr) {
+                met = m_met.Bound(face, Met());
+                met->face = face;
+            } else {
+                met = nullptr;
+            }
+            for (TopExp_Explorer e(face, TopAbs_EDGE); e.More(); e.Next()) {
+                const TopoDS_Edge& edge = TopoDS::Edge(e.Current());
+                if (met != nullptr)
+                    met->edges.push_back(edge);
+                if (edges.Contains(edge))
+                    take(edge);
+            }
+            return;
+        }
+        if (met->positions.IsEmpty()) {
+            for (size_t i = 0; i < met->edges.size(); ++i) {
+                if (std::vector<size_t>* at = met->positions.ChangeSeek(met->edges[i]))
+                    at->push_back(i);
+                else
+                    met->positions.Bind(met->edges[i], std::vector<size_t>{i});
+            }
+        }
+        std::vector<size_t> shared;
+        for (TopTools_MapOfShape::Iterator e(edges); e.More(); e.Next()) {
+            if (const std::vector<size_t>* at = met->positions.Seek(e.Key()))
+                shared.insert(shared.end(), at->begin(), at->end());
+        }
+        std::sort(shared.begin(), shared.end());
+        for (size_t i : shared)
+            take(met->edges[i]);
+    }
+
+private:
+    struct Met {
+        TopoDS_Face face;
+        std::vector<TopoDS_Edge> edges;  // as the face's own walk gives them
+        NCollection_DataMap<TopoDS_Shape, std::vector<size_t>, TopTools_ShapeMapHasher> positions;
+    };
+    NCollection_DataMap<TopoDS_Shape, Met, TopTools_ShapeMapHasher> m_met;
+};
+
 // The faces around `face` not yet reached that meet it smoothly, each with the edges along which
 // it does: the next faces a change carried smoothly from `face` may take with it.
 std::vector<std::pair<TopoDS_Face, std::vector<TopoDS_Edge>>> SmoothNeighbours(
-    const FaceNeighbours& neighbours, const TopoDS_Face& face, const TopTools_MapOfShape& reached)
+    const FaceNeighbours& neighbours, const TopoDS_Face& face, const TopTools_MapOfShape& reached,
+    MetEdges& met)
 {
     std::vector<std::pair<TopoDS_Face, std::vector<TopoDS_Edge>>> smooth;
     std::vector<NeighbourFace> around;
@@ -841,11 +899,10 @@ std::vector<std::pair<TopoDS_Face, std::vector<TopoDS_Edge>>> SmoothNeighbours(
         if (reached.Contains(neighbour.face))
             continue;
         std::vector<TopoDS_Edge> along;
-        for (TopExp_Explorer e(neighbour.face, TopAbs_EDGE); e.More(); e.Next()) {
-            const TopoDS_Edge& edge = TopoDS::Edge(e.Current());
-            if (edges.Contains(edge) && SmoothAlong(edge, face, neighbour.face))
+        met.Shared(neighbour.face, edges, [&](const TopoDS_Edge& edge) {
+            if (SmoothAlong(edge, face, neighbour.face))
                 along.push_back(edge);
-        }
+        });
         if (!along.empty())
             smooth.emplace_back(neighbour.face, std::move(along));
     }
@@ -878,6 +935,7 @@ std::vector<FaceChange> WithSmoothFollowers(const TopoDS_Shape& body,
         neighbours = own.get();
     }
     TopTools_MapOfShape reached = named;
+    MetEdges met;
     for (size_t i = 0; i < changes.size(); ++i) {
         const FaceChange& change = changes[i];
         if (change.kind != Kind::FaceChangeOffset || !change.referenceFace.IsNull() ||
@@ -887,7 +945,7 @@ std::vector<FaceChange> WithSmoothFollowers(const TopoDS_Shape& body,
         while (!pending.empty()) {
             const TopoDS_Face face = pending.back();
             pending.pop_back();
-            for (const auto& [next, along] : SmoothNeighbours(*neighbours, face, reached)) {
+            for (const auto& [next, along] : SmoothNeighbours(*neighbours, face, reached, met)) {
                 // Only a face whose offset is exact is carried: the offset of any other surface
                 // is one the library evaluates by iteration, at a cost no change can bound.
                 if (!HasExactOffset(next))
@@ -1105,6 +1163,7 @@ bool WithMovedFollowers(const TopoDS_Shape& body, std::vector<FaceChange>& chang
     TopTools_MapOfShape reached;
     for (const FaceChange& change : changes)
         reached.Add(change.face);
+    MetEdges met;
     const size_t named = changes.size();
     for (size_t i = 0; i < named; ++i) {
         if (changes[i].kind != Kind::FaceChangeTransform ||
@@ -1115,7 +1174,7 @@ bool WithMovedFollowers(const TopoDS_Shape& body, std::vector<FaceChange>& chang
         while (!pending.empty()) {
             const TopoDS_Face face = pending.back();
             pending.pop_back();
-            for (const auto& [next, along] : SmoothNeighbours(*neighbours, face, reached)) {
+            for (const auto& [next, along] : SmoothNeighbours(*neighbours, face, reached, met)) {
                 bool slides = true;
                 for (const TopoDS_Edge& edge : along)
                     slides = slides && HoldsMovedEdge(next, edge, motion);
