@@ -2098,8 +2098,7 @@ bool FaceSurfaceModification::NewCurve2d(const TopoDS_Edge& E, const TopoDS_Face
 }
 
 bool FaceSurfaceModification::CurveOnFace(const TopoDS_Edge& E, const TopoDS_Face& F,
-                                          const bool* closed, Handle(Geom2d_Curve) & C,
-                                          double& Tol)
+                                          const bool* closed, Handle(Geom2d_Curve) & C, double& Tol)
 {
     const EdgeData* data = m_edges.Seek(E);
     const FaceData* face = m_faces.Seek(F);

@@ -182,8 +182,7 @@ bool Rebuild::EdgeImage(const TopoDS_Shape& shape, TopoDS_Shape& image)
             Handle(Geom2d_Curve) forward, reversed;
             double t1 = 0.0, t2 = 0.0;
             if (!m_modification.NewCurve2d(edge, face, true, forward, t1) ||
-                !m_modification.NewCurve2d(TopoDS::Edge(edge.Reversed()), face, true, reversed,
-                                           t2))
+                !m_modification.NewCurve2d(TopoDS::Edge(edge.Reversed()), face, true, reversed, t2))
                 return false;
             reached = std::max({reached, t1, t2});
             m_builder.UpdateEdge(made, forward, reversed, target, reached);
