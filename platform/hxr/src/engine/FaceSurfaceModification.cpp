@@ -2341,6 +2341,18 @@ Standard_Boolean FaceSurfaceModification::NewCurve2d(const TopoDS_Edge& E, const
                                                      const TopoDS_Edge&, const TopoDS_Face&,
                                                      Handle(Geom2d_Curve) & C, Standard_Real& Tol)
 {
+    return CurveOnFace(E, F, nullptr, C, Tol);
+}
+
+bool FaceSurfaceModification::NewCurve2d(const TopoDS_Edge& E, const TopoDS_Face& F, bool closed,
+                                         Handle(Geom2d_Curve) & C, double& Tol)
+{
+    return CurveOnFace(E, F, &closed, C, Tol);
+}
+
+bool FaceSurfaceModification::CurveOnFace(const TopoDS_Edge& E, const TopoDS_Face& F,
+                                          const bool* closed, Handle(Geom2d_Curve) & C, double& Tol)
+{
     const EdgeData* data = m_edges.Seek(E);
     const FaceData* face = m_faces.Seek(F);
     if (data == nullptr && face == nullptr)
@@ -2368,8 +2380,9 @@ Standard_Boolean FaceSurfaceModification::NewCurve2d(const TopoDS_Edge& E, const
         m_failed = true;
         return Standard_False;
     }
-    const Handle(Geom_Surface) surface = SurfaceOf(F);
-    if (ClosedOn(E, F) && !old.IsNull()) {
+    // The face's new surface is the one found above; a face that stays is asked for its own.
+    const Handle(Geom_Surface) surface = face != nullptr ? face->surface : SurfaceOf(F);
+    if ((closed != nullptr ? *closed : ClosedOn(E, F)) && !old.IsNull()) {
         // A seam keeps its side of the parameter rectangle: a straight line in the
         // direction of the iso-curve that is now its 3D curve.
         const gp_Pnt2d a = old->Value(pf), b = old->Value(pl);

@@ -95,6 +95,9 @@ public:
     Standard_Boolean NewCurve2d(const TopoDS_Edge& E, const TopoDS_Face& F, const TopoDS_Edge& NewE,
                                 const TopoDS_Face& NewF, Handle(Geom2d_Curve) & C,
                                 Standard_Real& Tol) override;
+    // NewCurve2d for a caller that already knows whether the edge closes on the face (ClosedOn).
+    bool NewCurve2d(const TopoDS_Edge& E, const TopoDS_Face& F, bool closed,
+                    Handle(Geom2d_Curve) & C, double& Tol);
     Standard_Boolean NewParameter(const TopoDS_Vertex& V, const TopoDS_Edge& E, Standard_Real& P,
                                   Standard_Real& Tol) override;
     // The parameters NewParameter gives the edge's forward and reversed ends, found once for
@@ -198,6 +201,9 @@ private:
     int PrepareRange(const TopoDS_Edge& edge, std::string& detail);
     // Where the middle of the face lies on its new surface, in the surface's parameters.
     bool MiddleOnNewSurface(const TopoDS_Face& face, gp_Pnt2d& uv);
+    // Both NewCurve2d: `closed`, when given, says whether the edge closes on the face.
+    bool CurveOnFace(const TopoDS_Edge& E, const TopoDS_Face& F, const bool* closed,
+                     Handle(Geom2d_Curve) & C, double& Tol);
 
     // The maps below hold many small nodes made and dropped together: one pool keeps them close
     // and frees them at once. Declared first, so that it outlives them.

@@ -37,7 +37,6 @@ public:
           m_pool(new NCollection_IncAllocator()),
           m_vertices(1, m_pool),
           m_edges(1, m_pool),
-          m_touched(1, m_pool),
           m_faceIndex(1, m_pool)
     {
     }
@@ -56,12 +55,22 @@ private:
     bool WireChanges(const TopoDS_Shape& wire, bool& ok, bool& everyEdge);
     bool MakeWire(const TopoDS_Shape& wire, TopoDS_Shape& made);
 
+    // What the rebuild knows of an edge, asked of the modification once: whether the change gives
+    // it a new curve or range (and which curve), and its replacement once made.
+    struct EdgeImageData {
+        bool touched = false;
+        bool made = false;
+        Handle(Geom_Curve) curve;
+        TopLoc_Location place;
+        double tolerance = 0.0;
+        TopoDS_Shape image;  // forward, null when the edge stays
+    };
+
     FaceSurfaceModification& m_modification;
     BRep_Builder m_builder;
     Handle(NCollection_IncAllocator) m_pool;  // before the maps it holds
     ShapeMap<TopoDS_Shape> m_vertices;
-    ShapeMap<TopoDS_Shape> m_edges;
-    ShapeMap<bool> m_touched;         // by edge: the change gives it a new curve or range
+    ShapeMap<EdgeImageData> m_edges;
     ShapeMap<size_t> m_faceIndex;     // by the face the modification saw
     std::vector<TopoDS_Face> m_made;  // by face index: its new face (forward), null when it stays
     std::vector<Replacement> m_edgeReplacements, m_vertexReplacements;
@@ -90,15 +99,15 @@ bool Rebuild::WireChanges(const TopoDS_Shape& wire, bool& ok, bool& everyEdge)
     bool changes = false;
     for (ChildWalk e(wire, false); e.More(); e.Next()) {
         const TopoDS_Shape& edge = e.Value();
-        if (const bool* known = m_touched.Seek(edge)) {
-            changes = changes || *known;
-            everyEdge = everyEdge && *known;
+        if (const EdgeImageData* known = m_edges.Seek(edge)) {
+            changes = changes || known->touched;
+            everyEdge = everyEdge && known->touched;
             continue;
         }
-        Handle(Geom_Curve) curve;
-        TopLoc_Location place;
-        double tolerance = 0.0;
-        const bool touched = m_modification.NewCurve(TopoDS::Edge(edge), curve, place, tolerance);
+        EdgeImageData data;
+        data.touched =
+            m_modification.NewCurve(TopoDS::Edge(edge), data.curve, data.place, data.tolerance);
+        const bool touched = data.touched;
         // An edge the change gives no new curve stays only when its ends stay: a degenerated edge
         // at a moved point would need a new place that only the general modifier gives it.
         if (!touched) {
@@ -109,7 +118,7 @@ bool Rebuild::WireChanges(const TopoDS_Shape& wire, bool& ok, bool& everyEdge)
                 }
             }
         }
-        m_touched.Bind(edge, touched);
+        m_edges.Bind(edge, std::move(data));
         changes = changes || touched;
         everyEdge = everyEdge && touched;
     }
@@ -118,20 +127,22 @@ bool Rebuild::WireChanges(const TopoDS_Shape& wire, bool& ok, bool& everyEdge)
 
 bool Rebuild::EdgeImage(const TopoDS_Shape& shape, TopoDS_Shape& image)
 {
-    if (const TopoDS_Shape* known = m_edges.Seek(shape)) {
-        image = *known;
-        return true;
-    }
     image.Nullify();
     const TopoDS_Edge edge = TopoDS::Edge(shape.Oriented(TopAbs_FORWARD));
-    Handle(Geom_Curve) curve;
-    TopLoc_Location place;
-    double tolerance = 0.0;
-    if (!m_modification.NewCurve(edge, curve, place, tolerance)) {
-        m_edges.Bind(shape, image);
+    // Every edge of a wire that is remade was seen when its wire was judged.
+    EdgeImageData* data = m_edges.ChangeSeek(shape);
+    if (data == nullptr) {
+        EdgeImageData seen;
+        seen.touched = m_modification.NewCurve(edge, seen.curve, seen.place, seen.tolerance);
+        data = m_edges.Bound(shape, std::move(seen));
+    }
+    if (data->made || !data->touched) {
+        image = data->image;
         return true;
     }
-    if (curve.IsNull() || !place.IsIdentity() || BRep_Tool::Degenerated(edge))
+    const Handle(Geom_Curve)& curve = data->curve;
+    const double tolerance = data->tolerance;
+    if (curve.IsNull() || !data->place.IsIdentity() || BRep_Tool::Degenerated(edge))
         return false;
     // The forward end of the forward edge takes the range's start, the reversed end its end, as
     // the modification's parameter of each says.
@@ -170,16 +181,15 @@ bool Rebuild::EdgeImage(const TopoDS_Shape& shape, TopoDS_Shape& image)
         if (m_modification.ClosedOn(edge, face)) {
             Handle(Geom2d_Curve) forward, reversed;
             double t1 = 0.0, t2 = 0.0;
-            if (!m_modification.NewCurve2d(edge, face, made, target, forward, t1) ||
-                !m_modification.NewCurve2d(TopoDS::Edge(edge.Reversed()), face, made, target,
-                                           reversed, t2))
+            if (!m_modification.NewCurve2d(edge, face, true, forward, t1) ||
+                !m_modification.NewCurve2d(TopoDS::Edge(edge.Reversed()), face, true, reversed, t2))
                 return false;
             reached = std::max({reached, t1, t2});
             m_builder.UpdateEdge(made, forward, reversed, target, reached);
         } else {
             Handle(Geom2d_Curve) pcurve;
             double t = 0.0;
-            if (!m_modification.NewCurve2d(edge, face, made, target, pcurve, t))
+            if (!m_modification.NewCurve2d(edge, face, false, pcurve, t))
                 return false;
             reached = std::max(reached, t);
             m_builder.UpdateEdge(made, pcurve, target, reached);
@@ -208,7 +218,8 @@ bool Rebuild::EdgeImage(const TopoDS_Shape& shape, TopoDS_Shape& image)
             m_builder.Continuity(made, sides[0].second, sides[1].second, continuity);
     }
     image = made;
-    m_edges.Bind(shape, image);
+    data->image = image;
+    data->made = true;
     m_edgeReplacements.emplace_back(shape, made.Oriented(shape.Orientation()));
     return true;
 }
