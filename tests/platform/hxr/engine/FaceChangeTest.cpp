@@ -30,7 +30,6 @@
 #include <GProp_GProps.hxx>
 #include <Geom2d_Curve.hxx>
 #include <GeomAPI_PointsToBSplineSurface.hxx>
-#include <GeomAPI_ProjectPointOnCurve.hxx>
 #include <GeomConvert.hxx>
 #include <Geom_BSplineSurface.hxx>
 #include <Geom_CylindricalSurface.hxx>
@@ -492,27 +491,51 @@ TEST(FaceMove, TiltedPlateTopMeetsTheHoleInAnEllipse)
     EXPECT_NEAR(CylinderRadius(ProductFace(result.history, hole)), 2.0, 1e-12);
 }
 
-// The tilted top moved up along the hole's axis slides along the hole: the edge where they meet
-// (an ellipse, or a spline the intersector gave for it) goes up with the top, whole, and the plate
-// grows by the top's shadow on the bottom times the step.
-TEST(FaceMove, TiltedPlateTopMovedAlongTheHoleCarriesTheirEdge)
+// A top moved along its hole's axis slides along the hole: the edge where they meet goes with the
+// top, whole (the old curve moved, point for point at the same parameters), and the part grows by
+// the top's shadow times the step. So for a tilted plate's top, which meets the hole in an
+// ellipse, and for a block's top that lies on a spline sheet, as a part from another system may
+// hold a plane, which meets it in the spline the intersector gave: moving that curve is exact,
+// where meeting the surfaces again would cost every step of a drag a search of the sheet.
+TEST(FaceMove, ATopMovedAlongItsHoleCarriesTheirEdge)
 {
-    const TopoDS_Shape plate = HolePlate(1, 10, 2, 2.0);
-    gp_Trsf tilt;
-    tilt.SetRotation(gp_Ax1(gp_Pnt(5, 5, 2), gp_Dir(0, 1, 0)), 5.0 * M_PI / 180.0);
-    const Result tilted =
-        ChangeFaces(plate, {Move(PlanarFace(plate, gp_Dir(0, 0, 1), gp_Pnt(0, 0, 2)), tilt)});
-    ASSERT_TRUE(tilted.ok) << tilted.detail;
-    const TopoDS_Face hole = CurvedFaces(tilted.shape).front();
-    TopoDS_Face top;
-    for (TopExp_Explorer f(tilted.shape, TopAbs_FACE); f.More(); f.Next()) {
-        const BRepAdaptor_Surface surface(TopoDS::Face(f.Current()));
-        if (surface.GetType() == GeomAbs_Plane &&
-            std::abs(surface.Plane().Axis().Direction().Z()) > 0.9 &&
-            surface.Plane().Distance(gp_Pnt(5, 5, 0)) > 1.0)
-            top = TopoDS::Face(f.Current());
-    }
-    ASSERT_FALSE(top.IsNull());
+    const auto topOf = [](const TopoDS_Shape& body) {
+        TopoDS_Face top;
+        double highest = -1e100;
+        for (TopExp_Explorer f(body, TopAbs_FACE); f.More(); f.Next()) {
+            GProp_GProps props;
+            BRepGProp::SurfaceProperties(f.Current(), props);
+            if (props.CentreOfMass().Z() > highest) {
+                highest = props.CentreOfMass().Z();
+                top = TopoDS::Face(f.Current());
+            }
+        }
+        return top;
+    };
+    const auto tiltedPlate = [&]() {
+        const TopoDS_Shape plate = HolePlate(1, 10, 2, 2.0);
+        gp_Trsf tilt;
+        tilt.SetRotation(gp_Ax1(gp_Pnt(5, 5, 2), gp_Dir(0, 1, 0)), 5.0 * M_PI / 180.0);
+        const Result tilted =
+            ChangeFaces(plate, {Move(PlanarFace(plate, gp_Dir(0, 0, 1), gp_Pnt(0, 0, 2)), tilt)});
+        return tilted.ok ? tilted.shape : TopoDS_Shape();
+    };
+    const auto sheetBlock = []() {
+        const TopoDS_Shape block = BRepBuilderAPI_NurbsConvert(Box(10.0, 10.0, 10.0));
+        const TopoDS_Shape hole =
+            BRepPrimAPI_MakeCylinder(gp_Ax2(gp_Pnt(5, 5, -1), gp_Dir(0, 0, 1)), 2.0, 12.0).Shape();
+        return BRepAlgoAPI_Cut(block, hole).Shape();
+    };
+    const struct {
+        const char* name;
+        TopoDS_Shape start;
+        double step;
+        GeomAbs_CurveType edge;
+        double volumeTolerance;  // the volume of a spline face's region is integrated, not exact
+    } cases[] = {
+        {"tilted plate", tiltedPlate(), 0.5, GeomAbs_Ellipse, 1e-9},
+        {"block on a spline sheet", sheetBlock(), -0.5, GeomAbs_BSplineCurve, 1e-5},
+    };
     const auto edgeOf = [](const TopoDS_Face& a, const TopoDS_Face& b) {
         for (TopExp_Explorer e(a, TopAbs_EDGE); e.More(); e.Next())
             for (TopExp_Explorer f(b, TopAbs_EDGE); f.More(); f.Next())
@@ -520,30 +543,32 @@ TEST(FaceMove, TiltedPlateTopMovedAlongTheHoleCarriesTheirEdge)
                     return TopoDS::Edge(e.Current());
         return TopoDS_Edge();
     };
-    const TopoDS_Edge before = edgeOf(top, hole);
-    ASSERT_FALSE(before.IsNull());
+    for (const auto& row : cases) {
+        SCOPED_TRACE(row.name);
+        ASSERT_FALSE(row.start.IsNull());
+        const TopoDS_Face top = topOf(row.start);
+        ASSERT_FALSE(top.IsNull());
+        const TopoDS_Face hole = CurvedFaces(row.start).front();
+        const TopoDS_Edge before = edgeOf(top, hole);
+        ASSERT_FALSE(before.IsNull());
+        ASSERT_EQ(BRepAdaptor_Curve(before).GetType(), row.edge);
 
-    const gp_Vec step(0, 0, 0.5);
-    gp_Trsf up;
-    up.SetTranslation(step);
-    const Result result = ChangeFaces(tilted.shape, {Move(top, up)});
-    ASSERT_TRUE(result.ok) << result.detail;
-    EXPECT_TRUE(BRepCheck_Analyzer(result.shape).IsValid());
-    EXPECT_NEAR(VolumeOf(result.shape) - VolumeOf(tilted.shape), (100.0 - 4.0 * M_PI) * 0.5, 1e-9);
-    ASSERT_EQ(result.history.Find(hole)->fate, Fate::FateModified);
-    const TopoDS_Edge after =
-        edgeOf(ProductFace(result.history, top), ProductFace(result.history, hole));
-    ASSERT_FALSE(after.IsNull());
-    double first = 0.0, last = 0.0;
-    const Handle(Geom_Curve) curve = BRep_Tool::Curve(after, first, last);
-    const BRepAdaptor_Curve old(before);
-    for (int i = 0; i <= 8; ++i) {
-        const gp_Pnt moved =
-            old.Value(old.FirstParameter() + (old.LastParameter() - old.FirstParameter()) * i / 8)
-                .Translated(step);
-        GeomAPI_ProjectPointOnCurve onto(moved, curve);
-        ASSERT_GT(onto.NbPoints(), 0);
-        EXPECT_LT(onto.LowerDistance(), 1e-9) << i;
+        const gp_Vec step(0, 0, row.step);
+        const Result result = ChangeFaces(row.start, {Move(top, Translation(0, 0, row.step))});
+        ASSERT_TRUE(result.ok) << result.detail;
+        EXPECT_TRUE(BRepCheck_Analyzer(result.shape).IsValid());
+        EXPECT_NEAR(VolumeOf(result.shape) - VolumeOf(row.start), (100.0 - 4.0 * M_PI) * row.step,
+                    row.volumeTolerance);
+        ASSERT_EQ(result.history.Find(hole)->fate, Fate::FateModified);
+        const TopoDS_Edge after =
+            edgeOf(ProductFace(result.history, top), ProductFace(result.history, hole));
+        ASSERT_FALSE(after.IsNull());
+        const BRepAdaptor_Curve old(before), now(after);
+        for (int i = 0; i <= 8; ++i) {
+            const double t =
+                old.FirstParameter() + (old.LastParameter() - old.FirstParameter()) * i / 8;
+            EXPECT_LT(now.Value(t).Distance(old.Value(t).Translated(step)), 1e-9) << i;
+        }
     }
 }
 
