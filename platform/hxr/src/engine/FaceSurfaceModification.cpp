@@ -473,27 +473,44 @@ bool DistanceAndGradient(const Handle(Geom_Surface) & surface, const gp_XYZ& poi
     return false;
 }
 
+// The step in a surface's parameters that its first derivatives `du` and `dv` turn into the part
+// of `v` along the surface. False where the derivatives run together (a pole, a collapsed side).
+bool InParameters(const gp_Vec& du, const gp_Vec& dv, const gp_Vec& v, double& stepU, double& stepV)
+{
+    const double a = du.Dot(du), b = du.Dot(dv), c = dv.Dot(dv);
+    const double determinant = a * c - b * b;
+    if (!(determinant > 1e-12 * a * c))
+        return false;
+    const double ru = v.Dot(du), rv = v.Dot(dv);
+    stepU = (c * ru - b * rv) / determinant;
+    stepV = (a * rv - b * ru) / determinant;
+    return true;
+}
+
 // The parameters of the surface's point nearest `point`, by Newton's method from `uv`: for a point
 // that lies on the surface, near where the seed puts it. False where it does not settle there.
-bool SettleOn(const Handle(Geom_Surface) & surface, const gp_Pnt& point, gp_Pnt2d& uv)
+// `Surface` evaluates as a Geom_Surface does: the surface itself, or an adaptor of it, which keeps
+// the span it last met laid out for points that come in order.
+template <typename Surface>
+bool SettleOn(const Surface& surface, const gp_Pnt& point, gp_Pnt2d& uv)
 {
     for (int iteration = 0; iteration < 12; ++iteration) {
         gp_Pnt at;
         gp_Vec du, dv;
-        surface->D1(uv.X(), uv.Y(), at, du, dv);
-        const gp_Vec off(point, at);
-        const double a = du.Dot(du), b = du.Dot(dv), c = dv.Dot(dv);
-        const double determinant = a * c - b * b;
-        if (!(determinant > 1e-12 * a * c))
+        surface.D1(uv.X(), uv.Y(), at, du, dv);
+        double stepU = 0.0, stepV = 0.0;
+        if (!InParameters(du, dv, gp_Vec(point, at), stepU, stepV))
             return false;
-        const double ru = off.Dot(du), rv = off.Dot(dv);
-        const double stepU = (c * ru - b * rv) / determinant,
-                     stepV = (a * rv - b * ru) / determinant;
         uv.SetCoord(uv.X() - stepU, uv.Y() - stepV);
         if ((stepU * du + stepV * dv).Magnitude() <= 1e-12 * (1.0 + point.XYZ().Modulus()))
             return true;
     }
     return false;
+}
+
+bool SettleOn(const Handle(Geom_Surface) & surface, const gp_Pnt& point, gp_Pnt2d& uv)
+{
+    return SettleOn(*surface, point, uv);
 }
 
 // A surface a meeting is followed on: a plane, cylinder, sphere or torus measured in closed form,
@@ -904,45 +921,29 @@ Handle(Geom2d_Curve)
     // along the curve, many to a span.
     const GeomAdaptor_Curve onCurve(curve);
     const GeomAdaptor_Surface onSurface(surface);
-    // The surface's point of `t` settled from `seed` by Newton's method (as SettleOn), with the
-    // tangent of its parameters there.
+    // The surface's point of `t` settled from `seed` by Newton's method, with the tangent of its
+    // parameters there.
     const auto settle = [&](double t, const gp_Pnt2d& seed, Settled& settled) {
         gp_Pnt point;
         gp_Vec along;
         onCurve.D1(t, point, along);
         gp_Pnt2d uv = seed;
-        gp_Pnt at;
-        gp_Vec du, dv;
-        bool still = false;
-        for (int iteration = 0; iteration < 12 && !still; ++iteration) {
-            onSurface.D1(uv.X(), uv.Y(), at, du, dv);
-            const gp_Vec off(point, at);
-            const double a = du.Dot(du), b = du.Dot(dv), c = dv.Dot(dv);
-            const double determinant = a * c - b * b;
-            if (!(determinant > 1e-12 * a * c))
-                break;
-            const double ru = off.Dot(du), rv = off.Dot(dv);
-            const double stepU = (c * ru - b * rv) / determinant,
-                         stepV = (a * rv - b * ru) / determinant;
-            uv.SetCoord(uv.X() - stepU, uv.Y() - stepV);
-            still = (stepU * du + stepV * dv).Magnitude() <= 1e-12 * (1.0 + point.XYZ().Modulus());
-        }
         // At a corner where the surface's parameter directions run together Newton's method has
         // no step to take: a seed already on the point within a rounding stays.
-        if (!still) {
+        if (!SettleOn(onSurface, point, uv)) {
             uv = seed;
             if (onSurface.Value(uv.X(), uv.Y()).Distance(point) > 1e-10)
                 return false;
         }
+        gp_Pnt at;
+        gp_Vec du, dv;
         onSurface.D1(uv.X(), uv.Y(), at, du, dv);
-        const double a = du.Dot(du), b = du.Dot(dv), c = dv.Dot(dv);
-        const double determinant = a * c - b * b;
-        if (!(determinant > 1e-12 * a * c))
+        double tangentU = 0.0, tangentV = 0.0;
+        if (!InParameters(du, dv, along, tangentU, tangentV))
             return false;
-        const double ru = along.Dot(du), rv = along.Dot(dv);
         settled.t = t;
         settled.uv = uv;
-        settled.tangent.SetCoord((c * ru - b * rv) / determinant, (a * rv - b * ru) / determinant);
+        settled.tangent.SetCoord(tangentU, tangentV);
         return true;
     };
     // The cubic piece between two settled points at a share of the way between them.

@@ -372,10 +372,8 @@ Handle BlendedHandle(double rightFoot)
     const TopoDS_Face front = PlanarFace(arch, gp_Dir(0, -1, 0), gp_Pnt(0.5, 0, 0.5));
     const TopoDS_Face left = PlanarFace(arch, gp_Dir(-1, 0, 0), gp_Pnt(0, 0.6, 0.5));
     BRepFilletAPI_MakeFillet fillet(arch);
-    for (TopExp_Explorer e(front, TopAbs_EDGE); e.More(); e.Next())
-        for (TopExp_Explorer o(left, TopAbs_EDGE); o.More(); o.Next())
-            if (e.Current().IsSame(o.Current()))
-                fillet.Add(0.4, TopoDS::Edge(e.Current()));
+    for (const TopoDS_Edge& edge : SharedEdges(front, left))
+        fillet.Add(0.4, edge);
     fillet.Build();
     Handle handle;
     if (!fillet.IsDone())
@@ -459,10 +457,8 @@ TopoDS_Shape RoundedPlate(bool fullRound, TopoDS_Shape& round)
         const TopoDS_Face top = PlanarFace(box, gp_Dir(0, 0, 1), gp_Pnt(5, 2.5, 1));
         const TopoDS_Face end = PlanarFace(box, gp_Dir(1, 0, 0), gp_Pnt(10, 2.5, 0));
         BRepFilletAPI_MakeFillet fillet(box);
-        for (TopExp_Explorer e(top, TopAbs_EDGE); e.More(); e.Next())
-            for (TopExp_Explorer o(end, TopAbs_EDGE); o.More(); o.Next())
-                if (e.Current().IsSame(o.Current()))
-                    fillet.Add(0.5, TopoDS::Edge(e.Current()));
+        for (const TopoDS_Edge& edge : SharedEdges(top, end))
+            fillet.Add(0.5, edge);
         fillet.Build();
         if (!fillet.IsDone())
             return TopoDS_Shape();

@@ -537,11 +537,8 @@ TEST(FaceMove, ATopMovedAlongItsHoleCarriesTheirEdge)
         {"block on a spline sheet", sheetBlock(), -0.5, GeomAbs_BSplineCurve, 1e-5},
     };
     const auto edgeOf = [](const TopoDS_Face& a, const TopoDS_Face& b) {
-        for (TopExp_Explorer e(a, TopAbs_EDGE); e.More(); e.Next())
-            for (TopExp_Explorer f(b, TopAbs_EDGE); f.More(); f.Next())
-                if (e.Current().IsSame(f.Current()))
-                    return TopoDS::Edge(e.Current());
-        return TopoDS_Edge();
+        const std::vector<TopoDS_Edge> shared = SharedEdges(a, b);
+        return shared.empty() ? TopoDS_Edge() : shared.front();
     };
     for (const auto& row : cases) {
         SCOPED_TRACE(row.name);
