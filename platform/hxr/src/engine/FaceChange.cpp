@@ -595,14 +595,16 @@ bool MovesOffItsSurface(const FaceChange& change)
 // is another face. Told only on surfaces that are no elementary ones, where measuring a face is an
 // integration over its spline spans (a face carried with a dragged one is measured at each step
 // of the drag). The projection onto the old surface is set up once for a drag's later steps,
-// which judge their faces against the same faces of the same body. False where no projection
-// tells.
+// which judge their faces against the same faces of the same body; one is kept for each of the
+// several spline faces a drag may carry (a step judges them in turn, so keeping fewer than it
+// carries drops each one before its next use, and its sampling grid is made again every step).
+// False where no projection tells.
 bool VertexOffFormerSurface(const TopoDS_Face& source, const TopoDS_Face& product)
 {
     if (!OnGeneralSurface(source))
         return false;
     constexpr double kOffSurface = 1e-5;
-    thread_local brennik::SessionKept<KeptByShape<std::shared_ptr<GeomAPI_ProjectPointOnSurf>, 2>>
+    thread_local brennik::SessionKept<KeptByShape<std::shared_ptr<GeomAPI_ProjectPointOnSurf>, 8>>
         t_projections;
     const std::shared_ptr<GeomAPI_ProjectPointOnSurf>& projection =
         t_projections.Get().Of(source, [](const TopoDS_Shape& face) {
