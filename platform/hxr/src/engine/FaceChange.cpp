@@ -1124,13 +1124,15 @@ bool HoldsMovedEdge(const TopoDS_Face& face, const TopoDS_Edge& edge, const gp_T
     // meets it now. On a general surface the search starts there, from the edge's place on the
     // face: a search of the whole surface first lays a grid over all of it, which costs far
     // more (refused drags of large parts try this on dozens of faces). A search that does not
-    // settle falls back to the whole surface.
+    // settle falls back to the whole surface, after the points whose searches settle: one of
+    // those lying off the surface answers without the grid (the edge moved off a spline wall
+    // gives a search that does not settle at one end now and then, and settles at the others).
     double from = 0.0, to = 0.0;
     const Handle(Geom2d_Curve) onFace = BRep_Tool::CurveOnSurface(edge, face, from, to);
     std::unique_ptr<GeomAdaptor_Surface> adaptor;
     if (!onFace.IsNull() && BRepAdaptor_Surface(face, false).GetType() >= GeomAbs_BezierSurface)
         adaptor = std::make_unique<GeomAdaptor_Surface>(surface);
-    GeomAPI_ProjectPointOnSurf projection;
+    std::vector<gp_Pnt> unsettled;
     for (double at : {0.0, 0.25, 0.5, 0.75, 1.0}) {
         const gp_Pnt moved = curve->Value(first + at * (last - first)).Transformed(motion);
         if (adaptor) {
@@ -1143,6 +1145,10 @@ bool HoldsMovedEdge(const TopoDS_Face& face, const TopoDS_Edge& edge, const gp_T
                 continue;
             }
         }
+        unsettled.push_back(moved);
+    }
+    GeomAPI_ProjectPointOnSurf projection;
+    for (const gp_Pnt& moved : unsettled) {
         projection.Init(moved, surface);
         if (projection.NbPoints() == 0 || projection.LowerDistance() > allowed)
             return false;
