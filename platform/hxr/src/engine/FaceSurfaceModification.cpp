@@ -524,11 +524,17 @@ struct Probe {
     Handle(Geom2d_Curve) seeds;
     double seedFirst = 0.0, seedLast = 0.0;
 
+    // A spline surface is evaluated through an adaptor, which keeps the span it last met laid out:
+    // the points of a meeting come in order, each settled in a few steps on the span of the last.
+    std::shared_ptr<GeomAdaptor_Surface> evaluated;
+
     explicit Probe(const Handle(Geom_Surface) & s) : surface(s)
     {
         spline = s->DynamicType() == STANDARD_TYPE(Geom_BSplineSurface);
-        if (spline)
+        if (spline) {
             s->Bounds(u1, u2, v1, v2);
+            evaluated = std::make_shared<GeomAdaptor_Surface>(s);
+        }
     }
     // Where the edge's parameter curve on the surface puts a share of the edge, when given.
     void SeedAt(double share)
@@ -557,11 +563,11 @@ bool Measure(Probe& probe, const gp_XYZ& point, double& distance, gp_XYZ& gradie
     if (!probe.spline)
         return DistanceAndGradient(probe.surface, point, distance, gradient);
     gp_Pnt2d uv = probe.uv;
-    if (!SettleOn(probe.surface, gp_Pnt(point), uv) || !probe.Inside(uv))
+    if (!SettleOn(*probe.evaluated, gp_Pnt(point), uv) || !probe.Inside(uv))
         return false;
     gp_Pnt at;
     gp_Vec du, dv;
-    probe.surface->D1(uv.X(), uv.Y(), at, du, dv);
+    probe.evaluated->D1(uv.X(), uv.Y(), at, du, dv);
     const gp_Vec normal = du.Crossed(dv);
     const double length = normal.Magnitude();
     if (length < 1e-12 * du.Magnitude() * dv.Magnitude() || length == 0.0)
