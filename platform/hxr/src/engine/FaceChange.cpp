@@ -1237,6 +1237,79 @@ struct CarriedBlends {
     Result refusal;
 };
 
+// The blends a change makes again, as recognised on the body: the faces beside them, the corner
+// patches that go with them, and each blend's supports and radius, or why a face is no blend.
+struct ReblendsFound {
+    std::vector<TopoDS_Shape> asked;  // the blend faces the changes name, in their order
+    bool withNeighbours = false;      // whether the body's lookup of neighbours was given
+    TopoDS_Shape beside;
+    std::vector<TopoDS_Shape> patches;
+    std::vector<TopoDS_Shape> blendFaces;  // the blend faces without the patches among them
+    std::vector<BlendInfo> blends;         // one per blend face of the changes that is no patch
+    std::string why;
+    bool refused = false;
+    TopoDS_Shape stoppedAt;
+};
+
+ReblendsFound FindReblends(const TopoDS_Shape& body, const std::vector<FaceChange>& changes,
+                           const std::vector<TopoDS_Shape>& asked, const FaceNeighbours* neighbours)
+{
+    ReblendsFound found;
+    found.asked = asked;
+    found.withNeighbours = neighbours != nullptr;
+    found.blendFaces = asked;
+    found.beside = BesideBlends(body, found.blendFaces, neighbours);
+    // A vertex blend where re-made blends meet goes with them and is made again by them.
+    found.patches = TakeCornerPatches(found.beside, found.blendFaces);
+    std::vector<TopoDS_Shape> removed = found.blendFaces;
+    removed.insert(removed.end(), found.patches.begin(), found.patches.end());
+    for (const FaceChange& change : changes) {
+        const bool isPatch =
+            std::any_of(found.patches.begin(), found.patches.end(),
+                        [&](const TopoDS_Shape& p) { return p.IsSame(change.face); });
+        if (change.kind != Kind::FaceChangeReblend || isPatch)
+            continue;
+        // A blend that rolls on another blend made again with it (the foot of a rounded
+        // corner) is made after that one, on the faces it makes.
+        BlendInfo info;
+        if (!IdentifyBlend(found.beside, change.face, removed, info, found.why) &&
+            !IdentifyBlend(found.beside, change.face, removed, info, found.why,
+                           &found.blendFaces)) {
+            found.refused = true;
+            found.stoppedAt = info.runsInto.IsNull() ? change.face : info.runsInto;
+            return found;
+        }
+        found.blends.push_back(info);
+    }
+    return found;
+}
+
+// The blends found for the changes' blend faces on the body. A drag's later steps change the same
+// body with the same blends again, and recognising them walks the faces around each: what was
+// found is kept for the next step.
+const ReblendsFound& ReblendsOf(const TopoDS_Shape& body, const std::vector<FaceChange>& changes,
+                                const FaceNeighbours* neighbours)
+{
+    std::vector<TopoDS_Shape> asked;
+    for (const FaceChange& change : changes) {
+        if (change.kind == Kind::FaceChangeReblend)
+            asked.push_back(change.face);
+    }
+    const auto fits = [&](const ReblendsFound& kept) {
+        if (kept.withNeighbours != (neighbours != nullptr) || kept.asked.size() != asked.size())
+            return false;
+        for (size_t i = 0; i < asked.size(); ++i) {
+            if (!kept.asked[i].IsEqual(asked[i]))
+                return false;
+        }
+        return true;
+    };
+    thread_local brennik::SessionKept<KeptByShape<ReblendsFound, 4>> t_found;
+    return t_found.Get().Of(
+        body, [&](const TopoDS_Shape&) { return FindReblends(body, changes, asked, neighbours); },
+        fits);
+}
+
 // The most faces a change carries beyond those it was asked to change, when it carries the blends
 // it could not make again: a drag that would move more of the body than its blends and the faces
 // that run on from them smoothly is no drag of the face, and it would take the time of a change
@@ -1385,36 +1458,25 @@ Result ChangeFaces(const TopoDS_Shape& body, const std::vector<FaceChange>& aske
     // body would fail at that vertex again, after the longest step of the call.
     bool refusedAwayFromRemoval = false;
     const auto attempt = [&](bool mayBeLocal) -> Result {
-        std::string why;
-        std::vector<BlendInfo> blends;
-        std::vector<double> radii;
-        std::vector<TopoDS_Shape> blendFaces;
-        for (const FaceChange& change : changes) {
-            if (change.kind == Kind::FaceChangeReblend)
-                blendFaces.push_back(change.face);
+        const ReblendsFound& found = ReblendsOf(body, changes, neighbours);
+        std::string why = found.why;
+        if (found.refused) {
+            Result refused = Result::Failure(ErrorNotABlend, why);
+            refused.stoppedAt = found.stoppedAt;
+            return refused;
         }
-        const TopoDS_Shape beside = BesideBlends(body, blendFaces, neighbours);
-        // A vertex blend where re-made blends meet goes with them and is made again by them.
-        const std::vector<TopoDS_Shape> patches = TakeCornerPatches(beside, blendFaces);
-        std::vector<TopoDS_Shape> removed = blendFaces;
+        const TopoDS_Shape beside = found.beside;
+        const std::vector<TopoDS_Shape> patches = found.patches;
+        const std::vector<BlendInfo> blends = found.blends;
+        std::vector<TopoDS_Shape> removed = found.blendFaces;
         removed.insert(removed.end(), patches.begin(), patches.end());
+        std::vector<double> radii;
         for (const FaceChange& change : changes) {
             const bool isPatch =
                 std::any_of(patches.begin(), patches.end(),
                             [&](const TopoDS_Shape& p) { return p.IsSame(change.face); });
-            if (change.kind != Kind::FaceChangeReblend || isPatch)
-                continue;
-            // A blend that rolls on another blend made again with it (the foot of a rounded
-            // corner) is made after that one, on the faces it makes.
-            BlendInfo info;
-            if (!IdentifyBlend(beside, change.face, removed, info, why) &&
-                !IdentifyBlend(beside, change.face, removed, info, why, &blendFaces)) {
-                Result refused = Result::Failure(ErrorNotABlend, why);
-                refused.stoppedAt = info.runsInto.IsNull() ? change.face : info.runsInto;
-                return refused;
-            }
-            blends.push_back(info);
-            radii.push_back(change.radius);
+            if (change.kind == Kind::FaceChangeReblend && !isPatch)
+                radii.push_back(change.radius);
         }
 
         TopoDS_Shape shape = body;

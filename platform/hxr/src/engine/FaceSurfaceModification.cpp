@@ -1175,6 +1175,41 @@ Handle(Geom_Curve) ExactAsBefore(const Handle(Geom_Curve) & found, const Handle(
     return exact;
 }
 
+// Where a plane square to a torus's axis crosses its tube: the two circles about the axis at the
+// plane's height h, of radii R + s and |R - s| with s = sqrt(r^2 - h^2). On a torus bounded about
+// its face the intersector walks them as splines, which can take a drag's step most of its time,
+// and a circle edge then gets the circle through three of their points. False where the surfaces
+// are not so placed or a circle would shrink to a point or none (the plane touching the tube or
+// passing beside it): the intersector decides those.
+bool PlaneAcrossTorus(const Handle(Geom_Surface) & a, const Handle(Geom_Surface) & b,
+                      std::vector<Handle(Geom_Curve)>& circles)
+{
+    Handle(Geom_Plane) plane = Handle(Geom_Plane)::DownCast(a);
+    Handle(Geom_ToroidalSurface) torus = Handle(Geom_ToroidalSurface)::DownCast(b);
+    if (plane.IsNull() || torus.IsNull()) {
+        plane = Handle(Geom_Plane)::DownCast(b);
+        torus = Handle(Geom_ToroidalSurface)::DownCast(a);
+    }
+    if (plane.IsNull() || torus.IsNull())
+        return false;
+    const gp_Ax3 axes = torus->Position();
+    const gp_Dir axis = axes.Direction();
+    if (!axis.IsParallel(plane->Position().Direction(), Precision::Angular()))
+        return false;
+    const double height = gp_Vec(axes.Location(), plane->Location()).Dot(gp_Vec(axis));
+    const double major = torus->MajorRadius(), minor = torus->MinorRadius();
+    const double across = minor * minor - height * height;
+    if (across <= kLengthTolerance * minor)
+        return false;
+    const double half = std::sqrt(across);
+    if (std::abs(major - half) <= kLengthTolerance)
+        return false;
+    const gp_Ax2 frame(axes.Location().Translated(height * gp_Vec(axis)), axis, axes.XDirection());
+    circles = {new Geom_Circle(frame, major + half),
+               new Geom_Circle(frame, std::abs(major - half))};
+    return true;
+}
+
 // The curve running the way an edge's old curve ran at its middle, so that the edge's vertices
 // keep their order along it.
 Handle(Geom_Curve)
@@ -1772,17 +1807,22 @@ Handle(Geom_Curve) FaceSurfaceModification::Intersected(const TopTools_ListOfSha
                                                         const Handle(Geom_Curve) & old,
                                                         const gp_Pnt& near) const
 {
-    // Each surface bounded about its face: the intersector searches the boundaries of the domains
-    // it is given, and on the boundless domain of a cone or a torus that search need not end. A
-    // line or a conic found is taken whole.
-    GeomAPI_IntSS intersection(BoundedSurfaceOf(faces.First()), BoundedSurfaceOf(faces.Last()),
-                               kIntersection);
-    if (!intersection.IsDone())
-        return nullptr;
+    std::vector<Handle(Geom_Curve)> found;
+    if (!Untrimmed(old)->IsKind(STANDARD_TYPE(Geom_Circle)) ||
+        !PlaneAcrossTorus(SurfaceOf(faces.First()), SurfaceOf(faces.Last()), found)) {
+        // Each surface bounded about its face: the intersector searches the boundaries of the
+        // domains it is given, and on the boundless domain of a cone or a torus that search need
+        // not end. A line or a conic found is taken whole.
+        GeomAPI_IntSS intersection(BoundedSurfaceOf(faces.First()), BoundedSurfaceOf(faces.Last()),
+                                   kIntersection);
+        if (!intersection.IsDone())
+            return nullptr;
+        for (int i = 1; i <= intersection.NbLines(); ++i)
+            found.push_back(Untrimmed(intersection.Line(i)));
+    }
     Handle(Geom_Curve) curve;
     double best = std::numeric_limits<double>::max();
-    for (int i = 1; i <= intersection.NbLines(); ++i) {
-        Handle(Geom_Curve) candidate = Untrimmed(intersection.Line(i));
+    for (const Handle(Geom_Curve) & candidate : found) {
         double parameter, distance;
         if (ProjectOnCurve(near, candidate, parameter, distance) && distance < best) {
             best = distance;

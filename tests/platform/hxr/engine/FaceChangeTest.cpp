@@ -648,6 +648,49 @@ TEST(FaceMove, ATiltedPlaneMovedAcrossARingMeetsTheTubeWhereItShould)
     }
 }
 
+// A ring (a torus about z, radii 10 and 3) below the plane z = 1, square to its axis: the plane
+// meets the tube in two circles about z, of radii 10 +- sqrt(9 - z^2). Moved up, it meets the
+// tube in those circles at its new height exactly, and the ring's volume is the turned area of
+// the tube's cross-section below it (2 pi 10 times the part of the disc of radius 3 below z).
+TEST(FaceMove, APlaneSquareToARingMeetsTheTubeInExactCircles)
+{
+    constexpr double kMajor = 10.0, kMinor = 3.0, kHeight = 1.0;
+    const auto ringVolumeBelow = [&](double z) {
+        const double area = kMinor * kMinor * (M_PI - std::acos(z / kMinor)) +
+                            z * std::sqrt(kMinor * kMinor - z * z);
+        return 2.0 * M_PI * kMajor * area;
+    };
+    const TopoDS_Shape ring =
+        BRepAlgoAPI_Common(BRepPrimAPI_MakeTorus(gp_Ax2(), kMajor, kMinor).Shape(),
+                           Box(40.0, 40.0, 10.0, gp_Pnt(-20.0, -20.0, kHeight - 10.0)));
+    ASSERT_NEAR(VolumeOf(ring), ringVolumeBelow(kHeight), 1e-6);
+    const TopoDS_Face top = PlanarFace(ring, gp_Dir(0, 0, 1), gp_Pnt(0, 0, kHeight));
+    for (double lift : {0.5, 1.5}) {
+        SCOPED_TRACE(lift);
+        const Result result = ChangeFaces(ring, {Move(top, Translation(0.0, 0.0, lift))});
+        ASSERT_TRUE(result.ok) << result.detail;
+        EXPECT_TRUE(BRepCheck_Analyzer(result.shape).IsValid());
+        const double z = kHeight + lift;
+        EXPECT_NEAR(VolumeOf(result.shape), ringVolumeBelow(z), 1e-6);
+        const double across = std::sqrt(kMinor * kMinor - z * z);
+        std::vector<double> radii;
+        for (TopExp_Explorer it(ProductFace(result.history, top), TopAbs_EDGE); it.More();
+             it.Next()) {
+            const BRepAdaptor_Curve edge(TopoDS::Edge(it.Current()));
+            if (edge.GetType() != GeomAbs_Circle)
+                continue;
+            const gp_Circ circle = edge.Circle();
+            EXPECT_LT(circle.Location().Distance(gp_Pnt(0.0, 0.0, z)), 1e-12);
+            EXPECT_TRUE(circle.Axis().IsParallel(gp::OZ(), 1e-12));
+            radii.push_back(circle.Radius());
+        }
+        std::sort(radii.begin(), radii.end());
+        ASSERT_EQ(radii.size(), 2u);
+        EXPECT_NEAR(radii[0], kMajor - across, 1e-12);
+        EXPECT_NEAR(radii[1], kMajor + across, 1e-12);
+    }
+}
+
 // A block whose faces are all held as spline surfaces, as a part from another system may hold
 // planes: its top moved down meets the sides along curves followed from the old edges, and the
 // upright edges at vertices placed from where they were. The block keeps its shape.
