@@ -382,6 +382,17 @@ int RemoveFaces(const TopoDS_Shape& body, const std::vector<TopoDS_Shape>& faces
         known.Keep(body, {faces, mayBeLocal, true, false, TopoDS_Shape(), BRepTools_History()});
         return ErrorUnsupported;
     }
+    // Groups apart that the local path declined together for what lies near their rooms (one's
+    // room coming near another's blend) may come off in turn, each on the body the others left,
+    // where the rooms are measured against what is there then; only when every group comes off
+    // so is the healing left out.
+    if (outcome == LocalRemoval::NotLocal && mayBeLocal && DeclinedForRoom(why) &&
+        RemoveBlendGroupsInTurn(body, faces, shape, history) == LocalRemoval::Done) {
+        if (local != nullptr)
+            *local = true;
+        known.Keep(body, {faces, mayBeLocal, false, true, shape, history});
+        return ErrorNone;
+    }
     int error = ErrorNone;
     if (outcome != LocalRemoval::Done)
         error = RemoveFacesByHealing(body, faces, shape, history, detail,

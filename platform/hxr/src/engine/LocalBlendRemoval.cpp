@@ -49,6 +49,10 @@
 namespace hxr::engine {
 namespace {
 
+constexpr const char* kFaceNearRoom =
+    "another face of the body comes near the room the blend leaves";
+constexpr const char* kRoomsMayMeet = "the rooms of blends taken off apart could reach one another";
+
 // How much farther than the modelling tolerance every other face of the body keeps from the
 // room a blend leaves, for the blend to be taken off locally.
 constexpr double kClearance = 1e3;
@@ -133,6 +137,42 @@ struct Flank {
     std::vector<FlankEnd> ends;  // one, or one at each corner
     TopoDS_Edge grown;           // the edge rebuilt to the corners' new vertices
 };
+
+// The group of each face, by the vertices they share: faces meeting through a vertex, directly
+// or through others, are of one group. Groups are numbered from 0 in the order of their first
+// faces; `groups` gets their count.
+std::vector<int> GroupOfEachFace(const std::vector<TopoDS_Shape>& faces, int& groups)
+{
+    std::vector<TopTools_IndexedMapOfShape> vertices(faces.size());
+    for (size_t i = 0; i < faces.size(); ++i)
+        TopExp::MapShapes(faces[i], TopAbs_VERTEX, vertices[i]);
+    const auto meet = [&](size_t a, size_t b) {
+        for (int v = 1; v <= vertices[a].Extent(); ++v)
+            if (vertices[b].Contains(vertices[a](v)))
+                return true;
+        return false;
+    };
+    std::vector<int> groupOf(faces.size(), -1);
+    groups = 0;
+    for (size_t seed = 0; seed < faces.size(); ++seed) {
+        if (groupOf[seed] >= 0)
+            continue;
+        groupOf[seed] = groups;
+        std::vector<size_t> pending{seed};
+        while (!pending.empty()) {
+            const size_t at = pending.back();
+            pending.pop_back();
+            for (size_t other = 0; other < faces.size(); ++other) {
+                if (groupOf[other] < 0 && meet(at, other)) {
+                    groupOf[other] = groups;
+                    pending.push_back(other);
+                }
+            }
+        }
+        ++groups;
+    }
+    return groupOf;
+}
 
 // Where the blends' sharp edges will end: one per group of the blends' vertices joined by their
 // seams, the edges between them and their end edges (a ring blend has one, a blend between two
@@ -403,35 +443,8 @@ private:
     // rooms the other groups leave.
     bool GroupFaces(const std::vector<TopoDS_Shape>& faces)
     {
-        std::vector<TopTools_IndexedMapOfShape> vertices(faces.size());
-        for (size_t i = 0; i < faces.size(); ++i)
-            TopExp::MapShapes(faces[i], TopAbs_VERTEX, vertices[i]);
-        const auto meet = [&](size_t a, size_t b) {
-            for (int v = 1; v <= vertices[a].Extent(); ++v)
-                if (vertices[b].Contains(vertices[a](v)))
-                    return true;
-            return false;
-        };
-        m_groupOf.assign(faces.size(), -1);
+        m_groupOf = GroupOfEachFace(faces, m_groups);
         m_grouped = faces;
-        m_groups = 0;
-        for (size_t seed = 0; seed < faces.size(); ++seed) {
-            if (m_groupOf[seed] >= 0)
-                continue;
-            m_groupOf[seed] = m_groups;
-            std::vector<size_t> pending{seed};
-            while (!pending.empty()) {
-                const size_t at = pending.back();
-                pending.pop_back();
-                for (size_t other = 0; other < faces.size(); ++other) {
-                    if (m_groupOf[other] < 0 && meet(at, other)) {
-                        m_groupOf[other] = m_groups;
-                        pending.push_back(other);
-                    }
-                }
-            }
-            ++m_groups;
-        }
         for (size_t i = 0; i < faces.size(); ++i) {
             for (TopExp_Explorer e(faces[i], TopAbs_EDGE); e.More(); e.Next())
                 m_edgeGroup.Bind(e.Current(), m_groupOf[i]);
@@ -463,7 +476,7 @@ private:
             if (count == 0)
                 continue;
             if (ComeWithin(rooms[a]->face, reached, kClearance * m_tolerance)) {
-                m_why = "the rooms of blends taken off apart could reach one another";
+                m_why = kRoomsMayMeet;
                 return false;
             }
         }
@@ -1086,7 +1099,7 @@ private:
                          [](const NearFace& a, const NearFace& b) { return a.count > b.count; });
         for (const NearFace& face : near) {
             if (ComeWithin(face.face, face.reached, kClearance * m_tolerance)) {
-                m_why = "another face of the body comes near the room the blend leaves";
+                m_why = kFaceNearRoom;
                 return false;
             }
         }
@@ -1283,6 +1296,54 @@ LocalRemoval RemoveBlendLocallyChecked(const TopoDS_Shape& body,
     }
     shape = local.removed.shape;
     history = local.removed.history;
+    return LocalRemoval::Done;
+}
+
+bool DeclinedForRoom(const std::string& why)
+{
+    return why == kFaceNearRoom || why == kRoomsMayMeet;
+}
+
+LocalRemoval RemoveBlendGroupsInTurn(const TopoDS_Shape& body,
+                                     const std::vector<TopoDS_Shape>& faces, TopoDS_Shape& shape,
+                                     BRepTools_History& history)
+{
+    int groups = 0;
+    const std::vector<int> groupOf = GroupOfEachFace(faces, groups);
+    if (groups < 2)
+        return LocalRemoval::NotLocal;
+    // Each group in the order its faces were given.
+    std::vector<std::vector<TopoDS_Shape>> pending(static_cast<size_t>(groups));
+    for (size_t i = 0; i < faces.size(); ++i)
+        pending[static_cast<size_t>(groupOf[i])].push_back(faces[i]);
+    TopoDS_Shape current = body;
+    BRepTools_History merged;
+    // A group that does not come off yet may once the others have: each pass tries every group
+    // left, on the body the groups taken off before it left, until none comes off.
+    for (bool progress = true; progress && !pending.empty();) {
+        progress = false;
+        for (auto group = pending.begin(); group != pending.end();) {
+            TopoDS_Shape made;
+            BRepTools_History step;
+            std::string why;
+            const LocalRemoval outcome =
+                RemoveBlendLocallyChecked(current, *group, made, step, why);
+            if (outcome == LocalRemoval::Failed)
+                return LocalRemoval::NotLocal;
+            if (outcome != LocalRemoval::Done) {
+                ++group;
+                continue;
+            }
+            merged.Merge(step);
+            current = made;
+            group = pending.erase(group);
+            progress = true;
+        }
+    }
+    if (!pending.empty())
+        return LocalRemoval::NotLocal;
+    shape = current;
+    history = merged;
     return LocalRemoval::Done;
 }
 

@@ -61,4 +61,19 @@ LocalRemoval RemoveBlendLocallyChecked(const TopoDS_Shape& body,
                                        BRepTools_History& history, std::string& why,
                                        const BlendSurroundings& around = BlendSurroundings());
 
+// Whether the local path declined for what lies near the room the blends leave (another face of
+// the body, or the room of another group taken off with them), every step before that having
+// gone through.
+bool DeclinedForRoom(const std::string& why);
+
+// Faces to take off that fall into groups apart (groups meeting through no vertex), taken off
+// group by group, each locally on the body the groups before it left: a group whose room another
+// group's blend comes near comes off once that blend has gone and its supports have grown, where
+// the room is measured again against them. Done, with the shape and the history of every step
+// merged, only when every group came off so; NotLocal otherwise (or for a single group), leaving
+// the shape and history alone. Every step is made and checked as RemoveBlendLocallyChecked does.
+LocalRemoval RemoveBlendGroupsInTurn(const TopoDS_Shape& body,
+                                     const std::vector<TopoDS_Shape>& faces, TopoDS_Shape& shape,
+                                     BRepTools_History& history);
+
 }  // namespace hxr::engine

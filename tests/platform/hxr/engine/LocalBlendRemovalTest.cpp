@@ -24,6 +24,7 @@
 #include <TopExp.hxx>
 #include <TopExp_Explorer.hxx>
 #include <TopTools_IndexedDataMapOfShapeListOfShape.hxx>
+#include <TopTools_IndexedMapOfShape.hxx>
 #include <TopoDS.hxx>
 #include <TopoDS_Compound.hxx>
 
@@ -487,6 +488,84 @@ TEST(LocalBlendRemovalNearFaces, BlendsApartWhoseRoomsMayMeetStayForTheWholeBody
             LocalRemoval::NotLocal);
         EXPECT_FALSE(why.empty());
     }
+}
+
+// Groups of blends apart on a sink's part, taken off together for a drag of the face between
+// them: the local path declines them together, one group's room coming near the other's blend,
+// and the healing of the whole body leaves a face of the gap in place. Taken off in turn, each on
+// the body the other left, they come off: a valid solid of one shell that loses every face asked
+// and keeps every other (or its image), the group that comes off first as the healing takes it
+// off alone.
+TEST(LocalBlendRemovalInTurn, GroupsKeptBackByOneAnotherComeOffInTurn)
+{
+    const TopoDS_Shape body = SampleSolid("MODERN_Sink_1.brep", 0);
+    ASSERT_FALSE(body.IsNull());
+    TopTools_IndexedMapOfShape all;
+    TopExp::MapShapes(body, TopAbs_FACE, all);
+    ASSERT_EQ(all.Extent(), 144);
+    std::vector<TopoDS_Shape> faces;
+    for (const int index :
+         {133, 86, 88, 84, 90, 85, 91, 87, 89, 139, 138, 140, 137, 141, 136, 135, 134})
+        faces.push_back(all(index));
+
+    TopoDS_Shape together;
+    BRepTools_History history;
+    std::string why;
+    ASSERT_EQ(RemoveBlendLocallyChecked(body, faces, together, history, why),
+              LocalRemoval::NotLocal);
+    EXPECT_EQ(why, "another face of the body comes near the room the blend leaves");
+
+    TopoDS_Shape local;
+    ASSERT_EQ(RemoveBlendGroupsInTurn(body, faces, local, history), LocalRemoval::Done);
+    EXPECT_TRUE(BRepCheck_Analyzer(local).IsValid());
+    EXPECT_EQ(CountOf(local, TopAbs_SOLID), 1);
+    EXPECT_EQ(CountOf(local, TopAbs_FACE), 144 - static_cast<int>(faces.size()));
+    for (const TopoDS_Shape& face : faces)
+        EXPECT_TRUE(history.IsRemoved(face));
+    TopTools_IndexedMapOfShape kept;
+    TopExp::MapShapes(local, TopAbs_FACE, kept);
+    for (int i = 1; i <= all.Extent(); ++i) {
+        if (history.IsRemoved(all(i)))
+            continue;
+        const TopTools_ListOfShape& images = history.Modified(all(i));
+        EXPECT_TRUE(images.IsEmpty() ? kept.Contains(all(i)) : kept.Contains(images.First()));
+    }
+
+    // The healing of both groups at once leaves a face in place. The group whose room is clear
+    // comes off alone as the healing takes it off alone: the same faces and volume.
+    TopoDS_Shape healed;
+    BRepTools_History healing;
+    EXPECT_NE(RemoveFacesByHealing(body, faces, healed, healing, why), ErrorNone);
+    TopTools_IndexedMapOfShape reached;
+    TopExp::MapShapes(faces.front(), TopAbs_VERTEX, reached);
+    std::vector<TopoDS_Shape> first, second = faces;
+    for (bool grew = true; grew;) {
+        grew = false;
+        for (auto face = second.begin(); face != second.end();) {
+            bool meets = false;
+            for (TopExp_Explorer v(*face, TopAbs_VERTEX); v.More() && !meets; v.Next())
+                meets = reached.Contains(v.Current());
+            if (!meets) {
+                ++face;
+                continue;
+            }
+            TopExp::MapShapes(*face, TopAbs_VERTEX, reached);
+            first.push_back(*face);
+            face = second.erase(face);
+            grew = true;
+        }
+    }
+    int alone = 0;
+    for (const std::vector<TopoDS_Shape>& group : {first, second}) {
+        TopoDS_Shape off;
+        if (RemoveBlendLocallyChecked(body, group, off, history, why) != LocalRemoval::Done)
+            continue;
+        ++alone;
+        ASSERT_EQ(RemoveFacesByHealing(body, group, healed, healing, why), ErrorNone) << why;
+        EXPECT_EQ(CountOf(off, TopAbs_FACE), CountOf(healed, TopAbs_FACE));
+        EXPECT_NEAR(PreciseVolume(off), PreciseVolume(healed), 1e-9 * VolumeOf(healed));
+    }
+    EXPECT_EQ(alone, 1);
 }
 
 }  // namespace
