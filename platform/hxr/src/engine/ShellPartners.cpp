@@ -494,8 +494,12 @@ bool FaceSurfaceClearOf(const TopoDS_Face& face, const gp_Pnt& from, const gp_Pn
     const double gap = clearance + BRep_Tool::Tolerance(face) +
                        BRep_Tool::MaxTolerance(face, TopAbs_EDGE) +
                        BRep_Tool::MaxTolerance(face, TopAbs_VERTEX) + 10 * kDistanceTolerance;
-    // The segment is carried into the surface's own placement rather than the surface out of it.
-    const gp_Trsf back = location.Transformation().Inverted();
+    // The segment is carried into the surface's own placement rather than the surface out of it,
+    // which keeps distances only where the placement does not scale.
+    const gp_Trsf placed = location.Transformation();
+    if (std::abs(std::abs(placed.ScaleFactor()) - 1.0) > Precision::Confusion())
+        return false;
+    const gp_Trsf back = placed.Inverted();
     const gp_Pnt start = from.Transformed(back), end = to.Transformed(back);
     try {
         Handle(Geom_BSplineSurface) spline;
