@@ -18,6 +18,7 @@
 #include <TopoDS_Iterator.hxx>
 
 #include <algorithm>
+#include <limits>
 #include <memory>
 #include <optional>
 #include <set>
@@ -276,6 +277,38 @@ void KeptPartners::CarryFrom(const KeptPartners& before)
     positionBefore.reserve(before.faces.size());
     for (size_t i = 0; i < before.faces.size(); ++i)
         positionBefore.emplace(before.faces[i].first, i);
+    const double reach = *limit + 1e-5;
+    // Once the region meets every answer's reach, no answer can be carried: the rest of the
+    // change need not be boxed. A box meets every one of the reaches when, along each axis, it
+    // starts before the first of them ends and ends after the last of them starts.
+    double firstEnd[3] = {std::numeric_limits<double>::max(), std::numeric_limits<double>::max(),
+                          std::numeric_limits<double>::max()},
+           lastStart[3] = {-std::numeric_limits<double>::max(), -std::numeric_limits<double>::max(),
+                           -std::numeric_limits<double>::max()};
+    bool reaches = false;
+    for (const auto& [face, answer] : before.answers) {
+        if (answer.box.IsVoid())
+            continue;
+        Bnd_Box near = answer.box;
+        near.Enlarge(reach);
+        double low[3], high[3];
+        near.Get(low[0], low[1], low[2], high[0], high[1], high[2]);
+        for (int k = 0; k < 3; ++k) {
+            firstEnd[k] = std::min(firstEnd[k], high[k]);
+            lastStart[k] = std::max(lastStart[k], low[k]);
+        }
+        reaches = true;
+    }
+    const auto meetsEveryReach = [&](const Bnd_Box& region) {
+        if (!reaches || region.IsVoid())
+            return false;
+        double low[3], high[3];
+        region.Get(low[0], low[1], low[2], high[0], high[1], high[2]);
+        for (int k = 0; k < 3; ++k)
+            if (low[k] > firstEnd[k] || high[k] < lastStart[k])
+                return false;
+        return true;
+    };
     std::vector<bool> seen(before.faces.size(), false);
     std::unordered_set<int> kept, present;
     Bnd_Box region;
@@ -286,12 +319,16 @@ void KeptPartners::CarryFrom(const KeptPartners& before)
         const auto found = positionBefore.find(tag);
         if (found == positionBefore.end()) {
             BRepBndLib::Add(face, region, false);
+            if (meetsEveryReach(region))
+                return;
             continue;
         }
         seen[found->second] = true;
         const TopoDS_Shape& earlier = before.faces[found->second].second;
         if (!earlier.IsEqual(face)) {
             AddChangedPart(earlier, face, region);
+            if (meetsEveryReach(region))
+                return;
             continue;
         }
         if (!first && found->second < last)
@@ -303,7 +340,6 @@ void KeptPartners::CarryFrom(const KeptPartners& before)
     for (size_t i = 0; i < before.faces.size(); ++i)
         if (!seen[i])
             BRepBndLib::Add(before.faces[i].second, region, false);
-    const double reach = *limit + 1e-5;
     for (const auto& [face, answer] : before.answers) {
         if (kept.count(face) == 0)
             continue;

@@ -9,12 +9,23 @@
 #include <BRepClass_FaceClassifier.hxx>
 #include <BRepExtrema_DistShapeShape.hxx>
 #include <BRepTools.hxx>
+#include <BRepTopAdaptor_FClass2d.hxx>
 #include <BRep_Tool.hxx>
+#include <ElSLib.hxx>
+#include <GeomAdaptor_Surface.hxx>
+#include <GeomConvert.hxx>
+#include <GeomConvert_BSplineSurfaceToBezierSurface.hxx>
+#include <Geom_BSplineSurface.hxx>
+#include <Geom_BezierSurface.hxx>
 #include <Geom_ConicalSurface.hxx>
 #include <Geom_CylindricalSurface.hxx>
 #include <Geom_Plane.hxx>
+#include <Geom_RectangularTrimmedSurface.hxx>
 #include <Geom_SphericalSurface.hxx>
 #include <Geom_ToroidalSurface.hxx>
+#include <Precision.hxx>
+#include <Standard_Failure.hxx>
+#include <TColGeom_Array2OfBezierSurface.hxx>
 #include <TopExp.hxx>
 #include <TopTools_IndexedMapOfShape.hxx>
 #include <TopoDS.hxx>
@@ -149,29 +160,100 @@ double WallBetween(const FaceFrame& face, const FaceFrame& other)
     return PointsAway(face) ? face.radius - other.radius : other.radius - face.radius;
 }
 
+// The point across the wall from the frame's point, at the other face's surface: along the
+// outward normal for a plane, radially to the other radius for a cylinder or a sphere. False
+// when a point on the axis or at the centre has no radial direction.
+bool AcrossFrom(const FaceFrame& face, const FaceFrame& other, double wall, gp_Pnt& across)
+{
+    if (face.type == GeomAbs_Plane) {
+        across = face.point.Translated(gp_Vec(face.outward) * -wall);
+        return true;
+    }
+    // Radially to the other radius: from the axis (a cylinder's) or the centre (a sphere's).
+    gp_Vec radial(face.axis.Location(), face.point);
+    gp_Pnt foot = face.axis.Location();
+    if (face.type == GeomAbs_Cylinder) {
+        const gp_Vec along(face.axis.Direction());
+        foot.Translate(along * radial.Dot(along));
+        radial -= along * radial.Dot(along);
+    }
+    if (radial.Magnitude() < kDistanceTolerance)
+        return false;
+    across = foot.Translated(radial.Normalized() * other.radius);
+    return true;
+}
+
 // Whether the face's own point, carried straight across the wall, lands on the other face: a
 // point at the wall's distance from it, which no two points of the faces come closer than.
 bool SeenAcross(const FaceFrame& face, const FaceFrame& other, double wall,
                 const TopoDS_Face& otherFace)
 {
     gp_Pnt across;
-    if (face.type == GeomAbs_Plane) {
-        across = face.point.Translated(gp_Vec(face.outward) * -wall);
-    } else {
-        // Radially to the other radius: from the axis (a cylinder's) or the centre (a sphere's).
-        gp_Vec radial(face.axis.Location(), face.point);
-        gp_Pnt foot = face.axis.Location();
-        if (face.type == GeomAbs_Cylinder) {
-            const gp_Vec along(face.axis.Direction());
-            foot.Translate(along * radial.Dot(along));
-            radial -= along * radial.Dot(along);
-        }
-        if (radial.Magnitude() < kDistanceTolerance)
-            return false;
-        across = foot.Translated(radial.Normalized() * other.radius);
-    }
+    if (!AcrossFrom(face, other, wall, across))
+        return false;
     BRepClass_FaceClassifier classifier(otherFace, across, kDistanceTolerance);
     return classifier.State() == TopAbs_IN;
+}
+
+// Where a point lies on an elementary surface, in the surface's parameters.
+gp_Pnt2d ParametersOf(const BRepAdaptor_Surface& surface, const gp_Pnt& point)
+{
+    double u = 0.0, v = 0.0;
+    switch (surface.GetType()) {
+        case GeomAbs_Plane:
+            ElSLib::Parameters(surface.Plane(), point, u, v);
+            break;
+        case GeomAbs_Cylinder:
+            ElSLib::Parameters(surface.Cylinder(), point, u, v);
+            break;
+        default:
+            ElSLib::Parameters(surface.Sphere(), point, u, v);
+            break;
+    }
+    return gp_Pnt2d(u, v);
+}
+
+// Rows of points spread over the face's parameter bounds, coarse to fine: 2 x 2, 4 x 4, 8 x 8.
+constexpr int kSpreadLevels = 3;
+
+// Whether some point of the face, carried straight across the wall, lands on the other face, as
+// SeenAcross asks of the face's own point: points spread over the face's bounds, coarse first,
+// each kept only where a quick reading of both faces' outlines finds it inside both, and the
+// first such confirmed by the same classifiers SeenAcross asks. Faces that overlap away from
+// their own points (a disc within a ring) are shown so without measuring them; false leaves the
+// question to the measure.
+bool SeenAcrossSomewhere(const FaceFrame& own, const TopoDS_Face& face, const FaceFrame& other,
+                         double wall, const TopoDS_Face& otherFace)
+{
+    double u1, u2, v1, v2;
+    BRepTools::UVBounds(face, u1, u2, v1, v2);
+    if (Precision::IsInfinite(u1) || Precision::IsInfinite(u2) || Precision::IsInfinite(v1) ||
+        Precision::IsInfinite(v2) || !(u1 < u2) || !(v1 < v2))
+        return false;
+    const BRepAdaptor_Surface surface(face, false), otherSurface(otherFace, false);
+    if (otherSurface.GetType() != other.type)
+        return false;
+    const BRepTopAdaptor_FClass2d inOwn(face, kDistanceTolerance),
+        inOther(otherFace, kDistanceTolerance);
+    for (int level = 1, n = 2; level <= kSpreadLevels; ++level, n *= 2) {
+        for (int i = 0; i < n; ++i) {
+            for (int j = 0; j < n; ++j) {
+                const gp_Pnt2d at(u1 + (i + 0.5) / n * (u2 - u1), v1 + (j + 0.5) / n * (v2 - v1));
+                if (inOwn.Perform(at) != TopAbs_IN)
+                    continue;
+                FaceFrame moved = own;
+                moved.point = surface.Value(at.X(), at.Y());
+                gp_Pnt across;
+                if (!AcrossFrom(moved, other, wall, across) ||
+                    inOther.Perform(ParametersOf(otherSurface, across)) != TopAbs_IN)
+                    continue;
+                if (BRepClass_FaceClassifier(face, at, kDistanceTolerance).State() == TopAbs_IN &&
+                    SeenAcross(moved, other, wall, otherFace))
+                    return true;
+            }
+        }
+    }
+    return false;
 }
 
 // Looser than the tolerances of WallBetween, so that the quick test below never turns away a
@@ -323,6 +405,143 @@ Bnd_Box GeometryBoxOf(const TopoDS_Shape& face)
 
 Bnd_Box BoxOf(const TopoDS_Shape& face, double reach) { return Grown(GeometryBoxOf(face), reach); }
 
+// Whether the segment meets the box: the part of the segment's line inside each slab of the box
+// overlaps the others and [0, 1].
+bool SegmentMeetsBox(const gp_Pnt& from, const gp_Pnt& to, const Bnd_Box& box)
+{
+    if (box.IsVoid())
+        return false;
+    double low[3], high[3];
+    box.Get(low[0], low[1], low[2], high[0], high[1], high[2]);
+    const double start[3] = {from.X(), from.Y(), from.Z()};
+    const double along[3] = {to.X() - from.X(), to.Y() - from.Y(), to.Z() - from.Z()};
+    double enter = 0.0, leave = 1.0;
+    for (int k = 0; k < 3; ++k) {
+        if (along[k] == 0.0) {
+            if (start[k] < low[k] || start[k] > high[k])
+                return false;
+            continue;
+        }
+        double a = (low[k] - start[k]) / along[k], b = (high[k] - start[k]) / along[k];
+        if (a > b)
+            std::swap(a, b);
+        enter = std::max(enter, a);
+        leave = std::min(leave, b);
+        if (enter > leave)
+            return false;
+    }
+    return true;
+}
+
+// Halvings of a patch near the segment before the exact measure is left to decide.
+constexpr int kPatchHalvings = 6;
+// Patches looked at in all, past which the exact measure decides.
+constexpr int kPatchBudget = 512;
+
+// Whether every point of the patch lies farther than `gap` from the segment: each piece of a
+// Bezier patch lies in the hull of its poles (its weights are positive), so a piece whose poles'
+// box, grown by the gap, the segment misses is clear; a piece it meets is halved both ways until
+// its pieces are clear, or it is left undecided (false).
+bool PatchClearOf(const Handle(Geom_BezierSurface) & patch, const gp_Pnt& from, const gp_Pnt& to,
+                  double gap, int halvings, int& budget)
+{
+    if (--budget < 0)
+        return false;
+    Bnd_Box box;
+    const TColgp_Array2OfPnt& poles = patch->Poles();
+    for (int i = poles.LowerRow(); i <= poles.UpperRow(); ++i)
+        for (int j = poles.LowerCol(); j <= poles.UpperCol(); ++j)
+            box.Add(poles(i, j));
+    if (!SegmentMeetsBox(from, to, Grown(box, gap)))
+        return true;
+    if (halvings == 0)
+        return false;
+    for (const auto& [u1, u2] : {std::make_pair(0.0, 0.5), std::make_pair(0.5, 1.0)})
+        for (const auto& [v1, v2] : {std::make_pair(0.0, 0.5), std::make_pair(0.5, 1.0)}) {
+            Handle(Geom_BezierSurface) piece = Handle(Geom_BezierSurface)::DownCast(patch->Copy());
+            piece->Segment(u1, u2, v1, v2);
+            if (!PatchClearOf(piece, from, to, gap, halvings - 1, budget))
+                return false;
+        }
+    return true;
+}
+
+// Whether the face is shown, without measuring, to stay farther than the clearance from the
+// segment: its surface over the face's parameter bounds, written exactly as Bezier patches (a
+// spline, or an elementary surface in its rational form), kept clear of the segment by more than
+// the clearance and the tolerances by which the face's edges and vertices may lie off it. False
+// when that is not shown, or the surface is of another kind (an offset, a swept curve), for which
+// only the measure answers.
+bool FaceSurfaceClearOf(const TopoDS_Face& face, const gp_Pnt& from, const gp_Pnt& to,
+                        double clearance)
+{
+    TopLoc_Location location;
+    const Handle(Geom_Surface)& surface = BRep_Tool::Surface(face, location);
+    if (surface.IsNull())
+        return false;
+    const GeomAbs_SurfaceType type = GeomAdaptor_Surface(surface).GetType();
+    if (type != GeomAbs_BSplineSurface && type != GeomAbs_BezierSurface &&
+        type != GeomAbs_Cylinder && type != GeomAbs_Cone && type != GeomAbs_Sphere &&
+        type != GeomAbs_Torus)
+        return false;
+    double u1, u2, v1, v2;
+    BRepTools::UVBounds(face, u1, u2, v1, v2);
+    if (Precision::IsInfinite(u1) || Precision::IsInfinite(u2) || Precision::IsInfinite(v1) ||
+        Precision::IsInfinite(v2) || !(u1 < u2) || !(v1 < v2))
+        return false;
+    // The face's geometry lies off its surface by at most its tolerances: an edge's curve by the
+    // edge's, a vertex by its own beyond that.
+    const double gap = clearance + BRep_Tool::Tolerance(face) +
+                       BRep_Tool::MaxTolerance(face, TopAbs_EDGE) +
+                       BRep_Tool::MaxTolerance(face, TopAbs_VERTEX) + 10 * kDistanceTolerance;
+    // The segment is carried into the surface's own placement rather than the surface out of it,
+    // which keeps distances only where the placement does not scale.
+    const gp_Trsf placed = location.Transformation();
+    if (std::abs(std::abs(placed.ScaleFactor()) - 1.0) > Precision::Confusion())
+        return false;
+    const gp_Trsf back = placed.Inverted();
+    const gp_Pnt start = from.Transformed(back), end = to.Transformed(back);
+    try {
+        Handle(Geom_BSplineSurface) spline;
+        if (type == GeomAbs_BSplineSurface) {
+            spline = Handle(Geom_BSplineSurface)::DownCast(surface->Copy());
+            if (spline.IsNull())
+                return false;
+            // A face's bounds may pass its surface's ends by their rounding; the surface has no
+            // points beyond them.
+            double su1, su2, sv1, sv2;
+            spline->Bounds(su1, su2, sv1, sv2);
+            if (!spline->IsUPeriodic()) {
+                u1 = std::max(u1, su1);
+                u2 = std::min(u2, su2);
+            }
+            if (!spline->IsVPeriodic()) {
+                v1 = std::max(v1, sv1);
+                v2 = std::min(v2, sv2);
+            }
+            if (!(u1 < u2) || !(v1 < v2))
+                return false;
+            spline->Segment(u1, u2, v1, v2);
+        } else {
+            spline = GeomConvert::SurfaceToBSplineSurface(
+                new Geom_RectangularTrimmedSurface(surface, u1, u2, v1, v2));
+        }
+        if (spline.IsNull())
+            return false;
+        GeomConvert_BSplineSurfaceToBezierSurface split(spline);
+        TColGeom_Array2OfBezierSurface patches(1, split.NbUPatches(), 1, split.NbVPatches());
+        split.Patches(patches);
+        int budget = kPatchBudget;
+        for (int i = patches.LowerRow(); i <= patches.UpperRow(); ++i)
+            for (int j = patches.LowerCol(); j <= patches.UpperCol(); ++j)
+                if (!PatchClearOf(patches(i, j), start, end, gap, kPatchHalvings, budget))
+                    return false;
+        return true;
+    } catch (const Standard_Failure&) {
+        return false;
+    }
+}
+
 }  // namespace
 
 // The faces' boxes on a grid, made when first asked; a face's position there is its index less
@@ -457,6 +676,10 @@ bool ShellPartnerIndex::ClearOfOtherFaces(const TopoDS_Shape& face, const gp_Pnt
             if ((a > 0) == (b > 0) && std::min(std::abs(a), std::abs(b)) > clearance)
                 continue;
         }
+        // Most faces near the segment are far from it where it runs; only a face that comes near
+        // enough to be in doubt is measured.
+        if (FaceSurfaceClearOf(other, from, to, clearance))
+            continue;
         if (!segment)
             segment = BRepBuilderAPI_MakeEdge(from, to).Shape();
         BRepExtrema_DistShapeShape distance(*segment, other);
@@ -567,9 +790,11 @@ bool FindShellPartners(const ShellPartnerIndex& index, const TopoDS_Shape& face,
         }
         // Seen across the wall the faces overlap exactly when they come as close as the wall; no
         // two points of them come closer. Either face's own point seen on the other shows that at
-        // once; only faces that overlap elsewhere, or not at all, are measured.
+        // once, else a point spread over the face; only faces that overlap in none of those
+        // points, or not at all, are measured.
         if (!SeenAcross(own, frame, wall, other) &&
-            !SeenAcross(frame, own, wall, TopoDS::Face(face))) {
+            !SeenAcross(frame, own, wall, TopoDS::Face(face)) &&
+            !SeenAcrossSomewhere(own, TopoDS::Face(face), frame, wall, other)) {
             BRepExtrema_DistShapeShape distance(face, other);
             if (!distance.IsDone() || distance.NbSolution() == 0 ||
                 std::abs(distance.Value() - wall) > kDistanceTolerance) {

@@ -5,8 +5,11 @@
 #include "fixtures/EngineFixtures.h"
 
 #include <BRepAlgoAPI_Cut.hxx>
+#include <BRepBuilderAPI_NurbsConvert.hxx>
 #include <BRepBuilderAPI_Transform.hxx>
 #include <BRepPrimAPI_MakeCylinder.hxx>
+#include <BRepPrimAPI_MakeSphere.hxx>
+#include <BRepPrimAPI_MakeTorus.hxx>
 
 #include <gtest/gtest.h>
 
@@ -130,6 +133,58 @@ TEST(ShellPartners, WallsFarFromTheOriginAndTurnedFindTheirPartners)
             ExpectOnlyPartner(movedBlock.Shape(), movedBlock.ModifiedShape(wallOuter), 2.0,
                               movedBlock.ModifiedShape(wallInner), 1.0, 1e-6);
     }
+}
+
+// A plate 20 x 20 x 2 with a closed cavity in its wall, around the line through the middle of
+// its top and bottom: a ball or a rod on that line, which the material half a wall behind either
+// face lies in, or a ring around it, which leaves that material whole. Elementary and spline
+// surfaces both, so that the material's path is judged the same whatever kind of surface comes
+// near it.
+TEST(ShellPartners, ACavityInTheWallDecidesWhetherTheFacesAcrossItArePartners)
+{
+    const TopoDS_Shape ball = BRepPrimAPI_MakeSphere(gp_Pnt(10, 10, 1), 0.5).Shape();
+    const TopoDS_Shape rod =
+        BRepPrimAPI_MakeCylinder(gp_Ax2(gp_Pnt(8, 10, 1), gp_Dir(1, 0, 0)), 0.5, 4.0).Shape();
+    const TopoDS_Shape ring =
+        BRepPrimAPI_MakeTorus(gp_Ax2(gp_Pnt(10, 10, 1), gp_Dir(0, 0, 1)), 5.0, 0.5).Shape();
+    struct Case {
+        const char* name;
+        TopoDS_Shape cavity;
+        bool partners;
+    };
+    const Case cases[] = {
+        {"a ball on the line", ball, false},
+        {"a spline rod across the line", BRepBuilderAPI_NurbsConvert(rod).Shape(), false},
+        {"a ring around the line", ring, true},
+        {"a spline ring around the line", BRepBuilderAPI_NurbsConvert(ring).Shape(), true},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        const TopoDS_Shape plate = BRepAlgoAPI_Cut(Box(20, 20, 2), c.cavity).Shape();
+        const TopoDS_Face top = PlanarFace(plate, gp_Dir(0, 0, 1), gp_Pnt(0, 0, 2));
+        const TopoDS_Face bottom = PlanarFace(plate, gp_Dir(0, 0, -1), gp_Pnt(0, 0, 0));
+        std::vector<TopoDS_Shape> partners;
+        double thickness = 0.0;
+        EXPECT_EQ(FindShellPartners(plate, top, 3.0, partners, thickness), c.partners);
+        if (c.partners)
+            ExpectOnlyPartner(plate, top, 3.0, bottom, 2.0, 1e-9);
+    }
+}
+
+// A washer's top and bottom overlap only around the hole their own middle points lie in: they
+// face each other all the same.
+TEST(ShellPartners, RingFacesAroundAHoleFaceEachOther)
+{
+    const gp_Ax2 axis(gp_Pnt(0, 0, 0), gp_Dir(0, 0, 1));
+    const TopoDS_Shape washer =
+        BRepAlgoAPI_Cut(
+            BRepPrimAPI_MakeCylinder(axis, 10.0, 1.0).Shape(),
+            BRepPrimAPI_MakeCylinder(gp_Ax2(gp_Pnt(0, 0, -1), gp_Dir(0, 0, 1)), 6.0, 3.0).Shape())
+            .Shape();
+    const TopoDS_Face top = PlanarFace(washer, gp_Dir(0, 0, 1), gp_Pnt(0, 0, 1));
+    const TopoDS_Face bottom = PlanarFace(washer, gp_Dir(0, 0, -1), gp_Pnt(0, 0, 0));
+    ExpectOnlyPartner(washer, top, 2.0, bottom, 1.0, 1e-9);
+    ExpectOnlyPartner(washer, bottom, 2.0, top, 1.0, 1e-9);
 }
 
 }  // namespace
