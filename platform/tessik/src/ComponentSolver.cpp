@@ -249,10 +249,30 @@ public:
             d += 1e-12 * (d + m_apartSquares[static_cast<size_t>(i)]) + floor;
         }
         m_ldlt.factorize(m_a);
-        if (m_ldlt.info() != Eigen::Success) {
+        m_factorised = m_ldlt.info() == Eigen::Success;
+        if (!m_factorised) {
             m_z.setZero();
             return m_z;
         }
+        return Solve(rh, rs);
+    }
+
+    // The step for new residuals through the Jacobian and factorisation of the last Step: the
+    // chord method's step, where the Jacobian has hardly changed since.
+    const Eigen::VectorXd& Resolve(const Eigen::VectorXd& rh, const Eigen::VectorXd& rs)
+    {
+        if (!m_factorised || rh.size() + rs.size() != m_m) {
+            m_z.setZero();
+            return m_z;
+        }
+        return Solve(rh, rs);
+    }
+
+private:
+    static constexpr double kSoftWeight = 1e-3;
+
+    const Eigen::VectorXd& Solve(const Eigen::VectorXd& rh, const Eigen::VectorXd& rs)
+    {
         for (Eigen::Index i = 0; i < rh.size(); ++i)
             m_rhs[m_newRow[static_cast<size_t>(i)]] = -rh[i];
         for (Eigen::Index i = 0; i < rs.size(); ++i)
@@ -269,9 +289,6 @@ public:
         }
         return m_z;
     }
-
-private:
-    static constexpr double kSoftWeight = 1e-3;
 
     // An entry of J_x times an entry of the scale, summed into an entry of J_z.
     struct Contribution {
@@ -683,6 +700,7 @@ private:
     Eigen::Index m_n = 0;
     Eigen::Index m_m = 0;
     bool m_analysed = false;
+    bool m_factorised = false;  // the last Step's factorisation, which Resolve uses again
     std::vector<std::pair<int, int>>
         m_places;              // (row, column) of each entry, the soft rows after the hard ones
     std::vector<int> m_xSlot;  // of each entry, in J_x's values
@@ -783,11 +801,40 @@ ComponentOutcome SolveComponent(const ComponentProblem& p, Eigen::VectorXd& x,
     const double hardFloor =
         static_cast<double>(now.hard.size()) * p.lengthTolerance * p.lengthTolerance;
     w.start.resize(n);
+    // Whether the next step may go through the last step's Jacobian and factorisation (a chord
+    // step). After a full step that left at most this share of the squared residuals, what is
+    // left comes from the difference quotients' own small error (it grows with the part's size
+    // and can end just above the tolerance); remaking the Jacobian and factorising again for
+    // it, the whole part's on a large component, costs several times the chord step that
+    // removes it. A chord step that does not improve gives way to a full one.
+    constexpr double kChordFall = 1e-6;
+    bool chord = false;
     for (out.iterations = 0; out.iterations < p.maxIterations; ++out.iterations) {
         const bool hardOk = Within(now.hard, now.hardAngular, p.lengthTolerance, p.angleTolerance);
         const bool softOk = Within(now.soft, now.softAngular, p.lengthTolerance, p.angleTolerance);
         if (hardOk && softOk)
             break;
+        const double before = now.hard.squaredNorm() + now.soft.squaredNorm();
+        if (chord) {
+            chord = false;
+            w.step.noalias() = p.scale * w.sparse.Resolve(now.hard, now.soft);
+            if (w.step.allFinite() && w.step.norm() >= 1e-300) {
+                for (Eigen::Index i = 0; i < n; ++i) {
+                    double& value = x[p.dofs[static_cast<size_t>(i)]];
+                    w.start[i] = value;
+                    value += w.step[i];
+                }
+                EvaluateAll(p, trial);
+                if (Better(trial, now, hardFloor)) {
+                    std::swap(now, trial);
+                    chord = now.hard.squaredNorm() + now.soft.squaredNorm() <= kChordFall * before;
+                    continue;
+                }
+                // Not better: back to where it was, for a full step from there.
+                for (Eigen::Index i = 0; i < n; ++i)
+                    x[p.dofs[static_cast<size_t>(i)]] = w.start[i];
+            }
+        }
         BuildJacobians(p, x, now, local, w.jh, w.js);
         if (n <= kDenseLimit)
             z = DenseStep(Eigen::MatrixXd(ToSparse(w.jh, now.hard.size(), n) * p.scale), now.hard,
@@ -803,6 +850,7 @@ ComponentOutcome SolveComponent(const ComponentProblem& p, Eigen::VectorXd& x,
         // along the hard equations' null space leaves them a little off where they are
         // curved; a few hard-only steps take the trial back onto them before it is judged.
         bool accepted = false;
+        bool whole = false;  // accepted at full length, without corrections
         double alpha = 1.0;
         for (Eigen::Index i = 0; i < n; ++i)
             w.start[i] = x[p.dofs[static_cast<size_t>(i)]];
@@ -810,10 +858,12 @@ ComponentOutcome SolveComponent(const ComponentProblem& p, Eigen::VectorXd& x,
             for (Eigen::Index i = 0; i < n; ++i)
                 x[p.dofs[static_cast<size_t>(i)]] = w.start[i] + alpha * w.step[i];
             EvaluateAll(p, trial);
+            whole = tries == 0;
             for (int k = 0;
                  k < 3 && now.soft.size() > 0 && trial.hard.size() > 0 &&
                  !Within(trial.hard, trial.hardAngular, p.lengthTolerance, p.angleTolerance);
                  ++k) {
+                whole = false;
                 BuildJacobians(p, x, trial, local, w.th, w.ts);
                 if (n <= kDenseLimit)
                     z = DenseStep(Eigen::MatrixXd(ToSparse(w.th, trial.hard.size(), n) * p.scale),
@@ -830,6 +880,8 @@ ComponentOutcome SolveComponent(const ComponentProblem& p, Eigen::VectorXd& x,
                 accepted = true;
             }
         }
+        chord = accepted && whole && n > kDenseLimit &&
+                now.hard.squaredNorm() + now.soft.squaredNorm() <= kChordFall * before;
         if (!accepted) {
             for (Eigen::Index i = 0; i < n; ++i)
                 x[p.dofs[static_cast<size_t>(i)]] = w.start[i];
