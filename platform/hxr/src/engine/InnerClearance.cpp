@@ -10,7 +10,6 @@
 #include <BRep_Tool.hxx>
 #include <Bnd_Box.hxx>
 #include <ElCLib.hxx>
-#include <ElSLib.hxx>
 #include <GeomAdaptor_Surface.hxx>
 #include <IntAna_IntConicQuad.hxx>
 #include <IntAna_IntLinTorus.hxx>
@@ -403,31 +402,6 @@ Meeting SurfacesMeet(const GeomAdaptor_Surface& a, const GeomAdaptor_Surface& b,
     return meeting;
 }
 
-// The parameters of a point on the face's surface.
-bool SurfaceParameters(const GeomAdaptor_Surface& surface, const gp_Pnt& point, double& u,
-                       double& v)
-{
-    switch (surface.GetType()) {
-        case GeomAbs_Plane:
-            ElSLib::Parameters(surface.Plane(), point, u, v);
-            return true;
-        case GeomAbs_Cylinder:
-            ElSLib::Parameters(surface.Cylinder(), point, u, v);
-            return true;
-        case GeomAbs_Cone:
-            ElSLib::Parameters(surface.Cone(), point, u, v);
-            return true;
-        case GeomAbs_Sphere:
-            ElSLib::Parameters(surface.Sphere(), point, u, v);
-            return true;
-        case GeomAbs_Torus:
-            ElSLib::Parameters(surface.Torus(), point, u, v);
-            return true;
-        default:
-            return false;
-    }
-}
-
 // The distance from a point to an edge of a line or conic, over the edge's range.
 double DistanceToEdge(const EdgeInfo& edge, const gp_Pnt& point)
 {
@@ -704,7 +678,7 @@ Side Clearance::Classify(FaceInfo& face, const gp_Pnt& point)
     if (face.box.IsOut(point))
         return Side::Out;
     double u = 0.0, v = 0.0;
-    if (!SurfaceParameters(face.surface, point, u, v))
+    if (!ElementaryParameters(face.surface, point, u, v))
         return Side::Unsure;
     const gp_Pnt2d uv(u, v);
     if (face.wires.empty())

@@ -170,6 +170,30 @@ double SmallestExtent(const TopoDS_Shape& shape)
     return SmallestExtent(box);
 }
 
+bool ElementaryParameters(const Adaptor3d_Surface& surface, const gp_Pnt& point, double& u,
+                          double& v)
+{
+    switch (surface.GetType()) {
+        case GeomAbs_Plane:
+            ElSLib::Parameters(surface.Plane(), point, u, v);
+            return true;
+        case GeomAbs_Cylinder:
+            ElSLib::Parameters(surface.Cylinder(), point, u, v);
+            return true;
+        case GeomAbs_Cone:
+            ElSLib::Parameters(surface.Cone(), point, u, v);
+            return true;
+        case GeomAbs_Sphere:
+            ElSLib::Parameters(surface.Sphere(), point, u, v);
+            return true;
+        case GeomAbs_Torus:
+            ElSLib::Parameters(surface.Torus(), point, u, v);
+            return true;
+        default:
+            return false;
+    }
+}
+
 double SmallestExtent(const Bnd_Box& box)
 {
     if (box.IsVoid())

@@ -5,6 +5,7 @@
 #include "engine/HistoryRecorder.h"
 #include "engine/ReshapedFaceCheck.h"
 
+#include <Adaptor3d_Surface.hxx>
 #include <BRepTools_History.hxx>
 #include <Bnd_Box.hxx>
 #include <Geom2d_Curve.hxx>
@@ -65,6 +66,10 @@ bool LowestAlong(const TopoDS_Shape& shape, const gp_Dir& direction, double& low
 double AreaOf(const TopoDS_Shape& shape);
 // Number of distinct sub-shapes of the type.
 int CountOf(const TopoDS_Shape& shape, TopAbs_ShapeEnum type);
+// The parameters of a point on an elementary surface (a plane, cylinder, cone, sphere or torus),
+// in closed form; false for a surface of another kind.
+bool ElementaryParameters(const Adaptor3d_Surface& surface, const gp_Pnt& point, double& u,
+                          double& v);
 // The smallest side of the shape's bounding box (0 for an empty shape).
 double SmallestExtent(const TopoDS_Shape& shape);
 // The same of a box already made of the shape.

@@ -1,6 +1,7 @@
 #include "engine/ShellPartners.h"
 
 #include "engine/BoxGrid.h"
+#include "engine/ShapeChecks.h"
 
 #include <BRepAdaptor_Surface.hxx>
 #include <BRepBndLib.hxx>
@@ -11,7 +12,6 @@
 #include <BRepTools.hxx>
 #include <BRepTopAdaptor_FClass2d.hxx>
 #include <BRep_Tool.hxx>
-#include <ElSLib.hxx>
 #include <GeomAdaptor_Surface.hxx>
 #include <GeomConvert.hxx>
 #include <GeomConvert_BSplineSurfaceToBezierSurface.hxx>
@@ -195,22 +195,12 @@ bool SeenAcross(const FaceFrame& face, const FaceFrame& other, double wall,
     return classifier.State() == TopAbs_IN;
 }
 
-// Where a point lies on an elementary surface, in the surface's parameters.
-gp_Pnt2d ParametersOf(const BRepAdaptor_Surface& surface, const gp_Pnt& point)
+// The face's parameter bounds, false where they are not finite or enclose nothing.
+bool FiniteBounds(const TopoDS_Face& face, double& u1, double& u2, double& v1, double& v2)
 {
-    double u = 0.0, v = 0.0;
-    switch (surface.GetType()) {
-        case GeomAbs_Plane:
-            ElSLib::Parameters(surface.Plane(), point, u, v);
-            break;
-        case GeomAbs_Cylinder:
-            ElSLib::Parameters(surface.Cylinder(), point, u, v);
-            break;
-        default:
-            ElSLib::Parameters(surface.Sphere(), point, u, v);
-            break;
-    }
-    return gp_Pnt2d(u, v);
+    BRepTools::UVBounds(face, u1, u2, v1, v2);
+    return !Precision::IsInfinite(u1) && !Precision::IsInfinite(u2) && !Precision::IsInfinite(v1) &&
+           !Precision::IsInfinite(v2) && u1 < u2 && v1 < v2;
 }
 
 // Rows of points spread over the face's parameter bounds, coarse to fine: 2 x 2, 4 x 4, 8 x 8.
@@ -226,9 +216,7 @@ bool SeenAcrossSomewhere(const FaceFrame& own, const TopoDS_Face& face, const Fa
                          double wall, const TopoDS_Face& otherFace)
 {
     double u1, u2, v1, v2;
-    BRepTools::UVBounds(face, u1, u2, v1, v2);
-    if (Precision::IsInfinite(u1) || Precision::IsInfinite(u2) || Precision::IsInfinite(v1) ||
-        Precision::IsInfinite(v2) || !(u1 < u2) || !(v1 < v2))
+    if (!FiniteBounds(face, u1, u2, v1, v2))
         return false;
     const BRepAdaptor_Surface surface(face, false), otherSurface(otherFace, false);
     if (otherSurface.GetType() != other.type)
@@ -244,8 +232,10 @@ bool SeenAcrossSomewhere(const FaceFrame& own, const TopoDS_Face& face, const Fa
                 FaceFrame moved = own;
                 moved.point = surface.Value(at.X(), at.Y());
                 gp_Pnt across;
+                double u = 0.0, v = 0.0;
                 if (!AcrossFrom(moved, other, wall, across) ||
-                    inOther.Perform(ParametersOf(otherSurface, across)) != TopAbs_IN)
+                    !ElementaryParameters(otherSurface, across, u, v) ||
+                    inOther.Perform(gp_Pnt2d(u, v)) != TopAbs_IN)
                     continue;
                 if (BRepClass_FaceClassifier(face, at, kDistanceTolerance).State() == TopAbs_IN &&
                     SeenAcross(moved, other, wall, otherFace))
@@ -485,9 +475,7 @@ bool FaceSurfaceClearOf(const TopoDS_Face& face, const gp_Pnt& from, const gp_Pn
         type != GeomAbs_Torus)
         return false;
     double u1, u2, v1, v2;
-    BRepTools::UVBounds(face, u1, u2, v1, v2);
-    if (Precision::IsInfinite(u1) || Precision::IsInfinite(u2) || Precision::IsInfinite(v1) ||
-        Precision::IsInfinite(v2) || !(u1 < u2) || !(v1 < v2))
+    if (!FiniteBounds(face, u1, u2, v1, v2))
         return false;
     // The face's geometry lies off its surface by at most its tolerances: an edge's curve by the
     // edge's, a vertex by its own beyond that.
