@@ -58,10 +58,11 @@ public:
 LocalRemoval RemoveBlendLocallyNoted(const TopoDS_Shape& body,
                                      const std::vector<TopoDS_Shape>& faces, TopoDS_Shape& shape,
                                      BRepTools_History& history, std::string& why,
-                                     const BlendSurroundings& around = BlendSurroundings())
+                                     const BlendSurroundings& around = BlendSurroundings(),
+                                     std::vector<bool>* keptBack = nullptr)
 {
     const LocalRemoval outcome =
-        RemoveBlendLocallyChecked(body, faces, shape, history, why, around);
+        RemoveBlendLocallyChecked(body, faces, shape, history, why, around, keptBack);
     if (outcome == LocalRemoval::NotLocal && faces.size() == 1)
         DebugReportNote("the blend is not taken off locally: " + why);
     return outcome;
@@ -355,8 +356,9 @@ int RemoveFaces(const TopoDS_Shape& body, const std::vector<TopoDS_Shape>& faces
         return ErrorNone;
     }
     std::string why;
+    std::vector<bool> keptBack;
     const LocalRemoval outcome =
-        mayBeLocal ? RemoveBlendLocallyNoted(body, faces, shape, history, why, around)
+        mayBeLocal ? RemoveBlendLocallyNoted(body, faces, shape, history, why, around, &keptBack)
                    : LocalRemoval::NotLocal;
     if (local != nullptr)
         *local = outcome == LocalRemoval::Done;
@@ -385,9 +387,10 @@ int RemoveFaces(const TopoDS_Shape& body, const std::vector<TopoDS_Shape>& faces
     // Groups apart that the local path declined together for what lies near their rooms (one's
     // room coming near another's blend) may come off in turn, each on the body the others left,
     // where the rooms are measured against what is there then; only when every group comes off
-    // so is the healing left out.
+    // so is the healing left out. What the removal of them all found keeping each group back spares
+    // the tries bound to decline again.
     if (outcome == LocalRemoval::NotLocal && mayBeLocal && DeclinedForRoom(why) &&
-        RemoveBlendGroupsInTurn(body, faces, shape, history) == LocalRemoval::Done) {
+        RemoveBlendGroupsInTurn(body, faces, shape, history, keptBack) == LocalRemoval::Done) {
         if (local != nullptr)
             *local = true;
         known.Keep(body, {faces, mayBeLocal, false, true, shape, history});

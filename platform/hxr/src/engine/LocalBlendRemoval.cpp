@@ -56,6 +56,9 @@ constexpr const char* kRoomsMayMeet = "the rooms of blends taken off apart could
 // How much farther than the modelling tolerance every other face of the body keeps from the
 // room a blend leaves, for the blend to be taken off locally.
 constexpr double kClearance = 1e3;
+// How many faces that miss the room are measured past the first found near it, to tell which groups
+// apart it keeps back.
+constexpr int kMissesAfterMet = 2;
 
 // Whether the plane of a face on one stays out of the box, every corner of the box lying beyond
 // it on one side by more than the face's edges and vertices may stand off it: then the face is
@@ -407,6 +410,8 @@ public:
                RoomsApart() && Assemble(out);
     }
     const std::string& Why() const { return m_why; }
+    // After a decline for a face near the room, per group whether its room was found met.
+    const std::vector<bool>& KeptBack() const { return m_keptBack; }
 
 private:
     bool GiveUp(const char* why)
@@ -1075,7 +1080,7 @@ private:
 
     // Nothing else of the body may come near that room: of the faces whose boxes reach it, asked
     // of the body's adjacency where it keeps every face's box, else boxed here face by face.
-    bool RoomIsClear() const
+    bool RoomIsClear()
     {
         std::vector<NearFace> near;
         std::vector<TopoDS_Shape> faces;
@@ -1097,13 +1102,35 @@ private:
         // near, it is found before the rest are measured.
         std::stable_sort(near.begin(), near.end(),
                          [](const NearFace& a, const NearFace& b) { return a.count > b.count; });
+        // Groups apart are measured on past the first face found near: what keeps each group back
+        // tells whether any could come off alone, first (RemoveBlendGroupsInTurn). Only faces that
+        // reach a group not yet kept back are measured, and none once every group is. A face that
+        // misses costs a full search for nearest points, and a group whose room stays clear misses
+        // with every face: past the first face found near, a few misses end the measuring, what is
+        // known by then kept (a group not shown kept back is tried).
+        m_keptBack.assign(static_cast<size_t>(m_groups), false);
+        int keptBack = 0, misses = 0;
+        bool met = false;
         for (const NearFace& face : near) {
-            if (ComeWithin(face.face, face.reached, kClearance * m_tolerance)) {
-                m_why = kFaceNearRoom;
-                return false;
+            const bool open = std::any_of(face.rooms.begin(), face.rooms.end(), [&](const Room* r) {
+                return !m_keptBack[static_cast<size_t>(r->group)];
+            });
+            if (!open)
+                continue;
+            if (!ComeWithin(face.face, face.reached, kClearance * m_tolerance)) {
+                if (met && ++misses == kMissesAfterMet)
+                    break;
+                continue;
             }
+            m_why = kFaceNearRoom;
+            met = true;
+            if (m_groups < 2)
+                return false;
+            keptBack += KeepBack(face);
+            if (keptBack == m_groups)
+                break;
         }
-        return true;
+        return !met;
     }
 
     // A face whose box reaches parts of the room, with those parts.
@@ -1111,7 +1138,66 @@ private:
         TopoDS_Shape face;
         TopoDS_Compound reached;
         int count = 0;
+        std::vector<const Room*> rooms;  // the parts reached
+        Bnd_Box box;                     // the face's
     };
+
+    // The groups whose rooms a face found near them keeps back when taken off alone: each whose
+    // room's box, as it would be alone, the face's box reaches (alone, a face whose box does not is
+    // not measured), and whose room the face comes within half the clearance it would have alone
+    // (its tolerance measured from its own blends, as alone), so that its room, laid out there to
+    // within that tolerance, is met there too. Gives how many it newly marks.
+    int KeepBack(const NearFace& face)
+    {
+        int marked = 0;
+        for (int group = 0; group < m_groups; ++group) {
+            if (m_keptBack[static_cast<size_t>(group)])
+                continue;
+            TopoDS_Compound rooms;
+            BRep_Builder builder;
+            int count = 0;
+            for (const Room* room : face.rooms) {
+                if (room->group != group)
+                    continue;
+                if (count++ == 0)
+                    builder.MakeCompound(rooms);
+                builder.Add(rooms, room->face);
+            }
+            if (count == 0)
+                continue;
+            Bnd_Box blends;
+            for (const ChainBlend& blend : m_blends) {
+                if (GroupOf(blend.info.face) == group)
+                    BRepBndLib::Add(blend.info.face, blends, false);
+            }
+            const double alone = std::max(1e-7, 1e-9 * std::sqrt(blends.SquareExtent()));
+            Bnd_Box room = blends;
+            for (const TopoDS_Face& patch : m_patches) {
+                if (GroupOf(patch) == group)
+                    BRepBndLib::Add(patch, room, false);
+            }
+            for (const Rebuilt& r : m_rebuilt) {
+                for (const Room& part : r.rooms) {
+                    if (part.group == group)
+                        BRepBndLib::Add(part.face, room, false);
+                }
+            }
+            room.Enlarge(alone);
+            if (!face.box.IsOut(room) && ComeWithin(face.face, rooms, 0.5 * kClearance * alone)) {
+                m_keptBack[static_cast<size_t>(group)] = true;
+                ++marked;
+            }
+        }
+        return marked;
+    }
+
+    int GroupOf(const TopoDS_Shape& face) const
+    {
+        for (size_t i = 0; i < m_grouped.size(); ++i)
+            if (m_grouped[i].IsSame(face))
+                return m_groupOf[i];
+        return -1;
+    }
 
     // The parts of the room a face (of the box) may come near, added to `near` when there are
     // any: a group's blends and the faces it rebuilds bound the room it leaves, any other face
@@ -1136,6 +1222,7 @@ private:
             return;
         NearFace reaching;
         reaching.face = face;
+        reaching.box = box;
         BRep_Builder builder;
         for (const Rebuilt& r : m_rebuilt) {
             for (const Room& room : r.rooms) {
@@ -1145,6 +1232,7 @@ private:
                 if (reaching.count++ == 0)
                     builder.MakeCompound(reaching.reached);
                 builder.Add(reaching.reached, room.face);
+                reaching.rooms.push_back(&room);
             }
         }
         if (reaching.count > 0)
@@ -1211,17 +1299,21 @@ private:
     int m_groups = 0;
     TopTools_DataMapOfShapeInteger m_edgeGroup;  // the group of each edge of the faces taken off
     mutable std::string m_why;
+    std::vector<bool> m_keptBack;
 };
 
 }  // namespace
 
 bool RemoveBlendLocally(const TopoDS_Shape& body, const std::vector<TopoDS_Shape>& faces,
-                        LocalBlendRemoval& out, std::string& why, const BlendSurroundings& around)
+                        LocalBlendRemoval& out, std::string& why, const BlendSurroundings& around,
+                        std::vector<bool>* keptBack)
 {
     BlendRemoval removal(body, around);
     if (removal.Run(faces, out))
         return true;
     why = removal.Why();
+    if (keptBack != nullptr && why == kFaceNearRoom)
+        *keptBack = removal.KeptBack();
     out = LocalBlendRemoval();
     return false;
 }
@@ -1277,12 +1369,12 @@ bool Sound(const LocalBlendRemoval& local, std::string& why)
 LocalRemoval RemoveBlendLocallyChecked(const TopoDS_Shape& body,
                                        const std::vector<TopoDS_Shape>& faces, TopoDS_Shape& shape,
                                        BRepTools_History& history, std::string& why,
-                                       const BlendSurroundings& around)
+                                       const BlendSurroundings& around, std::vector<bool>* keptBack)
 {
     LocalBlendRemoval local;
     // A geometric step of the local path that gives up leaves the blend to the whole-body path.
     try {
-        if (!RemoveBlendLocally(body, faces, local, why, around))
+        if (!RemoveBlendLocally(body, faces, local, why, around, keptBack))
             return LocalRemoval::NotLocal;
         if (!Made(local.removed.shape)) {
             why = "the geometry library handed back no shape";
@@ -1306,16 +1398,24 @@ bool DeclinedForRoom(const std::string& why)
 
 LocalRemoval RemoveBlendGroupsInTurn(const TopoDS_Shape& body,
                                      const std::vector<TopoDS_Shape>& faces, TopoDS_Shape& shape,
-                                     BRepTools_History& history)
+                                     BRepTools_History& history, const std::vector<bool>& keptBack)
 {
     int groups = 0;
     const std::vector<int> groupOf = GroupOfEachFace(faces, groups);
     if (groups < 2)
         return LocalRemoval::NotLocal;
-    // Each group in the order its faces were given.
+    // Groups the removal of them all found kept back decline alone on the body as it is: when
+    // every group is, none can come off first.
+    const bool told = keptBack.size() == static_cast<size_t>(groups);
+    if (told && std::all_of(keptBack.begin(), keptBack.end(), [](bool kept) { return kept; }))
+        return LocalRemoval::NotLocal;
+    // Each group in the order its faces were given, with its number.
     std::vector<std::vector<TopoDS_Shape>> pending(static_cast<size_t>(groups));
     for (size_t i = 0; i < faces.size(); ++i)
         pending[static_cast<size_t>(groupOf[i])].push_back(faces[i]);
+    std::vector<int> numbers(static_cast<size_t>(groups));
+    for (int g = 0; g < groups; ++g)
+        numbers[static_cast<size_t>(g)] = g;
     TopoDS_Shape current = body;
     BRepTools_History merged;
     // A group that does not come off yet may once the others have: each pass tries every group
@@ -1323,6 +1423,11 @@ LocalRemoval RemoveBlendGroupsInTurn(const TopoDS_Shape& body,
     for (bool progress = true; progress && !pending.empty();) {
         progress = false;
         for (auto group = pending.begin(); group != pending.end();) {
+            const size_t at = static_cast<size_t>(group - pending.begin());
+            if (told && current.IsSame(body) && keptBack[static_cast<size_t>(numbers[at])]) {
+                ++group;
+                continue;
+            }
             TopoDS_Shape made;
             BRepTools_History step;
             std::string why;
@@ -1336,6 +1441,7 @@ LocalRemoval RemoveBlendGroupsInTurn(const TopoDS_Shape& body,
             }
             merged.Merge(step);
             current = made;
+            numbers.erase(numbers.begin() + static_cast<long>(at));
             group = pending.erase(group);
             progress = true;
         }

@@ -44,22 +44,28 @@ struct LocalBlendRemoval {
 // surfaces meet in a curve through where those edges meet them; and nothing else of the body comes
 // near the room the blends leave. Gives false, with `out` left empty and the reason in `why`, when
 // it does not apply; the whole-body path then takes them. What `around` knows of the body beside
-// the blends is asked instead of passing over the whole body.
+// the blends is asked instead of passing over the whole body. Where faces fall into groups apart
+// (GroupOfEachFace's numbers) and the removal declines for a face near the room, `keptBack`, when
+// given, gets per group whether a face other than its own was found close enough to its room that
+// the group taken off alone from this body would decline for it too.
 bool RemoveBlendLocally(const TopoDS_Shape& body, const std::vector<TopoDS_Shape>& faces,
                         LocalBlendRemoval& out, std::string& why,
-                        const BlendSurroundings& around = BlendSurroundings());
+                        const BlendSurroundings& around = BlendSurroundings(),
+                        std::vector<bool>* keptBack = nullptr);
 
 // The removal made and checked: the rebuilt faces and new edges valid, the shell closed, and
 // the volume changed by no more than the room the blend left holds (measured on the faces
 // taken off and rebuilt alone: the body was a valid solid, so it stays one of about its size). Done
 // gives the shape and its history; NotLocal, when the local path does not apply or its result fails
 // a check, leaves them alone; Failed, when the geometry library handed back no shape, ends the
-// call. `why` gets the reason of any outcome but Done. `around` as for RemoveBlendLocally.
+// call. `why` gets the reason of any outcome but Done. `around` and `keptBack` as for
+// RemoveBlendLocally.
 enum class LocalRemoval { NotLocal, Done, Failed };
 LocalRemoval RemoveBlendLocallyChecked(const TopoDS_Shape& body,
                                        const std::vector<TopoDS_Shape>& faces, TopoDS_Shape& shape,
                                        BRepTools_History& history, std::string& why,
-                                       const BlendSurroundings& around = BlendSurroundings());
+                                       const BlendSurroundings& around = BlendSurroundings(),
+                                       std::vector<bool>* keptBack = nullptr);
 
 // Whether the local path declined for what lies near the room the blends leave (another face of
 // the body, or the room of another group taken off with them), every step before that having
@@ -72,8 +78,11 @@ bool DeclinedForRoom(const std::string& why);
 // the room is measured again against them. Done, with the shape and the history of every step
 // merged, only when every group came off so; NotLocal otherwise (or for a single group), leaving
 // the shape and history alone. Every step is made and checked as RemoveBlendLocallyChecked does.
+// `keptBack`, as the removal of all the faces together from `body` gave it, spares the tries of the
+// groups it names on `body` itself, and the whole when it names every group.
 LocalRemoval RemoveBlendGroupsInTurn(const TopoDS_Shape& body,
                                      const std::vector<TopoDS_Shape>& faces, TopoDS_Shape& shape,
-                                     BRepTools_History& history);
+                                     BRepTools_History& history,
+                                     const std::vector<bool>& keptBack = {});
 
 }  // namespace hxr::engine

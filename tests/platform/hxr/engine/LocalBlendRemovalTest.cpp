@@ -568,5 +568,92 @@ TEST(LocalBlendRemovalInTurn, GroupsKeptBackByOneAnotherComeOffInTurn)
     EXPECT_EQ(alone, 1);
 }
 
+// What the removal of groups apart together finds keeping each group back holds for the group
+// alone: a sink's two chains beside a drag's face, each kept back by the other's faces (one's room
+// meets the other's blend, the other's a wall the first rebuilds), and the three groups of the
+// drag above, one of them clear. Each group named kept back declines alone on the body, and the
+// removal in turn told so comes out as it does untold: declined for the two chains, the same
+// faces and volume for the three groups.
+TEST(LocalBlendRemovalInTurn, GroupsFoundKeptBackTogetherDeclineAlone)
+{
+    const TopoDS_Shape body = SampleSolid("MODERN_Sink_1.brep", 0);
+    ASSERT_FALSE(body.IsNull());
+    TopTools_IndexedMapOfShape all;
+    TopExp::MapShapes(body, TopAbs_FACE, all);
+    ASSERT_EQ(all.Extent(), 144);
+    const struct {
+        std::vector<int> faces;
+        std::vector<bool> keptBack;
+        LocalRemoval inTurn;
+    } cases[] = {
+        {{48, 87, 85, 89, 84,  91,  86,  90,  88,  9,   11,  7,   13,  6,
+          12, 8,  10, 44, 120, 139, 138, 140, 137, 141, 136, 135, 134, 122},
+         {true, true},
+         LocalRemoval::NotLocal},
+        {{133, 86, 88, 84, 90, 85, 91, 87, 89, 139, 138, 140, 137, 141, 136, 135, 134},
+         {false, true, false},
+         LocalRemoval::Done},
+    };
+    for (const auto& c : cases) {
+        std::vector<TopoDS_Shape> faces;
+        for (const int index : c.faces)
+            faces.push_back(all(index));
+        TopoDS_Shape shape;
+        BRepTools_History history;
+        std::string why;
+        std::vector<bool> keptBack;
+        ASSERT_EQ(RemoveBlendLocallyChecked(body, faces, shape, history, why, BlendSurroundings(),
+                                            &keptBack),
+                  LocalRemoval::NotLocal);
+        EXPECT_EQ(why, "another face of the body comes near the room the blend leaves");
+        EXPECT_EQ(keptBack, c.keptBack);
+
+        // The groups by the vertices they share, numbered in the order of their first faces.
+        std::vector<std::vector<TopoDS_Shape>> groups;
+        std::vector<TopoDS_Shape> left = faces;
+        while (!left.empty()) {
+            TopTools_IndexedMapOfShape reached;
+            TopExp::MapShapes(left.front(), TopAbs_VERTEX, reached);
+            groups.emplace_back(1, left.front());
+            left.erase(left.begin());
+            for (bool grew = true; grew;) {
+                grew = false;
+                for (auto face = left.begin(); face != left.end();) {
+                    bool meets = false;
+                    for (TopExp_Explorer v(*face, TopAbs_VERTEX); v.More() && !meets; v.Next())
+                        meets = reached.Contains(v.Current());
+                    if (!meets) {
+                        ++face;
+                        continue;
+                    }
+                    TopExp::MapShapes(*face, TopAbs_VERTEX, reached);
+                    groups.back().push_back(*face);
+                    face = left.erase(face);
+                    grew = true;
+                }
+            }
+        }
+        ASSERT_EQ(groups.size(), keptBack.size());
+        for (size_t g = 0; g < groups.size(); ++g) {
+            if (!keptBack[g])
+                continue;
+            const std::vector<TopoDS_Shape>& group = groups[g];
+            EXPECT_EQ(RemoveBlendLocallyChecked(body, group, shape, history, why),
+                      LocalRemoval::NotLocal)
+                << "group " << g;
+            EXPECT_EQ(why, "another face of the body comes near the room the blend leaves");
+        }
+
+        TopoDS_Shape told, untold;
+        BRepTools_History toldHistory, untoldHistory;
+        EXPECT_EQ(RemoveBlendGroupsInTurn(body, faces, told, toldHistory, keptBack), c.inTurn);
+        EXPECT_EQ(RemoveBlendGroupsInTurn(body, faces, untold, untoldHistory), c.inTurn);
+        if (c.inTurn != LocalRemoval::Done)
+            continue;
+        EXPECT_EQ(CountOf(told, TopAbs_FACE), CountOf(untold, TopAbs_FACE));
+        EXPECT_NEAR(PreciseVolume(told), PreciseVolume(untold), 1e-12 * VolumeOf(untold));
+    }
+}
+
 }  // namespace
 }  // namespace hxr::engine
