@@ -1446,15 +1446,13 @@ double FaceSurfaceModification::EndAllowance(const TopoDS_Edge& edge,
     return allowed;
 }
 
-Handle(Geom_Surface) FaceSurfaceModification::SurfaceOf(const TopoDS_Shape& face) const
+const Handle(Geom_Surface) & FaceSurfaceModification::SurfaceOf(const TopoDS_Shape& face) const
 {
     if (const FaceData* data = m_faces.Seek(face))
         return data->surface;
     if (const Handle(Geom_Surface)* placed = m_placed.Seek(face))
         return *placed;
-    const Handle(Geom_Surface) surface = BRep_Tool::Surface(TopoDS::Face(face));
-    m_placed.Bind(face, surface);
-    return surface;
+    return *m_placed.Bound(face, BRep_Tool::Surface(TopoDS::Face(face)));
 }
 
 Handle(Geom_Curve) FaceSurfaceModification::CurveOf(const TopoDS_Shape& edge) const
@@ -2428,7 +2426,7 @@ bool FaceSurfaceModification::CurveOnFace(const TopoDS_Edge& E, const TopoDS_Fac
         return Standard_False;
     }
     // The face's new surface is the one found above; a face that stays is asked for its own.
-    const Handle(Geom_Surface) surface = face != nullptr ? face->surface : SurfaceOf(F);
+    const Handle(Geom_Surface)& surface = face != nullptr ? face->surface : SurfaceOf(F);
     if ((closed != nullptr ? *closed : ClosedOn(E, F)) && !old.IsNull()) {
         // A seam keeps its side of the parameter rectangle: a straight line in the
         // direction of the iso-curve that is now its 3D curve.
