@@ -1743,7 +1743,8 @@ int FaceSurfaceModification::Prepare(std::string& detail)
     }
     // An edge that followed its surfaces' meeting from its old curve may end short of where a
     // vertex went: it is made again by the intersector, and its vertices found again with it.
-    for (int i = 1; i <= m_reach->edgeFaces.Extent(); ++i) {
+    // Where no edge followed one (faces carried or moved within themselves), none is looked up.
+    for (int i = 1; m_followedAny && i <= m_reach->edgeFaces.Extent(); ++i) {
         const TopoDS_Edge& edge = TopoDS::Edge(m_reach->edgeFaces.FindKey(i));
         EdgeData* data = m_edges.ChangeSeek(edge);
         if (data == nullptr || !data->followed)
@@ -1989,6 +1990,7 @@ int FaceSurfaceModification::PrepareEdge(const TopoDS_Edge& edge, std::string& d
                 if (probeOn(faces.First(), a) && probeOn(faces.Last(), b))
                     data.curve = FollowedMeeting(a, b, old, first, last);
                 data.followed = !data.curve.IsNull();
+                m_followedAny = m_followedAny || data.followed;
             }
         }
         if (data.curve.IsNull())

@@ -224,6 +224,7 @@ private:
     std::shared_ptr<const ReachMap> m_reach;
     std::shared_ptr<const ReachMap>* m_keptReach = nullptr;
     bool m_failed = false;
+    bool m_followedAny = false;  // whether some edge's curve was ever followed (EdgeData)
     TopoDS_Vertex m_refusedVertex;
 };
 
