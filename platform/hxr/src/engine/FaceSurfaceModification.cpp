@@ -1446,15 +1446,13 @@ double FaceSurfaceModification::EndAllowance(const TopoDS_Edge& edge,
     return allowed;
 }
 
-Handle(Geom_Surface) FaceSurfaceModification::SurfaceOf(const TopoDS_Shape& face) const
+const Handle(Geom_Surface) & FaceSurfaceModification::SurfaceOf(const TopoDS_Shape& face) const
 {
     if (const FaceData* data = m_faces.Seek(face))
         return data->surface;
     if (const Handle(Geom_Surface)* placed = m_placed.Seek(face))
         return *placed;
-    const Handle(Geom_Surface) surface = BRep_Tool::Surface(TopoDS::Face(face));
-    m_placed.Bind(face, surface);
-    return surface;
+    return *m_placed.Bound(face, BRep_Tool::Surface(TopoDS::Face(face)));
 }
 
 Handle(Geom_Curve) FaceSurfaceModification::CurveOf(const TopoDS_Shape& edge) const
@@ -1745,7 +1743,8 @@ int FaceSurfaceModification::Prepare(std::string& detail)
     }
     // An edge that followed its surfaces' meeting from its old curve may end short of where a
     // vertex went: it is made again by the intersector, and its vertices found again with it.
-    for (int i = 1; i <= m_reach->edgeFaces.Extent(); ++i) {
+    // Where no edge followed one (faces carried or moved within themselves), none is looked up.
+    for (int i = 1; m_followedAny && i <= m_reach->edgeFaces.Extent(); ++i) {
         const TopoDS_Edge& edge = TopoDS::Edge(m_reach->edgeFaces.FindKey(i));
         EdgeData* data = m_edges.ChangeSeek(edge);
         if (data == nullptr || !data->followed)
@@ -1991,6 +1990,7 @@ int FaceSurfaceModification::PrepareEdge(const TopoDS_Edge& edge, std::string& d
                 if (probeOn(faces.First(), a) && probeOn(faces.Last(), b))
                     data.curve = FollowedMeeting(a, b, old, first, last);
                 data.followed = !data.curve.IsNull();
+                m_followedAny = m_followedAny || data.followed;
             }
         }
         if (data.curve.IsNull())
@@ -2428,7 +2428,7 @@ bool FaceSurfaceModification::CurveOnFace(const TopoDS_Edge& E, const TopoDS_Fac
         return Standard_False;
     }
     // The face's new surface is the one found above; a face that stays is asked for its own.
-    const Handle(Geom_Surface) surface = face != nullptr ? face->surface : SurfaceOf(F);
+    const Handle(Geom_Surface)& surface = face != nullptr ? face->surface : SurfaceOf(F);
     if ((closed != nullptr ? *closed : ClosedOn(E, F)) && !old.IsNull()) {
         // A seam keeps its side of the parameter rectangle: a straight line in the
         // direction of the iso-curve that is now its 3D curve.

@@ -137,7 +137,8 @@ private:
     template <class T>
     using ShapeMap = NCollection_DataMap<TopoDS_Shape, T, TopTools_ShapeMapHasher>;
 
-    Handle(Geom_Surface) SurfaceOf(const TopoDS_Shape& face) const;
+    // The face's surface (its new one, when it has one), held by the modification.
+    const Handle(Geom_Surface) & SurfaceOf(const TopoDS_Shape& face) const;
     // The face's surface (its new one, when it has one) cut down to a box of parameters about
     // the face, wide enough for its neighbours' new edges; the surface itself when no box can be
     // told.
@@ -223,6 +224,7 @@ private:
     std::shared_ptr<const ReachMap> m_reach;
     std::shared_ptr<const ReachMap>* m_keptReach = nullptr;
     bool m_failed = false;
+    bool m_followedAny = false;  // whether some edge's curve was ever followed (EdgeData)
     TopoDS_Vertex m_refusedVertex;
 };
 

@@ -46,8 +46,8 @@ public:
              ReshapeProducts& products);
 
 private:
-    // The vertex's replacement, null when it stays.
-    TopoDS_Shape VertexImage(const TopoDS_Shape& vertex);
+    // The vertex's replacement, null when it stays; held by the rebuild's map.
+    const TopoDS_Shape& VertexImage(const TopoDS_Shape& vertex);
     // The edge's replacement (forward), null when it stays; false when it cannot be made here.
     bool EdgeImage(const TopoDS_Shape& edge, TopoDS_Shape& image);
     // True when a wire holds an edge that the change replaces; false in `ok` when one of its
@@ -73,11 +73,14 @@ private:
     ShapeMap<EdgeImageData> m_edges;
     ShapeMap<size_t> m_faceIndex;     // by the face the modification saw
     std::vector<TopoDS_Face> m_made;  // by face index: its new face (forward), null when it stays
+    // A shape held twice grows its vector by copies (its move may throw), each copy touching the
+    // counts of its entity and place: the lists are sized for the edges the change touches first.
     std::vector<Replacement> m_edgeReplacements, m_vertexReplacements;
+    size_t m_touchedEdges = 0;
     std::vector<std::pair<TopoDS_Face, TopoDS_Face>> m_sides;  // of the edge being made
 };
 
-TopoDS_Shape Rebuild::VertexImage(const TopoDS_Shape& vertex)
+const TopoDS_Shape& Rebuild::VertexImage(const TopoDS_Shape& vertex)
 {
     if (const TopoDS_Shape* known = m_vertices.Seek(vertex))
         return *known;
@@ -90,8 +93,7 @@ TopoDS_Shape Rebuild::VertexImage(const TopoDS_Shape& vertex)
         image = made;
         m_vertexReplacements.emplace_back(vertex, made.Oriented(vertex.Orientation()));
     }
-    m_vertices.Bind(vertex, image);
-    return image;
+    return *m_vertices.Bound(vertex, image);
 }
 
 bool Rebuild::WireChanges(const TopoDS_Shape& wire, bool& ok, bool& everyEdge)
@@ -119,6 +121,7 @@ bool Rebuild::WireChanges(const TopoDS_Shape& wire, bool& ok, bool& everyEdge)
             }
         }
         m_edges.Bind(edge, std::move(data));
+        m_touchedEdges += touched ? 1 : 0;
         changes = changes || touched;
         everyEdge = everyEdge && touched;
     }
@@ -157,7 +160,7 @@ bool Rebuild::EdgeImage(const TopoDS_Shape& shape, TopoDS_Shape& image)
         const TopAbs_Orientation orientation = vertex.Orientation();
         if (orientation != TopAbs_FORWARD && orientation != TopAbs_REVERSED)
             return false;
-        const TopoDS_Shape moved = VertexImage(vertex);
+        const TopoDS_Shape& moved = VertexImage(vertex);
         m_builder.Add(made, (moved.IsNull() ? vertex : moved).Oriented(orientation));
         (orientation == TopAbs_FORWARD ? hasFirst : hasLast) = true;
     }
@@ -207,7 +210,7 @@ bool Rebuild::EdgeImage(const TopoDS_Shape& shape, TopoDS_Shape& image)
     const double reach =
         BRep_Tool::Tolerance(made) > BRep_Tool::Tolerance(edge) ? BRep_Tool::Tolerance(made) : 0.0;
     for (ChildWalk v(edge, false); v.More(); v.Next()) {
-        const TopoDS_Shape moved = VertexImage(v.Value());
+        const TopoDS_Shape& moved = VertexImage(v.Value());
         if (!moved.IsNull() && BRep_Tool::Tolerance(TopoDS::Vertex(moved)) < reach)
             m_builder.UpdateVertex(TopoDS::Vertex(moved), reach);
     }
@@ -290,6 +293,11 @@ bool Rebuild::Run(const TopoDS_Shape& body,
         m_builder.UpdateFace(m_made[i], surface, place, tolerance);
         m_builder.NaturalRestriction(m_made[i], BRep_Tool::NaturalRestriction(forward));
     }
+    // Each touched edge is replaced once at most, and a wire of n edges has about n vertices.
+    m_edgeReplacements.reserve(m_touchedEdges);
+    m_vertexReplacements.reserve(m_touchedEdges);
+    std::vector<Replacement> madeFaceList;
+    madeFaceList.reserve(faces.size());
     // The faces filled: a wire of the face that the change left alone is the face's own.
     TopTools_DataMapOfShapeShape madeFaces(static_cast<int>(faces.size()), m_pool);
     std::vector<TopoDS_Shape> oldWires, newWires;
@@ -335,7 +343,7 @@ bool Rebuild::Run(const TopoDS_Shape& body,
                 KeepRebuiltFace(forward, made);
         }
         const TopoDS_Face placed = TopoDS::Face(made.Oriented(face.Orientation()));
-        products.replaced.emplace_back(face, placed);
+        madeFaceList.emplace_back(face, placed);
         madeFaces.Bind(face, placed);
         if (keptAny) {
             TopoDS_Face changedPart = TopoDS::Face(made.EmptyCopied());
@@ -345,6 +353,10 @@ bool Rebuild::Run(const TopoDS_Shape& body,
         }
     }
     // The pairs are this rebuild's last use of them: moved, not held again and let go.
+    products.replaced.reserve(products.replaced.size() + madeFaceList.size() +
+                              m_edgeReplacements.size() + m_vertexReplacements.size());
+    products.replaced.insert(products.replaced.end(), std::make_move_iterator(madeFaceList.begin()),
+                             std::make_move_iterator(madeFaceList.end()));
     products.replaced.insert(products.replaced.end(),
                              std::make_move_iterator(m_edgeReplacements.begin()),
                              std::make_move_iterator(m_edgeReplacements.end()));

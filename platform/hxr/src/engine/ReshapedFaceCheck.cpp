@@ -1002,6 +1002,15 @@ bool SameParameter(double a, double b)
     return std::abs(a - b) <= 1e-12 * std::max(1.0, std::abs(a));
 }
 
+// How many edges the face's wires hold, each counted where it is held.
+size_t EdgeCount(const TopoDS_Shape& face)
+{
+    size_t count = 0;
+    for (ChildWalk w(face, false); w.More(); w.Next())
+        count += static_cast<size_t>(w.Value().NbChildren());
+    return count;
+}
+
 // Whether the face's wires lie in its parameters exactly where the source face's did: wire by
 // wire and edge by edge in the same order and orientations, each edge the source's own or one
 // that replaced it (by `sources`) with the same parameter curve on the face over the same range.
@@ -1044,8 +1053,13 @@ bool KeepsLayout(const TopoDS_Face& source, const TopoDS_Face& face,
             if (trace.curve.IsNull() || !SameParameter(first, trace.first) ||
                 !SameParameter(last, trace.last) || !SameCurve2d(curve, trace.curve))
                 return false;
-            if (!kept)
-                changed.push_back(std::move(trace));
+            if (kept)
+                continue;
+            // A trace moved on growth would be copied (its shapes' move may throw): room for
+            // every edge of the face once one is kept, as a face every hole meets has thousands.
+            if (changed.capacity() == changed.size())
+                changed.reserve(changed.size() + EdgeCount(face));
+            changed.push_back(std::move(trace));
         }
     }
     return true;
