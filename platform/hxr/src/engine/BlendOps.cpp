@@ -26,6 +26,7 @@
 #include <BRep_Builder.hxx>
 #include <BRep_Tool.hxx>
 #include <Bnd_Box.hxx>
+#include <ChFi3d.hxx>
 #include <GProp_GProps.hxx>
 #include <Geom2d_Curve.hxx>
 #include <GeomAPI_IntSS.hxx>
@@ -679,6 +680,66 @@ RegionBlend BlendRegionOnly(const TopoDS_Shape& original, TopoDS_Shape& shape,
 }
 
 }  // namespace
+
+void MarkSmoothEdges(const TopoDS_Shape& original, const TopoDS_Shape& removed,
+                     const BRepTools_History& history, const std::vector<BlendInfo>& blends,
+                     const FaceNeighbours* neighbours)
+{
+    // The bodies marked last; a body's edges keep their marks, so a body met again is passed.
+    thread_local brennik::SessionKept<KeptByShape<bool, 4>> t_marked;
+    t_marked.Get().Of(removed, [&](const TopoDS_Shape&) {
+        TopTools_IndexedMapOfShape faces;
+        TopExp::MapShapes(removed, TopAbs_FACE, faces);
+        const auto imagesIn = [&](const TopoDS_Shape& support) {
+            std::vector<TopoDS_Shape> images;
+            for (const TopoDS_Shape& image : ImagesOf(history, support)) {
+                if (faces.Contains(image))
+                    images.push_back(image);
+            }
+            return images;
+        };
+        // The ends of the edges the blends will run along, where two supports meet.
+        TopTools_IndexedMapOfShape ends;
+        for (const BlendInfo& blend : blends) {
+            TopTools_IndexedMapOfShape firstEdges;
+            for (const TopoDS_Shape& image : imagesIn(blend.supports[0]))
+                TopExp::MapShapes(image, TopAbs_EDGE, firstEdges);
+            for (const TopoDS_Shape& image : imagesIn(blend.supports[1])) {
+                for (TopExp_Explorer e(image, TopAbs_EDGE); e.More(); e.Next()) {
+                    if (firstEdges.Contains(e.Current()))
+                        TopExp::MapShapes(e.Current(), TopAbs_VERTEX, ends);
+                }
+            }
+        }
+        if (ends.IsEmpty())
+            return true;
+        TopTools_IndexedDataMapOfShapeListOfShape vertexEdges, edgeFaces;
+        TopExp::MapShapesAndAncestors(removed, TopAbs_VERTEX, TopAbs_EDGE, vertexEdges);
+        TopExp::MapShapesAndAncestors(removed, TopAbs_EDGE, TopAbs_FACE, edgeFaces);
+        GivenEdges given(original, nullptr, neighbours);
+        BRep_Builder builder;
+        TopTools_MapOfShape asked;
+        for (int i = 1; i <= ends.Extent(); ++i) {
+            const TopTools_ListOfShape* atEnd = vertexEdges.Seek(ends(i));
+            if (atEnd == nullptr)
+                continue;
+            for (TopTools_ListOfShape::Iterator it(*atEnd); it.More(); it.Next()) {
+                const TopoDS_Edge& edge = TopoDS::Edge(it.Value());
+                const TopTools_ListOfShape* sides = edgeFaces.Seek(edge);
+                if (!asked.Add(edge) || sides == nullptr || sides->Extent() != 2 ||
+                    sides->First().IsSame(sides->Last()) || BRep_Tool::Degenerated(edge))
+                    continue;
+                const TopoDS_Face& one = TopoDS::Face(sides->First());
+                const TopoDS_Face& other = TopoDS::Face(sides->Last());
+                if (BRep_Tool::Continuity(edge, one, other) != GeomAbs_C0 || given.Holds(edge))
+                    continue;
+                if (ChFi3d::IsTangentFaces(edge, one, other))
+                    builder.Continuity(edge, one, other, GeomAbs_G1);
+            }
+        }
+        return true;
+    });
+}
 
 int BlendSupports(const TopoDS_Shape& original, TopoDS_Shape& shape, BRepTools_History& history,
                   const std::vector<BlendInfo>& blends, const std::vector<double>& radii,

@@ -63,6 +63,19 @@ bool HealingJoinsFaces(const TopoDS_Shape& body, const std::vector<TopoDS_Shape>
 // before any healing. `body` as for HealingJoinsFaces.
 bool HealingLeavesABlend(const TopoDS_Shape& body, const std::vector<TopoDS_Shape>& removed);
 
+// Writes on each edge of `removed` (the body the removal of `blends` from `original` gave, by
+// `history`) that meets an end of an edge the blends will run along (where the images of two
+// supports meet), that `original` does not hold, and whose two faces the library's blending finds
+// meeting smoothly, that they do. The blending asks that of the edges at the ends of each blend
+// it makes, again and again, and answers at once where the edge says so, while it samples both
+// faces along the edge each time it does not. The answer written is the blending's own, so it
+// blends alike; the edges of `original` are left as they are. Done once per such body: each later
+// step of a drag starts again from the same removal. `neighbours`, when given, what `original`
+// keeps of its entities.
+void MarkSmoothEdges(const TopoDS_Shape& original, const TopoDS_Shape& removed,
+                     const BRepTools_History& history, const std::vector<BlendInfo>& blends,
+                     const FaceNeighbours* neighbours);
+
 // Blends again, in `shape`, the edges where the images (under `history`, which runs from
 // `original`) of each blend's two supports meet, each with its radius from `radii` (0.0
 // keeps the blend's present radius). Updates `shape` and `history`; `newFaces[i]` gets

@@ -1497,6 +1497,8 @@ Result ChangeFaces(const TopoDS_Shape& body, const std::vector<FaceChange>& aske
             HealingJoinedFaces(body, shape, history))
             return Result::Failure(ErrorTopologyChangeNeeded, kJoinedBesideBlends);
         removalFailed = removalFailed && error != ErrorNone;
+        if (error == ErrorNone && !removed.empty())
+            MarkSmoothEdges(body, shape, history, blends, neighbours);
         if (mayBeLocal && error == ErrorNone && local && removed.size() > 1)
             chainOffLocally = true;
         // Without blends or tapers the one modification makes the whole history, and it names

@@ -11,6 +11,7 @@
 
 #include <BRepAdaptor_Surface.hxx>
 #include <BRepBndLib.hxx>
+#include <BRepBuilderAPI_Copy.hxx>
 #include <BRepBuilderAPI_MakeEdge.hxx>
 #include <BRepBuilderAPI_MakeFace.hxx>
 #include <BRepBuilderAPI_MakeWire.hxx>
@@ -19,12 +20,16 @@
 #include <BRepPrimAPI_MakeBox.hxx>
 #include <BRepPrimAPI_MakePrism.hxx>
 #include <BRep_Builder.hxx>
+#include <BRep_ListIteratorOfListOfCurveRepresentation.hxx>
+#include <BRep_TEdge.hxx>
 #include <BRep_Tool.hxx>
 #include <Bnd_Box.hxx>
 #include <GC_MakeArcOfCircle.hxx>
 #include <Geom2d_Curve.hxx>
 #include <TopExp.hxx>
 #include <TopExp_Explorer.hxx>
+#include <TopTools_IndexedDataMapOfShapeListOfShape.hxx>
+#include <TopTools_IndexedMapOfShape.hxx>
 #include <TopoDS.hxx>
 
 #include <gtest/gtest.h>
@@ -504,6 +509,97 @@ TEST_P(HealingLeavesABlendTest, KnownBeforeTheHealingWhereTheSupportsNeverMeet)
 INSTANTIATE_TEST_SUITE_P(PlateEnds, HealingLeavesABlendTest,
                          ::testing::Values(PlateEnd{"full round", true},
                                            PlateEnd{"edge blend", false}));
+
+// The edges of a body that say their faces meet smoothly.
+std::vector<TopoDS_Edge> EdgesMarkedSmooth(const TopoDS_Shape& body)
+{
+    std::vector<TopoDS_Edge> marked;
+    TopTools_IndexedDataMapOfShapeListOfShape edgeFaces;
+    TopExp::MapShapesAndAncestors(body, TopAbs_EDGE, TopAbs_FACE, edgeFaces);
+    for (int i = 1; i <= edgeFaces.Extent(); ++i) {
+        const TopTools_ListOfShape& faces = edgeFaces(i);
+        if (faces.Extent() == 2 &&
+            BRep_Tool::Continuity(TopoDS::Edge(edgeFaces.FindKey(i)), TopoDS::Face(faces.First()),
+                                  TopoDS::Face(faces.Last())) != GeomAbs_C0)
+            marked.push_back(TopoDS::Edge(edgeFaces.FindKey(i)));
+    }
+    return marked;
+}
+
+// A copy of the body whose edges say nothing of how their faces meet, as a removal's own edges.
+TopoDS_Shape WithoutSmoothMarks(const TopoDS_Shape& body)
+{
+    const TopoDS_Shape copy = BRepBuilderAPI_Copy(body).Shape();
+    for (TopExp_Explorer e(copy, TopAbs_EDGE); e.More(); e.Next()) {
+        BRep_ListOfCurveRepresentation& curves =
+            Handle(BRep_TEdge)::DownCast(e.Current().TShape())->ChangeCurves();
+        for (BRep_ListIteratorOfListOfCurveRepresentation it(curves); it.More();) {
+            if (it.Value()->IsRegularity())
+                curves.Remove(it);
+            else
+                it.Next();
+        }
+    }
+    return copy;
+}
+
+// The full-round plate as a removal of blends might give it, with the edge where its side meets
+// its top to be blended: at that edge's end by the round, the top meets the round smoothly, and
+// every other edge at its ends is sharp. Of a body the removal made, that smooth edge is marked so,
+// and nothing else (the bottom meets the round smoothly too, away from the blend); of the body the
+// removal started from, nothing is. Blending the edge, whose chain runs on round the end across
+// the smooth edge, gives the same blend, marked or not.
+TEST(MarkSmoothEdges, MarksTheSmoothEdgesAtTheBlendsEndsAndBlendsAlike)
+{
+    TopoDS_Shape round;
+    const TopoDS_Shape plate = RoundedPlate(true, round);
+    ASSERT_FALSE(round.IsNull());
+    const TopoDS_Shape unmarked = WithoutSmoothMarks(plate);
+    const TopoDS_Shape removed = WithoutSmoothMarks(plate);
+    ASSERT_TRUE(EdgesMarkedSmooth(removed).empty());
+    const auto sideAndTop = [](const TopoDS_Shape& body) {
+        BlendInfo blend;
+        blend.supports[0] = PlanarFace(body, gp_Dir(0, -1, 0), gp_Pnt(5, 0, 0));
+        blend.supports[1] = PlanarFace(body, gp_Dir(0, 0, 1), gp_Pnt(5, 2.5, 1));
+        return blend;
+    };
+    const BRepTools_History unchanged;
+
+    const TopoDS_Shape original = WithoutSmoothMarks(plate);
+    MarkSmoothEdges(original, original, unchanged, {sideAndTop(original)}, nullptr);
+    EXPECT_TRUE(EdgesMarkedSmooth(original).empty());
+    MarkSmoothEdges(plate, removed, unchanged, {sideAndTop(removed)}, nullptr);
+    const std::vector<TopoDS_Edge> marked = EdgesMarkedSmooth(removed);
+    ASSERT_EQ(marked.size(), 1u);
+    TopoDS_Shape markedRound;
+    for (TopExp_Explorer f(removed, TopAbs_FACE); f.More(); f.Next())
+        if (BRepAdaptor_Surface(TopoDS::Face(f.Current())).GetType() == GeomAbs_Cylinder)
+            markedRound = f.Current();
+    const std::vector<TopoDS_Edge> topAndRound =
+        SharedEdges(sideAndTop(removed).supports[1], markedRound);
+    ASSERT_EQ(topAndRound.size(), 1u);
+    EXPECT_TRUE(marked.front().IsSame(topAndRound.front()));
+
+    const auto blended = [&](const TopoDS_Shape& body, int& chained) {
+        const BlendInfo blend = sideAndTop(body);
+        BRepFilletAPI_MakeFillet fillet(body);
+        for (const TopoDS_Edge& edge : SharedEdges(blend.supports[0], blend.supports[1]))
+            fillet.Add(0.3, edge);
+        chained = fillet.NbContours() == 1 ? fillet.NbEdges(1) : 0;
+        fillet.Build();
+        return fillet.IsDone() ? fillet.Shape() : TopoDS_Shape();
+    };
+    int chainedBefore = 0, chainedAfter = 0;
+    const TopoDS_Shape before = blended(unmarked, chainedBefore);
+    const TopoDS_Shape after = blended(removed, chainedAfter);
+    ASSERT_FALSE(before.IsNull());
+    ASSERT_FALSE(after.IsNull());
+    EXPECT_GT(chainedAfter, 1);
+    EXPECT_EQ(chainedAfter, chainedBefore);
+    EXPECT_TRUE(BRepCheck_Analyzer(after).IsValid());
+    EXPECT_EQ(FacesOf(after).size(), FacesOf(before).size());
+    EXPECT_DOUBLE_EQ(VolumeOf(after), VolumeOf(before));
+}
 
 }  // namespace
 }  // namespace hxr::engine
