@@ -1733,13 +1733,34 @@ bool FaceSurfaceModification::ClosedOn(const TopoDS_Edge& edge, const TopoDS_Fac
 int FaceSurfaceModification::Prepare(std::string& detail)
 {
     MapAround();
-    for (int i = 1; i <= m_reach->edgeFaces.Extent(); ++i) {
-        const int error = PrepareEdge(TopoDS::Edge(m_reach->edgeFaces.FindKey(i)), detail);
+    // Each vertex is placed as soon as the edges through it have their curves: a vertex that
+    // finds no place ends the change before the searches for the curves of edges far from it.
+    // A vertex reads the curves of its own edges alone, so the curves and points made are the
+    // same in any order.
+    const int edgeCount = m_reach->edgeFaces.Extent();
+    std::vector<bool> edgeDone(static_cast<size_t>(edgeCount) + 1, false);
+    const auto prepareEdge = [&](int i) {
+        if (edgeDone[static_cast<size_t>(i)])
+            return static_cast<int>(ErrorNone);
+        edgeDone[static_cast<size_t>(i)] = true;
+        return PrepareEdge(TopoDS::Edge(m_reach->edgeFaces.FindKey(i)), detail);
+    };
+    for (int i = 1; i <= m_reach->vertexFaces.Extent(); ++i) {
+        const TopoDS_Vertex& vertex = TopoDS::Vertex(m_reach->vertexFaces.FindKey(i));
+        if (const TopTools_ListOfShape* edges = m_reach->vertexEdges.Seek(vertex)) {
+            for (const TopoDS_Shape& edge : *edges) {
+                const int index = m_reach->edgeFaces.FindIndex(edge);
+                const int error = index == 0 ? static_cast<int>(ErrorNone) : prepareEdge(index);
+                if (error != ErrorNone)
+                    return error;
+            }
+        }
+        const int error = PrepareVertex(vertex, detail);
         if (error != ErrorNone)
             return error;
     }
-    for (int i = 1; i <= m_reach->vertexFaces.Extent(); ++i) {
-        const int error = PrepareVertex(TopoDS::Vertex(m_reach->vertexFaces.FindKey(i)), detail);
+    for (int i = 1; i <= edgeCount; ++i) {
+        const int error = prepareEdge(i);
         if (error != ErrorNone)
             return error;
     }
