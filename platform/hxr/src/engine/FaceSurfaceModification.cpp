@@ -2,6 +2,7 @@
 
 #include "SessionStores.h"
 #include "engine/EngineResult.h"
+#include "engine/KeptByShape.h"
 
 #include <BRepGProp.hxx>
 #include <BRepTools.hxx>
@@ -1902,6 +1903,24 @@ bool FaceSurfaceModification::IntersectFollowed(const TopTools_ListOfShape& edge
     return intersected;
 }
 
+namespace {
+
+// Where the faces of an edge that stays meet over their surfaces extended. Both faces and the
+// edge stay as they are in the body, so a drag's later steps, which change the same body again,
+// find the same meeting: it is kept for them, by edge, with the faces it was found on.
+struct StayingMeeting {
+    TopoDS_Shape first, last;  // the edge's faces, in the order the meeting was sought
+    Handle(Geom_Curve) curve;  // null where they were found not to meet
+};
+
+KeptByShape<StayingMeeting, 16>& StayingMeetings()
+{
+    thread_local brennik::SessionKept<KeptByShape<StayingMeeting, 16>> t_meetings;
+    return t_meetings.Get();
+}
+
+}  // namespace
+
 bool FaceSurfaceModification::ExtendStayingEdges(const TopTools_ListOfShape& edges)
 {
     bool extended = false;
@@ -1917,11 +1936,20 @@ bool FaceSurfaceModification::ExtendStayingEdges(const TopTools_ListOfShape& edg
         const Handle(Geom_Curve) basis = Untrimmed(old);
         if (basis->IsKind(STANDARD_TYPE(Geom_Line)) || basis->IsKind(STANDARD_TYPE(Geom_Conic)))
             continue;
-        const Handle(Geom_Curve) curve = MeetingAsBefore(faces, old, first, last);
-        if (curve.IsNull())
+        const StayingMeeting& meeting = StayingMeetings().Of(
+            edge.Oriented(TopAbs_FORWARD),
+            [&](const TopoDS_Shape&) {
+                return StayingMeeting{faces.First(), faces.Last(),
+                                      MeetingAsBefore(faces, old, first, last)};
+            },
+            [&](const StayingMeeting& kept) {
+                return kept.first.IsEqual(faces.First()) && kept.last.IsEqual(faces.Last());
+            });
+        if (meeting.curve.IsNull())
             continue;
+        // A copy of its own to each result, which may reshape its curves in place.
         EdgeData data;
-        data.curve = curve;
+        data.curve = Handle(Geom_Curve)::DownCast(meeting.curve->Copy());
         m_edges.Bind(edge, data);
         extended = true;
     }
