@@ -1777,7 +1777,7 @@ int FaceSurfaceModification::Prepare(std::string& detail)
         bool reached = true;
         for (const TopoDS_Vertex& end : ends) {
             double parameter = 0.0, off = 0.0;
-            reached = reached && ProjectOnCurve(PointOf(end), data->curve, parameter, off) &&
+            reached = reached && ProjectedOnCurve(PointOf(end), data->curve, parameter, off) &&
                       off <= EndAllowance(edge, end);
         }
         if (reached)
@@ -2197,7 +2197,7 @@ int FaceSurfaceModification::PrepareVertex(const TopoDS_Vertex& vertex, std::str
             if (BRep_Tool::Degenerated(TopoDS::Edge(edge)))
                 continue;
             double parameter = 0.0, distance = 0.0;
-            if (!ProjectOnCurve(candidate, CurveOf(edge), parameter, distance))
+            if (!ProjectedOnCurve(candidate, CurveOf(edge), parameter, distance))
                 return std::numeric_limits<double>::max();
             worst = std::max(worst, distance);
         }
@@ -2305,6 +2305,31 @@ int FaceSurfaceModification::PrepareVertex(const TopoDS_Vertex& vertex, std::str
     return ErrorNone;
 }
 
+bool FaceSurfaceModification::ProjectedOnCurve(const gp_Pnt& point, const Handle(Geom_Curve) & curve,
+                                               double& parameter, double& distance) const
+{
+    // A line or a circle answers in closed form: nothing to keep.
+    const Handle(Standard_Type)& type = curve->DynamicType();
+    if (type == STANDARD_TYPE(Geom_Line) || type == STANDARD_TYPE(Geom_Circle))
+        return ProjectOnCurve(point, curve, parameter, distance);
+    for (const Projected& kept : m_projected) {
+        if (kept.curve != curve || kept.point.X() != point.X() || kept.point.Y() != point.Y() ||
+            kept.point.Z() != point.Z())
+            continue;
+        parameter = kept.parameter;
+        distance = kept.distance;
+        return kept.found;
+    }
+    Projected made;
+    made.curve = curve;
+    made.point = point;
+    made.found = ProjectOnCurve(point, curve, made.parameter, made.distance);
+    m_projected.push_back(made);
+    parameter = made.parameter;
+    distance = made.distance;
+    return made.found;
+}
+
 int FaceSurfaceModification::PrepareRange(const TopoDS_Edge& edge, std::string& detail)
 {
     if (BRep_Tool::Degenerated(edge))
@@ -2317,8 +2342,8 @@ int FaceSurfaceModification::PrepareRange(const TopoDS_Edge& edge, std::string& 
     }
     const Handle(Geom_Curve) curve = CurveOf(edge);
     double t1, t2, d1, d2;
-    if (!ProjectOnCurve(PointOf(v1), curve, t1, d1) ||
-        !ProjectOnCurve(PointOf(v2), curve, t2, d2) || d1 > EndAllowance(edge, v1) ||
+    if (!ProjectedOnCurve(PointOf(v1), curve, t1, d1) ||
+        !ProjectedOnCurve(PointOf(v2), curve, t2, d2) || d1 > EndAllowance(edge, v1) ||
         d2 > EndAllowance(edge, v2)) {
         detail = "a vertex would leave its edge";
         return ErrorTopologyChangeNeeded;
