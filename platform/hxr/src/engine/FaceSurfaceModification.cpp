@@ -2305,8 +2305,9 @@ int FaceSurfaceModification::PrepareVertex(const TopoDS_Vertex& vertex, std::str
     return ErrorNone;
 }
 
-bool FaceSurfaceModification::ProjectedOnCurve(const gp_Pnt& point, const Handle(Geom_Curve) & curve,
-                                               double& parameter, double& distance) const
+bool FaceSurfaceModification::ProjectedOnCurve(const gp_Pnt& point,
+                                               const Handle(Geom_Curve) & curve, double& parameter,
+                                               double& distance) const
 {
     // A line or a circle answers in closed form: nothing to keep.
     const Handle(Standard_Type)& type = curve->DynamicType();
