@@ -2,6 +2,7 @@
 
 #include "SessionStores.h"
 #include "engine/EngineResult.h"
+#include "engine/KeptByShape.h"
 
 #include <BRepGProp.hxx>
 #include <BRepTools.hxx>
@@ -1731,13 +1732,34 @@ bool FaceSurfaceModification::ClosedOn(const TopoDS_Edge& edge, const TopoDS_Fac
 int FaceSurfaceModification::Prepare(std::string& detail)
 {
     MapAround();
-    for (int i = 1; i <= m_reach->edgeFaces.Extent(); ++i) {
-        const int error = PrepareEdge(TopoDS::Edge(m_reach->edgeFaces.FindKey(i)), detail);
+    // Each vertex is placed as soon as the edges through it have their curves: a vertex that
+    // finds no place ends the change before the searches for the curves of edges far from it.
+    // A vertex reads the curves of its own edges alone, so the curves and points made are the
+    // same in any order.
+    const int edgeCount = m_reach->edgeFaces.Extent();
+    std::vector<bool> edgeDone(static_cast<size_t>(edgeCount) + 1, false);
+    const auto prepareEdge = [&](int i) {
+        if (edgeDone[static_cast<size_t>(i)])
+            return static_cast<int>(ErrorNone);
+        edgeDone[static_cast<size_t>(i)] = true;
+        return PrepareEdge(TopoDS::Edge(m_reach->edgeFaces.FindKey(i)), detail);
+    };
+    for (int i = 1; i <= m_reach->vertexFaces.Extent(); ++i) {
+        const TopoDS_Vertex& vertex = TopoDS::Vertex(m_reach->vertexFaces.FindKey(i));
+        if (const TopTools_ListOfShape* edges = m_reach->vertexEdges.Seek(vertex)) {
+            for (const TopoDS_Shape& edge : *edges) {
+                const int index = m_reach->edgeFaces.FindIndex(edge);
+                const int error = index == 0 ? static_cast<int>(ErrorNone) : prepareEdge(index);
+                if (error != ErrorNone)
+                    return error;
+            }
+        }
+        const int error = PrepareVertex(vertex, detail);
         if (error != ErrorNone)
             return error;
     }
-    for (int i = 1; i <= m_reach->vertexFaces.Extent(); ++i) {
-        const int error = PrepareVertex(TopoDS::Vertex(m_reach->vertexFaces.FindKey(i)), detail);
+    for (int i = 1; i <= edgeCount; ++i) {
+        const int error = prepareEdge(i);
         if (error != ErrorNone)
             return error;
     }
@@ -1754,7 +1776,7 @@ int FaceSurfaceModification::Prepare(std::string& detail)
         bool reached = true;
         for (const TopoDS_Vertex& end : ends) {
             double parameter = 0.0, off = 0.0;
-            reached = reached && ProjectOnCurve(PointOf(end), data->curve, parameter, off) &&
+            reached = reached && ProjectedOnCurve(PointOf(end), data->curve, parameter, off) &&
                       off <= EndAllowance(edge, end);
         }
         if (reached)
@@ -1880,6 +1902,24 @@ bool FaceSurfaceModification::IntersectFollowed(const TopTools_ListOfShape& edge
     return intersected;
 }
 
+namespace {
+
+// Where the faces of an edge that stays meet over their surfaces extended. Both faces and the
+// edge stay as they are in the body, so a drag's later steps, which change the same body again,
+// find the same meeting: it is kept for them, by edge, with the faces it was found on.
+struct StayingMeeting {
+    TopoDS_Shape first, last;  // the edge's faces, in the order the meeting was sought
+    Handle(Geom_Curve) curve;  // null where they were found not to meet
+};
+
+KeptByShape<StayingMeeting, 16>& StayingMeetings()
+{
+    thread_local brennik::SessionKept<KeptByShape<StayingMeeting, 16>> t_meetings;
+    return t_meetings.Get();
+}
+
+}  // namespace
+
 bool FaceSurfaceModification::ExtendStayingEdges(const TopTools_ListOfShape& edges)
 {
     bool extended = false;
@@ -1895,11 +1935,20 @@ bool FaceSurfaceModification::ExtendStayingEdges(const TopTools_ListOfShape& edg
         const Handle(Geom_Curve) basis = Untrimmed(old);
         if (basis->IsKind(STANDARD_TYPE(Geom_Line)) || basis->IsKind(STANDARD_TYPE(Geom_Conic)))
             continue;
-        const Handle(Geom_Curve) curve = MeetingAsBefore(faces, old, first, last);
-        if (curve.IsNull())
+        const StayingMeeting& meeting = StayingMeetings().Of(
+            edge.Oriented(TopAbs_FORWARD),
+            [&](const TopoDS_Shape&) {
+                return StayingMeeting{faces.First(), faces.Last(),
+                                      MeetingAsBefore(faces, old, first, last)};
+            },
+            [&](const StayingMeeting& kept) {
+                return kept.first.IsEqual(faces.First()) && kept.last.IsEqual(faces.Last());
+            });
+        if (meeting.curve.IsNull())
             continue;
+        // A copy of its own to each result, which may reshape its curves in place.
         EdgeData data;
-        data.curve = curve;
+        data.curve = Handle(Geom_Curve)::DownCast(meeting.curve->Copy());
         m_edges.Bind(edge, data);
         extended = true;
     }
@@ -2148,7 +2197,7 @@ int FaceSurfaceModification::PrepareVertex(const TopoDS_Vertex& vertex, std::str
             if (BRep_Tool::Degenerated(TopoDS::Edge(edge)))
                 continue;
             double parameter = 0.0, distance = 0.0;
-            if (!ProjectOnCurve(candidate, CurveOf(edge), parameter, distance))
+            if (!ProjectedOnCurve(candidate, CurveOf(edge), parameter, distance))
                 return std::numeric_limits<double>::max();
             worst = std::max(worst, distance);
         }
@@ -2256,6 +2305,32 @@ int FaceSurfaceModification::PrepareVertex(const TopoDS_Vertex& vertex, std::str
     return ErrorNone;
 }
 
+bool FaceSurfaceModification::ProjectedOnCurve(const gp_Pnt& point,
+                                               const Handle(Geom_Curve) & curve, double& parameter,
+                                               double& distance) const
+{
+    // A line or a circle answers in closed form: nothing to keep.
+    const Handle(Standard_Type)& type = curve->DynamicType();
+    if (type == STANDARD_TYPE(Geom_Line) || type == STANDARD_TYPE(Geom_Circle))
+        return ProjectOnCurve(point, curve, parameter, distance);
+    for (const Projected& kept : m_projected) {
+        if (kept.curve != curve || kept.point.X() != point.X() || kept.point.Y() != point.Y() ||
+            kept.point.Z() != point.Z())
+            continue;
+        parameter = kept.parameter;
+        distance = kept.distance;
+        return kept.found;
+    }
+    Projected made;
+    made.curve = curve;
+    made.point = point;
+    made.found = ProjectOnCurve(point, curve, made.parameter, made.distance);
+    m_projected.push_back(made);
+    parameter = made.parameter;
+    distance = made.distance;
+    return made.found;
+}
+
 int FaceSurfaceModification::PrepareRange(const TopoDS_Edge& edge, std::string& detail)
 {
     if (BRep_Tool::Degenerated(edge))
@@ -2268,8 +2343,8 @@ int FaceSurfaceModification::PrepareRange(const TopoDS_Edge& edge, std::string& 
     }
     const Handle(Geom_Curve) curve = CurveOf(edge);
     double t1, t2, d1, d2;
-    if (!ProjectOnCurve(PointOf(v1), curve, t1, d1) ||
-        !ProjectOnCurve(PointOf(v2), curve, t2, d2) || d1 > EndAllowance(edge, v1) ||
+    if (!ProjectedOnCurve(PointOf(v1), curve, t1, d1) ||
+        !ProjectedOnCurve(PointOf(v2), curve, t2, d2) || d1 > EndAllowance(edge, v1) ||
         d2 > EndAllowance(edge, v2)) {
         detail = "a vertex would leave its edge";
         return ErrorTopologyChangeNeeded;

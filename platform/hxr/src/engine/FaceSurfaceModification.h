@@ -200,6 +200,12 @@ private:
     int PrepareEdge(const TopoDS_Edge& edge, std::string& detail);
     int PrepareVertex(const TopoDS_Vertex& vertex, std::string& detail);
     int PrepareRange(const TopoDS_Edge& edge, std::string& detail);
+    // The parameter of the point of the curve nearest to `point` and the distance to it, false
+    // where there is none, each answer once found kept for the change: a vertex found where an
+    // edge meets a face is held against every edge through it, and those edges' new ranges then
+    // project the same point onto the same curves again.
+    bool ProjectedOnCurve(const gp_Pnt& point, const Handle(Geom_Curve) & curve, double& parameter,
+                          double& distance) const;
     // Where the middle of the face lies on its new surface, in the surface's parameters.
     bool MiddleOnNewSurface(const TopoDS_Face& face, gp_Pnt2d& uv);
     // Both NewCurve2d: `closed`, when given, says whether the edge closes on the face.
@@ -221,6 +227,16 @@ private:
     // Each face's surface that stays, placed as the body places the face, once told: placing
     // it copies it, and a projection onto the copy could not use what one onto it laid out.
     mutable ShapeMap<Handle(Geom_Surface)> m_placed;
+    // Projections of points onto curves made for the change (ProjectedOnCurve); each holds its
+    // curve, so that no other curve made later can be taken for it.
+    struct Projected {
+        Handle(Geom_Curve) curve;
+        gp_Pnt point;
+        bool found = false;
+        double parameter = 0.0;
+        double distance = 0.0;
+    };
+    mutable std::vector<Projected> m_projected;
     std::shared_ptr<const ReachMap> m_reach;
     std::shared_ptr<const ReachMap>* m_keptReach = nullptr;
     bool m_failed = false;
