@@ -6,6 +6,7 @@
 
 #include <BRep_Tool.hxx>
 #include <NCollection_IncAllocator.hxx>
+#include <TopAbs.hxx>
 #include <TopExp.hxx>
 #include <TopExp_Explorer.hxx>
 #include <TopTools_IndexedMapOfShape.hxx>
@@ -755,29 +756,84 @@ bool EachFaceBeside(const TopoDS_Shape& was, const TopoDS_Shape& now, Meet& meet
     return true;
 }
 
+// A member of a wire or of an edge as a walk of the wire meets it: the member its container
+// holds, turned and placed as the walk leaves it. Made into a shape of its own only when asked:
+// a walk that only looks members up passes over the container's list without copying each
+// member, which would write to every member's shared data (its reference count) as it goes.
+class MetMember {
+public:
+    MetMember(const TopoDS_Shape& held, TopAbs_Orientation turn, const TopLoc_Location* place)
+        : m_held(held), m_turn(turn), m_place(place)
+    {
+    }
+    TopAbs_ShapeEnum ShapeType() const { return m_held.ShapeType(); }
+    // The member as the walk meets it.
+    TopoDS_Shape Shape() const
+    {
+        TopoDS_Shape met = m_held;
+        met.Orientation(TopAbs::Compose(m_turn, m_held.Orientation()));
+        if (m_place != nullptr)
+            met.Move(*m_place);
+        return met;
+    }
+    // The tag `tagOf` gives the member (shape maps look at the entity and its place alone).
+    template <class TagOf>
+    int TagBy(const TagOf& tagOf) const
+    {
+        return m_place == nullptr ? tagOf(m_held) : tagOf(Shape());
+    }
+    TopAbs_Orientation Turn() const { return TopAbs::Compose(m_turn, m_held.Orientation()); }
+
+private:
+    const TopoDS_Shape& m_held;
+    TopAbs_Orientation m_turn;       // the container's turn as met
+    const TopLoc_Location* m_place;  // the container's place as met, null when none
+};
+
 // Meets what a walk of the whole shape meets under one wire of a face, the wire as the face
 // holds it: its edges in order, each followed by its vertices, each with its tag by `tagOf` (0
-// fails, as does a wire that is none, or a member of it that is no edge).
+// fails, as does a wire that is none, or a member of it that is no edge), each as a MetMember.
 template <class TagOf, class Meet>
-bool EachUnderWire(const TopoDS_Shape& face, const TopoDS_Shape& held, const TagOf& tagOf,
-                   Meet& meet)
+bool EachMemberUnderWire(const TopoDS_Shape& face, const TopoDS_Shape& held, const TagOf& tagOf,
+                         Meet& meet)
 {
     if (held.ShapeType() != TopAbs_WIRE)
         return false;
     const TopoDS_Shape wire = ChildAsMet(face, held);
-    for (TopoDS_Iterator edge(wire); edge.More(); edge.Next()) {
-        if (edge.Value().ShapeType() != TopAbs_EDGE)
+    const TopLoc_Location* wirePlace = wire.Location().IsIdentity() ? nullptr : &wire.Location();
+    TopLoc_Location edgePlace;
+    for (TopoDS_ListOfShape::Iterator it(ChildrenOf(wire.TShape())); it.More(); it.Next()) {
+        const MetMember edge(it.Value(), wire.Orientation(), wirePlace);
+        if (edge.ShapeType() != TopAbs_EDGE)
             return false;
-        const int tag = tagOf(edge.Value());
-        if (tag == 0 || !meet(tag, edge.Value()))
+        const int tag = edge.TagBy(tagOf);
+        if (tag == 0 || !meet(tag, edge))
             return false;
-        for (TopoDS_Iterator vertex(edge.Value()); vertex.More(); vertex.Next()) {
-            const int at = tagOf(vertex.Value());
-            if (at == 0 || !meet(at, vertex.Value()))
+        // The edge's members are turned by the edge as met and placed by its place as met.
+        const TopLoc_Location* place = nullptr;
+        if (wirePlace != nullptr) {
+            edgePlace = *wirePlace * it.Value().Location();
+            place = edgePlace.IsIdentity() ? nullptr : &edgePlace;
+        } else if (!it.Value().Location().IsIdentity()) {
+            place = &it.Value().Location();
+        }
+        for (TopoDS_ListOfShape::Iterator v(ChildrenOf(it.Value().TShape())); v.More(); v.Next()) {
+            const MetMember vertex(v.Value(), edge.Turn(), place);
+            const int at = vertex.TagBy(tagOf);
+            if (at == 0 || !meet(at, vertex))
                 return false;
         }
     }
     return true;
+}
+
+// As EachMemberUnderWire, each member met as a shape of its own.
+template <class TagOf, class Meet>
+bool EachUnderWire(const TopoDS_Shape& face, const TopoDS_Shape& held, const TagOf& tagOf,
+                   Meet& meet)
+{
+    auto asShape = [&](int tag, const MetMember& member) { return meet(tag, member.Shape()); };
+    return EachMemberUnderWire(face, held, tagOf, asShape);
 }
 
 // Meets what a walk of the whole shape meets under a face: what EachUnderWire meets under each
@@ -1109,12 +1165,12 @@ BodyPtr BuildReplacedRecord(Session& session, const BodyPtr& oldRecord, const To
         if (known == nullptr || known->sameWire != sameWire) {
             stopRepeating(index);
             walkedTags.clear();
-            auto listBefore = [&](int tag, const TopoDS_Shape&) {
+            auto listBefore = [&](int tag, const MetMember&) {
                 walkedTags.push_back(tag);
                 return true;
             };
             for (const TopoDS_Shape* wire : oldWires)
-                if (!EachUnderWire(was, *wire, oldTag, listBefore))
+                if (!EachMemberUnderWire(was, *wire, oldTag, listBefore))
                     return nullptr;
             if (known != nullptr) {
                 known->sameWire = sameWire;
@@ -1132,12 +1188,12 @@ BodyPtr BuildReplacedRecord(Session& session, const BodyPtr& oldRecord, const To
         const std::vector<std::size_t>* firstHere = repeating ? &known->firstAt : &firstAt;
         firstAt.clear();
         std::size_t next = 0, nextFirst = 0;
-        auto meetAsBefore = [&](int tag, const TopoDS_Shape& sub) {
+        auto meetAsBefore = [&](int tag, const MetMember& sub) {
             if (next == before.size() || before[next++] != tag)
                 return false;
             if (repeating) {
                 if (nextFirst < firstHere->size() && (*firstHere)[nextFirst] == next - 1) {
-                    firstMet.emplace_back(tag, sub);
+                    firstMet.emplace_back(tag, sub.Shape());
                     ++nextFirst;
                 }
                 return true;
@@ -1149,14 +1205,14 @@ BodyPtr BuildReplacedRecord(Session& session, const BodyPtr& oldRecord, const To
             const std::vector<int>& around =
                 ListAt(sub.ShapeType() == TopAbs_EDGE ? old.edgeFaces : old.vertexFaces, tag);
             if (!around.empty() && around.front() == face.first) {
-                firstMet.emplace_back(tag, sub);
+                firstMet.emplace_back(tag, sub.Shape());
                 firstAt.push_back(next - 1);
             }
             return true;
         };
         bool same = true;
         for (const TopoDS_Shape* wire : newWires)
-            same = same && EachUnderWire(face.second, *wire, newTag, meetAsBefore);
+            same = same && EachMemberUnderWire(face.second, *wire, newTag, meetAsBefore);
         if (!same || next != before.size())
             return nullptr;
         if (known != nullptr && !repeating) {
