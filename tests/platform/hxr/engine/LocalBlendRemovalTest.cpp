@@ -33,6 +33,7 @@
 #include <algorithm>
 #include <cmath>
 #include <functional>
+#include <iterator>
 #include <ostream>
 #include <utility>
 #include <vector>
@@ -490,6 +491,36 @@ TEST(LocalBlendRemovalNearFaces, BlendsApartWhoseRoomsMayMeetStayForTheWholeBody
     }
 }
 
+// The faces grouped by the vertices they share, each group in the order its faces were reached
+// from its first, the groups in the order of their first faces.
+std::vector<std::vector<TopoDS_Shape>> GroupsBySharedVertices(std::vector<TopoDS_Shape> left)
+{
+    std::vector<std::vector<TopoDS_Shape>> groups;
+    while (!left.empty()) {
+        TopTools_IndexedMapOfShape reached;
+        TopExp::MapShapes(left.front(), TopAbs_VERTEX, reached);
+        groups.emplace_back(1, left.front());
+        left.erase(left.begin());
+        for (bool grew = true; grew;) {
+            grew = false;
+            for (auto face = left.begin(); face != left.end();) {
+                bool meets = false;
+                for (TopExp_Explorer v(*face, TopAbs_VERTEX); v.More() && !meets; v.Next())
+                    meets = reached.Contains(v.Current());
+                if (!meets) {
+                    ++face;
+                    continue;
+                }
+                TopExp::MapShapes(*face, TopAbs_VERTEX, reached);
+                groups.back().push_back(*face);
+                face = left.erase(face);
+                grew = true;
+            }
+        }
+    }
+    return groups;
+}
+
 // Groups of blends apart on a sink's part, taken off together for a drag of the face between
 // them: the local path declines them together, one group's room coming near the other's blend,
 // and the healing of the whole body leaves a face of the gap in place. Taken off in turn, each on
@@ -536,25 +567,14 @@ TEST(LocalBlendRemovalInTurn, GroupsKeptBackByOneAnotherComeOffInTurn)
     TopoDS_Shape healed;
     BRepTools_History healing;
     EXPECT_NE(RemoveFacesByHealing(body, faces, healed, healing, why), ErrorNone);
-    TopTools_IndexedMapOfShape reached;
-    TopExp::MapShapes(faces.front(), TopAbs_VERTEX, reached);
-    std::vector<TopoDS_Shape> first, second = faces;
-    for (bool grew = true; grew;) {
-        grew = false;
-        for (auto face = second.begin(); face != second.end();) {
-            bool meets = false;
-            for (TopExp_Explorer v(*face, TopAbs_VERTEX); v.More() && !meets; v.Next())
-                meets = reached.Contains(v.Current());
-            if (!meets) {
-                ++face;
-                continue;
-            }
-            TopExp::MapShapes(*face, TopAbs_VERTEX, reached);
-            first.push_back(*face);
-            face = second.erase(face);
-            grew = true;
-        }
-    }
+    // The group of the first face, and the rest.
+    const std::vector<TopoDS_Shape> first = GroupsBySharedVertices(faces).front();
+    std::vector<TopoDS_Shape> second;
+    std::copy_if(faces.begin(), faces.end(), std::back_inserter(second),
+                 [&](const TopoDS_Shape& face) {
+                     return std::none_of(first.begin(), first.end(),
+                                         [&](const TopoDS_Shape& f) { return f.IsSame(face); });
+                 });
     int alone = 0;
     for (const std::vector<TopoDS_Shape>& group : {first, second}) {
         TopoDS_Shape off;
@@ -608,31 +628,7 @@ TEST(LocalBlendRemovalInTurn, GroupsFoundKeptBackTogetherDeclineAlone)
         EXPECT_EQ(why, "another face of the body comes near the room the blend leaves");
         EXPECT_EQ(keptBack, c.keptBack);
 
-        // The groups by the vertices they share, numbered in the order of their first faces.
-        std::vector<std::vector<TopoDS_Shape>> groups;
-        std::vector<TopoDS_Shape> left = faces;
-        while (!left.empty()) {
-            TopTools_IndexedMapOfShape reached;
-            TopExp::MapShapes(left.front(), TopAbs_VERTEX, reached);
-            groups.emplace_back(1, left.front());
-            left.erase(left.begin());
-            for (bool grew = true; grew;) {
-                grew = false;
-                for (auto face = left.begin(); face != left.end();) {
-                    bool meets = false;
-                    for (TopExp_Explorer v(*face, TopAbs_VERTEX); v.More() && !meets; v.Next())
-                        meets = reached.Contains(v.Current());
-                    if (!meets) {
-                        ++face;
-                        continue;
-                    }
-                    TopExp::MapShapes(*face, TopAbs_VERTEX, reached);
-                    groups.back().push_back(*face);
-                    face = left.erase(face);
-                    grew = true;
-                }
-            }
-        }
+        const std::vector<std::vector<TopoDS_Shape>> groups = GroupsBySharedVertices(faces);
         ASSERT_EQ(groups.size(), keptBack.size());
         for (size_t g = 0; g < groups.size(); ++g) {
             if (!keptBack[g])
