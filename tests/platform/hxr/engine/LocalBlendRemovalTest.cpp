@@ -491,6 +491,17 @@ TEST(LocalBlendRemovalNearFaces, BlendsApartWhoseRoomsMayMeetStayForTheWholeBody
     }
 }
 
+// The sample sink's part and its faces, numbered as the body holds them.
+struct SinkPart {
+    SinkPart() : body(SampleSolid("MODERN_Sink_1.brep", 0))
+    {
+        if (!body.IsNull())
+            TopExp::MapShapes(body, TopAbs_FACE, faces);
+    }
+    TopoDS_Shape body;
+    TopTools_IndexedMapOfShape faces;
+};
+
 // The faces grouped by the vertices they share, each group in the order its faces were reached
 // from its first, the groups in the order of their first faces.
 std::vector<std::vector<TopoDS_Shape>> GroupsBySharedVertices(std::vector<TopoDS_Shape> left)
@@ -529,10 +540,9 @@ std::vector<std::vector<TopoDS_Shape>> GroupsBySharedVertices(std::vector<TopoDS
 // off alone.
 TEST(LocalBlendRemovalInTurn, GroupsKeptBackByOneAnotherComeOffInTurn)
 {
-    const TopoDS_Shape body = SampleSolid("MODERN_Sink_1.brep", 0);
-    ASSERT_FALSE(body.IsNull());
-    TopTools_IndexedMapOfShape all;
-    TopExp::MapShapes(body, TopAbs_FACE, all);
+    const SinkPart sink;
+    const TopoDS_Shape& body = sink.body;
+    const TopTools_IndexedMapOfShape& all = sink.faces;
     ASSERT_EQ(all.Extent(), 144);
     std::vector<TopoDS_Shape> faces;
     for (const int index :
@@ -596,10 +606,9 @@ TEST(LocalBlendRemovalInTurn, GroupsKeptBackByOneAnotherComeOffInTurn)
 // faces and volume for the three groups.
 TEST(LocalBlendRemovalInTurn, GroupsFoundKeptBackTogetherDeclineAlone)
 {
-    const TopoDS_Shape body = SampleSolid("MODERN_Sink_1.brep", 0);
-    ASSERT_FALSE(body.IsNull());
-    TopTools_IndexedMapOfShape all;
-    TopExp::MapShapes(body, TopAbs_FACE, all);
+    const SinkPart sink;
+    const TopoDS_Shape& body = sink.body;
+    const TopTools_IndexedMapOfShape& all = sink.faces;
     ASSERT_EQ(all.Extent(), 144);
     const struct {
         std::vector<int> faces;
