@@ -45,6 +45,7 @@
 
 #include <algorithm>
 #include <cmath>
+#include <iterator>
 
 namespace hxr::engine {
 namespace {
@@ -713,9 +714,34 @@ void MarkSmoothEdges(const TopoDS_Shape& original, const TopoDS_Shape& removed,
         }
         if (ends.IsEmpty())
             return true;
+        // The edges asked about lie between faces around the blends' ends: images of faces the
+        // body has beside the blends or their supports. With the body's adjacency only those are
+        // mapped, so that a large body is not walked whole for a few edges; an edge whose other
+        // face is not among them is left unmarked, which the blending answers alike.
+        TopoDS_Shape aroundEnds = removed;
+        std::vector<TopoDS_Face> blendsAndSupports;
+        for (const BlendInfo& blend : blends) {
+            blendsAndSupports.push_back(blend.face);
+            blendsAndSupports.insert(blendsAndSupports.end(), std::begin(blend.supports),
+                                     std::end(blend.supports));
+        }
+        std::vector<NeighbourFace> besides;
+        if (neighbours != nullptr && neighbours->Around(blendsAndSupports, besides)) {
+            TopoDS_Compound near;
+            BRep_Builder builder;
+            builder.MakeCompound(near);
+            TopTools_MapOfShape added;
+            for (const NeighbourFace& beside : besides) {
+                for (const TopoDS_Shape& image : imagesIn(beside.face)) {
+                    if (added.Add(image))
+                        builder.Add(near, image);
+                }
+            }
+            aroundEnds = near;
+        }
         TopTools_IndexedDataMapOfShapeListOfShape vertexEdges, edgeFaces;
-        TopExp::MapShapesAndAncestors(removed, TopAbs_VERTEX, TopAbs_EDGE, vertexEdges);
-        TopExp::MapShapesAndAncestors(removed, TopAbs_EDGE, TopAbs_FACE, edgeFaces);
+        TopExp::MapShapesAndAncestors(aroundEnds, TopAbs_VERTEX, TopAbs_EDGE, vertexEdges);
+        TopExp::MapShapesAndAncestors(aroundEnds, TopAbs_EDGE, TopAbs_FACE, edgeFaces);
         GivenEdges given(original, nullptr, neighbours);
         BRep_Builder builder;
         TopTools_MapOfShape asked;
