@@ -431,21 +431,22 @@ TEST_F(CallLimitTest, AStepTakingNoRangeMadeApartIsCarriedBackAsMadeHere)
 
 // A blending or a joining of faces on plain surfaces started early in a call, where the time the
 // call has left cannot hold the most it is expected to take, is made apart, where it is stopped at
-// the limit: it is not made here, nothing comes back and the call ends.
+// the limit: it is not made here, nothing comes back and the call ends. On a loaded machine the
+// call's millisecond can be spent before the step begins; it is then not started at all, which
+// ends the call alike.
 TEST_F(CallLimitTest, APlainSurfaceStepTheCallsTimeLeftCannotHoldIsStoppedApart)
 {
     struct Case {
         const char* name;
         TopoDS_Shape shape;
         bool blend;
-        const char* reason;
+        const char* step;
     };
-    for (const Case& c :
-         {Case{"every edge of a block blended", hxr::engine::fixtures::Box(10, 20, 30), true,
-               "the blending ran past the call's limit"},
-          Case{"faces of a plate of holes joined",
-               hxr::engine::fixtures::HolePlate(12, 120.0, 5.0, 2.0), false,
-               "joining faces on one surface ran past the call's limit"}}) {
+    for (const Case& c : {Case{"every edge of a block blended",
+                               hxr::engine::fixtures::Box(10, 20, 30), true, "the blending"},
+                          Case{"faces of a plate of holes joined",
+                               hxr::engine::fixtures::HolePlate(12, 120.0, 5.0, 2.0), false,
+                               "joining faces on one surface"}}) {
         SCOPED_TRACE(c.name);
         hxr::test::SetCallLimit(1e-3);
         const int madeHere = hxr::test::UnstoppableStepsMadeHere();
@@ -458,7 +459,10 @@ TEST_F(CallLimitTest, APlainSurfaceStepTheCallsTimeLeftCannotHoldIsStoppedApart)
             EXPECT_TRUE(hxr::engine::PastLimit());
         }
         hxr::test::Reset();
-        EXPECT_EQ(why, c.reason);
+        const std::string step(c.step);
+        EXPECT_TRUE(why == step + " ran past the call's limit" ||
+                    why == step + " was not started: the call is past its limit")
+            << why;
         EXPECT_TRUE(made.shape.IsNull());
         EXPECT_EQ(hxr::test::UnstoppableStepsMadeHere(), madeHere);
     }
