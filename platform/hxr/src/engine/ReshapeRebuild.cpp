@@ -296,8 +296,7 @@ bool Rebuild::Run(const TopoDS_Shape& body,
     // Each touched edge is replaced once at most, and a wire of n edges has about n vertices.
     m_edgeReplacements.reserve(m_touchedEdges);
     m_vertexReplacements.reserve(m_touchedEdges);
-    std::vector<Replacement> madeFaceList;
-    madeFaceList.reserve(faces.size());
+    products.replaced.reserve(products.replaced.size() + faces.size() + 2 * m_touchedEdges);
     // The faces filled: a wire of the face that the change left alone is the face's own.
     TopTools_DataMapOfShapeShape madeFaces(static_cast<int>(faces.size()), m_pool);
     std::vector<TopoDS_Shape> oldWires, newWires;
@@ -343,7 +342,7 @@ bool Rebuild::Run(const TopoDS_Shape& body,
                 KeepRebuiltFace(forward, made);
         }
         const TopoDS_Face placed = TopoDS::Face(made.Oriented(face.Orientation()));
-        madeFaceList.emplace_back(face, placed);
+        products.replaced.emplace_back(face, placed);
         madeFaces.Bind(face, placed);
         if (keptAny) {
             TopoDS_Face changedPart = TopoDS::Face(made.EmptyCopied());
@@ -353,10 +352,6 @@ bool Rebuild::Run(const TopoDS_Shape& body,
         }
     }
     // The pairs are this rebuild's last use of them: moved, not held again and let go.
-    products.replaced.reserve(products.replaced.size() + madeFaceList.size() +
-                              m_edgeReplacements.size() + m_vertexReplacements.size());
-    products.replaced.insert(products.replaced.end(), std::make_move_iterator(madeFaceList.begin()),
-                             std::make_move_iterator(madeFaceList.end()));
     products.replaced.insert(products.replaced.end(),
                              std::make_move_iterator(m_edgeReplacements.begin()),
                              std::make_move_iterator(m_edgeReplacements.end()));
