@@ -32,8 +32,6 @@ ComponentMemory& Engine::MemoryFor(int firstUnknown)
     return *kept.memory;
 }
 
-void Engine::LetGoMemory(int firstUnknown) { m_memories.erase(firstUnknown); }
-
 void Engine::Watch(const void* who, std::function<void()> gone)
 {
     m_watchers.emplace_back(who, std::move(gone));

@@ -94,7 +94,6 @@ public:
     // What solving a component leaves for the next evaluation, found by the component's first
     // unknown. What one evaluation did not use is let go when the next one starts.
     ComponentMemory& MemoryFor(int firstUnknown);
-    void LetGoMemory(int firstUnknown);
 
     // Whoever keeps nodes of this system beside it (the auto-constraint manager) hears of
     // the system's end, whichever of the two goes first.

@@ -1784,14 +1784,14 @@ struct Evaluation {
     {
         if (!FindParts())
             return false;
+        // The whole solve's room stays for the next evaluation: where that one solves the whole
+        // part again (the first later step of some drags), it finds the layout of the same
+        // system there instead of laying it out anew; otherwise the room is let go when the
+        // evaluation after it starts, as any room not used.
         for (int part : lastDriven) {
             Part& driven = parts[static_cast<size_t>(part)];
             StudyAhead(driven);
             NarrowToWhatTheSolveLeft(driven);
-            // The later steps solve what they reach, not the whole part: the whole solve's
-            // room is let go now rather than by a step in the middle of the drag.
-            if (!driven.units.empty())
-                engine.LetGoMemory(units[static_cast<size_t>(driven.units.front())].offset);
         }
         MakeMeasuredOn();
         return true;
