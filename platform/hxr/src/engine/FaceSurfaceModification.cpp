@@ -32,6 +32,7 @@
 #include <Geom_Conic.hxx>
 #include <Geom_ConicalSurface.hxx>
 #include <Geom_CylindricalSurface.hxx>
+#include <Geom_ElementarySurface.hxx>
 #include <Geom_Line.hxx>
 #include <Geom_Plane.hxx>
 #include <Geom_RectangularTrimmedSurface.hxx>
@@ -1729,13 +1730,38 @@ bool FaceSurfaceModification::ClosedOn(const TopoDS_Edge& edge, const TopoDS_Fac
     return (bits & closed) != 0;
 }
 
+bool FaceSurfaceModification::QuickToMeet(const TopoDS_Edge& edge) const
+{
+    TopLoc_Location location;
+    double first, last;
+    const Handle(Geom_Curve) old = BRep_Tool::Curve(edge, location, first, last);
+    if (old.IsNull())
+        return true;
+    const Handle(Geom_Curve) basis = BasisOf(old);
+    if (!basis->IsKind(STANDARD_TYPE(Geom_Line)) && !basis->IsKind(STANDARD_TYPE(Geom_Conic)))
+        return false;
+    for (const TopoDS_Shape& face : m_reach->edgeFaces.FindFromKey(edge)) {
+        const FaceData* changed = m_faces.Seek(face);
+        const Handle(Geom_Surface)& surface =
+            changed != nullptr ? changed->surface
+                               : BRep_Tool::Surface(TopoDS::Face(face), location);
+        if (!surface->IsKind(STANDARD_TYPE(Geom_ElementarySurface)))
+            return false;
+    }
+    return true;
+}
+
 int FaceSurfaceModification::Prepare(std::string& detail)
 {
     MapAround();
-    // Each vertex is placed as soon as the edges through it have their curves: a vertex that
-    // finds no place ends the change before the searches for the curves of edges far from it.
-    // A vertex reads the curves of its own edges alone, so the curves and points made are the
-    // same in any order.
+    // The edges whose curves are quick to make come first, in the shape's order: a change that
+    // such an edge refuses ends before any search. Then each vertex is placed as soon as the rest
+    // of its edges have their curves: a vertex that finds no place ends the change before the
+    // searches for the curves of edges far from it. A vertex may need a long search itself (a
+    // circle met by a torus), which a quick edge that refuses spares. An edge reads its faces
+    // alone and a vertex the curves of its own edges alone, the vertices keep their order, and
+    // each is placed after its edges: the curves and points made are the same as in any other
+    // such order.
     const int edgeCount = m_reach->edgeFaces.Extent();
     std::vector<bool> edgeDone(static_cast<size_t>(edgeCount) + 1, false);
     const auto prepareEdge = [&](int i) {
@@ -1744,6 +1770,13 @@ int FaceSurfaceModification::Prepare(std::string& detail)
         edgeDone[static_cast<size_t>(i)] = true;
         return PrepareEdge(TopoDS::Edge(m_reach->edgeFaces.FindKey(i)), detail);
     };
+    for (int i = 1; i <= edgeCount; ++i) {
+        const int error = QuickToMeet(TopoDS::Edge(m_reach->edgeFaces.FindKey(i)))
+                              ? prepareEdge(i)
+                              : static_cast<int>(ErrorNone);
+        if (error != ErrorNone)
+            return error;
+    }
     for (int i = 1; i <= m_reach->vertexFaces.Extent(); ++i) {
         const TopoDS_Vertex& vertex = TopoDS::Vertex(m_reach->vertexFaces.FindKey(i));
         if (const TopTools_ListOfShape* edges = m_reach->vertexEdges.Seek(vertex)) {

@@ -197,6 +197,11 @@ private:
     // was carried off the surfaces it should lie on.
     double EndAllowance(const TopoDS_Edge& edge, const TopoDS_Vertex& vertex) const;
     void MapAround();
+    // Whether the edge's new curve is made without a search, as a rule: it has none, or it is a
+    // line or a conic between faces on planes, cylinders, cones, spheres or tori, whose meeting
+    // the intersector works out in closed form (a spline edge, or one on a spline face, is
+    // followed or searched for).
+    bool QuickToMeet(const TopoDS_Edge& edge) const;
     int PrepareEdge(const TopoDS_Edge& edge, std::string& detail);
     int PrepareVertex(const TopoDS_Vertex& vertex, std::string& detail);
     int PrepareRange(const TopoDS_Edge& edge, std::string& detail);
