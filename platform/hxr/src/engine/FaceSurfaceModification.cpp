@@ -1730,6 +1730,15 @@ bool FaceSurfaceModification::ClosedOn(const TopoDS_Edge& edge, const TopoDS_Fac
     return (bits & closed) != 0;
 }
 
+const Handle(Geom_Surface) & FaceSurfaceModification::UnplacedSurfaceOf(
+                                 const TopoDS_Shape& face) const
+{
+    if (const FaceData* data = m_faces.Seek(face))
+        return data->surface;
+    TopLoc_Location location;
+    return BRep_Tool::Surface(TopoDS::Face(face), location);
+}
+
 bool FaceSurfaceModification::QuickToMeet(const TopoDS_Edge& edge) const
 {
     TopLoc_Location location;
@@ -1741,12 +1750,40 @@ bool FaceSurfaceModification::QuickToMeet(const TopoDS_Edge& edge) const
     if (!basis->IsKind(STANDARD_TYPE(Geom_Line)) && !basis->IsKind(STANDARD_TYPE(Geom_Conic)))
         return false;
     for (const TopoDS_Shape& face : m_reach->edgeFaces.FindFromKey(edge)) {
-        const FaceData* changed = m_faces.Seek(face);
-        const Handle(Geom_Surface)& surface =
-            changed != nullptr ? changed->surface
-                               : BRep_Tool::Surface(TopoDS::Face(face), location);
-        if (!surface->IsKind(STANDARD_TYPE(Geom_ElementarySurface)))
+        if (!UnplacedSurfaceOf(face)->IsKind(STANDARD_TYPE(Geom_ElementarySurface)))
             return false;
+    }
+    return true;
+}
+
+bool FaceSurfaceModification::QuickToPlace(const TopoDS_Vertex& vertex) const
+{
+    const TopTools_ListOfShape& faces = m_reach->vertexFaces.FindFromKey(vertex);
+    const TopTools_ListOfShape* edges = m_reach->vertexEdges.Seek(vertex);
+    if (edges == nullptr)
+        return true;
+    for (const TopoDS_Shape& shape : *edges) {
+        const TopoDS_Edge& edge = TopoDS::Edge(shape);
+        const TopTools_ListOfShape* edgeFaces = m_reach->edgeFaces.Seek(edge);
+        if (edgeFaces == nullptr)
+            continue;
+        if (!QuickToMeet(edge))
+            return false;
+        TopLoc_Location location;
+        double first, last;
+        const Handle(Geom_Curve) old = BRep_Tool::Curve(edge, location, first, last);
+        if (old.IsNull() || BasisOf(old)->IsKind(STANDARD_TYPE(Geom_Line)))
+            continue;
+        for (const TopoDS_Shape& face : faces) {
+            if (Holds(*edgeFaces, face))
+                continue;
+            const Handle(Standard_Type)& type = UnplacedSurfaceOf(face)->DynamicType();
+            if (type != STANDARD_TYPE(Geom_Plane) &&
+                type != STANDARD_TYPE(Geom_CylindricalSurface) &&
+                type != STANDARD_TYPE(Geom_ConicalSurface) &&
+                type != STANDARD_TYPE(Geom_SphericalSurface))
+                return false;
+        }
     }
     return true;
 }
@@ -1754,30 +1791,29 @@ bool FaceSurfaceModification::QuickToMeet(const TopoDS_Edge& edge) const
 int FaceSurfaceModification::Prepare(std::string& detail)
 {
     MapAround();
-    // The edges whose curves are quick to make come first, in the shape's order: a change that
-    // such an edge refuses ends before any search. Then each vertex is placed as soon as the rest
-    // of its edges have their curves: a vertex that finds no place ends the change before the
-    // searches for the curves of edges far from it. A vertex may need a long search itself (a
-    // circle met by a torus), which a quick edge that refuses spares. An edge reads its faces
-    // alone and a vertex the curves of its own edges alone, the vertices keep their order, and
-    // each is placed after its edges: the curves and points made are the same as in any other
-    // such order.
+    // Each vertex is placed as soon as its edges have their curves, so that a vertex that finds
+    // no place ends the change before the searches for the curves of edges far from it; and what
+    // needs no search comes first, so that a change refused there ends before any search: the
+    // vertices quick to place, then the edges quick to meet, in the shape's order, then the rest.
+    // A vertex reads the curves of its own edges alone, and it may give new ones to its spline
+    // edges (one followed from its old curve, one between faces that stay), never to a line or a
+    // conic: a quick vertex, whose edges are all lines or conics, reads nothing another vertex
+    // changes, the other vertices keep their order, and each vertex is placed after its edges,
+    // so the curves and points made are those of making all the edges first.
     const int edgeCount = m_reach->edgeFaces.Extent();
+    const int vertexCount = m_reach->vertexFaces.Extent();
     std::vector<bool> edgeDone(static_cast<size_t>(edgeCount) + 1, false);
+    std::vector<bool> vertexDone(static_cast<size_t>(vertexCount) + 1, false);
     const auto prepareEdge = [&](int i) {
         if (edgeDone[static_cast<size_t>(i)])
             return static_cast<int>(ErrorNone);
         edgeDone[static_cast<size_t>(i)] = true;
         return PrepareEdge(TopoDS::Edge(m_reach->edgeFaces.FindKey(i)), detail);
     };
-    for (int i = 1; i <= edgeCount; ++i) {
-        const int error = QuickToMeet(TopoDS::Edge(m_reach->edgeFaces.FindKey(i)))
-                              ? prepareEdge(i)
-                              : static_cast<int>(ErrorNone);
-        if (error != ErrorNone)
-            return error;
-    }
-    for (int i = 1; i <= m_reach->vertexFaces.Extent(); ++i) {
+    const auto prepareVertex = [&](int i) {
+        if (vertexDone[static_cast<size_t>(i)])
+            return static_cast<int>(ErrorNone);
+        vertexDone[static_cast<size_t>(i)] = true;
         const TopoDS_Vertex& vertex = TopoDS::Vertex(m_reach->vertexFaces.FindKey(i));
         if (const TopTools_ListOfShape* edges = m_reach->vertexEdges.Seek(vertex)) {
             for (const TopoDS_Shape& edge : *edges) {
@@ -1787,7 +1823,24 @@ int FaceSurfaceModification::Prepare(std::string& detail)
                     return error;
             }
         }
-        const int error = PrepareVertex(vertex, detail);
+        return PrepareVertex(vertex, detail);
+    };
+    for (int i = 1; i <= vertexCount; ++i) {
+        const int error = QuickToPlace(TopoDS::Vertex(m_reach->vertexFaces.FindKey(i)))
+                              ? prepareVertex(i)
+                              : static_cast<int>(ErrorNone);
+        if (error != ErrorNone)
+            return error;
+    }
+    for (int i = 1; i <= edgeCount; ++i) {
+        const int error = QuickToMeet(TopoDS::Edge(m_reach->edgeFaces.FindKey(i)))
+                              ? prepareEdge(i)
+                              : static_cast<int>(ErrorNone);
+        if (error != ErrorNone)
+            return error;
+    }
+    for (int i = 1; i <= vertexCount; ++i) {
+        const int error = prepareVertex(i);
         if (error != ErrorNone)
             return error;
     }

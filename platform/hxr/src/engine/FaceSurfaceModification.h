@@ -202,6 +202,13 @@ private:
     // the intersector works out in closed form (a spline edge, or one on a spline face, is
     // followed or searched for).
     bool QuickToMeet(const TopoDS_Edge& edge) const;
+    // Whether the vertex is placed without a search, as a rule: its edges are quick to meet, and
+    // each that is no line crosses the faces around the vertex it does not bound in closed form
+    // (planes, cylinders, cones and spheres; a torus or a spline surface is searched).
+    bool QuickToPlace(const TopoDS_Vertex& vertex) const;
+    // The face's surface (its new one, when it has one) as the face holds it, not placed: for
+    // telling its kind without the copy that placing it makes.
+    const Handle(Geom_Surface) & UnplacedSurfaceOf(const TopoDS_Shape& face) const;
     int PrepareEdge(const TopoDS_Edge& edge, std::string& detail);
     int PrepareVertex(const TopoDS_Vertex& vertex, std::string& detail);
     int PrepareRange(const TopoDS_Edge& edge, std::string& detail);
