@@ -197,15 +197,11 @@ private:
     // was carried off the surfaces it should lie on.
     double EndAllowance(const TopoDS_Edge& edge, const TopoDS_Vertex& vertex) const;
     void MapAround();
-    // Whether the edge's new curve is made without a search, as a rule: it has none, or it is a
-    // line or a conic between faces on planes, cylinders, cones, spheres or tori, whose meeting
-    // the intersector works out in closed form (a spline edge, or one on a spline face, is
-    // followed or searched for).
-    bool QuickToMeet(const TopoDS_Edge& edge) const;
-    // Whether the vertex is placed without a search, as a rule: its edges are quick to meet, and
-    // each that is no line crosses the faces around the vertex it does not bound in closed form
-    // (planes, cylinders, cones and spheres; a torus or a spline surface is searched).
-    bool QuickToPlace(const TopoDS_Vertex& vertex) const;
+    // Whether placing the vertex needs the intersector's search of a surface by a curve, as a
+    // rule: an edge of it that is no line crosses a face around it that it does not bound, whose
+    // surface is no plane, cylinder, cone or sphere (crossed in closed form) and no spline
+    // (crossed from where the vertex lay on it), such as a torus, which is sampled whole.
+    bool CostlyToPlace(const TopoDS_Vertex& vertex) const;
     // The face's surface (its new one, when it has one) as the face holds it, not placed: for
     // telling its kind without the copy that placing it makes.
     const Handle(Geom_Surface) & UnplacedSurfaceOf(const TopoDS_Shape& face) const;
