@@ -1729,30 +1729,100 @@ bool FaceSurfaceModification::ClosedOn(const TopoDS_Edge& edge, const TopoDS_Fac
     return (bits & closed) != 0;
 }
 
+const Handle(Geom_Surface) & FaceSurfaceModification::UnplacedSurfaceOf(
+                                 const TopoDS_Shape& face) const
+{
+    if (const FaceData* data = m_faces.Seek(face))
+        return data->surface;
+    TopLoc_Location location;
+    return BRep_Tool::Surface(TopoDS::Face(face), location);
+}
+
+bool FaceSurfaceModification::CostlyToPlace(const TopoDS_Vertex& vertex) const
+{
+    const TopTools_ListOfShape* edges = m_reach->vertexEdges.Seek(vertex);
+    if (edges == nullptr)
+        return false;
+    const TopTools_ListOfShape& faces = m_reach->vertexFaces.FindFromKey(vertex);
+    for (const TopoDS_Shape& shape : *edges) {
+        const TopoDS_Edge& edge = TopoDS::Edge(shape);
+        TopLoc_Location location;
+        double first, last;
+        const Handle(Geom_Curve) old = BRep_Tool::Curve(edge, location, first, last);
+        if (old.IsNull() || BasisOf(old)->IsKind(STANDARD_TYPE(Geom_Line)))
+            continue;
+        const TopTools_ListOfShape* edgeFaces = m_reach->edgeFaces.Seek(edge);
+        for (const TopoDS_Shape& face : faces) {
+            if (edgeFaces != nullptr && Holds(*edgeFaces, face))
+                continue;
+            const Handle(Standard_Type)& type = UnplacedSurfaceOf(face)->DynamicType();
+            if (type != STANDARD_TYPE(Geom_Plane) &&
+                type != STANDARD_TYPE(Geom_CylindricalSurface) &&
+                type != STANDARD_TYPE(Geom_ConicalSurface) &&
+                type != STANDARD_TYPE(Geom_SphericalSurface) &&
+                type != STANDARD_TYPE(Geom_BSplineSurface))
+                return true;
+        }
+    }
+    return false;
+}
+
 int FaceSurfaceModification::Prepare(std::string& detail)
 {
     MapAround();
-    // Each vertex is placed as soon as the edges through it have their curves: a vertex that
-    // finds no place ends the change before the searches for the curves of edges far from it.
-    // A vertex reads the curves of its own edges alone, so the curves and points made are the
-    // same in any order.
+    // Each vertex is placed as soon as its edges have their curves, so that a vertex that finds
+    // no place ends the change before the searches for the curves of edges far from it. A vertex
+    // whose place needs a long search of its own (CostlyToPlace) is put off until every edge has
+    // its curve, so that a change an edge refuses ends before that search. A vertex reads the
+    // curves of its own edges alone, and it may give new ones to its spline edges (one followed
+    // from its old curve, one between faces that stay), never to a line or a conic: a vertex that
+    // shares a spline edge with one put off is put off too, the vertices put off keep their order
+    // as the others do, and each vertex is placed after its edges, so the curves and points made
+    // are those of making all the edges first.
     const int edgeCount = m_reach->edgeFaces.Extent();
+    const int vertexCount = m_reach->vertexFaces.Extent();
     std::vector<bool> edgeDone(static_cast<size_t>(edgeCount) + 1, false);
+    // The spline edges of the vertices put off, by index.
+    std::vector<bool> heldBack(static_cast<size_t>(edgeCount) + 1, false);
+    std::vector<int> putOff;
     const auto prepareEdge = [&](int i) {
         if (edgeDone[static_cast<size_t>(i)])
             return static_cast<int>(ErrorNone);
         edgeDone[static_cast<size_t>(i)] = true;
         return PrepareEdge(TopoDS::Edge(m_reach->edgeFaces.FindKey(i)), detail);
     };
-    for (int i = 1; i <= m_reach->vertexFaces.Extent(); ++i) {
+    const auto isSpline = [&](int i) {
+        TopLoc_Location location;
+        double first, last;
+        const Handle(Geom_Curve) old =
+            BRep_Tool::Curve(TopoDS::Edge(m_reach->edgeFaces.FindKey(i)), location, first, last);
+        if (old.IsNull())
+            return false;
+        const Handle(Geom_Curve) basis = BasisOf(old);
+        return !basis->IsKind(STANDARD_TYPE(Geom_Line)) &&
+               !basis->IsKind(STANDARD_TYPE(Geom_Conic));
+    };
+    for (int i = 1; i <= vertexCount; ++i) {
         const TopoDS_Vertex& vertex = TopoDS::Vertex(m_reach->vertexFaces.FindKey(i));
+        bool sharesHeldBack = false;
         if (const TopTools_ListOfShape* edges = m_reach->vertexEdges.Seek(vertex)) {
             for (const TopoDS_Shape& edge : *edges) {
                 const int index = m_reach->edgeFaces.FindIndex(edge);
                 const int error = index == 0 ? static_cast<int>(ErrorNone) : prepareEdge(index);
                 if (error != ErrorNone)
                     return error;
+                sharesHeldBack =
+                    sharesHeldBack || (index != 0 && heldBack[static_cast<size_t>(index)]);
             }
+        }
+        if (sharesHeldBack || CostlyToPlace(vertex)) {
+            putOff.push_back(i);
+            for (const TopoDS_Shape& edge : m_reach->vertexEdges.FindFromKey(vertex)) {
+                const int index = m_reach->edgeFaces.FindIndex(edge);
+                if (index != 0 && isSpline(index))
+                    heldBack[static_cast<size_t>(index)] = true;
+            }
+            continue;
         }
         const int error = PrepareVertex(vertex, detail);
         if (error != ErrorNone)
@@ -1760,6 +1830,11 @@ int FaceSurfaceModification::Prepare(std::string& detail)
     }
     for (int i = 1; i <= edgeCount; ++i) {
         const int error = prepareEdge(i);
+        if (error != ErrorNone)
+            return error;
+    }
+    for (const int i : putOff) {
+        const int error = PrepareVertex(TopoDS::Vertex(m_reach->vertexFaces.FindKey(i)), detail);
         if (error != ErrorNone)
             return error;
     }

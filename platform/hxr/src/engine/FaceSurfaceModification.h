@@ -197,6 +197,14 @@ private:
     // was carried off the surfaces it should lie on.
     double EndAllowance(const TopoDS_Edge& edge, const TopoDS_Vertex& vertex) const;
     void MapAround();
+    // Whether placing the vertex needs the intersector's search of a surface by a curve, as a
+    // rule: an edge of it that is no line crosses a face around it that it does not bound, whose
+    // surface is no plane, cylinder, cone or sphere (crossed in closed form) and no spline
+    // (crossed from where the vertex lay on it), such as a torus, which is sampled whole.
+    bool CostlyToPlace(const TopoDS_Vertex& vertex) const;
+    // The face's surface (its new one, when it has one) as the face holds it, not placed: for
+    // telling its kind without the copy that placing it makes.
+    const Handle(Geom_Surface) & UnplacedSurfaceOf(const TopoDS_Shape& face) const;
     int PrepareEdge(const TopoDS_Edge& edge, std::string& detail);
     int PrepareVertex(const TopoDS_Vertex& vertex, std::string& detail);
     int PrepareRange(const TopoDS_Edge& edge, std::string& detail);
