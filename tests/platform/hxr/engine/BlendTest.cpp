@@ -117,14 +117,11 @@ std::vector<int> StoredPlaneCurves(const TopoDS_Shape& body)
     return stored;
 }
 
-// A part read from a file may carry no parameter curve on its planes. The blending is handed
-// them stored on the edges the change made; the body's own edges are left without, whether
-// they are told by mapping the body or by the lookup kept beside it.
-TEST(BlendRadiusChange, ABodyWithoutCurvesOnItsPlanesKeepsNoneAndBlendsAsWithThem)
+// The body as a part read from a file may come: no parameter curve stored on its planes.
+void StripPlaneCurves(const TopoDS_Shape& body)
 {
-    const TopoDS_Shape blended = BlendedBlock(2.0);
     BRep_Builder builder;
-    for (TopExp_Explorer f(blended, TopAbs_FACE); f.More(); f.Next()) {
+    for (TopExp_Explorer f(body, TopAbs_FACE); f.More(); f.Next()) {
         const TopoDS_Face& face = TopoDS::Face(f.Current());
         if (BRepAdaptor_Surface(face, false).GetType() != GeomAbs_Plane)
             continue;
@@ -133,6 +130,15 @@ TEST(BlendRadiusChange, ABodyWithoutCurvesOnItsPlanesKeepsNoneAndBlendsAsWithThe
             builder.UpdateEdge(edge, Handle(Geom2d_Curve)(), face, BRep_Tool::Tolerance(edge));
         }
     }
+}
+
+// A part read from a file may carry no parameter curve on its planes. The blending is handed
+// them stored on the edges the change made; the body's own edges are left without, whether
+// they are told by mapping the body or by the lookup kept beside it.
+TEST(BlendRadiusChange, ABodyWithoutCurvesOnItsPlanesKeepsNoneAndBlendsAsWithThem)
+{
+    const TopoDS_Shape blended = BlendedBlock(2.0);
+    StripPlaneCurves(blended);
     const std::vector<int> none = StoredPlaneCurves(blended);
     ASSERT_EQ(none, std::vector<int>(6, 0));
     const TopoDS_Face blend = CurvedFaces(blended).front();
@@ -187,16 +193,7 @@ TEST(BlendRadiusChange, ABlendRollingOnAnotherBlendsAsWithTheCurvesOnItsPlanes)
     ASSERT_TRUE(second.IsDone());
     const TopoDS_Shape withCurves = second.Shape();
     const TopoDS_Shape withoutCurves = BRepBuilderAPI_Copy(withCurves).Shape();
-    BRep_Builder builder;
-    for (TopExp_Explorer f(withoutCurves, TopAbs_FACE); f.More(); f.Next()) {
-        const TopoDS_Face& face = TopoDS::Face(f.Current());
-        if (BRepAdaptor_Surface(face, false).GetType() != GeomAbs_Plane)
-            continue;
-        for (TopExp_Explorer e(face, TopAbs_EDGE); e.More(); e.Next()) {
-            const TopoDS_Edge& edge = TopoDS::Edge(e.Current());
-            builder.UpdateEdge(edge, Handle(Geom2d_Curve)(), face, BRep_Tool::Tolerance(edge));
-        }
-    }
+    StripPlaneCurves(withoutCurves);
     const std::vector<int> none = StoredPlaneCurves(withoutCurves);
     ASSERT_EQ(std::count(none.begin(), none.end(), 0), static_cast<long>(none.size()));
     std::vector<double> volumes;
