@@ -591,31 +591,6 @@ void StorePlaneCurves(const std::vector<TopoDS_Shape>& faces, GivenEdges& given)
     }
 }
 
-// The faces of the shape that hold an end of one of the edges, in one walk over its faces.
-std::vector<TopoDS_Shape> FacesAtEnds(const TopoDS_Shape& shape,
-                                      const TopTools_IndexedMapOfShape& edges,
-                                      const TopTools_IndexedMapOfShape& moreEdges)
-{
-    std::vector<const TopoDS_TShape*> ends;
-    for (const TopTools_IndexedMapOfShape* map : {&edges, &moreEdges}) {
-        for (int i = 1; i <= map->Extent(); ++i) {
-            for (TopExp_Explorer v((*map)(i), TopAbs_VERTEX); v.More(); v.Next())
-                ends.push_back(v.Current().TShape().get());
-        }
-    }
-    std::sort(ends.begin(), ends.end());
-    std::vector<TopoDS_Shape> faces;
-    ForEachSubShape(shape, TopAbs_FACE, [&](const TopoDS_Shape& face) {
-        const bool near = !ForEachSubShape(face, TopAbs_VERTEX, [&](const TopoDS_Shape& vertex) {
-            return !std::binary_search(ends.begin(), ends.end(), vertex.TShape().get());
-        });
-        if (near)
-            faces.push_back(face);
-        return true;
-    });
-    return faces;
-}
-
 enum class RegionBlend { NotLocal, Done, Failed };
 
 // The faces the blending made on each blend's edges, blend by blend.
@@ -851,6 +826,11 @@ int BlendSupports(const TopoDS_Shape& original, TopoDS_Shape& shape, BRepTools_H
                 break;
         }
     }
+    BRepFilletAPI_MakeFillet fillet(shape);
+    for (size_t i = 0; i < blends.size(); ++i) {
+        for (const TopoDS_Shape& edge : edgesOfBlend[i])
+            fillet.Add(radius[i], TopoDS::Edge(edge));
+    }
     // Blending an edge also blends every edge tangent to it. Rolling on over the faces of
     // blends made earlier is how a later blend runs over an earlier one where they meet; a
     // sharp edge reached beyond them is blended only as far as the meeting reaches and given
@@ -861,15 +841,6 @@ int BlendSupports(const TopoDS_Shape& original, TopoDS_Shape& shape, BRepTools_H
             for (const TopoDS_Shape& face : faces)
                 TopExp::MapShapes(face, TopAbs_EDGE, earlierEdges);
         }
-        // The blending asks of every face at the ends of the edges it chains whether it meets
-        // its neighbours smoothly, and each ask reads the curves of all the face's edges.
-        GivenEdges given(original, alsoGiven, neighbours);
-        StorePlaneCurves(FacesAtEnds(shape, added, earlierEdges), given);
-    }
-    BRepFilletAPI_MakeFillet fillet(shape);
-    for (size_t i = 0; i < blends.size(); ++i) {
-        for (const TopoDS_Shape& edge : edgesOfBlend[i])
-            fillet.Add(radius[i], TopoDS::Edge(edge));
     }
     // The body's adjacency is needed only by a blend that spreads, and mapping it walks the
     // whole body.

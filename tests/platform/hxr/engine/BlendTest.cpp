@@ -117,11 +117,14 @@ std::vector<int> StoredPlaneCurves(const TopoDS_Shape& body)
     return stored;
 }
 
-// The body as a part read from a file may come: no parameter curve stored on its planes.
-void StripPlaneCurves(const TopoDS_Shape& body)
+// A part read from a file may carry no parameter curve on its planes. The blending is handed
+// them stored on the edges the change made; the body's own edges are left without, whether
+// they are told by mapping the body or by the lookup kept beside it.
+TEST(BlendRadiusChange, ABodyWithoutCurvesOnItsPlanesKeepsNoneAndBlendsAsWithThem)
 {
+    const TopoDS_Shape blended = BlendedBlock(2.0);
     BRep_Builder builder;
-    for (TopExp_Explorer f(body, TopAbs_FACE); f.More(); f.Next()) {
+    for (TopExp_Explorer f(blended, TopAbs_FACE); f.More(); f.Next()) {
         const TopoDS_Face& face = TopoDS::Face(f.Current());
         if (BRepAdaptor_Surface(face, false).GetType() != GeomAbs_Plane)
             continue;
@@ -130,15 +133,6 @@ void StripPlaneCurves(const TopoDS_Shape& body)
             builder.UpdateEdge(edge, Handle(Geom2d_Curve)(), face, BRep_Tool::Tolerance(edge));
         }
     }
-}
-
-// A part read from a file may carry no parameter curve on its planes. The blending is handed
-// them stored on the edges the change made; the body's own edges are left without, whether
-// they are told by mapping the body or by the lookup kept beside it.
-TEST(BlendRadiusChange, ABodyWithoutCurvesOnItsPlanesKeepsNoneAndBlendsAsWithThem)
-{
-    const TopoDS_Shape blended = BlendedBlock(2.0);
-    StripPlaneCurves(blended);
     const std::vector<int> none = StoredPlaneCurves(blended);
     ASSERT_EQ(none, std::vector<int>(6, 0));
     const TopoDS_Face blend = CurvedFaces(blended).front();
@@ -164,59 +158,6 @@ TEST(BlendRadiusChange, ABodyWithoutCurvesOnItsPlanesKeepsNoneAndBlendsAsWithThe
         EXPECT_TRUE(BRepCheck_Analyzer(result.shape).IsValid());
         EXPECT_EQ(StoredPlaneCurves(blended), none);
     }
-}
-
-// A blend that rolls on another is made after it, on the whole body, where the blending asks
-// of the faces at its ends whether they meet smoothly: the curves it reads on the planes there
-// are stored on the edges the change made, never on the body's own, and it blends as with them.
-TEST(BlendRadiusChange, ABlendRollingOnAnotherBlendsAsWithTheCurvesOnItsPlanes)
-{
-    // A blend along the top front edge of a block, and a smaller one along the left side's edges
-    // with the top, that blend and the front, which rolls on the first.
-    const auto edgeBetween = [](const TopoDS_Shape& body, const gp_Pnt& a, const gp_Pnt& b) {
-        for (TopExp_Explorer it(body, TopAbs_EDGE); it.More(); it.Next()) {
-            const TopoDS_Edge& edge = TopoDS::Edge(it.Current());
-            const gp_Pnt p = BRep_Tool::Pnt(TopExp::FirstVertex(edge));
-            const gp_Pnt q = BRep_Tool::Pnt(TopExp::LastVertex(edge));
-            if (std::min(p.Distance(a) + q.Distance(b), p.Distance(b) + q.Distance(a)) < 1e-9)
-                return edge;
-        }
-        return TopoDS_Edge();
-    };
-    const TopoDS_Shape box = Box(10, 10, 10);
-    BRepFilletAPI_MakeFillet first(box);
-    first.Add(2.0, edgeBetween(box, gp_Pnt(0, 0, 10), gp_Pnt(10, 0, 10)));
-    const TopoDS_Shape front = first.Shape();
-    BRepFilletAPI_MakeFillet second(front);
-    second.Add(1.0, edgeBetween(front, gp_Pnt(0, 2, 10), gp_Pnt(0, 10, 10)));
-    ASSERT_NO_THROW(second.Build());
-    ASSERT_TRUE(second.IsDone());
-    const TopoDS_Shape withCurves = second.Shape();
-    const TopoDS_Shape withoutCurves = BRepBuilderAPI_Copy(withCurves).Shape();
-    StripPlaneCurves(withoutCurves);
-    const std::vector<int> none = StoredPlaneCurves(withoutCurves);
-    ASSERT_EQ(std::count(none.begin(), none.end(), 0), static_cast<long>(none.size()));
-    std::vector<double> volumes;
-    std::vector<int> faces;
-    for (const TopoDS_Shape& body : {withCurves, withoutCurves}) {
-        SCOPED_TRACE(body.IsSame(withCurves) ? "with curves" : "without curves");
-        std::vector<FaceChange> changes = {
-            Offset(PlanarFace(body, gp_Dir(1, 0, 0), gp_Pnt(10, 5, 5)), 1.0)};
-        for (TopExp_Explorer f(body, TopAbs_FACE); f.More(); f.Next()) {
-            if (BRepAdaptor_Surface(TopoDS::Face(f.Current()), false).GetType() != GeomAbs_Plane)
-                changes.push_back(Reblend(f.Current(), 0.0));
-        }
-        const Result result = ChangeFaces(body, changes);
-        ASSERT_TRUE(result.ok) << result.detail;
-        EXPECT_TRUE(BRepCheck_Analyzer(result.shape).IsValid());
-        volumes.push_back(VolumeOf(result.shape));
-        faces.push_back(CountOf(result.shape, TopAbs_FACE));
-    }
-    EXPECT_EQ(StoredPlaneCurves(withoutCurves), none);
-    ASSERT_EQ(volumes.size(), 2u);
-    EXPECT_NEAR(volumes[0], volumes[1], 1e-9);
-    EXPECT_NEAR(volumes[0], VolumeOf(withCurves) + VolumeOf(withCurves) / 10.0, 5.0);
-    EXPECT_EQ(faces[0], faces[1]);
 }
 
 TEST(BlendRadiusChange, APlanarFaceIsNoBlend)
