@@ -320,6 +320,13 @@ Handle(Geom2d_Curve) BasisOf(const Handle(Geom2d_Curve) & curve)
     return whole;
 }
 
+// Whether the curve, its trims taken off, is a line or a conic.
+bool LineOrConic(const Handle(Geom_Curve) & curve)
+{
+    const Handle(Geom_Curve) basis = BasisOf(curve);
+    return basis->IsKind(STANDARD_TYPE(Geom_Line)) || basis->IsKind(STANDARD_TYPE(Geom_Conic));
+}
+
 // How dear finding the crossings of the curve with the surface is: 0 where they are found in
 // closed form or on a few samples, 1 where a torus met by a curve that is no line or conic has the
 // intersector refine every crossing its samples of the torus suggest, 2 where a spline surface
@@ -332,9 +339,7 @@ int SearchCost(const Handle(Geom_Curve) & curve, const Handle(Geom_Surface) & su
         return 2;
     if (type != STANDARD_TYPE(Geom_ToroidalSurface))
         return 0;
-    const Handle(Geom_Curve) basis = BasisOf(curve);
-    return basis->IsKind(STANDARD_TYPE(Geom_Line)) || basis->IsKind(STANDARD_TYPE(Geom_Conic)) ? 0
-                                                                                               : 1;
+    return LineOrConic(curve) ? 0 : 1;
 }
 
 // Lines and conics from the intersector may come trimmed; the modifier wants the whole
@@ -1796,11 +1801,7 @@ int FaceSurfaceModification::Prepare(std::string& detail)
         double first, last;
         const Handle(Geom_Curve) old =
             BRep_Tool::Curve(TopoDS::Edge(m_reach->edgeFaces.FindKey(i)), location, first, last);
-        if (old.IsNull())
-            return false;
-        const Handle(Geom_Curve) basis = BasisOf(old);
-        return !basis->IsKind(STANDARD_TYPE(Geom_Line)) &&
-               !basis->IsKind(STANDARD_TYPE(Geom_Conic));
+        return !old.IsNull() && !LineOrConic(old);
     };
     for (int i = 1; i <= vertexCount; ++i) {
         const TopoDS_Vertex& vertex = TopoDS::Vertex(m_reach->vertexFaces.FindKey(i));
@@ -2007,8 +2008,7 @@ bool FaceSurfaceModification::ExtendStayingEdges(const TopTools_ListOfShape& edg
         const Handle(Geom_Curve) old = BRep_Tool::Curve(edge, first, last);
         if (faces.Extent() != 2 || old.IsNull())
             continue;
-        const Handle(Geom_Curve) basis = Untrimmed(old);
-        if (basis->IsKind(STANDARD_TYPE(Geom_Line)) || basis->IsKind(STANDARD_TYPE(Geom_Conic)))
+        if (LineOrConic(old))
             continue;
         const StayingMeeting& meeting = StayingMeetings().Of(
             edge.Oriented(TopAbs_FORWARD),
@@ -2094,10 +2094,7 @@ int FaceSurfaceModification::PrepareEdge(const TopoDS_Edge& edge, std::string& d
             // A spline edge that does not close follows where the surfaces meet near it.
             TopoDS_Vertex start, end;
             TopExp::Vertices(edge, start, end);
-            const Handle(Geom_Curve) basis = Untrimmed(old);
-            if (!basis->IsKind(STANDARD_TYPE(Geom_Line)) &&
-                !basis->IsKind(STANDARD_TYPE(Geom_Conic)) && !old->IsPeriodic() &&
-                !start.IsSame(end)) {
+            if (!LineOrConic(old) && !old->IsPeriodic() && !start.IsSame(end)) {
                 // On a spline surface each point starts from where the edge's parameter curve
                 // put it: the face must keep the surface's parameters for that.
                 const auto probeOn = [&](const TopoDS_Shape& face, Probe& probe) {

@@ -1209,9 +1209,8 @@ private:
     {
         // The groups whose own face it is: taken off, or rebuilt along their edges.
         std::vector<int> owners;
-        for (size_t i = 0; i < m_grouped.size(); ++i)
-            if (m_grouped[i].IsSame(face))
-                owners.push_back(m_groupOf[i]);
+        if (const int group = GroupOf(face); group >= 0)
+            owners.push_back(group);
         for (const Rebuilt& r : m_rebuilt) {
             if (!r.face.IsSame(face))
                 continue;
