@@ -21,7 +21,11 @@
 // every one, the drag is one the geometry can follow. Per part and overall the share of those
 // drags that applied, and the refusals among them by reason with how many of the part's faces the
 // library's offset moved (it carries every face that meets the face smoothly, and those they meet
-// so in turn) or lost (QEL_IMPORTED_LIBRARY=0: not run).
+// so in turn) or lost (QEL_IMPORTED_LIBRARY=0: not run). QEL_IMPORTED_LIBRARY=2 also puts each
+// such offset through the library's full check, which finds faces run through one another that
+// its plain check passes, and counts the drags applied among those it passes; and every applied
+// drag's body, on a part that passes the full check, through it too (slow: about a minute an
+// offset on the largest parts).
 #include "BenchTiming.h"
 #include "tests/platform/hxr/LibraryReference.h"
 #include "tests/platform/hxr/ReportedReason.h"
@@ -56,12 +60,16 @@ struct Tally {
     std::map<std::string, int> refusedThere;
     // Per reason of those refusals, the fewest and the most faces the library's offset moved.
     std::map<std::string, std::pair<int, int>> movedThere;
+    // With the full check: the drags whose library offset also passes it, those of them applied,
+    // and applied drags whose body fails it.
+    int libraryWhole = 0, appliedWhole = 0, notWhole = 0;
 };
 
 // The distances from the start each step of a drag asks for, as shares of its first step.
 constexpr double kStepShares[] = {1.0, 1.5, 2.0};
 
-std::string Print(const Tally& tally)
+// `full`: whether the library's offsets were put through its full check.
+std::string Print(const Tally& tally, bool full)
 {
     std::string text = QEL::testing::OutcomeTable(tally.outcomes);
     for (const auto& [reason, count] : tally.reasons)
@@ -79,11 +87,20 @@ std::string Print(const Tally& tally)
                   tally.first.empty() ? 0.0 : Median(tally.first), longest(tally.first),
                   tally.later.empty() ? 0.0 : Median(tally.later), longest(tally.later));
     text += line;
+    if (tally.notWhole > 0)
+        text += "; applied failing the full check " + std::to_string(tally.notWhole);
     if (tally.libraryValid > 0) {
         std::snprintf(line, sizeof(line), "; library valid %d, applied there %d (%.1f%%)",
                       tally.libraryValid, tally.appliedThere,
                       100.0 * tally.appliedThere / tally.libraryValid);
         text += line;
+        if (full) {
+            std::snprintf(
+                line, sizeof(line), "; passing the full check %d, applied there %d (%.1f%%)",
+                tally.libraryWhole, tally.appliedWhole,
+                tally.libraryWhole ? 100.0 * tally.appliedWhole / tally.libraryWhole : 100.0);
+            text += line;
+        }
         for (const auto& [reason, count] : tally.refusedThere) {
             text +=
                 "\n    refused where the library succeeds: " + std::to_string(count) + " " + reason;
@@ -96,10 +113,16 @@ std::string Print(const Tally& tally)
     return text;
 }
 
-// `libraryMoved`: how many faces the library's offset of the face moved (-1: not told).
+// `libraryMoved`: how many faces the library's offset of the face moved (-1: not told);
+// `libraryWhole`: whether its offsets also passed the library's full check.
 void Add(Tally& tally, const ImportedDrag& drag, const std::string& reason, bool libraryValid,
-         int libraryMoved)
+         int libraryMoved, bool libraryWhole)
 {
+    if (libraryWhole) {
+        ++tally.libraryWhole;
+        tally.appliedWhole += drag.outcome == "applied";
+    }
+    tally.notWhole += !drag.whole;
     if (libraryValid) {
         ++tally.libraryValid;
         if (drag.outcome == "applied") {
@@ -139,6 +162,7 @@ void ImportedPartDrags(benchmark::State& state)
     const std::string report = "/tmp/qel-imported-part-edit-" + std::to_string(getpid()) + ".xml";
     const char* library = std::getenv("QEL_IMPORTED_LIBRARY");
     const bool beside = !library || std::atoi(library) != 0;
+    const bool full = library && std::atoi(library) >= 2;
     for (auto _ : state) {
         Tally total[2];
         for (const auto& sample : brennik::testing::SampleParts()) {
@@ -158,6 +182,8 @@ void ImportedPartDrags(benchmark::State& state)
                 // Applied drags of a part the library's check passes are held to it too.
                 if (hxr::reference::ValidSolid(part.body))
                     part.check = [](int body) { return hxr::reference::ValidSolid(body); };
+                if (full && hxr::reference::PassesFullCheck(part.body))
+                    part.fullCheck = [](int body) { return hxr::reference::PassesFullCheck(body); };
                 std::vector<int> planes = part.PlanarFaces(faces);
                 if (oneFace) {
                     const int wanted = std::atoi(oneFace);
@@ -166,10 +192,10 @@ void ImportedPartDrags(benchmark::State& state)
                     planes.assign(holds ? 1 : 0, wanted);
                 }
                 // The library's offsets of each face, on the part as it came in.
-                std::map<int, bool> follows;
+                std::map<int, bool> follows, whole;
                 std::map<int, int> moves;  // faces the library's offset of the first step moved
                 for (int face : planes) {
-                    bool valid = beside;
+                    bool valid = beside, passes = full;
                     moves[face] = -1;
                     for (double share : kStepShares) {
                         if (!valid)
@@ -177,10 +203,12 @@ void ImportedPartDrags(benchmark::State& state)
                         const hxr::reference::LibraryOutcome offset = hxr::reference::OffsetFace(
                             part.body, face, share * 0.01 * part.smallestSide);
                         valid = offset.valid;
+                        passes = passes && valid && hxr::reference::PassesFullCheck(offset);
                         if (share == kStepShares[0])
                             moves[face] = offset.movedFaces;
                     }
                     follows[face] = valid;
+                    whole[face] = passes;
                 }
                 Tally tally[2];
                 for (int held = 0; held < 2; ++held) {
@@ -212,25 +240,27 @@ void ImportedPartDrags(benchmark::State& state)
                             for (double ms : drag.laterStepsMs)
                                 std::printf(" %.2f", ms);
                             if (drag.outcome == "applied")
-                                std::printf("; volume %.17g%s", drag.volume,
-                                            drag.valid ? "" : " (invalid)");
+                                std::printf("; volume %.17g%s%s", drag.volume,
+                                            drag.valid ? "" : " (invalid)",
+                                            drag.whole ? "" : " (fails the full check)");
                             std::printf("\n");
                         }
-                        Add(tally[held], drag, reason, follows[face], moves[face]);
-                        Add(total[held], drag, reason, follows[face], moves[face]);
+                        Add(tally[held], drag, reason, follows[face], moves[face], whole[face]);
+                        Add(total[held], drag, reason, follows[face], moves[face], whole[face]);
                     }
                     std::printf("%s (%zu faces, %zu planar dragged) %s%s%s:%s\n", name.c_str(),
                                 part.faces.size(), planes.size(), held ? "held " : "free",
                                 held ? std::to_string(found).c_str() : "",
                                 held && !part.foundHold ? " (not holding as found)" : "",
-                                Print(tally[held]).c_str());
+                                Print(tally[held], full).c_str());
                     std::fflush(stdout);
                 }
                 DestroyInteraction(tag, &result);
             }
             BQ_SESSION_stop();
         }
-        std::printf("all free:%s\nall held:%s\n", Print(total[0]).c_str(), Print(total[1]).c_str());
+        std::printf("all free:%s\nall held:%s\n", Print(total[0], full).c_str(),
+                    Print(total[1], full).c_str());
         if (explain)
             std::remove(report.c_str());
     }

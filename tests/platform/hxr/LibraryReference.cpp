@@ -7,6 +7,7 @@
 #include "engine/TrialRun.h"
 
 #include <BRepAdaptor_Surface.hxx>
+#include <BRepAlgoAPI_Check.hxx>
 #include <BRepAlgoAPI_Defeaturing.hxx>
 #include <BRepAlgo_Image.hxx>
 #include <BRepCheck_Analyzer.hxx>
@@ -361,6 +362,7 @@ LibraryOutcome OffsetFace(int body, int face, double distance)
         // Judged as the face offset corpus judges it: a valid shape of some volume.
         outcome.made = offset.IsDone() && !offset.Shape().IsNull();
         if (outcome.made) {
+            outcome.shape = std::make_shared<const MadeShape>(MadeShape{offset.Shape()});
             outcome.volume = engine::VolumeOf(offset.Shape());
             outcome.valid = outcome.volume > 0.0 && BRepCheck_Analyzer(offset.Shape()).IsValid();
             // A face is moved where the middle of it lies off its image's surface by a share of
@@ -414,6 +416,28 @@ double FineVolume(const LibraryOutcome& outcome)
 }
 
 double FineVolume(int body) { return FineVolumeOf(brennik::store::ShapeOf(body)); }
+
+namespace {
+
+bool PassesFullCheck(const TopoDS_Shape& shape)
+{
+    if (shape.IsNull())
+        return false;
+    try {
+        return BRepAlgoAPI_Check(shape, true, true).IsValid();
+    } catch (const Standard_Failure&) {
+        return false;
+    }
+}
+
+}  // namespace
+
+bool PassesFullCheck(const LibraryOutcome& outcome)
+{
+    return outcome.shape && PassesFullCheck(outcome.shape->shape);
+}
+
+bool PassesFullCheck(int body) { return PassesFullCheck(brennik::store::ShapeOf(body)); }
 
 bool ValidSolid(int body, double* volume)
 {

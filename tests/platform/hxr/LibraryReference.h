@@ -51,6 +51,11 @@ double BlendRadius(int face);
 
 // Whether the body is a solid the library's check finds valid; its volume.
 bool ValidSolid(int body, double* volume = nullptr);
+// Whether the library's full check passes the shape made, or the body: its validity check and
+// its test of faces running through one another or through themselves, which the plain check
+// leaves out (an offset can carry faces into each other and still pass it). Slow on large shapes.
+bool PassesFullCheck(const LibraryOutcome& outcome);
+bool PassesFullCheck(int body);
 // The volume of the shape the library made, or of the body, integrated to 1e-9 of itself. The
 // plain measure integrates a face at a fixed number of points, so two equal solids whose faces
 // carry different parameter curves can measure a few millionths apart; this one tells them

@@ -54,6 +54,7 @@ struct ImportedDrag {
     double movedBy = 0.0;              // how far the face's plane moved along its normal
     double volume = 0.0;               // the body's after an applied drag, before the roll-back
     bool valid = true;                 // an applied drag's body, by `ImportedPart::check`
+    bool whole = true;                 // ...and by `ImportedPart::fullCheck`
 };
 
 // The calling thread's processor time with that of the child processes a call ran steps in and
@@ -193,6 +194,7 @@ public:
             drag.movedBy = PlaneOffset(face, normal, point) - before;
             drag.volume = Volume();
             drag.valid = !check || check(body);
+            drag.whole = !fullCheck || fullCheck(body);
             drag.movedAsAsked = std::fabs(drag.movedBy - by) <= 1e-6 * std::max(1.0, by);
             drag.relationsHeld =
                 !heldBefore || DebugCheckInteractionRelations(m_interaction, &result);
@@ -217,6 +219,8 @@ public:
     // Whether a body an applied drag left is sound, when given (a benchmark holds it to the
     // geometry library's check).
     std::function<bool(int)> check;
+    // A second, slower check of such a body, when given.
+    std::function<bool(int)> fullCheck;
     std::vector<int> faces;
     std::map<int, int> reference;  // face -> reference
     // The part's volume now.
