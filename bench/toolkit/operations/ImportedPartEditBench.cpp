@@ -95,11 +95,14 @@ std::string Print(const Tally& tally, bool full)
                       100.0 * tally.appliedThere / tally.libraryValid);
         text += line;
         if (full) {
-            std::snprintf(
-                line, sizeof(line), "; passing the full check %d, applied there %d (%.1f%%)",
-                tally.libraryWhole, tally.appliedWhole,
-                tally.libraryWhole ? 100.0 * tally.appliedWhole / tally.libraryWhole : 100.0);
+            std::snprintf(line, sizeof(line), "; passing the full check %d, applied there %d",
+                          tally.libraryWhole, tally.appliedWhole);
             text += line;
+            if (tally.libraryWhole > 0) {
+                std::snprintf(line, sizeof(line), " (%.1f%%)",
+                              100.0 * tally.appliedWhole / tally.libraryWhole);
+                text += line;
+            }
         }
         for (const auto& [reason, count] : tally.refusedThere) {
             text +=
