@@ -1203,6 +1203,61 @@ bool WithMovedFollowers(const TopoDS_Shape& body, std::vector<FaceChange>& chang
     return reached.Extent() < neighbours->FaceCount();
 }
 
+// The parameter curves on planes of the body's own edges, lent to the blending for as long as it
+// runs. A removal of blends made locally rebuilds the planes beside them around the body's edges
+// (a healing makes new edges with their curves stored), and the library does not keep the curve
+// of an edge on a plane that has none stored: it projects the edge again each time it is asked,
+// and the blending asks for every edge of a face each time it looks at the face, dozens of times a
+// step. The very curves the library computes are stored on those edges while the blending runs and
+// taken off again after it, so the body's edges stay as they were given (their marks are kept by
+// the change's own keeper).
+class LentPlaneCurves {
+public:
+    LentPlaneCurves(const TopoDS_Shape& body, const TopoDS_Shape& shape)
+    {
+        TopTools_IndexedMapOfShape given;
+        TopExp::MapShapes(body, TopAbs_FACE, given);
+        std::vector<TopoDS_Face> rebuilt;
+        for (TopExp_Explorer it(shape, TopAbs_FACE); it.More(); it.Next()) {
+            const TopoDS_Face& face = TopoDS::Face(it.Current());
+            if (!given.Contains(face) &&
+                BRepAdaptor_Surface(face, false).GetType() == GeomAbs_Plane)
+                rebuilt.push_back(face);
+        }
+        if (rebuilt.empty())
+            return;
+        given.Clear();
+        TopExp::MapShapes(body, TopAbs_EDGE, given);
+        BRep_Builder builder;
+        for (const TopoDS_Face& face : rebuilt) {
+            for (TopExp_Explorer e(face, TopAbs_EDGE); e.More(); e.Next()) {
+                const TopoDS_Edge& edge = TopoDS::Edge(e.Current());
+                if (!given.Contains(edge))
+                    continue;
+                double first, last;
+                Standard_Boolean stored = Standard_False;
+                const Handle(Geom2d_Curve) curve =
+                    BRep_Tool::CurveOnSurface(edge, face, first, last, &stored);
+                if (stored || curve.IsNull())
+                    continue;
+                builder.UpdateEdge(edge, curve, face, BRep_Tool::Tolerance(edge));
+                m_lent.emplace_back(edge, face);
+            }
+        }
+    }
+    ~LentPlaneCurves()
+    {
+        BRep_Builder builder;
+        for (const auto& [edge, face] : m_lent)
+            builder.UpdateEdge(edge, Handle(Geom2d_Curve)(), face, BRep_Tool::Tolerance(edge));
+    }
+    LentPlaneCurves(const LentPlaneCurves&) = delete;
+    LentPlaneCurves& operator=(const LentPlaneCurves&) = delete;
+
+private:
+    std::vector<std::pair<TopoDS_Edge, TopoDS_Face>> m_lent;
+};
+
 // A body whose blends a change could not take off, with the faces it was to make again and the
 // refusal it gave.
 struct CarriedBlends {
@@ -1521,6 +1576,9 @@ Result ChangeFaces(const TopoDS_Shape& body, const std::vector<FaceChange>& aske
             error = TaperFaces(body, changes, shape, history, why);
         std::vector<std::vector<TopoDS_Shape>> newBlendFaces;
         if (error == ErrorNone) {
+            std::optional<LentPlaneCurves> lent;
+            if (local)
+                lent.emplace(body, shape);
             error = BlendSupportsInTurn(body, shape, history, blends, radii, newBlendFaces, why,
                                         neighbours);
         }

@@ -404,10 +404,25 @@ public:
 
     bool Run(const std::vector<TopoDS_Shape>& faces, LocalBlendRemoval& out)
     {
-        return GroupFaces(faces) && BlendsOfOneShell(faces) && SortBlendEdges() &&
-               GatherCorners() && FindFlanks() && FindSharpCurves() && PlaceCorners() &&
-               MakeEdges(out) && RebuildFaces(out) && MeasureRoom(out) && RoomIsClear() &&
-               RoomsApart() && Assemble(out);
+        if (!(GroupFaces(faces) && BlendsOfOneShell(faces) && SortBlendEdges() && GatherCorners() &&
+              FindFlanks() && FindSharpCurves() && PlaceCorners() && MakeEdges(out) &&
+              RebuildFaces(out) && MeasureRoom(out)))
+            return false;
+        if (RoomIsClear() && RoomsApart())
+            return Assemble(out);
+        // Groups apart each of which is kept back only by what another of them takes off or
+        // rebuilds may come off together, as one: neither comes off first, for each one's room
+        // reaches what the other changes, and what the other leaves there is what counts. Their
+        // rooms are then kept clear of every other face, and the faces each group rebuilds are
+        // measured as rebuilt against those the others rebuild. The decline of the groups apart
+        // stands when that fails too, with what it found keeping each back.
+        if (m_why != kFaceNearRoom || !m_metOwnOnly)
+            return false;
+        m_asOne = true;
+        if (RoomIsClear() && RebuiltApart())
+            return Assemble(out);
+        m_why = kFaceNearRoom;
+        return false;
     }
     const std::string& Why() const { return m_why; }
     // After a decline for a face near the room, per group whether its room was found met.
@@ -1108,13 +1123,17 @@ private:
         // misses costs a full search for nearest points, and a group whose room stays clear misses
         // with every face: past the first face found near, a few misses end the measuring, what is
         // known by then kept (a group not shown kept back is tried).
-        m_keptBack.assign(static_cast<size_t>(m_groups), false);
+        // Taken off as one, the groups are one for this: a face found near ends the measuring.
+        if (!m_asOne)
+            m_keptBack.assign(static_cast<size_t>(m_groups), false);
+        m_metOwnOnly = true;
         int keptBack = 0, misses = 0;
         bool met = false;
         for (const NearFace& face : near) {
-            const bool open = std::any_of(face.rooms.begin(), face.rooms.end(), [&](const Room* r) {
-                return !m_keptBack[static_cast<size_t>(r->group)];
-            });
+            const bool open =
+                m_asOne || std::any_of(face.rooms.begin(), face.rooms.end(), [&](const Room* r) {
+                    return !m_keptBack[static_cast<size_t>(r->group)];
+                });
             if (!open)
                 continue;
             if (!ComeWithin(face.face, face.reached, kClearance * m_tolerance)) {
@@ -1124,8 +1143,9 @@ private:
             }
             m_why = kFaceNearRoom;
             met = true;
-            if (m_groups < 2)
+            if (m_groups < 2 || m_asOne)
                 return false;
+            m_metOwnOnly = m_metOwnOnly && IsOwn(face.face);
             keptBack += KeepBack(face);
             if (keptBack == m_groups)
                 break;
@@ -1191,6 +1211,49 @@ private:
         return marked;
     }
 
+    // Whether the removal takes the face off or rebuilds it.
+    bool IsOwn(const TopoDS_Shape& face) const
+    {
+        return GroupOf(face) >= 0 ||
+               std::any_of(m_rebuilt.begin(), m_rebuilt.end(),
+                           [&](const Rebuilt& r) { return r.face.IsSame(face); });
+    }
+
+    // Groups taken off as one: the faces rebuilt for different groups, as rebuilt, keep apart by
+    // the clearance wherever their boxes come that near. Faces that meet in the body meet after,
+    // and a face rebuilt for several groups may meet each of their faces: where such a pair's
+    // boxes come near, the groups are left apart.
+    bool RebuiltApart() const
+    {
+        const auto groupsOf = [](const Rebuilt& r) {
+            std::vector<int> groups;
+            for (const Room& room : r.rooms)
+                groups.push_back(room.group);
+            std::sort(groups.begin(), groups.end());
+            groups.erase(std::unique(groups.begin(), groups.end()), groups.end());
+            return groups;
+        };
+        std::vector<std::vector<int>> groups;
+        std::vector<Bnd_Box> boxes(m_rebuilt.size());
+        for (size_t i = 0; i < m_rebuilt.size(); ++i) {
+            groups.push_back(groupsOf(m_rebuilt[i]));
+            BRepBndLib::Add(m_rebuilt[i].made, boxes[i], false);
+            boxes[i].Enlarge(kClearance * m_tolerance);
+        }
+        for (size_t a = 0; a < m_rebuilt.size(); ++a) {
+            for (size_t b = a + 1; b < m_rebuilt.size(); ++b) {
+                if (groups[a] == groups[b] || boxes[a].IsOut(boxes[b]))
+                    continue;
+                if (groups[a].size() > 1 || groups[b].size() > 1 ||
+                    ComeWithin(m_rebuilt[a].made, m_rebuilt[b].made, kClearance * m_tolerance)) {
+                    m_why = kRoomsMayMeet;
+                    return false;
+                }
+            }
+        }
+        return true;
+    }
+
     int GroupOf(const TopoDS_Shape& face) const
     {
         for (size_t i = 0; i < m_grouped.size(); ++i)
@@ -1217,7 +1280,7 @@ private:
             for (const Room& room : r.rooms)
                 owners.push_back(room.group);
         }
-        if (!owners.empty() && m_groups < 2)
+        if (!owners.empty() && (m_groups < 2 || m_asOne))
             return;
         NearFace reaching;
         reaching.face = face;
@@ -1299,6 +1362,8 @@ private:
     TopTools_DataMapOfShapeInteger m_edgeGroup;  // the group of each edge of the faces taken off
     mutable std::string m_why;
     std::vector<bool> m_keptBack;
+    bool m_metOwnOnly = true;  // every face found near a room is taken off or rebuilt by a group
+    bool m_asOne = false;      // the groups apart taken off as one
 };
 
 }  // namespace

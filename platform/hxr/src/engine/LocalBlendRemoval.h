@@ -42,12 +42,15 @@ struct LocalBlendRemoval {
 // it (one face may take two ends); the edges that run on from its corners are straight or seams of
 // the supports, and each grows to the one support at its corner it does not lie on; the supports'
 // surfaces meet in a curve through where those edges meet them; and nothing else of the body comes
-// near the room the blends leave. Gives false, with `out` left empty and the reason in `why`, when
-// it does not apply; the whole-body path then takes them. What `around` knows of the body beside
-// the blends is asked instead of passing over the whole body. Where faces fall into groups apart
-// (GroupOfEachFace's numbers) and the removal declines for a face near the room, `keptBack`, when
-// given, gets per group whether a face other than its own was found close enough to its room that
-// the group taken off alone from this body would decline for it too.
+// near the room the blends leave. Groups apart (meeting through no vertex) each kept back only by
+// what the others take off or rebuild come off together, as one, where the faces each rebuilds,
+// as rebuilt, keep clear of those the others rebuild. Gives false, with `out` left empty and the
+// reason in `why`, when it does not apply; the whole-body path then takes them. What `around`
+// knows of the body beside the blends is asked instead of passing over the whole body. Where
+// faces fall into groups apart (GroupOfEachFace's numbers) and the removal declines for a face
+// near the room, `keptBack`, when given, gets per group whether a face other than its own was
+// found close enough to its room that the group taken off alone from this body would decline for
+// it too.
 bool RemoveBlendLocally(const TopoDS_Shape& body, const std::vector<TopoDS_Shape>& faces,
                         LocalBlendRemoval& out, std::string& why,
                         const BlendSurroundings& around = BlendSurroundings(),

@@ -118,7 +118,8 @@ std::vector<int> StoredPlaneCurves(const TopoDS_Shape& body)
 }
 
 // A part read from a file may carry no parameter curve on its planes. The blending is handed
-// them stored on the edges the change made; the body's own edges are left without, whether
+// them stored on the edges the change made, and lent on the body's own edges of the planes the
+// blend's removal rebuilt; the body's own edges are left without, whether
 // they are told by mapping the body or by the lookup kept beside it.
 TEST(BlendRadiusChange, ABodyWithoutCurvesOnItsPlanesKeepsNoneAndBlendsAsWithThem)
 {

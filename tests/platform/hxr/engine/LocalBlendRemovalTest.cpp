@@ -572,12 +572,13 @@ TEST(LocalBlendRemovalInTurn, GroupsKeptBackByOneAnotherComeOffInTurn)
         EXPECT_TRUE(images.IsEmpty() ? kept.Contains(all(i)) : kept.Contains(images.First()));
     }
 
-    // The healing of both groups at once leaves a face in place. The group whose room is clear
-    // comes off alone as the healing takes it off alone: the same faces and volume.
+    // The healing of both groups at once leaves a face in place. The group of the first face, whose
+    // room is clear, comes off alone as the healing takes it off alone: the same faces and volume.
+    // The other two, one kept back by the other's blend, come off together, as one, as they come
+    // off in turn (the healing of them leaves a face in place too).
     TopoDS_Shape healed;
     BRepTools_History healing;
     EXPECT_NE(RemoveFacesByHealing(body, faces, healed, healing, why), ErrorNone);
-    // The group of the first face, and the rest.
     const std::vector<TopoDS_Shape> first = GroupsBySharedVertices(faces).front();
     std::vector<TopoDS_Shape> second;
     std::copy_if(faces.begin(), faces.end(), std::back_inserter(second),
@@ -585,25 +586,85 @@ TEST(LocalBlendRemovalInTurn, GroupsKeptBackByOneAnotherComeOffInTurn)
                      return std::none_of(first.begin(), first.end(),
                                          [&](const TopoDS_Shape& f) { return f.IsSame(face); });
                  });
-    int alone = 0;
-    for (const std::vector<TopoDS_Shape>& group : {first, second}) {
-        TopoDS_Shape off;
-        if (RemoveBlendLocallyChecked(body, group, off, history, why) != LocalRemoval::Done)
-            continue;
-        ++alone;
-        ASSERT_EQ(RemoveFacesByHealing(body, group, healed, healing, why), ErrorNone) << why;
-        EXPECT_EQ(CountOf(off, TopAbs_FACE), CountOf(healed, TopAbs_FACE));
-        EXPECT_NEAR(PreciseVolume(off), PreciseVolume(healed), 1e-9 * VolumeOf(healed));
+    TopoDS_Shape off;
+    ASSERT_EQ(RemoveBlendLocallyChecked(body, first, off, history, why), LocalRemoval::Done) << why;
+    ASSERT_EQ(RemoveFacesByHealing(body, first, healed, healing, why), ErrorNone) << why;
+    EXPECT_EQ(CountOf(off, TopAbs_FACE), CountOf(healed, TopAbs_FACE));
+    EXPECT_NEAR(PreciseVolume(off), PreciseVolume(healed), 1e-9 * VolumeOf(healed));
+
+    TopoDS_Shape asOne, inTurn;
+    ASSERT_EQ(RemoveBlendLocallyChecked(body, second, asOne, history, why), LocalRemoval::Done)
+        << why;
+    ASSERT_EQ(RemoveBlendGroupsInTurn(body, second, inTurn, healing), LocalRemoval::Done);
+    EXPECT_TRUE(BRepCheck_Analyzer(asOne).IsValid());
+    EXPECT_EQ(CountOf(asOne, TopAbs_FACE), CountOf(inTurn, TopAbs_FACE));
+    EXPECT_NEAR(PreciseVolume(asOne), PreciseVolume(inTurn), 1e-9 * VolumeOf(inTurn));
+}
+
+// A sink's two chains of blends beside a drag's face, each kept back by what the other changes:
+// one's room on a wall meets the rim of a hole the other rebuilds, the other's room on that rim
+// meets the wall, so neither comes off alone nor in turn, and the healing of the whole body takes
+// them off only with one chain before the other. Taken off together, as one, they come off locally
+// in either order: a valid solid of one shell without the faces asked, the same in both orders,
+// and the healing's faces and volume where the healing takes them off.
+TEST(LocalBlendRemovalInTurn, ChainsKeptBackByEachOtherComeOffTogether)
+{
+    const SinkPart sink;
+    const TopoDS_Shape& body = sink.body;
+    const TopTools_IndexedMapOfShape& all = sink.faces;
+    ASSERT_EQ(all.Extent(), 144);
+    std::vector<TopoDS_Shape> faces;
+    for (const int index : {48, 87, 85, 89, 84,  91,  86,  90,  88,  9,   11,  7,   13,  6,
+                            12, 8,  10, 44, 120, 139, 138, 140, 137, 141, 136, 135, 134, 122})
+        faces.push_back(all(index));
+    const std::vector<std::vector<TopoDS_Shape>> groups = GroupsBySharedVertices(faces);
+    ASSERT_EQ(groups.size(), 2u);
+    for (const std::vector<TopoDS_Shape>& group : groups) {
+        TopoDS_Shape shape;
+        BRepTools_History history;
+        std::string why;
+        EXPECT_EQ(RemoveBlendLocallyChecked(body, group, shape, history, why),
+                  LocalRemoval::NotLocal);
+        EXPECT_EQ(why, "another face of the body comes near the room the blend leaves");
     }
-    EXPECT_EQ(alone, 1);
+    TopoDS_Shape inTurn;
+    BRepTools_History inTurnHistory;
+    EXPECT_EQ(RemoveBlendGroupsInTurn(body, faces, inTurn, inTurnHistory), LocalRemoval::NotLocal);
+
+    std::vector<TopoDS_Shape> swapped = groups[1];
+    swapped.insert(swapped.end(), groups[0].begin(), groups[0].end());
+    std::vector<TopoDS_Shape> made;
+    int healed = 0;
+    for (const std::vector<TopoDS_Shape>& order : {faces, swapped}) {
+        TopoDS_Shape local;
+        BRepTools_History history;
+        std::string why;
+        ASSERT_EQ(RemoveBlendLocallyChecked(body, order, local, history, why), LocalRemoval::Done)
+            << why;
+        EXPECT_TRUE(BRepCheck_Analyzer(local).IsValid());
+        EXPECT_EQ(CountOf(local, TopAbs_SOLID), 1);
+        EXPECT_EQ(CountOf(local, TopAbs_FACE), 144 - static_cast<int>(faces.size()));
+        for (const TopoDS_Shape& face : order)
+            EXPECT_TRUE(history.IsRemoved(face));
+        made.push_back(local);
+
+        TopoDS_Shape heal;
+        BRepTools_History healing;
+        if (RemoveFacesByHealing(body, order, heal, healing, why) != ErrorNone)
+            continue;
+        ++healed;
+        EXPECT_EQ(CountOf(local, TopAbs_FACE), CountOf(heal, TopAbs_FACE));
+        EXPECT_NEAR(PreciseVolume(local), PreciseVolume(heal), 1e-9 * VolumeOf(heal));
+    }
+    EXPECT_EQ(healed, 1);
+    ASSERT_EQ(made.size(), 2u);
+    EXPECT_NEAR(PreciseVolume(made[0]), PreciseVolume(made[1]), 1e-12 * VolumeOf(made[0]));
 }
 
 // What the removal of groups apart together finds keeping each group back holds for the group
-// alone: a sink's two chains beside a drag's face, each kept back by the other's faces (one's room
-// meets the other's blend, the other's a wall the first rebuilds), and the three groups of the
-// drag above, one of them clear. Each group named kept back declines alone on the body, and the
-// removal in turn told so comes out as it does untold: declined for the two chains, the same
-// faces and volume for the three groups.
+// alone: the three groups of a drag on a sink's part, one of them clear. Each group named kept
+// back declines alone on the body, and the removal in turn told so comes out as it does untold:
+// the same faces and volume.
 TEST(LocalBlendRemovalInTurn, GroupsFoundKeptBackTogetherDeclineAlone)
 {
     const SinkPart sink;
@@ -615,10 +676,6 @@ TEST(LocalBlendRemovalInTurn, GroupsFoundKeptBackTogetherDeclineAlone)
         std::vector<bool> keptBack;
         LocalRemoval inTurn;
     } cases[] = {
-        {{48, 87, 85, 89, 84,  91,  86,  90,  88,  9,   11,  7,   13,  6,
-          12, 8,  10, 44, 120, 139, 138, 140, 137, 141, 136, 135, 134, 122},
-         {true, true},
-         LocalRemoval::NotLocal},
         {{133, 86, 88, 84, 90, 85, 91, 87, 89, 139, 138, 140, 137, 141, 136, 135, 134},
          {false, true, false},
          LocalRemoval::Done},
