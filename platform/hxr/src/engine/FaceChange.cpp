@@ -1545,9 +1545,12 @@ Result ChangeFaces(const TopoDS_Shape& body, const std::vector<FaceChange>& aske
             reason = kJoinedBesideBlends;
             return static_cast<int>(ErrorTopologyChangeNeeded);
         };
+        std::vector<TopoDS_Shape> changing;
+        for (const FaceChange& change : changes)
+            changing.push_back(change.face);
         if (!removed.empty())
             error = RemoveFaces(body, removed, shape, history, why, mayBeLocal, &local,
-                                refusesJoining, BlendSurroundings{beside, neighbours});
+                                refusesJoining, BlendSurroundings{beside, neighbours, changing});
         if (error == ErrorNone && !removed.empty() && !local &&
             HealingJoinedFaces(body, shape, history))
             return Result::Failure(ErrorTopologyChangeNeeded, kJoinedBesideBlends);

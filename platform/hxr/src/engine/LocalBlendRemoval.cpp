@@ -57,6 +57,8 @@ namespace {
 constexpr const char* kFaceNearRoom =
     "another face of the body comes near the room the blend leaves";
 constexpr const char* kRoomsMayMeet = "the rooms of blends taken off apart could reach one another";
+constexpr const char* kFaceStaysNearRoom =
+    "a face no group of blends apart changes comes near the room one of them leaves";
 
 // How much farther than the modelling tolerance every other face of the body keeps from the
 // room a blend leaves, for the blend to be taken off locally.
@@ -499,7 +501,8 @@ public:
     BlendRemoval(const TopoDS_Shape& body, const BlendSurroundings& around)
         : m_body(body),
           m_around(around.faces.IsNull() ? body : around.faces),
-          m_neighbours(around.neighbours)
+          m_neighbours(around.neighbours),
+          m_changing(around.changing)
     {
     }
 
@@ -725,7 +728,9 @@ private:
                                  BRep_Tool::Tolerance(edge) + BRep_Tool::Tolerance(face)))
                 under = k;
         }
-        if (under < 0 || CountOf(face, TopAbs_WIRE) != 1 || IsRemoved(face))
+        const auto changed = [&](const TopoDS_Shape& f) { return f.IsSame(face); };
+        if (under < 0 || CountOf(face, TopAbs_WIRE) != 1 || IsRemoved(face) ||
+            std::any_of(m_changing.begin(), m_changing.end(), changed))
             return -1;
         for (TopExp_Explorer e(face, TopAbs_EDGE); e.More(); e.Next()) {
             if (e.Current().IsSame(edge))
@@ -1401,11 +1406,18 @@ private:
             met = true;
             if (m_groups < 2 || m_asOne)
                 return false;
-            m_metOwnOnly = m_metOwnOnly && IsOwn(face.face);
-            keptBack += KeepBack(face);
+            const bool own = IsOwn(face.face);
+            m_metOwnOnly = m_metOwnOnly && own;
+            const int marked = KeepBack(face);
+            // A group kept back by a face no group takes off or rebuilds is kept back on every
+            // body the others leave: the face is there as it is, and so is the group's room.
+            m_keptForGood = m_keptForGood || (!own && marked > 0);
+            keptBack += marked;
             if (keptBack == m_groups)
                 break;
         }
+        if (met && m_keptForGood)
+            m_why = kFaceStaysNearRoom;
         return !met;
     }
 
@@ -1625,6 +1637,7 @@ private:
     // and so holds every face the removal rebuilds or asks about), else the body.
     const TopoDS_Shape& m_around;
     const FaceNeighbours* m_neighbours;
+    const std::vector<TopoDS_Shape>& m_changing;  // faces the caller changes after
     std::vector<ChainBlend> m_blends;
     std::vector<TopoDS_Face> m_patches;  // corner patches where the blends meet
     std::vector<Overhang> m_overhangs;   // faces overhanging a support along the blends
@@ -1645,8 +1658,9 @@ private:
     TopTools_DataMapOfShapeInteger m_edgeGroup;  // the group of each edge of the faces taken off
     mutable std::string m_why;
     std::vector<bool> m_keptBack;
-    bool m_metOwnOnly = true;  // every face found near a room is taken off or rebuilt by a group
-    bool m_asOne = false;      // the groups apart taken off as one
+    bool m_metOwnOnly = true;    // every face found near a room is taken off or rebuilt by a group
+    bool m_asOne = false;        // the groups apart taken off as one
+    bool m_keptForGood = false;  // a group is kept back by a face no group changes
 };
 
 }  // namespace
@@ -1765,13 +1779,17 @@ LocalRemoval RemoveBlendGroupsInTurn(const TopoDS_Shape& body,
         numbers[static_cast<size_t>(g)] = g;
     TopoDS_Shape current = body;
     BRepTools_History merged;
+    // The body each group last declined on: on the same body it declines again.
+    std::vector<TopoDS_Shape> declinedOn(static_cast<size_t>(groups));
     // A group that does not come off yet may once the others have: each pass tries every group
     // left, on the body the groups taken off before it left, until none comes off.
     for (bool progress = true; progress && !pending.empty();) {
         progress = false;
         for (auto group = pending.begin(); group != pending.end();) {
             const size_t at = static_cast<size_t>(group - pending.begin());
-            if (told && current.IsSame(body) && keptBack[static_cast<size_t>(numbers[at])]) {
+            const size_t number = static_cast<size_t>(numbers[at]);
+            if ((told && current.IsSame(body) && keptBack[number]) ||
+                declinedOn[number].IsSame(current)) {
                 ++group;
                 continue;
             }
@@ -1783,6 +1801,7 @@ LocalRemoval RemoveBlendGroupsInTurn(const TopoDS_Shape& body,
             if (outcome == LocalRemoval::Failed)
                 return LocalRemoval::NotLocal;
             if (outcome != LocalRemoval::Done) {
+                declinedOn[number] = current;
                 ++group;
                 continue;
             }

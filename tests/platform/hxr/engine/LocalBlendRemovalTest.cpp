@@ -160,7 +160,7 @@ TEST_P(LocalBlendRemovalTest, FacesBesideTheBlendGiveTheWholeBodyRemoval)
         RemoveBlendLocallyChecked(body, {blend}, whole, wholeHistory, wholeWhy);
     const BoxingNeighbours neighbours(body);
     ASSERT_EQ(RemoveBlendLocallyChecked(body, {blend}, near, nearHistory, nearWhy,
-                                        BlendSurroundings{beside, &neighbours}),
+                                        BlendSurroundings{beside, &neighbours, {}}),
               expected)
         << nearWhy;
     if (expected != LocalRemoval::Done)
@@ -509,9 +509,26 @@ struct SinkPart {
         if (!body.IsNull())
             TopExp::MapShapes(body, TopAbs_FACE, faces);
     }
+    // The faces of the numbers, in their order.
+    std::vector<TopoDS_Shape> Faces(const std::vector<int>& numbers) const
+    {
+        std::vector<TopoDS_Shape> named;
+        for (const int number : numbers)
+            named.push_back(faces(number));
+        return named;
+    }
     TopoDS_Shape body;
     TopTools_IndexedMapOfShape faces;
 };
+
+// Tests on the sink's part, read once per test.
+class SinkBlendRemoval : public ::testing::Test {
+protected:
+    void SetUp() override { ASSERT_EQ(sink.faces.Extent(), 144); }
+    const SinkPart sink;
+};
+class LocalBlendRemovalInTurn : public SinkBlendRemoval {};
+class LocalBlendRemovalOverhang : public SinkBlendRemoval {};
 
 // The faces grouped by the vertices they share, each group in the order its faces were reached
 // from its first, the groups in the order of their first faces.
@@ -549,16 +566,12 @@ std::vector<std::vector<TopoDS_Shape>> GroupsBySharedVertices(std::vector<TopoDS
 // the body the other left, they come off: a valid solid of one shell that loses every face asked
 // and keeps every other (or its image), the group that comes off first as the healing takes it
 // off alone.
-TEST(LocalBlendRemovalInTurn, GroupsKeptBackByOneAnotherComeOffInTurn)
+TEST_F(LocalBlendRemovalInTurn, GroupsKeptBackByOneAnotherComeOffInTurn)
 {
-    const SinkPart sink;
     const TopoDS_Shape& body = sink.body;
     const TopTools_IndexedMapOfShape& all = sink.faces;
-    ASSERT_EQ(all.Extent(), 144);
-    std::vector<TopoDS_Shape> faces;
-    for (const int index :
-         {133, 86, 88, 84, 90, 85, 91, 87, 89, 139, 138, 140, 137, 141, 136, 135, 134})
-        faces.push_back(all(index));
+    const std::vector<TopoDS_Shape> faces =
+        sink.Faces({133, 86, 88, 84, 90, 85, 91, 87, 89, 139, 138, 140, 137, 141, 136, 135, 134});
 
     TopoDS_Shape together;
     BRepTools_History history;
@@ -617,16 +630,12 @@ TEST(LocalBlendRemovalInTurn, GroupsKeptBackByOneAnotherComeOffInTurn)
 // with one chain before the other. Taken off together, as one, they come off locally in either
 // order: a valid solid of one shell without the faces asked, the same in both orders, as they come
 // off in turn, and the healing's faces and volume where the healing takes them off.
-TEST(LocalBlendRemovalInTurn, ChainsKeptBackByEachOtherComeOffTogether)
+TEST_F(LocalBlendRemovalInTurn, ChainsKeptBackByEachOtherComeOffTogether)
 {
-    const SinkPart sink;
     const TopoDS_Shape& body = sink.body;
-    const TopTools_IndexedMapOfShape& all = sink.faces;
-    ASSERT_EQ(all.Extent(), 144);
-    std::vector<TopoDS_Shape> faces;
-    for (const int index : {48, 87, 85, 89, 84,  91,  86,  90,  88,  9,   11,  7,   13,  6,
-                            12, 8,  10, 44, 120, 139, 138, 140, 137, 141, 136, 135, 134, 122})
-        faces.push_back(all(index));
+    const std::vector<TopoDS_Shape> faces =
+        sink.Faces({48, 87, 85, 89, 84,  91,  86,  90,  88,  9,   11,  7,   13,  6,
+                    12, 8,  10, 44, 120, 139, 138, 140, 137, 141, 136, 135, 134, 122});
     const std::vector<std::vector<TopoDS_Shape>> groups = GroupsBySharedVertices(faces);
     ASSERT_EQ(groups.size(), 2u);
     int keptBack = 0;
@@ -683,15 +692,11 @@ TEST(LocalBlendRemovalInTurn, ChainsKeptBackByEachOtherComeOffTogether)
 // and the walls of a hole near a rounded corner stay clear of the room the corner leaves: the
 // chain comes off locally as the healing takes it off, a valid solid of the same faces and volume
 // without the sliver; the post keeps every face.
-TEST(LocalBlendRemovalOverhang, ARimChainUnderAPostComesOffAsTheHealingTakesIt)
+TEST_F(LocalBlendRemovalOverhang, ARimChainUnderAPostComesOffAsTheHealingTakesIt)
 {
-    const SinkPart sink;
     const TopoDS_Shape& body = sink.body;
     const TopTools_IndexedMapOfShape& all = sink.faces;
-    ASSERT_EQ(all.Extent(), 144);
-    std::vector<TopoDS_Shape> faces;
-    for (const int index : {63, 20, 22, 18, 21, 17, 19, 16, 14, 59})
-        faces.push_back(all(index));
+    const std::vector<TopoDS_Shape> faces = sink.Faces({63, 20, 22, 18, 21, 17, 19, 16, 14, 59});
     const TopoDS_Shape& sliver = all(51);
     const TopoDS_Shape& post = all(15);
 
@@ -709,18 +714,47 @@ TEST(LocalBlendRemovalOverhang, ARimChainUnderAPostComesOffAsTheHealingTakesIt)
     TopTools_IndexedMapOfShape kept;
     TopExp::MapShapes(local, TopAbs_FACE, kept);
     EXPECT_TRUE(kept.Contains(post));
+
+    // A caller that goes on to change the sliver keeps it: the chain stays for the whole body.
+    BlendSurroundings changingSliver;
+    changingSliver.changing = {sliver};
+    TopoDS_Shape whole;
+    EXPECT_EQ(RemoveBlendLocallyChecked(body, faces, whole, history, why, changingSliver),
+              LocalRemoval::NotLocal);
+    EXPECT_EQ(why, "a face beside the blend meets it along more than one edge");
+}
+
+// The rim's chain and a chain round the sink's bowl, taken off together for a drag: a face that
+// neither takes off nor rebuilds comes near the bowl chain's room, so that chain declines on every
+// body the rim's removal leaves too. The removal of both names no tries in turn (the rim comes
+// off alone, the bowl's chain does not after it).
+TEST_F(LocalBlendRemovalInTurn, AGroupKeptBackByAFaceNoGroupChangesIsNotTriedInTurn)
+{
+    const TopoDS_Shape& body = sink.body;
+    const std::vector<TopoDS_Shape> faces =
+        sink.Faces({63, 20, 22, 18, 21, 17, 19, 16, 14, 59, 48, 87, 85, 89,
+                    84, 91, 86, 90, 88, 9,  11, 7,  13, 6,  12, 8,  10, 44});
+    TopoDS_Shape shape;
+    BRepTools_History history;
+    std::string why;
+    ASSERT_EQ(RemoveBlendLocallyChecked(body, faces, shape, history, why), LocalRemoval::NotLocal);
+    EXPECT_EQ(why,
+              "a face no group of blends apart changes comes near the room one of them leaves");
+    EXPECT_FALSE(DeclinedForRoom(why));
+    const std::vector<std::vector<TopoDS_Shape>> groups = GroupsBySharedVertices(faces);
+    ASSERT_EQ(groups.size(), 2u);
+    EXPECT_EQ(RemoveBlendLocallyChecked(body, groups[0], shape, history, why), LocalRemoval::Done)
+        << why;
+    EXPECT_EQ(RemoveBlendGroupsInTurn(body, faces, shape, history), LocalRemoval::NotLocal);
 }
 
 // What the removal of groups apart together finds keeping each group back holds for the group
 // alone: the three groups of a drag on a sink's part, one of them clear. Each group named kept
 // back declines alone on the body, and the removal in turn told so comes out as it does untold:
 // the same faces and volume.
-TEST(LocalBlendRemovalInTurn, GroupsFoundKeptBackTogetherDeclineAlone)
+TEST_F(LocalBlendRemovalInTurn, GroupsFoundKeptBackTogetherDeclineAlone)
 {
-    const SinkPart sink;
     const TopoDS_Shape& body = sink.body;
-    const TopTools_IndexedMapOfShape& all = sink.faces;
-    ASSERT_EQ(all.Extent(), 144);
     const struct {
         std::vector<int> faces;
         std::vector<bool> keptBack;
@@ -731,9 +765,7 @@ TEST(LocalBlendRemovalInTurn, GroupsFoundKeptBackTogetherDeclineAlone)
          LocalRemoval::Done},
     };
     for (const auto& c : cases) {
-        std::vector<TopoDS_Shape> faces;
-        for (const int index : c.faces)
-            faces.push_back(all(index));
+        const std::vector<TopoDS_Shape> faces = sink.Faces(c.faces);
         TopoDS_Shape shape;
         BRepTools_History history;
         std::string why;
