@@ -498,8 +498,26 @@ struct SinkPart {
         if (!body.IsNull())
             TopExp::MapShapes(body, TopAbs_FACE, faces);
     }
+    // The faces of the given indices, in that order.
+    std::vector<TopoDS_Shape> Faces(const std::vector<int>& indices) const
+    {
+        std::vector<TopoDS_Shape> picked;
+        for (const int index : indices)
+            picked.push_back(faces(index));
+        return picked;
+    }
     TopoDS_Shape body;
     TopTools_IndexedMapOfShape faces;
+};
+
+// Removals on the sink's part, its 144 faces as read.
+class LocalBlendRemovalInTurn : public ::testing::Test {
+protected:
+    void SetUp() override { ASSERT_EQ(all.Extent(), 144); }
+
+    const SinkPart sink;
+    const TopoDS_Shape& body = sink.body;
+    const TopTools_IndexedMapOfShape& all = sink.faces;
 };
 
 // The faces grouped by the vertices they share, each group in the order its faces were reached
@@ -538,16 +556,10 @@ std::vector<std::vector<TopoDS_Shape>> GroupsBySharedVertices(std::vector<TopoDS
 // the body the other left, they come off: a valid solid of one shell that loses every face asked
 // and keeps every other (or its image), the group that comes off first as the healing takes it
 // off alone.
-TEST(LocalBlendRemovalInTurn, GroupsKeptBackByOneAnotherComeOffInTurn)
+TEST_F(LocalBlendRemovalInTurn, GroupsKeptBackByOneAnotherComeOffInTurn)
 {
-    const SinkPart sink;
-    const TopoDS_Shape& body = sink.body;
-    const TopTools_IndexedMapOfShape& all = sink.faces;
-    ASSERT_EQ(all.Extent(), 144);
-    std::vector<TopoDS_Shape> faces;
-    for (const int index :
-         {133, 86, 88, 84, 90, 85, 91, 87, 89, 139, 138, 140, 137, 141, 136, 135, 134})
-        faces.push_back(all(index));
+    const std::vector<TopoDS_Shape> faces =
+        sink.Faces({133, 86, 88, 84, 90, 85, 91, 87, 89, 139, 138, 140, 137, 141, 136, 135, 134});
 
     TopoDS_Shape together;
     BRepTools_History history;
@@ -607,16 +619,11 @@ TEST(LocalBlendRemovalInTurn, GroupsKeptBackByOneAnotherComeOffInTurn)
 // them off only with one chain before the other. Taken off together, as one, they come off locally
 // in either order: a valid solid of one shell without the faces asked, the same in both orders,
 // and the healing's faces and volume where the healing takes them off.
-TEST(LocalBlendRemovalInTurn, ChainsKeptBackByEachOtherComeOffTogether)
+TEST_F(LocalBlendRemovalInTurn, ChainsKeptBackByEachOtherComeOffTogether)
 {
-    const SinkPart sink;
-    const TopoDS_Shape& body = sink.body;
-    const TopTools_IndexedMapOfShape& all = sink.faces;
-    ASSERT_EQ(all.Extent(), 144);
-    std::vector<TopoDS_Shape> faces;
-    for (const int index : {48, 87, 85, 89, 84,  91,  86,  90,  88,  9,   11,  7,   13,  6,
-                            12, 8,  10, 44, 120, 139, 138, 140, 137, 141, 136, 135, 134, 122})
-        faces.push_back(all(index));
+    const std::vector<TopoDS_Shape> faces =
+        sink.Faces({48, 87, 85, 89, 84,  91,  86,  90,  88,  9,   11,  7,   13,  6,
+                    12, 8,  10, 44, 120, 139, 138, 140, 137, 141, 136, 135, 134, 122});
     const std::vector<std::vector<TopoDS_Shape>> groups = GroupsBySharedVertices(faces);
     ASSERT_EQ(groups.size(), 2u);
     for (const std::vector<TopoDS_Shape>& group : groups) {
@@ -665,12 +672,8 @@ TEST(LocalBlendRemovalInTurn, ChainsKeptBackByEachOtherComeOffTogether)
 // alone: the three groups of a drag on a sink's part, one of them clear. Each group named kept
 // back declines alone on the body, and the removal in turn told so comes out as it does untold:
 // the same faces and volume.
-TEST(LocalBlendRemovalInTurn, GroupsFoundKeptBackTogetherDeclineAlone)
+TEST_F(LocalBlendRemovalInTurn, GroupsFoundKeptBackTogetherDeclineAlone)
 {
-    const SinkPart sink;
-    const TopoDS_Shape& body = sink.body;
-    const TopTools_IndexedMapOfShape& all = sink.faces;
-    ASSERT_EQ(all.Extent(), 144);
     const struct {
         std::vector<int> faces;
         std::vector<bool> keptBack;
@@ -681,9 +684,7 @@ TEST(LocalBlendRemovalInTurn, GroupsFoundKeptBackTogetherDeclineAlone)
          LocalRemoval::Done},
     };
     for (const auto& c : cases) {
-        std::vector<TopoDS_Shape> faces;
-        for (const int index : c.faces)
-            faces.push_back(all(index));
+        const std::vector<TopoDS_Shape> faces = sink.Faces(c.faces);
         TopoDS_Shape shape;
         BRepTools_History history;
         std::string why;
