@@ -509,23 +509,26 @@ struct SinkPart {
         if (!body.IsNull())
             TopExp::MapShapes(body, TopAbs_FACE, faces);
     }
-    // The faces of the numbers, in their order.
-    std::vector<TopoDS_Shape> Faces(const std::vector<int>& numbers) const
+    // The faces of the given indices, in that order.
+    std::vector<TopoDS_Shape> Faces(const std::vector<int>& indices) const
     {
-        std::vector<TopoDS_Shape> named;
-        for (const int number : numbers)
-            named.push_back(faces(number));
-        return named;
+        std::vector<TopoDS_Shape> picked;
+        for (const int index : indices)
+            picked.push_back(faces(index));
+        return picked;
     }
     TopoDS_Shape body;
     TopTools_IndexedMapOfShape faces;
 };
 
-// Tests on the sink's part, read once per test.
+// Removals on the sink's part, its 144 faces as read.
 class SinkBlendRemoval : public ::testing::Test {
 protected:
-    void SetUp() override { ASSERT_EQ(sink.faces.Extent(), 144); }
+    void SetUp() override { ASSERT_EQ(all.Extent(), 144); }
+
     const SinkPart sink;
+    const TopoDS_Shape& body = sink.body;
+    const TopTools_IndexedMapOfShape& all = sink.faces;
 };
 class LocalBlendRemovalInTurn : public SinkBlendRemoval {};
 class LocalBlendRemovalOverhang : public SinkBlendRemoval {};
@@ -568,8 +571,6 @@ std::vector<std::vector<TopoDS_Shape>> GroupsBySharedVertices(std::vector<TopoDS
 // off alone.
 TEST_F(LocalBlendRemovalInTurn, GroupsKeptBackByOneAnotherComeOffInTurn)
 {
-    const TopoDS_Shape& body = sink.body;
-    const TopTools_IndexedMapOfShape& all = sink.faces;
     const std::vector<TopoDS_Shape> faces =
         sink.Faces({133, 86, 88, 84, 90, 85, 91, 87, 89, 139, 138, 140, 137, 141, 136, 135, 134});
 
@@ -632,7 +633,6 @@ TEST_F(LocalBlendRemovalInTurn, GroupsKeptBackByOneAnotherComeOffInTurn)
 // off in turn, and the healing's faces and volume where the healing takes them off.
 TEST_F(LocalBlendRemovalInTurn, ChainsKeptBackByEachOtherComeOffTogether)
 {
-    const TopoDS_Shape& body = sink.body;
     const std::vector<TopoDS_Shape> faces =
         sink.Faces({48, 87, 85, 89, 84,  91,  86,  90,  88,  9,   11,  7,   13,  6,
                     12, 8,  10, 44, 120, 139, 138, 140, 137, 141, 136, 135, 134, 122});
@@ -694,8 +694,6 @@ TEST_F(LocalBlendRemovalInTurn, ChainsKeptBackByEachOtherComeOffTogether)
 // without the sliver; the post keeps every face.
 TEST_F(LocalBlendRemovalOverhang, ARimChainUnderAPostComesOffAsTheHealingTakesIt)
 {
-    const TopoDS_Shape& body = sink.body;
-    const TopTools_IndexedMapOfShape& all = sink.faces;
     const std::vector<TopoDS_Shape> faces = sink.Faces({63, 20, 22, 18, 21, 17, 19, 16, 14, 59});
     const TopoDS_Shape& sliver = all(51);
     const TopoDS_Shape& post = all(15);
@@ -730,7 +728,6 @@ TEST_F(LocalBlendRemovalOverhang, ARimChainUnderAPostComesOffAsTheHealingTakesIt
 // off alone, the bowl's chain does not after it).
 TEST_F(LocalBlendRemovalInTurn, AGroupKeptBackByAFaceNoGroupChangesIsNotTriedInTurn)
 {
-    const TopoDS_Shape& body = sink.body;
     const std::vector<TopoDS_Shape> faces =
         sink.Faces({63, 20, 22, 18, 21, 17, 19, 16, 14, 59, 48, 87, 85, 89,
                     84, 91, 86, 90, 88, 9,  11, 7,  13, 6,  12, 8,  10, 44});
@@ -754,7 +751,6 @@ TEST_F(LocalBlendRemovalInTurn, AGroupKeptBackByAFaceNoGroupChangesIsNotTriedInT
 // the same faces and volume.
 TEST_F(LocalBlendRemovalInTurn, GroupsFoundKeptBackTogetherDeclineAlone)
 {
-    const TopoDS_Shape& body = sink.body;
     const struct {
         std::vector<int> faces;
         std::vector<bool> keptBack;
