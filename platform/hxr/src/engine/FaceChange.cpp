@@ -1508,10 +1508,14 @@ Result ChangeFaces(const TopoDS_Shape& body, const std::vector<FaceChange>& aske
     // tried again on the body healed as a whole, so that nothing that worked before is lost. A
     // shape the geometry library could not make ends the call all the same.
     bool local = false;
-    // Whether the change failed on the body with its blends taken off locally at a vertex that
-    // removal did not reach, and healing the body over joins no faces: the change of the healed
-    // body would fail at that vertex again, after the longest step of the call.
-    bool refusedAwayFromRemoval = false;
+    // Whether the change failed on the body with its blends taken off locally where it would fail
+    // on the body healed over too, after the longest step of the call: at a vertex that removal
+    // did not reach, where healing the body over joins no faces; or with a face the removal left
+    // whole coming out of the change in pieces. The healing closes the same gap by the same
+    // surfaces, so the faces changed and the blends made again meet what they met here (a blend
+    // made again running under a post that overhangs it is cut by the post alike), or it joins
+    // faces beside the blends, which refuses the change before any face is changed.
+    bool failsHealedToo = false;
     const auto attempt = [&](bool mayBeLocal) -> Result {
         const ReblendsFound& found = ReblendsOf(body, changes, neighbours);
         std::string why = found.why;
@@ -1545,9 +1549,12 @@ Result ChangeFaces(const TopoDS_Shape& body, const std::vector<FaceChange>& aske
             reason = kJoinedBesideBlends;
             return static_cast<int>(ErrorTopologyChangeNeeded);
         };
+        std::vector<TopoDS_Shape> changing;
+        for (const FaceChange& change : changes)
+            changing.push_back(change.face);
         if (!removed.empty())
             error = RemoveFaces(body, removed, shape, history, why, mayBeLocal, &local,
-                                refusesJoining, BlendSurroundings{beside, neighbours});
+                                refusesJoining, BlendSurroundings{beside, neighbours, changing});
         if (error == ErrorNone && !removed.empty() && !local &&
             HealingJoinedFaces(body, shape, history))
             return Result::Failure(ErrorTopologyChangeNeeded, kJoinedBesideBlends);
@@ -1556,6 +1563,10 @@ Result ChangeFaces(const TopoDS_Shape& body, const std::vector<FaceChange>& aske
             MarkSmoothEdges(body, shape, history, blends, neighbours);
         if (mayBeLocal && error == ErrorNone && local && removed.size() > 1)
             chainOffLocally = true;
+        // A face the removal itself left in pieces may stay whole on the body healed over.
+        const bool splitByRemoval = std::any_of(
+            changes.begin(), changes.end(),
+            [&](const FaceChange& change) { return ImagesOf(history, change.face).size() > 1; });
         // Without blends or tapers the one modification makes the whole history, and it names
         // each entity it replaces: the history lists those alone.
         bool surfacesOnly = true;
@@ -1568,9 +1579,9 @@ Result ChangeFaces(const TopoDS_Shape& body, const std::vector<FaceChange>& aske
         if (error == ErrorNone) {
             error = ChangeSurfaces(body, changes, shape, history, !surfacesOnly, requested,
                                    replaced, rebuiltWires, neighbours, why, refusedAt);
-            refusedAwayFromRemoval =
-                error != ErrorNone && local && AroundAsInBody(body, shape, refusedAt) &&
-                !HealingJoinsFaces(beside, removed) && !MayJoinWhenHealed(body, shape);
+            failsHealedToo = error != ErrorNone && local &&
+                             AroundAsInBody(body, shape, refusedAt) &&
+                             !HealingJoinsFaces(beside, removed) && !MayJoinWhenHealed(body, shape);
         }
         if (error == ErrorNone)
             error = TaperFaces(body, changes, shape, history, why);
@@ -1612,6 +1623,7 @@ Result ChangeFaces(const TopoDS_Shape& body, const std::vector<FaceChange>& aske
         for (size_t i = 0; i < changes.size(); ++i) {
             const EntityOutcome* outcome = result.history.Find(changes[i].face);
             if (outcome == nullptr || outcome->products.size() != 1) {
+                failsHealedToo = local && !splitByRemoval;
                 return Result::Failure(ErrorTopologyChangeNeeded,
                                        "a changed face did not stay one face");
             }
@@ -1632,7 +1644,7 @@ Result ChangeFaces(const TopoDS_Shape& body, const std::vector<FaceChange>& aske
         result = carried.refusal;
     } else {
         result = GuardOperation([&] { return attempt(true); });
-        if (!result.ok && local && result.error != ErrorAlgorithmFailed && !refusedAwayFromRemoval)
+        if (!result.ok && local && result.error != ErrorAlgorithmFailed && !failsHealedToo)
             result = GuardOperation([&] { return attempt(false); });
         carried = CarriedBlends();
         if (!result.ok && (removalFailed || chainOffLocally) && !PastLimit())

@@ -9,11 +9,14 @@
 #include <BRepBuilderAPI_MakeEdge.hxx>
 #include <BRepBuilderAPI_MakeFace.hxx>
 #include <BRepBuilderAPI_MakePolygon.hxx>
+#include <BRepBuilderAPI_MakeVertex.hxx>
+#include <BRepBuilderAPI_MakeWire.hxx>
 #include <BRepCheck_Analyzer.hxx>
 #include <BRepExtrema_DistanceSS.hxx>
 #include <BRepFill.hxx>
 #include <BRepTools.hxx>
 #include <BRepTools_ReShape.hxx>
+#include <BRepTools_WireExplorer.hxx>
 #include <BRep_Builder.hxx>
 #include <BRep_Tool.hxx>
 #include <Bnd_Box.hxx>
@@ -26,8 +29,10 @@
 #include <Geom_Surface.hxx>
 #include <Geom_TrimmedCurve.hxx>
 #include <Precision.hxx>
+#include <ShapeAnalysis.hxx>
 #include <ShapeFix_Edge.hxx>
 #include <Standard_Failure.hxx>
+#include <TopAbs.hxx>
 #include <TopExp.hxx>
 #include <TopExp_Explorer.hxx>
 #include <TopTools_DataMapOfShapeInteger.hxx>
@@ -52,6 +57,8 @@ namespace {
 constexpr const char* kFaceNearRoom =
     "another face of the body comes near the room the blend leaves";
 constexpr const char* kRoomsMayMeet = "the rooms of blends taken off apart could reach one another";
+constexpr const char* kFaceStaysNearRoom =
+    "a face no group of blends apart changes comes near the room one of them leaves";
 
 // How much farther than the modelling tolerance every other face of the body keeps from the
 // room a blend leaves, for the blend to be taken off locally.
@@ -85,6 +92,55 @@ bool PlaneMissesBox(const TopoDS_Face& face, const Bnd_Box& box)
                           BRep_Tool::Tolerance(face) +
                           1e-9 * (1.0 + std::fabs(below) + std::fabs(above));
     return below > margin || above < -margin;
+}
+
+// The outward normal of a planar face, or a null vector for a face on any other surface.
+gp_Vec OutwardNormal(const TopoDS_Face& face, gp_Pln& plane)
+{
+    const BRepAdaptor_Surface surface(face, false);
+    if (surface.GetType() != GeomAbs_Plane)
+        return gp_Vec();
+    plane = surface.Plane();
+    gp_Vec normal(plane.Axis().Direction());
+    if (!plane.Direct())
+        normal.Reverse();
+    if (face.Orientation() == TopAbs_REVERSED)
+        normal.Reverse();
+    return normal;
+}
+
+// Whether a planar face lies on the plane of a planar support, facing the other way: the
+// underside of a feature standing on the support that reaches out over the support's blend, its
+// solid and the body's meeting along the blend's edge there. Once the blend is gone the support,
+// grown, runs under the feature: the face closes up, its other edges bounding the support.
+bool OverhangsSupport(const TopoDS_Face& face, const TopoDS_Face& support, double tolerance)
+{
+    gp_Pln onFace, onSupport;
+    const gp_Vec faceNormal = OutwardNormal(face, onFace);
+    const gp_Vec supportNormal = OutwardNormal(support, onSupport);
+    if (faceNormal.SquareMagnitude() == 0.0 || supportNormal.SquareMagnitude() == 0.0)
+        return false;
+    return faceNormal.Dot(supportNormal) < -1.0 + 1e-12 &&
+           onSupport.Distance(onFace.Location()) <= tolerance;
+}
+
+// Whether every point of the box lies on the outer side of the plane of the planar face, or on
+// it within its tolerances: a face of such a box cannot reach under the face.
+bool BoxOverFace(const Bnd_Box& box, const TopoDS_Face& face)
+{
+    gp_Pln plane;
+    const gp_Vec normal = OutwardNormal(face, plane);
+    if (normal.SquareMagnitude() == 0.0 || box.IsVoid() || box.IsOpen())
+        return false;
+    double x0, y0, z0, x1, y1, z1;
+    box.Get(x0, y0, z0, x1, y1, z1);
+    const double margin = BRep_Tool::MaxTolerance(face, TopAbs_VERTEX) + BRep_Tool::Tolerance(face);
+    for (int corner = 0; corner < 8; ++corner) {
+        const gp_Pnt p((corner & 1) ? x1 : x0, (corner & 2) ? y1 : y0, (corner & 4) ? z1 : z0);
+        if (gp_Vec(plane.Location(), p).Dot(normal) < -margin - box.GetGap())
+            return false;
+    }
+    return true;
 }
 
 // Whether any point of one shape lies within the gap of the other: some vertex, edge or face of
@@ -307,6 +363,46 @@ TopoDS_Face StripOnPlane(const TopoDS_Face& support, const TopoDS_Edge& lost,
     return make.IsDone() ? make.Face() : TopoDS_Face();
 }
 
+// The room an end face on a plane newly takes at a corner, as a face of that plane: the region
+// between the edge it loses and the corner's points (`atFirst`, `atLast`, those of the edge's
+// ends), where the edges running on from those ends grow to meet. A box over the points, which
+// also takes the face's own area beyond the lost edge, would have faces standing there (the
+// walls of a hole near a rounded corner) come near it; a null face where the region cannot be
+// laid out, for the box to stand in.
+TopoDS_Face CornerOnPlane(const TopoDS_Face& face, const TopoDS_Edge& lost, const gp_Pnt& atFirst,
+                          const gp_Pnt& atLast)
+{
+    const BRepAdaptor_Surface surface(face, false);
+    if (surface.GetType() != GeomAbs_Plane)
+        return TopoDS_Face();
+    TopoDS_Vertex first, last;
+    TopExp::Vertices(lost, first, last);
+    BRepBuilderAPI_MakeWire wire(lost);
+    TopoDS_Vertex from = last;
+    for (const gp_Pnt& point : {atLast, atFirst, BRep_Tool::Pnt(first)}) {
+        if (BRep_Tool::Pnt(from).Distance(point) <= Precision::Confusion())
+            continue;
+        const TopoDS_Vertex to = point.IsEqual(BRep_Tool::Pnt(first), Precision::Confusion())
+                                     ? first
+                                     : BRepBuilderAPI_MakeVertex(point).Vertex();
+        BRepBuilderAPI_MakeEdge edge(from, to);
+        if (!edge.IsDone())
+            return TopoDS_Face();
+        wire.Add(edge.Edge());
+        if (!wire.IsDone())
+            return TopoDS_Face();
+        from = to;
+    }
+    if (!wire.IsDone() || !from.IsSame(first))
+        return TopoDS_Face();
+    for (const TopoDS_Wire& bound : {wire.Wire(), TopoDS::Wire(wire.Wire().Reversed())}) {
+        BRepBuilderAPI_MakeFace make(surface.Plane(), bound, true);
+        if (make.IsDone() && ShapeAnalysis::IsOuterBound(make.Face()))
+            return BRepCheck_Analyzer(make.Face()).IsValid() ? make.Face() : TopoDS_Face();
+    }
+    return TopoDS_Face();
+}
+
 // Points along the edge, its ends included.
 void Sample(const TopoDS_Edge& edge, std::vector<gp_Pnt>& points)
 {
@@ -375,6 +471,13 @@ struct Rebuilt {
     std::vector<Room> rooms;  // the parts of its surface it newly takes
 };
 
+// A face overhanging a support along a blend (see OverhangsSupport), taken off with it.
+struct Overhang {
+    TopoDS_Face face;
+    int support = -1;  // the rebuilt face of the support
+    TopoDS_Edge edge;  // its edge along the blend
+};
+
 // One blend of those taken off together: its supports, the edges it runs along them, the corners
 // its sharp edge runs between (one for a ring), and that sharp edge.
 struct ChainBlend {
@@ -398,7 +501,8 @@ public:
     BlendRemoval(const TopoDS_Shape& body, const BlendSurroundings& around)
         : m_body(body),
           m_around(around.faces.IsNull() ? body : around.faces),
-          m_neighbours(around.neighbours)
+          m_neighbours(around.neighbours),
+          m_changing(around.changing)
     {
     }
 
@@ -440,7 +544,9 @@ private:
         return std::any_of(m_blends.begin(), m_blends.end(),
                            [&](const ChainBlend& b) { return b.info.face.IsSame(face); }) ||
                std::any_of(m_patches.begin(), m_patches.end(),
-                           [&](const TopoDS_Face& p) { return p.IsSame(face); });
+                           [&](const TopoDS_Face& p) { return p.IsSame(face); }) ||
+               std::any_of(m_overhangs.begin(), m_overhangs.end(),
+                           [&](const Overhang& o) { return o.face.IsSame(face); });
     }
 
     // The rebuilt face for the face, added when new.
@@ -555,6 +661,8 @@ private:
     {
         for (size_t b = 0; b < m_blends.size(); ++b) {
             ChainBlend& blend = m_blends[b];
+            // Pieces of its edge along each support, and the overhangs between them.
+            int pieces[2] = {0, 0}, overhangs[2] = {0, 0};
             TopTools_IndexedMapOfShape edges;
             TopExp::MapShapes(blend.info.face, TopAbs_EDGE, edges);
             for (int i = 1; i <= edges.Extent(); ++i) {
@@ -579,6 +687,13 @@ private:
                 int k = 0;
                 while (k < 2 && !blend.info.supports[k].IsSame(other))
                     ++k;
+                if (k == 2) {
+                    const int under = OverhangOf(blend, TopoDS::Face(other), edge);
+                    if (under >= 0) {
+                        ++overhangs[under];
+                        continue;
+                    }
+                }
                 const int at = k < 2 ? blend.supports[k] : RebuiltOf(other, false);
                 if (k == 2 && m_rebuilt[at].support)
                     return GiveUp("a support of one blend is an end face of another");
@@ -587,16 +702,74 @@ private:
                 m_rebuilt[at].swapped.push_back(k < 2);
                 if (k == 2) {
                     m_across.push_back(edge);
-                } else if (!blend.along[k].IsNull()) {
-                    return GiveUp("a face beside the blend meets it along more than one edge");
-                } else {
+                } else if (++pieces[k] == 1) {
                     blend.along[k] = edge;
                 }
             }
             if (blend.along[0].IsNull() || blend.along[1].IsNull())
                 return GiveUp("the blend does not run along both its supports");
+            // A support meets the blend along one edge, or along pieces parted by overhangs.
+            for (int k = 0; k < 2; ++k) {
+                if (pieces[k] != overhangs[k] + 1)
+                    return GiveUp("a face beside the blend meets it along more than one edge");
+            }
         }
-        return SortPatchEdges();
+        return SortPatchEdges() && SetOverhangsApart();
+    }
+
+    // The support of the blend a face beside it overhangs along the edge (see OverhangsSupport),
+    // noted as taken off with the blend; -1 when it overhangs neither. It meets the blend along
+    // that edge alone, every other edge of it bounding faces that stay.
+    int OverhangOf(const ChainBlend& blend, const TopoDS_Face& face, const TopoDS_Edge& edge)
+    {
+        int under = -1;
+        for (int k = 0; k < 2 && under < 0; ++k) {
+            if (OverhangsSupport(face, blend.info.supports[k],
+                                 BRep_Tool::Tolerance(edge) + BRep_Tool::Tolerance(face)))
+                under = k;
+        }
+        const auto changed = [&](const TopoDS_Shape& f) { return f.IsSame(face); };
+        if (under < 0 || CountOf(face, TopAbs_WIRE) != 1 || IsRemoved(face) ||
+            std::any_of(m_changing.begin(), m_changing.end(), changed))
+            return -1;
+        for (TopExp_Explorer e(face, TopAbs_EDGE); e.More(); e.Next()) {
+            if (e.Current().IsSame(edge))
+                continue;
+            const TopTools_ListOfShape* around = m_edgeFaces.Seek(e.Current());
+            if (around == nullptr || around->Extent() != 2 || m_blendEdges.Contains(e.Current()))
+                return -1;
+            for (TopTools_ListOfShape::Iterator f(*around); f.More(); f.Next()) {
+                if (!f.Value().IsSame(face) && IsRemoved(f.Value()))
+                    return -1;
+            }
+        }
+        m_overhangs.push_back({face, blend.supports[under], edge});
+        return under;
+    }
+
+    // An overhang's vertices are no corners of the blend: the pieces of the blend's edge along
+    // its support meet there, and the support, grown, runs on past them. They stay, bounding the
+    // support round the feature. Its edge along the blend goes with it.
+    bool SetOverhangsApart()
+    {
+        TopTools_IndexedMapOfShape kept;
+        for (const Overhang& overhang : m_overhangs)
+            TopExp::MapShapes(overhang.face, TopAbs_VERTEX, kept);
+        for (const TopoDS_Edge& across : m_across) {
+            for (TopExp_Explorer v(across, TopAbs_VERTEX); v.More(); v.Next())
+                if (kept.Contains(v.Current()))
+                    return GiveUp("an overhang beside the blend reaches its end");
+        }
+        TopTools_IndexedMapOfShape vertices;
+        for (int i = 1; i <= m_blendVertices.Extent(); ++i)
+            if (!kept.Contains(m_blendVertices(i)))
+                vertices.Add(m_blendVertices(i));
+        m_blendVertices = vertices;
+        for (const Overhang& overhang : m_overhangs) {
+            m_grouped.push_back(overhang.face);
+            m_groupOf.push_back(m_edgeGroup(overhang.edge));
+        }
+        return true;
     }
 
     // A corner patch's edges all run across: each closes up into the corner, and a face beside
@@ -648,6 +821,8 @@ private:
         m_cornerSupports.resize(m_corners.size());
         for (ChainBlend& blend : m_blends) {
             for (TopExp_Explorer v(blend.info.face, TopAbs_VERTEX); v.More(); v.Next()) {
+                if (!m_blendVertices.Contains(v.Current()))
+                    continue;
                 const int corner = m_cornerOf(v.Current());
                 if (std::find(blend.corners.begin(), blend.corners.end(), corner) ==
                     blend.corners.end())
@@ -983,12 +1158,14 @@ private:
     // edge (supports) or left out (ends), and its flanks for their grown edges.
     bool RebuildFaces(const LocalBlendRemoval& out)
     {
-        for (Rebuilt& r : m_rebuilt)
-            RebuildFace(r, out.newEdges);
+        for (Rebuilt& r : m_rebuilt) {
+            if (!RebuildFace(r, out.newEdges))
+                return GiveUp("the support does not run round the feature over an overhang");
+        }
         return true;
     }
 
-    void RebuildFace(Rebuilt& r, const TopTools_MapOfShape& newEdges) const
+    bool RebuildFace(Rebuilt& r, const TopTools_MapOfShape& newEdges) const
     {
         BRep_Builder builder;
         const TopoDS_Face forward = TopoDS::Face(r.face.Oriented(TopAbs_FORWARD));
@@ -1003,10 +1180,17 @@ private:
                 builder.Add(made, wire);
                 continue;
             }
+            std::vector<TopoDS_Edge> edges;
+            std::vector<TopoDS_Wire> loops;
+            if (!SplitAtOverhangs(r, wire, forward, edges, loops))
+                return false;
+            for (const TopoDS_Wire& loop : loops) {
+                builder.Add(made, loop);
+                builder.Add(fresh, loop);
+            }
             TopoDS_Wire changed;
             builder.MakeWire(changed);
-            for (TopoDS_Iterator e(wire); e.More(); e.Next()) {
-                const TopoDS_Edge& edge = TopoDS::Edge(e.Value());
+            for (const TopoDS_Edge& edge : edges) {
                 if (m_flankIndex.IsBound(edge)) {
                     builder.Add(changed,
                                 m_flanks[m_flankIndex(edge)].grown.Oriented(edge.Orientation()));
@@ -1045,6 +1229,79 @@ private:
         }
         r.made = made;
         r.newWires = fresh;
+        return true;
+    }
+
+    // The overhang on the rebuilt face whose vertex it is, or null.
+    const Overhang* OverhangAt(const Rebuilt& r, const TopoDS_Vertex& vertex) const
+    {
+        for (const Overhang& overhang : m_overhangs) {
+            if (!m_rebuilt[static_cast<size_t>(overhang.support)].face.IsSame(r.face))
+                continue;
+            for (TopExp_Explorer v(overhang.face, TopAbs_VERTEX); v.More(); v.Next())
+                if (v.Current().IsSame(vertex))
+                    return &overhang;
+        }
+        return nullptr;
+    }
+
+    // The wire's edges but those an overhang closes off (see OverhangsSupport). Along a support
+    // the wire runs on the blend up to the overhang, round the feature standing there, and on
+    // along the blend past it: the edges round the feature, closed by the overhang's own (as the
+    // overhang had them, facing as the support does), bound the grown support as a loop of their
+    // own, given in `loops`; the piece of the blend's edge past the overhang is left out, the
+    // sharp edge laid once in place of the pieces. False where the wire does not run so.
+    bool SplitAtOverhangs(const Rebuilt& r, const TopoDS_Wire& wire, const TopoDS_Face& forward,
+                          std::vector<TopoDS_Edge>& edges, std::vector<TopoDS_Wire>& loops) const
+    {
+        const bool holds = std::any_of(m_overhangs.begin(), m_overhangs.end(), [&](const auto& o) {
+            return m_rebuilt[static_cast<size_t>(o.support)].face.IsSame(r.face);
+        });
+        if (!holds) {
+            for (TopoDS_Iterator e(wire); e.More(); e.Next())
+                edges.push_back(TopoDS::Edge(e.Value()));
+            return true;
+        }
+        std::vector<TopoDS_Edge> order;
+        for (BRepTools_WireExplorer e(wire, forward); e.More(); e.Next())
+            order.push_back(e.Current());
+        if (static_cast<int>(order.size()) != CountOf(wire, TopAbs_EDGE))
+            return false;
+        const size_t n = order.size();
+        std::vector<bool> left(n, false);
+        BRep_Builder builder;
+        for (size_t i = 0; i < n; ++i) {
+            const ChainBlend* blend = SwappedBy(r, order[i]);
+            const Overhang* overhang =
+                blend != nullptr ? OverhangAt(r, TopExp::LastVertex(order[i], true)) : nullptr;
+            if (overhang == nullptr)
+                continue;
+            TopoDS_Wire loop;
+            builder.MakeWire(loop);
+            size_t j = (i + 1) % n;
+            for (; j != i && !m_blendEdges.Contains(order[j]); j = (j + 1) % n) {
+                if (m_flankIndex.IsBound(order[j]) || left[j])
+                    return false;
+                builder.Add(loop, order[j]);
+                left[j] = true;
+            }
+            if (j == i || SwappedBy(r, order[j]) != blend ||
+                OverhangAt(r, TopExp::FirstVertex(order[j], true)) != overhang)
+                return false;
+            left[j] = true;
+            for (TopExp_Explorer e(overhang->face, TopAbs_EDGE); e.More(); e.Next()) {
+                if (!e.Current().IsSame(overhang->edge))
+                    builder.Add(loop, e.Current().Oriented(TopAbs::Compose(
+                                          e.Current().Orientation(), r.face.Orientation())));
+            }
+            loop.Closed(true);
+            loops.push_back(loop);
+        }
+        for (size_t i = 0; i < n; ++i) {
+            if (!left[i])
+                edges.push_back(order[i]);
+        }
+        return true;
     }
 
     // The room the blends leave, face by face: what each rebuilt face newly takes. On a support
@@ -1064,12 +1321,16 @@ private:
                     if (room.IsNull())
                         room = BRepFill::Face(lost, sharp);
                 } else {
-                    std::vector<gp_Pnt> points;
-                    Sample(lost, points);
-                    for (const TopoDS_Vertex& end :
-                         {TopExp::FirstVertex(lost), TopExp::LastVertex(lost)})
-                        points.push_back(m_corners[m_cornerOf(end)].point);
-                    room = Patch(r.face, points);
+                    const gp_Pnt atFirst = m_corners[m_cornerOf(TopExp::FirstVertex(lost))].point;
+                    const gp_Pnt atLast = m_corners[m_cornerOf(TopExp::LastVertex(lost))].point;
+                    room = CornerOnPlane(r.face, lost, atFirst, atLast);
+                    if (room.IsNull()) {
+                        std::vector<gp_Pnt> points;
+                        Sample(lost, points);
+                        points.push_back(atFirst);
+                        points.push_back(atLast);
+                        room = Patch(r.face, points);
+                    }
                 }
                 if (room.IsNull())
                     return GiveUp("the room the blend leaves cannot be laid out");
@@ -1145,11 +1406,18 @@ private:
             met = true;
             if (m_groups < 2 || m_asOne)
                 return false;
-            m_metOwnOnly = m_metOwnOnly && IsOwn(face.face);
-            keptBack += KeepBack(face);
+            const bool own = IsOwn(face.face);
+            m_metOwnOnly = m_metOwnOnly && own;
+            const int marked = KeepBack(face);
+            // A group kept back by a face no group takes off or rebuilds is kept back on every
+            // body the others leave: the face is there as it is, and so is the group's room.
+            m_keptForGood = m_keptForGood || (!own && marked > 0);
+            keptBack += marked;
             if (keptBack == m_groups)
                 break;
         }
+        if (met && m_keptForGood)
+            m_why = kFaceStaysNearRoom;
         return !met;
     }
 
@@ -1287,6 +1555,8 @@ private:
         reaching.box = box;
         BRep_Builder builder;
         for (const Rebuilt& r : m_rebuilt) {
+            if (StandsOn(face, box, r))
+                continue;
             for (const Room& room : r.rooms) {
                 if (std::find(owners.begin(), owners.end(), room.group) != owners.end() ||
                     box.IsOut(room.reach) || PlaneMissesBox(TopoDS::Face(face), room.reach))
@@ -1299,6 +1569,25 @@ private:
         }
         if (reaching.count > 0)
             near.push_back(reaching);
+    }
+
+    // Whether the face stands on the rebuilt face where an overhang closes up: it meets the
+    // overhang along an edge and keeps wholly to the outer side of the face's plane, so that the
+    // face, grown under it, meets it along that edge alone.
+    bool StandsOn(const TopoDS_Shape& face, const Bnd_Box& box, const Rebuilt& r) const
+    {
+        for (const Overhang& overhang : m_overhangs) {
+            if (!m_rebuilt[static_cast<size_t>(overhang.support)].face.IsSame(r.face))
+                continue;
+            for (TopExp_Explorer e(overhang.face, TopAbs_EDGE); e.More(); e.Next()) {
+                const TopTools_ListOfShape* around = m_edgeFaces.Seek(e.Current());
+                if (around != nullptr &&
+                    std::any_of(around->begin(), around->end(),
+                                [&](const TopoDS_Shape& f) { return f.IsSame(face); }))
+                    return BoxOverFace(box, r.face);
+            }
+        }
+        return false;
     }
 
     // The history: the blends, their edges and their vertices go; each rebuilt face and grown
@@ -1316,6 +1605,11 @@ private:
             history.Remove(patch);
             reshape.Remove(patch);
             out.blends.push_back(patch);
+        }
+        for (const Overhang& overhang : m_overhangs) {
+            history.Remove(overhang.face);
+            reshape.Remove(overhang.face);
+            out.blends.push_back(overhang.face);
         }
         for (int i = 1; i <= m_blendEdges.Extent(); ++i)
             history.Remove(m_blendEdges(i));
@@ -1343,8 +1637,10 @@ private:
     // and so holds every face the removal rebuilds or asks about), else the body.
     const TopoDS_Shape& m_around;
     const FaceNeighbours* m_neighbours;
+    const std::vector<TopoDS_Shape>& m_changing;  // faces the caller changes after
     std::vector<ChainBlend> m_blends;
     std::vector<TopoDS_Face> m_patches;  // corner patches where the blends meet
+    std::vector<Overhang> m_overhangs;   // faces overhanging a support along the blends
     TopTools_IndexedDataMapOfShapeListOfShape m_edgeFaces;
     TopTools_IndexedMapOfShape m_blendEdges, m_blendVertices;
     std::vector<Rebuilt> m_rebuilt;     // the supports first, then the end faces
@@ -1362,8 +1658,9 @@ private:
     TopTools_DataMapOfShapeInteger m_edgeGroup;  // the group of each edge of the faces taken off
     mutable std::string m_why;
     std::vector<bool> m_keptBack;
-    bool m_metOwnOnly = true;  // every face found near a room is taken off or rebuilt by a group
-    bool m_asOne = false;      // the groups apart taken off as one
+    bool m_metOwnOnly = true;    // every face found near a room is taken off or rebuilt by a group
+    bool m_asOne = false;        // the groups apart taken off as one
+    bool m_keptForGood = false;  // a group is kept back by a face no group changes
 };
 
 }  // namespace
@@ -1482,13 +1779,17 @@ LocalRemoval RemoveBlendGroupsInTurn(const TopoDS_Shape& body,
         numbers[static_cast<size_t>(g)] = g;
     TopoDS_Shape current = body;
     BRepTools_History merged;
+    // The body each group last declined on: on the same body it declines again.
+    std::vector<TopoDS_Shape> declinedOn(static_cast<size_t>(groups));
     // A group that does not come off yet may once the others have: each pass tries every group
     // left, on the body the groups taken off before it left, until none comes off.
     for (bool progress = true; progress && !pending.empty();) {
         progress = false;
         for (auto group = pending.begin(); group != pending.end();) {
             const size_t at = static_cast<size_t>(group - pending.begin());
-            if (told && current.IsSame(body) && keptBack[static_cast<size_t>(numbers[at])]) {
+            const size_t number = static_cast<size_t>(numbers[at]);
+            if ((told && current.IsSame(body) && keptBack[number]) ||
+                declinedOn[number].IsSame(current)) {
                 ++group;
                 continue;
             }
@@ -1500,6 +1801,7 @@ LocalRemoval RemoveBlendGroupsInTurn(const TopoDS_Shape& body,
             if (outcome == LocalRemoval::Failed)
                 return LocalRemoval::NotLocal;
             if (outcome != LocalRemoval::Done) {
+                declinedOn[number] = current;
                 ++group;
                 continue;
             }

@@ -25,6 +25,9 @@ struct BlendSurroundings {
     // When given, the body's adjacency, asked for the faces near the room the blend leaves where
     // it keeps their boxes.
     const FaceNeighbours* neighbours = nullptr;
+    // Faces the caller goes on to change: none of them is taken off with the blends (a face
+    // overhanging a support is left in place, and the blend with it).
+    std::vector<TopoDS_Shape> changing;
 };
 
 // The blends taken off locally, and what the check of the rebuilt faces needs to know.
@@ -72,7 +75,9 @@ LocalRemoval RemoveBlendLocallyChecked(const TopoDS_Shape& body,
 
 // Whether the local path declined for what lies near the room the blends leave (another face of
 // the body, or the room of another group taken off with them), every step before that having
-// gone through.
+// gone through, where that may change as groups apart come off one by one: not where a group is
+// kept back by a face that no group takes off or rebuilds, which stays as it is whatever comes off
+// first.
 bool DeclinedForRoom(const std::string& why);
 
 // Faces to take off that fall into groups apart (groups meeting through no vertex), taken off

@@ -1,7 +1,8 @@
 // A change beside blends that came off locally and then failed is tried again on the body healed
-// over wherever the healing could come out otherwise. Only a refusal at a vertex whose faces and
-// edges the local removal left as they were is taken as it stands, with no healing; a healing
-// that would join faces beside the blends is still made, and the change refused for the join.
+// over wherever the healing could come out otherwise. A refusal at a vertex whose faces and edges
+// the local removal left as they were is taken as it stands, with no healing; a healing that would
+// join faces beside the blends is still made there, and the change refused for the join. So is a
+// face the removal left whole coming out of the change in pieces, joins or not.
 #include "engine/BlendOps.h"
 #include "engine/FaceChange.h"
 #include "engine/ShapeChecks.h"
@@ -12,7 +13,9 @@
 #include <TopExp.hxx>
 #include <TopExp_Explorer.hxx>
 #include <TopTools_IndexedDataMapOfShapeListOfShape.hxx>
+#include <TopTools_IndexedMapOfShape.hxx>
 #include <TopoDS.hxx>
+#include <gp_Trsf.hxx>
 
 #include <gtest/gtest.h>
 
@@ -77,6 +80,67 @@ TEST(FaceChangeRetry, AHealingThatWouldJoinFacesIsStillMadeAndRefusesTheMove)
         ++refused;
     }
     EXPECT_GE(refused, 1);
+}
+
+// Faces of a sink moved with the blends beside them made again (its top raised; a wall moved, with
+// the faces its relations hold): the blends come off locally, the sliver under a post that
+// overhangs the rim among them, and a blend made again runs under the post, which cuts it in
+// pieces. Healing the body over closes the same gap by the same surfaces (or joins faces beside
+// the blends, or fails), so the change is refused as it stands, with no healing made.
+TEST(FaceChangeRetry, ABlendMadeAgainInPiecesBesideALocalRemovalRefusesWithoutHealing)
+{
+    const TopoDS_Shape body = SampleSolid("MODERN_Sink_1.brep", 0);
+    ASSERT_FALSE(body.IsNull());
+    TopTools_IndexedMapOfShape faces;
+    TopExp::MapShapes(body, TopAbs_FACE, faces);
+    ASSERT_EQ(faces.Extent(), 144);
+    // The faces moved, a face offset from the first of them, and the blends made again.
+    const struct {
+        gp_Vec motion;
+        std::vector<int> moved;
+        std::vector<std::pair<int, double>> offsetFromFirst;
+        std::vector<int> reblended;
+    } cases[] = {
+        {{0.0, 0.0, 0.288462}, {1}, {{92, -2.0}}, {2,  3,  4,  5,  6,  7,  8,  9,  10, 11, 12, 13,
+                                                   14, 16, 17, 18, 19, 20, 21, 22, 23, 24, 25, 26,
+                                                   27, 28, 29, 30, 31, 32, 33, 34, 35, 36, 37, 38}},
+        {{0.0, 0.288462, 0.0},
+         {52, 116},
+         {{47, -4.0}},
+         {57,  14, 16, 19, 17, 21, 18, 22, 20, 60, 117, 134, 135, 136, 141, 137, 140, 138, 139,
+          118, 45, 88, 90, 86, 91, 84, 89, 85, 87, 10,  8,   12,  6,   13,  7,   11,  9,   49}},
+    };
+    for (const auto& c : cases) {
+        std::vector<FaceChange> changes;
+        for (const int number : c.moved) {
+            FaceChange move;
+            move.face = faces(number);
+            move.kind = FaceChangeKind::FaceChangeTransform;
+            move.motion.SetTranslation(c.motion);
+            changes.push_back(move);
+        }
+        for (const auto& [number, distance] : c.offsetFromFirst) {
+            FaceChange offset;
+            offset.face = faces(number);
+            offset.kind = FaceChangeKind::FaceChangeOffset;
+            offset.distance = distance;
+            offset.referenceFace = faces(c.moved.front());
+            changes.push_back(offset);
+        }
+        for (const int number : c.reblended) {
+            FaceChange reblend;
+            reblend.face = faces(number);
+            reblend.kind = FaceChangeKind::FaceChangeReblend;
+            changes.push_back(reblend);
+        }
+        const int healings = hxr::test::HealingsMadeHere();
+        const Result result = ChangeFaces(body, changes);
+        ASSERT_FALSE(result.ok);
+        EXPECT_EQ(result.error, ErrorTopologyChangeNeeded);
+        EXPECT_EQ(result.detail.rfind("a changed face did not stay one face", 0), 0u)
+            << result.detail;
+        EXPECT_EQ(hxr::test::HealingsMadeHere() - healings, 0);
+    }
 }
 
 }  // namespace

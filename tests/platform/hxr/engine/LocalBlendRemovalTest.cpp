@@ -160,7 +160,7 @@ TEST_P(LocalBlendRemovalTest, FacesBesideTheBlendGiveTheWholeBodyRemoval)
         RemoveBlendLocallyChecked(body, {blend}, whole, wholeHistory, wholeWhy);
     const BoxingNeighbours neighbours(body);
     ASSERT_EQ(RemoveBlendLocallyChecked(body, {blend}, near, nearHistory, nearWhy,
-                                        BlendSurroundings{beside, &neighbours}),
+                                        BlendSurroundings{beside, &neighbours, {}}),
               expected)
         << nearWhy;
     if (expected != LocalRemoval::Done)
@@ -445,9 +445,11 @@ TEST(LocalChainRemoval, PartOfAChainOrAPatchAloneIsLeftToTheWholeBody)
 }
 
 // Each blend of a part whose room another face of the body comes near stays for the whole-body
-// path, however far the rest of that face or the room's other parts lie: four blends of an
-// exhaust hood's part have rooms that a face beside them reaches, among faces whose boxes reach
-// the rooms and stay clear of them; none of its blends comes off locally.
+// path, however far the rest of that face or the room's other parts lie: two blends of an exhaust
+// hood's part have rooms that a face beside them reaches, among faces whose boxes reach the rooms
+// and stay clear of them. Two more, whose rooms on the sheet's edge faces, laid between the
+// blend's arc and the sharp corner, no face reaches, come off locally as the healing takes them
+// off: a valid solid of the same faces and volume.
 TEST(LocalBlendRemovalNearFaces, AFaceNearTheRoomKeepsTheBlendForTheWholeBody)
 {
     const TopoDS_Shape body = SampleSolid("MODERN_Exhaust_1.brep", 0);
@@ -462,11 +464,20 @@ TEST(LocalBlendRemovalNearFaces, AFaceNearTheRoomKeepsTheBlendForTheWholeBody)
         BRepTools_History history;
         const LocalRemoval outcome =
             RemoveBlendLocallyChecked(body, {it.Current()}, shape, history, why);
-        local += outcome == LocalRemoval::Done ? 1 : 0;
         declined += why == "another face of the body comes near the room the blend leaves" ? 1 : 0;
+        if (outcome != LocalRemoval::Done)
+            continue;
+        ++local;
+        TopoDS_Shape healed;
+        BRepTools_History healing;
+        ASSERT_EQ(RemoveFacesByHealing(body, {it.Current()}, healed, healing, why), ErrorNone)
+            << why;
+        EXPECT_TRUE(BRepCheck_Analyzer(shape).IsValid());
+        EXPECT_EQ(CountOf(shape, TopAbs_FACE), CountOf(healed, TopAbs_FACE));
+        EXPECT_NEAR(PreciseVolume(shape), PreciseVolume(healed), 1e-9 * VolumeOf(healed));
     }
-    EXPECT_EQ(declined, 4);
-    EXPECT_EQ(local, 0);
+    EXPECT_EQ(declined, 2);
+    EXPECT_EQ(local, 2);
 }
 
 // Blends that do not meet, taken off together, stay for the whole-body path where one's room
@@ -511,7 +522,7 @@ struct SinkPart {
 };
 
 // Removals on the sink's part, its 144 faces as read.
-class LocalBlendRemovalInTurn : public ::testing::Test {
+class SinkBlendRemoval : public ::testing::Test {
 protected:
     void SetUp() override { ASSERT_EQ(all.Extent(), 144); }
 
@@ -519,6 +530,8 @@ protected:
     const TopoDS_Shape& body = sink.body;
     const TopTools_IndexedMapOfShape& all = sink.faces;
 };
+class LocalBlendRemovalInTurn : public SinkBlendRemoval {};
+class LocalBlendRemovalOverhang : public SinkBlendRemoval {};
 
 // The faces grouped by the vertices they share, each group in the order its faces were reached
 // from its first, the groups in the order of their first faces.
@@ -613,12 +626,11 @@ TEST_F(LocalBlendRemovalInTurn, GroupsKeptBackByOneAnotherComeOffInTurn)
     EXPECT_NEAR(PreciseVolume(asOne), PreciseVolume(inTurn), 1e-9 * VolumeOf(inTurn));
 }
 
-// A sink's two chains of blends beside a drag's face, each kept back by what the other changes:
-// one's room on a wall meets the rim of a hole the other rebuilds, the other's room on that rim
-// meets the wall, so neither comes off alone nor in turn, and the healing of the whole body takes
-// them off only with one chain before the other. Taken off together, as one, they come off locally
-// in either order: a valid solid of one shell without the faces asked, the same in both orders,
-// and the healing's faces and volume where the healing takes them off.
+// A sink's two chains of blends beside a drag's face, one kept back by what the other changes (its
+// room meets a face the other rebuilds), and the healing of the whole body takes them off only
+// with one chain before the other. Taken off together, as one, they come off locally in either
+// order: a valid solid of one shell without the faces asked, the same in both orders, as they come
+// off in turn, and the healing's faces and volume where the healing takes them off.
 TEST_F(LocalBlendRemovalInTurn, ChainsKeptBackByEachOtherComeOffTogether)
 {
     const std::vector<TopoDS_Shape> faces =
@@ -626,17 +638,20 @@ TEST_F(LocalBlendRemovalInTurn, ChainsKeptBackByEachOtherComeOffTogether)
                     12, 8,  10, 44, 120, 139, 138, 140, 137, 141, 136, 135, 134, 122});
     const std::vector<std::vector<TopoDS_Shape>> groups = GroupsBySharedVertices(faces);
     ASSERT_EQ(groups.size(), 2u);
+    int keptBack = 0;
     for (const std::vector<TopoDS_Shape>& group : groups) {
         TopoDS_Shape shape;
         BRepTools_History history;
         std::string why;
-        EXPECT_EQ(RemoveBlendLocallyChecked(body, group, shape, history, why),
-                  LocalRemoval::NotLocal);
+        if (RemoveBlendLocallyChecked(body, group, shape, history, why) == LocalRemoval::Done)
+            continue;
+        ++keptBack;
         EXPECT_EQ(why, "another face of the body comes near the room the blend leaves");
     }
+    EXPECT_EQ(keptBack, 1);
     TopoDS_Shape inTurn;
     BRepTools_History inTurnHistory;
-    EXPECT_EQ(RemoveBlendGroupsInTurn(body, faces, inTurn, inTurnHistory), LocalRemoval::NotLocal);
+    ASSERT_EQ(RemoveBlendGroupsInTurn(body, faces, inTurn, inTurnHistory), LocalRemoval::Done);
 
     std::vector<TopoDS_Shape> swapped = groups[1];
     swapped.insert(swapped.end(), groups[0].begin(), groups[0].end());
@@ -666,6 +681,68 @@ TEST_F(LocalBlendRemovalInTurn, ChainsKeptBackByEachOtherComeOffTogether)
     EXPECT_EQ(healed, 1);
     ASSERT_EQ(made.size(), 2u);
     EXPECT_NEAR(PreciseVolume(made[0]), PreciseVolume(made[1]), 1e-12 * VolumeOf(made[0]));
+    EXPECT_EQ(CountOf(inTurn, TopAbs_FACE), CountOf(made[0], TopAbs_FACE));
+    EXPECT_NEAR(PreciseVolume(inTurn), PreciseVolume(made[0]), 1e-9 * VolumeOf(made[0]));
+}
+
+// The chain of blends round a sink's rim, its corner rounds down the walls and the patches where
+// they meet: a post standing on the rim's top reaches out over the rim's blend, its underside a
+// sliver of the top's plane facing down between two pieces of the blend's edge along the top.
+// The sliver closes up as the top grows under the post, the post's foot a loop of the top's own,
+// and the walls of a hole near a rounded corner stay clear of the room the corner leaves: the
+// chain comes off locally as the healing takes it off, a valid solid of the same faces and volume
+// without the sliver; the post keeps every face.
+TEST_F(LocalBlendRemovalOverhang, ARimChainUnderAPostComesOffAsTheHealingTakesIt)
+{
+    const std::vector<TopoDS_Shape> faces = sink.Faces({63, 20, 22, 18, 21, 17, 19, 16, 14, 59});
+    const TopoDS_Shape& sliver = all(51);
+    const TopoDS_Shape& post = all(15);
+
+    TopoDS_Shape local, healed;
+    BRepTools_History history, healing;
+    std::string why;
+    ASSERT_EQ(RemoveBlendLocallyChecked(body, faces, local, history, why), LocalRemoval::Done)
+        << why;
+    ASSERT_EQ(RemoveFacesByHealing(body, faces, healed, healing, why), ErrorNone) << why;
+    EXPECT_TRUE(BRepCheck_Analyzer(local).IsValid());
+    EXPECT_EQ(CountOf(local, TopAbs_SOLID), 1);
+    EXPECT_EQ(CountOf(local, TopAbs_FACE), CountOf(healed, TopAbs_FACE));
+    EXPECT_NEAR(PreciseVolume(local), PreciseVolume(healed), 1e-9 * VolumeOf(healed));
+    EXPECT_TRUE(history.IsRemoved(sliver));
+    TopTools_IndexedMapOfShape kept;
+    TopExp::MapShapes(local, TopAbs_FACE, kept);
+    EXPECT_TRUE(kept.Contains(post));
+
+    // A caller that goes on to change the sliver keeps it: the chain stays for the whole body.
+    BlendSurroundings changingSliver;
+    changingSliver.changing = {sliver};
+    TopoDS_Shape whole;
+    EXPECT_EQ(RemoveBlendLocallyChecked(body, faces, whole, history, why, changingSliver),
+              LocalRemoval::NotLocal);
+    EXPECT_EQ(why, "a face beside the blend meets it along more than one edge");
+}
+
+// The rim's chain and a chain round the sink's bowl, taken off together for a drag: a face that
+// neither takes off nor rebuilds comes near the bowl chain's room, so that chain declines on every
+// body the rim's removal leaves too. The removal of both names no tries in turn (the rim comes
+// off alone, the bowl's chain does not after it).
+TEST_F(LocalBlendRemovalInTurn, AGroupKeptBackByAFaceNoGroupChangesIsNotTriedInTurn)
+{
+    const std::vector<TopoDS_Shape> faces =
+        sink.Faces({63, 20, 22, 18, 21, 17, 19, 16, 14, 59, 48, 87, 85, 89,
+                    84, 91, 86, 90, 88, 9,  11, 7,  13, 6,  12, 8,  10, 44});
+    TopoDS_Shape shape;
+    BRepTools_History history;
+    std::string why;
+    ASSERT_EQ(RemoveBlendLocallyChecked(body, faces, shape, history, why), LocalRemoval::NotLocal);
+    EXPECT_EQ(why,
+              "a face no group of blends apart changes comes near the room one of them leaves");
+    EXPECT_FALSE(DeclinedForRoom(why));
+    const std::vector<std::vector<TopoDS_Shape>> groups = GroupsBySharedVertices(faces);
+    ASSERT_EQ(groups.size(), 2u);
+    EXPECT_EQ(RemoveBlendLocallyChecked(body, groups[0], shape, history, why), LocalRemoval::Done)
+        << why;
+    EXPECT_EQ(RemoveBlendGroupsInTurn(body, faces, shape, history), LocalRemoval::NotLocal);
 }
 
 // What the removal of groups apart together finds keeping each group back holds for the group
