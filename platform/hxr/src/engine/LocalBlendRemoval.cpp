@@ -519,11 +519,13 @@ public:
         // reaches what the other changes, and what the other leaves there is what counts. Their
         // rooms are then kept clear of every other face, and the faces each group rebuilds are
         // measured as rebuilt against those the others rebuild. The decline of the groups apart
-        // stands when that fails too, with what it found keeping each back.
+        // stands when that fails too, with what it found keeping each back. The rebuilt faces are
+        // measured first: there are few of them, where the rooms are measured against every face
+        // near them, and a face rebuilt for several groups declines at once.
         if (m_why != kFaceNearRoom || !m_metOwnOnly)
             return false;
         m_asOne = true;
-        if (RoomIsClear() && RebuiltApart())
+        if (RebuiltApart() && RoomIsClear())
             return Assemble(out);
         m_why = kFaceNearRoom;
         return false;

@@ -746,9 +746,11 @@ TEST_F(LocalBlendRemovalInTurn, AGroupKeptBackByAFaceNoGroupChangesIsNotTriedInT
 }
 
 // What the removal of groups apart together finds keeping each group back holds for the group
-// alone: the three groups of a drag on a sink's part, one of them clear. Each group named kept
+// alone: the three groups of drags on a sink's part, some of them clear. Each group named kept
 // back declines alone on the body, and the removal in turn told so comes out as it does untold:
-// the same faces and volume.
+// the same faces and volume. The bowl's chain, the rim's chain and a third group, kept back only by
+// one another's faces, are taken off as one and decline so too, the top rebuilt for both chains:
+// the decline still names what keeps each group back apart, and in turn all three come off.
 TEST_F(LocalBlendRemovalInTurn, GroupsFoundKeptBackTogetherDeclineAlone)
 {
     const struct {
@@ -758,6 +760,10 @@ TEST_F(LocalBlendRemovalInTurn, GroupsFoundKeptBackTogetherDeclineAlone)
     } cases[] = {
         {{133, 86, 88, 84, 90, 85, 91, 87, 89, 139, 138, 140, 137, 141, 136, 135, 134},
          {false, true, false},
+         LocalRemoval::Done},
+        {{48,  87,  85,  89,  84,  91,  86,  90,  88,  9,  11, 7,  13, 6,  12, 8,  10, 44, 120,
+          139, 138, 140, 137, 141, 136, 135, 134, 122, 63, 20, 22, 18, 21, 17, 19, 16, 14, 59},
+         {true, false, false},
          LocalRemoval::Done},
     };
     for (const auto& c : cases) {
