@@ -366,6 +366,11 @@ int RemoveFaces(const TopoDS_Shape& body, const std::vector<TopoDS_Shape>& faces
         detail = std::string(kBlendNotTakenOff) + ": " + why;
         return ErrorAlgorithmFailed;
     }
+    if (outcome == LocalRemoval::NotLocal &&
+        (ClosesAFaceToChange(why) || CutsAFaceThatStays(why))) {
+        detail = why;
+        return ErrorTopologyChangeNeeded;
+    }
     if (outcome != LocalRemoval::Done && refusesHealing) {
         if (const int refused = refusesHealing(detail))
             return refused;

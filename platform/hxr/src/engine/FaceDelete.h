@@ -25,7 +25,9 @@ Result DeleteFaces(const TopoDS_Shape& body, const std::vector<TopoDS_Shape>& fa
 // tells whether it was), anything else healed over as below within the time a drag's step has
 // for it (LimitForHealingBesideBlends). `refusesHealing`, when given, is asked before a healing:
 // an error it answers, with its reason in `detail`, is the removal's, and no healing is made (the
-// caller knows the healed shape would be refused). `around` as for RemoveBlendLocally.
+// caller knows the healed shape would be refused). So does a face of `around.changing` that any
+// removal of the blends closes up (ClosesAFaceToChange), and a room that runs through faces that
+// stay (CutsAFaceThatStays). `around` as for RemoveBlendLocally.
 int RemoveFaces(const TopoDS_Shape& body, const std::vector<TopoDS_Shape>& faces,
                 TopoDS_Shape& shape, BRepTools_History& history, std::string& detail,
                 bool mayBeLocal = true, bool* local = nullptr,

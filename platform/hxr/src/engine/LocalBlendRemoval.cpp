@@ -12,8 +12,10 @@
 #include <BRepBuilderAPI_MakeVertex.hxx>
 #include <BRepBuilderAPI_MakeWire.hxx>
 #include <BRepCheck_Analyzer.hxx>
+#include <BRepClass3d_SolidClassifier.hxx>
 #include <BRepExtrema_DistanceSS.hxx>
 #include <BRepFill.hxx>
+#include <BRepLProp_SLProps.hxx>
 #include <BRepTools.hxx>
 #include <BRepTools_ReShape.hxx>
 #include <BRepTools_WireExplorer.hxx>
@@ -57,6 +59,10 @@ namespace {
 constexpr const char* kFaceNearRoom =
     "another face of the body comes near the room the blend leaves";
 constexpr const char* kRoomsMayMeet = "the rooms of blends taken off apart could reach one another";
+constexpr const char* kChangedFaceOverhangs =
+    "a face to change overhangs a blend and closes up once the blend is gone";
+constexpr const char* kSharpEdgeBeyondBody =
+    "the sharp edge a blend leaves lies beyond the body's other faces";
 constexpr const char* kFaceStaysNearRoom =
     "a face no group of blends apart changes comes near the room one of them leaves";
 
@@ -124,9 +130,10 @@ bool OverhangsSupport(const TopoDS_Face& face, const TopoDS_Face& support, doubl
            onSupport.Distance(onFace.Location()) <= tolerance;
 }
 
-// Whether every point of the box lies on the outer side of the plane of the planar face, or on
-// it within its tolerances: a face of such a box cannot reach under the face.
-bool BoxOverFace(const Bnd_Box& box, const TopoDS_Face& face)
+// Whether every point of the box lies on the outer side of the plane of the planar face (on the
+// inner side when not `outer`), or on it within its tolerances: a face of such a box cannot reach
+// under the face (out beyond it).
+bool BoxOverFace(const Bnd_Box& box, const TopoDS_Face& face, bool outer = true)
 {
     gp_Pln plane;
     const gp_Vec normal = OutwardNormal(face, plane);
@@ -137,7 +144,8 @@ bool BoxOverFace(const Bnd_Box& box, const TopoDS_Face& face)
     const double margin = BRep_Tool::MaxTolerance(face, TopAbs_VERTEX) + BRep_Tool::Tolerance(face);
     for (int corner = 0; corner < 8; ++corner) {
         const gp_Pnt p((corner & 1) ? x1 : x0, (corner & 2) ? y1 : y0, (corner & 4) ? z1 : z0);
-        if (gp_Vec(plane.Location(), p).Dot(normal) < -margin - box.GetGap())
+        const double above = gp_Vec(plane.Location(), p).Dot(normal);
+        if ((outer ? above : -above) < -margin - box.GetGap())
             return false;
     }
     return true;
@@ -514,6 +522,8 @@ public:
             return false;
         if (RoomIsClear() && RoomsApart())
             return Assemble(out);
+        if (m_why == kFaceStaysNearRoom && SharpEdgeBeyondBody())
+            m_why = kSharpEdgeBeyondBody;
         // Groups apart each of which is kept back only by what another of them takes off or
         // rebuilds may come off together, as one: neither comes off first, for each one's room
         // reaches what the other changes, and what the other leaves there is what counts. Their
@@ -713,7 +723,10 @@ private:
             // A support meets the blend along one edge, or along pieces parted by overhangs.
             for (int k = 0; k < 2; ++k) {
                 if (pieces[k] != overhangs[k] + 1)
-                    return GiveUp("a face beside the blend meets it along more than one edge");
+                    return GiveUp(
+                        m_changedOverhang
+                            ? kChangedFaceOverhangs
+                            : "a face beside the blend meets it along more than one edge");
             }
         }
         return SortPatchEdges() && SetOverhangsApart();
@@ -730,9 +743,7 @@ private:
                                  BRep_Tool::Tolerance(edge) + BRep_Tool::Tolerance(face)))
                 under = k;
         }
-        const auto changed = [&](const TopoDS_Shape& f) { return f.IsSame(face); };
-        if (under < 0 || CountOf(face, TopAbs_WIRE) != 1 || IsRemoved(face) ||
-            std::any_of(m_changing.begin(), m_changing.end(), changed))
+        if (under < 0 || CountOf(face, TopAbs_WIRE) != 1 || IsRemoved(face))
             return -1;
         for (TopExp_Explorer e(face, TopAbs_EDGE); e.More(); e.Next()) {
             if (e.Current().IsSame(edge))
@@ -745,8 +756,67 @@ private:
                     return -1;
             }
         }
+        const auto changed = [&](const TopoDS_Shape& f) { return f.IsSame(face); };
+        if (std::any_of(m_changing.begin(), m_changing.end(), changed)) {
+            m_changedOverhang = m_changedOverhang || ClosesUnder(blend, face, under);
+            return -1;
+        }
         m_overhangs.push_back({face, blend.supports[under], edge});
         return under;
+    }
+
+    // Whether the overhang of a support of the blend closes up whichever way the blend comes off:
+    // it keeps within the plane of the other support, a plane (no other kind is measured), so that
+    // the support grown to the sharp edge the blend leaves runs under all of it.
+    static bool ClosesUnder(const ChainBlend& blend, const TopoDS_Face& face, int under)
+    {
+        Bnd_Box box;
+        BRepBndLib::Add(face, box, false);
+        return BoxOverFace(box, blend.info.supports[1 - under], false);
+    }
+
+    // Whether the sharp edge a blend leaves lies on the far side of the body's faces from its
+    // room: out of the body where taking the blend off cuts the body away (a concave blend), in
+    // it where that fills the body out (a convex one). The room then runs through faces that
+    // stay, which any removal of the blend would cut: the inner round of a thin wall whose sharp
+    // corner lies past the wall's outer round. Asked only of a room a face that stays came near.
+    // A sharp edge within reach of another face taken off is passed: that face's removal may
+    // move the body's faces there (the outer round of the wall taken off too).
+    bool SharpEdgeBeyondBody() const
+    {
+        std::vector<Bnd_Box> boxes(m_grouped.size());
+        for (size_t i = 0; i < m_grouped.size(); ++i)
+            BRepBndLib::Add(m_grouped[i], boxes[i], false);
+        for (const ChainBlend& blend : m_blends) {
+            if (blend.sharpEdge.IsNull())
+                continue;
+            const BRepAdaptor_Curve sharp(blend.sharpEdge);
+            const gp_Pnt corner =
+                sharp.Value(0.5 * (sharp.FirstParameter() + sharp.LastParameter()));
+            bool reached = false;
+            for (size_t i = 0; i < m_grouped.size(); ++i)
+                reached =
+                    reached || (!m_grouped[i].IsSame(blend.info.face) && !boxes[i].IsOut(corner));
+            if (reached)
+                continue;
+            double u0, u1, v0, v1;
+            BRepTools::UVBounds(blend.info.face, u0, u1, v0, v1);
+            const BRepAdaptor_Surface surface(blend.info.face);
+            BRepLProp_SLProps at(surface, 0.5 * (u0 + u1), 0.5 * (v0 + v1), 1,
+                                 Precision::Confusion());
+            if (!at.IsNormalDefined())
+                continue;
+            gp_Vec outward(at.Normal());
+            if (blend.info.face.Orientation() == TopAbs_REVERSED)
+                outward.Reverse();
+            const double ahead = gp_Vec(at.Value(), corner).Dot(outward);
+            if (std::abs(ahead) <= m_tolerance)
+                continue;
+            const BRepClass3d_SolidClassifier where(m_body, corner, m_tolerance);
+            if (where.State() == (ahead > 0.0 ? TopAbs_IN : TopAbs_OUT))
+                return true;
+        }
+        return false;
     }
 
     // An overhang's vertices are no corners of the blend: the pieces of the blend's edge along
@@ -1660,6 +1730,7 @@ private:
     TopTools_DataMapOfShapeInteger m_edgeGroup;  // the group of each edge of the faces taken off
     mutable std::string m_why;
     std::vector<bool> m_keptBack;
+    bool m_changedOverhang = false;  // a face to change overhangs a blend (see OverhangOf)
     bool m_metOwnOnly = true;    // every face found near a room is taken off or rebuilt by a group
     bool m_asOne = false;        // the groups apart taken off as one
     bool m_keptForGood = false;  // a group is kept back by a face no group changes
@@ -1753,6 +1824,10 @@ LocalRemoval RemoveBlendLocallyChecked(const TopoDS_Shape& body,
     history = local.removed.history;
     return LocalRemoval::Done;
 }
+
+bool ClosesAFaceToChange(const std::string& why) { return why == kChangedFaceOverhangs; }
+
+bool CutsAFaceThatStays(const std::string& why) { return why == kSharpEdgeBeyondBody; }
 
 bool DeclinedForRoom(const std::string& why)
 {

@@ -26,7 +26,8 @@ struct BlendSurroundings {
     // it keeps their boxes.
     const FaceNeighbours* neighbours = nullptr;
     // Faces the caller goes on to change: none of them is taken off with the blends (a face
-    // overhanging a support is left in place, and the blend with it).
+    // overhanging a support is left in place, and the blend with it, the reason telling whether
+    // it closes up all the same; see ClosesAFaceToChange).
     std::vector<TopoDS_Shape> changing;
 };
 
@@ -72,6 +73,15 @@ LocalRemoval RemoveBlendLocallyChecked(const TopoDS_Shape& body,
                                        BRepTools_History& history, std::string& why,
                                        const BlendSurroundings& around = BlendSurroundings(),
                                        std::vector<bool>* keptBack = nullptr);
+
+// Whether the local path declined for a face the caller goes on to change that overhangs a blend
+// (see BlendSurroundings::changing): the support, grown under it, closes it up, whichever way the
+// blend comes off, so the change is refused without healing the body over.
+bool ClosesAFaceToChange(const std::string& why);
+
+// Whether the local path declined for a room that runs through faces that stay: the sharp edge a
+// blend leaves lies beyond the body's other faces, which any removal of the blend would cut.
+bool CutsAFaceThatStays(const std::string& why);
 
 // Whether the local path declined for what lies near the room the blends leave (another face of
 // the body, or the room of another group taken off with them), every step before that having

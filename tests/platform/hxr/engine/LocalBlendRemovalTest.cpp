@@ -8,6 +8,7 @@
 #include "engine/ShapeChecks.h"
 #include "fixtures/EngineFixtures.h"
 #include "fixtures/FixtureShapes.h"
+#include "hxr_test.h"
 #include "tests/platform/hxr/engine/SampleSolids.h"
 
 #include <BRepAdaptor_Curve.hxx>
@@ -713,19 +714,27 @@ TEST_F(LocalBlendRemovalOverhang, ARimChainUnderAPostComesOffAsTheHealingTakesIt
     TopExp::MapShapes(local, TopAbs_FACE, kept);
     EXPECT_TRUE(kept.Contains(post));
 
-    // A caller that goes on to change the sliver keeps it: the chain stays for the whole body.
+    // A caller that goes on to change the sliver keeps it, and the chain stays. The sliver closes
+    // up all the same once the chain is gone, whichever way it comes off: the removal is refused
+    // for it, with no healing made.
     BlendSurroundings changingSliver;
     changingSliver.changing = {sliver};
     TopoDS_Shape whole;
+    const char* closes = "a face to change overhangs a blend and closes up once the blend is gone";
     EXPECT_EQ(RemoveBlendLocallyChecked(body, faces, whole, history, why, changingSliver),
               LocalRemoval::NotLocal);
-    EXPECT_EQ(why, "a face beside the blend meets it along more than one edge");
+    EXPECT_EQ(why, closes);
+    const int healings = hxr::test::HealingsMadeHere();
+    EXPECT_EQ(RemoveFaces(body, faces, whole, history, why, true, nullptr, {}, changingSliver),
+              ErrorTopologyChangeNeeded);
+    EXPECT_EQ(why, closes);
+    EXPECT_EQ(hxr::test::HealingsMadeHere(), healings);
 }
 
 // The rim's chain and a chain round the sink's bowl, taken off together for a drag: a face that
-// neither takes off nor rebuilds comes near the bowl chain's room, so that chain declines on every
-// body the rim's removal leaves too. The removal of both names no tries in turn (the rim comes
-// off alone, the bowl's chain does not after it).
+// neither takes off nor rebuilds (the bowl's outer round) comes near the bowl chain's room, so
+// that chain declines on every body the rim's removal leaves too. The removal of both names no
+// tries in turn (the rim comes off alone, the bowl's chain does not after it).
 TEST_F(LocalBlendRemovalInTurn, AGroupKeptBackByAFaceNoGroupChangesIsNotTriedInTurn)
 {
     const std::vector<TopoDS_Shape> faces =
@@ -735,14 +744,22 @@ TEST_F(LocalBlendRemovalInTurn, AGroupKeptBackByAFaceNoGroupChangesIsNotTriedInT
     BRepTools_History history;
     std::string why;
     ASSERT_EQ(RemoveBlendLocallyChecked(body, faces, shape, history, why), LocalRemoval::NotLocal);
-    EXPECT_EQ(why,
-              "a face no group of blends apart changes comes near the room one of them leaves");
+    EXPECT_EQ(why, "the sharp edge a blend leaves lies beyond the body's other faces");
     EXPECT_FALSE(DeclinedForRoom(why));
     const std::vector<std::vector<TopoDS_Shape>> groups = GroupsBySharedVertices(faces);
     ASSERT_EQ(groups.size(), 2u);
     EXPECT_EQ(RemoveBlendLocallyChecked(body, groups[0], shape, history, why), LocalRemoval::Done)
         << why;
     EXPECT_EQ(RemoveBlendGroupsInTurn(body, faces, shape, history), LocalRemoval::NotLocal);
+
+    // The bowl's chain rounds the inside of a wall whose outside is rounded about the same axes:
+    // the sharp edges it leaves lie out past the outer rounds, which any removal of it would cut.
+    // The removal for a change is refused so, with no healing made; the healing fails there too.
+    const int healings = hxr::test::HealingsMadeHere();
+    EXPECT_EQ(RemoveFaces(body, faces, shape, history, why), ErrorTopologyChangeNeeded);
+    EXPECT_EQ(why, "the sharp edge a blend leaves lies beyond the body's other faces");
+    EXPECT_EQ(hxr::test::HealingsMadeHere(), healings);
+    EXPECT_NE(RemoveFacesByHealing(body, faces, shape, history, why), ErrorNone);
 }
 
 // What the removal of groups apart together finds keeping each group back holds for the group
