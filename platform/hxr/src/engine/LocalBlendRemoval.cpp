@@ -51,6 +51,7 @@
 #include <algorithm>
 #include <cmath>
 #include <limits>
+#include <utility>
 #include <vector>
 
 namespace hxr::engine {
@@ -73,16 +74,11 @@ constexpr double kClearance = 1e3;
 // apart it keeps back.
 constexpr int kMissesAfterMet = 2;
 
-// Whether the plane of a face on one stays out of the box, every corner of the box lying beyond
-// it on one side by more than the face's edges and vertices may stand off it: then the face is
-// farther from anything in the box than the box's gap. False for a face on any other surface.
-bool PlaneMissesBox(const TopoDS_Face& face, const Bnd_Box& box)
+// The lowest and highest of the box's corners over the plane through `origin`, heights measured
+// along `normal`.
+std::pair<double, double> CornerHeights(const Bnd_Box& box, const gp_XYZ& origin,
+                                        const gp_XYZ& normal)
 {
-    const BRepAdaptor_Surface surface(face, false);
-    if (surface.GetType() != GeomAbs_Plane || box.IsVoid() || box.IsOpen())
-        return false;
-    const gp_Pln plane = surface.Plane();
-    const gp_XYZ origin = plane.Location().XYZ(), normal = plane.Axis().Direction().XYZ();
     double x0, y0, z0, x1, y1, z1;
     box.Get(x0, y0, z0, x1, y1, z1);
     double below = std::numeric_limits<double>::infinity(), above = -below;
@@ -92,6 +88,20 @@ bool PlaneMissesBox(const TopoDS_Face& face, const Bnd_Box& box)
         below = std::min(below, height);
         above = std::max(above, height);
     }
+    return {below, above};
+}
+
+// Whether the plane of a face on one stays out of the box, every corner of the box lying beyond
+// it on one side by more than the face's edges and vertices may stand off it: then the face is
+// farther from anything in the box than the box's gap. False for a face on any other surface.
+bool PlaneMissesBox(const TopoDS_Face& face, const Bnd_Box& box)
+{
+    const BRepAdaptor_Surface surface(face, false);
+    if (surface.GetType() != GeomAbs_Plane || box.IsVoid() || box.IsOpen())
+        return false;
+    const gp_Pln plane = surface.Plane();
+    const auto [below, above] =
+        CornerHeights(box, plane.Location().XYZ(), plane.Axis().Direction().XYZ());
     // A margin of rounding besides, far below the box's gap.
     const double margin = std::max(BRep_Tool::MaxTolerance(face, TopAbs_EDGE),
                                    BRep_Tool::MaxTolerance(face, TopAbs_VERTEX)) +
@@ -139,16 +149,9 @@ bool BoxOverFace(const Bnd_Box& box, const TopoDS_Face& face, bool outer = true)
     const gp_Vec normal = OutwardNormal(face, plane);
     if (normal.SquareMagnitude() == 0.0 || box.IsVoid() || box.IsOpen())
         return false;
-    double x0, y0, z0, x1, y1, z1;
-    box.Get(x0, y0, z0, x1, y1, z1);
     const double margin = BRep_Tool::MaxTolerance(face, TopAbs_VERTEX) + BRep_Tool::Tolerance(face);
-    for (int corner = 0; corner < 8; ++corner) {
-        const gp_Pnt p((corner & 1) ? x1 : x0, (corner & 2) ? y1 : y0, (corner & 4) ? z1 : z0);
-        const double above = gp_Vec(plane.Location(), p).Dot(normal);
-        if ((outer ? above : -above) < -margin - box.GetGap())
-            return false;
-    }
-    return true;
+    const auto [below, above] = CornerHeights(box, plane.Location().XYZ(), normal.XYZ());
+    return outer ? below >= -margin - box.GetGap() : above <= margin + box.GetGap();
 }
 
 // Whether any point of one shape lies within the gap of the other: some vertex, edge or face of
