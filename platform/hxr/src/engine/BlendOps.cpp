@@ -22,6 +22,7 @@
 #include <BRepGProp.hxx>
 #include <BRepLProp_SLProps.hxx>
 #include <BRepPrimAPI_MakePrism.hxx>
+#include <BRepTools.hxx>
 #include <BRepTools_ReShape.hxx>
 #include <BRep_Builder.hxx>
 #include <BRep_Tool.hxx>
@@ -58,14 +59,9 @@ bool Listed(const std::vector<TopoDS_Shape>& list, const TopoDS_Shape& shape)
                        [&](const TopoDS_Shape& s) { return s.IsSame(shape); });
 }
 
-// The outward normal of the face at the middle of one of its edges.
-bool NormalAtEdge(const TopoDS_Face& face, const TopoDS_Edge& edge, gp_Dir& normal)
+// The outward normal of the face at a point of its surface's parameters.
+bool NormalAt(const TopoDS_Face& face, const gp_Pnt2d& uv, gp_Dir& normal)
 {
-    double first, last;
-    Handle(Geom2d_Curve) pcurve = BRep_Tool::CurveOnSurface(edge, face, first, last);
-    if (pcurve.IsNull())
-        return false;
-    const gp_Pnt2d uv = pcurve->Value(0.5 * (first + last));
     BRepAdaptor_Surface surface(face, false);
     BRepLProp_SLProps props(surface, uv.X(), uv.Y(), 1, 1e-9);
     if (!props.IsNormalDefined())
@@ -74,6 +70,16 @@ bool NormalAtEdge(const TopoDS_Face& face, const TopoDS_Edge& edge, gp_Dir& norm
     if (face.Orientation() == TopAbs_REVERSED)
         normal.Reverse();
     return true;
+}
+
+// The outward normal of the face at the middle of one of its edges.
+bool NormalAtEdge(const TopoDS_Face& face, const TopoDS_Edge& edge, gp_Dir& normal)
+{
+    double first, last;
+    Handle(Geom2d_Curve) pcurve = BRep_Tool::CurveOnSurface(edge, face, first, last);
+    if (pcurve.IsNull())
+        return false;
+    return NormalAt(face, pcurve->Value(0.5 * (first + last)), normal);
 }
 
 // True when the edge runs along the blend, where the rolling ball touches a support: a ruling of
@@ -155,6 +161,22 @@ bool PlaneNormal(const TopoDS_Face& face, gp_Dir& normal)
     if (face.Orientation() == TopAbs_REVERSED)
         normal.Reverse();
     return true;
+}
+
+// Whether a blend between two planes turns through half a turn or more from one to the other (the
+// round end of a rib that narrows away from it): the planes, grown on past its edges, run apart
+// and meet, if at all, behind it. A blend turning less faces the way its supports do between them.
+bool TurnsPastHalf(const BlendInfo& info)
+{
+    gp_Dir supports[2];
+    if (!PlaneNormal(info.supports[0], supports[0]) || !PlaneNormal(info.supports[1], supports[1]))
+        return false;
+    double u0, u1, v0, v1;
+    BRepTools::UVBounds(info.face, u0, u1, v0, v1);
+    gp_Dir middle;
+    if (!NormalAt(info.face, gp_Pnt2d(0.5 * (u0 + u1), 0.5 * (v0 + v1)), middle))
+        return false;
+    return gp_Vec(middle).Dot(gp_Vec(supports[0]) + gp_Vec(supports[1])) <= Precision::Angular();
 }
 
 bool DescribeSpread(const TopoDS_Shape& shape, const TopoDS_Edge& edge, int contour, double radius,
@@ -456,6 +478,8 @@ bool HealingLeavesABlend(const TopoDS_Shape& body, const std::vector<TopoDS_Shap
         std::string why;
         if (!IdentifyBlend(body, removed[i], others, info, why))
             continue;
+        if (TurnsPastHalf(info))
+            return true;
         const Handle(Geom_Surface) one = BRep_Tool::Surface(info.supports[0]);
         const Handle(Geom_Surface) other = BRep_Tool::Surface(info.supports[1]);
         if (one.IsNull() || other.IsNull())

@@ -57,10 +57,11 @@ bool HealingJoinsFaces(const TopoDS_Shape& body, const std::vector<TopoDS_Shape>
 
 // Whether healing the gap the faces leave would leave a blend among them in place: one whose two
 // supports' surfaces meet nowhere (a full round between parallel walls, a blend between coaxial
-// cylinders). The library's healing closes a blend's gap by growing the faces around it until
-// they meet; its supports never do, so the gap along it stays open, and the healing gives the
-// feature up after a Boolean over the whole body. Known from the faces around the blends alone,
-// before any healing. `body` as for HealingJoinsFaces.
+// cylinders), or planes that meet only behind it (a blend turning half a turn or more, the round
+// end of a rib that narrows away from it). The library's healing closes a blend's gap by growing
+// the faces around it until they meet; its supports never do past it, so the gap along it stays
+// open, and the healing gives the feature up after Booleans over the whole body. Known from the
+// faces around the blends alone, before any healing. `body` as for HealingJoinsFaces.
 bool HealingLeavesABlend(const TopoDS_Shape& body, const std::vector<TopoDS_Shape>& removed);
 
 // Writes on each edge of `removed` (the body the removal of `blends` from `original` gave, by

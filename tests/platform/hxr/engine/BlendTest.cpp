@@ -437,25 +437,32 @@ TEST(HealingJoinsFaces, KnownBeforeTheHealingFromTheFacesTheChainMeets)
     }
 }
 
-// A plate 10 long and 2 thick, 5 deep, whose end is rounded over its whole thickness (the round
-// is tangent to the top and the bottom, which never meet) or only along its top edge by 0.5.
+// A plate 10 long and 2 thick at its end, 5 deep, whose end is rounded over its whole thickness
+// (the round is tangent to the top and the bottom) or only along its top edge by 0.5. A plate
+// rounded whole may narrow away from its end, its top and bottom each sloping by `slope` (radians)
+// toward the other: with no slope they never meet, with one they meet only behind the round,
+// which turns more than half a turn.
 struct PlateEnd {
     const char* name;
     bool fullRound;
+    double slope;
 };
 
-TopoDS_Shape RoundedPlate(bool fullRound, TopoDS_Shape& round)
+TopoDS_Shape RoundedPlate(const PlateEnd& kind, TopoDS_Shape& round)
 {
     TopoDS_Shape plate;
-    if (fullRound) {
+    if (kind.fullRound) {
+        // The round about the axis x = 10, z = 0, of radius 1, touches the top and the bottom
+        // where their normals point from the axis.
+        const double s = std::sin(kind.slope), c = std::cos(kind.slope);
+        const double half = c - (10.0 - s) * s / c;  // the half thickness at x = 0
+        const gp_Pnt top(10.0 - s, 0, c), bottom(10.0 - s, 0, -c);
         BRepBuilderAPI_MakeWire wire;
-        wire.Add(BRepBuilderAPI_MakeEdge(gp_Pnt(0, 0, -1), gp_Pnt(10, 0, -1)).Edge());
-        wire.Add(
-            BRepBuilderAPI_MakeEdge(
-                GC_MakeArcOfCircle(gp_Pnt(10, 0, -1), gp_Pnt(11, 0, 0), gp_Pnt(10, 0, 1)).Value())
-                .Edge());
-        wire.Add(BRepBuilderAPI_MakeEdge(gp_Pnt(10, 0, 1), gp_Pnt(0, 0, 1)).Edge());
-        wire.Add(BRepBuilderAPI_MakeEdge(gp_Pnt(0, 0, 1), gp_Pnt(0, 0, -1)).Edge());
+        wire.Add(BRepBuilderAPI_MakeEdge(gp_Pnt(0, 0, -half), bottom).Edge());
+        wire.Add(BRepBuilderAPI_MakeEdge(GC_MakeArcOfCircle(bottom, gp_Pnt(11, 0, 0), top).Value())
+                     .Edge());
+        wire.Add(BRepBuilderAPI_MakeEdge(top, gp_Pnt(0, 0, half)).Edge());
+        wire.Add(BRepBuilderAPI_MakeEdge(gp_Pnt(0, 0, half), gp_Pnt(0, 0, -half)).Edge());
         plate = BRepPrimAPI_MakePrism(BRepBuilderAPI_MakeFace(wire.Wire()).Face(), gp_Vec(0, 5, 0))
                     .Shape();
     } else {
@@ -479,14 +486,14 @@ TopoDS_Shape RoundedPlate(bool fullRound, TopoDS_Shape& round)
 class HealingLeavesABlendTest : public ::testing::TestWithParam<PlateEnd> {};
 void PrintTo(const PlateEnd& c, std::ostream* os) { *os << c.name; }
 
-// A round whose supports never meet leaves a gap that growing them cannot close: the healing gives
-// it up, and the removal refuses it as the healing does before any healing is made. A round whose
-// supports meet is healed over as before.
+// A round whose supports never meet past it leaves a gap that growing them cannot close: the
+// healing gives it up, and the removal refuses it as the healing does before any healing is made.
+// A round whose supports meet is healed over as before.
 TEST_P(HealingLeavesABlendTest, KnownBeforeTheHealingWhereTheSupportsNeverMeet)
 {
     const bool fullRound = GetParam().fullRound;
     TopoDS_Shape round;
-    const TopoDS_Shape plate = RoundedPlate(fullRound, round);
+    const TopoDS_Shape plate = RoundedPlate(GetParam(), round);
     ASSERT_FALSE(plate.IsNull());
     ASSERT_FALSE(round.IsNull());
     EXPECT_EQ(HealingLeavesABlend(plate, {round}), fullRound);
@@ -508,8 +515,9 @@ TEST_P(HealingLeavesABlendTest, KnownBeforeTheHealingWhereTheSupportsNeverMeet)
 }
 
 INSTANTIATE_TEST_SUITE_P(PlateEnds, HealingLeavesABlendTest,
-                         ::testing::Values(PlateEnd{"full round", true},
-                                           PlateEnd{"edge blend", false}));
+                         ::testing::Values(PlateEnd{"full round", true, 0.0},
+                                           PlateEnd{"full round, the plate narrowing", true, 0.05},
+                                           PlateEnd{"edge blend", false, 0.0}));
 
 // The edges of a body that say their faces meet smoothly.
 std::vector<TopoDS_Edge> EdgesMarkedSmooth(const TopoDS_Shape& body)
@@ -553,7 +561,7 @@ TopoDS_Shape WithoutSmoothMarks(const TopoDS_Shape& body)
 TEST(MarkSmoothEdges, MarksTheSmoothEdgesAtTheBlendsEndsAndBlendsAlike)
 {
     TopoDS_Shape round;
-    const TopoDS_Shape plate = RoundedPlate(true, round);
+    const TopoDS_Shape plate = RoundedPlate(PlateEnd{"full round", true, 0.0}, round);
     ASSERT_FALSE(round.IsNull());
     const TopoDS_Shape unmarked = WithoutSmoothMarks(plate);
     const TopoDS_Shape removed = WithoutSmoothMarks(plate);

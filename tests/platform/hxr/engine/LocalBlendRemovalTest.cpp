@@ -762,6 +762,29 @@ TEST_F(LocalBlendRemovalInTurn, AGroupKeptBackByAFaceNoGroupChangesIsNotTriedInT
     EXPECT_NE(RemoveFacesByHealing(body, faces, shape, history, why), ErrorNone);
 }
 
+// A small rib on the sink's floor, its top edges rounded and each end rounded over its whole width.
+// It narrows from one end to the other, so its sides meet only far past the narrow end, and behind
+// the wide one, whose round turns more than half a turn: the healing leaves that round in place.
+// The removal of the rib's blends, as a drag of a face of the rib asks it, is refused as the
+// healing would refuse it, with no healing made.
+TEST_F(SinkBlendRemoval, ARibsEndTurningPastHalfATurnIsRefusedWithoutHealing)
+{
+    const std::vector<TopoDS_Shape> faces = sink.Faces({96, 124, 125, 127, 126, 94});
+    const TopoDS_Shape& wideEnd = all(94);
+    EXPECT_TRUE(HealingLeavesABlend(body, faces));
+
+    const int healings = hxr::test::HealingsMadeHere();
+    TopoDS_Shape shape;
+    BRepTools_History history;
+    std::string why;
+    EXPECT_EQ(RemoveFaces(body, faces, shape, history, why), ErrorUnsupported);
+    EXPECT_EQ(why, "a face could not be removed by healing");
+    EXPECT_EQ(hxr::test::HealingsMadeHere(), healings);
+    // The healing of the wide end's round alone leaves it in place.
+    EXPECT_EQ(RemoveFacesByHealing(body, {wideEnd}, shape, history, why), ErrorUnsupported);
+    EXPECT_EQ(why, "a face could not be removed by healing");
+}
+
 // What the removal of groups apart together finds keeping each group back holds for the group
 // alone: the three groups of drags on a sink's part, some of them clear. Each group named kept
 // back declines alone on the body, and the removal in turn told so comes out as it does untold:
