@@ -30,6 +30,7 @@
 #include <Geom_Curve.hxx>
 #include <Geom_Surface.hxx>
 #include <Geom_TrimmedCurve.hxx>
+#include <NCollection_DataMap.hxx>
 #include <Precision.hxx>
 #include <ShapeAnalysis.hxx>
 #include <ShapeFix_Edge.hxx>
@@ -40,6 +41,7 @@
 #include <TopTools_DataMapOfShapeInteger.hxx>
 #include <TopTools_IndexedDataMapOfShapeListOfShape.hxx>
 #include <TopTools_IndexedMapOfShape.hxx>
+#include <TopTools_ShapeMapHasher.hxx>
 #include <TopoDS.hxx>
 #include <TopoDS_Compound.hxx>
 #include <TopoDS_Edge.hxx>
@@ -49,8 +51,10 @@
 #include <TopoDS_Wire.hxx>
 
 #include <algorithm>
+#include <climits>
 #include <cmath>
 #include <limits>
+#include <unordered_map>
 #include <utility>
 #include <vector>
 
@@ -154,17 +158,55 @@ bool BoxOverFace(const Bnd_Box& box, const TopoDS_Face& face, bool outer = true)
     return outer ? below >= -margin - box.GetGap() : above <= margin + box.GetGap();
 }
 
-// Whether any point of one shape lies within the gap of the other: some vertex, edge or face of
-// one within it of some vertex, edge or face of the other. Each pair is measured only where their
-// boxes come within the gap, and only for a distance below it, so that shapes far apart beside
-// their boxes' overlap cost the boxes alone, not the search for their nearest points.
-bool ComeWithin(const TopoDS_Shape& one, const TopoDS_Shape& other, double gap)
-{
+// Whether shapes come within a gap of one another, measured part against part (vertices, edges,
+// faces), kept for the run of one removal: a part comes up again and again there (an edge or a
+// vertex two faces near the room share, each measured against the same parts of the room; the
+// rooms measured again when the groups are taken off as one), and the library's search for the
+// nearest points of a pair at a gap, deterministic, is made once.
+class Nearness {
+public:
+    // Whether any point of one shape lies within the gap of the other: some vertex, edge or face
+    // of one within it of some vertex, edge or face of the other. Each pair is measured only where
+    // their boxes come within the gap, and only for a distance below it, so that shapes far apart
+    // beside their boxes' overlap cost the boxes alone, not the search for their nearest points.
+    bool ComeWithin(const TopoDS_Shape& one, const TopoDS_Shape& other, double gap)
+    {
+        const std::vector<Part> ours = PartsOf(one), theirs = PartsOf(other);
+        for (const Part& a : ours) {
+            for (const Part& b : theirs) {
+                if (a.box.Distance(b.box) <= gap && Within(a, b, gap))
+                    return true;
+            }
+        }
+        return false;
+    }
+
+private:
     struct Part {
         TopoDS_Shape shape;
         Bnd_Box box;
     };
-    const auto partsOf = [](const TopoDS_Shape& shape) {
+    // A pair of parts measured at a gap; a part is the same wherever it is met (its orientation
+    // aside, which no distance depends on).
+    struct Pair {
+        TopoDS_Shape a, b;
+        double gap = 0.0;
+        bool operator==(const Pair& o) const
+        {
+            return a.IsSame(o.a) && b.IsSame(o.b) && gap == o.gap;
+        }
+    };
+    struct PairHash {
+        size_t operator()(const Pair& p) const
+        {
+            const size_t a = static_cast<size_t>(TopTools_ShapeMapHasher::HashCode(p.a, INT_MAX));
+            const size_t b = static_cast<size_t>(TopTools_ShapeMapHasher::HashCode(p.b, INT_MAX));
+            return (a * 31 + b) * 31 + std::hash<double>()(p.gap);
+        }
+    };
+
+    std::vector<Part> PartsOf(const TopoDS_Shape& shape)
+    {
         std::vector<Part> parts;
         for (const TopAbs_ShapeEnum kind : {TopAbs_VERTEX, TopAbs_EDGE, TopAbs_FACE}) {
             TopTools_IndexedMapOfShape map;
@@ -172,25 +214,36 @@ bool ComeWithin(const TopoDS_Shape& one, const TopoDS_Shape& other, double gap)
             for (int i = 1; i <= map.Extent(); ++i) {
                 if (kind == TopAbs_EDGE && BRep_Tool::Degenerated(TopoDS::Edge(map(i))))
                     continue;
-                Part part{map(i), Bnd_Box()};
-                BRepBndLib::Add(part.shape, part.box, false);
-                parts.push_back(part);
+                parts.push_back({map(i), BoxOf(map(i))});
             }
         }
         return parts;
-    };
-    const std::vector<Part> ours = partsOf(one), theirs = partsOf(other);
-    for (const Part& a : ours) {
-        for (const Part& b : theirs) {
-            if (a.box.Distance(b.box) > gap)
-                continue;
-            BRepExtrema_DistanceSS near(a.shape, b.shape, a.box, b.box, gap, Extrema_ExtFlag_MIN);
-            if (near.IsDone())
-                return true;
-        }
     }
-    return false;
-}
+
+    const Bnd_Box& BoxOf(const TopoDS_Shape& part)
+    {
+        if (const Bnd_Box* box = m_boxes.Seek(part))
+            return *box;
+        Bnd_Box box;
+        BRepBndLib::Add(part, box, false);
+        return *m_boxes.Bound(part, box);
+    }
+
+    bool Within(const Part& a, const Part& b, double gap)
+    {
+        const Pair pair{a.shape, b.shape, gap};
+        if (const auto known = m_measured.find(pair); known != m_measured.end())
+            return known->second;
+        const bool within =
+            BRepExtrema_DistanceSS(a.shape, b.shape, a.box, b.box, gap, Extrema_ExtFlag_MIN)
+                .IsDone();
+        m_measured.emplace(pair, within);
+        return within;
+    }
+
+    NCollection_DataMap<TopoDS_Shape, Bnd_Box, TopTools_ShapeMapHasher> m_boxes;
+    std::unordered_map<Pair, bool, PairHash> m_measured;
+};
 
 // An edge that runs on from a corner of the blend along a support: it is grown (or cut back)
 // to where its curve meets the other support, keeping its far end; or, where the blend starts
@@ -616,7 +669,7 @@ private:
             }
             if (count == 0)
                 continue;
-            if (ComeWithin(rooms[a]->face, reached, kClearance * m_tolerance)) {
+            if (m_nearness.ComeWithin(rooms[a]->face, reached, kClearance * m_tolerance)) {
                 m_why = kRoomsMayMeet;
                 return false;
             }
@@ -1472,7 +1525,7 @@ private:
                 });
             if (!open)
                 continue;
-            if (!ComeWithin(face.face, face.reached, kClearance * m_tolerance)) {
+            if (!m_nearness.ComeWithin(face.face, face.reached, kClearance * m_tolerance)) {
                 if (met && ++misses == kMissesAfterMet)
                     break;
                 continue;
@@ -1546,7 +1599,8 @@ private:
                 }
             }
             room.Enlarge(alone);
-            if (!face.box.IsOut(room) && ComeWithin(face.face, rooms, 0.5 * kClearance * alone)) {
+            if (!face.box.IsOut(room) &&
+                m_nearness.ComeWithin(face.face, rooms, 0.5 * kClearance * alone)) {
                 m_keptBack[static_cast<size_t>(group)] = true;
                 ++marked;
             }
@@ -1588,7 +1642,8 @@ private:
                 if (groups[a] == groups[b] || boxes[a].IsOut(boxes[b]))
                     continue;
                 if (groups[a].size() > 1 || groups[b].size() > 1 ||
-                    ComeWithin(m_rebuilt[a].made, m_rebuilt[b].made, kClearance * m_tolerance)) {
+                    m_nearness.ComeWithin(m_rebuilt[a].made, m_rebuilt[b].made,
+                                          kClearance * m_tolerance)) {
                     m_why = kRoomsMayMeet;
                     return false;
                 }
@@ -1737,6 +1792,7 @@ private:
     bool m_metOwnOnly = true;    // every face found near a room is taken off or rebuilt by a group
     bool m_asOne = false;        // the groups apart taken off as one
     bool m_keptForGood = false;  // a group is kept back by a face no group changes
+    mutable Nearness m_nearness;
 };
 
 }  // namespace
