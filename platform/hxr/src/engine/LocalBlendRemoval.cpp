@@ -49,11 +49,14 @@
 #include <TopoDS_Shell.hxx>
 #include <TopoDS_Vertex.hxx>
 #include <TopoDS_Wire.hxx>
+#include <gp_Ax3.hxx>
+#include <gp_Cylinder.hxx>
 
 #include <algorithm>
 #include <climits>
 #include <cmath>
 #include <limits>
+#include <tuple>
 #include <unordered_map>
 #include <utility>
 #include <vector>
@@ -158,6 +161,29 @@ bool BoxOverFace(const Bnd_Box& box, const TopoDS_Face& face, bool outer = true)
     return outer ? below >= -margin - box.GetGap() : above <= margin + box.GetGap();
 }
 
+// The least and most each coordinate of a box's points takes in a frame (along its X, Y and main
+// directions): those of the box's corners, whose hull the box is.
+struct RangesInFrame {
+    double low[3], high[3];
+
+    RangesInFrame(const Bnd_Box& box, const gp_Ax3& frame)
+    {
+        const gp_XYZ axes[3] = {frame.XDirection().XYZ(), frame.YDirection().XYZ(),
+                                frame.Direction().XYZ()};
+        for (int k = 0; k < 3; ++k)
+            std::tie(low[k], high[k]) = CornerHeights(box, frame.Location().XYZ(), axes[k]);
+    }
+    // How near to 0, and how far from it, the k-th coordinate may lie.
+    double Nearest(int k) const { return low[k] > 0.0 ? low[k] : high[k] < 0.0 ? -high[k] : 0.0; }
+    double Farthest(int k) const { return std::max(std::fabs(low[k]), std::fabs(high[k])); }
+};
+
+// How far apart two ranges of numbers lie: 0 where they overlap.
+double Apart(double low0, double high0, double low1, double high1)
+{
+    return low0 > high1 ? low0 - high1 : low1 > high0 ? low1 - high0 : 0.0;
+}
+
 // Whether shapes come within a gap of one another, measured part against part (vertices, edges,
 // faces), kept for the run of one removal: a part comes up again and again there (an edge or a
 // vertex two faces near the room share, each measured against the same parts of the room; the
@@ -235,14 +261,65 @@ private:
         if (const auto known = m_measured.find(pair); known != m_measured.end())
             return known->second;
         const bool within =
+            !KeepsOff(a.shape, b.box, gap) && !KeepsOff(b.shape, a.box, gap) &&
             BRepExtrema_DistanceSS(a.shape, b.shape, a.box, b.box, gap, Extrema_ExtFlag_MIN)
                 .IsDone();
         m_measured.emplace(pair, within);
         return within;
     }
 
+    // A face on a cylinder (a blend beside the room, most often), with the heights along the axis
+    // its parameters span.
+    struct OnCylinder {
+        bool is = false;
+        gp_Cylinder cylinder;
+        double low = 0.0, high = 0.0;
+    };
+
+    const OnCylinder& CylinderOf(const TopoDS_Face& face)
+    {
+        if (const OnCylinder* known = m_cylinders.Seek(face))
+            return *known;
+        OnCylinder on;
+        const BRepAdaptor_Surface surface(face, false);
+        if (surface.GetType() == GeomAbs_Cylinder) {
+            double u0, u1;
+            BRepTools::UVBounds(face, u0, u1, on.low, on.high);
+            on.is = !Precision::IsInfinite(on.low) && !Precision::IsInfinite(on.high);
+            on.cylinder = surface.Cylinder();
+        }
+        return *m_cylinders.Bound(face, on);
+    }
+
+    // Whether a part that is a face on a cylinder keeps farther than the gap from all of a box.
+    // Such a face curves round what lies near it, its box reaching over parts it keeps well away
+    // from, and a part ahead of its end is as near its surface's axis as its own points are. A
+    // point's distance from the face is no less than how far its distance from the axis is from
+    // the radius, with how far its height along the axis is from those the face's parameters
+    // span, and the box's points keep those within the bounds its corners give.
+    bool KeepsOff(const TopoDS_Shape& part, const Bnd_Box& box, double gap)
+    {
+        if (part.ShapeType() != TopAbs_FACE || box.IsVoid() || box.IsOpen())
+            return false;
+        const TopoDS_Face& face = TopoDS::Face(part);
+        const OnCylinder& on = CylinderOf(face);
+        if (!on.is)
+            return false;
+        const RangesInFrame r(box, on.cylinder.Position());
+        const double inner = std::hypot(r.Nearest(0), r.Nearest(1));
+        const double outer = std::hypot(r.Farthest(0), r.Farthest(1));
+        const double radius = on.cylinder.Radius();
+        // A margin of rounding besides, far below the gap.
+        const double margin =
+            gap + BRep_Tool::Tolerance(face) +
+            1e-9 * (1.0 + outer + r.Farthest(2) + std::fabs(on.low) + std::fabs(on.high));
+        return std::hypot(Apart(inner, outer, radius, radius),
+                          Apart(r.low[2], r.high[2], on.low, on.high)) > margin;
+    }
+
     NCollection_DataMap<TopoDS_Shape, Bnd_Box, TopTools_ShapeMapHasher> m_boxes;
     std::unordered_map<Pair, bool, PairHash> m_measured;
+    NCollection_DataMap<TopoDS_Shape, OnCylinder, TopTools_ShapeMapHasher> m_cylinders;
 };
 
 // An edge that runs on from a corner of the blend along a support: it is grown (or cut back)
