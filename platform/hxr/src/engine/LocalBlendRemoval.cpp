@@ -30,6 +30,7 @@
 #include <Geom_Curve.hxx>
 #include <Geom_Surface.hxx>
 #include <Geom_TrimmedCurve.hxx>
+#include <NCollection_DataMap.hxx>
 #include <Precision.hxx>
 #include <ShapeAnalysis.hxx>
 #include <ShapeFix_Edge.hxx>
@@ -40,6 +41,7 @@
 #include <TopTools_DataMapOfShapeInteger.hxx>
 #include <TopTools_IndexedDataMapOfShapeListOfShape.hxx>
 #include <TopTools_IndexedMapOfShape.hxx>
+#include <TopTools_ShapeMapHasher.hxx>
 #include <TopoDS.hxx>
 #include <TopoDS_Compound.hxx>
 #include <TopoDS_Edge.hxx>
@@ -47,10 +49,15 @@
 #include <TopoDS_Shell.hxx>
 #include <TopoDS_Vertex.hxx>
 #include <TopoDS_Wire.hxx>
+#include <gp_Ax3.hxx>
+#include <gp_Cylinder.hxx>
 
 #include <algorithm>
+#include <climits>
 #include <cmath>
 #include <limits>
+#include <tuple>
+#include <unordered_map>
 #include <utility>
 #include <vector>
 
@@ -154,17 +161,78 @@ bool BoxOverFace(const Bnd_Box& box, const TopoDS_Face& face, bool outer = true)
     return outer ? below >= -margin - box.GetGap() : above <= margin + box.GetGap();
 }
 
-// Whether any point of one shape lies within the gap of the other: some vertex, edge or face of
-// one within it of some vertex, edge or face of the other. Each pair is measured only where their
-// boxes come within the gap, and only for a distance below it, so that shapes far apart beside
-// their boxes' overlap cost the boxes alone, not the search for their nearest points.
-bool ComeWithin(const TopoDS_Shape& one, const TopoDS_Shape& other, double gap)
+// The least and most each coordinate of a box's points takes in a frame (along its X, Y and main
+// directions): those of the box's corners, whose hull the box is.
+struct RangesInFrame {
+    double low[3], high[3];
+
+    RangesInFrame(const Bnd_Box& box, const gp_Ax3& frame)
+    {
+        const gp_XYZ axes[3] = {frame.XDirection().XYZ(), frame.YDirection().XYZ(),
+                                frame.Direction().XYZ()};
+        for (int k = 0; k < 3; ++k)
+            std::tie(low[k], high[k]) = CornerHeights(box, frame.Location().XYZ(), axes[k]);
+    }
+    // How near to 0, and how far from it, the k-th coordinate may lie.
+    double Nearest(int k) const { return low[k] > 0.0 ? low[k] : high[k] < 0.0 ? -high[k] : 0.0; }
+    double Farthest(int k) const { return std::max(std::fabs(low[k]), std::fabs(high[k])); }
+};
+
+// How far apart two ranges of numbers lie: 0 where they overlap.
+double Apart(double low0, double high0, double low1, double high1)
 {
+    return low0 > high1 ? low0 - high1 : low1 > high0 ? low1 - high0 : 0.0;
+}
+
+// Whether shapes come within a gap of one another, measured part against part (vertices, edges,
+// faces), kept for the run of one removal: a part comes up again and again there (an edge or a
+// vertex two faces near the room share, each measured against the same parts of the room; the
+// rooms measured again when the groups are taken off as one), and the library's search for the
+// nearest points of a pair at a gap, deterministic, is made once.
+class Nearness {
+public:
+    // Whether any point of one shape lies within the gap of the other: some vertex, edge or face
+    // of one within it of some vertex, edge or face of the other. Each pair is measured only where
+    // their boxes come within the gap, and only for a distance below it, so that shapes far apart
+    // beside their boxes' overlap cost the boxes alone, not the search for their nearest points.
+    bool ComeWithin(const TopoDS_Shape& one, const TopoDS_Shape& other, double gap)
+    {
+        const std::vector<Part> ours = PartsOf(one), theirs = PartsOf(other);
+        for (const Part& a : ours) {
+            for (const Part& b : theirs) {
+                if (a.box.Distance(b.box) <= gap && Within(a, b, gap))
+                    return true;
+            }
+        }
+        return false;
+    }
+
+private:
     struct Part {
         TopoDS_Shape shape;
         Bnd_Box box;
     };
-    const auto partsOf = [](const TopoDS_Shape& shape) {
+    // A pair of parts measured at a gap; a part is the same wherever it is met (its orientation
+    // aside, which no distance depends on).
+    struct Pair {
+        TopoDS_Shape a, b;
+        double gap = 0.0;
+        bool operator==(const Pair& o) const
+        {
+            return a.IsSame(o.a) && b.IsSame(o.b) && gap == o.gap;
+        }
+    };
+    struct PairHash {
+        size_t operator()(const Pair& p) const
+        {
+            const size_t a = static_cast<size_t>(TopTools_ShapeMapHasher::HashCode(p.a, INT_MAX));
+            const size_t b = static_cast<size_t>(TopTools_ShapeMapHasher::HashCode(p.b, INT_MAX));
+            return (a * 31 + b) * 31 + std::hash<double>()(p.gap);
+        }
+    };
+
+    std::vector<Part> PartsOf(const TopoDS_Shape& shape)
+    {
         std::vector<Part> parts;
         for (const TopAbs_ShapeEnum kind : {TopAbs_VERTEX, TopAbs_EDGE, TopAbs_FACE}) {
             TopTools_IndexedMapOfShape map;
@@ -172,25 +240,87 @@ bool ComeWithin(const TopoDS_Shape& one, const TopoDS_Shape& other, double gap)
             for (int i = 1; i <= map.Extent(); ++i) {
                 if (kind == TopAbs_EDGE && BRep_Tool::Degenerated(TopoDS::Edge(map(i))))
                     continue;
-                Part part{map(i), Bnd_Box()};
-                BRepBndLib::Add(part.shape, part.box, false);
-                parts.push_back(part);
+                parts.push_back({map(i), BoxOf(map(i))});
             }
         }
         return parts;
-    };
-    const std::vector<Part> ours = partsOf(one), theirs = partsOf(other);
-    for (const Part& a : ours) {
-        for (const Part& b : theirs) {
-            if (a.box.Distance(b.box) > gap)
-                continue;
-            BRepExtrema_DistanceSS near(a.shape, b.shape, a.box, b.box, gap, Extrema_ExtFlag_MIN);
-            if (near.IsDone())
-                return true;
-        }
     }
-    return false;
-}
+
+    const Bnd_Box& BoxOf(const TopoDS_Shape& part)
+    {
+        if (const Bnd_Box* box = m_boxes.Seek(part))
+            return *box;
+        Bnd_Box box;
+        BRepBndLib::Add(part, box, false);
+        return *m_boxes.Bound(part, box);
+    }
+
+    bool Within(const Part& a, const Part& b, double gap)
+    {
+        const Pair pair{a.shape, b.shape, gap};
+        if (const auto known = m_measured.find(pair); known != m_measured.end())
+            return known->second;
+        const bool within =
+            !KeepsOff(a.shape, b.box, gap) && !KeepsOff(b.shape, a.box, gap) &&
+            BRepExtrema_DistanceSS(a.shape, b.shape, a.box, b.box, gap, Extrema_ExtFlag_MIN)
+                .IsDone();
+        m_measured.emplace(pair, within);
+        return within;
+    }
+
+    // A face on a cylinder (a blend beside the room, most often), with the heights along the axis
+    // its parameters span.
+    struct OnCylinder {
+        bool is = false;
+        gp_Cylinder cylinder;
+        double low = 0.0, high = 0.0;
+    };
+
+    const OnCylinder& CylinderOf(const TopoDS_Face& face)
+    {
+        if (const OnCylinder* known = m_cylinders.Seek(face))
+            return *known;
+        OnCylinder on;
+        const BRepAdaptor_Surface surface(face, false);
+        if (surface.GetType() == GeomAbs_Cylinder) {
+            double u0, u1;
+            BRepTools::UVBounds(face, u0, u1, on.low, on.high);
+            on.is = !Precision::IsInfinite(on.low) && !Precision::IsInfinite(on.high);
+            on.cylinder = surface.Cylinder();
+        }
+        return *m_cylinders.Bound(face, on);
+    }
+
+    // Whether a part that is a face on a cylinder keeps farther than the gap from all of a box.
+    // Such a face curves round what lies near it, its box reaching over parts it keeps well away
+    // from, and a part ahead of its end is as near its surface's axis as its own points are. A
+    // point's distance from the face is no less than how far its distance from the axis is from
+    // the radius, with how far its height along the axis is from those the face's parameters
+    // span, and the box's points keep those within the bounds its corners give.
+    bool KeepsOff(const TopoDS_Shape& part, const Bnd_Box& box, double gap)
+    {
+        if (part.ShapeType() != TopAbs_FACE || box.IsVoid() || box.IsOpen())
+            return false;
+        const TopoDS_Face& face = TopoDS::Face(part);
+        const OnCylinder& on = CylinderOf(face);
+        if (!on.is)
+            return false;
+        const RangesInFrame r(box, on.cylinder.Position());
+        const double inner = std::hypot(r.Nearest(0), r.Nearest(1));
+        const double outer = std::hypot(r.Farthest(0), r.Farthest(1));
+        const double radius = on.cylinder.Radius();
+        // A margin of rounding besides, far below the gap.
+        const double margin =
+            gap + BRep_Tool::Tolerance(face) +
+            1e-9 * (1.0 + outer + r.Farthest(2) + std::fabs(on.low) + std::fabs(on.high));
+        return std::hypot(Apart(inner, outer, radius, radius),
+                          Apart(r.low[2], r.high[2], on.low, on.high)) > margin;
+    }
+
+    NCollection_DataMap<TopoDS_Shape, Bnd_Box, TopTools_ShapeMapHasher> m_boxes;
+    std::unordered_map<Pair, bool, PairHash> m_measured;
+    NCollection_DataMap<TopoDS_Shape, OnCylinder, TopTools_ShapeMapHasher> m_cylinders;
+};
 
 // An edge that runs on from a corner of the blend along a support: it is grown (or cut back)
 // to where its curve meets the other support, keeping its far end; or, where the blend starts
@@ -616,7 +746,7 @@ private:
             }
             if (count == 0)
                 continue;
-            if (ComeWithin(rooms[a]->face, reached, kClearance * m_tolerance)) {
+            if (m_nearness.ComeWithin(rooms[a]->face, reached, kClearance * m_tolerance)) {
                 m_why = kRoomsMayMeet;
                 return false;
             }
@@ -1472,7 +1602,7 @@ private:
                 });
             if (!open)
                 continue;
-            if (!ComeWithin(face.face, face.reached, kClearance * m_tolerance)) {
+            if (!m_nearness.ComeWithin(face.face, face.reached, kClearance * m_tolerance)) {
                 if (met && ++misses == kMissesAfterMet)
                     break;
                 continue;
@@ -1546,7 +1676,8 @@ private:
                 }
             }
             room.Enlarge(alone);
-            if (!face.box.IsOut(room) && ComeWithin(face.face, rooms, 0.5 * kClearance * alone)) {
+            if (!face.box.IsOut(room) &&
+                m_nearness.ComeWithin(face.face, rooms, 0.5 * kClearance * alone)) {
                 m_keptBack[static_cast<size_t>(group)] = true;
                 ++marked;
             }
@@ -1588,7 +1719,8 @@ private:
                 if (groups[a] == groups[b] || boxes[a].IsOut(boxes[b]))
                     continue;
                 if (groups[a].size() > 1 || groups[b].size() > 1 ||
-                    ComeWithin(m_rebuilt[a].made, m_rebuilt[b].made, kClearance * m_tolerance)) {
+                    m_nearness.ComeWithin(m_rebuilt[a].made, m_rebuilt[b].made,
+                                          kClearance * m_tolerance)) {
                     m_why = kRoomsMayMeet;
                     return false;
                 }
@@ -1737,6 +1869,7 @@ private:
     bool m_metOwnOnly = true;    // every face found near a room is taken off or rebuilt by a group
     bool m_asOne = false;        // the groups apart taken off as one
     bool m_keptForGood = false;  // a group is kept back by a face no group changes
+    mutable Nearness m_nearness;
 };
 
 }  // namespace
