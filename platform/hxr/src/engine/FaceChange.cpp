@@ -1595,6 +1595,18 @@ Result ChangeFaces(const TopoDS_Shape& body, const std::vector<FaceChange>& aske
         }
         if (error != ErrorNone)
             return Result::Failure(error, why);
+        // A changed face in pieces fails the change whatever else its result holds.
+        const auto cameApart = [&] {
+            failsHealedToo = local && !splitByRemoval;
+            return Result::Failure(ErrorTopologyChangeNeeded,
+                                   "a changed face did not stay one face");
+        };
+        // A blend made again in pieces (a face beside it that stays running across it, as a post
+        // overhanging it does) is refused before the result is recorded and checked, the longest
+        // step after the blending.
+        if (std::any_of(newBlendFaces.begin(), newBlendFaces.end(),
+                        [](const std::vector<TopoDS_Shape>& made) { return made.size() > 1; }))
+            return cameApart();
 
         Result result =
             surfacesOnly
@@ -1622,11 +1634,8 @@ Result ChangeFaces(const TopoDS_Shape& body, const std::vector<FaceChange>& aske
         RelinkCornerPatches(result.history, result.shape, patches);
         for (size_t i = 0; i < changes.size(); ++i) {
             const EntityOutcome* outcome = result.history.Find(changes[i].face);
-            if (outcome == nullptr || outcome->products.size() != 1) {
-                failsHealedToo = local && !splitByRemoval;
-                return Result::Failure(ErrorTopologyChangeNeeded,
-                                       "a changed face did not stay one face");
-            }
+            if (outcome == nullptr || outcome->products.size() != 1)
+                return cameApart();
             if (!requested[i].IsNull() && !LiesOn(outcome->products.front(), requested[i])) {
                 return Result::Failure(ErrorAlgorithmFailed,
                                        "a face did not reach its new surface");

@@ -6,6 +6,7 @@
 #include <BRepAdaptor_Curve.hxx>
 #include <BRepAdaptor_Surface.hxx>
 #include <BRepBndLib.hxx>
+#include <BRepBuilderAPI_Copy.hxx>
 #include <BRepBuilderAPI_MakeEdge.hxx>
 #include <BRepBuilderAPI_MakeFace.hxx>
 #include <BRepBuilderAPI_MakePolygon.hxx>
@@ -22,12 +23,14 @@
 #include <BRep_Builder.hxx>
 #include <BRep_Tool.hxx>
 #include <Bnd_Box.hxx>
+#include <ElSLib.hxx>
 #include <Geom2d_Curve.hxx>
 #include <GeomAPI_IntCS.hxx>
 #include <GeomAPI_IntSS.hxx>
 #include <GeomAPI_ProjectPointOnCurve.hxx>
 #include <GeomAPI_ProjectPointOnSurf.hxx>
 #include <Geom_Curve.hxx>
+#include <Geom_CylindricalSurface.hxx>
 #include <Geom_Surface.hxx>
 #include <Geom_TrimmedCurve.hxx>
 #include <NCollection_DataMap.hxx>
@@ -479,16 +482,35 @@ TopoDS_Face Patch(const TopoDS_Face& face, const std::vector<gp_Pnt>& points)
     return make.IsDone() ? make.Face() : TopoDS_Face();
 }
 
-// The room between a blend's straight edge along a planar support and its sharp edge (laid the
-// same way) as a face on the support's plane, or a null face where they are not both straight or
-// the support is no plane. It is the ruled face between them, of a surface the library measures
-// distances to in closed form rather than by search.
+// Whether the edge's curve keeps to the plane, to within its tolerance, at its ends and at points
+// between.
+bool OnPlane(const TopoDS_Edge& edge, const gp_Pln& plane)
+{
+    const BRepAdaptor_Curve curve(edge);
+    const double first = curve.FirstParameter(), last = curve.LastParameter();
+    constexpr int kSamples = 8;
+    for (int i = 0; i <= kSamples; ++i) {
+        if (plane.Distance(curve.Value(first + (last - first) * i / kSamples)) >
+            BRep_Tool::Tolerance(edge))
+            return false;
+    }
+    return true;
+}
+
+// The room between a blend's edge along a planar support and its sharp edge (laid the same way)
+// as a face on the support's plane, or a null face where the support is no plane or the edges
+// leave it. It is the ruled face between them, of a surface the library measures distances to in
+// closed form rather than by search: the straight edges' ends joined in a polygon, curved edges
+// (a round corner's arcs) copied and joined at their ends by straight lines.
 TopoDS_Face StripOnPlane(const TopoDS_Face& support, const TopoDS_Edge& lost,
                          const TopoDS_Edge& sharp)
 {
     const BRepAdaptor_Surface surface(support, false);
-    if (surface.GetType() != GeomAbs_Plane || BRepAdaptor_Curve(lost).GetType() != GeomAbs_Line ||
-        BRepAdaptor_Curve(sharp).GetType() != GeomAbs_Line)
+    if (surface.GetType() != GeomAbs_Plane)
+        return TopoDS_Face();
+    const bool straight = BRepAdaptor_Curve(lost).GetType() == GeomAbs_Line &&
+                          BRepAdaptor_Curve(sharp).GetType() == GeomAbs_Line;
+    if (!straight && !(OnPlane(lost, surface.Plane()) && OnPlane(sharp, surface.Plane())))
         return TopoDS_Face();
     const gp_Pnt l0 = BRep_Tool::Pnt(TopExp::FirstVertex(lost, true));
     const gp_Pnt l1 = BRep_Tool::Pnt(TopExp::LastVertex(lost, true));
@@ -497,10 +519,81 @@ TopoDS_Face StripOnPlane(const TopoDS_Face& support, const TopoDS_Edge& lost,
     // Edges running opposite ways would rule a crossed strip.
     if (gp_Vec(l0, l1).Dot(gp_Vec(s0, s1)) <= 0.0)
         return TopoDS_Face();
-    BRepBuilderAPI_MakePolygon outline(l0, l1, s1, s0, true);
-    if (!outline.IsDone())
+    TopoDS_Wire outline;
+    if (straight) {
+        BRepBuilderAPI_MakePolygon polygon(l0, l1, s1, s0, true);
+        if (!polygon.IsDone())
+            return TopoDS_Face();
+        outline = polygon.Wire();
+    } else {
+        // Copies, so that the face laid on the plane adds nothing to the body's own edge.
+        const TopoDS_Edge along = TopoDS::Edge(BRepBuilderAPI_Copy(lost).Shape());
+        const TopoDS_Edge back = TopoDS::Edge(BRepBuilderAPI_Copy(sharp).Shape().Reversed());
+        BRepBuilderAPI_MakeWire wire(along);
+        for (const TopoDS_Edge& edge : {BRepBuilderAPI_MakeEdge(l1, s1).Edge(), back,
+                                        BRepBuilderAPI_MakeEdge(s0, l0).Edge()}) {
+            if (!wire.IsDone())
+                return TopoDS_Face();
+            wire.Add(edge);
+        }
+        if (!wire.IsDone() || !wire.Wire().Closed())
+            return TopoDS_Face();
+        outline = wire.Wire();
+    }
+    BRepBuilderAPI_MakeFace make(surface.Plane(), outline, true);
+    return make.IsDone() ? make.Face() : TopoDS_Face();
+}
+
+// The room between a blend's edge along a cylindrical support and its sharp edge as a face of
+// the support's cylinder, or a null face where they are not both arcs round its axis spanning one
+// turn of it between two heights: the ruled face between such arcs is that band of the cylinder,
+// whose distances the library measures in closed form rather than by search.
+TopoDS_Face BandOnCylinder(const TopoDS_Face& support, const TopoDS_Edge& lost,
+                           const TopoDS_Edge& sharp)
+{
+    const BRepAdaptor_Surface surface(support, false);
+    if (surface.GetType() != GeomAbs_Cylinder)
         return TopoDS_Face();
-    BRepBuilderAPI_MakeFace make(surface.Plane(), outline.Wire(), true);
+    const gp_Cylinder cylinder = surface.Cylinder();
+    // The span of the cylinder's angle an arc covers, rising from `from` to `to`, and its height
+    // along the axis; false where it is no arc keeping to the cylinder at one height.
+    const auto span = [&](const TopoDS_Edge& edge, double& from, double& to, double& height) {
+        const BRepAdaptor_Curve curve(edge);
+        if (curve.GetType() != GeomAbs_Circle)
+            return false;
+        const double tolerance = BRep_Tool::Tolerance(edge);
+        const double first = curve.FirstParameter(), last = curve.LastParameter();
+        double u[3], v[3];
+        for (int i = 0; i < 3; ++i) {
+            const gp_Pnt p = curve.Value(first + 0.5 * i * (last - first));
+            ElSLib::Parameters(cylinder, p, u[i], v[i]);
+            if (ElSLib::Value(u[i], v[i], cylinder).Distance(p) > tolerance ||
+                std::fabs(v[i] - v[0]) > tolerance)
+                return false;
+        }
+        // The turn through the middle: from the end whose way round to the other passes it.
+        const double period = 2.0 * M_PI;
+        const auto ahead = [&](double a, double b) {
+            return std::fmod(b - a + 2.0 * period, period);
+        };
+        const bool rising = ahead(u[0], u[1]) < ahead(u[0], u[2]);
+        from = rising ? u[0] : u[2];
+        to = from + ahead(from, rising ? u[2] : u[0]);
+        height = v[0];
+        return to - from > Precision::Angular();
+    };
+    double lostFrom, lostTo, lostAt, sharpFrom, sharpTo, sharpAt;
+    if (!span(lost, lostFrom, lostTo, lostAt) || !span(sharp, sharpFrom, sharpTo, sharpAt))
+        return TopoDS_Face();
+    const double turn = std::remainder(sharpFrom - lostFrom, 2.0 * M_PI);
+    const double angular =
+        std::max(BRep_Tool::Tolerance(lost), BRep_Tool::Tolerance(sharp)) / cylinder.Radius();
+    if (std::fabs(turn) > angular ||
+        std::fabs((sharpTo - sharpFrom) - (lostTo - lostFrom)) > angular)
+        return TopoDS_Face();
+    BRepBuilderAPI_MakeFace make(new Geom_CylindricalSurface(cylinder), lostFrom, lostTo,
+                                 std::min(lostAt, sharpAt), std::max(lostAt, sharpAt),
+                                 Precision::Confusion());
     return make.IsDone() ? make.Face() : TopoDS_Face();
 }
 
@@ -1523,6 +1616,8 @@ private:
                     const TopoDS_Edge sharp =
                         TopoDS::Edge(blend.sharpEdge.Oriented(AlongsideOf(blend, lost)));
                     room = StripOnPlane(r.face, lost, sharp);
+                    if (room.IsNull())
+                        room = BandOnCylinder(r.face, lost, sharp);
                     if (room.IsNull())
                         room = BRepFill::Face(lost, sharp);
                 } else {

@@ -13,6 +13,7 @@
 
 #include <BRepAdaptor_Curve.hxx>
 #include <BRepAdaptor_Surface.hxx>
+#include <BRepAlgoAPI_Fuse.hxx>
 #include <BRepBndLib.hxx>
 #include <BRepBuilderAPI_Transform.hxx>
 #include <BRepCheck_Analyzer.hxx>
@@ -479,6 +480,53 @@ TEST(LocalBlendRemovalNearFaces, AFaceNearTheRoomKeepsTheBlendForTheWholeBody)
     }
     EXPECT_EQ(declined, 2);
     EXPECT_EQ(local, 2);
+}
+
+// The tangent chain's block with a fin standing out of the rounded edge at the turn (degrees,
+// from its end at x = 10 towards its end at y = 0), its top the given height below the rounded
+// edge's top blend (the torus, whose edge along the rounded edge is the arc at z = 28).
+TopoDS_Shape TangentChainWithFin(double turn, double below)
+{
+    const TopoDS_Shape body = BlockWithTangentBlendChain();
+    if (body.IsNull())
+        return body;
+    const TopoDS_Shape fin =
+        BRepPrimAPI_MakeBox(gp_Pnt(3.5, -0.25, 10.0), gp_Pnt(6.0, 0.25, 28.0 - below)).Shape();
+    gp_Trsf placing;
+    placing.SetRotation(gp_Ax1(gp::Origin(), gp::DZ()), -turn * M_PI / 180.0);
+    placing.SetTranslationPart(gp_Vec(6.0, 4.0, 0.0));
+    BRepAlgoAPI_Fuse fused(body, BRepBuilderAPI_Transform(fin, placing, true).Shape());
+    return fused.IsDone() ? fused.Shape() : TopoDS_Shape();
+}
+
+// The room a blend round a rounded edge leaves on that edge is the band of its cylinder between
+// the blend's arc and the sharp arc, the whole way round the corner: a fin standing out of the
+// rounded edge whose top lies just under the band, near either end of the corner's turn, keeps
+// the chain for the whole-body path; the same fin a little lower is clear of it.
+TEST(LocalBlendRemovalNearFaces, AFinUnderARoundCornersRoomKeepsTheChain)
+{
+    const struct {
+        double turn, below;
+        bool near;
+    } cases[] = {{20.0, 5e-5, true}, {70.0, 5e-5, true}, {20.0, 1e-2, false}, {70.0, 1e-2, false}};
+    for (const auto& c : cases) {
+        SCOPED_TRACE(testing::Message() << "turn " << c.turn << ", below " << c.below);
+        const TopoDS_Shape body = TangentChainWithFin(c.turn, c.below);
+        ASSERT_FALSE(body.IsNull());
+        ASSERT_TRUE(BRepCheck_Analyzer(body).IsValid());
+        const std::vector<TopoDS_Shape> chain = BlendsOf(body, 2.0);
+        ASSERT_EQ(chain.size(), 3u);
+        TopoDS_Shape shape;
+        BRepTools_History history;
+        std::string why;
+        const LocalRemoval outcome = RemoveBlendLocallyChecked(body, chain, shape, history, why);
+        if (c.near) {
+            EXPECT_EQ(outcome, LocalRemoval::NotLocal);
+            EXPECT_EQ(why, "another face of the body comes near the room the blend leaves");
+        } else {
+            EXPECT_EQ(outcome, LocalRemoval::Done) << why;
+        }
+    }
 }
 
 // Blends that do not meet, taken off together, stay for the whole-body path where one's room
