@@ -482,6 +482,12 @@ TopoDS_Face Patch(const TopoDS_Face& face, const std::vector<gp_Pnt>& points)
     return make.IsDone() ? make.Face() : TopoDS_Face();
 }
 
+// A copy of the edge, its curves its own: a face made on it adds nothing to the edge copied.
+TopoDS_Edge Copied(const TopoDS_Edge& edge)
+{
+    return TopoDS::Edge(BRepBuilderAPI_Copy(edge).Shape());
+}
+
 // Whether the edge's curve keeps to the plane, to within its tolerance, at its ends and at points
 // between.
 bool OnPlane(const TopoDS_Edge& edge, const gp_Pln& plane)
@@ -527,8 +533,8 @@ TopoDS_Face StripOnPlane(const TopoDS_Face& support, const TopoDS_Edge& lost,
         outline = polygon.Wire();
     } else {
         // Copies, so that the face laid on the plane adds nothing to the body's own edge.
-        const TopoDS_Edge along = TopoDS::Edge(BRepBuilderAPI_Copy(lost).Shape());
-        const TopoDS_Edge back = TopoDS::Edge(BRepBuilderAPI_Copy(sharp).Shape().Reversed());
+        const TopoDS_Edge along = Copied(lost);
+        const TopoDS_Edge back = TopoDS::Edge(Copied(sharp).Reversed());
         BRepBuilderAPI_MakeWire wire(along);
         for (const TopoDS_Edge& edge : {BRepBuilderAPI_MakeEdge(l1, s1).Edge(), back,
                                         BRepBuilderAPI_MakeEdge(s0, l0).Edge()}) {
@@ -1618,8 +1624,10 @@ private:
                     room = StripOnPlane(r.face, lost, sharp);
                     if (room.IsNull())
                         room = BandOnCylinder(r.face, lost, sharp);
+                    // The ruled face is built on the edges it is given, which then carry its
+                    // curves: on copies, so that the body's edges carry none of them.
                     if (room.IsNull())
-                        room = BRepFill::Face(lost, sharp);
+                        room = BRepFill::Face(Copied(lost), Copied(sharp));
                 } else {
                     const gp_Pnt atFirst = m_corners[m_cornerOf(TopExp::FirstVertex(lost))].point;
                     const gp_Pnt atLast = m_corners[m_cornerOf(TopExp::LastVertex(lost))].point;

@@ -22,6 +22,7 @@
 #include <BRepPrimAPI_MakeBox.hxx>
 #include <BRepTools.hxx>
 #include <BRep_Builder.hxx>
+#include <BRep_TEdge.hxx>
 #include <GProp_GProps.hxx>
 #include <TopExp.hxx>
 #include <TopExp_Explorer.hxx>
@@ -76,6 +77,18 @@ struct LocalCase {
     bool local;  // whether the local path takes it
 };
 
+// How many curves the body's edges carry, in space and on surfaces: a removal reads the body it
+// is given and leaves them as they were.
+int CurvesOnEdges(const TopoDS_Shape& body)
+{
+    TopTools_IndexedMapOfShape edges;
+    TopExp::MapShapes(body, TopAbs_EDGE, edges);
+    int count = 0;
+    for (int i = 1; i <= edges.Extent(); ++i)
+        count += Handle(BRep_TEdge)::DownCast(edges(i).TShape())->Curves().Extent();
+    return count;
+}
+
 void PrintTo(const LocalCase& c, std::ostream* os) { *os << c.name; }
 
 class LocalBlendRemovalTest : public testing::TestWithParam<LocalCase> {};
@@ -95,9 +108,11 @@ TEST_P(LocalBlendRemovalTest, GivesTheWholeBodyResult)
     TopoDS_Shape local;
     BRepTools_History history;
     std::string declined;
+    const int curves = CurvesOnEdges(body);
     ASSERT_EQ(RemoveBlendLocallyChecked(body, {blend}, local, history, declined),
               c.local ? LocalRemoval::Done : LocalRemoval::NotLocal)
         << declined;
+    EXPECT_EQ(CurvesOnEdges(body), curves);
     // A decline says why, so that the fall-back can be explained.
     EXPECT_EQ(declined.empty(), c.local) << declined;
     if (c.local) {
