@@ -493,9 +493,8 @@ bool HealingLeavesABlend(const TopoDS_Shape& body, const std::vector<TopoDS_Shap
 
 namespace {
 
-// The faces a blend's making can reach: the faces that hold an end of an edge to blend or of an
-// edge its chain may run on along (its supports, the faces its ends run into, the faces round its
-// corners, the faces of earlier blends it rolls over). `kept` gets their edges
+// The faces a blend's making can reach: the faces that hold an end of an edge to blend (its
+// supports, the faces its ends run into, the faces round its corners). `kept` gets their edges
 // away from those ends, which the blending may not change: the faces beyond them are not in the
 // region, so a blend that reached them would come out other than it does on the whole body.
 struct BlendRegion {
@@ -618,22 +617,6 @@ void StorePlaneCurves(const std::vector<TopoDS_Shape>& faces, GivenEdges& given)
 
 enum class RegionBlend { NotLocal, Done, Failed };
 
-// Puts in place of the faces earlier blends made what the blending `step` made of them.
-void FollowEarlierFaces(const BRepTools_History& step,
-                        std::vector<std::vector<TopoDS_Shape>>* earlierFaces)
-{
-    if (earlierFaces == nullptr)
-        return;
-    for (std::vector<TopoDS_Shape>& faces : *earlierFaces) {
-        std::vector<TopoDS_Shape> updated;
-        for (const TopoDS_Shape& face : faces) {
-            for (const TopoDS_Shape& image : ImagesOf(step, face))
-                updated.push_back(image);
-        }
-        faces = std::move(updated);
-    }
-}
-
 // The faces the blending made on each blend's edges, blend by blend.
 std::vector<std::vector<TopoDS_Shape>> FacesMadeOn(
     const BRepTools_History& blending, const std::vector<std::vector<TopoDS_Shape>>& edgesOfBlend)
@@ -654,23 +637,20 @@ std::vector<std::vector<TopoDS_Shape>> FacesMadeOn(
 // Makes the blends on the region of their edges alone and puts the faces it gives in the
 // region's place. The library's blending maps and rebuilds the whole shape it is handed, so on
 // the region its cost follows the blends, not the body; the faces it makes are the ones it makes
-// on the whole body, as long as every edge it blends is one of `chainable` (the edges asked for
-// and, for blends that roll over earlier ones, the earlier blends' edges: nothing spread along
+// on the whole body, as long as every edge it blends is one asked for (nothing spread along
 // tangent edges beyond the region's ends) and every edge away from those ends comes out as it
 // was. NotLocal when that does not hold or the region's blending fails, so that the whole body
-// is blended as before; Failed, with the reason, when the call ends. `earlierFaces`, where
-// given, follow what the blending made of them.
+// is blended as before; Failed, with the reason, when the call ends.
 RegionBlend BlendRegionOnly(const TopoDS_Shape& original, TopoDS_Shape& shape,
                             BRepTools_History& history,
                             const std::vector<std::vector<TopoDS_Shape>>& edgesOfBlend,
                             const std::vector<double>& radius,
-                            const TopTools_IndexedMapOfShape& chainable,
+                            const TopTools_IndexedMapOfShape& added,
                             std::vector<std::vector<TopoDS_Shape>>& newFaces, std::string& detail,
-                            BRepTools_History* blendStep, GivenEdges& given,
-                            std::vector<std::vector<TopoDS_Shape>>* earlierFaces)
+                            BRepTools_History* blendStep, GivenEdges& given)
 {
     BlendRegion region;
-    if (!GatherBlendRegion(shape, chainable, region))
+    if (!GatherBlendRegion(shape, added, region))
         return RegionBlend::NotLocal;
     StorePlaneCurves(region.faces, given);
     BRepFilletAPI_MakeFillet fillet(region.shell);
@@ -680,7 +660,7 @@ RegionBlend BlendRegionOnly(const TopoDS_Shape& original, TopoDS_Shape& shape,
     }
     for (int contour = 1; contour <= fillet.NbContours(); ++contour) {
         for (int e = 1; e <= fillet.NbEdges(contour); ++e) {
-            if (!chainable.Contains(fillet.Edge(contour, e)))
+            if (!added.Contains(fillet.Edge(contour, e)))
                 return RegionBlend::NotLocal;
         }
     }
@@ -704,40 +684,21 @@ RegionBlend BlendRegionOnly(const TopoDS_Shape& original, TopoDS_Shape& shape,
         if (!madeEdges.Contains(edge))
             return RegionBlend::NotLocal;
     }
-    // A face of the region the blending left as it was stays in the body as it is (a face beside
-    // an earlier blend's far end): replaced by the faces made, which hold it, it would be taken
-    // out with the faces that go.
-    TopTools_MapOfShape regionFaces, left;
-    for (const TopoDS_Shape& face : region.faces)
-        regionFaces.Add(face);
     TopoDS_Compound made;
     BRep_Builder builder;
     builder.MakeCompound(made);
-    for (TopExp_Explorer face(blends.shape, TopAbs_FACE); face.More(); face.Next()) {
-        if (regionFaces.Contains(face.Current())) {
-            left.Add(face.Current());
-        } else {
-            builder.Add(made, face.Current());
-        }
-    }
-    std::vector<TopoDS_Shape> gone;
-    for (const TopoDS_Shape& face : region.faces) {
-        if (!left.Contains(face))
-            gone.push_back(face);
-    }
-    if (gone.empty())
-        return RegionBlend::NotLocal;
+    for (TopExp_Explorer face(blends.shape, TopAbs_FACE); face.More(); face.Next())
+        builder.Add(made, face.Current());
     BRepTools_ReShape reshape;
-    reshape.Replace(gone.front(), made);
-    for (size_t i = 1; i < gone.size(); ++i)
-        reshape.Remove(gone[i]);
+    reshape.Replace(region.faces.front(), made);
+    for (size_t i = 1; i < region.faces.size(); ++i)
+        reshape.Remove(region.faces[i]);
     const TopoDS_Shape blended = reshape.Apply(shape, TopAbs_FACE);
     if (blended.IsNull())
         return RegionBlend::NotLocal;
     newFaces = FacesMadeOn(blends.history, edgesOfBlend);
     if (blendStep != nullptr)
         *blendStep = blends.history;
-    FollowEarlierFaces(blends.history, earlierFaces);
     history = ComposeHistories(original, history, blends.history);
     shape = blended;
     return RegionBlend::Done;
@@ -875,24 +836,12 @@ int BlendSupports(const TopoDS_Shape& original, TopoDS_Shape& shape, BRepTools_H
         }
         radius[i] = radii[i] > 0.0 ? radii[i] : blends[i].radius;
     }
-    // Rolling on over the faces of blends made earlier is how a later blend runs over an
-    // earlier one where they meet: its chain may run on along their edges.
-    TopTools_IndexedMapOfShape earlierEdges;
-    if (earlierFaces != nullptr) {
-        for (const std::vector<TopoDS_Shape>& faces : *earlierFaces) {
-            for (const TopoDS_Shape& face : faces)
-                TopExp::MapShapes(face, TopAbs_EDGE, earlierEdges);
-        }
-    }
-    // Blends that spread along tangent edges are made on the whole body, where that is found
-    // and handled.
-    {
-        TopTools_IndexedMapOfShape chainable = added;
-        for (int i = 1; i <= earlierEdges.Extent(); ++i)
-            chainable.Add(earlierEdges(i));
+    // Blends that may roll over earlier ones or spread along tangent edges are made on the
+    // whole body, where those are found and handled.
+    if (earlierFaces == nullptr) {
         GivenEdges given(original, alsoGiven, neighbours);
-        switch (BlendRegionOnly(original, shape, history, edgesOfBlend, radius, chainable, newFaces,
-                                detail, blendStep, given, earlierFaces)) {
+        switch (BlendRegionOnly(original, shape, history, edgesOfBlend, radius, added, newFaces,
+                                detail, blendStep, given)) {
             case RegionBlend::Done:
                 return ErrorNone;
             case RegionBlend::Failed:
@@ -906,9 +855,17 @@ int BlendSupports(const TopoDS_Shape& original, TopoDS_Shape& shape, BRepTools_H
         for (const TopoDS_Shape& edge : edgesOfBlend[i])
             fillet.Add(radius[i], TopoDS::Edge(edge));
     }
-    // Blending an edge also blends every edge tangent to it. A sharp edge reached beyond the
-    // faces of blends made earlier is blended only as far as the meeting reaches and given back
-    // from there on; anything else would leave blends nobody asked for.
+    // Blending an edge also blends every edge tangent to it. Rolling on over the faces of
+    // blends made earlier is how a later blend runs over an earlier one where they meet; a
+    // sharp edge reached beyond them is blended only as far as the meeting reaches and given
+    // back from there on; anything else would leave blends nobody asked for.
+    TopTools_IndexedMapOfShape earlierEdges;
+    if (earlierFaces != nullptr) {
+        for (const std::vector<TopoDS_Shape>& faces : *earlierFaces) {
+            for (const TopoDS_Shape& face : faces)
+                TopExp::MapShapes(face, TopAbs_EDGE, earlierEdges);
+        }
+    }
     // The body's adjacency is needed only by a blend that spreads, and mapping it walks the
     // whole body.
     TopTools_IndexedDataMapOfShapeListOfShape edgeFaces, vertexEdges;
@@ -994,7 +951,16 @@ int BlendSupports(const TopoDS_Shape& original, TopoDS_Shape& shape, BRepTools_H
     }
     if (blendStep != nullptr)
         *blendStep = step;
-    FollowEarlierFaces(step, earlierFaces);
+    if (earlierFaces != nullptr) {
+        for (std::vector<TopoDS_Shape>& faces : *earlierFaces) {
+            std::vector<TopoDS_Shape> updated;
+            for (const TopoDS_Shape& face : faces) {
+                for (const TopoDS_Shape& image : ImagesOf(step, face))
+                    updated.push_back(image);
+            }
+            faces = std::move(updated);
+        }
+    }
     history = ComposeHistories(original, history, step);
     shape = blended;
     return ErrorNone;

@@ -240,58 +240,6 @@ TEST(BlendReorder, MeetingBlendsDifferByOrderOnlyAtTheirCorner)
     EXPECT_GT(std::abs(volumes[0] - volumes[1]), 1e-3) << "the order shows where the blends meet";
 }
 
-// A block's vertical edge blended, then the chain of its top edges at that corner, which runs
-// on over the first blend: made again, the chain rolls over the first blend as made again, on
-// the faces round its ends (the far end of the first blend's face among them, which the chain
-// leaves as it is). With the top raised, the body is the one the library makes on the whole
-// raised block.
-TEST(BlendReorder, AChainRollingOverAnEarlierBlendIsMadeAgainAsOnTheWholeBody)
-{
-    const auto blendedBlock = [](double height) {
-        TopoDS_Shape shape = Box(10, 20, height);
-        for (const auto& [radius, along] :
-             {std::pair{2.0, gp_Dir(0, 0, 1)}, std::pair{1.0, gp_Dir(0, 1, 0)}}) {
-            BRepFilletAPI_MakeFillet fillet(shape);
-            for (TopExp_Explorer it(shape, TopAbs_EDGE); it.More(); it.Next()) {
-                // The edge along `along` through the corner (10, 20, height).
-                const TopoDS_Edge& edge = TopoDS::Edge(it.Current());
-                const gp_Pnt a = BRep_Tool::Pnt(TopExp::FirstVertex(edge)),
-                             b = BRep_Tool::Pnt(TopExp::LastVertex(edge));
-                const gp_Vec ab(a, b);
-                if (ab.Magnitude() > 1.0 && ab.IsParallel(gp_Vec(along), 1e-9) &&
-                    std::abs(a.X() - 10.0) < 1e-9 &&
-                    (along.Z() != 0.0 ? std::abs(a.Y() - 20.0) : std::abs(a.Z() - height)) < 1e-9)
-                    fillet.Add(radius, edge);
-            }
-            fillet.Build();
-            if (!fillet.IsDone())
-                return TopoDS_Shape();
-            shape = fillet.Shape();
-        }
-        return shape;
-    };
-    const TopoDS_Shape body = blendedBlock(30.0), raised = blendedBlock(30.5);
-    ASSERT_FALSE(body.IsNull());
-    ASSERT_FALSE(raised.IsNull());
-    const std::vector<TopoDS_Face> blends = CurvedFaces(body);
-    ASSERT_GE(blends.size(), 3u);
-    for (double distance : {0.0, 0.5}) {
-        SCOPED_TRACE(distance);
-        std::vector<FaceChange> changes;
-        if (distance != 0.0)
-            changes.push_back(
-                Offset(PlanarFace(body, gp_Dir(0, 0, 1), gp_Pnt(0, 0, 30)), distance));
-        for (const TopoDS_Face& blend : blends)
-            changes.push_back(Reblend(blend, 0.0));
-        const Result result = ChangeFaces(body, changes);
-        ASSERT_TRUE(result.ok) << result.detail;
-        const TopoDS_Shape& expected = distance == 0.0 ? body : raised;
-        EXPECT_NEAR(VolumeOf(result.shape), VolumeOf(expected), 1e-9 * VolumeOf(expected));
-        EXPECT_EQ(CountOf(result.shape, TopAbs_FACE), CountOf(expected, TopAbs_FACE));
-        EXPECT_TRUE(BRepCheck_Analyzer(result.shape).IsValid());
-    }
-}
-
 // Two blended corners of one block, every edge blend made again larger: each corner patch's
 // record lists the faces made at its own corner, none at the other's. The same body changed
 // again (as a drag's later steps do), between changes of a body blended at other corners, gives
