@@ -29,6 +29,9 @@
 #include <GeomAPI_IntSS.hxx>
 #include <GeomAPI_ProjectPointOnCurve.hxx>
 #include <GeomAPI_ProjectPointOnSurf.hxx>
+#include <GeomConvert_BSplineSurfaceToBezierSurface.hxx>
+#include <Geom_BSplineSurface.hxx>
+#include <Geom_BezierSurface.hxx>
 #include <Geom_Curve.hxx>
 #include <Geom_CylindricalSurface.hxx>
 #include <Geom_Surface.hxx>
@@ -38,6 +41,8 @@
 #include <ShapeAnalysis.hxx>
 #include <ShapeFix_Edge.hxx>
 #include <Standard_Failure.hxx>
+#include <TColGeom_Array2OfBezierSurface.hxx>
+#include <TColStd_Array1OfReal.hxx>
 #include <TopAbs.hxx>
 #include <TopExp.hxx>
 #include <TopExp_Explorer.hxx>
@@ -54,6 +59,7 @@
 #include <TopoDS_Wire.hxx>
 #include <gp_Ax3.hxx>
 #include <gp_Cylinder.hxx>
+#include <gp_Torus.hxx>
 
 #include <algorithm>
 #include <climits>
@@ -187,6 +193,224 @@ double Apart(double low0, double high0, double low1, double high1)
     return low0 > high1 ? low0 - high1 : low1 > high0 ? low1 - high0 : 0.0;
 }
 
+// The least and most the cosine takes over angles from `a0` to `a1`.
+std::pair<double, double> CosineRange(double a0, double a1)
+{
+    if (a1 - a0 >= 2.0 * M_PI)
+        return {-1.0, 1.0};
+    double low = std::min(std::cos(a0), std::cos(a1)), high = std::max(std::cos(a0), std::cos(a1));
+    // Where a whole turn or a half turn lies within the range, the cosine reaches 1 or -1.
+    if (std::floor(a1 / (2.0 * M_PI)) > std::floor(a0 / (2.0 * M_PI)))
+        high = 1.0;
+    if (std::floor((a1 - M_PI) / (2.0 * M_PI)) > std::floor((a0 - M_PI) / (2.0 * M_PI)))
+        low = -1.0;
+    return {low, high};
+}
+
+// A face on a cylinder or a torus (a blend beside the room, most often): a surface swept
+// round an axis, its point at angle u lying at distance `rho` from the axis and height `z`
+// along it, both set by the other parameter v. The face's parameters keep within the box its
+// wires span, so its points keep the angles from `u0` to `u1` and the distances and heights
+// of the ranges that v's range gives.
+struct Swept {
+    GeomAbs_SurfaceType type = GeomAbs_OtherSurface;
+    gp_Ax3 frame;
+    double u0 = 0.0, u1 = 0.0;
+    double rhoLow = 0.0, rhoHigh = 0.0, zLow = 0.0, zHigh = 0.0;
+    double major = 0.0, minor = 0.0;  // a torus's radii; a cylinder's radius is `rhoLow`
+    double margin = 0.0;              // how far the face's points may stand off its surface
+};
+
+Swept SweptOf(const TopoDS_Face& face)
+{
+    Swept on;
+    const BRepAdaptor_Surface surface(face, false);
+    double v0, v1;
+    BRepTools::UVBounds(face, on.u0, on.u1, v0, v1);
+    const bool bounded = !Precision::IsInfinite(on.u0) && !Precision::IsInfinite(on.u1) &&
+                         !Precision::IsInfinite(v0) && !Precision::IsInfinite(v1);
+    on.margin = std::max(BRep_Tool::MaxTolerance(face, TopAbs_EDGE),
+                         BRep_Tool::MaxTolerance(face, TopAbs_VERTEX)) +
+                BRep_Tool::Tolerance(face);
+    if (bounded && surface.GetType() == GeomAbs_Cylinder) {
+        on.type = GeomAbs_Cylinder;
+        on.frame = surface.Cylinder().Position();
+        on.rhoLow = on.rhoHigh = surface.Cylinder().Radius();
+        on.zLow = v0;
+        on.zHigh = v1;
+    } else if (bounded && surface.GetType() == GeomAbs_Torus &&
+               surface.Torus().MajorRadius() > surface.Torus().MinorRadius()) {
+        // A point of a torus lies at distance major + minor cos v from its axis, at height
+        // minor sin v.
+        on.type = GeomAbs_Torus;
+        on.frame = surface.Torus().Position();
+        on.major = surface.Torus().MajorRadius();
+        on.minor = surface.Torus().MinorRadius();
+        const auto [cosLow, cosHigh] = CosineRange(v0, v1);
+        const auto [sinLow, sinHigh] = CosineRange(v0 - M_PI / 2.0, v1 - M_PI / 2.0);
+        on.rhoLow = on.major + on.minor * cosLow;
+        on.rhoHigh = on.major + on.minor * cosHigh;
+        on.zLow = on.minor * sinLow;
+        on.zHigh = on.minor * sinHigh;
+    }
+    return on;
+}
+
+// How far apart a swept face and a box lie across the axis, along the direction at angle
+// `angle` in the frame: the face's points there are rho cos(u - angle), a product of two
+// ranges whose least and most lie at their ends.
+double ApartAcross(const Swept& on, const Bnd_Box& box, double angle)
+{
+    const auto [cosLow, cosHigh] = CosineRange(on.u0 - angle, on.u1 - angle);
+    const double ends[4] = {on.rhoLow * cosLow, on.rhoLow * cosHigh, on.rhoHigh * cosLow,
+                            on.rhoHigh * cosHigh};
+    const gp_XYZ direction = on.frame.XDirection().XYZ() * std::cos(angle) +
+                             on.frame.YDirection().XYZ() * std::sin(angle);
+    const auto [below, above] = CornerHeights(box, on.frame.Location().XYZ(), direction);
+    return Apart(below, above, *std::min_element(ends, ends + 4),
+                 *std::max_element(ends, ends + 4));
+}
+
+// Whether a face on a cylinder or a torus keeps farther than the gap from all of a box. Such a face
+// curves round what lies near it, its box reaching over parts it keeps well away from: a part ahead
+// of its end is as near the surface's axis as its own points are, and one beyond the angles it
+// spans is across the axis from it. Each bound below is no more than the distance from any point of
+// the box to any point of the face:
+// - across the axis, the box's points and the face's keep apart along any direction square
+//   to the axis by as much as their ranges there lie apart, and along the axis by as much as
+//   their heights do; the two directions are square, so their distances add as squares;
+// - around the axis, a point's distance from a point of the face is no less than how far
+//   apart their distances from the axis and their heights lie, again adding as squares: for
+//   a cylinder those ranges bound it, for a torus the distance in that half plane from the
+//   circle the tube sweeps round, no less than how far the point's distance from the circle's
+//   centre lies from the tube's radius.
+bool KeepsOffBox(const Swept& on, const Bnd_Box& box, double gap)
+{
+    if (box.IsVoid() || box.IsOpen() || on.type == GeomAbs_OtherSurface)
+        return false;
+    const RangesInFrame r(box, on.frame);
+    const double inner = std::hypot(r.Nearest(0), r.Nearest(1));
+    const double outer = std::hypot(r.Farthest(0), r.Farthest(1));
+    const double along = Apart(r.low[2], r.high[2], on.zLow, on.zHigh);
+    // A margin of rounding besides, far below the gap.
+    const double margin = gap + on.margin +
+                          1e-9 * (1.0 + outer + r.Farthest(2) + on.rhoHigh + on.major +
+                                  std::fabs(on.zLow) + std::fabs(on.zHigh));
+    double around = 0.0;
+    if (on.type == GeomAbs_Cylinder) {
+        around = std::hypot(Apart(inner, outer, on.rhoLow, on.rhoHigh), along);
+    } else {
+        const double nearest = std::hypot(Apart(inner, outer, on.major, on.major),
+                                          Apart(r.low[2], r.high[2], 0.0, 0.0));
+        const double farthest = std::hypot(
+            std::max(std::fabs(inner - on.major), std::fabs(outer - on.major)), r.Farthest(2));
+        around = std::max(nearest - on.minor, on.minor - farthest);
+    }
+    if (around > margin)
+        return true;
+    const double middle = 0.5 * (on.u0 + on.u1);
+    for (const double angle : {middle, on.u0, on.u1, on.u0 + M_PI / 2.0, on.u1 + M_PI / 2.0})
+        if (std::hypot(ApartAcross(on, box, angle), along) > margin)
+            return true;
+    return false;
+}
+
+// How many pieces each parameter of a spline face is cut into for the hulls of their poles: enough
+// that the pieces' hulls follow a face curving round what lies near it, few enough that cutting
+// them costs less than the searches they spare.
+constexpr int kHullPieces = 4;
+
+// Boxes round the poles of the pieces of a face on a spline surface, the pieces its parameters
+// span; none for a face on any other surface. A piece of a spline surface between knots of full
+// multiplicity is a patch of one polynomial (or ratio of them, the weights all positive), each of
+// its points a mean of the piece's poles with weights no less than 0: it lies within their hull,
+// and so within their box. The face's parameters keep within the box its wires span (a point the
+// search counts on the face beyond them lies within its edges' tolerance of one within, which the
+// margin of KeepsOffBox holds); along a periodic parameter they may lie a period off the spline's
+// own range, so there every piece is taken.
+std::vector<Bnd_Box> PoleHullsOf(const TopoDS_Face& face)
+{
+    Handle(Geom_BSplineSurface) spline =
+        Handle(Geom_BSplineSurface)::DownCast(BRep_Tool::Surface(face));
+    if (spline.IsNull())
+        return {};
+    double u0, u1, v0, v1;
+    BRepTools::UVBounds(face, u0, u1, v0, v1);
+    std::vector<Bnd_Box> hulls;
+    try {
+        spline = Handle(Geom_BSplineSurface)::DownCast(spline->Copy());
+        const bool uWhole = spline->IsUPeriodic(), vWhole = spline->IsVPeriodic();
+        if (uWhole)
+            spline->SetUNotPeriodic();
+        if (vWhole)
+            spline->SetVNotPeriodic();
+        double s0, s1, t0, t1;
+        spline->Bounds(s0, s1, t0, t1);
+        const double uFrom = uWhole ? s0 : std::max(s0, u0), uTo = uWhole ? s1 : std::min(s1, u1);
+        const double vFrom = vWhole ? t0 : std::max(t0, v0), vTo = vWhole ? t1 : std::min(t1, v1);
+        if (!(uFrom < uTo && vFrom < vTo))
+            return {};
+        for (int k = 1; k < kHullPieces; ++k) {
+            spline->InsertUKnot(uFrom + (uTo - uFrom) * k / kHullPieces, spline->UDegree(),
+                                Precision::PConfusion());
+            spline->InsertVKnot(vFrom + (vTo - vFrom) * k / kHullPieces, spline->VDegree(),
+                                Precision::PConfusion());
+        }
+        GeomConvert_BSplineSurfaceToBezierSurface pieces(spline);
+        TColGeom_Array2OfBezierSurface patches(1, pieces.NbUPatches(), 1, pieces.NbVPatches());
+        TColStd_Array1OfReal uKnots(1, pieces.NbUPatches() + 1), vKnots(1, pieces.NbVPatches() + 1);
+        pieces.Patches(patches);
+        pieces.UKnots(uKnots);
+        pieces.VKnots(vKnots);
+        // A piece is left out only where it ends short of the face's range by more than rounding.
+        const double uSlack = 1e-6 * (uTo - uFrom), vSlack = 1e-6 * (vTo - vFrom);
+        for (int i = 1; i <= pieces.NbUPatches(); ++i) {
+            if (uKnots(i + 1) < uFrom - uSlack || uKnots(i) > uTo + uSlack)
+                continue;
+            for (int j = 1; j <= pieces.NbVPatches(); ++j) {
+                if (vKnots(j + 1) < vFrom - vSlack || vKnots(j) > vTo + vSlack)
+                    continue;
+                Bnd_Box box;
+                const Handle(Geom_BezierSurface)& patch = patches(i, j);
+                for (int a = 1; a <= patch->NbUPoles(); ++a)
+                    for (int b = 1; b <= patch->NbVPoles(); ++b)
+                        box.Add(patch->Pole(a, b));
+                hulls.push_back(box);
+            }
+        }
+    } catch (const Standard_Failure&) {
+        return {};
+    }
+    return hulls;
+}
+
+// Whether a face keeps farther than the gap from all of a box by the bounds of its surface's
+// kind: a face on a cylinder or a torus by those of KeepsOffBox, a face on a spline surface by the
+// boxes round its pieces' poles, no box of them within the gap of it (`hulls` empty for any other
+// surface).
+struct FaceBounds {
+    Swept swept;
+    std::vector<Bnd_Box> hulls;
+};
+
+FaceBounds FaceBoundsOf(const TopoDS_Face& face) { return {SweptOf(face), PoleHullsOf(face)}; }
+
+bool KeepsOffBox(const FaceBounds& bounds, const Bnd_Box& box, double gap)
+{
+    if (KeepsOffBox(bounds.swept, box, gap))
+        return true;
+    if (bounds.hulls.empty() || box.IsVoid() || box.IsOpen())
+        return false;
+    double x0, y0, z0, x1, y1, z1;
+    box.Get(x0, y0, z0, x1, y1, z1);
+    // A margin of rounding besides, far below the gap.
+    const double margin = gap + bounds.swept.margin +
+                          1e-9 * (1.0 + std::max({std::fabs(x0), std::fabs(y0), std::fabs(z0),
+                                                  std::fabs(x1), std::fabs(y1), std::fabs(z1)}));
+    return std::all_of(bounds.hulls.begin(), bounds.hulls.end(),
+                       [&](const Bnd_Box& hull) { return hull.Distance(box) > margin; });
+}
+
 // Whether shapes come within a gap of one another, measured part against part (vertices, edges,
 // faces), kept for the run of one removal: a part comes up again and again there (an edge or a
 // vertex two faces near the room share, each measured against the same parts of the room; the
@@ -271,58 +495,22 @@ private:
         return within;
     }
 
-    // A face on a cylinder (a blend beside the room, most often), with the heights along the axis
-    // its parameters span.
-    struct OnCylinder {
-        bool is = false;
-        gp_Cylinder cylinder;
-        double low = 0.0, high = 0.0;
-    };
-
-    const OnCylinder& CylinderOf(const TopoDS_Face& face)
-    {
-        if (const OnCylinder* known = m_cylinders.Seek(face))
-            return *known;
-        OnCylinder on;
-        const BRepAdaptor_Surface surface(face, false);
-        if (surface.GetType() == GeomAbs_Cylinder) {
-            double u0, u1;
-            BRepTools::UVBounds(face, u0, u1, on.low, on.high);
-            on.is = !Precision::IsInfinite(on.low) && !Precision::IsInfinite(on.high);
-            on.cylinder = surface.Cylinder();
-        }
-        return *m_cylinders.Bound(face, on);
-    }
-
-    // Whether a part that is a face on a cylinder keeps farther than the gap from all of a box.
-    // Such a face curves round what lies near it, its box reaching over parts it keeps well away
-    // from, and a part ahead of its end is as near its surface's axis as its own points are. A
-    // point's distance from the face is no less than how far its distance from the axis is from
-    // the radius, with how far its height along the axis is from those the face's parameters
-    // span, and the box's points keep those within the bounds its corners give.
+    // Whether a part that is a face keeps farther than the gap from all of a box by the bounds of
+    // its surface's kind (see FaceBounds), the bounds found once for each face.
     bool KeepsOff(const TopoDS_Shape& part, const Bnd_Box& box, double gap)
     {
-        if (part.ShapeType() != TopAbs_FACE || box.IsVoid() || box.IsOpen())
+        if (part.ShapeType() != TopAbs_FACE)
             return false;
         const TopoDS_Face& face = TopoDS::Face(part);
-        const OnCylinder& on = CylinderOf(face);
-        if (!on.is)
-            return false;
-        const RangesInFrame r(box, on.cylinder.Position());
-        const double inner = std::hypot(r.Nearest(0), r.Nearest(1));
-        const double outer = std::hypot(r.Farthest(0), r.Farthest(1));
-        const double radius = on.cylinder.Radius();
-        // A margin of rounding besides, far below the gap.
-        const double margin =
-            gap + BRep_Tool::Tolerance(face) +
-            1e-9 * (1.0 + outer + r.Farthest(2) + std::fabs(on.low) + std::fabs(on.high));
-        return std::hypot(Apart(inner, outer, radius, radius),
-                          Apart(r.low[2], r.high[2], on.low, on.high)) > margin;
+        const FaceBounds* bounds = m_bounds.Seek(face);
+        if (!bounds)
+            bounds = m_bounds.Bound(face, FaceBoundsOf(face));
+        return KeepsOffBox(*bounds, box, gap);
     }
 
     NCollection_DataMap<TopoDS_Shape, Bnd_Box, TopTools_ShapeMapHasher> m_boxes;
     std::unordered_map<Pair, bool, PairHash> m_measured;
-    NCollection_DataMap<TopoDS_Shape, OnCylinder, TopTools_ShapeMapHasher> m_cylinders;
+    NCollection_DataMap<TopoDS_Shape, FaceBounds, TopTools_ShapeMapHasher> m_bounds;
 };
 
 // An edge that runs on from a corner of the blend along a support: it is grown (or cut back)
@@ -2065,6 +2253,11 @@ LocalRemoval RemoveBlendLocallyChecked(const TopoDS_Shape& body,
 }
 
 bool ClosesAFaceToChange(const std::string& why) { return why == kChangedFaceOverhangs; }
+
+bool FaceKeepsOffBox(const TopoDS_Face& face, const Bnd_Box& box, double gap)
+{
+    return KeepsOffBox(FaceBoundsOf(face), box, gap);
+}
 
 bool CutsAFaceThatStays(const std::string& why) { return why == kSharpEdgeBeyondBody; }
 

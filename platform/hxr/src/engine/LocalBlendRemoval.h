@@ -9,6 +9,8 @@
 #include "engine/LocalFaceDelete.h"
 #include "engine/ReshapedFaceCheck.h"
 
+#include <Bnd_Box.hxx>
+#include <TopoDS_Face.hxx>
 #include <TopoDS_Shape.hxx>
 
 #include <string>
@@ -78,6 +80,12 @@ LocalRemoval RemoveBlendLocallyChecked(const TopoDS_Shape& body,
 // (see BlendSurroundings::changing): the support, grown under it, closes it up, whichever way the
 // blend comes off, so the change is refused without healing the body over.
 bool ClosesAFaceToChange(const std::string& why);
+
+// Whether a face on a cylinder or a torus (by bounds in closed form) or on a spline surface (by the
+// hulls of its pieces' poles) is shown to keep farther than the gap from every point of the box:
+// false when it is not shown (or the face is on any other surface), the nearest points then to be
+// searched for. The removal asks it of the parts near a room before that search.
+bool FaceKeepsOffBox(const TopoDS_Face& face, const Bnd_Box& box, double gap);
 
 // Whether the local path declined for a room that runs through faces that stay: the sharp edge a
 // blend leaves lies beyond the body's other faces, which any removal of the blend would cut.

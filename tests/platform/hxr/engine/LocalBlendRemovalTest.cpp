@@ -15,8 +15,10 @@
 #include <BRepAdaptor_Surface.hxx>
 #include <BRepAlgoAPI_Fuse.hxx>
 #include <BRepBndLib.hxx>
+#include <BRepBuilderAPI_MakeFace.hxx>
 #include <BRepBuilderAPI_Transform.hxx>
 #include <BRepCheck_Analyzer.hxx>
+#include <BRepExtrema_DistShapeShape.hxx>
 #include <BRepFilletAPI_MakeFillet.hxx>
 #include <BRepGProp.hxx>
 #include <BRepPrimAPI_MakeBox.hxx>
@@ -24,12 +26,18 @@
 #include <BRep_Builder.hxx>
 #include <BRep_TEdge.hxx>
 #include <GProp_GProps.hxx>
+#include <GeomConvert.hxx>
+#include <Geom_BSplineSurface.hxx>
+#include <Geom_RectangularTrimmedSurface.hxx>
+#include <Geom_ToroidalSurface.hxx>
 #include <TopExp.hxx>
 #include <TopExp_Explorer.hxx>
 #include <TopTools_IndexedDataMapOfShapeListOfShape.hxx>
 #include <TopTools_IndexedMapOfShape.hxx>
 #include <TopoDS.hxx>
 #include <TopoDS_Compound.hxx>
+#include <gp_Cylinder.hxx>
+#include <gp_Torus.hxx>
 
 #include <gtest/gtest.h>
 
@@ -901,6 +909,98 @@ TEST_F(LocalBlendRemovalInTurn, GroupsFoundKeptBackTogetherDeclineAlone)
             continue;
         EXPECT_EQ(CountOf(told, TopAbs_FACE), CountOf(untold, TopAbs_FACE));
         EXPECT_NEAR(PreciseVolume(told), PreciseVolume(untold), 1e-12 * VolumeOf(untold));
+    }
+}
+
+// The bounds that keep a face off a box before the nearest points are searched for (in closed form
+// on a cylinder or a torus, by its pieces' poles on a spline surface): never off a box any point of
+// which comes within the gap of the face (measured by the library), and off boxes the face's own
+// box overlaps but its surface keeps away from: in the hole of a torus, across the axis from the
+// angles a face spans, beyond its end.
+struct FaceBoundCase {
+    const char* name;
+    TopoDS_Face face;
+    std::vector<Bnd_Box> farBoxes;  // boxes the bounds keep off
+};
+
+Bnd_Box BoxAround(const gp_Pnt& centre, double half)
+{
+    Bnd_Box box;
+    box.Update(centre.X() - half, centre.Y() - half, centre.Z() - half, centre.X() + half,
+               centre.Y() + half, centre.Z() + half);
+    return box;
+}
+
+TEST(LocalBlendRemovalBounds, FacesKeepOffOnlyBoxesTheyKeepAwayFrom)
+{
+    // Tilted frames, so that the bounds are taken in the surface's own frame, not the world's.
+    const gp_Ax3 frame(gp_Pnt(1.0, -2.0, 0.5), gp_Dir(0.3, 0.2, 1.0), gp_Dir(1.0, 0.0, -0.3));
+    const gp_Torus torus(frame, 5.0, 1.5);
+    const gp_Cylinder cylinder(frame, 2.0);
+    const auto at = [&](double x, double y, double z) {
+        return frame.Location().Translated(gp_Vec(frame.XDirection()) * x +
+                                           gp_Vec(frame.YDirection()) * y +
+                                           gp_Vec(frame.Direction()) * z);
+    };
+    const Handle(Geom_Surface) onTorus = new Geom_ToroidalSurface(torus);
+    const Handle(Geom_Surface) quarter = GeomConvert::SurfaceToBSplineSurface(
+        new Geom_RectangularTrimmedSurface(onTorus, -0.6, 0.97, -M_PI / 2.0, M_PI / 2.0));
+    const Handle(Geom_Surface) whole = GeomConvert::SurfaceToBSplineSurface(onTorus);
+    const std::vector<FaceBoundCase> cases = {
+        {"outer quarter of a torus, as a spline",
+         BRepBuilderAPI_MakeFace(quarter, 1e-7),
+         {BoxAround(at(0.0, 0.0, 0.0), 1.0), BoxAround(at(-5.0, 0.0, 0.0), 0.5)}},
+        {"a whole torus, as a spline", BRepBuilderAPI_MakeFace(whole, 1e-7), {}},
+        // The outer half of a torus's tube, a quarter turn crossing the seam: nothing in the hole
+        // or across the axis comes near it.
+        {"outer quarter of a torus",
+         BRepBuilderAPI_MakeFace(torus, 2.0 * M_PI - 0.6, 2.0 * M_PI + 0.97, -M_PI / 2.0,
+                                 M_PI / 2.0),
+         {BoxAround(at(0.0, 0.0, 0.0), 1.0), BoxAround(at(-5.0, 0.0, 0.0), 0.5),
+          BoxAround(at(6.0, 0.0, 2.5), 0.3)}},
+        {"inner tube of a torus, all the way round",
+         BRepBuilderAPI_MakeFace(torus, 0.0, 2.0 * M_PI, M_PI / 2.0, 3.0 * M_PI / 2.0),
+         {BoxAround(at(0.0, 0.0, 0.0), 1.0), BoxAround(at(5.0, 0.0, 0.0), 0.4)}},
+        {"a third of a cylinder",
+         BRepBuilderAPI_MakeFace(cylinder, 0.2, 0.2 + 2.0 * M_PI / 3.0, -1.0, 3.0),
+         {BoxAround(at(-2.0, 0.0, 1.0), 0.5), BoxAround(at(0.0, 0.0, 1.0), 0.5),
+          BoxAround(at(2.0, 0.5, 4.0), 0.4)}},
+    };
+    const double gap = 1e-3;
+    for (const FaceBoundCase& c : cases) {
+        SCOPED_TRACE(c.name);
+        ASSERT_FALSE(c.face.IsNull());
+        for (const Bnd_Box& box : c.farBoxes)
+            EXPECT_TRUE(FaceKeepsOffBox(c.face, box, gap));
+        // Boxes strewn over and round the face's own box, some through the face, some just off
+        // it: each one kept off lies farther than the gap from it.
+        Bnd_Box faceBox;
+        BRepBndLib::Add(c.face, faceBox, false);
+        double x0, y0, z0, x1, y1, z1;
+        faceBox.Get(x0, y0, z0, x1, y1, z1);
+        unsigned seed = 12345;
+        const auto next = [&seed]() {
+            seed = seed * 1103515245u + 12345u;
+            return ((seed >> 8) & 0xffff) / 65535.0;
+        };
+        int keptOff = 0;
+        for (int i = 0; i < 60; ++i) {
+            const gp_Pnt centre(x0 - 1.0 + next() * (x1 - x0 + 2.0),
+                                y0 - 1.0 + next() * (y1 - y0 + 2.0),
+                                z0 - 1.0 + next() * (z1 - z0 + 2.0));
+            const Bnd_Box box = BoxAround(centre, 0.05 + next() * 0.8);
+            if (!FaceKeepsOffBox(c.face, box, gap))
+                continue;
+            ++keptOff;
+            double bx0, by0, bz0, bx1, by1, bz1;
+            box.Get(bx0, by0, bz0, bx1, by1, bz1);
+            const TopoDS_Shape solid =
+                BRepPrimAPI_MakeBox(gp_Pnt(bx0, by0, bz0), gp_Pnt(bx1, by1, bz1)).Shape();
+            BRepExtrema_DistShapeShape measure(c.face, solid);
+            ASSERT_TRUE(measure.IsDone());
+            EXPECT_GT(measure.Value(), gap) << "box " << i;
+        }
+        EXPECT_GT(keptOff, 0);
     }
 }
 
