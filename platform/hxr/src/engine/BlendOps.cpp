@@ -171,10 +171,9 @@ bool TurnsPastHalf(const BlendInfo& info)
     gp_Dir supports[2];
     if (!PlaneNormal(info.supports[0], supports[0]) || !PlaneNormal(info.supports[1], supports[1]))
         return false;
-    double u0, u1, v0, v1;
-    BRepTools::UVBounds(info.face, u0, u1, v0, v1);
+    gp_Pnt point;
     gp_Dir middle;
-    if (!NormalAt(info.face, gp_Pnt2d(0.5 * (u0 + u1), 0.5 * (v0 + v1)), middle))
+    if (!MiddleOfFace(info.face, point, middle))
         return false;
     return gp_Vec(middle).Dot(gp_Vec(supports[0]) + gp_Vec(supports[1])) <= Precision::Angular();
 }
@@ -279,6 +278,15 @@ int TakeBackSpread(const TopoDS_Shape& before, const TopoDS_Shape& blended,
 }
 
 }  // namespace
+
+bool MiddleOfFace(const TopoDS_Face& face, gp_Pnt& point, gp_Dir& outward)
+{
+    double u0, u1, v0, v1;
+    BRepTools::UVBounds(face, u0, u1, v0, v1);
+    const gp_Pnt2d uv(0.5 * (u0 + u1), 0.5 * (v0 + v1));
+    point = BRepAdaptor_Surface(face, false).Value(uv.X(), uv.Y());
+    return NormalAt(face, uv, outward);
+}
 
 bool IdentifyBlend(const TopoDS_Shape& body, const TopoDS_Shape& face,
                    const std::vector<TopoDS_Shape>& alsoRemoved, BlendInfo& info,

@@ -7,6 +7,8 @@
 #include <BRepTools_History.hxx>
 #include <TopoDS_Face.hxx>
 #include <TopoDS_Shape.hxx>
+#include <gp_Dir.hxx>
+#include <gp_Pnt.hxx>
 
 #include <string>
 #include <vector>
@@ -36,6 +38,11 @@ struct BlendInfo {
 bool IdentifyBlend(const TopoDS_Shape& body, const TopoDS_Shape& face,
                    const std::vector<TopoDS_Shape>& alsoRemoved, BlendInfo& info,
                    std::string& detail, const std::vector<TopoDS_Shape>* madeFirst = nullptr);
+
+// The point of the face at the middle of the box its parameters span, and the face's outward
+// normal there: where a blend faces, away from its supports' corner or round past it. False where
+// the normal is not defined.
+bool MiddleOfFace(const TopoDS_Face& face, gp_Pnt& point, gp_Dir& outward);
 
 // The corner patches among and around the blends: faces that are no edge blend nor plane and meet,
 // tangent, only blends of the list along every edge (the vertex blend where blends meet).

@@ -16,7 +16,6 @@
 #include <BRepClass3d_SolidClassifier.hxx>
 #include <BRepExtrema_DistanceSS.hxx>
 #include <BRepFill.hxx>
-#include <BRepLProp_SLProps.hxx>
 #include <BRepTools.hxx>
 #include <BRepTools_ReShape.hxx>
 #include <BRepTools_WireExplorer.hxx>
@@ -1219,17 +1218,11 @@ private:
                     reached || (!m_grouped[i].IsSame(blend.info.face) && !boxes[i].IsOut(corner));
             if (reached)
                 continue;
-            double u0, u1, v0, v1;
-            BRepTools::UVBounds(blend.info.face, u0, u1, v0, v1);
-            const BRepAdaptor_Surface surface(blend.info.face);
-            BRepLProp_SLProps at(surface, 0.5 * (u0 + u1), 0.5 * (v0 + v1), 1,
-                                 Precision::Confusion());
-            if (!at.IsNormalDefined())
+            gp_Pnt middle;
+            gp_Dir outward;
+            if (!MiddleOfFace(blend.info.face, middle, outward))
                 continue;
-            gp_Vec outward(at.Normal());
-            if (blend.info.face.Orientation() == TopAbs_REVERSED)
-                outward.Reverse();
-            const double ahead = gp_Vec(at.Value(), corner).Dot(outward);
+            const double ahead = gp_Vec(middle, corner).Dot(gp_Vec(outward));
             if (std::abs(ahead) <= m_tolerance)
                 continue;
             const BRepClass3d_SolidClassifier where(m_body, corner, m_tolerance);
