@@ -509,6 +509,41 @@ FaceSides& LastValidFaces()
     return t_valid.Get();
 }
 
+// Whether `product` is `source` remade on its very surface, placed and turned alike, with some of
+// its wires kept as they were (the same wire, used the same way): a face whose blend was made
+// again keeps its holes. Such a face needs its new wires checked alone, against the kept ones
+// they come near, as a face that says which wires it rebuilt (CheckRebuiltFaces): a kept wire is
+// valid against every other, the face having been valid, and a kept edge keeps its parameter
+// curve on that surface. `newEdges` gets the edges the source did not have.
+bool KeepsWiresOnItsSurface(const TopoDS_Face& source, const TopoDS_Face& product,
+                            TopTools_IndexedMapOfShape& newEdges)
+{
+    TopLoc_Location sourcePlace, productPlace;
+    if (source.Orientation() != product.Orientation() ||
+        BRep_Tool::Surface(source, sourcePlace) != BRep_Tool::Surface(product, productPlace) ||
+        !sourcePlace.IsEqual(productPlace))
+        return false;
+    bool kept = false;
+    for (TopoDS_Iterator wire(product); wire.More(); wire.Next()) {
+        for (TopoDS_Iterator was(source); was.More(); was.Next()) {
+            // A wire used the other way is no wire kept: the full check judges the face.
+            if (was.Value().IsSame(wire.Value()) && !was.Value().IsEqual(wire.Value()))
+                return false;
+            kept = kept || was.Value().IsEqual(wire.Value());
+        }
+    }
+    if (!kept)
+        return false;
+    TopTools_IndexedMapOfShape had;
+    TopExp::MapShapes(source, TopAbs_EDGE, had);
+    ForEachSubShape(product, TopAbs_EDGE, [&](const TopoDS_Shape& edge) {
+        if (!had.Contains(edge))
+            newEdges.Add(edge);
+        return true;
+    });
+    return true;
+}
+
 }  // namespace
 
 int CheckChangedShape(const TopoDS_Shape& result, const History& history, std::string& detail,
@@ -526,12 +561,17 @@ int CheckChangedShape(const TopoDS_Shape& result, const History& history, std::s
             continue;
         for (const TopoDS_Shape& product : outcome.products) {
             const TopoDS_Shape* part = rebuilt != nullptr ? rebuilt->Seek(product) : nullptr;
-            if (part == nullptr || outcome.products.size() != 1) {
+            const TopoDS_Face& source = TopoDS::Face(outcome.source);
+            if (outcome.products.size() != 1 ||
+                (part == nullptr &&
+                 (outcome.fate != Fate::FateModified ||
+                  !KeepsWiresOnItsSurface(source, TopoDS::Face(product), inPart)))) {
                 changed.Add(product);
                 continue;
             }
-            partly.emplace_back(TopoDS::Face(outcome.source), TopoDS::Face(product));
-            TopExp::MapShapes(*part, TopAbs_EDGE, inPart);
+            partly.emplace_back(source, TopoDS::Face(product));
+            if (part != nullptr)
+                TopExp::MapShapes(*part, TopAbs_EDGE, inPart);
         }
     }
     for (const TopoDS_Shape& created : history.created) {

@@ -25,6 +25,7 @@
 #include <Bnd_Box.hxx>
 #include <Geom2d_Curve.hxx>
 #include <Geom_Curve.hxx>
+#include <Geom_Plane.hxx>
 #include <TopExp.hxx>
 #include <TopExp_Explorer.hxx>
 #include <TopLoc_Location.hxx>
@@ -703,6 +704,61 @@ TEST(RebuiltAsItWas, TellsAFaceCopiedFromOneChanged)
     };
     for (const auto& c : cases)
         EXPECT_EQ(RebuiltAsItWas(c.source, c.product), c.same) << c.name;
+}
+
+// A face remade on its very surface that keeps the holes it had, as a blend's support made again
+// keeps them, is checked in its new outer boundary against them: the plate's top with its outer
+// boundary drawn anew gets the library's verdict, whether that boundary holds the kept holes, runs
+// across two of them or leaves them outside, or a kept hole is turned the other way.
+TEST(ChangedFaceKeepingItsHoles, GetsTheLibrarysVerdict)
+{
+    const TopoDS_Shape plate = HolePlate(2, 20, 2, 2.0);
+    const TopoDS_Face top = PlanarFace(plate, gp_Dir(0, 0, 1), gp_Pnt(0, 0, 2));
+    ASSERT_FALSE(top.IsNull());
+    const TopoDS_Face forward = TopoDS::Face(top.Oriented(TopAbs_FORWARD));
+    const TopoDS_Wire outer = BRepTools::OuterWire(forward);
+    TopLoc_Location location;
+    const Handle(Geom_Surface) surface = BRep_Tool::Surface(forward, location);
+    const bool upward =
+        Handle(Geom_Plane)::DownCast(surface)->Axis().Direction().Transformed(location).Z() > 0.0;
+    // The top with its outer boundary [0, width] x [0, 20] drawn anew, running round the surface's
+    // normal as an outer boundary must, and its holes as they were (the one at `turned`, when
+    // given, the other way).
+    const auto remade = [&](double width, const gp_Pnt* turned) {
+        BRepBuilderAPI_MakePolygon polygon(gp_Pnt(0, 0, 2), gp_Pnt(width, 0, 2),
+                                           gp_Pnt(width, 20, 2), gp_Pnt(0, 20, 2), true);
+        TopoDS_Face face;
+        BRep_Builder builder;
+        builder.MakeFace(face, surface, location, BRep_Tool::Tolerance(forward));
+        builder.Add(face, upward ? polygon.Wire() : TopoDS::Wire(polygon.Wire().Reversed()));
+        for (TopoDS_Iterator wire(forward); wire.More(); wire.Next()) {
+            if (wire.Value().IsSame(outer))
+                continue;
+            Bnd_Box box;
+            BRepBndLib::Add(wire.Value(), box);
+            const bool turn = turned != nullptr && !box.IsOut(*turned);
+            builder.Add(face, turn ? wire.Value().Reversed() : wire.Value());
+        }
+        return TopoDS::Face(face.Oriented(top.Orientation()));
+    };
+    const gp_Pnt hole(5, 5, 2);
+    struct Case {
+        const char* name;
+        TopoDS_Face product;
+        bool valid;
+    };
+    for (const Case& c : {Case{"the outline as it was", remade(20, nullptr), true},
+                          Case{"across two holes", remade(15, nullptr), false},
+                          Case{"with two holes outside", remade(12, nullptr), false},
+                          Case{"with a hole turned", remade(20, &hole), false}}) {
+        ASSERT_EQ(BRepCheck_Analyzer(c.product).IsValid(), c.valid) << c.name;
+        History history;
+        history.faces.push_back({top, Fate::FateModified, {c.product}});
+        std::string detail;
+        EXPECT_EQ(CheckChangedShape(c.product, history, detail),
+                  c.valid ? ErrorNone : ErrorInvalidResult)
+            << c.name << ": " << detail;
+    }
 }
 
 // A result whose faces are all made anew, on copies of their geometry, is checked against its
