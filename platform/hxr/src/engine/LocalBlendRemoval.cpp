@@ -48,6 +48,7 @@
 #include <TopTools_DataMapOfShapeInteger.hxx>
 #include <TopTools_IndexedDataMapOfShapeListOfShape.hxx>
 #include <TopTools_IndexedMapOfShape.hxx>
+#include <TopTools_MapOfShape.hxx>
 #include <TopTools_ShapeMapHasher.hxx>
 #include <TopoDS.hxx>
 #include <TopoDS_Compound.hxx>
@@ -433,6 +434,26 @@ public:
         return false;
     }
 
+    // For as long as it lives, the planar faces measured have the curves of their edges lent
+    // (LentPlaneCurves): the library's search lays out each face it is handed whole, once for each
+    // pair, and a face near the room is measured against many parts of it. Open only while
+    // nothing is built from the faces measured, for the curves are taken off again at its end.
+    class Lending {
+    public:
+        explicit Lending(Nearness& nearness) : m_nearness(nearness) { m_nearness.m_lent = &m_lent; }
+        ~Lending()
+        {
+            m_nearness.m_lent = nullptr;
+            m_nearness.m_lending.Clear();
+        }
+        Lending(const Lending&) = delete;
+        Lending& operator=(const Lending&) = delete;
+
+    private:
+        Nearness& m_nearness;
+        LentPlaneCurves m_lent;
+    };
+
 private:
     struct Part {
         TopoDS_Shape shape;
@@ -466,6 +487,8 @@ private:
             for (int i = 1; i <= map.Extent(); ++i) {
                 if (kind == TopAbs_EDGE && BRep_Tool::Degenerated(TopoDS::Edge(map(i))))
                     continue;
+                if (kind == TopAbs_FACE && m_lent != nullptr && m_lending.Add(map(i)))
+                    m_lent->Lend(TopoDS::Face(map(i)));
                 parts.push_back({map(i), BoxOf(map(i))});
             }
         }
@@ -510,6 +533,8 @@ private:
     NCollection_DataMap<TopoDS_Shape, Bnd_Box, TopTools_ShapeMapHasher> m_boxes;
     std::unordered_map<Pair, bool, PairHash> m_measured;
     NCollection_DataMap<TopoDS_Shape, FaceBounds, TopTools_ShapeMapHasher> m_bounds;
+    LentPlaneCurves* m_lent = nullptr;
+    TopTools_MapOfShape m_lending;  // the faces lent to while m_lent is open
 };
 
 // An edge that runs on from a corner of the blend along a support: it is grown (or cut back)
@@ -1015,6 +1040,7 @@ private:
     {
         if (m_groups < 2)
             return true;
+        const Nearness::Lending lending(m_nearness);
         std::vector<const Room*> rooms;
         for (const Rebuilt& r : m_rebuilt)
             for (const Room& room : r.rooms)
@@ -1049,6 +1075,7 @@ private:
             return GiveUp("no face is to be taken off");
         if (CountOf(m_body, TopAbs_SOLID) != 1 || CountOf(m_body, TopAbs_SHELL) != 1)
             return GiveUp("the body is not one solid of one shell");
+        const TopTools_IndexedDataMapOfShapeListOfShape edgeFaces = EdgeFacesOf(m_around);
         for (size_t i = 0; i < faces.size(); ++i) {
             std::vector<TopoDS_Shape> others = faces;
             others.erase(others.begin() + static_cast<long>(i));
@@ -1058,7 +1085,7 @@ private:
                 return GiveUp("a face is named twice");
             // A face among blends that is none itself may be the patch where they meet at a
             // corner: it closes up to that corner's point, or the removal gives up below.
-            if (IdentifyBlend(m_around, faces[i], others, blend.info, why))
+            if (IdentifyBlend(edgeFaces, faces[i], others, blend.info, why))
                 m_blends.push_back(blend);
             else if (faces.size() > 1 && faces[i].ShapeType() == TopAbs_FACE)
                 m_patches.push_back(TopoDS::Face(faces[i]));
@@ -1877,6 +1904,7 @@ private:
         if (!m_asOne)
             m_keptBack.assign(static_cast<size_t>(m_groups), false);
         m_metOwnOnly = true;
+        const Nearness::Lending lending(m_nearness);
         int keptBack = 0, misses = 0;
         bool met = false;
         for (const NearFace& face : near) {
@@ -1993,6 +2021,7 @@ private:
         };
         std::vector<std::vector<int>> groups;
         std::vector<Bnd_Box> boxes(m_rebuilt.size());
+        const Nearness::Lending lending(m_nearness);
         for (size_t i = 0; i < m_rebuilt.size(); ++i) {
             groups.push_back(groupsOf(m_rebuilt[i]));
             BRepBndLib::Add(m_rebuilt[i].made, boxes[i], false);
