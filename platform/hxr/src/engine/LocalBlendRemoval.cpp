@@ -219,19 +219,25 @@ struct Swept {
     double rhoLow = 0.0, rhoHigh = 0.0, zLow = 0.0, zHigh = 0.0;
     double major = 0.0, minor = 0.0;  // a torus's radii; a cylinder's radius is `rhoLow`
     double margin = 0.0;              // how far the face's points may stand off its surface
+    double v0 = 0.0, v1 = 0.0;        // the other parameter's range
 };
 
 Swept SweptOf(const TopoDS_Face& face)
 {
     Swept on;
     const BRepAdaptor_Surface surface(face, false);
+    on.margin = std::max(BRep_Tool::MaxTolerance(face, TopAbs_EDGE),
+                         BRep_Tool::MaxTolerance(face, TopAbs_VERTEX)) +
+                BRep_Tool::Tolerance(face);
+    // The parameters' box walks every edge of the face: only a face swept round an axis needs it.
+    if (surface.GetType() != GeomAbs_Cylinder && surface.GetType() != GeomAbs_Torus)
+        return on;
     double v0, v1;
     BRepTools::UVBounds(face, on.u0, on.u1, v0, v1);
     const bool bounded = !Precision::IsInfinite(on.u0) && !Precision::IsInfinite(on.u1) &&
                          !Precision::IsInfinite(v0) && !Precision::IsInfinite(v1);
-    on.margin = std::max(BRep_Tool::MaxTolerance(face, TopAbs_EDGE),
-                         BRep_Tool::MaxTolerance(face, TopAbs_VERTEX)) +
-                BRep_Tool::Tolerance(face);
+    on.v0 = v0;
+    on.v1 = v1;
     if (bounded && surface.GetType() == GeomAbs_Cylinder) {
         on.type = GeomAbs_Cylinder;
         on.frame = surface.Cylinder().Position();
@@ -384,16 +390,91 @@ std::vector<Bnd_Box> PoleHullsOf(const TopoDS_Face& face)
     return hulls;
 }
 
+// Whether the angle lies within the range, a period off or not, by the slack.
+bool AngleWithin(double angle, double from, double to, double slack)
+{
+    const double turn = 2.0 * M_PI;
+    const double at = angle + turn * std::ceil((from - slack - angle) / turn);
+    return at <= to + slack;
+}
+
+// How far off square to a cylinder's axis, or off the normal a torus face takes anywhere within
+// its parameters, a direction must keep (its cosine, or an angle in radians) to count as along
+// none of its normals: well beyond rounding and the search's own steps.
+constexpr double kNormalsMissBy = 1e-2;
+
+// Whether no normal of the swept face runs along the direction (either way). A cylinder's normal at
+// u is cos u X + sin u Y in its frame, a torus's at (u, v) cos v (cos u X + sin u Y) + sin v Z:
+// along ±d where sin v is ±d's height and u the angle of ±d's foot, and the face's parameters
+// keep within their box. Near square to the axis, a cylinder's normals are taken to reach ±d
+// wherever the angle of its foot lies within the face's.
+bool NormalsMiss(const Swept& on, const gp_Dir& direction)
+{
+    const gp_XYZ d(direction.XYZ().Dot(on.frame.XDirection().XYZ()),
+                   direction.XYZ().Dot(on.frame.YDirection().XYZ()),
+                   direction.XYZ().Dot(on.frame.Direction().XYZ()));
+    const bool upright = std::hypot(d.X(), d.Y()) <= kNormalsMissBy;
+    for (const double sign : {1.0, -1.0}) {
+        if (on.type == GeomAbs_Cylinder) {
+            if (std::fabs(d.Z()) <= kNormalsMissBy &&
+                AngleWithin(std::atan2(sign * d.Y(), sign * d.X()), on.u0, on.u1, kNormalsMissBy))
+                return false;
+            continue;
+        }
+        if (on.type != GeomAbs_Torus)
+            return false;
+        const double height = std::clamp(sign * d.Z(), -1.0, 1.0);
+        for (const double v : {std::asin(height), M_PI - std::asin(height)}) {
+            if (!AngleWithin(v, on.v0, on.v1, kNormalsMissBy))
+                continue;
+            // Straight up or down, every angle u takes it.
+            if (upright)
+                return false;
+            const double c = std::cos(v);
+            if (AngleWithin(std::atan2(sign * d.Y() / c, sign * d.X() / c), on.u0, on.u1,
+                            kNormalsMissBy))
+                return false;
+        }
+    }
+    return true;
+}
+
 // Whether a face keeps farther than the gap from all of a box by the bounds of its surface's
 // kind: a face on a cylinder or a torus by those of KeepsOffBox, a face on a spline surface by the
 // boxes round its pieces' poles, no box of them within the gap of it (`hulls` empty for any other
-// surface).
+// surface). A planar face's normal besides, for NearOnlyAtEdges.
 struct FaceBounds {
     Swept swept;
     std::vector<Bnd_Box> hulls;
+    bool planar = false;
+    gp_Dir normal;
 };
 
-FaceBounds FaceBoundsOf(const TopoDS_Face& face) { return {SweptOf(face), PoleHullsOf(face)}; }
+FaceBounds FaceBoundsOf(const TopoDS_Face& face)
+{
+    FaceBounds bounds;
+    bounds.swept = SweptOf(face);
+    bounds.hulls = PoleHullsOf(face);
+    const BRepAdaptor_Surface surface(face, false);
+    if (surface.GetType() == GeomAbs_Plane) {
+        bounds.planar = true;
+        bounds.normal = surface.Plane().Axis().Direction();
+    }
+    return bounds;
+}
+
+// Whether two faces can come within a gap only where an edge or a vertex of one does: a planar
+// face and a face on a cylinder or a torus none of whose normals runs along the plane's. Where two
+// faces come nearest at points within both, apart, the line between them is square to both; where
+// they meet there, the curve they meet along runs on to an edge of one of them, as a closed curve
+// on the plane cannot bound a piece of the other face without one of its points lying farthest
+// from the plane (its normal along the plane's there), and a curve round the axis crosses the
+// seam edge.
+bool NearOnlyAtEdges(const FaceBounds& one, const FaceBounds& other)
+{
+    return (one.planar && NormalsMiss(other.swept, one.normal)) ||
+           (other.planar && NormalsMiss(one.swept, other.normal));
+}
 
 bool KeepsOffBox(const FaceBounds& bounds, const Bnd_Box& box, double gap)
 {
@@ -422,12 +503,17 @@ public:
     // of one within it of some vertex, edge or face of the other. Each pair is measured only where
     // their boxes come within the gap, and only for a distance below it, so that shapes far apart
     // beside their boxes' overlap cost the boxes alone, not the search for their nearest points.
+    //
+    // The parts of each come vertices first, then edges, then faces: by the time two faces are
+    // measured against each other, every vertex and edge of each has been measured against the
+    // other and found farther than the gap.
     bool ComeWithin(const TopoDS_Shape& one, const TopoDS_Shape& other, double gap)
     {
         const std::vector<Part> ours = PartsOf(one), theirs = PartsOf(other);
         for (const Part& a : ours) {
             for (const Part& b : theirs) {
-                if (a.box.Distance(b.box) <= gap && Within(a, b, gap))
+                if (a.box.Distance(b.box) <= gap && !NearOnlyAtEdges(a.shape, b.shape) &&
+                    Within(a, b, gap))
                     return true;
             }
         }
@@ -523,11 +609,22 @@ private:
     {
         if (part.ShapeType() != TopAbs_FACE)
             return false;
-        const TopoDS_Face& face = TopoDS::Face(part);
-        const FaceBounds* bounds = m_bounds.Seek(face);
-        if (!bounds)
-            bounds = m_bounds.Bound(face, FaceBoundsOf(face));
-        return KeepsOffBox(*bounds, box, gap);
+        return KeepsOffBox(BoundsOf(TopoDS::Face(part)), box, gap);
+    }
+
+    // Whether two faces can come within the gap only where an edge or a vertex of one does,
+    // which ComeWithin has measured before (see NearOnlyAtEdges).
+    bool NearOnlyAtEdges(const TopoDS_Shape& a, const TopoDS_Shape& b)
+    {
+        return a.ShapeType() == TopAbs_FACE && b.ShapeType() == TopAbs_FACE &&
+               hxr::engine::NearOnlyAtEdges(BoundsOf(TopoDS::Face(a)), BoundsOf(TopoDS::Face(b)));
+    }
+
+    const FaceBounds& BoundsOf(const TopoDS_Face& face)
+    {
+        if (const FaceBounds* bounds = m_bounds.Seek(face))
+            return *bounds;
+        return *m_bounds.Bound(face, FaceBoundsOf(face));
     }
 
     NCollection_DataMap<TopoDS_Shape, Bnd_Box, TopTools_ShapeMapHasher> m_boxes;
@@ -2279,6 +2376,11 @@ bool ClosesAFaceToChange(const std::string& why) { return why == kChangedFaceOve
 bool FaceKeepsOffBox(const TopoDS_Face& face, const Bnd_Box& box, double gap)
 {
     return KeepsOffBox(FaceBoundsOf(face), box, gap);
+}
+
+bool FacesNearOnlyAtEdges(const TopoDS_Face& one, const TopoDS_Face& other)
+{
+    return NearOnlyAtEdges(FaceBoundsOf(one), FaceBoundsOf(other));
 }
 
 bool CutsAFaceThatStays(const std::string& why) { return why == kSharpEdgeBeyondBody; }

@@ -37,6 +37,7 @@
 #include <TopoDS.hxx>
 #include <TopoDS_Compound.hxx>
 #include <gp_Cylinder.hxx>
+#include <gp_Pln.hxx>
 #include <gp_Torus.hxx>
 
 #include <gtest/gtest.h>
@@ -1001,6 +1002,93 @@ TEST(LocalBlendRemovalBounds, FacesKeepOffOnlyBoxesTheyKeepAwayFrom)
             EXPECT_GT(measure.Value(), gap) << "box " << i;
         }
         EXPECT_GT(keptOff, 0);
+    }
+}
+
+// A square face of the plane through the point with the normal, of half side `half`.
+TopoDS_Face SquareOn(const gp_Pnt& point, const gp_Dir& normal, double half)
+{
+    return BRepBuilderAPI_MakeFace(gp_Pln(point, normal), -half, half, -half, half);
+}
+
+double DistanceBetween(const TopoDS_Shape& one, const TopoDS_Shape& other)
+{
+    BRepExtrema_DistShapeShape measure(one, other);
+    return measure.IsDone() ? measure.Value() : -1.0;
+}
+
+// The edges and vertices of a face, as one shape.
+TopoDS_Shape BoundaryOf(const TopoDS_Face& face)
+{
+    TopoDS_Compound boundary;
+    BRep_Builder builder;
+    builder.MakeCompound(boundary);
+    for (TopExp_Explorer e(face, TopAbs_EDGE); e.More(); e.Next())
+        builder.Add(boundary, e.Current());
+    return boundary;
+}
+
+TEST(LocalBlendRemovalBounds, APlaneComesNearOnlyAtEdgesWhereNoNormalOfTheFaceRunsAlongIts)
+{
+    const gp_Ax3 frame(gp_Pnt(1.0, -2.0, 0.5), gp_Dir(0.3, 0.2, 1.0), gp_Dir(1.0, 0.0, -0.3));
+    const std::vector<std::pair<const char*, TopoDS_Face>> faces = {
+        {"outer quarter of a torus, across the seam",
+         BRepBuilderAPI_MakeFace(gp_Torus(frame, 5.0, 1.5), 2.0 * M_PI - 0.6, 2.0 * M_PI + 0.97,
+                                 -M_PI / 2.0, M_PI / 2.0)},
+        {"a band of a torus's tube",
+         BRepBuilderAPI_MakeFace(gp_Torus(frame, 5.0, 1.5), 0.5, 2.0, 0.3, 1.2)},
+        {"a third of a cylinder",
+         BRepBuilderAPI_MakeFace(gp_Cylinder(frame, 2.0), 0.2, 0.2 + 2.0 * M_PI / 3.0, -1.0, 3.0)},
+        {"a whole band of a cylinder",
+         BRepBuilderAPI_MakeFace(gp_Cylinder(frame, 2.0), 0.0, 2.0 * M_PI, -1.0, 3.0)},
+    };
+    for (const auto& [name, face] : faces) {
+        SCOPED_TRACE(name);
+        ASSERT_FALSE(face.IsNull());
+        // Planes facing the face at points within it, off it: the two come nearest within both
+        // (along a ruling of a cylinder, the plane's edges too).
+        const BRepAdaptor_Surface surface(face);
+        double u0, u1, v0, v1;
+        BRepTools::UVBounds(face, u0, u1, v0, v1);
+        for (const double s : {0.2, 0.5, 0.8}) {
+            for (const double t : {0.2, 0.5, 0.8}) {
+                gp_Pnt point;
+                gp_Vec du, dv;
+                surface.D1(u0 + s * (u1 - u0), v0 + t * (v1 - v0), point, du, dv);
+                const gp_Dir normal(du.Crossed(dv));
+                const TopoDS_Face facing =
+                    SquareOn(point.Translated(gp_Vec(normal) * 0.5), normal, 0.3);
+                EXPECT_FALSE(FacesNearOnlyAtEdges(facing, face)) << s << " " << t;
+                EXPECT_FALSE(FacesNearOnlyAtEdges(face, facing)) << s << " " << t;
+            }
+        }
+        // Planes strewn over and round the face, some through it: each one shown to come near
+        // only at edges is as near the face as the nearer of their boundaries is.
+        Bnd_Box faceBox;
+        BRepBndLib::Add(face, faceBox, false);
+        double x0, y0, z0, x1, y1, z1;
+        faceBox.Get(x0, y0, z0, x1, y1, z1);
+        unsigned seed = 4321;
+        const auto next = [&seed]() {
+            seed = seed * 1103515245u + 12345u;
+            return ((seed >> 8) & 0xffff) / 65535.0;
+        };
+        int shown = 0;
+        for (int i = 0; i < 30; ++i) {
+            const gp_Pnt point(x0 + next() * (x1 - x0), y0 + next() * (y1 - y0),
+                               z0 + next() * (z1 - z0));
+            const gp_Vec towards(next() - 0.5, next() - 0.5, next() - 0.5);
+            if (towards.Magnitude() < 1e-3)
+                continue;
+            const TopoDS_Face plane = SquareOn(point, gp_Dir(towards), 0.5 + 2.0 * next());
+            if (!FacesNearOnlyAtEdges(plane, face))
+                continue;
+            ++shown;
+            const double atEdges = std::min(DistanceBetween(BoundaryOf(plane), face),
+                                            DistanceBetween(plane, BoundaryOf(face)));
+            EXPECT_NEAR(DistanceBetween(plane, face), atEdges, 1e-6) << "plane " << i;
+        }
+        EXPECT_GT(shown, 0);
     }
 }
 
