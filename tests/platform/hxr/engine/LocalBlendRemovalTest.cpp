@@ -924,6 +924,37 @@ struct FaceBoundCase {
     std::vector<Bnd_Box> farBoxes;  // boxes the bounds keep off
 };
 
+// Numbers strewn over [0, 1], the same ones on every run, and points strewn over a face's box
+// grown by `margin` on every side.
+class Strewn {
+public:
+    Strewn(const TopoDS_Face& face, double margin, unsigned seed) : m_seed(seed)
+    {
+        Bnd_Box box;
+        BRepBndLib::Add(face, box, false);
+        box.Get(m_low[0], m_low[1], m_low[2], m_high[0], m_high[1], m_high[2]);
+        for (int k = 0; k < 3; ++k) {
+            m_low[k] -= margin;
+            m_high[k] += margin;
+        }
+    }
+    double Next()
+    {
+        m_seed = m_seed * 1103515245u + 12345u;
+        return ((m_seed >> 8) & 0xffff) / 65535.0;
+    }
+    gp_Pnt Point()
+    {
+        return gp_Pnt(m_low[0] + Next() * (m_high[0] - m_low[0]),
+                      m_low[1] + Next() * (m_high[1] - m_low[1]),
+                      m_low[2] + Next() * (m_high[2] - m_low[2]));
+    }
+
+private:
+    unsigned m_seed;
+    double m_low[3], m_high[3];
+};
+
 Bnd_Box BoxAround(const gp_Pnt& centre, double half)
 {
     Bnd_Box box;
@@ -975,21 +1006,11 @@ TEST(LocalBlendRemovalBounds, FacesKeepOffOnlyBoxesTheyKeepAwayFrom)
             EXPECT_TRUE(FaceKeepsOffBox(c.face, box, gap));
         // Boxes strewn over and round the face's own box, some through the face, some just off
         // it: each one kept off lies farther than the gap from it.
-        Bnd_Box faceBox;
-        BRepBndLib::Add(c.face, faceBox, false);
-        double x0, y0, z0, x1, y1, z1;
-        faceBox.Get(x0, y0, z0, x1, y1, z1);
-        unsigned seed = 12345;
-        const auto next = [&seed]() {
-            seed = seed * 1103515245u + 12345u;
-            return ((seed >> 8) & 0xffff) / 65535.0;
-        };
+        Strewn strewn(c.face, 1.0, 12345);
         int keptOff = 0;
         for (int i = 0; i < 60; ++i) {
-            const gp_Pnt centre(x0 - 1.0 + next() * (x1 - x0 + 2.0),
-                                y0 - 1.0 + next() * (y1 - y0 + 2.0),
-                                z0 - 1.0 + next() * (z1 - z0 + 2.0));
-            const Bnd_Box box = BoxAround(centre, 0.05 + next() * 0.8);
+            const gp_Pnt centre = strewn.Point();
+            const Bnd_Box box = BoxAround(centre, 0.05 + strewn.Next() * 0.8);
             if (!FaceKeepsOffBox(c.face, box, gap))
                 continue;
             ++keptOff;
@@ -1064,23 +1085,14 @@ TEST(LocalBlendRemovalBounds, APlaneComesNearOnlyAtEdgesWhereNoNormalOfTheFaceRu
         }
         // Planes strewn over and round the face, some through it: each one shown to come near
         // only at edges is as near the face as the nearer of their boundaries is.
-        Bnd_Box faceBox;
-        BRepBndLib::Add(face, faceBox, false);
-        double x0, y0, z0, x1, y1, z1;
-        faceBox.Get(x0, y0, z0, x1, y1, z1);
-        unsigned seed = 4321;
-        const auto next = [&seed]() {
-            seed = seed * 1103515245u + 12345u;
-            return ((seed >> 8) & 0xffff) / 65535.0;
-        };
+        Strewn strewn(face, 0.0, 4321);
         int shown = 0;
         for (int i = 0; i < 30; ++i) {
-            const gp_Pnt point(x0 + next() * (x1 - x0), y0 + next() * (y1 - y0),
-                               z0 + next() * (z1 - z0));
-            const gp_Vec towards(next() - 0.5, next() - 0.5, next() - 0.5);
+            const gp_Pnt point = strewn.Point();
+            const gp_Vec towards(strewn.Next() - 0.5, strewn.Next() - 0.5, strewn.Next() - 0.5);
             if (towards.Magnitude() < 1e-3)
                 continue;
-            const TopoDS_Face plane = SquareOn(point, gp_Dir(towards), 0.5 + 2.0 * next());
+            const TopoDS_Face plane = SquareOn(point, gp_Dir(towards), 0.5 + 2.0 * strewn.Next());
             if (!FacesNearOnlyAtEdges(plane, face))
                 continue;
             ++shown;
