@@ -390,34 +390,42 @@ std::vector<Bnd_Box> PoleHullsOf(const TopoDS_Face& face)
     return hulls;
 }
 
-// Whether the angle lies within the range, a period off or not, by the slack.
-bool AngleWithin(double angle, double from, double to, double slack)
+// Whether the angle lies within the range, a period off or not, farther than `margin` from its
+// ends.
+bool AngleWithin(double angle, double from, double to, double margin)
 {
     const double turn = 2.0 * M_PI;
-    const double at = angle + turn * std::ceil((from - slack - angle) / turn);
-    return at <= to + slack;
+    const double at = angle + turn * std::ceil((from + margin - angle) / turn);
+    return at <= to - margin;
 }
 
-// How far off square to a cylinder's axis, or off the normal a torus face takes anywhere within
-// its parameters, a direction must keep (its cosine, or an angle in radians) to count as along
-// none of its normals: well beyond rounding and the search's own steps.
-constexpr double kNormalsMissBy = 1e-2;
+// How far off square to a cylinder's axis, or off straight up a torus's, a direction must keep
+// (its cosine) to count as off it: well beyond rounding.
+constexpr double kOffSquare = 1e-2;
 
-// Whether no normal of the swept face runs along the direction (either way). A cylinder's normal at
-// u is cos u X + sin u Y in its frame, a torus's at (u, v) cos v (cos u X + sin u Y) + sin v Z:
-// along ±d where sin v is ±d's height and u the angle of ±d's foot, and the face's parameters
-// keep within their box. Near square to the axis, a cylinder's normals are taken to reach ±d
-// wherever the angle of its foot lies within the face's.
+// How far within the ends of a face's parameter ranges (radians) a point where the face's normal
+// runs along a direction must lie to count as within the face. A point within the face lies within
+// its ranges, short of their ends (there it lies on the face's boundary, which the edges hold);
+// one a hair short of an end lies so near the boundary, along a direction its distance from a
+// plane square to that normal changes by the square of the hair alone, that the boundary is as
+// near the plane to well within any gap, the ranges' own rounding besides.
+constexpr double kWithinItsEnds = 1e-6;
+
+// Whether no normal of the swept face runs along the direction (either way) at a point within
+// it. A cylinder's normal at u is cos u X + sin u Y in its frame, a torus's at (u, v)
+// cos v (cos u X + sin u Y) + sin v Z: along ±d where sin v is ±d's height and u the angle of ±d's
+// foot, and the face's parameters keep within their box. Off square to the axis, no normal of a
+// cylinder runs along d; near it, its normals are taken to wherever the angle of its foot lies.
 bool NormalsMiss(const Swept& on, const gp_Dir& direction)
 {
     const gp_XYZ d(direction.XYZ().Dot(on.frame.XDirection().XYZ()),
                    direction.XYZ().Dot(on.frame.YDirection().XYZ()),
                    direction.XYZ().Dot(on.frame.Direction().XYZ()));
-    const bool upright = std::hypot(d.X(), d.Y()) <= kNormalsMissBy;
+    const bool upright = std::hypot(d.X(), d.Y()) <= kOffSquare;
     for (const double sign : {1.0, -1.0}) {
         if (on.type == GeomAbs_Cylinder) {
-            if (std::fabs(d.Z()) <= kNormalsMissBy &&
-                AngleWithin(std::atan2(sign * d.Y(), sign * d.X()), on.u0, on.u1, kNormalsMissBy))
+            if (std::fabs(d.Z()) <= kOffSquare &&
+                AngleWithin(std::atan2(sign * d.Y(), sign * d.X()), on.u0, on.u1, kWithinItsEnds))
                 return false;
             continue;
         }
@@ -425,14 +433,14 @@ bool NormalsMiss(const Swept& on, const gp_Dir& direction)
             return false;
         const double height = std::clamp(sign * d.Z(), -1.0, 1.0);
         for (const double v : {std::asin(height), M_PI - std::asin(height)}) {
-            if (!AngleWithin(v, on.v0, on.v1, kNormalsMissBy))
+            if (!AngleWithin(v, on.v0, on.v1, kWithinItsEnds))
                 continue;
             // Straight up or down, every angle u takes it.
             if (upright)
                 return false;
             const double c = std::cos(v);
             if (AngleWithin(std::atan2(sign * d.Y() / c, sign * d.X() / c), on.u0, on.u1,
-                            kNormalsMissBy))
+                            kWithinItsEnds))
                 return false;
         }
     }

@@ -1063,45 +1063,61 @@ TEST(LocalBlendRemovalBounds, APlaneComesNearOnlyAtEdgesWhereNoNormalOfTheFaceRu
         {"a whole band of a cylinder",
          BRepBuilderAPI_MakeFace(gp_Cylinder(frame, 2.0), 0.0, 2.0 * M_PI, -1.0, 3.0)},
     };
+    int shownAtEdges = 0;
     for (const auto& [name, face] : faces) {
         SCOPED_TRACE(name);
         ASSERT_FALSE(face.IsNull());
-        // Planes facing the face at points within it, off it: the two come nearest within both
-        // (along a ruling of a cylinder, the plane's edges too).
+        // Planes facing the face off it at points of its parameters' box: within the face, the
+        // two come nearest within both (along a ruling of a cylinder, the plane's edges too); at
+        // the box's sides, where the face's edges run, they come nearest at those edges.
         const BRepAdaptor_Surface surface(face);
         double u0, u1, v0, v1;
         BRepTools::UVBounds(face, u0, u1, v0, v1);
+        int shown = 0;
+        const auto facingAt = [&](double s, double t) {
+            gp_Pnt point;
+            gp_Vec du, dv;
+            surface.D1(u0 + s * (u1 - u0), v0 + t * (v1 - v0), point, du, dv);
+            const gp_Dir normal(du.Crossed(dv));
+            return SquareOn(point.Translated(gp_Vec(normal) * 0.5), normal, 0.3);
+        };
+        // Each plane shown to come near the face only at edges is as near it as the nearer of
+        // their boundaries is.
+        const auto nearAtEdges = [&](const TopoDS_Face& plane) {
+            ++shown;
+            return std::fabs(DistanceBetween(plane, face) -
+                             std::min(DistanceBetween(BoundaryOf(plane), face),
+                                      DistanceBetween(plane, BoundaryOf(face)))) <= 1e-6;
+        };
         for (const double s : {0.2, 0.5, 0.8}) {
             for (const double t : {0.2, 0.5, 0.8}) {
-                gp_Pnt point;
-                gp_Vec du, dv;
-                surface.D1(u0 + s * (u1 - u0), v0 + t * (v1 - v0), point, du, dv);
-                const gp_Dir normal(du.Crossed(dv));
-                const TopoDS_Face facing =
-                    SquareOn(point.Translated(gp_Vec(normal) * 0.5), normal, 0.3);
+                const TopoDS_Face facing = facingAt(s, t);
                 EXPECT_FALSE(FacesNearOnlyAtEdges(facing, face)) << s << " " << t;
                 EXPECT_FALSE(FacesNearOnlyAtEdges(face, facing)) << s << " " << t;
             }
         }
-        // Planes strewn over and round the face, some through it: each one shown to come near
-        // only at edges is as near the face as the nearer of their boundaries is.
+        for (const auto& [s, t] : {std::pair{0.0, 0.5}, {1.0, 0.5}, {0.5, 0.0}, {0.5, 1.0}}) {
+            const TopoDS_Face facing = facingAt(s, t);
+            if (FacesNearOnlyAtEdges(facing, face)) {
+                ++shownAtEdges;
+                EXPECT_TRUE(nearAtEdges(facing)) << s << " " << t;
+            }
+        }
+        // Planes strewn over and round the face, some through it.
         Strewn strewn(face, 0.0, 4321);
-        int shown = 0;
         for (int i = 0; i < 30; ++i) {
             const gp_Pnt point = strewn.Point();
             const gp_Vec towards(strewn.Next() - 0.5, strewn.Next() - 0.5, strewn.Next() - 0.5);
             if (towards.Magnitude() < 1e-3)
                 continue;
             const TopoDS_Face plane = SquareOn(point, gp_Dir(towards), 0.5 + 2.0 * strewn.Next());
-            if (!FacesNearOnlyAtEdges(plane, face))
-                continue;
-            ++shown;
-            const double atEdges = std::min(DistanceBetween(BoundaryOf(plane), face),
-                                            DistanceBetween(plane, BoundaryOf(face)));
-            EXPECT_NEAR(DistanceBetween(plane, face), atEdges, 1e-6) << "plane " << i;
+            if (FacesNearOnlyAtEdges(plane, face)) {
+                EXPECT_TRUE(nearAtEdges(plane)) << "plane " << i;
+            }
         }
         EXPECT_GT(shown, 0);
     }
+    EXPECT_GT(shownAtEdges, 0);
 }
 
 }  // namespace
