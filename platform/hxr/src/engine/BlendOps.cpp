@@ -551,13 +551,13 @@ LentPlaneCurves::~LentPlaneCurves()
 
 bool HealingLeavesABlend(const TopoDS_Shape& body, const std::vector<TopoDS_Shape>& removed)
 {
-    const TopTools_IndexedDataMapOfShapeListOfShape edgeFaces = EdgeFacesOf(body);
+    EdgeFacesWhenAsked edgeFaces(body);
     for (size_t i = 0; i < removed.size(); ++i) {
         std::vector<TopoDS_Shape> others = removed;
         others.erase(others.begin() + static_cast<long>(i));
         BlendInfo info;
         std::string why;
-        if (!IdentifyBlend(edgeFaces, removed[i], others, info, why))
+        if (!IdentifyBlend(edgeFaces.Get(), removed[i], others, info, why))
             continue;
         if (TurnsPastHalf(info))
             return true;

@@ -52,6 +52,26 @@ bool IdentifyBlend(const TopTools_IndexedDataMapOfShapeListOfShape& edgeFaces,
 // The faces meeting each edge of the body, as IdentifyBlend asks for them.
 TopTools_IndexedDataMapOfShapeListOfShape EdgeFacesOf(const TopoDS_Shape& body);
 
+// The same, mapped when first asked for: where no face may turn out to be asked about (a change
+// without blends), a large body is not walked for nothing.
+class EdgeFacesWhenAsked {
+public:
+    explicit EdgeFacesWhenAsked(const TopoDS_Shape& body) : m_body(body) {}
+    const TopTools_IndexedDataMapOfShapeListOfShape& Get()
+    {
+        if (!m_mapped) {
+            m_map = EdgeFacesOf(m_body);
+            m_mapped = true;
+        }
+        return m_map;
+    }
+
+private:
+    TopoDS_Shape m_body;
+    TopTools_IndexedDataMapOfShapeListOfShape m_map;
+    bool m_mapped = false;
+};
+
 // The parameter curves on planes of edges that have none stored, lent for as long as the lender
 // lives. The library does not keep the curve of an edge on a plane that has none stored: it
 // projects the edge again each time it is asked, and its algorithms ask for every edge of a face

@@ -1263,7 +1263,7 @@ ReblendsFound FindReblends(const TopoDS_Shape& body, const std::vector<FaceChang
     found.patches = TakeCornerPatches(found.beside, found.blendFaces);
     std::vector<TopoDS_Shape> removed = found.blendFaces;
     removed.insert(removed.end(), found.patches.begin(), found.patches.end());
-    const TopTools_IndexedDataMapOfShapeListOfShape edgeFaces = EdgeFacesOf(found.beside);
+    EdgeFacesWhenAsked edgeFaces(found.beside);
     for (const FaceChange& change : changes) {
         const bool isPatch =
             std::any_of(found.patches.begin(), found.patches.end(),
@@ -1273,8 +1273,9 @@ ReblendsFound FindReblends(const TopoDS_Shape& body, const std::vector<FaceChang
         // A blend that rolls on another blend made again with it (the foot of a rounded
         // corner) is made after that one, on the faces it makes.
         BlendInfo info;
-        if (!IdentifyBlend(edgeFaces, change.face, removed, info, found.why) &&
-            !IdentifyBlend(edgeFaces, change.face, removed, info, found.why, &found.blendFaces)) {
+        if (!IdentifyBlend(edgeFaces.Get(), change.face, removed, info, found.why) &&
+            !IdentifyBlend(edgeFaces.Get(), change.face, removed, info, found.why,
+                           &found.blendFaces)) {
             found.refused = true;
             found.stoppedAt = info.runsInto.IsNull() ? change.face : info.runsInto;
             return found;
