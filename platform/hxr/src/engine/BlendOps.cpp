@@ -82,6 +82,21 @@ bool NormalAtEdge(const TopoDS_Face& face, const TopoDS_Edge& edge, gp_Dir& norm
     return NormalAt(face, pcurve->Value(0.5 * (first + last)), normal);
 }
 
+// How far apart, at the least, the normals of two faces meeting along an edge lie (as lines) at
+// its middle for the edge to be no smooth one: far beyond the library's own tolerance for faces
+// that meet smoothly.
+constexpr double kClearlyAngled = 0.1;
+
+// Whether two faces meet at an angle at the middle of an edge between them: faces that do are not
+// tangent along it, and the library's test of tangency along the edge, which lays out both faces
+// whole, need not be asked.
+bool ClearlyAngled(const TopoDS_Edge& edge, const TopoDS_Face& one, const TopoDS_Face& other)
+{
+    gp_Dir a, b;
+    return NormalAtEdge(one, edge, a) && NormalAtEdge(other, edge, b) &&
+           std::fabs(a.Dot(b)) < std::cos(kClearlyAngled);
+}
+
 // True when the edge runs along the blend, where the rolling ball touches a support: a ruling of
 // a cylinder, a circle about a torus's axis. A face met across the blend's ends (the next blend
 // of a chain, a corner patch, a face the blend runs into) is tangent to it too but carries none
@@ -288,9 +303,23 @@ bool MiddleOfFace(const TopoDS_Face& face, gp_Pnt& point, gp_Dir& outward)
     return NormalAt(face, uv, outward);
 }
 
+TopTools_IndexedDataMapOfShapeListOfShape EdgeFacesOf(const TopoDS_Shape& body)
+{
+    TopTools_IndexedDataMapOfShapeListOfShape edgeFaces;
+    TopExp::MapShapesAndAncestors(body, TopAbs_EDGE, TopAbs_FACE, edgeFaces);
+    return edgeFaces;
+}
+
 bool IdentifyBlend(const TopoDS_Shape& body, const TopoDS_Shape& face,
                    const std::vector<TopoDS_Shape>& alsoRemoved, BlendInfo& info,
                    std::string& detail, const std::vector<TopoDS_Shape>* madeFirst)
+{
+    return IdentifyBlend(EdgeFacesOf(body), face, alsoRemoved, info, detail, madeFirst);
+}
+
+bool IdentifyBlend(const TopTools_IndexedDataMapOfShapeListOfShape& edgeFaces,
+                   const TopoDS_Shape& face, const std::vector<TopoDS_Shape>& alsoRemoved,
+                   BlendInfo& info, std::string& detail, const std::vector<TopoDS_Shape>* madeFirst)
 {
     detail = "the face is no blend";
     info.runsInto.Nullify();
@@ -305,8 +334,6 @@ bool IdentifyBlend(const TopoDS_Shape& body, const TopoDS_Shape& face,
     } else {
         return false;
     }
-    TopTools_IndexedDataMapOfShapeListOfShape edgeFaces;
-    TopExp::MapShapesAndAncestors(body, TopAbs_EDGE, TopAbs_FACE, edgeFaces);
     std::vector<TopoDS_Shape> supports;
     for (TopExp_Explorer it(info.face, TopAbs_EDGE); it.More(); it.Next()) {
         const TopoDS_Edge& edge = TopoDS::Edge(it.Current());
@@ -477,14 +504,60 @@ bool HealingJoinsFaces(const TopoDS_Shape& body, const std::vector<TopoDS_Shape>
     return false;
 }
 
+LentPlaneCurves::LentPlaneCurves(const TopoDS_Shape& body, const TopoDS_Shape& shape)
+{
+    TopTools_IndexedMapOfShape given;
+    TopExp::MapShapes(body, TopAbs_FACE, given);
+    std::vector<TopoDS_Face> rebuilt;
+    for (TopExp_Explorer it(shape, TopAbs_FACE); it.More(); it.Next()) {
+        const TopoDS_Face& face = TopoDS::Face(it.Current());
+        if (!given.Contains(face) && BRepAdaptor_Surface(face, false).GetType() == GeomAbs_Plane)
+            rebuilt.push_back(face);
+    }
+    if (rebuilt.empty())
+        return;
+    given.Clear();
+    TopExp::MapShapes(body, TopAbs_EDGE, given);
+    for (const TopoDS_Face& face : rebuilt)
+        Lend(face, &given);
+}
+
+void LentPlaneCurves::Lend(const TopoDS_Face& face, const TopTools_IndexedMapOfShape* only)
+{
+    if (BRepAdaptor_Surface(face, false).GetType() != GeomAbs_Plane)
+        return;
+    BRep_Builder builder;
+    for (TopExp_Explorer e(face, TopAbs_EDGE); e.More(); e.Next()) {
+        const TopoDS_Edge& edge = TopoDS::Edge(e.Current());
+        if (only != nullptr && !only->Contains(edge))
+            continue;
+        double first, last;
+        Standard_Boolean stored = Standard_False;
+        const Handle(Geom2d_Curve) curve =
+            BRep_Tool::CurveOnSurface(edge, face, first, last, &stored);
+        if (stored || curve.IsNull())
+            continue;
+        builder.UpdateEdge(edge, curve, face, BRep_Tool::Tolerance(edge));
+        m_lent.emplace_back(edge, face);
+    }
+}
+
+LentPlaneCurves::~LentPlaneCurves()
+{
+    BRep_Builder builder;
+    for (const auto& [edge, face] : m_lent)
+        builder.UpdateEdge(edge, Handle(Geom2d_Curve)(), face, BRep_Tool::Tolerance(edge));
+}
+
 bool HealingLeavesABlend(const TopoDS_Shape& body, const std::vector<TopoDS_Shape>& removed)
 {
+    EdgeFacesWhenAsked edgeFaces(body);
     for (size_t i = 0; i < removed.size(); ++i) {
         std::vector<TopoDS_Shape> others = removed;
         others.erase(others.begin() + static_cast<long>(i));
         BlendInfo info;
         std::string why;
-        if (!IdentifyBlend(body, removed[i], others, info, why))
+        if (!IdentifyBlend(edgeFaces.Get(), removed[i], others, info, why))
             continue;
         if (TurnsPastHalf(info))
             return true;
@@ -789,7 +862,8 @@ void MarkSmoothEdges(const TopoDS_Shape& original, const TopoDS_Shape& removed,
                     continue;
                 const TopoDS_Face& one = TopoDS::Face(sides->First());
                 const TopoDS_Face& other = TopoDS::Face(sides->Last());
-                if (BRep_Tool::Continuity(edge, one, other) != GeomAbs_C0 || given.Holds(edge))
+                if (BRep_Tool::Continuity(edge, one, other) != GeomAbs_C0 || given.Holds(edge) ||
+                    ClearlyAngled(edge, one, other))
                     continue;
                 if (ChFi3d::IsTangentFaces(edge, one, other))
                     builder.Continuity(edge, one, other, GeomAbs_G1);
@@ -1149,12 +1223,13 @@ Result ReorderBlends(const TopoDS_Shape& body, const std::vector<TopoDS_Shape>& 
     return GuardOperation([&]() -> Result {
         std::vector<BlendInfo> first(firstChain.size()), second(secondChain.size());
         std::string why;
+        const TopTools_IndexedDataMapOfShapeListOfShape edgeFaces = EdgeFacesOf(body);
         for (size_t i = 0; i < firstChain.size(); ++i) {
-            if (!IdentifyBlend(body, firstChain[i], all, first[i], why))
+            if (!IdentifyBlend(edgeFaces, firstChain[i], all, first[i], why))
                 return Result::Failure(ErrorNotABlend, why);
         }
         for (size_t i = 0; i < secondChain.size(); ++i) {
-            if (!IdentifyBlend(body, secondChain[i], all, second[i], why))
+            if (!IdentifyBlend(edgeFaces, secondChain[i], all, second[i], why))
                 return Result::Failure(ErrorNotABlend, why);
         }
         TopoDS_Shape shape;

@@ -5,12 +5,16 @@
 #include "engine/EngineResult.h"
 
 #include <BRepTools_History.hxx>
+#include <TopTools_IndexedDataMapOfShapeListOfShape.hxx>
+#include <TopTools_IndexedMapOfShape.hxx>
+#include <TopoDS_Edge.hxx>
 #include <TopoDS_Face.hxx>
 #include <TopoDS_Shape.hxx>
 #include <gp_Dir.hxx>
 #include <gp_Pnt.hxx>
 
 #include <string>
+#include <utility>
 #include <vector>
 
 namespace hxr::engine {
@@ -38,6 +42,59 @@ struct BlendInfo {
 bool IdentifyBlend(const TopoDS_Shape& body, const TopoDS_Shape& face,
                    const std::vector<TopoDS_Shape>& alsoRemoved, BlendInfo& info,
                    std::string& detail, const std::vector<TopoDS_Shape>* madeFirst = nullptr);
+// The same, with the faces meeting each edge of the body (TopExp::MapShapesAndAncestors of edges
+// and faces) mapped once by the caller for every face it asks about: the map is the most of a
+// recognition's cost, and it is the same for every face of one body.
+bool IdentifyBlend(const TopTools_IndexedDataMapOfShapeListOfShape& edgeFaces,
+                   const TopoDS_Shape& face, const std::vector<TopoDS_Shape>& alsoRemoved,
+                   BlendInfo& info, std::string& detail,
+                   const std::vector<TopoDS_Shape>* madeFirst = nullptr);
+// The faces meeting each edge of the body, as IdentifyBlend asks for them.
+TopTools_IndexedDataMapOfShapeListOfShape EdgeFacesOf(const TopoDS_Shape& body);
+
+// The same, mapped when first asked for: where no face may turn out to be asked about (a change
+// without blends), a large body is not walked for nothing.
+class EdgeFacesWhenAsked {
+public:
+    explicit EdgeFacesWhenAsked(const TopoDS_Shape& body) : m_body(body) {}
+    const TopTools_IndexedDataMapOfShapeListOfShape& Get()
+    {
+        if (!m_mapped) {
+            m_map = EdgeFacesOf(m_body);
+            m_mapped = true;
+        }
+        return m_map;
+    }
+
+private:
+    TopoDS_Shape m_body;
+    TopTools_IndexedDataMapOfShapeListOfShape m_map;
+    bool m_mapped = false;
+};
+
+// The parameter curves on planes of edges that have none stored, lent for as long as the lender
+// lives. The library does not keep the curve of an edge on a plane that has none stored: it
+// projects the edge again each time it is asked, and its algorithms ask for every edge of a face
+// each time they look at the face (how far it reaches, where its boundary runs), dozens of times a
+// step. The very curves the library computes are stored on those edges and taken off again at the
+// end, so that the edges stay as they were given.
+class LentPlaneCurves {
+public:
+    LentPlaneCurves() = default;
+    // Lent to the blending: a removal of blends made locally rebuilds the planes beside them
+    // around the body's edges (a healing makes new edges with their curves stored). The curves of
+    // the body's own edges on the faces of `shape` that `body` does not hold.
+    LentPlaneCurves(const TopoDS_Shape& body, const TopoDS_Shape& shape);
+    ~LentPlaneCurves();
+    LentPlaneCurves(const LentPlaneCurves&) = delete;
+    LentPlaneCurves& operator=(const LentPlaneCurves&) = delete;
+
+    // The curves of the face's edges (those `only` holds, when given), when it is planar.
+    void Lend(const TopoDS_Face& face, const TopTools_IndexedMapOfShape* only = nullptr);
+
+private:
+    std::vector<std::pair<TopoDS_Edge, TopoDS_Face>> m_lent;
+};
 
 // The point of the face at the middle of the box its parameters span, and the face's outward
 // normal there: where a blend faces, away from its supports' corner or round past it. False where

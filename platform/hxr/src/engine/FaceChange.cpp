@@ -1203,61 +1203,6 @@ bool WithMovedFollowers(const TopoDS_Shape& body, std::vector<FaceChange>& chang
     return reached.Extent() < neighbours->FaceCount();
 }
 
-// The parameter curves on planes of the body's own edges, lent to the blending for as long as it
-// runs. A removal of blends made locally rebuilds the planes beside them around the body's edges
-// (a healing makes new edges with their curves stored), and the library does not keep the curve
-// of an edge on a plane that has none stored: it projects the edge again each time it is asked,
-// and the blending asks for every edge of a face each time it looks at the face, dozens of times a
-// step. The very curves the library computes are stored on those edges while the blending runs and
-// taken off again after it, so the body's edges stay as they were given (their marks are kept by
-// the change's own keeper).
-class LentPlaneCurves {
-public:
-    LentPlaneCurves(const TopoDS_Shape& body, const TopoDS_Shape& shape)
-    {
-        TopTools_IndexedMapOfShape given;
-        TopExp::MapShapes(body, TopAbs_FACE, given);
-        std::vector<TopoDS_Face> rebuilt;
-        for (TopExp_Explorer it(shape, TopAbs_FACE); it.More(); it.Next()) {
-            const TopoDS_Face& face = TopoDS::Face(it.Current());
-            if (!given.Contains(face) &&
-                BRepAdaptor_Surface(face, false).GetType() == GeomAbs_Plane)
-                rebuilt.push_back(face);
-        }
-        if (rebuilt.empty())
-            return;
-        given.Clear();
-        TopExp::MapShapes(body, TopAbs_EDGE, given);
-        BRep_Builder builder;
-        for (const TopoDS_Face& face : rebuilt) {
-            for (TopExp_Explorer e(face, TopAbs_EDGE); e.More(); e.Next()) {
-                const TopoDS_Edge& edge = TopoDS::Edge(e.Current());
-                if (!given.Contains(edge))
-                    continue;
-                double first, last;
-                Standard_Boolean stored = Standard_False;
-                const Handle(Geom2d_Curve) curve =
-                    BRep_Tool::CurveOnSurface(edge, face, first, last, &stored);
-                if (stored || curve.IsNull())
-                    continue;
-                builder.UpdateEdge(edge, curve, face, BRep_Tool::Tolerance(edge));
-                m_lent.emplace_back(edge, face);
-            }
-        }
-    }
-    ~LentPlaneCurves()
-    {
-        BRep_Builder builder;
-        for (const auto& [edge, face] : m_lent)
-            builder.UpdateEdge(edge, Handle(Geom2d_Curve)(), face, BRep_Tool::Tolerance(edge));
-    }
-    LentPlaneCurves(const LentPlaneCurves&) = delete;
-    LentPlaneCurves& operator=(const LentPlaneCurves&) = delete;
-
-private:
-    std::vector<std::pair<TopoDS_Edge, TopoDS_Face>> m_lent;
-};
-
 // A body whose blends a change could not take off, with the faces it was to make again and the
 // refusal it gave.
 struct CarriedBlends {
@@ -1318,6 +1263,7 @@ ReblendsFound FindReblends(const TopoDS_Shape& body, const std::vector<FaceChang
     found.patches = TakeCornerPatches(found.beside, found.blendFaces);
     std::vector<TopoDS_Shape> removed = found.blendFaces;
     removed.insert(removed.end(), found.patches.begin(), found.patches.end());
+    EdgeFacesWhenAsked edgeFaces(found.beside);
     for (const FaceChange& change : changes) {
         const bool isPatch =
             std::any_of(found.patches.begin(), found.patches.end(),
@@ -1327,8 +1273,8 @@ ReblendsFound FindReblends(const TopoDS_Shape& body, const std::vector<FaceChang
         // A blend that rolls on another blend made again with it (the foot of a rounded
         // corner) is made after that one, on the faces it makes.
         BlendInfo info;
-        if (!IdentifyBlend(found.beside, change.face, removed, info, found.why) &&
-            !IdentifyBlend(found.beside, change.face, removed, info, found.why,
+        if (!IdentifyBlend(edgeFaces.Get(), change.face, removed, info, found.why) &&
+            !IdentifyBlend(edgeFaces.Get(), change.face, removed, info, found.why,
                            &found.blendFaces)) {
             found.refused = true;
             found.stoppedAt = info.runsInto.IsNull() ? change.face : info.runsInto;

@@ -48,6 +48,7 @@
 #include <TopTools_DataMapOfShapeInteger.hxx>
 #include <TopTools_IndexedDataMapOfShapeListOfShape.hxx>
 #include <TopTools_IndexedMapOfShape.hxx>
+#include <TopTools_MapOfShape.hxx>
 #include <TopTools_ShapeMapHasher.hxx>
 #include <TopoDS.hxx>
 #include <TopoDS_Compound.hxx>
@@ -218,19 +219,25 @@ struct Swept {
     double rhoLow = 0.0, rhoHigh = 0.0, zLow = 0.0, zHigh = 0.0;
     double major = 0.0, minor = 0.0;  // a torus's radii; a cylinder's radius is `rhoLow`
     double margin = 0.0;              // how far the face's points may stand off its surface
+    double v0 = 0.0, v1 = 0.0;        // the other parameter's range
 };
 
 Swept SweptOf(const TopoDS_Face& face)
 {
     Swept on;
     const BRepAdaptor_Surface surface(face, false);
+    on.margin = std::max(BRep_Tool::MaxTolerance(face, TopAbs_EDGE),
+                         BRep_Tool::MaxTolerance(face, TopAbs_VERTEX)) +
+                BRep_Tool::Tolerance(face);
+    // The parameters' box walks every edge of the face: only a face swept round an axis needs it.
+    if (surface.GetType() != GeomAbs_Cylinder && surface.GetType() != GeomAbs_Torus)
+        return on;
     double v0, v1;
     BRepTools::UVBounds(face, on.u0, on.u1, v0, v1);
     const bool bounded = !Precision::IsInfinite(on.u0) && !Precision::IsInfinite(on.u1) &&
                          !Precision::IsInfinite(v0) && !Precision::IsInfinite(v1);
-    on.margin = std::max(BRep_Tool::MaxTolerance(face, TopAbs_EDGE),
-                         BRep_Tool::MaxTolerance(face, TopAbs_VERTEX)) +
-                BRep_Tool::Tolerance(face);
+    on.v0 = v0;
+    on.v1 = v1;
     if (bounded && surface.GetType() == GeomAbs_Cylinder) {
         on.type = GeomAbs_Cylinder;
         on.frame = surface.Cylinder().Position();
@@ -383,16 +390,99 @@ std::vector<Bnd_Box> PoleHullsOf(const TopoDS_Face& face)
     return hulls;
 }
 
+// Whether the angle lies within the range, a period off or not, farther than `margin` from its
+// ends.
+bool AngleWithin(double angle, double from, double to, double margin)
+{
+    const double turn = 2.0 * M_PI;
+    const double at = angle + turn * std::ceil((from + margin - angle) / turn);
+    return at <= to - margin;
+}
+
+// How far off square to a cylinder's axis, or off straight up a torus's, a direction must keep
+// (its cosine) to count as off it: well beyond rounding.
+constexpr double kOffSquare = 1e-2;
+
+// How far within the ends of a face's parameter ranges (radians) a point where the face's normal
+// runs along a direction must lie to count as within the face. A point within the face lies within
+// its ranges, short of their ends (there it lies on the face's boundary, which the edges hold);
+// one a hair short of an end lies so near the boundary, along a direction its distance from a
+// plane square to that normal changes by the square of the hair alone, that the boundary is as
+// near the plane to well within any gap, the ranges' own rounding besides.
+constexpr double kWithinItsEnds = 1e-6;
+
+// Whether no normal of the swept face runs along the direction (either way) at a point within
+// it. A cylinder's normal at u is cos u X + sin u Y in its frame, a torus's at (u, v)
+// cos v (cos u X + sin u Y) + sin v Z: along ±d where sin v is ±d's height and u the angle of ±d's
+// foot, and the face's parameters keep within their box. Off square to the axis, no normal of a
+// cylinder runs along d; near it, its normals are taken to wherever the angle of its foot lies.
+bool NormalsMiss(const Swept& on, const gp_Dir& direction)
+{
+    const gp_XYZ d(direction.XYZ().Dot(on.frame.XDirection().XYZ()),
+                   direction.XYZ().Dot(on.frame.YDirection().XYZ()),
+                   direction.XYZ().Dot(on.frame.Direction().XYZ()));
+    const bool upright = std::hypot(d.X(), d.Y()) <= kOffSquare;
+    for (const double sign : {1.0, -1.0}) {
+        if (on.type == GeomAbs_Cylinder) {
+            if (std::fabs(d.Z()) <= kOffSquare &&
+                AngleWithin(std::atan2(sign * d.Y(), sign * d.X()), on.u0, on.u1, kWithinItsEnds))
+                return false;
+            continue;
+        }
+        if (on.type != GeomAbs_Torus)
+            return false;
+        const double height = std::clamp(sign * d.Z(), -1.0, 1.0);
+        for (const double v : {std::asin(height), M_PI - std::asin(height)}) {
+            if (!AngleWithin(v, on.v0, on.v1, kWithinItsEnds))
+                continue;
+            // Straight up or down, every angle u takes it.
+            if (upright)
+                return false;
+            const double c = std::cos(v);
+            if (AngleWithin(std::atan2(sign * d.Y() / c, sign * d.X() / c), on.u0, on.u1,
+                            kWithinItsEnds))
+                return false;
+        }
+    }
+    return true;
+}
+
 // Whether a face keeps farther than the gap from all of a box by the bounds of its surface's
 // kind: a face on a cylinder or a torus by those of KeepsOffBox, a face on a spline surface by the
 // boxes round its pieces' poles, no box of them within the gap of it (`hulls` empty for any other
-// surface).
+// surface). A planar face's normal besides, for NearOnlyAtEdges.
 struct FaceBounds {
     Swept swept;
     std::vector<Bnd_Box> hulls;
+    bool planar = false;
+    gp_Dir normal;
 };
 
-FaceBounds FaceBoundsOf(const TopoDS_Face& face) { return {SweptOf(face), PoleHullsOf(face)}; }
+FaceBounds FaceBoundsOf(const TopoDS_Face& face)
+{
+    FaceBounds bounds;
+    bounds.swept = SweptOf(face);
+    bounds.hulls = PoleHullsOf(face);
+    const BRepAdaptor_Surface surface(face, false);
+    if (surface.GetType() == GeomAbs_Plane) {
+        bounds.planar = true;
+        bounds.normal = surface.Plane().Axis().Direction();
+    }
+    return bounds;
+}
+
+// Whether two faces can come within a gap only where an edge or a vertex of one does: a planar
+// face and a face on a cylinder or a torus none of whose normals runs along the plane's. Where two
+// faces come nearest at points within both, apart, the line between them is square to both; where
+// they meet there, the curve they meet along runs on to an edge of one of them, as a closed curve
+// on the plane cannot bound a piece of the other face without one of its points lying farthest
+// from the plane (its normal along the plane's there), and a curve round the axis crosses the
+// seam edge.
+bool NearOnlyAtEdges(const FaceBounds& one, const FaceBounds& other)
+{
+    return (one.planar && NormalsMiss(other.swept, one.normal)) ||
+           (other.planar && NormalsMiss(one.swept, other.normal));
+}
 
 bool KeepsOffBox(const FaceBounds& bounds, const Bnd_Box& box, double gap)
 {
@@ -421,17 +511,42 @@ public:
     // of one within it of some vertex, edge or face of the other. Each pair is measured only where
     // their boxes come within the gap, and only for a distance below it, so that shapes far apart
     // beside their boxes' overlap cost the boxes alone, not the search for their nearest points.
+    //
+    // The parts of each come vertices first, then edges, then faces: by the time two faces are
+    // measured against each other, every vertex and edge of each has been measured against the
+    // other and found farther than the gap.
     bool ComeWithin(const TopoDS_Shape& one, const TopoDS_Shape& other, double gap)
     {
         const std::vector<Part> ours = PartsOf(one), theirs = PartsOf(other);
         for (const Part& a : ours) {
             for (const Part& b : theirs) {
-                if (a.box.Distance(b.box) <= gap && Within(a, b, gap))
+                if (a.box.Distance(b.box) <= gap && !NearOnlyAtEdges(a.shape, b.shape) &&
+                    Within(a, b, gap))
                     return true;
             }
         }
         return false;
     }
+
+    // For as long as it lives, the planar faces measured have the curves of their edges lent
+    // (LentPlaneCurves): the library's search lays out each face it is handed whole, once for each
+    // pair, and a face near the room is measured against many parts of it. Open only while
+    // nothing is built from the faces measured, for the curves are taken off again at its end.
+    class Lending {
+    public:
+        explicit Lending(Nearness& nearness) : m_nearness(nearness) { m_nearness.m_lent = &m_lent; }
+        ~Lending()
+        {
+            m_nearness.m_lent = nullptr;
+            m_nearness.m_lending.Clear();
+        }
+        Lending(const Lending&) = delete;
+        Lending& operator=(const Lending&) = delete;
+
+    private:
+        Nearness& m_nearness;
+        LentPlaneCurves m_lent;
+    };
 
 private:
     struct Part {
@@ -466,6 +581,8 @@ private:
             for (int i = 1; i <= map.Extent(); ++i) {
                 if (kind == TopAbs_EDGE && BRep_Tool::Degenerated(TopoDS::Edge(map(i))))
                     continue;
+                if (kind == TopAbs_FACE && m_lent != nullptr && m_lending.Add(map(i)))
+                    m_lent->Lend(TopoDS::Face(map(i)));
                 parts.push_back({map(i), BoxOf(map(i))});
             }
         }
@@ -500,16 +617,29 @@ private:
     {
         if (part.ShapeType() != TopAbs_FACE)
             return false;
-        const TopoDS_Face& face = TopoDS::Face(part);
-        const FaceBounds* bounds = m_bounds.Seek(face);
-        if (!bounds)
-            bounds = m_bounds.Bound(face, FaceBoundsOf(face));
-        return KeepsOffBox(*bounds, box, gap);
+        return KeepsOffBox(BoundsOf(TopoDS::Face(part)), box, gap);
+    }
+
+    // Whether two faces can come within the gap only where an edge or a vertex of one does,
+    // which ComeWithin has measured before (see NearOnlyAtEdges).
+    bool NearOnlyAtEdges(const TopoDS_Shape& a, const TopoDS_Shape& b)
+    {
+        return a.ShapeType() == TopAbs_FACE && b.ShapeType() == TopAbs_FACE &&
+               hxr::engine::NearOnlyAtEdges(BoundsOf(TopoDS::Face(a)), BoundsOf(TopoDS::Face(b)));
+    }
+
+    const FaceBounds& BoundsOf(const TopoDS_Face& face)
+    {
+        if (const FaceBounds* bounds = m_bounds.Seek(face))
+            return *bounds;
+        return *m_bounds.Bound(face, FaceBoundsOf(face));
     }
 
     NCollection_DataMap<TopoDS_Shape, Bnd_Box, TopTools_ShapeMapHasher> m_boxes;
     std::unordered_map<Pair, bool, PairHash> m_measured;
     NCollection_DataMap<TopoDS_Shape, FaceBounds, TopTools_ShapeMapHasher> m_bounds;
+    LentPlaneCurves* m_lent = nullptr;
+    TopTools_MapOfShape m_lending;  // the faces lent to while m_lent is open
 };
 
 // An edge that runs on from a corner of the blend along a support: it is grown (or cut back)
@@ -1015,6 +1145,7 @@ private:
     {
         if (m_groups < 2)
             return true;
+        const Nearness::Lending lending(m_nearness);
         std::vector<const Room*> rooms;
         for (const Rebuilt& r : m_rebuilt)
             for (const Room& room : r.rooms)
@@ -1049,6 +1180,7 @@ private:
             return GiveUp("no face is to be taken off");
         if (CountOf(m_body, TopAbs_SOLID) != 1 || CountOf(m_body, TopAbs_SHELL) != 1)
             return GiveUp("the body is not one solid of one shell");
+        const TopTools_IndexedDataMapOfShapeListOfShape edgeFaces = EdgeFacesOf(m_around);
         for (size_t i = 0; i < faces.size(); ++i) {
             std::vector<TopoDS_Shape> others = faces;
             others.erase(others.begin() + static_cast<long>(i));
@@ -1058,7 +1190,7 @@ private:
                 return GiveUp("a face is named twice");
             // A face among blends that is none itself may be the patch where they meet at a
             // corner: it closes up to that corner's point, or the removal gives up below.
-            if (IdentifyBlend(m_around, faces[i], others, blend.info, why))
+            if (IdentifyBlend(edgeFaces, faces[i], others, blend.info, why))
                 m_blends.push_back(blend);
             else if (faces.size() > 1 && faces[i].ShapeType() == TopAbs_FACE)
                 m_patches.push_back(TopoDS::Face(faces[i]));
@@ -1877,6 +2009,7 @@ private:
         if (!m_asOne)
             m_keptBack.assign(static_cast<size_t>(m_groups), false);
         m_metOwnOnly = true;
+        const Nearness::Lending lending(m_nearness);
         int keptBack = 0, misses = 0;
         bool met = false;
         for (const NearFace& face : near) {
@@ -1993,6 +2126,7 @@ private:
         };
         std::vector<std::vector<int>> groups;
         std::vector<Bnd_Box> boxes(m_rebuilt.size());
+        const Nearness::Lending lending(m_nearness);
         for (size_t i = 0; i < m_rebuilt.size(); ++i) {
             groups.push_back(groupsOf(m_rebuilt[i]));
             BRepBndLib::Add(m_rebuilt[i].made, boxes[i], false);
@@ -2250,6 +2384,11 @@ bool ClosesAFaceToChange(const std::string& why) { return why == kChangedFaceOve
 bool FaceKeepsOffBox(const TopoDS_Face& face, const Bnd_Box& box, double gap)
 {
     return KeepsOffBox(FaceBoundsOf(face), box, gap);
+}
+
+bool FacesNearOnlyAtEdges(const TopoDS_Face& one, const TopoDS_Face& other)
+{
+    return NearOnlyAtEdges(FaceBoundsOf(one), FaceBoundsOf(other));
 }
 
 bool CutsAFaceThatStays(const std::string& why) { return why == kSharpEdgeBeyondBody; }

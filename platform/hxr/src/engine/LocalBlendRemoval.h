@@ -87,6 +87,11 @@ bool ClosesAFaceToChange(const std::string& why);
 // searched for. The removal asks it of the parts near a room before that search.
 bool FaceKeepsOffBox(const TopoDS_Face& face, const Bnd_Box& box, double gap);
 
+// Whether two faces are shown (by their surfaces' normals) to come within any gap of each other
+// only where an edge or a vertex of one of them does, so that measuring those settles it: a
+// planar face and a face on a cylinder or a torus none of whose normals runs along the plane's.
+bool FacesNearOnlyAtEdges(const TopoDS_Face& one, const TopoDS_Face& other);
+
 // Whether the local path declined for a room that runs through faces that stay: the sharp edge a
 // blend leaves lies beyond the body's other faces, which any removal of the blend would cut.
 bool CutsAFaceThatStays(const std::string& why);

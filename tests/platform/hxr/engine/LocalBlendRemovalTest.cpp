@@ -37,6 +37,7 @@
 #include <TopoDS.hxx>
 #include <TopoDS_Compound.hxx>
 #include <gp_Cylinder.hxx>
+#include <gp_Pln.hxx>
 #include <gp_Torus.hxx>
 
 #include <gtest/gtest.h>
@@ -923,6 +924,37 @@ struct FaceBoundCase {
     std::vector<Bnd_Box> farBoxes;  // boxes the bounds keep off
 };
 
+// Numbers strewn over [0, 1], the same ones on every run, and points strewn over a face's box
+// grown by `margin` on every side.
+class Strewn {
+public:
+    Strewn(const TopoDS_Face& face, double margin, unsigned seed) : m_seed(seed)
+    {
+        Bnd_Box box;
+        BRepBndLib::Add(face, box, false);
+        box.Get(m_low[0], m_low[1], m_low[2], m_high[0], m_high[1], m_high[2]);
+        for (int k = 0; k < 3; ++k) {
+            m_low[k] -= margin;
+            m_high[k] += margin;
+        }
+    }
+    double Next()
+    {
+        m_seed = m_seed * 1103515245u + 12345u;
+        return ((m_seed >> 8) & 0xffff) / 65535.0;
+    }
+    gp_Pnt Point()
+    {
+        return gp_Pnt(m_low[0] + Next() * (m_high[0] - m_low[0]),
+                      m_low[1] + Next() * (m_high[1] - m_low[1]),
+                      m_low[2] + Next() * (m_high[2] - m_low[2]));
+    }
+
+private:
+    unsigned m_seed;
+    double m_low[3], m_high[3];
+};
+
 Bnd_Box BoxAround(const gp_Pnt& centre, double half)
 {
     Bnd_Box box;
@@ -974,21 +1006,11 @@ TEST(LocalBlendRemovalBounds, FacesKeepOffOnlyBoxesTheyKeepAwayFrom)
             EXPECT_TRUE(FaceKeepsOffBox(c.face, box, gap));
         // Boxes strewn over and round the face's own box, some through the face, some just off
         // it: each one kept off lies farther than the gap from it.
-        Bnd_Box faceBox;
-        BRepBndLib::Add(c.face, faceBox, false);
-        double x0, y0, z0, x1, y1, z1;
-        faceBox.Get(x0, y0, z0, x1, y1, z1);
-        unsigned seed = 12345;
-        const auto next = [&seed]() {
-            seed = seed * 1103515245u + 12345u;
-            return ((seed >> 8) & 0xffff) / 65535.0;
-        };
+        Strewn strewn(c.face, 1.0, 12345);
         int keptOff = 0;
         for (int i = 0; i < 60; ++i) {
-            const gp_Pnt centre(x0 - 1.0 + next() * (x1 - x0 + 2.0),
-                                y0 - 1.0 + next() * (y1 - y0 + 2.0),
-                                z0 - 1.0 + next() * (z1 - z0 + 2.0));
-            const Bnd_Box box = BoxAround(centre, 0.05 + next() * 0.8);
+            const gp_Pnt centre = strewn.Point();
+            const Bnd_Box box = BoxAround(centre, 0.05 + strewn.Next() * 0.8);
             if (!FaceKeepsOffBox(c.face, box, gap))
                 continue;
             ++keptOff;
@@ -1002,6 +1024,100 @@ TEST(LocalBlendRemovalBounds, FacesKeepOffOnlyBoxesTheyKeepAwayFrom)
         }
         EXPECT_GT(keptOff, 0);
     }
+}
+
+// A square face of the plane through the point with the normal, of half side `half`.
+TopoDS_Face SquareOn(const gp_Pnt& point, const gp_Dir& normal, double half)
+{
+    return BRepBuilderAPI_MakeFace(gp_Pln(point, normal), -half, half, -half, half);
+}
+
+double DistanceBetween(const TopoDS_Shape& one, const TopoDS_Shape& other)
+{
+    BRepExtrema_DistShapeShape measure(one, other);
+    return measure.IsDone() ? measure.Value() : -1.0;
+}
+
+// The edges and vertices of a face, as one shape.
+TopoDS_Shape BoundaryOf(const TopoDS_Face& face)
+{
+    TopoDS_Compound boundary;
+    BRep_Builder builder;
+    builder.MakeCompound(boundary);
+    for (TopExp_Explorer e(face, TopAbs_EDGE); e.More(); e.Next())
+        builder.Add(boundary, e.Current());
+    return boundary;
+}
+
+TEST(LocalBlendRemovalBounds, APlaneComesNearOnlyAtEdgesWhereNoNormalOfTheFaceRunsAlongIts)
+{
+    const gp_Ax3 frame(gp_Pnt(1.0, -2.0, 0.5), gp_Dir(0.3, 0.2, 1.0), gp_Dir(1.0, 0.0, -0.3));
+    const std::vector<std::pair<const char*, TopoDS_Face>> faces = {
+        {"outer quarter of a torus, across the seam",
+         BRepBuilderAPI_MakeFace(gp_Torus(frame, 5.0, 1.5), 2.0 * M_PI - 0.6, 2.0 * M_PI + 0.97,
+                                 -M_PI / 2.0, M_PI / 2.0)},
+        {"a band of a torus's tube",
+         BRepBuilderAPI_MakeFace(gp_Torus(frame, 5.0, 1.5), 0.5, 2.0, 0.3, 1.2)},
+        {"a third of a cylinder",
+         BRepBuilderAPI_MakeFace(gp_Cylinder(frame, 2.0), 0.2, 0.2 + 2.0 * M_PI / 3.0, -1.0, 3.0)},
+        {"a whole band of a cylinder",
+         BRepBuilderAPI_MakeFace(gp_Cylinder(frame, 2.0), 0.0, 2.0 * M_PI, -1.0, 3.0)},
+    };
+    int shownAtEdges = 0;
+    for (const auto& [name, face] : faces) {
+        SCOPED_TRACE(name);
+        ASSERT_FALSE(face.IsNull());
+        // Planes facing the face off it at points of its parameters' box: within the face, the
+        // two come nearest within both (along a ruling of a cylinder, the plane's edges too); at
+        // the box's sides, where the face's edges run, they come nearest at those edges.
+        const BRepAdaptor_Surface surface(face);
+        double u0, u1, v0, v1;
+        BRepTools::UVBounds(face, u0, u1, v0, v1);
+        int shown = 0;
+        const auto facingAt = [&](double s, double t) {
+            gp_Pnt point;
+            gp_Vec du, dv;
+            surface.D1(u0 + s * (u1 - u0), v0 + t * (v1 - v0), point, du, dv);
+            const gp_Dir normal(du.Crossed(dv));
+            return SquareOn(point.Translated(gp_Vec(normal) * 0.5), normal, 0.3);
+        };
+        // Each plane shown to come near the face only at edges is as near it as the nearer of
+        // their boundaries is.
+        const auto nearAtEdges = [&](const TopoDS_Face& plane) {
+            ++shown;
+            return std::fabs(DistanceBetween(plane, face) -
+                             std::min(DistanceBetween(BoundaryOf(plane), face),
+                                      DistanceBetween(plane, BoundaryOf(face)))) <= 1e-6;
+        };
+        for (const double s : {0.2, 0.5, 0.8}) {
+            for (const double t : {0.2, 0.5, 0.8}) {
+                const TopoDS_Face facing = facingAt(s, t);
+                EXPECT_FALSE(FacesNearOnlyAtEdges(facing, face)) << s << " " << t;
+                EXPECT_FALSE(FacesNearOnlyAtEdges(face, facing)) << s << " " << t;
+            }
+        }
+        for (const auto& [s, t] : {std::pair{0.0, 0.5}, {1.0, 0.5}, {0.5, 0.0}, {0.5, 1.0}}) {
+            const TopoDS_Face facing = facingAt(s, t);
+            if (FacesNearOnlyAtEdges(facing, face)) {
+                ++shownAtEdges;
+                EXPECT_TRUE(nearAtEdges(facing)) << s << " " << t;
+            }
+        }
+        // Planes strewn over and round the face, some through it.
+        Strewn strewn(face, 0.0, 4321);
+        for (int i = 0; i < 30; ++i) {
+            const gp_Pnt point = strewn.Point();
+            const gp_Vec towards(strewn.Next() - 0.5, strewn.Next() - 0.5, strewn.Next() - 0.5);
+            if (towards.Magnitude() < 1e-3)
+                continue;
+            const TopoDS_Face plane = SquareOn(point, gp_Dir(towards), 0.5 + 2.0 * strewn.Next());
+            if (FacesNearOnlyAtEdges(plane, face)) {
+                EXPECT_TRUE(nearAtEdges(plane)) << "plane " << i;
+            }
+        }
+        EXPECT_GT(shown, 0);
+    }
+    EXPECT_GT(shownAtEdges, 0);
 }
 
 }  // namespace
