@@ -209,6 +209,7 @@ bool OnlyReplacedOrDeleted(const engine::History& history,
 {
     if (!history.derived.empty())
         return false;
+    replaced.reserve(history.faces.size() + history.edges.size() + history.vertices.size());
     for (const auto* list : {&history.faces, &history.edges, &history.vertices}) {
         for (const engine::EntityOutcome& outcome : *list) {
             if (outcome.fate == engine::Fate::FateDeleted) {
@@ -256,52 +257,64 @@ private:
     mutable std::vector<const brennik::BodyRecord*> m_records;
 };
 
-struct TagRecord {
-    int track;
-    std::vector<int> before;
-    std::vector<int> after;
+// The tags of the shapes of many lists, all in one list: a drag step reports thousands of events
+// of a shape or two each, and a list of their own would be an allocation for each.
+class TagLists {
+public:
+    explicit TagLists(std::size_t lists)
+    {
+        m_tags.reserve(lists);
+        m_start.reserve(lists);
+    }
+    void Add(const std::vector<TopoDS_Shape>& shapes, const TagFinder& finder)
+    {
+        for (const TopoDS_Shape& shape : shapes)
+            m_tags.push_back(finder.Find(shape));
+        m_start.push_back(m_tags.size());
+    }
+    std::size_t Size(std::size_t list) const { return End(list) - Begin(list); }
+    // The list's tags in malloc'd memory, null for none.
+    int* MallocCopy(std::size_t list) const
+    {
+        const std::size_t n = Size(list);
+        if (n == 0)
+            return nullptr;
+        int* out = static_cast<int*>(std::malloc(n * sizeof(int)));
+        if (out == nullptr)
+            throw std::bad_alloc();
+        std::memcpy(out, m_tags.data() + Begin(list), n * sizeof(int));
+        return out;
+    }
+
+private:
+    std::size_t Begin(std::size_t list) const { return list == 0 ? 0 : m_start[list - 1]; }
+    std::size_t End(std::size_t list) const { return m_start[list]; }
+
+    std::vector<int> m_tags;
+    std::vector<std::size_t> m_start;  // where each list ends in m_tags
 };
 
-int* MallocCopy(const std::vector<int>& list)
-{
-    if (list.empty())
-        return nullptr;
-    int* out = static_cast<int*>(std::malloc(list.size() * sizeof(int)));
-    if (out == nullptr)
-        throw std::bad_alloc();
-    std::memcpy(out, list.data(), list.size() * sizeof(int));
-    return out;
-}
-
-// Track records are freed with free() by HXR_ENTITY_track_r_f.
-void HandOutTracking(const std::vector<TagRecord>& records, HXR_ENTITY_track_r_s* tracking)
+// Track records, one per event, are freed with free() by HXR_ENTITY_track_r_f.
+void HandOutTracking(const std::vector<engine::TrackEvent>& events, const TagLists& before,
+                     const TagLists& after, HXR_ENTITY_track_r_s* tracking)
 {
     ClearTracking(tracking);
-    if (tracking == nullptr || records.empty())
+    if (tracking == nullptr || events.empty())
         return;
     auto* out = static_cast<HXR_ENTITY_track_record_r_s*>(
-        std::calloc(records.size(), sizeof(HXR_ENTITY_track_record_r_s)));
+        std::calloc(events.size(), sizeof(HXR_ENTITY_track_record_r_s)));
     if (out == nullptr)
         throw std::bad_alloc();
-    for (size_t i = 0; i < records.size(); ++i) {
-        out[i].track = records[i].track;
+    for (size_t i = 0; i < events.size(); ++i) {
+        out[i].track = static_cast<int>(events[i].kind);
         out[i].form = HXR_TRACK_FORM_map;
-        out[i].n_originals = static_cast<int>(records[i].before.size());
-        out[i].originals = MallocCopy(records[i].before);
-        out[i].n_products = static_cast<int>(records[i].after.size());
-        out[i].products = MallocCopy(records[i].after);
+        out[i].n_originals = static_cast<int>(before.Size(i));
+        out[i].originals = before.MallocCopy(i);
+        out[i].n_products = static_cast<int>(after.Size(i));
+        out[i].products = after.MallocCopy(i);
     }
-    tracking->n_track_records = static_cast<int>(records.size());
+    tracking->n_track_records = static_cast<int>(events.size());
     tracking->track_records = out;
-}
-
-std::vector<int> TagsOf(const std::vector<TopoDS_Shape>& shapes, const TagFinder& finder)
-{
-    std::vector<int> tags;
-    tags.reserve(shapes.size());
-    for (const TopoDS_Shape& shape : shapes)
-        tags.push_back(finder.Find(shape));
-    return tags;
 }
 
 }  // namespace
@@ -339,10 +352,9 @@ int ApplyResult(const Apply& apply, const engine::Result& result, HXR_ENTITY_tra
     before.Add(apply.body);
     for (int source : apply.otherSources)
         before.Add(source);
-    std::vector<std::vector<int>> beforeTags;
-    beforeTags.reserve(events.size());
+    TagLists beforeTags(events.size());
     for (const engine::TrackEvent& event : events)
-        beforeTags.push_back(TagsOf(event.before, before));
+        beforeTags.Add(event.before, before);
 
     // Extra bodies first: a failure to make one leaves the body untouched.
     const int partition = apply.piecePartition != 0 ? apply.piecePartition
@@ -410,13 +422,9 @@ int ApplyResult(const Apply& apply, const engine::Result& result, HXR_ENTITY_tra
     after.Add(apply.body);
     for (int piece : made)
         after.Add(piece);
-    std::vector<TagRecord> records;
-    records.reserve(events.size());
-    for (size_t i = 0; i < events.size(); ++i) {
-        TagRecord tagRecord{static_cast<int>(events[i].kind), std::move(beforeTags[i]),
-                            TagsOf(events[i].after, after)};
-        records.push_back(std::move(tagRecord));
-    }
+    TagLists afterTags(events.size());
+    for (const engine::TrackEvent& event : events)
+        afterTags.Add(event.after, after);
 
     if (apply.adoptFromSources) {
         for (int source : apply.otherSources) {
@@ -433,7 +441,7 @@ int ApplyResult(const Apply& apply, const engine::Result& result, HXR_ENTITY_tra
         }
     }
 
-    HandOutTracking(records, tracking);
+    HandOutTracking(events, beforeTags, afterTags, tracking);
     if (pieces != nullptr)
         *pieces = made;
     return HXR_ERROR_none;
