@@ -523,21 +523,27 @@ bool KeepsWiresOnItsSurface(const TopoDS_Face& source, const TopoDS_Face& produc
         BRep_Tool::Surface(source, sourcePlace) != BRep_Tool::Surface(product, productPlace) ||
         !sourcePlace.IsEqual(productPlace))
         return false;
+    // The source's wires as it uses them, found by the wire whichever way round (a face of many
+    // holes is not compared wire by wire).
+    TopTools_IndexedMapOfShape wires;
+    for (TopoDS_Iterator was(source); was.More(); was.Next())
+        wires.Add(was.Value());
     bool kept = false;
     for (TopoDS_Iterator wire(product); wire.More(); wire.Next()) {
-        for (TopoDS_Iterator was(source); was.More(); was.Next()) {
-            // A wire used the other way is no wire kept: the full check judges the face.
-            if (was.Value().IsSame(wire.Value()) && !was.Value().IsEqual(wire.Value()))
-                return false;
-            kept = kept || was.Value().IsEqual(wire.Value());
-        }
+        const int was = wires.FindIndex(wire.Value());
+        if (was == 0)
+            continue;
+        // A wire used the other way is no wire kept: the full check judges the face.
+        if (wires(was).Orientation() != wire.Value().Orientation())
+            return false;
+        kept = true;
     }
     if (!kept)
         return false;
-    TopTools_IndexedMapOfShape had;
-    TopExp::MapShapes(source, TopAbs_EDGE, had);
+    TopTools_IndexedMapOfShape edges;
+    TopExp::MapShapes(source, TopAbs_EDGE, edges);
     ForEachSubShape(product, TopAbs_EDGE, [&](const TopoDS_Shape& edge) {
-        if (!had.Contains(edge))
+        if (!edges.Contains(edge))
             newEdges.Add(edge);
         return true;
     });
