@@ -266,10 +266,10 @@ public:
         m_tags.reserve(lists);
         m_start.reserve(lists);
     }
-    void Add(const std::vector<TopoDS_Shape>& shapes, const TagFinder& finder)
+    void Add(const engine::ShapeRun& shapes, const TagFinder& finder)
     {
-        for (const TopoDS_Shape& shape : shapes)
-            m_tags.push_back(finder.Find(shape));
+        for (std::size_t i = 0; i < shapes.size(); ++i)
+            m_tags.push_back(finder.Find(shapes[i]));
         m_start.push_back(m_tags.size());
     }
     std::size_t Size(std::size_t list) const { return End(list) - Begin(list); }
@@ -295,7 +295,7 @@ private:
 };
 
 // Track records, one per event, are freed with free() by HXR_ENTITY_track_r_f.
-void HandOutTracking(const std::vector<engine::TrackEvent>& events, const TagLists& before,
+void HandOutTracking(const engine::TrackEvents& events, const TagLists& before,
                      const TagLists& after, HXR_ENTITY_track_r_s* tracking)
 {
     ClearTracking(tracking);
@@ -347,7 +347,7 @@ int ApplyResult(const Apply& apply, const engine::Result& result, HXR_ENTITY_tra
         return HXR_ERROR_bad_argument;
 
     // The events in shapes, and the tags of their inputs while those still name them.
-    const std::vector<engine::TrackEvent> events = engine::TrackEventsOf(result.history);
+    const engine::TrackEvents events = engine::TrackEventsOf(result.history);
     TagFinder before;
     before.Add(apply.body);
     for (int source : apply.otherSources)
