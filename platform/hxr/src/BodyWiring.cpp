@@ -272,7 +272,14 @@ public:
             m_tags.push_back(finder.Find(shapes[i]));
         m_start.push_back(m_tags.size());
     }
+    // A list of the one tag.
+    void AddOne(int tag)
+    {
+        m_tags.push_back(tag);
+        m_start.push_back(m_tags.size());
+    }
     std::size_t Size(std::size_t list) const { return End(list) - Begin(list); }
+    int Front(std::size_t list) const { return m_tags[Begin(list)]; }
     // The list's tags in malloc'd memory, null for none.
     int* MallocCopy(std::size_t list) const
     {
@@ -390,6 +397,7 @@ int ApplyResult(const Apply& apply, const engine::Result& result, HXR_ENTITY_tra
         }
     }
 
+    bool tagsKept = false;  // the body's new record keeps the tag of each entity replaced
     if (apply.replaceShape) {
         std::vector<brennik::Replacement> replaced;
         std::vector<TopoDS_Shape> deleted;
@@ -402,7 +410,7 @@ int ApplyResult(const Apply& apply, const engine::Result& result, HXR_ENTITY_tra
         if (onlyReplaced) {
             // The shell a later step of a drag reuses knows where it differs from the body's.
             code = brennik::store::ReplaceBodyEntities(apply.body, result.shape, replaced,
-                                                       engine::KeptShellSlots);
+                                                       engine::KeptShellSlots, &tagsKept);
         } else if (replacedOrDeleted) {
             code =
                 brennik::store::ReplaceBodyChanges(apply.body, result.shape, replaced, deleted,
@@ -423,8 +431,17 @@ int ApplyResult(const Apply& apply, const engine::Result& result, HXR_ENTITY_tra
     for (int piece : made)
         after.Add(piece);
     TagLists afterTags(events.size());
-    for (const engine::TrackEvent& event : events)
-        afterTags.Add(event.after, after);
+    // Where the new record kept the tags, an entity of the body that took another's place has the
+    // tag found for that one before: a drag step's thousands are not looked up again.
+    const bool sameTags = tagsKept && apply.otherSources.empty();
+    for (std::size_t i = 0; i < events.size(); ++i) {
+        const engine::TrackEvent& event = events[i];
+        if (sameTags && event.kind == engine::TrackKind::TrackKindModify &&
+            event.after.size() == 1 && beforeTags.Size(i) == 1 && beforeTags.Front(i) != 0)
+            afterTags.AddOne(beforeTags.Front(i));
+        else
+            afterTags.Add(event.after, after);
+    }
 
     if (apply.adoptFromSources) {
         for (int source : apply.otherSources) {
