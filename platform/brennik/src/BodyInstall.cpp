@@ -50,13 +50,14 @@ void InstallBody(PartitionState& state, const BodyPtr& body, const EntityChange*
         for (const auto& sub : old.subs)
             if (!body->subs.count(sub.first))
                 state.subOwner.erase(sub.first);
-    // The fins that went and came, read off the two records' fins side by side in tag order.
-    std::vector<int> cameFins;
+    // The fins that went and came, read off the two records' fins side by side in tag order; what
+    // went is erased in one go, in tag order, once both are read.
+    std::vector<int> gone, cameFins;
     if (!sameFins) {
         auto was = old.fins.begin(), is = body->fins.begin();
         while (was != old.fins.end() || is != body->fins.end()) {
             if (is == body->fins.end() || (was != old.fins.end() && was->first < is->first)) {
-                state.subOwner.erase(was->first);
+                gone.push_back(was->first);
                 ++was;
             } else if (was == old.fins.end() || is->first < was->first) {
                 cameFins.push_back(is->first);
@@ -70,10 +71,13 @@ void InstallBody(PartitionState& state, const BodyPtr& body, const EntityChange*
     // The geometry that went, and (below) the geometry that came; the old record's geometry that
     // stays is the body's in the index already.
     std::vector<int> cameGeoms;
+    state.subOwner.EraseSorted(gone);
+    gone.clear();
     SortedMap<int, BodyGeom>::Differences(
         old.geoms, body->geoms,
-        [&](const std::pair<int, BodyGeom>& gone) { state.subOwner.erase(gone.first); },
+        [&](const std::pair<int, BodyGeom>& went) { gone.push_back(went.first); },
         [&](const std::pair<int, BodyGeom>& came) { cameGeoms.push_back(came.first); });
+    state.subOwner.EraseSorted(gone);
     auto own = [&](int entity) {
         auto owner = state.subOwner.View().find(entity);
         if (owner == state.subOwner.View().end() || owner->second != tag)

@@ -205,14 +205,18 @@ int ReplaceBodyShape(int body, const TopoDS_Shape& shape, const Handle(BRepTools
 }
 
 int ReplaceBodyEntities(int body, const TopoDS_Shape& shape,
-                        const std::vector<Replacement>& replaced, KnownChildSlots known)
+                        const std::vector<Replacement>& replaced, KnownChildSlots known, bool* kept)
 {
+    if (kept)
+        *kept = false;
     Session* s = CurrentSession();
     const Located where = Locate(body);
     if (s && where.kind == Kind::Body && !shape.IsNull() && !Globals().test.wholeRecords) {
         const BodyPtr old = where.partition->state.bodies.at(body);
         if (BodyPtr record = BuildReplacedRecord(*s, old, shape, replaced, known)) {
             InstallBody(where.partition->Change(), record);
+            if (kept)
+                *kept = true;
             return 0;
         }
     }

@@ -169,9 +169,12 @@ int ReplaceBodyShape(int body, const TopoDS_Shape& shape, const Handle(BRepTools
 // some of its faces, edges and vertices and left every other entity as it was, in its place in
 // the new shape: as ReplaceBodyShape with a history of those replacements does, and at the cost
 // of what was replaced when the new shape is just that (`known` as BuildReplacedRecord takes
-// it). Returns a BQ_ERROR code.
+// it). `kept`, when given, tells whether the new record was made at that cost: then every entity
+// of the new shape has the tag of the entity it replaced or was, which its caller need not look
+// up. Returns a BQ_ERROR code.
 int ReplaceBodyEntities(int body, const TopoDS_Shape& shape,
-                        const std::vector<Replacement>& replaced, KnownChildSlots known = nullptr);
+                        const std::vector<Replacement>& replaced, KnownChildSlots known = nullptr,
+                        bool* kept = nullptr);
 
 // Replaces a body's shape after an operation that put one new entity in the place of each of
 // some of its faces, edges and vertices, deleted some and made new ones, and left every other

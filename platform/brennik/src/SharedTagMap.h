@@ -87,6 +87,24 @@ public:
         m_entries.swap(made);
         return 1;
     }
+    // Erases the entries of the keys in [first, last), ascending, the array rebuilt once for all
+    // of them; the number erased.
+    std::size_t EraseSorted(const int* first, const int* last)
+    {
+        if (last - first == 1)
+            return erase(*first);
+        Array made;
+        made.reserve(m_entries.size());
+        for (const value_type& entry : m_entries) {
+            while (first != last && *first < entry.first)
+                ++first;
+            if (first == last || *first != entry.first)
+                made.push_back(entry);
+        }
+        const std::size_t erased = m_entries.size() - made.size();
+        m_entries.swap(made);
+        return erased;
+    }
 
 private:
     template <class Entries>
@@ -295,6 +313,19 @@ public:
         return 1;
     }
     void erase(const_iterator at) { erase(at->first); }
+    // Erases the entries of the keys, given in ascending order: each leaf they lie in is made
+    // this object's own and rewritten once, not once for each of its keys, as a body's new record
+    // that drops thousands of tags of one run would otherwise rebuild its leaf for every one.
+    void EraseSorted(const std::vector<int>& keys)
+    {
+        NoteStateChange();
+        for (std::size_t from = 0, to = 0; from < keys.size(); from = to) {
+            to = from + 1;
+            while (to < keys.size() && keys[to] >> kLeafBits == keys[from] >> kLeafBits)
+                ++to;
+            EraseInLeaf(keys.data() + from, keys.data() + to);
+        }
+    }
     // Every entry from `first` on.
     void EraseFrom(int first)
     {
@@ -323,6 +354,38 @@ private:
             return nullptr;
         const Branch* branch = m_root->branches[BranchOf(key)].get();
         return branch ? branch->leaves[LeafOf(key)].get() : nullptr;
+    }
+    static std::size_t EraseKeys(SortedEntries<T>& entries, const int* first, const int* last)
+    {
+        return entries.EraseSorted(first, last);
+    }
+    static std::size_t EraseKeys(std::map<int, T>& entries, const int* first, const int* last)
+    {
+        std::size_t erased = 0;
+        for (; first != last; ++first)
+            erased += entries.erase(*first);
+        return erased;
+    }
+    // Erases the keys of [first, last), ascending and all in one leaf; a leaf holding none of them
+    // is left shared.
+    void EraseInLeaf(const int* first, const int* last)
+    {
+        const Leaf* present = LeafFor(*first);
+        if (!present || std::none_of(first, last, [&](int key) {
+                return present->entries.find(key) != present->entries.end();
+            }))
+            return;
+        Root& root = OwnRoot();
+        std::shared_ptr<Branch>& branch = root.branches[BranchOf(*first)];
+        OwnPiece(branch);
+        std::shared_ptr<Leaf>& leaf = branch->leaves[LeafOf(*first)];
+        OwnPiece(leaf);
+        root.size -= EraseKeys(leaf->entries, first, last);
+        if (leaf->entries.empty()) {
+            leaf.reset();
+            if (--branch->used == 0)
+                branch.reset();
+        }
     }
     template <class Piece>
     static void OwnPiece(std::shared_ptr<Piece>& piece)

@@ -266,13 +266,20 @@ public:
         m_tags.reserve(lists);
         m_start.reserve(lists);
     }
-    void Add(const std::vector<TopoDS_Shape>& shapes, const TagFinder& finder)
+    void Add(const engine::ShapeRun& shapes, const TagFinder& finder)
     {
-        for (const TopoDS_Shape& shape : shapes)
-            m_tags.push_back(finder.Find(shape));
+        for (std::size_t i = 0; i < shapes.size(); ++i)
+            m_tags.push_back(finder.Find(shapes[i]));
+        m_start.push_back(m_tags.size());
+    }
+    // A list of the one tag.
+    void AddOne(int tag)
+    {
+        m_tags.push_back(tag);
         m_start.push_back(m_tags.size());
     }
     std::size_t Size(std::size_t list) const { return End(list) - Begin(list); }
+    int Front(std::size_t list) const { return m_tags[Begin(list)]; }
     // The list's tags in malloc'd memory, null for none.
     int* MallocCopy(std::size_t list) const
     {
@@ -295,7 +302,7 @@ private:
 };
 
 // Track records, one per event, are freed with free() by HXR_ENTITY_track_r_f.
-void HandOutTracking(const std::vector<engine::TrackEvent>& events, const TagLists& before,
+void HandOutTracking(const engine::TrackEvents& events, const TagLists& before,
                      const TagLists& after, HXR_ENTITY_track_r_s* tracking)
 {
     ClearTracking(tracking);
@@ -347,7 +354,7 @@ int ApplyResult(const Apply& apply, const engine::Result& result, HXR_ENTITY_tra
         return HXR_ERROR_bad_argument;
 
     // The events in shapes, and the tags of their inputs while those still name them.
-    const std::vector<engine::TrackEvent> events = engine::TrackEventsOf(result.history);
+    const engine::TrackEvents events = engine::TrackEventsOf(result.history);
     TagFinder before;
     before.Add(apply.body);
     for (int source : apply.otherSources)
@@ -390,6 +397,7 @@ int ApplyResult(const Apply& apply, const engine::Result& result, HXR_ENTITY_tra
         }
     }
 
+    bool tagsKept = false;  // the body's new record keeps the tag of each entity replaced
     if (apply.replaceShape) {
         std::vector<brennik::Replacement> replaced;
         std::vector<TopoDS_Shape> deleted;
@@ -402,7 +410,7 @@ int ApplyResult(const Apply& apply, const engine::Result& result, HXR_ENTITY_tra
         if (onlyReplaced) {
             // The shell a later step of a drag reuses knows where it differs from the body's.
             code = brennik::store::ReplaceBodyEntities(apply.body, result.shape, replaced,
-                                                       engine::KeptShellSlots);
+                                                       engine::KeptShellSlots, &tagsKept);
         } else if (replacedOrDeleted) {
             code =
                 brennik::store::ReplaceBodyChanges(apply.body, result.shape, replaced, deleted,
@@ -423,8 +431,17 @@ int ApplyResult(const Apply& apply, const engine::Result& result, HXR_ENTITY_tra
     for (int piece : made)
         after.Add(piece);
     TagLists afterTags(events.size());
-    for (const engine::TrackEvent& event : events)
-        afterTags.Add(event.after, after);
+    // Where the new record kept the tags, an entity of the body that took another's place has the
+    // tag found for that one before: a drag step's thousands are not looked up again.
+    const bool sameTags = tagsKept && apply.otherSources.empty();
+    for (std::size_t i = 0; i < events.size(); ++i) {
+        const engine::TrackEvent& event = events[i];
+        if (sameTags && event.kind == engine::TrackKind::TrackKindModify &&
+            event.after.size() == 1 && beforeTags.Size(i) == 1 && beforeTags.Front(i) != 0)
+            afterTags.AddOne(beforeTags.Front(i));
+        else
+            afterTags.Add(event.after, after);
+    }
 
     if (apply.adoptFromSources) {
         for (int source : apply.otherSources) {

@@ -1,7 +1,8 @@
-// The piecewise-shared tag map answers as an ordinary map through writes, erasures and copies:
-// every copy taken along the way keeps the entries it had, whatever the map and the other copies
-// do afterwards, as a partition's marks keep the state they were made on. Both kinds of leaf are
-// held to it: the sorted arrays of a map of integers and the ordered maps of any other.
+// The piecewise-shared tag map answers as an ordinary map through writes, erasures (one by one
+// and in sorted batches) and copies: every copy taken along the way keeps the entries it had,
+// whatever the map and the other copies do afterwards, as a partition's marks keep the state they
+// were made on. Both kinds of leaf are held to it: the sorted arrays of a map of integers and the
+// ordered maps of any other.
 #include "SharedTagMap.h"
 
 #include <gtest/gtest.h>
@@ -78,6 +79,17 @@ TYPED_TEST(SharedTagMapTest, CopiesKeepTheirEntriesThroughLaterWrites)
                 break;
             default:
                 EXPECT_EQ(map.emplace(key, -step).second, model.emplace(key, -step).second);
+        }
+        // Keys erased in one go, in order: some absent, some in the key's run, some in the runs
+        // beside it.
+        if (step % 100 == 50) {
+            std::vector<int> batch;
+            for (int d : {-300, -5, -1, 0, 2, 3, 255, 256, 400})
+                if (key + d >= 0)
+                    batch.push_back(key + d);
+            map.EraseSorted(batch);
+            for (int gone : batch)
+                model.erase(gone);
         }
         if (step % 250 == 0) {
             copies.push_back(map);

@@ -22,6 +22,10 @@ int Interaction::CreateTag(void* object)
     const int partition = GetQELPartition();
     if (partition == 0)
         return 0;
+    // Callers making thousands of tags make the partition current once for all of them: then
+    // making an item changes no partition, and there is nothing to put back.
+    if (GetCurrentPartition() == partition)
+        return CreateApplicationItem(object);
     const CurrentPartitionScope scope(partition);
     return CreateApplicationItem(object);
 }

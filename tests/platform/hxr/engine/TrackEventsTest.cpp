@@ -20,7 +20,7 @@ namespace {
 
 using namespace fixtures;
 
-int Count(const std::vector<TrackEvent>& events, TrackKind kind, TopAbs_ShapeEnum type)
+int Count(const TrackEvents& events, TrackKind kind, TopAbs_ShapeEnum type)
 {
     return static_cast<int>(std::count_if(events.begin(), events.end(), [&](const TrackEvent& e) {
         const TopoDS_Shape& any = e.before.empty() ? e.after.front() : e.before.front();
@@ -36,7 +36,7 @@ TEST(TrackEvents, OffsetGivesOneModifyPerChangedEntityAndNothingForTheRest)
     change.distance = 1.0;
     const Result result = ChangeFaces(block, {change});
     ASSERT_TRUE(result.ok) << result.detail;
-    const std::vector<TrackEvent> events = TrackEventsOf(result.history);
+    const TrackEvents events = TrackEventsOf(result.history);
     EXPECT_EQ(Count(events, TrackKind::TrackKindModify, TopAbs_FACE), 5);
     EXPECT_EQ(Count(events, TrackKind::TrackKindModify, TopAbs_EDGE), 8);
     EXPECT_EQ(Count(events, TrackKind::TrackKindModify, TopAbs_VERTEX), 4);
@@ -50,8 +50,8 @@ TEST(TrackEvents, SplitListsItsPiecesAndASlotItsNewFaces)
 {
     const TopoDS_Shape block = Box(10, 10, 10);
     BRepAlgoAPI_Cut cut(block, Box(2, 20, 20, gp_Pnt(4, -5, 5)));
-    const std::vector<TrackEvent> events =
-        TrackEventsOf(RecordHistory(block, cut.Shape(), *cut.History()));
+    const History history = RecordHistory(block, cut.Shape(), *cut.History());
+    const TrackEvents events = TrackEventsOf(history);
     ASSERT_EQ(Count(events, TrackKind::TrackKindSplit, TopAbs_FACE), 1);
     const auto split = std::find_if(events.begin(), events.end(), [](const TrackEvent& e) {
         return e.kind == TrackKind::TrackKindSplit;
@@ -68,8 +68,8 @@ TEST(TrackEvents, MergedFacesGiveOneEventPerSurvivor)
     BRepAlgoAPI_Fuse fuse(left, right);
     ShapeUpgrade_UnifySameDomain unify(fuse.Shape(), true, true, false);
     unify.Build();
-    const std::vector<TrackEvent> events =
-        TrackEventsOf(RecordHistory(fuse.Shape(), unify.Shape(), *unify.History()));
+    const History history = RecordHistory(fuse.Shape(), unify.Shape(), *unify.History());
+    const TrackEvents events = TrackEventsOf(history);
     EXPECT_EQ(Count(events, TrackKind::TrackKindMerge, TopAbs_FACE), 4);
     for (const TrackEvent& e : events) {
         if (e.kind != TrackKind::TrackKindMerge || e.after.front().ShapeType() != TopAbs_FACE)
@@ -86,7 +86,7 @@ TEST(TrackEvents, CopiedFacesPairProductJWithSourceJ)
     const TopoDS_Face bottom = PlanarFace(block, gp_Dir(0, 0, -1), gp_Pnt(0, 0, 0));
     const Result result = CopyFaces(block, {top, bottom});
     ASSERT_TRUE(result.ok) << result.detail;
-    const std::vector<TrackEvent> events = TrackEventsOf(result.history);
+    const TrackEvents events = TrackEventsOf(result.history);
     const auto derive = std::find_if(events.begin(), events.end(), [](const TrackEvent& e) {
         return e.kind == TrackKind::TrackKindDerive && e.before.front().ShapeType() == TopAbs_FACE;
     });
