@@ -2,7 +2,6 @@
 
 #include "SessionStores.h"
 #include "engine/ChildWalk.h"
-#include "engine/KeptByShape.h"
 #include "engine/ShapeChecks.h"
 
 #include "ShapeChildren.h"
@@ -25,6 +24,7 @@
 #include <GeomAdaptor_Surface.hxx>
 #include <Geom_Circle.hxx>
 #include <Geom_Curve.hxx>
+#include <Geom_CylindricalSurface.hxx>
 #include <Geom_Line.hxx>
 #include <Geom_Plane.hxx>
 #include <Geom_Surface.hxx>
@@ -52,6 +52,7 @@
 #include <functional>
 #include <limits>
 #include <memory>
+#include <tuple>
 #include <utility>
 #include <vector>
 
@@ -129,10 +130,11 @@ struct WireLayout {
     Box box;
 };
 
+// The curve without its trims, told by its type alone: a face's many edges are asked each step.
 Handle(Geom2d_Curve) Basis(Handle(Geom2d_Curve) curve)
 {
-    while (auto trimmed = Handle(Geom2d_TrimmedCurve)::DownCast(curve))
-        curve = trimmed->BasisCurve();
+    while (!curve.IsNull() && curve->DynamicType() == STANDARD_TYPE(Geom2d_TrimmedCurve))
+        curve = static_cast<const Geom2d_TrimmedCurve*>(curve.get())->BasisCurve();
     return curve;
 }
 
@@ -645,6 +647,27 @@ double MaxVertexTolerance(const std::vector<WireLayout>& wires)
 }
 
 // Holds a changed edge against its 3D curve, its face's surface and its vertices.
+// Whether an edge's line lies on the surface along a parameter line that the surface carries onto
+// a line at a steady pace (any line of a plane, a line along a cylinder's axis): the edge's gap
+// from the surface then changes along it as a straight line does, largest at an end, and its ends
+// alone tell whether it keeps within a distance anywhere.
+bool SteadyLine(const Handle(Geom_Curve) & curve, const Handle(Geom2d_Curve) & onSurface,
+                const Handle(Geom_Surface) & surface)
+{
+    const Handle(Geom2d_Curve) basis = Basis(onSurface);
+    Handle(Geom_Curve) line = curve;
+    while (line->DynamicType() == STANDARD_TYPE(Geom_TrimmedCurve))
+        line = static_cast<const Geom_TrimmedCurve*>(line.get())->BasisCurve();
+    if (basis.IsNull() || basis->DynamicType() != STANDARD_TYPE(Geom2d_Line) ||
+        line->DynamicType() != STANDARD_TYPE(Geom_Line))
+        return false;
+    const Handle(Standard_Type)& type = surface->DynamicType();
+    if (type == STANDARD_TYPE(Geom_Plane))
+        return true;
+    return type == STANDARD_TYPE(Geom_CylindricalSurface) &&
+           static_cast<const Geom2d_Line*>(basis.get())->Direction().X() == 0.0;
+}
+
 Verdict CheckEdgeOnFace(const Trace& trace, const Handle(Geom_Surface) & surface,
                         std::string& detail)
 {
@@ -672,8 +695,9 @@ Verdict CheckEdgeOnFace(const Trace& trace, const Handle(Geom_Surface) & surface
     if (curve.IsNull())
         return Verdict::Unsure;
     const double tolerance = kToleranceMargin * BRep_Tool::Tolerance(edge);
-    for (int i = 0; i < kCurveSamples; ++i) {
-        const double t = first + (last - first) * i / (kCurveSamples - 1);
+    const int samples = SteadyLine(curve, trace.curve, surface) ? 2 : kCurveSamples;
+    for (int i = 0; i < samples; ++i) {
+        const double t = first + (last - first) * i / (samples - 1);
         const gp_Pnt2d uv = trace.curve->Value(t);
         if (curve->Value(t).Distance(surface->Value(uv.X(), uv.Y())) > tolerance) {
             detail = "a changed edge leaves the surface of a face it bounds";
@@ -1065,43 +1089,252 @@ bool KeepsLayout(const TopoDS_Face& source, const TopoDS_Face& face,
     return true;
 }
 
-// What JudgeLayout says of a face laid out as it was before the change, with the given gap: the
-// same for every face whose layout is the face's (KeepsLayout), so each step of a drag that
-// rebuilds a face in its old place judges that layout once. A few faces' verdicts are kept.
+// What JudgeLayout says of a face laid out as it was before the change, with the gaps the given
+// tolerances make: the same for every face whose layout is the face's (KeepsLayout) or follows
+// from it by a shift (ShiftedLayoutVerdict), so each step of a drag that rebuilds a face judges
+// its old layout once. The verdicts of the faces of the last few steps are kept, each with its
+// face, so that no other face takes its address.
+struct JudgedLayout {
+    double vertexTolerance = 0.0, faceTolerance = 0.0;
+    double gap = 0.0, near = 0.0;
+    Verdict verdict = Verdict::Unsure;
+    std::string detail;
+};
+
+const JudgedLayout& KeptLayout(const TopoDS_Face& source, double vertexTolerance,
+                               double faceTolerance)
+{
+    // Room for every face a step around a plate's top rebuilds, and then some: dropped whole
+    // when full, as a drag of another part starts over.
+    constexpr int kFaces = 1 << 14;
+    using Judged = NCollection_DataMap<TopoDS_Shape, JudgedLayout, TopTools_OrientedShapeMapHasher>;
+    thread_local brennik::SessionKept<Judged> t_kept;
+    Judged& kept = t_kept.Get();
+    JudgedLayout* known = kept.ChangeSeek(source);
+    if (known != nullptr && known->vertexTolerance == vertexTolerance &&
+        known->faceTolerance == faceTolerance)
+        return *known;
+    if (known == nullptr && kept.Extent() >= kFaces)
+        kept.Clear();
+    JudgedLayout judged;
+    judged.vertexTolerance = vertexTolerance;
+    judged.faceTolerance = faceTolerance;
+    std::vector<WireLayout> wires;
+    const Handle(Geom_Surface) surface = BRep_Tool::Surface(source);
+    if (!surface.IsNull() && LayOut(source, wires)) {
+        Box all;
+        for (const WireLayout& wire : wires)
+            all.Add(wire.box);
+        Gaps(surface, vertexTolerance, faceTolerance, all, judged.gap, judged.near);
+        judged.verdict = JudgeLayout(source, wires, judged.gap, judged.near, judged.detail);
+    }
+    if (known != nullptr) {
+        *known = std::move(judged);
+        return *known;
+    }
+    return *kept.Bound(source, std::move(judged));
+}
+
 Verdict KeptLayoutVerdict(const TopoDS_Face& source, double vertexTolerance, double faceTolerance,
                           std::string& detail)
 {
-    struct Judged {
-        double vertexTolerance = 0.0, faceTolerance = 0.0;
-        Verdict verdict = Verdict::Unsure;
-        std::string detail;
-    };
-    thread_local brennik::SessionKept<KeptByShape<Judged, 8>> t_kept;
-    const Judged& kept = t_kept.Get().Of(
-        source,
-        [&](const TopoDS_Shape&) {
-            Judged judged;
-            judged.vertexTolerance = vertexTolerance;
-            judged.faceTolerance = faceTolerance;
-            std::vector<WireLayout> wires;
-            const Handle(Geom_Surface) surface = BRep_Tool::Surface(source);
-            if (surface.IsNull() || !LayOut(source, wires))
-                return judged;
-            Box all;
-            for (const WireLayout& wire : wires)
-                all.Add(wire.box);
-            double gap = 0.0, near = 0.0;
-            Gaps(surface, vertexTolerance, faceTolerance, all, gap, near);
-            judged.verdict = JudgeLayout(source, wires, gap, near, judged.detail);
-            return judged;
-        },
-        [&](const Judged& judged) {
-            return judged.vertexTolerance == vertexTolerance &&
-                   judged.faceTolerance == faceTolerance;
-        });
+    const JudgedLayout& kept = KeptLayout(source, vertexTolerance, faceTolerance);
     if (kept.verdict == Verdict::Invalid)
         detail = kept.detail;
     return kept.verdict;
+}
+
+// Whether faces laid out as their sources were but for a shift are judged by that (a test turns
+// it off to compare with the judgement of the layout itself).
+bool& ShiftedLayoutsJudged()
+{
+    static bool s_judged = true;
+    return s_judged;
+}
+
+// How many faces were judged so, for a test to know that it met such faces.
+int& ShiftedLayoutCount()
+{
+    static int s_count = 0;
+    return s_count;
+}
+
+// A boundary curve that is a segment of a line in the face's parameters, before and after the
+// change: its ends then and now.
+struct Segment {
+    gp_XY from, to, movedFrom, movedTo;
+};
+
+// The ends of the edge's parameter curve on the face, when that curve is a line.
+bool LineEnds(const TopoDS_Edge& edge, const TopoDS_Face& face, gp_XY& from, gp_XY& to,
+              Trace* trace)
+{
+    double first = 0.0, last = 0.0;
+    Handle(Geom2d_Curve) curve = BRep_Tool::CurveOnSurface(edge, face, first, last);
+    if (curve.IsNull() || !(last > first) ||
+        Basis(curve)->DynamicType() != STANDARD_TYPE(Geom2d_Line))
+        return false;
+    from = curve->Value(first).XY();
+    to = curve->Value(last).XY();
+    if (trace != nullptr) {
+        trace->edge = edge;
+        trace->curve = std::move(curve);
+        trace->first = first;
+        trace->last = last;
+    }
+    return true;
+}
+
+// How the change moved a segment's ends: by the face's one shift both (moved), by it at one end
+// only along the segment's line (stretched), or not at all (fixed). False for any other move, and
+// when the shift is not yet known and this is the first segment moved at all, it sets it.
+enum class Move { Fixed, Moved, Stretched };
+
+bool MoveOf(const Segment& segment, gp_XY& shift, bool& known, double slack, Move& move)
+{
+    const gp_XY a = segment.movedFrom - segment.from, b = segment.movedTo - segment.to;
+    const bool aStays = a.Modulus() <= slack, bStays = b.Modulus() <= slack;
+    if (aStays && bStays) {
+        move = Move::Fixed;
+        return true;
+    }
+    if (!known) {
+        shift = aStays ? b : a;
+        known = true;
+    }
+    const bool aShifts = (a - shift).Modulus() <= slack, bShifts = (b - shift).Modulus() <= slack;
+    if (aShifts && bShifts) {
+        move = Move::Moved;
+        return true;
+    }
+    // One end moved along the line the segment lies on.
+    const gp_XY along = segment.to - segment.from;
+    if (!(aStays && bShifts) && !(aShifts && bStays))
+        return false;
+    move = Move::Stretched;
+    return std::abs(along.Crossed(shift)) <= slack * along.Modulus();
+}
+
+// The verdict on a face on the surface it had whose boundary lies in its parameters as the
+// source's did but for one shift: some of its edges moved by it, the edges joining them to the
+// others stretched or shrunk along it, the others in place, every boundary curve a segment of a
+// line (a side wall a planar face slid along, a hole's wall cut short by a moved cap). Such a
+// layout is the source's carried along by the shift, and it keeps the source's verdict for as
+// long as, along the way, nothing crosses: what moves keeps away from what stays (their boxes
+// apart), no stretched edge shrinks to nothing or turns round, and no two stretched edges lie on
+// one line. The edges the change replaced are held against the face as any changed edge;
+// `changed` gets them. Unsure, with nothing judged, where the face is not laid out so or the
+// way is not clear: the caller then lays it out.
+Verdict ShiftedLayoutVerdict(const TopoDS_Face& source, const TopoDS_Face& face,
+                             const TopTools_DataMapOfShapeShape& sources,
+                             std::vector<Trace>& changed, std::string& detail)
+{
+    TopLoc_Location sourcePlace, place;
+    if (!ShiftedLayoutsJudged() || source.NbChildren() != face.NbChildren() ||
+        BRep_Tool::Surface(source, sourcePlace) != BRep_Tool::Surface(face, place) ||
+        !sourcePlace.IsEqual(place))
+        return Verdict::Unsure;
+    changed.clear();
+    std::vector<Segment> segments;
+    segments.reserve(EdgeCount(face));
+    changed.reserve(segments.capacity());
+    double vertexTolerance = 0.0;
+    ChildWalk before(source);
+    for (ChildWalk w(face); w.More(); w.Next(), before.Next()) {
+        if (w.Value().ShapeType() != TopAbs_WIRE || before.Value().ShapeType() != TopAbs_WIRE ||
+            w.Value().NbChildren() != before.Value().NbChildren())
+            return Verdict::Unsure;
+        ChildWalk was(before.Value());
+        for (ChildWalk e(w.Value()); e.More(); e.Next(), was.Next()) {
+            if (e.Value().ShapeType() != TopAbs_EDGE || was.Value().ShapeType() != TopAbs_EDGE ||
+                e.Value().Orientation() != was.Value().Orientation())
+                return Verdict::Unsure;
+            const TopoDS_Edge& edge = TopoDS::Edge(e.Value());
+            const TopoDS_Edge& old = TopoDS::Edge(was.Value());
+            Segment segment;
+            if (!LineEnds(old, source, segment.from, segment.to, nullptr))
+                return Verdict::Unsure;
+            vertexTolerance = std::max(vertexTolerance, EndTolerance(edge));
+            if (edge.IsEqual(old)) {
+                segment.movedFrom = segment.from;
+                segment.movedTo = segment.to;
+                segments.push_back(segment);
+                continue;
+            }
+            const TopoDS_Shape* replaced = sources.Seek(edge);
+            Trace trace;
+            if (replaced == nullptr || !replaced->IsSame(old) ||
+                !LineEnds(edge, face, segment.movedFrom, segment.movedTo, &trace))
+                return Verdict::Unsure;
+            segments.push_back(segment);
+            changed.push_back(std::move(trace));
+        }
+    }
+    const JudgedLayout& kept = KeptLayout(source, vertexTolerance, BRep_Tool::Tolerance(face));
+    if (kept.verdict != Verdict::Valid)
+        return Verdict::Unsure;
+    // Ends a shift leaves within a small part of the gap stay put: what the layout's judgement
+    // cannot tell apart. What moves keeps clear of what stays by the width the judgement is
+    // unsure within.
+    const double slack = 1e-3 * kept.gap, clear = kept.near;
+    gp_XY shift(0.0, 0.0);
+    bool known = false;
+    std::vector<Move> moves(segments.size());
+    Box swept;
+    for (size_t i = 0; i < segments.size(); ++i) {
+        const Segment& s = segments[i];
+        if (!MoveOf(s, shift, known, slack, moves[i]))
+            return Verdict::Unsure;
+        if (moves[i] == Move::Fixed)
+            continue;
+        // A stretched edge's swept part runs from its moved end's old place to its new one.
+        const bool fromMoves = moves[i] == Move::Moved || (s.movedFrom - s.from).Modulus() > slack;
+        const bool toMoves = moves[i] == Move::Moved || !fromMoves;
+        for (const auto& [end, moved, goes] : {std::make_tuple(s.from, s.movedFrom, fromMoves),
+                                               std::make_tuple(s.to, s.movedTo, toMoves)}) {
+            if (goes) {
+                swept.Add(gp_Pnt2d(end));
+                swept.Add(gp_Pnt2d(moved));
+            }
+        }
+    }
+    if (!known)
+        return Verdict::Unsure;
+    const gp_XY along = shift / shift.Modulus();
+    std::vector<size_t> stretched;
+    for (size_t i = 0; i < segments.size(); ++i) {
+        const Segment& s = segments[i];
+        if (moves[i] == Move::Moved)
+            continue;
+        // What stays: the whole of a fixed edge, the staying end of a stretched one.
+        Box stays;
+        if (moves[i] == Move::Fixed) {
+            stays.Add(gp_Pnt2d(s.from));
+            stays.Add(gp_Pnt2d(s.to));
+        } else {
+            const bool fromMoves = (s.movedFrom - s.from).Modulus() > slack;
+            // A stretched edge that shrinks to nothing or turns round has its staying end
+            // between the places of its moving end, in the box of what moves.
+            stays.Add(gp_Pnt2d(fromMoves ? s.to : s.from));
+            for (size_t j : stretched) {
+                if (std::abs((segments[j].from - s.from).Crossed(along)) <= clear)
+                    return Verdict::Unsure;
+            }
+            stretched.push_back(i);
+        }
+        if (stays.Meets(swept, clear))
+            return Verdict::Unsure;
+    }
+    Verdict verdict = Verdict::Valid;
+    for (const Trace& trace : changed) {
+        const Verdict edge = CheckEdgeOnFace(trace, BRep_Tool::Surface(face), detail);
+        if (edge == Verdict::Invalid)
+            return edge;
+        if (edge == Verdict::Unsure)
+            verdict = edge;
+    }
+    ShiftedLayoutCount() += verdict == Verdict::Valid ? 1 : 0;
+    return verdict;
 }
 
 Verdict CheckFace(const TopoDS_Face& source, const TopoDS_Face& product,
@@ -1129,6 +1362,11 @@ Verdict CheckFace(const TopoDS_Face& source, const TopoDS_Face& product,
         const Verdict layout =
             KeptLayoutVerdict(before, vertexTolerance, BRep_Tool::Tolerance(face), detail);
         return layout == Verdict::Valid ? verdict : layout;
+    }
+    if (sources != nullptr && !surface.IsNull()) {
+        const Verdict shifted = ShiftedLayoutVerdict(before, face, *sources, moved, detail);
+        if (shifted != Verdict::Unsure)
+            return shifted;
     }
 
     std::vector<WireLayout> wires;
@@ -1236,3 +1474,11 @@ int CheckRebuiltFaces(const std::vector<std::pair<TopoDS_Face, TopoDS_Face>>& fa
 }
 
 }  // namespace hxr::engine
+
+namespace hxr::test {
+
+void JudgeShiftedLayouts(bool judge) { hxr::engine::ShiftedLayoutsJudged() = judge; }
+
+int ShiftedLayoutCount() { return hxr::engine::ShiftedLayoutCount(); }
+
+}  // namespace hxr::test
