@@ -1089,56 +1089,66 @@ bool KeepsLayout(const TopoDS_Face& source, const TopoDS_Face& face,
     return true;
 }
 
-// What JudgeLayout says of a face laid out as it was before the change, with the gaps the given
-// tolerances make: the same for every face whose layout is the face's (KeepsLayout) or follows
-// from it by a shift (ShiftedLayoutVerdict), so each step of a drag that rebuilds a face judges
-// its old layout once. The verdicts of the faces of the last few steps are kept, each with its
-// face, so that no other face takes its address.
-struct JudgedLayout {
+// What the check keeps of a face as it was before the change, for the next step of a drag, which
+// rebuilds the same face of the same body again: what JudgeLayout says of its layout with the gaps
+// given tolerances make (the same for every face whose layout is the face's, by KeepsLayout, or
+// follows from it by a shift, by ShiftedLayoutVerdict), and the ends of its boundary curves where
+// each is a line segment.
+struct KeptSource {
+    bool judged = false;
     double vertexTolerance = 0.0, faceTolerance = 0.0;
     double gap = 0.0, near = 0.0;
     Verdict verdict = Verdict::Unsure;
     std::string detail;
+    // Edge by edge as a walk of the wires meets them; none when a curve is not a line.
+    bool linesRead = false;
+    std::vector<std::pair<gp_XY, gp_XY>> lines;
 };
 
-const JudgedLayout& KeptLayout(const TopoDS_Face& source, double vertexTolerance,
-                               double faceTolerance)
+// The kept part of the face, each held with its face, so that no other face takes its address.
+KeptSource& KeptSourceOf(const TopoDS_Face& source)
 {
     // Room for every face a step around a plate's top rebuilds, and then some: dropped whole
     // when full, as a drag of another part starts over.
     constexpr int kFaces = 1 << 14;
-    using Judged = NCollection_DataMap<TopoDS_Shape, JudgedLayout, TopTools_OrientedShapeMapHasher>;
-    thread_local brennik::SessionKept<Judged> t_kept;
-    Judged& kept = t_kept.Get();
-    JudgedLayout* known = kept.ChangeSeek(source);
-    if (known != nullptr && known->vertexTolerance == vertexTolerance &&
-        known->faceTolerance == faceTolerance)
+    using Kept = NCollection_DataMap<TopoDS_Shape, KeptSource, TopTools_OrientedShapeMapHasher>;
+    thread_local brennik::SessionKept<Kept> t_kept;
+    Kept& kept = t_kept.Get();
+    if (KeptSource* known = kept.ChangeSeek(source))
         return *known;
-    if (known == nullptr && kept.Extent() >= kFaces)
+    if (kept.Extent() >= kFaces)
         kept.Clear();
-    JudgedLayout judged;
-    judged.vertexTolerance = vertexTolerance;
-    judged.faceTolerance = faceTolerance;
+    return *kept.Bound(source, KeptSource());
+}
+
+const KeptSource& KeptLayout(const TopoDS_Face& source, double vertexTolerance,
+                             double faceTolerance)
+{
+    KeptSource& kept = KeptSourceOf(source);
+    if (kept.judged && kept.vertexTolerance == vertexTolerance &&
+        kept.faceTolerance == faceTolerance)
+        return kept;
+    kept.judged = true;
+    kept.vertexTolerance = vertexTolerance;
+    kept.faceTolerance = faceTolerance;
+    kept.verdict = Verdict::Unsure;
+    kept.detail.clear();
     std::vector<WireLayout> wires;
     const Handle(Geom_Surface) surface = BRep_Tool::Surface(source);
     if (!surface.IsNull() && LayOut(source, wires)) {
         Box all;
         for (const WireLayout& wire : wires)
             all.Add(wire.box);
-        Gaps(surface, vertexTolerance, faceTolerance, all, judged.gap, judged.near);
-        judged.verdict = JudgeLayout(source, wires, judged.gap, judged.near, judged.detail);
+        Gaps(surface, vertexTolerance, faceTolerance, all, kept.gap, kept.near);
+        kept.verdict = JudgeLayout(source, wires, kept.gap, kept.near, kept.detail);
     }
-    if (known != nullptr) {
-        *known = std::move(judged);
-        return *known;
-    }
-    return *kept.Bound(source, std::move(judged));
+    return kept;
 }
 
 Verdict KeptLayoutVerdict(const TopoDS_Face& source, double vertexTolerance, double faceTolerance,
                           std::string& detail)
 {
-    const JudgedLayout& kept = KeptLayout(source, vertexTolerance, faceTolerance);
+    const KeptSource& kept = KeptLayout(source, vertexTolerance, faceTolerance);
     if (kept.verdict == Verdict::Invalid)
         detail = kept.detail;
     return kept.verdict;
@@ -1225,6 +1235,25 @@ bool MoveOf(const Segment& segment, gp_XY& shift, bool& known, double slack, Mov
 // one line. The edges the change replaced are held against the face as any changed edge;
 // `changed` gets them. Unsure, with nothing judged, where the face is not laid out so or the
 // way is not clear: the caller then lays it out.
+// The ends of the face's boundary curves, edge by edge as a walk of its wires meets them; false
+// where one is not a line segment.
+bool ReadLines(const TopoDS_Face& face, std::vector<std::pair<gp_XY, gp_XY>>& lines)
+{
+    lines.reserve(EdgeCount(face));
+    for (ChildWalk w(face); w.More(); w.Next()) {
+        if (w.Value().ShapeType() != TopAbs_WIRE)
+            return false;
+        for (ChildWalk e(w.Value()); e.More(); e.Next()) {
+            gp_XY from, to;
+            if (e.Value().ShapeType() != TopAbs_EDGE ||
+                !LineEnds(TopoDS::Edge(e.Value()), face, from, to, nullptr))
+                return false;
+            lines.emplace_back(from, to);
+        }
+    }
+    return true;
+}
+
 Verdict ShiftedLayoutVerdict(const TopoDS_Face& source, const TopoDS_Face& face,
                              const TopTools_DataMapOfShapeShape& sources,
                              std::vector<Trace>& changed, std::string& detail)
@@ -1234,10 +1263,19 @@ Verdict ShiftedLayoutVerdict(const TopoDS_Face& source, const TopoDS_Face& face,
         BRep_Tool::Surface(source, sourcePlace) != BRep_Tool::Surface(face, place) ||
         !sourcePlace.IsEqual(place))
         return Verdict::Unsure;
+    KeptSource& held = KeptSourceOf(source);
+    if (!held.linesRead) {
+        held.linesRead = true;
+        if (!ReadLines(source, held.lines))
+            held.lines.clear();
+    }
+    const size_t edges = EdgeCount(face);
+    if (held.lines.size() != edges)
+        return Verdict::Unsure;
     changed.clear();
+    changed.reserve(edges);
     std::vector<Segment> segments;
-    segments.reserve(EdgeCount(face));
-    changed.reserve(segments.capacity());
+    segments.reserve(edges);
     double vertexTolerance = 0.0;
     ChildWalk before(source);
     for (ChildWalk w(face); w.More(); w.Next(), before.Next()) {
@@ -1252,8 +1290,7 @@ Verdict ShiftedLayoutVerdict(const TopoDS_Face& source, const TopoDS_Face& face,
             const TopoDS_Edge& edge = TopoDS::Edge(e.Value());
             const TopoDS_Edge& old = TopoDS::Edge(was.Value());
             Segment segment;
-            if (!LineEnds(old, source, segment.from, segment.to, nullptr))
-                return Verdict::Unsure;
+            std::tie(segment.from, segment.to) = held.lines[segments.size()];
             vertexTolerance = std::max(vertexTolerance, EndTolerance(edge));
             if (edge.IsEqual(old)) {
                 segment.movedFrom = segment.from;
@@ -1270,7 +1307,7 @@ Verdict ShiftedLayoutVerdict(const TopoDS_Face& source, const TopoDS_Face& face,
             changed.push_back(std::move(trace));
         }
     }
-    const JudgedLayout& kept = KeptLayout(source, vertexTolerance, BRep_Tool::Tolerance(face));
+    const KeptSource& kept = KeptLayout(source, vertexTolerance, BRep_Tool::Tolerance(face));
     if (kept.verdict != Verdict::Valid)
         return Verdict::Unsure;
     // Ends a shift leaves within a small part of the gap stay put: what the layout's judgement
