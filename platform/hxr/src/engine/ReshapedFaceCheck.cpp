@@ -1105,6 +1105,25 @@ struct KeptSource {
     std::vector<std::pair<gp_XY, gp_XY>> lines;
 };
 
+// The ends of the boundary curves of a face laid out, edge by edge as a walk of its wires meets
+// them, when every one is a line segment; none otherwise.
+void ReadLines(const std::vector<WireLayout>& wires, std::vector<std::pair<gp_XY, gp_XY>>& lines)
+{
+    for (const WireLayout& wire : wires) {
+        for (const Trace& trace : wire.traces) {
+            if (!trace.line) {
+                lines.clear();
+                return;
+            }
+            // The points run the way the wire runs.
+            const bool reversed = trace.edge.Orientation() == TopAbs_REVERSED;
+            const gp_XY& start = trace.points.front().XY();
+            const gp_XY& end = trace.points.back().XY();
+            lines.emplace_back(reversed ? end : start, reversed ? start : end);
+        }
+    }
+}
+
 // The kept part of the face, each held with its face, so that no other face takes its address.
 KeptSource& KeptSourceOf(const TopoDS_Face& source)
 {
@@ -1141,7 +1160,10 @@ const KeptSource& KeptLayout(const TopoDS_Face& source, double vertexTolerance,
             all.Add(wire.box);
         Gaps(surface, vertexTolerance, faceTolerance, all, kept.gap, kept.near);
         kept.verdict = JudgeLayout(source, wires, kept.gap, kept.near, kept.detail);
+        if (!kept.linesRead)
+            ReadLines(wires, kept.lines);
     }
+    kept.linesRead = true;
     return kept;
 }
 
@@ -1235,25 +1257,6 @@ bool MoveOf(const Segment& segment, gp_XY& shift, bool& known, double slack, Mov
 // one line. The edges the change replaced are held against the face as any changed edge;
 // `changed` gets them. Unsure, with nothing judged, where the face is not laid out so or the
 // way is not clear: the caller then lays it out.
-// The ends of the face's boundary curves, edge by edge as a walk of its wires meets them; false
-// where one is not a line segment.
-bool ReadLines(const TopoDS_Face& face, std::vector<std::pair<gp_XY, gp_XY>>& lines)
-{
-    lines.reserve(EdgeCount(face));
-    for (ChildWalk w(face); w.More(); w.Next()) {
-        if (w.Value().ShapeType() != TopAbs_WIRE)
-            return false;
-        for (ChildWalk e(w.Value()); e.More(); e.Next()) {
-            gp_XY from, to;
-            if (e.Value().ShapeType() != TopAbs_EDGE ||
-                !LineEnds(TopoDS::Edge(e.Value()), face, from, to, nullptr))
-                return false;
-            lines.emplace_back(from, to);
-        }
-    }
-    return true;
-}
-
 Verdict ShiftedLayoutVerdict(const TopoDS_Face& source, const TopoDS_Face& face,
                              const TopTools_DataMapOfShapeShape& sources,
                              std::vector<Trace>& changed, std::string& detail)
@@ -1263,19 +1266,12 @@ Verdict ShiftedLayoutVerdict(const TopoDS_Face& source, const TopoDS_Face& face,
         BRep_Tool::Surface(source, sourcePlace) != BRep_Tool::Surface(face, place) ||
         !sourcePlace.IsEqual(place))
         return Verdict::Unsure;
-    KeptSource& held = KeptSourceOf(source);
-    if (!held.linesRead) {
-        held.linesRead = true;
-        if (!ReadLines(source, held.lines))
-            held.lines.clear();
-    }
     const size_t edges = EdgeCount(face);
-    if (held.lines.size() != edges)
-        return Verdict::Unsure;
     changed.clear();
     changed.reserve(edges);
     std::vector<Segment> segments;
     segments.reserve(edges);
+    std::vector<bool> same(edges, false);
     double vertexTolerance = 0.0;
     ChildWalk before(source);
     for (ChildWalk w(face); w.More(); w.Next(), before.Next()) {
@@ -1289,12 +1285,10 @@ Verdict ShiftedLayoutVerdict(const TopoDS_Face& source, const TopoDS_Face& face,
                 return Verdict::Unsure;
             const TopoDS_Edge& edge = TopoDS::Edge(e.Value());
             const TopoDS_Edge& old = TopoDS::Edge(was.Value());
-            Segment segment;
-            std::tie(segment.from, segment.to) = held.lines[segments.size()];
             vertexTolerance = std::max(vertexTolerance, EndTolerance(edge));
+            Segment segment;
             if (edge.IsEqual(old)) {
-                segment.movedFrom = segment.from;
-                segment.movedTo = segment.to;
+                same[segments.size()] = true;
                 segments.push_back(segment);
                 continue;
             }
@@ -1307,13 +1301,21 @@ Verdict ShiftedLayoutVerdict(const TopoDS_Face& source, const TopoDS_Face& face,
             changed.push_back(std::move(trace));
         }
     }
-    const KeptSource& kept = KeptLayout(source, vertexTolerance, BRep_Tool::Tolerance(face));
-    if (kept.verdict != Verdict::Valid)
+    const KeptSource& judged = KeptLayout(source, vertexTolerance, BRep_Tool::Tolerance(face));
+    if (judged.verdict != Verdict::Valid || judged.lines.size() != segments.size())
         return Verdict::Unsure;
+    for (size_t i = 0; i < segments.size(); ++i) {
+        Segment& segment = segments[i];
+        std::tie(segment.from, segment.to) = judged.lines[i];
+        if (same[i]) {
+            segment.movedFrom = segment.from;
+            segment.movedTo = segment.to;
+        }
+    }
     // Ends a shift leaves within a small part of the gap stay put: what the layout's judgement
     // cannot tell apart. What moves keeps clear of what stays by the width the judgement is
     // unsure within.
-    const double slack = 1e-3 * kept.gap, clear = kept.near;
+    const double slack = 1e-3 * judged.gap, clear = judged.near;
     gp_XY shift(0.0, 0.0);
     bool known = false;
     std::vector<Move> moves(segments.size());
