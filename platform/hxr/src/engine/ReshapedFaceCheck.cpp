@@ -1124,20 +1124,40 @@ void ReadLines(const std::vector<WireLayout>& wires, std::vector<std::pair<gp_XY
     }
 }
 
-// The kept part of the face, each held with its face, so that no other face takes its address.
+// The kept parts of the faces of the body last changed, each held with its face, so that no other
+// face takes its address. A change of another body drops them: a drag's steps all start from the
+// one body, and the faces of the bodies before it are kept no longer.
+struct KeptSources {
+    TopoDS_Shape body;
+    NCollection_DataMap<TopoDS_Shape, KeptSource, TopTools_OrientedShapeMapHasher> faces;
+};
+
+KeptSources& Kept()
+{
+    thread_local brennik::SessionKept<KeptSources> t_kept;
+    return t_kept.Get();
+}
+
+// The kept parts are those of faces of `body` from now on.
+void KeepSourcesOf(const TopoDS_Shape& body)
+{
+    KeptSources& kept = Kept();
+    if (kept.body.IsSame(body))
+        return;
+    kept.faces.Clear();
+    kept.body = body;
+}
+
 KeptSource& KeptSourceOf(const TopoDS_Face& source)
 {
-    // Room for every face a step around a plate's top rebuilds, and then some: dropped whole
-    // when full, as a drag of another part starts over.
+    // Room for every face of a large part: dropped whole when full.
     constexpr int kFaces = 1 << 14;
-    using Kept = NCollection_DataMap<TopoDS_Shape, KeptSource, TopTools_OrientedShapeMapHasher>;
-    thread_local brennik::SessionKept<Kept> t_kept;
-    Kept& kept = t_kept.Get();
-    if (KeptSource* known = kept.ChangeSeek(source))
+    auto& faces = Kept().faces;
+    if (KeptSource* known = faces.ChangeSeek(source))
         return *known;
-    if (kept.Extent() >= kFaces)
-        kept.Clear();
-    return *kept.Bound(source, KeptSource());
+    if (faces.Extent() >= kFaces)
+        faces.Clear();
+    return *faces.Bound(source, KeptSource());
 }
 
 const KeptSource& KeptLayout(const TopoDS_Face& source, double vertexTolerance,
@@ -1476,6 +1496,7 @@ bool KeepsTopology(const History& history)
 
 int CheckReshapedFaces(const History& history, std::string& detail, const RebuiltWires* rebuilt)
 {
+    KeepSourcesOf(history.input);
     // An edge rebuilt with the same 3D curve still got new parameter curves: it is held
     // against its faces like any changed edge. Only an edge the change left as it was is not.
     // Both maps are sized for every edge at once, their nodes in one pool that goes at once.
