@@ -646,7 +646,6 @@ double MaxVertexTolerance(const std::vector<WireLayout>& wires)
     return tolerance;
 }
 
-// Holds a changed edge against its 3D curve, its face's surface and its vertices.
 // Whether an edge's line lies on the surface along a parameter line that the surface carries onto
 // a line at a steady pace (any line of a plane, a line along a cylinder's axis): the edge's gap
 // from the surface then changes along it as a straight line does, largest at an end, and its ends
@@ -668,6 +667,7 @@ bool SteadyLine(const Handle(Geom_Curve) & curve, const Handle(Geom2d_Curve) & o
            static_cast<const Geom2d_Line*>(basis.get())->Direction().X() == 0.0;
 }
 
+// Holds a changed edge against its 3D curve, its face's surface and its vertices.
 Verdict CheckEdgeOnFace(const Trace& trace, const Handle(Geom_Surface) & surface,
                         std::string& detail)
 {
@@ -1100,8 +1100,10 @@ struct KeptSource {
     double gap = 0.0, near = 0.0;
     Verdict verdict = Verdict::Unsure;
     std::string detail;
-    // Edge by edge as a walk of the wires meets them; none when a curve is not a line.
-    bool linesRead = false;
+    // Edge by edge as a walk of the wires meets them, once read. The face is not judged by a shift
+    // again (`apart`) once a curve of it, before or after a change, is not a line, or a face made
+    // of it does not hold its edges in its order: a drag's steps rebuild it alike.
+    bool linesRead = false, apart = false;
     std::vector<std::pair<gp_XY, gp_XY>> lines;
 };
 
@@ -1183,6 +1185,7 @@ const KeptSource& KeptLayout(const TopoDS_Face& source, double vertexTolerance,
         if (!kept.linesRead)
             ReadLines(wires, kept.lines);
     }
+    kept.apart = kept.apart || kept.lines.empty();
     kept.linesRead = true;
     return kept;
 }
@@ -1286,29 +1289,38 @@ Verdict ShiftedLayoutVerdict(const TopoDS_Face& source, const TopoDS_Face& face,
         BRep_Tool::Surface(source, sourcePlace) != BRep_Tool::Surface(face, place) ||
         !sourcePlace.IsEqual(place))
         return Verdict::Unsure;
-    const size_t edges = EdgeCount(face);
+    // A face that is not laid out so (a plate's top round its holes) is told so at once after the
+    // first step, however many edges it has.
+    KeptSource& held = KeptSourceOf(source);
+    const auto apart = [&held] {
+        held.apart = true;
+        return Verdict::Unsure;
+    };
+    if (held.apart)
+        return Verdict::Unsure;
     changed.clear();
-    changed.reserve(edges);
     std::vector<Segment> segments;
-    segments.reserve(edges);
-    std::vector<bool> same(edges, false);
+    std::vector<bool> same;
+    segments.reserve(held.lines.size());
+    same.reserve(held.lines.size());
+    changed.reserve(held.lines.size());
     double vertexTolerance = 0.0;
     ChildWalk before(source);
     for (ChildWalk w(face); w.More(); w.Next(), before.Next()) {
         if (w.Value().ShapeType() != TopAbs_WIRE || before.Value().ShapeType() != TopAbs_WIRE ||
             w.Value().NbChildren() != before.Value().NbChildren())
-            return Verdict::Unsure;
+            return apart();
         ChildWalk was(before.Value());
         for (ChildWalk e(w.Value()); e.More(); e.Next(), was.Next()) {
             if (e.Value().ShapeType() != TopAbs_EDGE || was.Value().ShapeType() != TopAbs_EDGE ||
                 e.Value().Orientation() != was.Value().Orientation())
-                return Verdict::Unsure;
+                return apart();
             const TopoDS_Edge& edge = TopoDS::Edge(e.Value());
             const TopoDS_Edge& old = TopoDS::Edge(was.Value());
             vertexTolerance = std::max(vertexTolerance, EndTolerance(edge));
             Segment segment;
-            if (edge.IsEqual(old)) {
-                same[segments.size()] = true;
+            same.push_back(edge.IsEqual(old));
+            if (same.back()) {
                 segments.push_back(segment);
                 continue;
             }
@@ -1316,13 +1328,13 @@ Verdict ShiftedLayoutVerdict(const TopoDS_Face& source, const TopoDS_Face& face,
             Trace trace;
             if (replaced == nullptr || !replaced->IsSame(old) ||
                 !LineEnds(edge, face, segment.movedFrom, segment.movedTo, &trace))
-                return Verdict::Unsure;
+                return apart();
             segments.push_back(segment);
             changed.push_back(std::move(trace));
         }
     }
     const KeptSource& judged = KeptLayout(source, vertexTolerance, BRep_Tool::Tolerance(face));
-    if (judged.verdict != Verdict::Valid || judged.lines.size() != segments.size())
+    if (judged.verdict != Verdict::Valid || judged.apart || judged.lines.size() != segments.size())
         return Verdict::Unsure;
     for (size_t i = 0; i < segments.size(); ++i) {
         Segment& segment = segments[i];
