@@ -2,7 +2,6 @@
 
 #include "SessionStores.h"
 #include "engine/ChildWalk.h"
-#include "engine/KeptByShape.h"
 #include "engine/ShapeChecks.h"
 
 #include "ShapeChildren.h"
@@ -25,6 +24,7 @@
 #include <GeomAdaptor_Surface.hxx>
 #include <Geom_Circle.hxx>
 #include <Geom_Curve.hxx>
+#include <Geom_CylindricalSurface.hxx>
 #include <Geom_Line.hxx>
 #include <Geom_Plane.hxx>
 #include <Geom_Surface.hxx>
@@ -52,6 +52,7 @@
 #include <functional>
 #include <limits>
 #include <memory>
+#include <tuple>
 #include <utility>
 #include <vector>
 
@@ -129,10 +130,11 @@ struct WireLayout {
     Box box;
 };
 
+// The curve without its trims, told by its type alone: a face's many edges are asked each step.
 Handle(Geom2d_Curve) Basis(Handle(Geom2d_Curve) curve)
 {
-    while (auto trimmed = Handle(Geom2d_TrimmedCurve)::DownCast(curve))
-        curve = trimmed->BasisCurve();
+    while (!curve.IsNull() && curve->DynamicType() == STANDARD_TYPE(Geom2d_TrimmedCurve))
+        curve = static_cast<const Geom2d_TrimmedCurve*>(curve.get())->BasisCurve();
     return curve;
 }
 
@@ -644,6 +646,27 @@ double MaxVertexTolerance(const std::vector<WireLayout>& wires)
     return tolerance;
 }
 
+// Whether an edge's line lies on the surface along a parameter line that the surface carries onto
+// a line at a steady pace (any line of a plane, a line along a cylinder's axis): the edge's gap
+// from the surface then changes along it as a straight line does, largest at an end, and its ends
+// alone tell whether it keeps within a distance anywhere.
+bool SteadyLine(const Handle(Geom_Curve) & curve, const Handle(Geom2d_Curve) & onSurface,
+                const Handle(Geom_Surface) & surface)
+{
+    const Handle(Geom2d_Curve) basis = Basis(onSurface);
+    Handle(Geom_Curve) line = curve;
+    while (line->DynamicType() == STANDARD_TYPE(Geom_TrimmedCurve))
+        line = static_cast<const Geom_TrimmedCurve*>(line.get())->BasisCurve();
+    if (basis.IsNull() || basis->DynamicType() != STANDARD_TYPE(Geom2d_Line) ||
+        line->DynamicType() != STANDARD_TYPE(Geom_Line))
+        return false;
+    const Handle(Standard_Type)& type = surface->DynamicType();
+    if (type == STANDARD_TYPE(Geom_Plane))
+        return true;
+    return type == STANDARD_TYPE(Geom_CylindricalSurface) &&
+           static_cast<const Geom2d_Line*>(basis.get())->Direction().X() == 0.0;
+}
+
 // Holds a changed edge against its 3D curve, its face's surface and its vertices.
 Verdict CheckEdgeOnFace(const Trace& trace, const Handle(Geom_Surface) & surface,
                         std::string& detail)
@@ -672,8 +695,9 @@ Verdict CheckEdgeOnFace(const Trace& trace, const Handle(Geom_Surface) & surface
     if (curve.IsNull())
         return Verdict::Unsure;
     const double tolerance = kToleranceMargin * BRep_Tool::Tolerance(edge);
-    for (int i = 0; i < kCurveSamples; ++i) {
-        const double t = first + (last - first) * i / (kCurveSamples - 1);
+    const int samples = SteadyLine(curve, trace.curve, surface) ? 2 : kCurveSamples;
+    for (int i = 0; i < samples; ++i) {
+        const double t = first + (last - first) * i / (samples - 1);
         const gp_Pnt2d uv = trace.curve->Value(t);
         if (curve->Value(t).Distance(surface->Value(uv.X(), uv.Y())) > tolerance) {
             detail = "a changed edge leaves the surface of a face it bounds";
@@ -1065,43 +1089,323 @@ bool KeepsLayout(const TopoDS_Face& source, const TopoDS_Face& face,
     return true;
 }
 
-// What JudgeLayout says of a face laid out as it was before the change, with the given gap: the
-// same for every face whose layout is the face's (KeepsLayout), so each step of a drag that
-// rebuilds a face in its old place judges that layout once. A few faces' verdicts are kept.
+// What the check keeps of a face as it was before the change, for the next step of a drag, which
+// rebuilds the same face of the same body again: what JudgeLayout says of its layout with the gaps
+// given tolerances make (the same for every face whose layout is the face's, by KeepsLayout, or
+// follows from it by a shift, by ShiftedLayoutVerdict), and the ends of its boundary curves where
+// each is a line segment.
+struct KeptSource {
+    bool judged = false;
+    double vertexTolerance = 0.0, faceTolerance = 0.0;
+    double gap = 0.0, near = 0.0;
+    Verdict verdict = Verdict::Unsure;
+    std::string detail;
+    // Edge by edge as a walk of the wires meets them, once read. The face is not judged by a shift
+    // again (`apart`) once a curve of it, before or after a change, is not a line, or a face made
+    // of it does not hold its edges in its order: a drag's steps rebuild it alike.
+    bool linesRead = false, apart = false;
+    std::vector<std::pair<gp_XY, gp_XY>> lines;
+};
+
+// The ends of the boundary curves of a face laid out, edge by edge as a walk of its wires meets
+// them, when every one is a line segment; none otherwise.
+void ReadLines(const std::vector<WireLayout>& wires, std::vector<std::pair<gp_XY, gp_XY>>& lines)
+{
+    for (const WireLayout& wire : wires) {
+        for (const Trace& trace : wire.traces) {
+            if (!trace.line) {
+                lines.clear();
+                return;
+            }
+            // The points run the way the wire runs.
+            const bool reversed = trace.edge.Orientation() == TopAbs_REVERSED;
+            const gp_XY& start = trace.points.front().XY();
+            const gp_XY& end = trace.points.back().XY();
+            lines.emplace_back(reversed ? end : start, reversed ? start : end);
+        }
+    }
+}
+
+// The kept parts of the faces of the body last changed, each held with its face, so that no other
+// face takes its address. A change of another body drops them: a drag's steps all start from the
+// one body, and the faces of the bodies before it are kept no longer.
+struct KeptSources {
+    TopoDS_Shape body;
+    NCollection_DataMap<TopoDS_Shape, KeptSource, TopTools_OrientedShapeMapHasher> faces;
+};
+
+KeptSources& Kept()
+{
+    thread_local brennik::SessionKept<KeptSources> t_kept;
+    return t_kept.Get();
+}
+
+// The kept parts are those of faces of `body` from now on.
+void KeepSourcesOf(const TopoDS_Shape& body)
+{
+    KeptSources& kept = Kept();
+    if (kept.body.IsSame(body))
+        return;
+    kept.faces.Clear();
+    kept.body = body;
+}
+
+KeptSource& KeptSourceOf(const TopoDS_Face& source)
+{
+    // Room for every face of a large part: dropped whole when full.
+    constexpr int kFaces = 1 << 14;
+    auto& faces = Kept().faces;
+    if (KeptSource* known = faces.ChangeSeek(source))
+        return *known;
+    if (faces.Extent() >= kFaces)
+        faces.Clear();
+    return *faces.Bound(source, KeptSource());
+}
+
+const KeptSource& KeptLayout(const TopoDS_Face& source, double vertexTolerance,
+                             double faceTolerance)
+{
+    KeptSource& kept = KeptSourceOf(source);
+    if (kept.judged && kept.vertexTolerance == vertexTolerance &&
+        kept.faceTolerance == faceTolerance)
+        return kept;
+    kept.judged = true;
+    kept.vertexTolerance = vertexTolerance;
+    kept.faceTolerance = faceTolerance;
+    kept.verdict = Verdict::Unsure;
+    kept.detail.clear();
+    std::vector<WireLayout> wires;
+    const Handle(Geom_Surface) surface = BRep_Tool::Surface(source);
+    if (!surface.IsNull() && LayOut(source, wires)) {
+        Box all;
+        for (const WireLayout& wire : wires)
+            all.Add(wire.box);
+        Gaps(surface, vertexTolerance, faceTolerance, all, kept.gap, kept.near);
+        kept.verdict = JudgeLayout(source, wires, kept.gap, kept.near, kept.detail);
+        if (!kept.linesRead)
+            ReadLines(wires, kept.lines);
+    }
+    kept.apart = kept.apart || kept.lines.empty();
+    kept.linesRead = true;
+    return kept;
+}
+
 Verdict KeptLayoutVerdict(const TopoDS_Face& source, double vertexTolerance, double faceTolerance,
                           std::string& detail)
 {
-    struct Judged {
-        double vertexTolerance = 0.0, faceTolerance = 0.0;
-        Verdict verdict = Verdict::Unsure;
-        std::string detail;
-    };
-    thread_local brennik::SessionKept<KeptByShape<Judged, 8>> t_kept;
-    const Judged& kept = t_kept.Get().Of(
-        source,
-        [&](const TopoDS_Shape&) {
-            Judged judged;
-            judged.vertexTolerance = vertexTolerance;
-            judged.faceTolerance = faceTolerance;
-            std::vector<WireLayout> wires;
-            const Handle(Geom_Surface) surface = BRep_Tool::Surface(source);
-            if (surface.IsNull() || !LayOut(source, wires))
-                return judged;
-            Box all;
-            for (const WireLayout& wire : wires)
-                all.Add(wire.box);
-            double gap = 0.0, near = 0.0;
-            Gaps(surface, vertexTolerance, faceTolerance, all, gap, near);
-            judged.verdict = JudgeLayout(source, wires, gap, near, judged.detail);
-            return judged;
-        },
-        [&](const Judged& judged) {
-            return judged.vertexTolerance == vertexTolerance &&
-                   judged.faceTolerance == faceTolerance;
-        });
+    const KeptSource& kept = KeptLayout(source, vertexTolerance, faceTolerance);
     if (kept.verdict == Verdict::Invalid)
         detail = kept.detail;
     return kept.verdict;
+}
+
+// Whether faces laid out as their sources were but for a shift are judged by that (a test turns
+// it off to compare with the judgement of the layout itself).
+bool& ShiftedLayoutsJudged()
+{
+    static bool s_judged = true;
+    return s_judged;
+}
+
+// How many faces were judged so, for a test to know that it met such faces.
+int& ShiftedLayoutCount()
+{
+    static int s_count = 0;
+    return s_count;
+}
+
+// A boundary curve that is a segment of a line in the face's parameters, before and after the
+// change: its ends then and now.
+struct Segment {
+    gp_XY from, to, movedFrom, movedTo;
+};
+
+// The ends of the edge's parameter curve on the face, when that curve is a line.
+bool LineEnds(const TopoDS_Edge& edge, const TopoDS_Face& face, gp_XY& from, gp_XY& to,
+              Trace* trace)
+{
+    double first = 0.0, last = 0.0;
+    Handle(Geom2d_Curve) curve = BRep_Tool::CurveOnSurface(edge, face, first, last);
+    if (curve.IsNull() || !(last > first) ||
+        Basis(curve)->DynamicType() != STANDARD_TYPE(Geom2d_Line))
+        return false;
+    from = curve->Value(first).XY();
+    to = curve->Value(last).XY();
+    if (trace != nullptr) {
+        trace->edge = edge;
+        trace->curve = std::move(curve);
+        trace->first = first;
+        trace->last = last;
+    }
+    return true;
+}
+
+// How the change moved a segment's ends: by the face's one shift both (moved), by it at one end
+// only along the segment's line (stretched), or not at all (fixed). False for any other move, and
+// when the shift is not yet known and this is the first segment moved at all, it sets it.
+enum class Move { Fixed, Moved, Stretched };
+
+bool MoveOf(const Segment& segment, gp_XY& shift, bool& known, double slack, Move& move)
+{
+    const gp_XY a = segment.movedFrom - segment.from, b = segment.movedTo - segment.to;
+    const bool aStays = a.Modulus() <= slack, bStays = b.Modulus() <= slack;
+    if (aStays && bStays) {
+        move = Move::Fixed;
+        return true;
+    }
+    if (!known) {
+        shift = aStays ? b : a;
+        known = true;
+    }
+    const bool aShifts = (a - shift).Modulus() <= slack, bShifts = (b - shift).Modulus() <= slack;
+    if (aShifts && bShifts) {
+        move = Move::Moved;
+        return true;
+    }
+    // One end moved along the line the segment lies on.
+    const gp_XY along = segment.to - segment.from;
+    if (!(aStays && bShifts) && !(aShifts && bStays))
+        return false;
+    move = Move::Stretched;
+    return std::abs(along.Crossed(shift)) <= slack * along.Modulus();
+}
+
+// The verdict on a face on the surface it had whose boundary lies in its parameters as the
+// source's did but for one shift: some of its edges moved by it, the edges joining them to the
+// others stretched or shrunk along it, the others in place, every boundary curve a segment of a
+// line (a side wall a planar face slid along, a hole's wall cut short by a moved cap). Such a
+// layout is the source's carried along by the shift, and it keeps the source's verdict for as
+// long as, along the way, nothing crosses: what moves keeps away from what stays (their boxes
+// apart), no stretched edge shrinks to nothing or turns round, and no two stretched edges lie on
+// one line. The edges the change replaced are held against the face as any changed edge;
+// `changed` gets them. Unsure, with nothing judged, where the face is not laid out so or the
+// way is not clear: the caller then lays it out.
+Verdict ShiftedLayoutVerdict(const TopoDS_Face& source, const TopoDS_Face& face,
+                             const TopTools_DataMapOfShapeShape& sources,
+                             std::vector<Trace>& changed, std::string& detail)
+{
+    TopLoc_Location sourcePlace, place;
+    if (!ShiftedLayoutsJudged() || source.NbChildren() != face.NbChildren() ||
+        BRep_Tool::Surface(source, sourcePlace) != BRep_Tool::Surface(face, place) ||
+        !sourcePlace.IsEqual(place))
+        return Verdict::Unsure;
+    // A face that is not laid out so (a plate's top round its holes) is told so at once after the
+    // first step, however many edges it has.
+    KeptSource& held = KeptSourceOf(source);
+    const auto apart = [&held] {
+        held.apart = true;
+        return Verdict::Unsure;
+    };
+    if (held.apart)
+        return Verdict::Unsure;
+    changed.clear();
+    std::vector<Segment> segments;
+    std::vector<bool> same;
+    segments.reserve(held.lines.size());
+    same.reserve(held.lines.size());
+    changed.reserve(held.lines.size());
+    double vertexTolerance = 0.0;
+    ChildWalk before(source);
+    for (ChildWalk w(face); w.More(); w.Next(), before.Next()) {
+        if (w.Value().ShapeType() != TopAbs_WIRE || before.Value().ShapeType() != TopAbs_WIRE ||
+            w.Value().NbChildren() != before.Value().NbChildren())
+            return apart();
+        ChildWalk was(before.Value());
+        for (ChildWalk e(w.Value()); e.More(); e.Next(), was.Next()) {
+            if (e.Value().ShapeType() != TopAbs_EDGE || was.Value().ShapeType() != TopAbs_EDGE ||
+                e.Value().Orientation() != was.Value().Orientation())
+                return apart();
+            const TopoDS_Edge& edge = TopoDS::Edge(e.Value());
+            const TopoDS_Edge& old = TopoDS::Edge(was.Value());
+            vertexTolerance = std::max(vertexTolerance, EndTolerance(edge));
+            Segment segment;
+            same.push_back(edge.IsEqual(old));
+            if (same.back()) {
+                segments.push_back(segment);
+                continue;
+            }
+            const TopoDS_Shape* replaced = sources.Seek(edge);
+            Trace trace;
+            if (replaced == nullptr || !replaced->IsSame(old) ||
+                !LineEnds(edge, face, segment.movedFrom, segment.movedTo, &trace))
+                return apart();
+            segments.push_back(segment);
+            changed.push_back(std::move(trace));
+        }
+    }
+    const KeptSource& judged = KeptLayout(source, vertexTolerance, BRep_Tool::Tolerance(face));
+    if (judged.verdict != Verdict::Valid || judged.apart || judged.lines.size() != segments.size())
+        return Verdict::Unsure;
+    for (size_t i = 0; i < segments.size(); ++i) {
+        Segment& segment = segments[i];
+        std::tie(segment.from, segment.to) = judged.lines[i];
+        if (same[i]) {
+            segment.movedFrom = segment.from;
+            segment.movedTo = segment.to;
+        }
+    }
+    // Ends a shift leaves within a small part of the gap stay put: what the layout's judgement
+    // cannot tell apart. What moves keeps clear of what stays by the width the judgement is
+    // unsure within.
+    const double slack = 1e-3 * judged.gap, clear = judged.near;
+    gp_XY shift(0.0, 0.0);
+    bool known = false;
+    std::vector<Move> moves(segments.size());
+    Box swept;
+    for (size_t i = 0; i < segments.size(); ++i) {
+        const Segment& s = segments[i];
+        if (!MoveOf(s, shift, known, slack, moves[i]))
+            return Verdict::Unsure;
+        if (moves[i] == Move::Fixed)
+            continue;
+        // A stretched edge's swept part runs from its moved end's old place to its new one.
+        const bool fromMoves = moves[i] == Move::Moved || (s.movedFrom - s.from).Modulus() > slack;
+        const bool toMoves = moves[i] == Move::Moved || !fromMoves;
+        for (const auto& [end, moved, goes] : {std::make_tuple(s.from, s.movedFrom, fromMoves),
+                                               std::make_tuple(s.to, s.movedTo, toMoves)}) {
+            if (goes) {
+                swept.Add(gp_Pnt2d(end));
+                swept.Add(gp_Pnt2d(moved));
+            }
+        }
+    }
+    if (!known)
+        return Verdict::Unsure;
+    const gp_XY along = shift / shift.Modulus();
+    std::vector<size_t> stretched;
+    for (size_t i = 0; i < segments.size(); ++i) {
+        const Segment& s = segments[i];
+        if (moves[i] == Move::Moved)
+            continue;
+        // What stays: the whole of a fixed edge, the staying end of a stretched one.
+        Box stays;
+        if (moves[i] == Move::Fixed) {
+            stays.Add(gp_Pnt2d(s.from));
+            stays.Add(gp_Pnt2d(s.to));
+        } else {
+            const bool fromMoves = (s.movedFrom - s.from).Modulus() > slack;
+            // A stretched edge that shrinks to nothing or turns round has its staying end
+            // between the places of its moving end, in the box of what moves.
+            stays.Add(gp_Pnt2d(fromMoves ? s.to : s.from));
+            for (size_t j : stretched) {
+                if (std::abs((segments[j].from - s.from).Crossed(along)) <= clear)
+                    return Verdict::Unsure;
+            }
+            stretched.push_back(i);
+        }
+        if (stays.Meets(swept, clear))
+            return Verdict::Unsure;
+    }
+    Verdict verdict = Verdict::Valid;
+    for (const Trace& trace : changed) {
+        const Verdict edge = CheckEdgeOnFace(trace, BRep_Tool::Surface(face), detail);
+        if (edge == Verdict::Invalid)
+            return edge;
+        if (edge == Verdict::Unsure)
+            verdict = edge;
+    }
+    ShiftedLayoutCount() += verdict == Verdict::Valid ? 1 : 0;
+    return verdict;
 }
 
 Verdict CheckFace(const TopoDS_Face& source, const TopoDS_Face& product,
@@ -1129,6 +1433,11 @@ Verdict CheckFace(const TopoDS_Face& source, const TopoDS_Face& product,
         const Verdict layout =
             KeptLayoutVerdict(before, vertexTolerance, BRep_Tool::Tolerance(face), detail);
         return layout == Verdict::Valid ? verdict : layout;
+    }
+    if (sources != nullptr && !surface.IsNull()) {
+        const Verdict shifted = ShiftedLayoutVerdict(before, face, *sources, moved, detail);
+        if (shifted != Verdict::Unsure)
+            return shifted;
     }
 
     std::vector<WireLayout> wires;
@@ -1199,6 +1508,7 @@ bool KeepsTopology(const History& history)
 
 int CheckReshapedFaces(const History& history, std::string& detail, const RebuiltWires* rebuilt)
 {
+    KeepSourcesOf(history.input);
     // An edge rebuilt with the same 3D curve still got new parameter curves: it is held
     // against its faces like any changed edge. Only an edge the change left as it was is not.
     // Both maps are sized for every edge at once, their nodes in one pool that goes at once.
@@ -1236,3 +1546,11 @@ int CheckRebuiltFaces(const std::vector<std::pair<TopoDS_Face, TopoDS_Face>>& fa
 }
 
 }  // namespace hxr::engine
+
+namespace hxr::test {
+
+void JudgeShiftedLayouts(bool judge) { hxr::engine::ShiftedLayoutsJudged() = judge; }
+
+int ShiftedLayoutCount() { return hxr::engine::ShiftedLayoutCount(); }
+
+}  // namespace hxr::test

@@ -48,3 +48,13 @@ int CheckRebuiltFaces(const std::vector<std::pair<TopoDS_Face, TopoDS_Face>>& fa
                       std::string& detail);
 
 }  // namespace hxr::engine
+
+namespace hxr::test {
+
+// Whether a face laid out as its source was but for one shift of some of its edges is judged by
+// its source's layout (as by default) or laid out again.
+void JudgeShiftedLayouts(bool judge);
+// How many faces have been judged so.
+int ShiftedLayoutCount();
+
+}  // namespace hxr::test

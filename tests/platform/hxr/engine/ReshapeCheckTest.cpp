@@ -13,6 +13,7 @@
 #include <BRepBuilderAPI_MakeEdge.hxx>
 #include <BRepBuilderAPI_MakeFace.hxx>
 #include <BRepBuilderAPI_MakePolygon.hxx>
+#include <BRepBuilderAPI_MakeVertex.hxx>
 #include <BRepBuilderAPI_MakeWire.hxx>
 #include <BRepCheck_Analyzer.hxx>
 #include <BRepCheck_Shell.hxx>
@@ -911,6 +912,139 @@ TEST(ShellClosedCheck, NearTheLastClosedShellGivesTheLibrarysVerdict)
         detail.clear();
         CheckSolids(solid, detail);
         EXPECT_EQ(detail == "a shell of a solid is open", !closed) << detail;
+    }
+}
+
+// A 10 x `height` rectangle on the XY plane, with a square hole at [4, 6] x [6, 8] when `holed`,
+// and the face a change made of it on the same plane by moving its top edge by `dy` along Y, the
+// sides stretched to it, the bottom edge and the hole kept: the history of that change.
+History SlidTop(double height, bool holed, double dy)
+{
+    const auto polygon = [](const std::vector<gp_Pnt>& points) {
+        BRepBuilderAPI_MakePolygon made;
+        for (const gp_Pnt& point : points)
+            made.Add(point);
+        made.Close();
+        return made.Wire();
+    };
+    const TopoDS_Wire outline =
+        polygon({gp_Pnt(0, 0, 0), gp_Pnt(10, 0, 0), gp_Pnt(10, height, 0), gp_Pnt(0, height, 0)});
+    const TopoDS_Wire hole =
+        polygon({gp_Pnt(4, 6, 0), gp_Pnt(4, 8, 0), gp_Pnt(6, 8, 0), gp_Pnt(6, 6, 0)});
+    BRepBuilderAPI_MakeFace before(gp_Pln(), outline);
+    if (holed)
+        before.Add(hole);
+    // The outline's edges in order: bottom, right side, top, left side.
+    std::vector<TopoDS_Edge> old;
+    for (TopoDS_Iterator it(outline); it.More(); it.Next())
+        old.push_back(TopoDS::Edge(it.Value()));
+    const TopoDS_Vertex start = TopExp::FirstVertex(old[0], true);
+    const TopoDS_Vertex end = TopExp::LastVertex(old[0], true);
+    const TopoDS_Vertex right = BRepBuilderAPI_MakeVertex(gp_Pnt(10, height + dy, 0));
+    const TopoDS_Vertex left = BRepBuilderAPI_MakeVertex(gp_Pnt(0, height + dy, 0));
+    const std::vector<TopoDS_Edge> made = {old[0], BRepBuilderAPI_MakeEdge(end, right),
+                                           BRepBuilderAPI_MakeEdge(right, left),
+                                           BRepBuilderAPI_MakeEdge(left, start)};
+    BRepBuilderAPI_MakeWire wire;
+    for (const TopoDS_Edge& edge : made)
+        wire.Add(edge);
+    BRepBuilderAPI_MakeFace after(BRep_Tool::Surface(before.Face()), wire.Wire(), false);
+    if (holed)
+        after.Add(hole);
+    History history;
+    history.faces.push_back({before.Face(), Fate::FateModified, {after.Face()}});
+    for (size_t i = 1; i < made.size(); ++i)
+        history.edges.push_back({old[i], Fate::FateModified, {made[i]}});
+    return history;
+}
+
+// A face whose moved edges keep their shapes and whose sides stretch along the move is judged by
+// the layout it had: it gets the verdict of its layout judged anew, also where a side shrinks past
+// nothing and turns the boundary round, or the moved edge runs into a hole it kept.
+TEST(ReshapeCheck, AFaceWithAnEdgeSlidAlongItsSidesGetsTheVerdictOfItsLayout)
+{
+    struct Case {
+        double height;
+        bool holed;
+        double dy;
+        bool valid;
+    };
+    for (const Case& c :
+         {Case{4, false, 1.0, true}, Case{4, false, -2.0, true}, Case{4, false, -5.0, false},
+          Case{10, true, -1.0, true}, Case{10, true, -3.0, false}, Case{10, true, -5.0, false}}) {
+        const History history = SlidTop(c.height, c.holed, c.dy);
+        std::vector<int> errors;
+        for (bool judge : {true, false}) {
+            hxr::test::JudgeShiftedLayouts(judge);
+            const int before = hxr::test::ShiftedLayoutCount();
+            std::string detail;
+            errors.push_back(CheckReshapedFaces(history, detail));
+            EXPECT_EQ(hxr::test::ShiftedLayoutCount() - before, judge && c.valid ? 1 : 0)
+                << c.dy << " " << judge;
+        }
+        hxr::test::JudgeShiftedLayouts(true);
+        EXPECT_EQ(errors[0], c.valid ? ErrorNone : ErrorInvalidResult) << c.dy << " " << c.holed;
+        EXPECT_EQ(errors[0], errors[1]) << c.dy;
+    }
+}
+
+// A 20 x 20 x 4 plate whose top is met by the walls of a through hole, of a round boss 2 high and
+// of a rib 2 high, and not by a blind hole 2 deep from below.
+TopoDS_Shape WalledPlate()
+{
+    const auto cylinder = [](double x, double y, double z, double radius, double height) {
+        return BRepPrimAPI_MakeCylinder(gp_Ax2(gp_Pnt(x, y, z), gp_Dir(0, 0, 1)), radius, height)
+            .Shape();
+    };
+    TopoDS_Shape plate = BRepAlgoAPI_Cut(Box(20, 20, 4), cylinder(5, 5, -1, 2.0, 6.0)).Shape();
+    plate = BRepAlgoAPI_Cut(plate, cylinder(15, 5, -1, 1.5, 3.0)).Shape();
+    plate = BRepAlgoAPI_Fuse(plate, cylinder(15, 15, 4, 2.0, 2.0)).Shape();
+    plate = BRepAlgoAPI_Fuse(plate, Box(2, 10, 2, gp_Pnt(4, 9, 4))).Shape();
+    return TopExp_Explorer(plate, TopAbs_SOLID).Current();
+}
+
+// The walls a moved plate top slides along are laid out as before but for a shift of their edges
+// on the top, and are judged by that: each move gets the verdict of walls laid out anew, whether
+// it keeps every wall, shrinks the boss's and the rib's to nothing or past it, or the through
+// hole's wall; and the same verdict where the top passes the blind hole's floor, which none of
+// the faces the move rebuilds meets.
+TEST(MovedPlateTop, GetsTheVerdictOfItsWallsLaidOutAnew)
+{
+    const TopoDS_Shape plate = WalledPlate();
+    const TopoDS_Face top = PlanarFace(plate, gp_Dir(0, 0, 1), gp_Pnt(0, 0, 4));
+    ASSERT_FALSE(top.IsNull());
+    enum Expect { Valid, Refused, Either };
+    struct Case {
+        double dz;
+        Expect expect;
+    };
+    for (const Case& c :
+         {Case{1.0, Valid}, Case{-1.0, Valid}, Case{0.5, Valid}, Case{2.0, Refused},
+          Case{3.0, Refused}, Case{-2.5, Either}, Case{-4.0, Refused}, Case{-5.0, Refused}}) {
+        std::vector<Result> results;
+        std::vector<int> shifted;
+        for (bool judge : {true, false}) {
+            hxr::test::JudgeShiftedLayouts(judge);
+            const int before = hxr::test::ShiftedLayoutCount();
+            results.push_back(ChangeFaces(plate, {Move(top, Translation(0, 0, c.dz))}));
+            shifted.push_back(hxr::test::ShiftedLayoutCount() - before);
+        }
+        hxr::test::JudgeShiftedLayouts(true);
+        const Result& fast = results[0];
+        const Result& full = results[1];
+        if (c.expect != Either) {
+            EXPECT_EQ(fast.ok, c.expect == Valid) << c.dz << ": " << fast.detail;
+        }
+        EXPECT_EQ(fast.ok, full.ok) << c.dz;
+        EXPECT_EQ(fast.error, full.error) << c.dz;
+        EXPECT_EQ(fast.detail, full.detail) << c.dz;
+        EXPECT_EQ(shifted[1], 0);
+        if (c.expect != Valid)
+            continue;
+        // The hole's, the boss's and the rib's walls.
+        EXPECT_GE(shifted[0], 6) << c.dz;
+        EXPECT_NEAR(VolumeOf(fast.shape), VolumeOf(full.shape), 1e-9) << c.dz;
+        EXPECT_TRUE(BRepCheck_Analyzer(fast.shape).IsValid()) << c.dz;
     }
 }
 
