@@ -6,6 +6,7 @@
 
 #include <algorithm>
 #include <cmath>
+#include <cstring>
 #include <numeric>
 
 namespace tessik {
@@ -78,17 +79,13 @@ bool BlockWithin(const ComponentProblem& p, const Stacked& s, size_t b, double l
 using Triplets = std::vector<Eigen::Triplet<double>>;
 
 // Forward differences: they also give a usable slope where a residual has a kink at
-// its solution (the norm of a cross product at parallel directions).
-void BuildJacobians(const ComponentProblem& p, Eigen::VectorXd& x, const Stacked& s,
-                    const std::vector<int>& local, Triplets& jh, Triplets& js)
+// its solution (the norm of a cross product at parallel directions). Blocks [first, end).
+void AddSlopes(const ComponentProblem& p, Eigen::VectorXd& x, const Stacked& s,
+               const std::vector<int>& local, size_t first, size_t end, Triplets& jh, Triplets& js)
 {
-    jh.clear();
-    js.clear();
-    jh.reserve(s.hardEntries);
-    js.reserve(s.softEntries);
     std::vector<double> values;
     std::vector<char> angular;
-    for (size_t b = 0; b < p.blocks.size(); ++b) {
+    for (size_t b = first; b < end; ++b) {
         const EquationBlock& block = *p.blocks[b];
         const bool soft = block.soft;
         const Eigen::VectorXd& base = soft ? s.soft : s.hard;
@@ -112,6 +109,57 @@ void BuildJacobians(const ComponentProblem& p, Eigen::VectorXd& x, const Stacked
             }
         }
     }
+}
+
+// Whether the kept slopes were taken for the same leading blocks where x stands now; the
+// values are compared bit for bit, as the slopes are then exactly those taken here.
+bool SlopesTakenHere(const StartSlopes& kept, size_t blocks, const Eigen::VectorXd& x)
+{
+    if (!kept.known || kept.blocks != blocks)
+        return false;
+    for (size_t i = 0; i < kept.dofs.size(); ++i)
+        if (std::memcmp(&x[kept.dofs[i]], &kept.at[i], sizeof(double)) != 0)
+            return false;
+    return true;
+}
+
+void KeepSlopes(const ComponentProblem& p, size_t blocks, const Eigen::VectorXd& x,
+                const Triplets& jh, const Triplets& js, StartSlopes& kept)
+{
+    if (!kept.known || kept.blocks != blocks) {
+        kept.dofs.clear();
+        for (size_t b = 0; b < blocks; ++b)
+            kept.dofs.insert(kept.dofs.end(), p.blocks[b]->dofs.begin(), p.blocks[b]->dofs.end());
+        std::sort(kept.dofs.begin(), kept.dofs.end());
+        kept.dofs.erase(std::unique(kept.dofs.begin(), kept.dofs.end()), kept.dofs.end());
+        kept.blocks = blocks;
+    }
+    kept.at.resize(kept.dofs.size());
+    for (size_t i = 0; i < kept.dofs.size(); ++i)
+        kept.at[i] = x[kept.dofs[i]];
+    kept.hard = jh;
+    kept.soft = js;
+    kept.known = true;
+}
+
+// The Jacobians at x; start: the problem's kept slopes, given where the solve starts.
+void BuildJacobians(const ComponentProblem& p, Eigen::VectorXd& x, const Stacked& s,
+                    const std::vector<int>& local, Triplets& jh, Triplets& js,
+                    StartSlopes* start = nullptr)
+{
+    jh.clear();
+    js.clear();
+    jh.reserve(s.hardEntries);
+    js.reserve(s.softEntries);
+    const size_t lead = start ? std::min(p.keptBlocks, p.blocks.size()) : 0;
+    if (start && SlopesTakenHere(*start, lead, x)) {
+        jh.insert(jh.end(), start->hard.begin(), start->hard.end());
+        js.insert(js.end(), start->soft.begin(), start->soft.end());
+    } else if (start) {
+        AddSlopes(p, x, s, local, 0, lead, jh, js);
+        KeepSlopes(p, lead, x, jh, js, *start);
+    }
+    AddSlopes(p, x, s, local, lead, p.blocks.size(), jh, js);
 }
 
 Eigen::SparseMatrix<double> ToSparse(const Triplets& t, Eigen::Index rows, Eigen::Index cols)
@@ -809,6 +857,8 @@ ComponentOutcome SolveComponent(const ComponentProblem& p, Eigen::VectorXd& x,
     // removes it. A chord step that does not improve gives way to a full one.
     constexpr double kChordFall = 1e-6;
     bool chord = false;
+    // The first slopes are taken where the solve starts.
+    StartSlopes* startSlopes = p.startSlopes;
     for (out.iterations = 0; out.iterations < p.maxIterations; ++out.iterations) {
         const bool hardOk = Within(now.hard, now.hardAngular, p.lengthTolerance, p.angleTolerance);
         const bool softOk = Within(now.soft, now.softAngular, p.lengthTolerance, p.angleTolerance);
@@ -835,7 +885,8 @@ ComponentOutcome SolveComponent(const ComponentProblem& p, Eigen::VectorXd& x,
                     x[p.dofs[static_cast<size_t>(i)]] = w.start[i];
             }
         }
-        BuildJacobians(p, x, now, local, w.jh, w.js);
+        BuildJacobians(p, x, now, local, w.jh, w.js, startSlopes);
+        startSlopes = nullptr;
         if (n <= kDenseLimit)
             z = DenseStep(Eigen::MatrixXd(ToSparse(w.jh, now.hard.size(), n) * p.scale), now.hard,
                           Eigen::MatrixXd(ToSparse(w.js, now.soft.size(), n) * p.scale), now.soft);

@@ -18,6 +18,18 @@ struct EquationBlock {
         evaluate;  // values, angular flags
 };
 
+// The slopes of a problem's leading blocks at the point a solve of it last started from. A drag's
+// later steps start every solve of the same blocks from the same point and differ only in the
+// targets that follow those blocks: the slopes taken there stand, bit for bit, for as long as
+// the blocks themselves do.
+struct StartSlopes {
+    size_t blocks = 0;       // how many leading blocks they are of
+    std::vector<int> dofs;   // the unknowns those blocks read, ascending
+    std::vector<double> at;  // their values where the slopes were taken
+    std::vector<Eigen::Triplet<double>> hard, soft;
+    bool known = false;
+};
+
 struct ComponentProblem {
     std::vector<int> dofs;              // the unknowns of the component
     std::vector<double> steps;          // finite-difference step per unknown (same order)
@@ -35,6 +47,11 @@ struct ComponentProblem {
     // before it returns. Shared by the components of one evaluation, so that none of them
     // costs the size of the whole vector; without it the solve uses room of its own.
     std::vector<int>* columns = nullptr;
+    // Kept by whoever keeps the blocks, beside this problem: its first keptBlocks blocks stay the
+    // same, reading nothing but the unknowns, for as long as it lives. A solve that starts where
+    // their slopes were last taken takes them from there. Null: every slope is taken anew.
+    StartSlopes* startSlopes = nullptr;
+    size_t keptBlocks = 0;
 };
 
 struct ComponentOutcome {
