@@ -24,7 +24,29 @@ struct Stacked {
     size_t hardEntries = 0, softEntries = 0;  // at most this many in each level's Jacobian
 };
 
-void EvaluateAll(const ComponentProblem& p, Stacked& s)
+using Triplets = std::vector<Eigen::Triplet<double>>;
+
+}  // namespace
+
+struct StartState::Parts {
+    size_t blocks = 0;       // how many leading blocks it is of
+    std::vector<int> dofs;   // the unknowns those blocks read, ascending
+    std::vector<double> at;  // their values at the start
+    Stacked values;          // every block's there, the leading ones first
+    size_t hardRows = 0, softRows = 0, hardEntries = 0, softEntries = 0;  // the leading blocks'
+    Triplets hard, soft;  // the leading blocks' slopes there
+    bool known = false;   // the slopes were taken where the values were
+};
+
+StartState::StartState() : m_parts(std::make_unique<Parts>()) {}
+StartState::~StartState() = default;
+StartState::StartState(StartState&&) noexcept = default;
+StartState& StartState::operator=(StartState&&) noexcept = default;
+
+namespace {
+
+// Evaluates every block into s; kept: the leading blocks' values, taken from there.
+void EvaluateAll(const ComponentProblem& p, Stacked& s, const StartState::Parts* kept = nullptr)
 {
     s.hardValues.clear();
     s.softValues.clear();
@@ -34,7 +56,21 @@ void EvaluateAll(const ComponentProblem& p, Stacked& s)
     s.softStart.assign(p.blocks.size(), -1);
     s.rows.resize(p.blocks.size());
     s.hardEntries = s.softEntries = 0;
-    for (size_t b = 0; b < p.blocks.size(); ++b) {
+    size_t first = 0;
+    if (kept) {
+        const Stacked& k = kept->values;
+        first = kept->blocks;
+        s.hardValues.assign(k.hardValues.begin(), k.hardValues.begin() + kept->hardRows);
+        s.softValues.assign(k.softValues.begin(), k.softValues.begin() + kept->softRows);
+        s.hardAngular.assign(k.hardAngular.begin(), k.hardAngular.begin() + kept->hardRows);
+        s.softAngular.assign(k.softAngular.begin(), k.softAngular.begin() + kept->softRows);
+        std::copy_n(k.hardStart.begin(), first, s.hardStart.begin());
+        std::copy_n(k.softStart.begin(), first, s.softStart.begin());
+        std::copy_n(k.rows.begin(), first, s.rows.begin());
+        s.hardEntries = kept->hardEntries;
+        s.softEntries = kept->softEntries;
+    }
+    for (size_t b = first; b < p.blocks.size(); ++b) {
         s.values.clear();
         s.angular.clear();
         p.blocks[b]->evaluate(s.values, s.angular);
@@ -76,8 +112,6 @@ bool BlockWithin(const ComponentProblem& p, const Stacked& s, size_t b, double l
     return Within(v.data() + start, a.data() + start, static_cast<size_t>(s.rows[b]), lt, at);
 }
 
-using Triplets = std::vector<Eigen::Triplet<double>>;
-
 // Forward differences: they also give a usable slope where a residual has a kink at
 // its solution (the norm of a cross product at parallel directions). Blocks [first, end).
 void AddSlopes(const ComponentProblem& p, Eigen::VectorXd& x, const Stacked& s,
@@ -111,9 +145,9 @@ void AddSlopes(const ComponentProblem& p, Eigen::VectorXd& x, const Stacked& s,
     }
 }
 
-// Whether the kept slopes were taken for the same leading blocks where x stands now; the
-// values are compared bit for bit, as the slopes are then exactly those taken here.
-bool SlopesTakenHere(const StartSlopes& kept, size_t blocks, const Eigen::VectorXd& x)
+// Whether the solve starts where the kept one did, for the same leading blocks: the values of
+// what they read are compared bit for bit, as what they give is then exactly what they gave.
+bool StartsWhereKept(const StartState::Parts& kept, size_t blocks, const Eigen::VectorXd& x)
 {
     if (!kept.known || kept.blocks != blocks)
         return false;
@@ -123,10 +157,11 @@ bool SlopesTakenHere(const StartSlopes& kept, size_t blocks, const Eigen::Vector
     return true;
 }
 
-void KeepSlopes(const ComponentProblem& p, size_t blocks, const Eigen::VectorXd& x,
-                const Triplets& jh, const Triplets& js, StartSlopes& kept)
+// Keeps where the solve starts and the blocks' values there; the slopes follow once taken.
+void KeepStart(const ComponentProblem& p, size_t blocks, const Eigen::VectorXd& x,
+               const Stacked& values, StartState::Parts& kept)
 {
-    if (!kept.known || kept.blocks != blocks) {
+    if (kept.blocks != blocks || kept.dofs.empty()) {
         kept.dofs.clear();
         for (size_t b = 0; b < blocks; ++b)
             kept.dofs.insert(kept.dofs.end(), p.blocks[b]->dofs.begin(), p.blocks[b]->dofs.end());
@@ -137,27 +172,36 @@ void KeepSlopes(const ComponentProblem& p, size_t blocks, const Eigen::VectorXd&
     kept.at.resize(kept.dofs.size());
     for (size_t i = 0; i < kept.dofs.size(); ++i)
         kept.at[i] = x[kept.dofs[i]];
-    kept.hard = jh;
-    kept.soft = js;
-    kept.known = true;
+    kept.values = values;
+    kept.hardRows = kept.softRows = kept.hardEntries = kept.softEntries = 0;
+    for (size_t b = 0; b < blocks; ++b) {
+        const size_t rows = static_cast<size_t>(values.rows[b]);
+        (p.blocks[b]->soft ? kept.softRows : kept.hardRows) += rows;
+        (p.blocks[b]->soft ? kept.softEntries : kept.hardEntries) +=
+            rows * p.blocks[b]->dofs.size();
+    }
+    kept.known = false;
 }
 
-// The Jacobians at x; start: the problem's kept slopes, given where the solve starts.
+// The Jacobians at x. start: the problem's kept start, where the solve starts; taken: the solve
+// starts where it was kept, whose slopes are then taken from there, else kept.
 void BuildJacobians(const ComponentProblem& p, Eigen::VectorXd& x, const Stacked& s,
                     const std::vector<int>& local, Triplets& jh, Triplets& js,
-                    StartSlopes* start = nullptr)
+                    StartState::Parts* start = nullptr, bool taken = false)
 {
     jh.clear();
     js.clear();
     jh.reserve(s.hardEntries);
     js.reserve(s.softEntries);
-    const size_t lead = start ? std::min(p.keptBlocks, p.blocks.size()) : 0;
-    if (start && SlopesTakenHere(*start, lead, x)) {
+    const size_t lead = start ? start->blocks : 0;
+    if (taken) {
         jh.insert(jh.end(), start->hard.begin(), start->hard.end());
         js.insert(js.end(), start->soft.begin(), start->soft.end());
     } else if (start) {
         AddSlopes(p, x, s, local, 0, lead, jh, js);
-        KeepSlopes(p, lead, x, jh, js, *start);
+        start->hard = jh;
+        start->soft = js;
+        start->known = true;
     }
     AddSlopes(p, x, s, local, lead, p.blocks.size(), jh, js);
 }
@@ -822,7 +866,14 @@ ComponentOutcome SolveComponent(const ComponentProblem& p, Eigen::VectorXd& x,
     Stacked& now = w.now;
     Stacked& trial = w.trial;
     Eigen::VectorXd& z = w.z;
-    EvaluateAll(p, now);
+    // What the leading blocks give where the solve starts, taken from where the last one started
+    // when it is the same place.
+    StartState::Parts* start = p.start ? p.start->m_parts.get() : nullptr;
+    const size_t lead = start ? std::min(p.keptBlocks, p.blocks.size()) : 0;
+    bool taken = start && StartsWhereKept(*start, lead, x);
+    EvaluateAll(p, now, taken ? start : nullptr);
+    if (start && !taken)
+        KeepStart(p, lead, x, now, *start);
     if (Within(now.hard, now.hardAngular, p.lengthTolerance, p.angleTolerance) &&
         Within(now.soft, now.softAngular, p.lengthTolerance, p.angleTolerance)) {
         out.metAtStart = out.hardMet = out.softMet = true;
@@ -857,8 +908,6 @@ ComponentOutcome SolveComponent(const ComponentProblem& p, Eigen::VectorXd& x,
     // removes it. A chord step that does not improve gives way to a full one.
     constexpr double kChordFall = 1e-6;
     bool chord = false;
-    // The first slopes are taken where the solve starts.
-    StartSlopes* startSlopes = p.startSlopes;
     for (out.iterations = 0; out.iterations < p.maxIterations; ++out.iterations) {
         const bool hardOk = Within(now.hard, now.hardAngular, p.lengthTolerance, p.angleTolerance);
         const bool softOk = Within(now.soft, now.softAngular, p.lengthTolerance, p.angleTolerance);
@@ -885,8 +934,10 @@ ComponentOutcome SolveComponent(const ComponentProblem& p, Eigen::VectorXd& x,
                     x[p.dofs[static_cast<size_t>(i)]] = w.start[i];
             }
         }
-        BuildJacobians(p, x, now, local, w.jh, w.js, startSlopes);
-        startSlopes = nullptr;
+        // The first slopes are those where the solve starts.
+        BuildJacobians(p, x, now, local, w.jh, w.js, start, taken);
+        start = nullptr;
+        taken = false;
         if (n <= kDenseLimit)
             z = DenseStep(Eigen::MatrixXd(ToSparse(w.jh, now.hard.size(), n) * p.scale), now.hard,
                           Eigen::MatrixXd(ToSparse(w.js, now.soft.size(), n) * p.scale), now.soft);

@@ -18,17 +18,7 @@ struct EquationBlock {
         evaluate;  // values, angular flags
 };
 
-// The slopes of a problem's leading blocks at the point a solve of it last started from. A drag's
-// later steps start every solve of the same blocks from the same point and differ only in the
-// targets that follow those blocks: the slopes taken there stand, bit for bit, for as long as
-// the blocks themselves do.
-struct StartSlopes {
-    size_t blocks = 0;       // how many leading blocks they are of
-    std::vector<int> dofs;   // the unknowns those blocks read, ascending
-    std::vector<double> at;  // their values where the slopes were taken
-    std::vector<Eigen::Triplet<double>> hard, soft;
-    bool known = false;
-};
+class StartState;
 
 struct ComponentProblem {
     std::vector<int> dofs;              // the unknowns of the component
@@ -49,8 +39,8 @@ struct ComponentProblem {
     std::vector<int>* columns = nullptr;
     // Kept by whoever keeps the blocks, beside this problem: its first keptBlocks blocks stay the
     // same, reading nothing but the unknowns, for as long as it lives. A solve that starts where
-    // their slopes were last taken takes them from there. Null: every slope is taken anew.
-    StartSlopes* startSlopes = nullptr;
+    // the last one started takes their values and slopes from there. Null: all are taken anew.
+    StartState* start = nullptr;
     size_t keptBlocks = 0;
 };
 
@@ -71,6 +61,25 @@ public:
     ~ComponentMemory();
     ComponentMemory(const ComponentMemory&) = delete;
     ComponentMemory& operator=(const ComponentMemory&) = delete;
+
+    struct Parts;
+
+private:
+    friend ComponentOutcome SolveComponent(const ComponentProblem&, Eigen::VectorXd&,
+                                           ComponentMemory&);
+    std::unique_ptr<Parts> m_parts;
+};
+
+// What a problem's leading blocks give where a solve of it last started: their values and their
+// slopes. A drag's later steps start every solve of the same blocks from the same point and differ
+// only in the targets that follow those blocks: what the blocks gave there stands, bit for bit,
+// for as long as they do. It changes no result.
+class StartState {
+public:
+    StartState();
+    ~StartState();
+    StartState(StartState&&) noexcept;
+    StartState& operator=(StartState&&) noexcept;
 
     struct Parts;
 

@@ -183,7 +183,7 @@ struct Evaluation {
         bool counted = false;                  // has constraints: a component of its own
         ComponentProblem problem;              // made when first solved; blocks per evaluation
         bool made = false;
-        StartSlopes slopes;     // of the part's own constraints, which lead its problem's blocks
+        StartState atStart;     // of the part's own constraints, which lead its problem's blocks
         bool holdsFree = true;  // the unknowns and constraints hold the part's undriven outcome
         bool known = false;     // that outcome is kept below
         std::vector<double> x;
@@ -200,7 +200,7 @@ struct Evaluation {
             std::vector<Constraint*> constraints;  // those on them, in order
             ComponentProblem problem;
             bool made = false;
-            StartSlopes slopes;  // of the reach's constraints, which lead its problem's blocks
+            StartState atStart;  // of the reach's constraints, which lead its problem's blocks
         };
         std::map<std::vector<int>, Reach> reaches;  // by the driven units
         // The unknowns the last solve may have left other than zero, and their units; all
@@ -1344,14 +1344,15 @@ struct Evaluation {
     }
 
     // The blocks of a part's or a reach's own constraints lead, the targets' follow: the own
-    // ones stay from one solve to the next while the evaluation is kept, and keep their slopes.
+    // ones stay from one solve to the next while the evaluation is kept, and keep what they give
+    // where the solve starts.
     static void SetBlocks(ComponentProblem& p, const std::vector<Constraint*>& own,
-                          const std::vector<Constraint*>& targets, StartSlopes& slopes)
+                          const std::vector<Constraint*>& targets, StartState& atStart)
     {
         p.blocks.clear();
         AddBlocks(p, own);
         p.keptBlocks = p.blocks.size();
-        p.startSlopes = &slopes;
+        p.start = &atStart;
         AddBlocks(p, targets);
     }
 
@@ -1385,7 +1386,7 @@ struct Evaluation {
             if (i < part.constraints.size())
                 c->status = 0;
         }
-        SetBlocks(p, part.constraints, targets, part.slopes);
+        SetBlocks(p, part.constraints, targets, part.atStart);
         for (int dof : p.dofs)
             x[dof] = 0.0;
         part.movedAll = true;
@@ -1657,7 +1658,7 @@ struct Evaluation {
             c->hardMet = c->softMet = true;
             ReachConstraint(c);
         }
-        SetBlocks(p, reach.constraints, targets, reach.slopes);
+        SetBlocks(p, reach.constraints, targets, reach.atStart);
         if (part.failedUnits)
             for (int ui : part.units) {
                 componentFailed[static_cast<size_t>(ui)] = 0;

@@ -1,6 +1,6 @@
-// One component's solve with the slopes kept from where it last started: taken from there only
-// where the solve starts at the very same values of what the kept blocks read, and then giving
-// the solve that takes every slope anew, bit for bit.
+// One component's solve with what its leading blocks gave where it last started: taken from there
+// only where the solve starts at the very same values of what those blocks read, and then giving
+// the solve that takes every value and slope anew, bit for bit.
 #include "ComponentSolver.h"
 
 #include <gtest/gtest.h>
@@ -14,7 +14,7 @@ namespace {
 using tessik::ComponentMemory;
 using tessik::ComponentProblem;
 using tessik::EquationBlock;
-using tessik::StartSlopes;
+using tessik::StartState;
 
 // A chain of unknowns, each link bent by a term that also reads one unknown outside the problem
 // (as a bond reads a unit whose turns are held), its first unknown dragged to a target.
@@ -45,22 +45,22 @@ struct Chain {
         problem.scale.setFromTriplets(unit.begin(), unit.end());
     }
 
-    // Solves from start (the outside unknown at `bend`) for the target, with the first `kept`
-    // links' slopes kept in `slopes`, or none; the unknowns it ends at.
-    Eigen::VectorXd Solve(const Eigen::VectorXd& start, double bend, double to, size_t kept,
-                          StartSlopes* slopes)
+    // Solves from start (the outside unknown at `bend`) for the target, the first `lead` links
+    // leading and keeping what they give at the start in `kept`, or none; where it ends.
+    Eigen::VectorXd Solve(const Eigen::VectorXd& start, double bend, double to, size_t lead,
+                          StartState* kept)
     {
         x = start;
         x[outside] = bend;
         target = to;
         problem.blocks.clear();
-        for (size_t i = 0; i < kept; ++i)
+        for (size_t i = 0; i < lead; ++i)
             problem.blocks.push_back(links[i].get());
         problem.blocks.push_back(&drag);
-        for (size_t i = kept; i < links.size(); ++i)
+        for (size_t i = lead; i < links.size(); ++i)
             problem.blocks.push_back(links[i].get());
-        problem.keptBlocks = kept;
-        problem.startSlopes = slopes;
+        problem.keptBlocks = lead;
+        problem.start = kept;
         ComponentMemory memory;
         const tessik::ComponentOutcome out = tessik::SolveComponent(problem, x, memory);
         EXPECT_TRUE(out.hardMet);
@@ -75,10 +75,10 @@ struct Chain {
     ComponentProblem problem;
 };
 
-// Every solve of a drag's steps, in turn with the same kept slopes, against the same solve with
+// Every solve of a drag's steps, in turn with the same kept start, against the same solve with
 // none: a change of the start, of the unknown read outside the problem or of how many blocks
-// lead must each take the slopes anew.
-TEST(ComponentSolve, KeptSlopesGiveTheSolveThatTakesThemAnew)
+// lead must each take the values and slopes anew.
+TEST(ComponentSolve, AKeptStartGivesTheSolveThatTakesAllAnew)
 {
     struct Step {
         const char* name;
@@ -95,14 +95,13 @@ TEST(ComponentSolve, KeptSlopesGiveTheSolveThatTakesThemAnew)
     // Dense and sparse steps.
     for (int length : {20, 200}) {
         Chain kept(length), fresh(length);
-        StartSlopes slopes;
+        StartState atStart;
         for (const Step& step : steps) {
-            const Eigen::VectorXd start =
+            const Eigen::VectorXd from =
                 Eigen::VectorXd::LinSpaced(length + 1, 0.0, step.rise * length);
             const size_t lead = kept.links.size() - static_cast<size_t>(step.lessKept);
-            const Eigen::VectorXd a = kept.Solve(start, step.bend, step.target, lead, &slopes);
-            const Eigen::VectorXd b = fresh.Solve(start, step.bend, step.target, lead, nullptr);
-            EXPECT_TRUE(slopes.known);
+            const Eigen::VectorXd a = kept.Solve(from, step.bend, step.target, lead, &atStart);
+            const Eigen::VectorXd b = fresh.Solve(from, step.bend, step.target, lead, nullptr);
             for (int i = 0; i < length; ++i)
                 ASSERT_EQ(a[i], b[i]) << length << " " << step.name << " unknown " << i;
         }
