@@ -34,8 +34,10 @@ struct StartState::Parts {
     std::vector<double> at;  // their values at the start
     Stacked values;          // every block's there, the leading ones first
     size_t hardRows = 0, softRows = 0, hardEntries = 0, softEntries = 0;  // the leading blocks'
-    Triplets hard, soft;  // the leading blocks' slopes there
-    bool known = false;   // the slopes were taken where the values were
+    // The Jacobians there, the leading blocks' slopes first, as many as the counts below.
+    Triplets hard, soft;
+    size_t hardSlopes = 0, softSlopes = 0;
+    bool known = false;  // the slopes were taken where the values were
 };
 
 StartState::StartState() : m_parts(std::make_unique<Parts>()) {}
@@ -183,27 +185,36 @@ void KeepStart(const ComponentProblem& p, size_t blocks, const Eigen::VectorXd& 
     kept.known = false;
 }
 
-// The Jacobians at x. start: the problem's kept start, where the solve starts; taken: the solve
-// starts where it was kept, whose slopes are then taken from there, else kept.
 void BuildJacobians(const ComponentProblem& p, Eigen::VectorXd& x, const Stacked& s,
-                    const std::vector<int>& local, Triplets& jh, Triplets& js,
-                    StartState::Parts* start = nullptr, bool taken = false)
+                    const std::vector<int>& local, Triplets& jh, Triplets& js)
 {
     jh.clear();
     js.clear();
     jh.reserve(s.hardEntries);
     js.reserve(s.softEntries);
-    const size_t lead = start ? start->blocks : 0;
+    AddSlopes(p, x, s, local, 0, p.blocks.size(), jh, js);
+}
+
+// The Jacobians where the solve starts, in the kept start's own room: the leading blocks' slopes
+// stay there from the last solve when it started at the same place (taken), else they are taken
+// and kept; the other blocks' follow them.
+void BuildStartJacobians(const ComponentProblem& p, Eigen::VectorXd& x, const Stacked& s,
+                         const std::vector<int>& local, StartState::Parts& start, bool taken)
+{
     if (taken) {
-        jh.insert(jh.end(), start->hard.begin(), start->hard.end());
-        js.insert(js.end(), start->soft.begin(), start->soft.end());
-    } else if (start) {
-        AddSlopes(p, x, s, local, 0, lead, jh, js);
-        start->hard = jh;
-        start->soft = js;
-        start->known = true;
+        start.hard.resize(start.hardSlopes);
+        start.soft.resize(start.softSlopes);
+    } else {
+        start.hard.clear();
+        start.soft.clear();
+        start.hard.reserve(s.hardEntries);
+        start.soft.reserve(s.softEntries);
+        AddSlopes(p, x, s, local, 0, start.blocks, start.hard, start.soft);
+        start.hardSlopes = start.hard.size();
+        start.softSlopes = start.soft.size();
+        start.known = true;
     }
-    AddSlopes(p, x, s, local, lead, p.blocks.size(), jh, js);
+    AddSlopes(p, x, s, local, start.blocks, p.blocks.size(), start.hard, start.soft);
 }
 
 Eigen::SparseMatrix<double> ToSparse(const Triplets& t, Eigen::Index rows, Eigen::Index cols)
@@ -870,7 +881,7 @@ ComponentOutcome SolveComponent(const ComponentProblem& p, Eigen::VectorXd& x,
     // when it is the same place.
     StartState::Parts* start = p.start ? p.start->m_parts.get() : nullptr;
     const size_t lead = start ? std::min(p.keptBlocks, p.blocks.size()) : 0;
-    bool taken = start && StartsWhereKept(*start, lead, x);
+    const bool taken = start && StartsWhereKept(*start, lead, x);
     EvaluateAll(p, now, taken ? start : nullptr);
     if (start && !taken)
         KeepStart(p, lead, x, now, *start);
@@ -935,14 +946,20 @@ ComponentOutcome SolveComponent(const ComponentProblem& p, Eigen::VectorXd& x,
             }
         }
         // The first slopes are those where the solve starts.
-        BuildJacobians(p, x, now, local, w.jh, w.js, start, taken);
-        start = nullptr;
-        taken = false;
+        const Triplets* jh = &w.jh;
+        const Triplets* js = &w.js;
+        if (start) {
+            BuildStartJacobians(p, x, now, local, *start, taken);
+            jh = &start->hard, js = &start->soft;
+            start = nullptr;
+        } else {
+            BuildJacobians(p, x, now, local, w.jh, w.js);
+        }
         if (n <= kDenseLimit)
-            z = DenseStep(Eigen::MatrixXd(ToSparse(w.jh, now.hard.size(), n) * p.scale), now.hard,
-                          Eigen::MatrixXd(ToSparse(w.js, now.soft.size(), n) * p.scale), now.soft);
+            z = DenseStep(Eigen::MatrixXd(ToSparse(*jh, now.hard.size(), n) * p.scale), now.hard,
+                          Eigen::MatrixXd(ToSparse(*js, now.soft.size(), n) * p.scale), now.soft);
         else
-            z = w.sparse.Step(w.jh, now.hard, w.js, now.soft);
+            z = w.sparse.Step(*jh, now.hard, *js, now.soft);
         w.step.noalias() = p.scale * z;
         if (!w.step.allFinite() || w.step.norm() < 1e-300) {
             out.stalled = true;
