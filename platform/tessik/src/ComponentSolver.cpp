@@ -30,7 +30,7 @@ using Triplets = std::vector<Eigen::Triplet<double>>;
 
 struct StartState::Parts {
     size_t blocks = 0;       // how many leading blocks it is of
-    std::vector<int> dofs;   // the unknowns those blocks read, ascending
+    std::vector<int> dofs;   // the unknowns those blocks read, each once
     std::vector<double> at;  // their values at the start
     Stacked values;          // every block's there, the leading ones first
     size_t hardRows = 0, softRows = 0, hardEntries = 0, softEntries = 0;  // the leading blocks'
@@ -165,10 +165,13 @@ void KeepStart(const ComponentProblem& p, size_t blocks, const Eigen::VectorXd& 
 {
     if (kept.blocks != blocks || kept.dofs.empty()) {
         kept.dofs.clear();
+        std::vector<char> seen(static_cast<size_t>(x.size()), 0);
         for (size_t b = 0; b < blocks; ++b)
-            kept.dofs.insert(kept.dofs.end(), p.blocks[b]->dofs.begin(), p.blocks[b]->dofs.end());
-        std::sort(kept.dofs.begin(), kept.dofs.end());
-        kept.dofs.erase(std::unique(kept.dofs.begin(), kept.dofs.end()), kept.dofs.end());
+            for (int dof : p.blocks[b]->dofs)
+                if (!seen[static_cast<size_t>(dof)]) {
+                    seen[static_cast<size_t>(dof)] = 1;
+                    kept.dofs.push_back(dof);
+                }
         kept.blocks = blocks;
     }
     kept.at.resize(kept.dofs.size());
