@@ -6,6 +6,7 @@
 
 #include <algorithm>
 #include <cmath>
+#include <cstring>
 #include <numeric>
 
 namespace tessik {
@@ -23,7 +24,31 @@ struct Stacked {
     size_t hardEntries = 0, softEntries = 0;  // at most this many in each level's Jacobian
 };
 
-void EvaluateAll(const ComponentProblem& p, Stacked& s)
+using Triplets = std::vector<Eigen::Triplet<double>>;
+
+}  // namespace
+
+struct StartState::Parts {
+    size_t blocks = 0;       // how many leading blocks it is of
+    std::vector<int> dofs;   // the unknowns those blocks read, each once
+    std::vector<double> at;  // their values at the start
+    Stacked values;          // every block's there, the leading ones first
+    size_t hardRows = 0, softRows = 0, hardEntries = 0, softEntries = 0;  // the leading blocks'
+    // The Jacobians there, the leading blocks' slopes first, as many as the counts below.
+    Triplets hard, soft;
+    size_t hardSlopes = 0, softSlopes = 0;
+    bool known = false;  // the slopes were taken where the values were
+};
+
+StartState::StartState() : m_parts(std::make_unique<Parts>()) {}
+StartState::~StartState() = default;
+StartState::StartState(StartState&&) noexcept = default;
+StartState& StartState::operator=(StartState&&) noexcept = default;
+
+namespace {
+
+// Evaluates every block into s; kept: the leading blocks' values, taken from there.
+void EvaluateAll(const ComponentProblem& p, Stacked& s, const StartState::Parts* kept = nullptr)
 {
     s.hardValues.clear();
     s.softValues.clear();
@@ -33,7 +58,21 @@ void EvaluateAll(const ComponentProblem& p, Stacked& s)
     s.softStart.assign(p.blocks.size(), -1);
     s.rows.resize(p.blocks.size());
     s.hardEntries = s.softEntries = 0;
-    for (size_t b = 0; b < p.blocks.size(); ++b) {
+    size_t first = 0;
+    if (kept) {
+        const Stacked& k = kept->values;
+        first = kept->blocks;
+        s.hardValues.assign(k.hardValues.begin(), k.hardValues.begin() + kept->hardRows);
+        s.softValues.assign(k.softValues.begin(), k.softValues.begin() + kept->softRows);
+        s.hardAngular.assign(k.hardAngular.begin(), k.hardAngular.begin() + kept->hardRows);
+        s.softAngular.assign(k.softAngular.begin(), k.softAngular.begin() + kept->softRows);
+        std::copy_n(k.hardStart.begin(), first, s.hardStart.begin());
+        std::copy_n(k.softStart.begin(), first, s.softStart.begin());
+        std::copy_n(k.rows.begin(), first, s.rows.begin());
+        s.hardEntries = kept->hardEntries;
+        s.softEntries = kept->softEntries;
+    }
+    for (size_t b = first; b < p.blocks.size(); ++b) {
         s.values.clear();
         s.angular.clear();
         p.blocks[b]->evaluate(s.values, s.angular);
@@ -75,20 +114,14 @@ bool BlockWithin(const ComponentProblem& p, const Stacked& s, size_t b, double l
     return Within(v.data() + start, a.data() + start, static_cast<size_t>(s.rows[b]), lt, at);
 }
 
-using Triplets = std::vector<Eigen::Triplet<double>>;
-
 // Forward differences: they also give a usable slope where a residual has a kink at
-// its solution (the norm of a cross product at parallel directions).
-void BuildJacobians(const ComponentProblem& p, Eigen::VectorXd& x, const Stacked& s,
-                    const std::vector<int>& local, Triplets& jh, Triplets& js)
+// its solution (the norm of a cross product at parallel directions). Blocks [first, end).
+void AddSlopes(const ComponentProblem& p, Eigen::VectorXd& x, const Stacked& s,
+               const std::vector<int>& local, size_t first, size_t end, Triplets& jh, Triplets& js)
 {
-    jh.clear();
-    js.clear();
-    jh.reserve(s.hardEntries);
-    js.reserve(s.softEntries);
     std::vector<double> values;
     std::vector<char> angular;
-    for (size_t b = 0; b < p.blocks.size(); ++b) {
+    for (size_t b = first; b < end; ++b) {
         const EquationBlock& block = *p.blocks[b];
         const bool soft = block.soft;
         const Eigen::VectorXd& base = soft ? s.soft : s.hard;
@@ -112,6 +145,79 @@ void BuildJacobians(const ComponentProblem& p, Eigen::VectorXd& x, const Stacked
             }
         }
     }
+}
+
+// Whether the solve starts where the kept one did, for the same leading blocks: the values of
+// what they read are compared bit for bit, as what they give is then exactly what they gave.
+bool StartsWhereKept(const StartState::Parts& kept, size_t blocks, const Eigen::VectorXd& x)
+{
+    if (!kept.known || kept.blocks != blocks)
+        return false;
+    for (size_t i = 0; i < kept.dofs.size(); ++i)
+        if (std::memcmp(&x[kept.dofs[i]], &kept.at[i], sizeof(double)) != 0)
+            return false;
+    return true;
+}
+
+// Keeps where the solve starts and the blocks' values there; the slopes follow once taken.
+void KeepStart(const ComponentProblem& p, size_t blocks, const Eigen::VectorXd& x,
+               const Stacked& values, StartState::Parts& kept)
+{
+    if (kept.blocks != blocks || kept.dofs.empty()) {
+        kept.dofs.clear();
+        std::vector<char> seen(static_cast<size_t>(x.size()), 0);
+        for (size_t b = 0; b < blocks; ++b)
+            for (int dof : p.blocks[b]->dofs)
+                if (!seen[static_cast<size_t>(dof)]) {
+                    seen[static_cast<size_t>(dof)] = 1;
+                    kept.dofs.push_back(dof);
+                }
+        kept.blocks = blocks;
+    }
+    kept.at.resize(kept.dofs.size());
+    for (size_t i = 0; i < kept.dofs.size(); ++i)
+        kept.at[i] = x[kept.dofs[i]];
+    kept.values = values;
+    kept.hardRows = kept.softRows = kept.hardEntries = kept.softEntries = 0;
+    for (size_t b = 0; b < blocks; ++b) {
+        const size_t rows = static_cast<size_t>(values.rows[b]);
+        (p.blocks[b]->soft ? kept.softRows : kept.hardRows) += rows;
+        (p.blocks[b]->soft ? kept.softEntries : kept.hardEntries) +=
+            rows * p.blocks[b]->dofs.size();
+    }
+    kept.known = false;
+}
+
+void BuildJacobians(const ComponentProblem& p, Eigen::VectorXd& x, const Stacked& s,
+                    const std::vector<int>& local, Triplets& jh, Triplets& js)
+{
+    jh.clear();
+    js.clear();
+    jh.reserve(s.hardEntries);
+    js.reserve(s.softEntries);
+    AddSlopes(p, x, s, local, 0, p.blocks.size(), jh, js);
+}
+
+// The Jacobians where the solve starts, in the kept start's own room: the leading blocks' slopes
+// stay there from the last solve when it started at the same place (taken), else they are taken
+// and kept; the other blocks' follow them.
+void BuildStartJacobians(const ComponentProblem& p, Eigen::VectorXd& x, const Stacked& s,
+                         const std::vector<int>& local, StartState::Parts& start, bool taken)
+{
+    if (taken) {
+        start.hard.resize(start.hardSlopes);
+        start.soft.resize(start.softSlopes);
+    } else {
+        start.hard.clear();
+        start.soft.clear();
+        start.hard.reserve(s.hardEntries);
+        start.soft.reserve(s.softEntries);
+        AddSlopes(p, x, s, local, 0, start.blocks, start.hard, start.soft);
+        start.hardSlopes = start.hard.size();
+        start.softSlopes = start.soft.size();
+        start.known = true;
+    }
+    AddSlopes(p, x, s, local, start.blocks, p.blocks.size(), start.hard, start.soft);
 }
 
 Eigen::SparseMatrix<double> ToSparse(const Triplets& t, Eigen::Index rows, Eigen::Index cols)
@@ -774,7 +880,14 @@ ComponentOutcome SolveComponent(const ComponentProblem& p, Eigen::VectorXd& x,
     Stacked& now = w.now;
     Stacked& trial = w.trial;
     Eigen::VectorXd& z = w.z;
-    EvaluateAll(p, now);
+    // What the leading blocks give where the solve starts, taken from where the last one started
+    // when it is the same place.
+    StartState::Parts* start = p.start ? p.start->m_parts.get() : nullptr;
+    const size_t lead = start ? std::min(p.keptBlocks, p.blocks.size()) : 0;
+    const bool taken = start && StartsWhereKept(*start, lead, x);
+    EvaluateAll(p, now, taken ? start : nullptr);
+    if (start && !taken)
+        KeepStart(p, lead, x, now, *start);
     if (Within(now.hard, now.hardAngular, p.lengthTolerance, p.angleTolerance) &&
         Within(now.soft, now.softAngular, p.lengthTolerance, p.angleTolerance)) {
         out.metAtStart = out.hardMet = out.softMet = true;
@@ -835,12 +948,21 @@ ComponentOutcome SolveComponent(const ComponentProblem& p, Eigen::VectorXd& x,
                     x[p.dofs[static_cast<size_t>(i)]] = w.start[i];
             }
         }
-        BuildJacobians(p, x, now, local, w.jh, w.js);
+        // The first slopes are those where the solve starts.
+        const Triplets* jh = &w.jh;
+        const Triplets* js = &w.js;
+        if (start) {
+            BuildStartJacobians(p, x, now, local, *start, taken);
+            jh = &start->hard, js = &start->soft;
+            start = nullptr;
+        } else {
+            BuildJacobians(p, x, now, local, w.jh, w.js);
+        }
         if (n <= kDenseLimit)
-            z = DenseStep(Eigen::MatrixXd(ToSparse(w.jh, now.hard.size(), n) * p.scale), now.hard,
-                          Eigen::MatrixXd(ToSparse(w.js, now.soft.size(), n) * p.scale), now.soft);
+            z = DenseStep(Eigen::MatrixXd(ToSparse(*jh, now.hard.size(), n) * p.scale), now.hard,
+                          Eigen::MatrixXd(ToSparse(*js, now.soft.size(), n) * p.scale), now.soft);
         else
-            z = w.sparse.Step(w.jh, now.hard, w.js, now.soft);
+            z = w.sparse.Step(*jh, now.hard, *js, now.soft);
         w.step.noalias() = p.scale * z;
         if (!w.step.allFinite() || w.step.norm() < 1e-300) {
             out.stalled = true;

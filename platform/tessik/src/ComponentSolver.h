@@ -18,6 +18,8 @@ struct EquationBlock {
         evaluate;  // values, angular flags
 };
 
+class StartState;
+
 struct ComponentProblem {
     std::vector<int> dofs;              // the unknowns of the component
     std::vector<double> steps;          // finite-difference step per unknown (same order)
@@ -35,6 +37,11 @@ struct ComponentProblem {
     // before it returns. Shared by the components of one evaluation, so that none of them
     // costs the size of the whole vector; without it the solve uses room of its own.
     std::vector<int>* columns = nullptr;
+    // Kept by whoever keeps the blocks, beside this problem: its first keptBlocks blocks stay the
+    // same, reading nothing but the unknowns, for as long as it lives. A solve that starts where
+    // the last one started takes their values and slopes from there. Null: all are taken anew.
+    StartState* start = nullptr;
+    size_t keptBlocks = 0;
 };
 
 struct ComponentOutcome {
@@ -54,6 +61,25 @@ public:
     ~ComponentMemory();
     ComponentMemory(const ComponentMemory&) = delete;
     ComponentMemory& operator=(const ComponentMemory&) = delete;
+
+    struct Parts;
+
+private:
+    friend ComponentOutcome SolveComponent(const ComponentProblem&, Eigen::VectorXd&,
+                                           ComponentMemory&);
+    std::unique_ptr<Parts> m_parts;
+};
+
+// What a problem's leading blocks give where a solve of it last started: their values and their
+// slopes. A drag's later steps start every solve of the same blocks from the same point and differ
+// only in the targets that follow those blocks: what the blocks gave there stands, bit for bit,
+// for as long as they do. It changes no result.
+class StartState {
+public:
+    StartState();
+    ~StartState();
+    StartState(StartState&&) noexcept;
+    StartState& operator=(StartState&&) noexcept;
 
     struct Parts;
 

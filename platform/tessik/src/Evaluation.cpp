@@ -183,6 +183,7 @@ struct Evaluation {
         bool counted = false;                  // has constraints: a component of its own
         ComponentProblem problem;              // made when first solved; blocks per evaluation
         bool made = false;
+        StartState atStart;     // of the part's own constraints, which lead its problem's blocks
         bool holdsFree = true;  // the unknowns and constraints hold the part's undriven outcome
         bool known = false;     // that outcome is kept below
         std::vector<double> x;
@@ -199,6 +200,7 @@ struct Evaluation {
             std::vector<Constraint*> constraints;  // those on them, in order
             ComponentProblem problem;
             bool made = false;
+            StartState atStart;  // of the reach's constraints, which lead its problem's blocks
         };
         std::map<std::vector<int>, Reach> reaches;  // by the driven units
         // The unknowns the last solve may have left other than zero, and their units; all
@@ -1199,12 +1201,7 @@ struct Evaluation {
             const std::vector<int>& memberUnits = unitsOf[entry.first];
             AddUnits(p, memberUnits);
             const Eigen::Index n = static_cast<Eigen::Index>(p.dofs.size());
-            for (Constraint* c : entry.second) {
-                if (c->hasHard)
-                    p.blocks.push_back(&c->hard);
-                if (c->hasSoft)
-                    p.blocks.push_back(&c->soft);
-            }
+            AddBlocks(p, entry.second);
             Eigen::VectorXd before(n);
             for (Eigen::Index i = 0; i < n; ++i)
                 before[i] = x[p.dofs[static_cast<size_t>(i)]];
@@ -1336,6 +1333,29 @@ struct Evaluation {
         part.made = true;
     }
 
+    static void AddBlocks(ComponentProblem& p, const std::vector<Constraint*>& constraints)
+    {
+        for (Constraint* c : constraints) {
+            if (c->hasHard)
+                p.blocks.push_back(&c->hard);
+            if (c->hasSoft)
+                p.blocks.push_back(&c->soft);
+        }
+    }
+
+    // The blocks of a part's or a reach's own constraints lead, the targets' follow: the own
+    // ones stay from one solve to the next while the evaluation is kept, and keep what they give
+    // where the solve starts.
+    static void SetBlocks(ComponentProblem& p, const std::vector<Constraint*>& own,
+                          const std::vector<Constraint*>& targets, StartState& atStart)
+    {
+        p.blocks.clear();
+        AddBlocks(p, own);
+        p.keptBlocks = p.blocks.size();
+        p.start = &atStart;
+        AddBlocks(p, targets);
+    }
+
     // A constraint's state after its component's solve, from the solve's judgement of its
     // blocks at the resolution (the iterations aim a hundred times closer); block: the place of
     // its first block among the problem's, moved past its blocks. Whether its hard block is met.
@@ -1359,18 +1379,14 @@ struct Evaluation {
         part.failedUnits = false;
         ComponentProblem& p = part.problem;
         p.maxIterations = maxIterations > 0 ? maxIterations : ComponentProblem().maxIterations;
-        p.blocks.clear();
         for (size_t i = 0; i < part.constraints.size() + targets.size(); ++i) {
             Constraint* c = i < part.constraints.size() ? part.constraints[i]
                                                         : targets[i - part.constraints.size()];
             c->hardMet = c->softMet = true;
             if (i < part.constraints.size())
                 c->status = 0;
-            if (c->hasHard)
-                p.blocks.push_back(&c->hard);
-            if (c->hasSoft)
-                p.blocks.push_back(&c->soft);
         }
+        SetBlocks(p, part.constraints, targets, part.atStart);
         for (int dof : p.dofs)
             x[dof] = 0.0;
         part.movedAll = true;
@@ -1624,7 +1640,6 @@ struct Evaluation {
         }
         ComponentProblem& p = reach.problem;
         p.maxIterations = maxIterations > 0 ? maxIterations : ComponentProblem().maxIterations;
-        p.blocks.clear();
         // Every constraint off the reach stands met, as the part started: only those the last
         // solve judged can stand otherwise.
         for (Constraint* c : part.judgedAll ? part.constraints : part.judged) {
@@ -1642,11 +1657,8 @@ struct Evaluation {
         for (Constraint* c : judgedHere) {
             c->hardMet = c->softMet = true;
             ReachConstraint(c);
-            if (c->hasHard)
-                p.blocks.push_back(&c->hard);
-            if (c->hasSoft)
-                p.blocks.push_back(&c->soft);
         }
+        SetBlocks(p, reach.constraints, targets, reach.atStart);
         if (part.failedUnits)
             for (int ui : part.units) {
                 componentFailed[static_cast<size_t>(ui)] = 0;
