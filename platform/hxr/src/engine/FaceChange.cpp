@@ -1615,9 +1615,17 @@ Result ChangeFaces(const TopoDS_Shape& body, const std::vector<FaceChange>& aske
                                        "a face did not reach its new surface");
             }
         }
+        // The faces the change did not keep as they were, gathered once a face is asked about:
+        // asking the history face by face walks every face it lists.
+        std::optional<TopTools_MapOfShape> changedFaces;
         const auto keptAsItWas = [&](const TopoDS_Shape& face) {
-            const EntityOutcome* outcome = result.history.Find(face);
-            return outcome != nullptr && outcome->fate == Fate::FateUnchanged;
+            if (!changedFaces) {
+                changedFaces.emplace();
+                for (const EntityOutcome& outcome : result.history.faces)
+                    if (outcome.fate != Fate::FateUnchanged)
+                        changedFaces->Add(outcome.source);
+            }
+            return !changedFaces->Contains(face);
         };
         TopoDS_Shape clashed;
         if (CheckSweptFaces(body, TranslatedFaces(changes), keptAsItWas, why, clashed) !=
