@@ -26,27 +26,54 @@
 #include <gp_Trsf.hxx>
 
 #include <memory>
+#include <optional>
 
 namespace hxr::engine {
 namespace {
 
-// The body's faces with their boxes.
-struct FaceBoxes {
-    TopTools_IndexedMapOfShape faces;
-    std::vector<Bnd_Box> boxes;
+// The body's faces with their boxes, each boxed when first asked for: a drag's steps ask for the
+// faces its change keeps alone, and its later steps for the same ones again.
+class FaceBoxes {
+public:
+    explicit FaceBoxes(const TopoDS_Shape& body)
+    {
+        TopExp::MapShapes(body, TopAbs_FACE, m_faces);
+        m_boxes.resize(m_faces.Extent());
+    }
+
+    int Count() const { return m_faces.Extent(); }
+    const TopoDS_Shape& Face(int i) const { return m_faces(i); }
+    int IndexOf(const TopoDS_Shape& face) const { return m_faces.FindIndex(face); }
+    const Bnd_Box& Box(int i)
+    {
+        std::optional<Bnd_Box>& box = m_boxes[i - 1];
+        if (!box) {
+            box.emplace();
+            BRepBndLib::Add(m_faces(i), *box, false);
+        }
+        return *box;
+    }
+
+private:
+    TopTools_IndexedMapOfShape m_faces;
+    std::vector<std::optional<Bnd_Box>> m_boxes;
 };
 
-std::shared_ptr<const FaceBoxes> BoxesOf(const TopoDS_Shape& body)
+std::shared_ptr<FaceBoxes> BoxesOf(const TopoDS_Shape& body)
 {
-    thread_local brennik::SessionKept<KeptByShape<std::shared_ptr<const FaceBoxes>, 2>> t_kept;
-    return t_kept.Get().Of(body, [](const TopoDS_Shape& shape) {
-        auto made = std::make_shared<FaceBoxes>();
-        TopExp::MapShapes(shape, TopAbs_FACE, made->faces);
-        made->boxes.resize(made->faces.Extent());
-        for (int i = 1; i <= made->faces.Extent(); ++i)
-            BRepBndLib::Add(made->faces(i), made->boxes[i - 1], false);
-        return std::shared_ptr<const FaceBoxes>(std::move(made));
-    });
+    thread_local brennik::SessionKept<KeptByShape<std::shared_ptr<FaceBoxes>, 2>> t_kept;
+    return t_kept.Get().Of(
+        body, [](const TopoDS_Shape& shape) { return std::make_shared<FaceBoxes>(shape); });
+}
+
+// The box of a planar face: that of its outer boundary, within which the face lies, with no
+// walk over its holes.
+Bnd_Box PlanarFaceBox(const TopoDS_Face& face)
+{
+    Bnd_Box box;
+    const TopoDS_Wire outer = BRepTools::OuterWire(face);
+    BRepBndLib::Add(outer.IsNull() ? TopoDS_Shape(face) : TopoDS_Shape(outer), box, false);
+    return box;
 }
 
 // The round holes of a planar face: each inner wire that runs round one circle on the face's
@@ -168,22 +195,25 @@ int CheckSweptFaces(const TopoDS_Shape& body, const std::vector<SweptFace>& swep
 {
     if (swept.empty())
         return ErrorNone;
-    const std::shared_ptr<const FaceBoxes> boxes = BoxesOf(body);
+    const std::shared_ptr<FaceBoxes> held = BoxesOf(body);
+    FaceBoxes& boxes = *held;
     for (const SweptFace& moved : swept) {
-        const int index = boxes->faces.FindIndex(moved.face);
+        const int index = boxes.IndexOf(moved.face);
         if (index == 0 || kept(moved.face))
             continue;
         gp_Trsf shift;
         shift.SetTranslation(moved.motion);
-        Bnd_Box reach = boxes->boxes[index - 1];
+        Bnd_Box reach = PlanarFaceBox(moved.face);
         reach.Add(reach.Transformed(shift));
         // Along its normal, a face passes nothing that stands within one of its round holes (a
         // boss's bore above a plate's top): it has no point over the face.
         RoundHoles& holes = HolesOf(moved.face);
         TopoDS_Shape prism;
-        for (int i = 1; i <= boxes->faces.Extent(); ++i) {
-            const Bnd_Box& box = boxes->boxes[i - 1];
-            if (i == index || box.IsOut(reach) || holes.Holds(box) || !kept(boxes->faces(i)))
+        for (int i = 1; i <= boxes.Count(); ++i) {
+            if (i == index || !kept(boxes.Face(i)))
+                continue;
+            const Bnd_Box& box = boxes.Box(i);
+            if (box.IsOut(reach) || holes.Holds(box))
                 continue;
             if (prism.IsNull()) {
                 BRepPrimAPI_MakePrism made(moved.face, moved.motion);
@@ -193,15 +223,15 @@ int CheckSweptFaces(const TopoDS_Shape& body, const std::vector<SweptFace>& swep
                 prism = made.Shape();
             }
             bool judged = false;
-            const bool runsInto = HasAreaIn(boxes->faces(i), prism, judged);
+            const bool runsInto = HasAreaIn(boxes.Face(i), prism, judged);
             if (!judged)
                 return Refuse(
                     "it could not be told whether a moved face runs into a face it "
                     "does not meet",
-                    boxes->faces(i), detail, stoppedAt);
+                    boxes.Face(i), detail, stoppedAt);
             if (runsInto)
-                return Refuse("a moved face would run into a face it does not meet",
-                              boxes->faces(i), detail, stoppedAt);
+                return Refuse("a moved face would run into a face it does not meet", boxes.Face(i),
+                              detail, stoppedAt);
         }
     }
     return ErrorNone;
