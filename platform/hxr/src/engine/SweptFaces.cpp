@@ -66,26 +66,19 @@ std::shared_ptr<FaceBoxes> BoxesOf(const TopoDS_Shape& body)
         body, [](const TopoDS_Shape& shape) { return std::make_shared<FaceBoxes>(shape); });
 }
 
-// The box of a planar face: that of its outer boundary, within which the face lies, with no
-// walk over its holes.
-Bnd_Box PlanarFaceBox(const TopoDS_Face& face)
-{
-    Bnd_Box box;
-    const TopoDS_Wire outer = BRepTools::OuterWire(face);
-    BRepBndLib::Add(outer.IsNull() ? TopoDS_Shape(face) : TopoDS_Shape(outer), box, false);
-    return box;
-}
-
-// The round holes of a planar face: each inner wire that runs round one circle on the face's
-// plane, found by the boxes of their discs. Nothing of the face lies inside such a disc.
+// The outline and the round holes of a planar face: the box of its outer boundary, within which
+// the face lies, and each inner wire that runs round one circle on the face's plane, found by the
+// boxes of their discs. Nothing of the face lies inside such a disc.
 class RoundHoles {
 public:
     explicit RoundHoles(const TopoDS_Face& face)
     {
+        const TopoDS_Wire outer = BRepTools::OuterWire(face);
+        BRepBndLib::Add(outer.IsNull() ? TopoDS_Shape(face) : TopoDS_Shape(outer), m_outline,
+                        false);
         const BRepAdaptor_Surface surface(face, false);
         if (surface.GetType() != GeomAbs_Plane)
             return;
-        const TopoDS_Wire outer = BRepTools::OuterWire(face);
         std::vector<Bnd_Box> boxes;
         for (TopoDS_Iterator w(face); w.More(); w.Next()) {
             if (w.Value().ShapeType() != TopAbs_WIRE || w.Value().IsSame(outer))
@@ -102,6 +95,8 @@ public:
         }
         m_grid = std::make_unique<BoxGrid>(std::move(boxes));
     }
+
+    const Bnd_Box& Outline() const { return m_outline; }
 
     // Whether every point of the box lies, seen along the plane's normal, strictly inside one
     // hole: then no point of a face in that box lies over the face.
@@ -151,11 +146,13 @@ private:
         return found;
     }
 
+    Bnd_Box m_outline;
     std::vector<gp_Circ> m_circles;
     std::unique_ptr<BoxGrid> m_grid;
 };
 
-// The round holes of a face moved along its normal, kept for a drag's later steps.
+// The outline and round holes of a face moved along its normal, kept for a drag's later steps:
+// finding a face's outer boundary walks all its wires.
 RoundHoles& HolesOf(const TopoDS_Face& face)
 {
     thread_local brennik::SessionKept<KeptByShape<std::shared_ptr<RoundHoles>, 4>> t_kept;
@@ -203,11 +200,11 @@ int CheckSweptFaces(const TopoDS_Shape& body, const std::vector<SweptFace>& swep
             continue;
         gp_Trsf shift;
         shift.SetTranslation(moved.motion);
-        Bnd_Box reach = PlanarFaceBox(moved.face);
-        reach.Add(reach.Transformed(shift));
         // Along its normal, a face passes nothing that stands within one of its round holes (a
         // boss's bore above a plate's top): it has no point over the face.
         RoundHoles& holes = HolesOf(moved.face);
+        Bnd_Box reach = holes.Outline();
+        reach.Add(reach.Transformed(shift));
         TopoDS_Shape prism;
         for (int i = 1; i <= boxes.Count(); ++i) {
             if (i == index || !kept(boxes.Face(i)))
