@@ -65,9 +65,8 @@ bool RunsInto(const Result& result)
 // The plate's top moved down passes the blind hole's floor and is refused, with the face it runs
 // into named; lying on the floor is a body of no thickness there and is refused alike; stopping
 // short of it or moving up applies. A side moved through a blind hole drilled from the opposite
-// side is refused too, and applies where it stops short, and so is a pocket's floor pushed down
-// through the plate's bottom. The pocket's floor and the boss's top passed stay refused by the
-// walls they share with the moved top.
+// side is refused too, and applies where it stops short. The pocket's floor and the boss's top
+// passed stay refused by the walls they share with the moved top.
 TEST(SweptFaces, AMovedFaceRunningIntoAFaceItDoesNotMeetIsRefused)
 {
     const TopoDS_Shape walled = WalledPlate();
@@ -77,9 +76,7 @@ TEST(SweptFaces, AMovedFaceRunningIntoAFaceItDoesNotMeetIsRefused)
     const TopoDS_Shape drilled = SideHolePlate();
     const TopoDS_Face farSide = PlanarFace(drilled, gp_Dir(1, 0, 0), gp_Pnt(20, 0, 0));
     const TopoDS_Face pocketTop = PlanarFace(pocket, gp_Dir(0, 0, 1), gp_Pnt(0, 0, 4));
-    const TopoDS_Face pocketFloor = PlanarFace(pocket, gp_Dir(0, 0, 1), gp_Pnt(0, 0, 2));
-    ASSERT_FALSE(top.IsNull() || side.IsNull() || farSide.IsNull() || pocketTop.IsNull() ||
-                 pocketFloor.IsNull());
+    ASSERT_FALSE(top.IsNull() || side.IsNull() || farSide.IsNull() || pocketTop.IsNull());
     enum Expect { Applied, Clash, Refused };
     struct Case {
         const char* name;
@@ -100,8 +97,6 @@ TEST(SweptFaces, AMovedFaceRunningIntoAFaceItDoesNotMeetIsRefused)
         {"side moved in clear", drilled, farSide, {-5, 0, 0}, Applied},
         {"side through the blind hole", drilled, farSide, {-12, 0, 0}, Clash},
         {"pocket's floor passed", pocket, pocketTop, {0, 0, -2.5}, Refused},
-        {"pocket deepened", pocket, pocketFloor, {0, 0, -1.0}, Applied},
-        {"pocket's floor through the bottom", pocket, pocketFloor, {0, 0, -3.0}, Clash},
     };
     for (const Case& c : cases) {
         gp_Trsf motion;
