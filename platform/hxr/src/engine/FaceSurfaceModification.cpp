@@ -304,19 +304,21 @@ std::vector<gp_Pnt> CrossingsNear(const Handle(Geom_Curve) & curve,
 }
 
 // A curve with its trims taken off, in space or on a surface.
+// The kinds are told by their exact type (none of them is derived from), not by a cast: these
+// are asked for every edge a step remakes.
 Handle(Geom_Curve) BasisOf(const Handle(Geom_Curve) & curve)
 {
     Handle(Geom_Curve) whole = curve;
-    while (const auto trimmed = Handle(Geom_TrimmedCurve)::DownCast(whole))
-        whole = trimmed->BasisCurve();
+    while (!whole.IsNull() && whole->DynamicType() == STANDARD_TYPE(Geom_TrimmedCurve))
+        whole = static_cast<const Geom_TrimmedCurve*>(whole.get())->BasisCurve();
     return whole;
 }
 
 Handle(Geom2d_Curve) BasisOf(const Handle(Geom2d_Curve) & curve)
 {
     Handle(Geom2d_Curve) whole = curve;
-    while (const auto trimmed = Handle(Geom2d_TrimmedCurve)::DownCast(whole))
-        whole = trimmed->BasisCurve();
+    while (!whole.IsNull() && whole->DynamicType() == STANDARD_TYPE(Geom2d_TrimmedCurve))
+        whole = static_cast<const Geom2d_TrimmedCurve*>(whole.get())->BasisCurve();
     return whole;
 }
 
@@ -346,10 +348,9 @@ int SearchCost(const Handle(Geom_Curve) & curve, const Handle(Geom_Surface) & su
 // curve so that the vertex parameters can lie anywhere on it.
 Handle(Geom_Curve) Untrimmed(const Handle(Geom_Curve) & curve)
 {
-    Handle(Geom_TrimmedCurve) trimmed = Handle(Geom_TrimmedCurve)::DownCast(curve);
-    if (trimmed.IsNull())
+    if (curve.IsNull() || curve->DynamicType() != STANDARD_TYPE(Geom_TrimmedCurve))
         return curve;
-    Handle(Geom_Curve) basis = trimmed->BasisCurve();
+    Handle(Geom_Curve) basis = static_cast<const Geom_TrimmedCurve*>(curve.get())->BasisCurve();
     if (basis->IsKind(STANDARD_TYPE(Geom_Line)) || basis->IsKind(STANDARD_TYPE(Geom_Conic))) {
         return basis;
     }
@@ -1257,23 +1258,89 @@ bool IsTranslation(const gp_Trsf& motion)
 // direction.
 bool ParameterShift(const Handle(Geom_Surface) & surface, const gp_Vec& along, gp_Vec2d& shift)
 {
+    if (surface.IsNull())
+        return false;
     const double length = along.Magnitude();
-    if (const auto plane = Handle(Geom_Plane)::DownCast(surface)) {
-        const gp_Ax3& frame = plane->Position();
+    const Handle(Standard_Type)& type = surface->DynamicType();
+    if (type == STANDARD_TYPE(Geom_Plane)) {
+        const gp_Ax3& frame = static_cast<const Geom_Plane*>(surface.get())->Position();
         if (std::abs(along.Dot(gp_Vec(frame.Direction()))) > kInTranslation * length)
             return false;
         shift.SetCoord(along.Dot(gp_Vec(frame.XDirection())),
                        along.Dot(gp_Vec(frame.YDirection())));
         return true;
     }
-    if (const auto cylinder = Handle(Geom_CylindricalSurface)::DownCast(surface)) {
-        const gp_Vec axis(cylinder->Position().Direction());
+    if (type == STANDARD_TYPE(Geom_CylindricalSurface)) {
+        const gp_Vec axis(
+            static_cast<const Geom_CylindricalSurface*>(surface.get())->Position().Direction());
         if (along.Crossed(axis).Magnitude() > kInTranslation * length)
             return false;
         shift.SetCoord(0.0, along.Dot(axis));
         return true;
     }
     return false;
+}
+
+// How far a parameter curve on the surface strays from the edge's curve over [first, last], as
+// told by kStraySamples samples, where a stray up to `settled` changes nothing the caller makes of
+// it. A line in space over a line on a plane, or over a line along a cylinder's axis, runs
+// affinely in the parameter on both sides: the gap between them is convex and largest at an end.
+// When the ends' gap, with room for rounding, stays within `settled`, the inner samples could
+// tell no more, and only the two ends are measured: the edges a step of a drag stretches along
+// the walls it slides on are such lines, thousands of them on a large part.
+constexpr int kStraySamples = 9;
+
+// Whether the ends alone tell an affine stray (a test turns it off to compare with all samples),
+// and how many strays they told, for a test to know it met such edges.
+bool& AffineStraysAtEnds()
+{
+    static bool s_atEnds = true;
+    return s_atEnds;
+}
+int& AffineStrayCount()
+{
+    static int s_count = 0;
+    return s_count;
+}
+
+double SampledStray(const Handle(Geom_Curve) & curve, const Handle(Geom2d_Curve) & pcurve,
+                    const Handle(Geom_Surface) & surface, double first, double last, double settled)
+{
+    const auto parameterAt = [first, last](int i) {
+        return first + (last - first) * i / (kStraySamples - 1);
+    };
+    const auto gapAt = [&](double t, gp_Pnt& point) {
+        const gp_Pnt2d uv = pcurve->Value(t);
+        point = curve->Value(t);
+        return point.Distance(surface->Value(uv.X(), uv.Y()));
+    };
+    // Told by the exact kinds, as the curves come here: a trimmed one takes all the samples.
+    const Handle(Standard_Type)& type = surface->DynamicType();
+    const bool plane = type == STANDARD_TYPE(Geom_Plane);
+    const bool cylinder = type == STANDARD_TYPE(Geom_CylindricalSurface);
+    gp_Pnt start, end;
+    if (AffineStraysAtEnds() && (plane || cylinder) &&
+        curve->DynamicType() == STANDARD_TYPE(Geom_Line) &&
+        pcurve->DynamicType() == STANDARD_TYPE(Geom2d_Line) &&
+        (plane || static_cast<const Geom2d_Line*>(pcurve.get())->Direction().X() == 0.0)) {
+        const double ends =
+            std::max(gapAt(parameterAt(0), start), gapAt(parameterAt(kStraySamples - 1), end));
+        // What evaluating points at this scale may round by, many times over.
+        const auto* elementary = static_cast<const Geom_ElementarySurface*>(surface.get());
+        const double scale =
+            std::max({std::abs(first), std::abs(last), elementary->Location().XYZ().Modulus()}) +
+            (cylinder ? static_cast<const Geom_CylindricalSurface*>(surface.get())->Radius()
+                      : 0.0) +
+            std::max(start.XYZ().Modulus(), end.XYZ().Modulus());
+        if (ends + 1e-12 * (1.0 + scale) <= settled) {
+            ++AffineStrayCount();
+            return ends;
+        }
+    }
+    double strays = 0.0;
+    for (int i = 0; i < kStraySamples; ++i)
+        strays = std::max(strays, gapAt(parameterAt(i), start));
+    return strays;
 }
 
 double SmoothSlack(double tolerance, double distance)
@@ -1749,6 +1816,18 @@ bool FaceSurfaceModification::CostlyToPlace(const TopoDS_Vertex& vertex) const
     if (edges == nullptr)
         return false;
     const TopTools_ListOfShape& faces = m_reach->vertexFaces.FindFromKey(vertex);
+    // Only a face of such a kind can make it costly: the faces at a vertex are fewer to ask than
+    // its edges' curves, and most often all planes and cylinders.
+    const auto costly = [this](const TopoDS_Shape& face) {
+        const Handle(Standard_Type)& type = UnplacedSurfaceOf(face)->DynamicType();
+        return type != STANDARD_TYPE(Geom_Plane) &&
+               type != STANDARD_TYPE(Geom_CylindricalSurface) &&
+               type != STANDARD_TYPE(Geom_ConicalSurface) &&
+               type != STANDARD_TYPE(Geom_SphericalSurface) &&
+               type != STANDARD_TYPE(Geom_BSplineSurface);
+    };
+    if (std::none_of(faces.cbegin(), faces.cend(), costly))
+        return false;
     for (const TopoDS_Shape& shape : *edges) {
         const TopoDS_Edge& edge = TopoDS::Edge(shape);
         TopLoc_Location location;
@@ -1758,14 +1837,7 @@ bool FaceSurfaceModification::CostlyToPlace(const TopoDS_Vertex& vertex) const
             continue;
         const TopTools_ListOfShape* edgeFaces = m_reach->edgeFaces.Seek(edge);
         for (const TopoDS_Shape& face : faces) {
-            if (edgeFaces != nullptr && Holds(*edgeFaces, face))
-                continue;
-            const Handle(Standard_Type)& type = UnplacedSurfaceOf(face)->DynamicType();
-            if (type != STANDARD_TYPE(Geom_Plane) &&
-                type != STANDARD_TYPE(Geom_CylindricalSurface) &&
-                type != STANDARD_TYPE(Geom_ConicalSurface) &&
-                type != STANDARD_TYPE(Geom_SphericalSurface) &&
-                type != STANDARD_TYPE(Geom_BSplineSurface))
+            if ((edgeFaces == nullptr || !Holds(*edgeFaces, face)) && costly(face))
                 return true;
         }
     }
@@ -2705,14 +2777,12 @@ bool FaceSurfaceModification::CurveOnFace(const TopoDS_Edge& E, const TopoDS_Fac
     // be allowed to stray is a parameter curve the change cannot make.
     // A shifted curve strays as little as the old one did, and takes what a projection of its
     // line or circle would have reached.
-    double strays = 0.0;
-    constexpr int kSamples = 9;
-    for (int i = 0; i < kSamples && !shifted; ++i) {
-        const double t = range->first + (range->last - range->first) * i / (kSamples - 1);
-        const gp_Pnt2d uv = C->Value(t);
-        strays = std::max(strays, data->curve->Value(t).Distance(surface->Value(uv.X(), uv.Y())));
-    }
-    if (strays > std::max({kMeetTolerance, Tol, reached, 2.0 * data->tolerance, data->slack})) {
+    const double allowed =
+        std::max({kMeetTolerance, Tol, reached, 2.0 * data->tolerance, data->slack});
+    const double strays = shifted ? 0.0
+                                  : SampledStray(data->curve, C, surface, range->first, range->last,
+                                                 std::min(allowed, 0.5 * std::max(Tol, reached)));
+    if (strays > allowed) {
         m_failed = true;
         return Standard_False;
     }
@@ -2818,3 +2888,17 @@ GeomAbs_Shape FaceSurfaceModification::Continuity(const TopoDS_Edge& E, const To
 }
 
 }  // namespace hxr::engine
+
+namespace hxr::test {
+
+void MeasureAffineStraysAtEnds(bool atEnds) { hxr::engine::AffineStraysAtEnds() = atEnds; }
+
+int AffineStrayCount() { return hxr::engine::AffineStrayCount(); }
+
+double SampledStray(const Handle(Geom_Curve) & curve, const Handle(Geom2d_Curve) & pcurve,
+                    const Handle(Geom_Surface) & surface, double first, double last, double settled)
+{
+    return hxr::engine::SampledStray(curve, pcurve, surface, first, last, settled);
+}
+
+}  // namespace hxr::test
