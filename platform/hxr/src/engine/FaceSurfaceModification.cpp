@@ -304,6 +304,14 @@ std::vector<gp_Pnt> CrossingsNear(const Handle(Geom_Curve) & curve,
 }
 
 // A curve with its trims taken off, in space or on a surface.
+// A copy of a curve, or the curve moved, is a curve of its kind: no cast need tell it so, at the
+// thousands of curves a step of a drag copies or moves.
+template <class Curve, class Made>
+Handle(Curve) AsCurve(const opencascade::handle<Made>& made)
+{
+    return Handle(Curve)(static_cast<Curve*>(made.get()));
+}
+
 // The kinds are told by their exact type (none of them is derived from), not by a cast: these
 // are asked for every edge a step remakes.
 Handle(Geom_Curve) BasisOf(const Handle(Geom_Curve) & curve)
@@ -1667,8 +1675,7 @@ Handle(Geom_Curve) FaceSurfaceModification::CarriedCurve(const Handle(Geom_Curve
     if (!moving->rigid)
         return nullptr;
     const TopoDS_Shape& still = first != nullptr ? faces.Last() : faces.First();
-    Handle(Geom_Curve) moved =
-        Handle(Geom_Curve)::DownCast(Untrimmed(old)->Transformed(moving->motion));
+    Handle(Geom_Curve) moved = AsCurve<Geom_Curve>(Untrimmed(old)->Transformed(moving->motion));
     if (moved.IsNull())
         return nullptr;
     // A translation that slides the still surface within itself (a plane along itself, a cylinder
@@ -2125,7 +2132,7 @@ int FaceSurfaceModification::PrepareEdge(const TopoDS_Edge& edge, std::string& d
     EdgeData data;
     gp_Trsf motion;
     if (CommonMotion(faces, motion)) {
-        data.curve = Handle(Geom_Curve)::DownCast(old->Transformed(motion));
+        data.curve = AsCurve<Geom_Curve>(old->Transformed(motion));
         data.rigid = true;
         data.motion = motion;
         m_edges.Bind(edge, data);
@@ -2236,10 +2243,11 @@ bool FaceSurfaceModification::SlidWith(const TopTools_ListOfShape& faces,
         // An edge between faces that stay keeps its curve: the vertex slides along it only on a
         // line the translation runs along.
         double first = 0.0, last = 0.0;
-        const Handle(Geom_Line) line =
-            Handle(Geom_Line)::DownCast(Untrimmed(BRep_Tool::Curve(edge, first, last)));
-        if (line.IsNull() || along.Crossed(gp_Vec(line->Position().Direction())).Magnitude() >
-                                 kInTranslation * along.Magnitude())
+        const Handle(Geom_Curve) curve = Untrimmed(BRep_Tool::Curve(edge, first, last));
+        if (curve.IsNull() || curve->DynamicType() != STANDARD_TYPE(Geom_Line) ||
+            along.Crossed(
+                     gp_Vec(static_cast<const Geom_Line*>(curve.get())->Position().Direction()))
+                    .Magnitude() > kInTranslation * along.Magnitude())
             return false;
     }
     return true;
@@ -2633,12 +2641,12 @@ bool FaceSurfaceModification::CurveOnFace(const TopoDS_Edge& E, const TopoDS_Fac
             m_failed = true;
             return Standard_False;
         }
-        C = Handle(Geom2d_Curve)::DownCast(old->Copy());
+        C = AsCurve<Geom2d_Curve>(old->Copy());
         return Standard_True;
     }
     if ((data->rigid || data->carrier.IsSame(F)) && !old.IsNull()) {
         // A rigid motion keeps the parametrisation of the face's surface.
-        C = Handle(Geom2d_Curve)::DownCast(old->Copy());
+        C = AsCurve<Geom2d_Curve>(old->Copy());
         return Standard_True;
     }
     const EdgeRange* range = m_ranges.Seek(E);
@@ -2712,7 +2720,7 @@ bool FaceSurfaceModification::CurveOnFace(const TopoDS_Edge& E, const TopoDS_Fac
         gp_Vec2d shift;
         if (carrier != nullptr && IsTranslation(carrier->motion) &&
             ParameterShift(surface, carrier->motion.TranslationPart(), shift)) {
-            C = Handle(Geom2d_Curve)::DownCast(BasisOf(old)->Translated(shift));
+            C = AsCurve<Geom2d_Curve>(BasisOf(old)->Translated(shift));
             shifted = !C.IsNull();
         }
     }
@@ -2721,7 +2729,7 @@ bool FaceSurfaceModification::CurveOnFace(const TopoDS_Edge& E, const TopoDS_Fac
     if (C.IsNull() && data->ownCurve && face == nullptr && !old.IsNull()) {
         const Handle(Geom2d_Curve) whole = BasisOf(old);
         if (whole->FirstParameter() <= range->first && range->last <= whole->LastParameter())
-            C = Handle(Geom2d_Curve)::DownCast(whole->Copy());
+            C = AsCurve<Geom2d_Curve>(whole->Copy());
     }
     if (C.IsNull())
         C = LineOnPlane(data->curve, surface, reached);
