@@ -13,6 +13,7 @@
 #include <BRepBuilderAPI_MakeWire.hxx>
 #include <BRepCheck_Analyzer.hxx>
 #include <BRepPrimAPI_MakePrism.hxx>
+#include <BRep_Builder.hxx>
 #include <BRep_Tool.hxx>
 #include <Geom2d_Line.hxx>
 #include <GeomProjLib.hxx>
@@ -346,6 +347,75 @@ TEST(ReshapeRebuildStrays, OnlyAffineCurvesSettledAtTheirEndsAreToldFromThem)
         } else {
             EXPECT_EQ(strays[0], strays[1]) << c.name;
         }
+    }
+}
+
+// The rebuild ranges an edge before it adds the parameter curves, which then take that range as
+// they are made: the edge is the one ranged after them, to every range and end point, on a plane
+// and on a cylinder's seam, for a line and a circle.
+TEST(ReshapeRebuildRange, AnEdgeRangedBeforeItsParameterCurvesIsTheOneRangedAfter)
+{
+    const Handle(Geom_Surface) plane = new Geom_Plane(gp::XOY());
+    const Handle(Geom_Surface) cylinder = new Geom_CylindricalSurface(gp::XOY(), 1.0);
+    struct Case {
+        const char* name;
+        Handle(Geom_Curve) curve;
+        Handle(Geom_Surface) surface;
+        std::vector<Handle(Geom2d_Curve)> pcurves;  // two on a seam
+        double first, last;
+    };
+    const Case cases[] = {
+        {"line on a plane",
+         new Geom_Line(gp_Pnt(0, 1, 0), gp_Dir(1, 0, 0)),
+         plane,
+         {new Geom2d_Line(gp_Pnt2d(0, 1), gp_Dir2d(1, 0))},
+         -0.25,
+         3.5},
+        {"circle on a plane",
+         new Geom_Circle(gp::XOY(), 2.0),
+         plane,
+         {GeomProjLib::Curve2d(new Geom_Circle(gp::XOY(), 2.0), plane)},
+         0.5,
+         2.0},
+        {"seam of a cylinder",
+         new Geom_Line(gp_Pnt(1, 0, 0), gp_Dir(0, 0, 1)),
+         cylinder,
+         {new Geom2d_Line(gp_Pnt2d(2 * M_PI, 0), gp_Dir2d(0, 1)),
+          new Geom2d_Line(gp_Pnt2d(0, 0), gp_Dir2d(0, 1))},
+         0.75,
+         4.0},
+    };
+    for (const Case& c : cases) {
+        TopoDS_Face face;
+        BRep_Builder builder;
+        builder.MakeFace(face, c.surface, 1e-7);
+        const auto made = [&](bool rangedFirst) {
+            TopoDS_Edge edge;
+            builder.MakeEdge(edge, c.curve, 1e-7);
+            if (rangedFirst)
+                builder.Range(edge, c.first, c.last);
+            if (c.pcurves.size() == 2)
+                builder.UpdateEdge(edge, c.pcurves[0], c.pcurves[1], face, 1e-7);
+            else
+                builder.UpdateEdge(edge, c.pcurves[0], face, 1e-7);
+            if (!rangedFirst)
+                builder.Range(edge, c.first, c.last);
+            std::ostringstream out;
+            out << std::hexfloat;
+            double first = 0.0, last = 0.0;
+            BRep_Tool::Range(edge, first, last);
+            out << first << ' ' << last;
+            for (const TopoDS_Edge& side : {edge, TopoDS::Edge(edge.Reversed())}) {
+                const Handle(Geom2d_Curve) pcurve =
+                    BRep_Tool::CurveOnSurface(side, face, first, last);
+                gp_Pnt2d a, b;
+                BRep_Tool::UVPoints(side, face, a, b);
+                out << " | " << pcurve.get() << ' ' << first << ' ' << last << ' ' << a.X() << ' '
+                    << a.Y() << ' ' << b.X() << ' ' << b.Y();
+            }
+            return out.str();
+        };
+        EXPECT_EQ(made(true), made(false)) << c.name;
     }
 }
 
