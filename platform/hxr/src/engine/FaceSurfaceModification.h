@@ -23,6 +23,23 @@
 
 namespace hxr::engine {
 
+// Hashes a shape by its entity alone where it is not placed, and as the library's own hasher does
+// where it is: the maps a change keeps by edge, vertex and face are asked tens of thousands of
+// times a step, and nearly every shape they are asked for is unplaced. Shapes that are the same
+// hash alike either way. The order of a map's items follows its hashes: only a map that is never
+// walked may take it.
+struct EntityHasher {
+    static Standard_Integer HashCode(const TopoDS_Shape& shape, Standard_Integer upper)
+    {
+        return shape.Location().IsIdentity() ? ::HashCode(shape.TShape().get(), upper)
+                                             : shape.HashCode(upper);
+    }
+    static Standard_Boolean IsEqual(const TopoDS_Shape& a, const TopoDS_Shape& b)
+    {
+        return a.IsSame(b);
+    }
+};
+
 // Whether two motions move every point alike: scale, translation and turn each within
 // `tolerance`.
 bool SameMotion(const gp_Trsf& a, const gp_Trsf& b, double tolerance = 1e-12);
@@ -137,6 +154,9 @@ private:
     };
     template <class T>
     using ShapeMap = NCollection_DataMap<TopoDS_Shape, T, TopTools_ShapeMapHasher>;
+    // A map that is only asked, never walked.
+    template <class T>
+    using EntityMap = NCollection_DataMap<TopoDS_Shape, T, EntityHasher>;
 
     // The face's surface (its new one, when it has one), held by the modification.
     const Handle(Geom_Surface) & SurfaceOf(const TopoDS_Shape& face) const;
@@ -226,16 +246,16 @@ private:
     Handle(NCollection_IncAllocator) m_allocator;
     TopoDS_Shape m_body;
     ShapeMap<FaceData> m_faces;
-    ShapeMap<EdgeData> m_edges;
-    ShapeMap<gp_Pnt> m_points;
-    ShapeMap<EdgeRange> m_ranges;
-    ShapeMap<gp_Pnt2d> m_middles;
-    ShapeMap<double> m_tolerances;  // how far a new point lies off its faces' new surfaces
+    EntityMap<EdgeData> m_edges;
+    EntityMap<gp_Pnt> m_points;
+    EntityMap<EdgeRange> m_ranges;
+    EntityMap<gp_Pnt2d> m_middles;
+    EntityMap<double> m_tolerances;  // how far a new point lies off its faces' new surfaces
     // Each face's bounded surface once told: a face of many edges is asked for it by each.
-    mutable ShapeMap<Handle(Geom_Surface)> m_bounded;
+    mutable EntityMap<Handle(Geom_Surface)> m_bounded;
     // Each face's surface that stays, placed as the body places the face, once told: placing
     // it copies it, and a projection onto the copy could not use what one onto it laid out.
-    mutable ShapeMap<Handle(Geom_Surface)> m_placed;
+    mutable EntityMap<Handle(Geom_Surface)> m_placed;
     // Projections of points onto curves made for the change (ProjectedOnCurve); each holds its
     // curve, so that no other curve made later can be taken for it.
     struct Projected {

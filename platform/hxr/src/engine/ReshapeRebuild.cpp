@@ -27,7 +27,7 @@ namespace hxr::engine {
 namespace {
 
 template <class T>
-using ShapeMap = NCollection_DataMap<TopoDS_Shape, T, TopTools_ShapeMapHasher>;
+using ShapeMap = NCollection_DataMap<TopoDS_Shape, T, EntityHasher>;  // asked, never walked
 
 // One rebuild: the entities made so far, each made once however many faces share it. Its maps
 // are many small nodes made and dropped together, kept in one pool that goes at once.
