@@ -38,6 +38,7 @@
 #include <Geom_SphericalSurface.hxx>
 #include <Geom_ToroidalSurface.hxx>
 #include <Geom_TrimmedCurve.hxx>
+#include <NCollection_Map.hxx>
 #include <Precision.hxx>
 #include <Standard_Failure.hxx>
 #include <TColStd_Array1OfInteger.hxx>
@@ -1745,14 +1746,15 @@ void FaceSurfaceModification::MapAround()
     // them in the order the shape holds them. Each shape around is listed once, where it is first
     // met. The maps and lists are many small nodes, kept together in one pool that goes at once.
     const Handle(NCollection_IncAllocator) scratch = new NCollection_IncAllocator();
-    TopTools_MapOfShape edges(1, scratch), vertices(1, scratch);
+    NCollection_Map<TopoDS_Shape, EntityHasher> edges(1, scratch),
+        vertices(1, scratch);  // asked only
     for (ShapeMap<FaceData>::Iterator face(m_faces); face.More(); face.Next()) {
         for (TopExp_Explorer e(face.Key(), TopAbs_EDGE); e.More(); e.Next())
             edges.Add(e.Current());
         for (TopExp_Explorer v(face.Key(), TopAbs_VERTEX); v.More(); v.Next())
             vertices.Add(v.Current());
     }
-    auto append = [&reach](TopTools_IndexedDataMapOfShapeListOfShape& map, const TopoDS_Shape& key,
+    auto append = [&reach](ReachMap::Around& map, const TopoDS_Shape& key,
                            const TopoDS_Shape& item) {
         TopTools_ListOfShape* list = map.ChangeSeek(key);
         if (list == nullptr)

@@ -9,7 +9,8 @@
 #include <Geom_Surface.hxx>
 #include <NCollection_DataMap.hxx>
 #include <NCollection_IncAllocator.hxx>
-#include <TopTools_IndexedDataMapOfShapeListOfShape.hxx>
+#include <NCollection_IndexedDataMap.hxx>
+#include <TopTools_ListOfShape.hxx>
 #include <TopTools_ShapeMapHasher.hxx>
 #include <TopoDS_Shape.hxx>
 #include <TopoDS_Vertex.hxx>
@@ -50,9 +51,11 @@ bool SameMotion(const gp_Trsf& a, const gp_Trsf& b, double tolerance = 1e-12);
 struct ReachMap {
     // Many small nodes made and dropped together; declared first, so that it outlives them.
     Handle(NCollection_IncAllocator) allocator = new NCollection_IncAllocator();
-    TopTools_IndexedDataMapOfShapeListOfShape edgeFaces{1, allocator};
-    TopTools_IndexedDataMapOfShapeListOfShape vertexEdges{1, allocator};
-    TopTools_IndexedDataMapOfShapeListOfShape vertexFaces{1, allocator};
+    // Indexed in the order items are added, whatever their hashes.
+    using Around = NCollection_IndexedDataMap<TopoDS_Shape, TopTools_ListOfShape, EntityHasher>;
+    Around edgeFaces{1, allocator};
+    Around vertexEdges{1, allocator};
+    Around vertexFaces{1, allocator};
     // By edge index, two bits for each of its first faces around: whether the edge's closure on
     // that face is told, and whether it closes there (a seam). Told when first asked; it belongs
     // to the shape as the lists do, so a drag's later steps ask the library no more.
