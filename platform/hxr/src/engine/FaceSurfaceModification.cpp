@@ -1746,9 +1746,9 @@ void FaceSurfaceModification::MapAround()
     // them in the order the shape holds them. Each shape around is listed once, where it is first
     // met. The maps and lists are many small nodes, kept together in one pool that goes at once.
     const Handle(NCollection_IncAllocator) scratch = new NCollection_IncAllocator();
-    NCollection_Map<TopoDS_Shape, EntityHasher> edges(1, scratch),
-        vertices(1, scratch);  // asked only
-    for (ShapeMap<FaceData>::Iterator face(m_faces); face.More(); face.Next()) {
+    // The faces are met in any order: what they add is only asked.
+    NCollection_Map<TopoDS_Shape, EntityHasher> edges(1, scratch), vertices(1, scratch);
+    for (EntityMap<FaceData>::Iterator face(m_faces); face.More(); face.Next()) {
         for (TopExp_Explorer e(face.Key(), TopAbs_EDGE); e.More(); e.Next())
             edges.Add(e.Current());
         for (TopExp_Explorer v(face.Key(), TopAbs_VERTEX); v.More(); v.Next())

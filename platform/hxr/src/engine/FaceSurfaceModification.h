@@ -11,7 +11,6 @@
 #include <NCollection_IncAllocator.hxx>
 #include <NCollection_IndexedDataMap.hxx>
 #include <TopTools_ListOfShape.hxx>
-#include <TopTools_ShapeMapHasher.hxx>
 #include <TopoDS_Shape.hxx>
 #include <TopoDS_Vertex.hxx>
 #include <gp_Pnt.hxx>
@@ -155,9 +154,7 @@ private:
         double first = 0.0;
         double last = 0.0;
     };
-    template <class T>
-    using ShapeMap = NCollection_DataMap<TopoDS_Shape, T, TopTools_ShapeMapHasher>;
-    // A map that is only asked, never walked.
+    // A map whose order matters to nothing: one only asked, or walked to gather what is asked.
     template <class T>
     using EntityMap = NCollection_DataMap<TopoDS_Shape, T, EntityHasher>;
 
@@ -248,7 +245,7 @@ private:
     // and frees them at once. Declared first, so that it outlives them.
     Handle(NCollection_IncAllocator) m_allocator;
     TopoDS_Shape m_body;
-    ShapeMap<FaceData> m_faces;
+    EntityMap<FaceData> m_faces;
     EntityMap<EdgeData> m_edges;
     EntityMap<gp_Pnt> m_points;
     EntityMap<EdgeRange> m_ranges;
