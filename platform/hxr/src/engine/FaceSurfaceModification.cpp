@@ -3,6 +3,7 @@
 #include "SessionStores.h"
 #include "engine/EngineResult.h"
 #include "engine/KeptByShape.h"
+#include "engine/TestSwitch.h"
 
 #include <BRepGProp.hxx>
 #include <BRepTools.hxx>
@@ -1300,17 +1301,9 @@ bool ParameterShift(const Handle(Geom_Surface) & surface, const gp_Vec& along, g
 constexpr int kStraySamples = 9;
 
 // Whether the ends alone tell an affine stray (a test turns it off to compare with all samples),
-// and how many strays they told, for a test to know it met such edges.
-bool& AffineStraysAtEnds()
-{
-    static bool s_atEnds = true;
-    return s_atEnds;
-}
-int& AffineStrayCount()
-{
-    static int s_count = 0;
-    return s_count;
-}
+// and how many strays they told.
+struct AffineStrays;
+using AffineStraysAtEnds = TestSwitch<AffineStrays>;
 
 double SampledStray(const Handle(Geom_Curve) & curve, const Handle(Geom2d_Curve) & pcurve,
                     const Handle(Geom_Surface) & surface, double first, double last, double settled)
@@ -1328,7 +1321,7 @@ double SampledStray(const Handle(Geom_Curve) & curve, const Handle(Geom2d_Curve)
     const bool plane = type == STANDARD_TYPE(Geom_Plane);
     const bool cylinder = type == STANDARD_TYPE(Geom_CylindricalSurface);
     gp_Pnt start, end;
-    if (AffineStraysAtEnds() && (plane || cylinder) &&
+    if (AffineStraysAtEnds::On() && (plane || cylinder) &&
         curve->DynamicType() == STANDARD_TYPE(Geom_Line) &&
         pcurve->DynamicType() == STANDARD_TYPE(Geom2d_Line) &&
         (plane || static_cast<const Geom2d_Line*>(pcurve.get())->Direction().X() == 0.0)) {
@@ -1342,7 +1335,7 @@ double SampledStray(const Handle(Geom_Curve) & curve, const Handle(Geom2d_Curve)
                       : 0.0) +
             std::max(start.XYZ().Modulus(), end.XYZ().Modulus());
         if (ends + 1e-12 * (1.0 + scale) <= settled) {
-            ++AffineStrayCount();
+            ++AffineStraysAtEnds::Count();
             return ends;
         }
     }
@@ -2901,9 +2894,9 @@ GeomAbs_Shape FaceSurfaceModification::Continuity(const TopoDS_Edge& E, const To
 
 namespace hxr::test {
 
-void MeasureAffineStraysAtEnds(bool atEnds) { hxr::engine::AffineStraysAtEnds() = atEnds; }
+void MeasureAffineStraysAtEnds(bool atEnds) { hxr::engine::AffineStraysAtEnds::On() = atEnds; }
 
-int AffineStrayCount() { return hxr::engine::AffineStrayCount(); }
+int AffineStrayCount() { return hxr::engine::AffineStraysAtEnds::Count(); }
 
 double SampledStray(const Handle(Geom_Curve) & curve, const Handle(Geom2d_Curve) & pcurve,
                     const Handle(Geom_Surface) & surface, double first, double last, double settled)
