@@ -3,6 +3,7 @@
 #include "SessionStores.h"
 #include "engine/EngineResult.h"
 #include "engine/KeptByShape.h"
+#include "engine/TestSwitch.h"
 
 #include <BRepGProp.hxx>
 #include <BRepTools.hxx>
@@ -38,6 +39,7 @@
 #include <Geom_SphericalSurface.hxx>
 #include <Geom_ToroidalSurface.hxx>
 #include <Geom_TrimmedCurve.hxx>
+#include <NCollection_Map.hxx>
 #include <Precision.hxx>
 #include <Standard_Failure.hxx>
 #include <TColStd_Array1OfInteger.hxx>
@@ -304,19 +306,29 @@ std::vector<gp_Pnt> CrossingsNear(const Handle(Geom_Curve) & curve,
 }
 
 // A curve with its trims taken off, in space or on a surface.
+// A copy of a curve, or the curve moved, is a curve of its kind: no cast need tell it so, at the
+// thousands of curves a step of a drag copies or moves.
+template <class Curve, class Made>
+Handle(Curve) AsCurve(const opencascade::handle<Made>& made)
+{
+    return Handle(Curve)(static_cast<Curve*>(made.get()));
+}
+
+// The kinds are told by their exact type (none of them is derived from), not by a cast: these
+// are asked for every edge a step remakes.
 Handle(Geom_Curve) BasisOf(const Handle(Geom_Curve) & curve)
 {
     Handle(Geom_Curve) whole = curve;
-    while (const auto trimmed = Handle(Geom_TrimmedCurve)::DownCast(whole))
-        whole = trimmed->BasisCurve();
+    while (!whole.IsNull() && whole->DynamicType() == STANDARD_TYPE(Geom_TrimmedCurve))
+        whole = static_cast<const Geom_TrimmedCurve*>(whole.get())->BasisCurve();
     return whole;
 }
 
 Handle(Geom2d_Curve) BasisOf(const Handle(Geom2d_Curve) & curve)
 {
     Handle(Geom2d_Curve) whole = curve;
-    while (const auto trimmed = Handle(Geom2d_TrimmedCurve)::DownCast(whole))
-        whole = trimmed->BasisCurve();
+    while (!whole.IsNull() && whole->DynamicType() == STANDARD_TYPE(Geom2d_TrimmedCurve))
+        whole = static_cast<const Geom2d_TrimmedCurve*>(whole.get())->BasisCurve();
     return whole;
 }
 
@@ -346,10 +358,9 @@ int SearchCost(const Handle(Geom_Curve) & curve, const Handle(Geom_Surface) & su
 // curve so that the vertex parameters can lie anywhere on it.
 Handle(Geom_Curve) Untrimmed(const Handle(Geom_Curve) & curve)
 {
-    Handle(Geom_TrimmedCurve) trimmed = Handle(Geom_TrimmedCurve)::DownCast(curve);
-    if (trimmed.IsNull())
+    if (curve.IsNull() || curve->DynamicType() != STANDARD_TYPE(Geom_TrimmedCurve))
         return curve;
-    Handle(Geom_Curve) basis = trimmed->BasisCurve();
+    Handle(Geom_Curve) basis = static_cast<const Geom_TrimmedCurve*>(curve.get())->BasisCurve();
     if (basis->IsKind(STANDARD_TYPE(Geom_Line)) || basis->IsKind(STANDARD_TYPE(Geom_Conic))) {
         return basis;
     }
@@ -1257,23 +1268,81 @@ bool IsTranslation(const gp_Trsf& motion)
 // direction.
 bool ParameterShift(const Handle(Geom_Surface) & surface, const gp_Vec& along, gp_Vec2d& shift)
 {
+    if (surface.IsNull())
+        return false;
     const double length = along.Magnitude();
-    if (const auto plane = Handle(Geom_Plane)::DownCast(surface)) {
-        const gp_Ax3& frame = plane->Position();
+    const Handle(Standard_Type)& type = surface->DynamicType();
+    if (type == STANDARD_TYPE(Geom_Plane)) {
+        const gp_Ax3& frame = static_cast<const Geom_Plane*>(surface.get())->Position();
         if (std::abs(along.Dot(gp_Vec(frame.Direction()))) > kInTranslation * length)
             return false;
         shift.SetCoord(along.Dot(gp_Vec(frame.XDirection())),
                        along.Dot(gp_Vec(frame.YDirection())));
         return true;
     }
-    if (const auto cylinder = Handle(Geom_CylindricalSurface)::DownCast(surface)) {
-        const gp_Vec axis(cylinder->Position().Direction());
+    if (type == STANDARD_TYPE(Geom_CylindricalSurface)) {
+        const gp_Vec axis(
+            static_cast<const Geom_CylindricalSurface*>(surface.get())->Position().Direction());
         if (along.Crossed(axis).Magnitude() > kInTranslation * length)
             return false;
         shift.SetCoord(0.0, along.Dot(axis));
         return true;
     }
     return false;
+}
+
+// How far a parameter curve on the surface strays from the edge's curve over [first, last], as
+// told by kStraySamples samples, where a stray up to `settled` changes nothing the caller makes of
+// it. A line in space over a line on a plane, or over a line along a cylinder's axis, runs
+// affinely in the parameter on both sides: the gap between them is convex and largest at an end.
+// When the ends' gap, with room for rounding, stays within `settled`, the inner samples could
+// tell no more, and only the two ends are measured: the edges a step of a drag stretches along
+// the walls it slides on are such lines, thousands of them on a large part.
+constexpr int kStraySamples = 9;
+
+// Whether the ends alone tell an affine stray (a test turns it off to compare with all samples),
+// and how many strays they told.
+struct AffineStrays;
+using AffineStraysAtEnds = TestSwitch<AffineStrays>;
+
+double SampledStray(const Handle(Geom_Curve) & curve, const Handle(Geom2d_Curve) & pcurve,
+                    const Handle(Geom_Surface) & surface, double first, double last, double settled)
+{
+    const auto parameterAt = [first, last](int i) {
+        return first + (last - first) * i / (kStraySamples - 1);
+    };
+    const auto gapAt = [&](double t, gp_Pnt& point) {
+        const gp_Pnt2d uv = pcurve->Value(t);
+        point = curve->Value(t);
+        return point.Distance(surface->Value(uv.X(), uv.Y()));
+    };
+    // Told by the exact kinds, as the curves come here: a trimmed one takes all the samples.
+    const Handle(Standard_Type)& type = surface->DynamicType();
+    const bool plane = type == STANDARD_TYPE(Geom_Plane);
+    const bool cylinder = type == STANDARD_TYPE(Geom_CylindricalSurface);
+    gp_Pnt start, end;
+    if (AffineStraysAtEnds::On() && (plane || cylinder) &&
+        curve->DynamicType() == STANDARD_TYPE(Geom_Line) &&
+        pcurve->DynamicType() == STANDARD_TYPE(Geom2d_Line) &&
+        (plane || static_cast<const Geom2d_Line*>(pcurve.get())->Direction().X() == 0.0)) {
+        const double ends =
+            std::max(gapAt(parameterAt(0), start), gapAt(parameterAt(kStraySamples - 1), end));
+        // What evaluating points at this scale may round by, many times over.
+        const auto* elementary = static_cast<const Geom_ElementarySurface*>(surface.get());
+        const double scale =
+            std::max({std::abs(first), std::abs(last), elementary->Location().XYZ().Modulus()}) +
+            (cylinder ? static_cast<const Geom_CylindricalSurface*>(surface.get())->Radius()
+                      : 0.0) +
+            std::max(start.XYZ().Modulus(), end.XYZ().Modulus());
+        if (ends + 1e-12 * (1.0 + scale) <= settled) {
+            ++AffineStraysAtEnds::Count();
+            return ends;
+        }
+    }
+    double strays = 0.0;
+    for (int i = 0; i < kStraySamples; ++i)
+        strays = std::max(strays, gapAt(parameterAt(i), start));
+    return strays;
 }
 
 double SmoothSlack(double tolerance, double distance)
@@ -1600,8 +1669,7 @@ Handle(Geom_Curve) FaceSurfaceModification::CarriedCurve(const Handle(Geom_Curve
     if (!moving->rigid)
         return nullptr;
     const TopoDS_Shape& still = first != nullptr ? faces.Last() : faces.First();
-    Handle(Geom_Curve) moved =
-        Handle(Geom_Curve)::DownCast(Untrimmed(old)->Transformed(moving->motion));
+    Handle(Geom_Curve) moved = AsCurve<Geom_Curve>(Untrimmed(old)->Transformed(moving->motion));
     if (moved.IsNull())
         return nullptr;
     // A translation that slides the still surface within itself (a plane along itself, a cylinder
@@ -1671,14 +1739,15 @@ void FaceSurfaceModification::MapAround()
     // them in the order the shape holds them. Each shape around is listed once, where it is first
     // met. The maps and lists are many small nodes, kept together in one pool that goes at once.
     const Handle(NCollection_IncAllocator) scratch = new NCollection_IncAllocator();
-    TopTools_MapOfShape edges(1, scratch), vertices(1, scratch);
-    for (ShapeMap<FaceData>::Iterator face(m_faces); face.More(); face.Next()) {
+    // The faces are met in any order: what they add is only asked.
+    NCollection_Map<TopoDS_Shape, EntityHasher> edges(1, scratch), vertices(1, scratch);
+    for (EntityMap<FaceData>::Iterator face(m_faces); face.More(); face.Next()) {
         for (TopExp_Explorer e(face.Key(), TopAbs_EDGE); e.More(); e.Next())
             edges.Add(e.Current());
         for (TopExp_Explorer v(face.Key(), TopAbs_VERTEX); v.More(); v.Next())
             vertices.Add(v.Current());
     }
-    auto append = [&reach](TopTools_IndexedDataMapOfShapeListOfShape& map, const TopoDS_Shape& key,
+    auto append = [&reach](ReachMap::Around& map, const TopoDS_Shape& key,
                            const TopoDS_Shape& item) {
         TopTools_ListOfShape* list = map.ChangeSeek(key);
         if (list == nullptr)
@@ -1749,6 +1818,18 @@ bool FaceSurfaceModification::CostlyToPlace(const TopoDS_Vertex& vertex) const
     if (edges == nullptr)
         return false;
     const TopTools_ListOfShape& faces = m_reach->vertexFaces.FindFromKey(vertex);
+    // Only a face of such a kind can make it costly: the faces at a vertex are fewer to ask than
+    // its edges' curves, and most often all planes and cylinders.
+    const auto costly = [this](const TopoDS_Shape& face) {
+        const Handle(Standard_Type)& type = UnplacedSurfaceOf(face)->DynamicType();
+        return type != STANDARD_TYPE(Geom_Plane) &&
+               type != STANDARD_TYPE(Geom_CylindricalSurface) &&
+               type != STANDARD_TYPE(Geom_ConicalSurface) &&
+               type != STANDARD_TYPE(Geom_SphericalSurface) &&
+               type != STANDARD_TYPE(Geom_BSplineSurface);
+    };
+    if (std::none_of(faces.cbegin(), faces.cend(), costly))
+        return false;
     for (const TopoDS_Shape& shape : *edges) {
         const TopoDS_Edge& edge = TopoDS::Edge(shape);
         TopLoc_Location location;
@@ -1758,14 +1839,7 @@ bool FaceSurfaceModification::CostlyToPlace(const TopoDS_Vertex& vertex) const
             continue;
         const TopTools_ListOfShape* edgeFaces = m_reach->edgeFaces.Seek(edge);
         for (const TopoDS_Shape& face : faces) {
-            if (edgeFaces != nullptr && Holds(*edgeFaces, face))
-                continue;
-            const Handle(Standard_Type)& type = UnplacedSurfaceOf(face)->DynamicType();
-            if (type != STANDARD_TYPE(Geom_Plane) &&
-                type != STANDARD_TYPE(Geom_CylindricalSurface) &&
-                type != STANDARD_TYPE(Geom_ConicalSurface) &&
-                type != STANDARD_TYPE(Geom_SphericalSurface) &&
-                type != STANDARD_TYPE(Geom_BSplineSurface))
+            if ((edgeFaces == nullptr || !Holds(*edgeFaces, face)) && costly(face))
                 return true;
         }
     }
@@ -2053,7 +2127,7 @@ int FaceSurfaceModification::PrepareEdge(const TopoDS_Edge& edge, std::string& d
     EdgeData data;
     gp_Trsf motion;
     if (CommonMotion(faces, motion)) {
-        data.curve = Handle(Geom_Curve)::DownCast(old->Transformed(motion));
+        data.curve = AsCurve<Geom_Curve>(old->Transformed(motion));
         data.rigid = true;
         data.motion = motion;
         m_edges.Bind(edge, data);
@@ -2164,10 +2238,11 @@ bool FaceSurfaceModification::SlidWith(const TopTools_ListOfShape& faces,
         // An edge between faces that stay keeps its curve: the vertex slides along it only on a
         // line the translation runs along.
         double first = 0.0, last = 0.0;
-        const Handle(Geom_Line) line =
-            Handle(Geom_Line)::DownCast(Untrimmed(BRep_Tool::Curve(edge, first, last)));
-        if (line.IsNull() || along.Crossed(gp_Vec(line->Position().Direction())).Magnitude() >
-                                 kInTranslation * along.Magnitude())
+        const Handle(Geom_Curve) curve = Untrimmed(BRep_Tool::Curve(edge, first, last));
+        if (curve.IsNull() || curve->DynamicType() != STANDARD_TYPE(Geom_Line) ||
+            along.Crossed(
+                     gp_Vec(static_cast<const Geom_Line*>(curve.get())->Position().Direction()))
+                    .Magnitude() > kInTranslation * along.Magnitude())
             return false;
     }
     return true;
@@ -2561,12 +2636,12 @@ bool FaceSurfaceModification::CurveOnFace(const TopoDS_Edge& E, const TopoDS_Fac
             m_failed = true;
             return Standard_False;
         }
-        C = Handle(Geom2d_Curve)::DownCast(old->Copy());
+        C = AsCurve<Geom2d_Curve>(old->Copy());
         return Standard_True;
     }
     if ((data->rigid || data->carrier.IsSame(F)) && !old.IsNull()) {
         // A rigid motion keeps the parametrisation of the face's surface.
-        C = Handle(Geom2d_Curve)::DownCast(old->Copy());
+        C = AsCurve<Geom2d_Curve>(old->Copy());
         return Standard_True;
     }
     const EdgeRange* range = m_ranges.Seek(E);
@@ -2640,7 +2715,7 @@ bool FaceSurfaceModification::CurveOnFace(const TopoDS_Edge& E, const TopoDS_Fac
         gp_Vec2d shift;
         if (carrier != nullptr && IsTranslation(carrier->motion) &&
             ParameterShift(surface, carrier->motion.TranslationPart(), shift)) {
-            C = Handle(Geom2d_Curve)::DownCast(BasisOf(old)->Translated(shift));
+            C = AsCurve<Geom2d_Curve>(BasisOf(old)->Translated(shift));
             shifted = !C.IsNull();
         }
     }
@@ -2649,7 +2724,7 @@ bool FaceSurfaceModification::CurveOnFace(const TopoDS_Edge& E, const TopoDS_Fac
     if (C.IsNull() && data->ownCurve && face == nullptr && !old.IsNull()) {
         const Handle(Geom2d_Curve) whole = BasisOf(old);
         if (whole->FirstParameter() <= range->first && range->last <= whole->LastParameter())
-            C = Handle(Geom2d_Curve)::DownCast(whole->Copy());
+            C = AsCurve<Geom2d_Curve>(whole->Copy());
     }
     if (C.IsNull())
         C = LineOnPlane(data->curve, surface, reached);
@@ -2705,14 +2780,12 @@ bool FaceSurfaceModification::CurveOnFace(const TopoDS_Edge& E, const TopoDS_Fac
     // be allowed to stray is a parameter curve the change cannot make.
     // A shifted curve strays as little as the old one did, and takes what a projection of its
     // line or circle would have reached.
-    double strays = 0.0;
-    constexpr int kSamples = 9;
-    for (int i = 0; i < kSamples && !shifted; ++i) {
-        const double t = range->first + (range->last - range->first) * i / (kSamples - 1);
-        const gp_Pnt2d uv = C->Value(t);
-        strays = std::max(strays, data->curve->Value(t).Distance(surface->Value(uv.X(), uv.Y())));
-    }
-    if (strays > std::max({kMeetTolerance, Tol, reached, 2.0 * data->tolerance, data->slack})) {
+    const double allowed =
+        std::max({kMeetTolerance, Tol, reached, 2.0 * data->tolerance, data->slack});
+    const double strays = shifted ? 0.0
+                                  : SampledStray(data->curve, C, surface, range->first, range->last,
+                                                 std::min(allowed, 0.5 * std::max(Tol, reached)));
+    if (strays > allowed) {
         m_failed = true;
         return Standard_False;
     }
@@ -2818,3 +2891,17 @@ GeomAbs_Shape FaceSurfaceModification::Continuity(const TopoDS_Edge& E, const To
 }
 
 }  // namespace hxr::engine
+
+namespace hxr::test {
+
+void MeasureAffineStraysAtEnds(bool atEnds) { hxr::engine::AffineStraysAtEnds::On() = atEnds; }
+
+int AffineStrayCount() { return hxr::engine::AffineStraysAtEnds::Count(); }
+
+double SampledStray(const Handle(Geom_Curve) & curve, const Handle(Geom2d_Curve) & pcurve,
+                    const Handle(Geom_Surface) & surface, double first, double last, double settled)
+{
+    return hxr::engine::SampledStray(curve, pcurve, surface, first, last, settled);
+}
+
+}  // namespace hxr::test

@@ -4,12 +4,13 @@
 #pragma once
 
 #include <BRepTools_Modification.hxx>
+#include <Geom2d_Curve.hxx>
 #include <Geom_Curve.hxx>
 #include <Geom_Surface.hxx>
 #include <NCollection_DataMap.hxx>
 #include <NCollection_IncAllocator.hxx>
-#include <TopTools_IndexedDataMapOfShapeListOfShape.hxx>
-#include <TopTools_ShapeMapHasher.hxx>
+#include <NCollection_IndexedDataMap.hxx>
+#include <TopTools_ListOfShape.hxx>
 #include <TopoDS_Shape.hxx>
 #include <TopoDS_Vertex.hxx>
 #include <gp_Pnt.hxx>
@@ -22,6 +23,23 @@
 
 namespace hxr::engine {
 
+// Hashes a shape by its entity alone where it is not placed, and as the library's own hasher does
+// where it is: the maps a change keeps by edge, vertex and face are asked tens of thousands of
+// times a step, and nearly every shape they are asked for is unplaced. Shapes that are the same
+// hash alike either way. The order of a map's items follows its hashes: only a map that is never
+// walked may take it.
+struct EntityHasher {
+    static Standard_Integer HashCode(const TopoDS_Shape& shape, Standard_Integer upper)
+    {
+        return shape.Location().IsIdentity() ? ::HashCode(shape.TShape().get(), upper)
+                                             : shape.HashCode(upper);
+    }
+    static Standard_Boolean IsEqual(const TopoDS_Shape& a, const TopoDS_Shape& b)
+    {
+        return a.IsSame(b);
+    }
+};
+
 // Whether two motions move every point alike: scale, translation and turn each within
 // `tolerance`.
 bool SameMotion(const gp_Trsf& a, const gp_Trsf& b, double tolerance = 1e-12);
@@ -32,9 +50,11 @@ bool SameMotion(const gp_Trsf& a, const gp_Trsf& b, double tolerance = 1e-12);
 struct ReachMap {
     // Many small nodes made and dropped together; declared first, so that it outlives them.
     Handle(NCollection_IncAllocator) allocator = new NCollection_IncAllocator();
-    TopTools_IndexedDataMapOfShapeListOfShape edgeFaces{1, allocator};
-    TopTools_IndexedDataMapOfShapeListOfShape vertexEdges{1, allocator};
-    TopTools_IndexedDataMapOfShapeListOfShape vertexFaces{1, allocator};
+    // Indexed in the order items are added, whatever their hashes.
+    using Around = NCollection_IndexedDataMap<TopoDS_Shape, TopTools_ListOfShape, EntityHasher>;
+    Around edgeFaces{1, allocator};
+    Around vertexEdges{1, allocator};
+    Around vertexFaces{1, allocator};
     // By edge index, two bits for each of its first faces around: whether the edge's closure on
     // that face is told, and whether it closes there (a seam). Told when first asked; it belongs
     // to the shape as the lists do, so a drag's later steps ask the library no more.
@@ -134,8 +154,9 @@ private:
         double first = 0.0;
         double last = 0.0;
     };
+    // A map whose order matters to nothing: one only asked, or walked to gather what is asked.
     template <class T>
-    using ShapeMap = NCollection_DataMap<TopoDS_Shape, T, TopTools_ShapeMapHasher>;
+    using EntityMap = NCollection_DataMap<TopoDS_Shape, T, EntityHasher>;
 
     // The face's surface (its new one, when it has one), held by the modification.
     const Handle(Geom_Surface) & SurfaceOf(const TopoDS_Shape& face) const;
@@ -224,17 +245,17 @@ private:
     // and frees them at once. Declared first, so that it outlives them.
     Handle(NCollection_IncAllocator) m_allocator;
     TopoDS_Shape m_body;
-    ShapeMap<FaceData> m_faces;
-    ShapeMap<EdgeData> m_edges;
-    ShapeMap<gp_Pnt> m_points;
-    ShapeMap<EdgeRange> m_ranges;
-    ShapeMap<gp_Pnt2d> m_middles;
-    ShapeMap<double> m_tolerances;  // how far a new point lies off its faces' new surfaces
+    EntityMap<FaceData> m_faces;
+    EntityMap<EdgeData> m_edges;
+    EntityMap<gp_Pnt> m_points;
+    EntityMap<EdgeRange> m_ranges;
+    EntityMap<gp_Pnt2d> m_middles;
+    EntityMap<double> m_tolerances;  // how far a new point lies off its faces' new surfaces
     // Each face's bounded surface once told: a face of many edges is asked for it by each.
-    mutable ShapeMap<Handle(Geom_Surface)> m_bounded;
+    mutable EntityMap<Handle(Geom_Surface)> m_bounded;
     // Each face's surface that stays, placed as the body places the face, once told: placing
     // it copies it, and a projection onto the copy could not use what one onto it laid out.
-    mutable ShapeMap<Handle(Geom_Surface)> m_placed;
+    mutable EntityMap<Handle(Geom_Surface)> m_placed;
     // Projections of points onto curves made for the change (ProjectedOnCurve); each holds its
     // curve, so that no other curve made later can be taken for it.
     struct Projected {
@@ -253,3 +274,17 @@ private:
 };
 
 }  // namespace hxr::engine
+
+namespace hxr::test {
+
+// Whether the stray of a parameter curve from its edge's curve is told from their ends where both
+// run affinely and that settles it (as by default), or from all the samples.
+void MeasureAffineStraysAtEnds(bool atEnds);
+// How many strays the ends told.
+int AffineStrayCount();
+// The stray as the face change measures it, where a stray up to `settled` changes nothing.
+double SampledStray(const Handle(Geom_Curve) & curve, const Handle(Geom2d_Curve) & pcurve,
+                    const Handle(Geom_Surface) & surface, double first, double last,
+                    double settled);
+
+}  // namespace hxr::test

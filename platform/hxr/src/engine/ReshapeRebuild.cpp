@@ -20,13 +20,14 @@
 #include <TopoDS_Wire.hxx>
 
 #include <algorithm>
+#include <array>
 #include <iterator>
 
 namespace hxr::engine {
 namespace {
 
 template <class T>
-using ShapeMap = NCollection_DataMap<TopoDS_Shape, T, TopTools_ShapeMapHasher>;
+using ShapeMap = NCollection_DataMap<TopoDS_Shape, T, EntityHasher>;  // asked, never walked
 
 // One rebuild: the entities made so far, each made once however many faces share it. Its maps
 // are many small nodes made and dropped together, kept in one pool that goes at once.
@@ -154,7 +155,14 @@ bool Rebuild::EdgeImage(const TopoDS_Shape& shape, TopoDS_Shape& image)
         return false;
     TopoDS_Edge made;
     m_builder.MakeEdge(made, curve, tolerance);
+    // Ranged before its parameter curves are added, each of which takes the range of the curve in
+    // space as it is made: ranging the edge after would give each the same range, its ends
+    // worked out a second time.
+    m_builder.Range(made, start, end);
+    // The vertices the edge's ends are made on, each the one moved or the old one kept.
+    std::array<const TopoDS_Shape*, 2> ends{};
     bool hasFirst = false, hasLast = false;
+    size_t count = 0;
     for (ChildWalk v(edge, false); v.More(); v.Next()) {
         const TopoDS_Shape& vertex = v.Value();
         const TopAbs_Orientation orientation = vertex.Orientation();
@@ -163,6 +171,9 @@ bool Rebuild::EdgeImage(const TopoDS_Shape& shape, TopoDS_Shape& image)
         const TopoDS_Shape& moved = VertexImage(vertex);
         m_builder.Add(made, (moved.IsNull() ? vertex : moved).Oriented(orientation));
         (orientation == TopAbs_FORWARD ? hasFirst : hasLast) = true;
+        if (count < ends.size())
+            ends[count] = &moved;
+        ++count;
     }
     if (!hasFirst || !hasLast)
         return false;
@@ -201,7 +212,6 @@ bool Rebuild::EdgeImage(const TopoDS_Shape& shape, TopoDS_Shape& image)
     }
     if (m_modification.HasFailed())
         return false;
-    m_builder.Range(made, start, end);
     // A vertex holds the ends of its edges' curves: one made here takes the tolerance an edge grew
     // to where its parameter curves were found to stray further than the edge allowed. The
     // tolerance an edge had is left to the edge: a part from another system may give one far
@@ -209,10 +219,16 @@ bool Rebuild::EdgeImage(const TopoDS_Shape& shape, TopoDS_Shape& image)
     // blur every distance the body's faces are told apart by.
     const double reach =
         BRep_Tool::Tolerance(made) > BRep_Tool::Tolerance(edge) ? BRep_Tool::Tolerance(made) : 0.0;
-    for (ChildWalk v(edge, false); v.More(); v.Next()) {
-        const TopoDS_Shape& moved = VertexImage(v.Value());
+    const auto reaching = [this, reach](const TopoDS_Shape& moved) {
         if (!moved.IsNull() && BRep_Tool::Tolerance(TopoDS::Vertex(moved)) < reach)
             m_builder.UpdateVertex(TopoDS::Vertex(moved), reach);
+    };
+    if (count == ends.size()) {
+        for (const TopoDS_Shape* moved : ends)
+            reaching(*moved);
+    } else {
+        for (ChildWalk v(edge, false); v.More(); v.Next())
+            reaching(VertexImage(v.Value()));
     }
     if (sides.size() == 2) {
         const GeomAbs_Shape continuity = m_modification.Continuity(

@@ -3,6 +3,7 @@
 #include "SessionStores.h"
 #include "engine/ChildWalk.h"
 #include "engine/ShapeChecks.h"
+#include "engine/TestSwitch.h"
 
 #include "ShapeChildren.h"
 
@@ -1200,19 +1201,9 @@ Verdict KeptLayoutVerdict(const TopoDS_Face& source, double vertexTolerance, dou
 }
 
 // Whether faces laid out as their sources were but for a shift are judged by that (a test turns
-// it off to compare with the judgement of the layout itself).
-bool& ShiftedLayoutsJudged()
-{
-    static bool s_judged = true;
-    return s_judged;
-}
-
-// How many faces were judged so, for a test to know that it met such faces.
-int& ShiftedLayoutCount()
-{
-    static int s_count = 0;
-    return s_count;
-}
+// it off to compare with the judgement of the layout itself), and how many were judged so.
+struct ShiftedLayouts;
+using ShiftedLayoutJudgement = TestSwitch<ShiftedLayouts>;
 
 // A boundary curve that is a segment of a line in the face's parameters, before and after the
 // change: its ends then and now.
@@ -1285,7 +1276,7 @@ Verdict ShiftedLayoutVerdict(const TopoDS_Face& source, const TopoDS_Face& face,
                              std::vector<Trace>& changed, std::string& detail)
 {
     TopLoc_Location sourcePlace, place;
-    if (!ShiftedLayoutsJudged() || source.NbChildren() != face.NbChildren() ||
+    if (!ShiftedLayoutJudgement::On() || source.NbChildren() != face.NbChildren() ||
         BRep_Tool::Surface(source, sourcePlace) != BRep_Tool::Surface(face, place) ||
         !sourcePlace.IsEqual(place))
         return Verdict::Unsure;
@@ -1404,7 +1395,7 @@ Verdict ShiftedLayoutVerdict(const TopoDS_Face& source, const TopoDS_Face& face,
         if (edge == Verdict::Unsure)
             verdict = edge;
     }
-    ShiftedLayoutCount() += verdict == Verdict::Valid ? 1 : 0;
+    ShiftedLayoutJudgement::Count() += verdict == Verdict::Valid ? 1 : 0;
     return verdict;
 }
 
@@ -1549,8 +1540,8 @@ int CheckRebuiltFaces(const std::vector<std::pair<TopoDS_Face, TopoDS_Face>>& fa
 
 namespace hxr::test {
 
-void JudgeShiftedLayouts(bool judge) { hxr::engine::ShiftedLayoutsJudged() = judge; }
+void JudgeShiftedLayouts(bool judge) { hxr::engine::ShiftedLayoutJudgement::On() = judge; }
 
-int ShiftedLayoutCount() { return hxr::engine::ShiftedLayoutCount(); }
+int ShiftedLayoutCount() { return hxr::engine::ShiftedLayoutJudgement::Count(); }
 
 }  // namespace hxr::test

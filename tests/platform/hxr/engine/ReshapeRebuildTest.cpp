@@ -13,8 +13,12 @@
 #include <BRepBuilderAPI_MakeWire.hxx>
 #include <BRepCheck_Analyzer.hxx>
 #include <BRepPrimAPI_MakePrism.hxx>
+#include <BRep_Builder.hxx>
 #include <BRep_Tool.hxx>
+#include <Geom2d_Line.hxx>
 #include <GeomProjLib.hxx>
+#include <Geom_Circle.hxx>
+#include <Geom_CylindricalSurface.hxx>
 #include <Geom_Line.hxx>
 #include <Geom_Plane.hxx>
 #include <TopExp.hxx>
@@ -29,6 +33,7 @@
 #include <cmath>
 #include <functional>
 #include <set>
+#include <sstream>
 
 namespace hxr::engine {
 namespace {
@@ -195,6 +200,222 @@ TEST(ReshapeRebuildWalls, ALineBetweenWallsThatStayLiesOnEachAsTheLibraryProject
             }
         }
         EXPECT_GE(compared, 8);  // four corners at least, each on both its walls
+    }
+}
+
+// Every edge of the body face by face, to the last bit: its tolerance, its curve's kind and range
+// and ends, and its parameter curve's on that face.
+std::string Described(const TopoDS_Shape& body)
+{
+    std::ostringstream out;
+    out << std::hexfloat;
+    const auto point = [&out](const gp_Pnt& p) { out << p.X() << ' ' << p.Y() << ' ' << p.Z(); };
+    for (TopExp_Explorer f(body, TopAbs_FACE); f.More(); f.Next()) {
+        const TopoDS_Face& face = TopoDS::Face(f.Current());
+        out << "face " << BRep_Tool::Surface(face)->DynamicType()->Name() << '\n';
+        for (TopExp_Explorer e(face, TopAbs_EDGE); e.More(); e.Next()) {
+            const TopoDS_Edge& edge = TopoDS::Edge(e.Current());
+            double first = 0.0, last = 0.0;
+            out << " edge " << edge.Orientation() << ' ' << BRep_Tool::Tolerance(edge);
+            if (const Handle(Geom_Curve) curve = BRep_Tool::Curve(edge, first, last)) {
+                out << ' ' << curve->DynamicType()->Name() << ' ' << first << ' ' << last << ' ';
+                point(curve->Value(first));
+                out << ' ';
+                point(curve->Value(last));
+            }
+            if (const Handle(Geom2d_Curve) pcurve =
+                    BRep_Tool::CurveOnSurface(edge, face, first, last)) {
+                const gp_Pnt2d a = pcurve->Value(first), b = pcurve->Value(last);
+                out << " on " << pcurve->DynamicType()->Name() << ' ' << first << ' ' << last << ' '
+                    << a.X() << ' ' << a.Y() << ' ' << b.X() << ' ' << b.Y();
+            }
+            out << '\n';
+        }
+    }
+    return out.str();
+}
+
+// A parameter curve's stray from its edge is told from the ends where both run affinely (the
+// lines a moved face stretches along the planes and cylinders it slides on): each change gives the
+// same verdict and, edge by edge, the same curves, ranges and tolerances as when every sample is
+// measured, and the ends do tell some strays in each translation.
+TEST(ReshapeRebuildStrays, TheEndsOfAffineEdgesGiveWhatAllTheSamplesGive)
+{
+    struct Case {
+        const char* name;
+        TopoDS_Shape (*make)();
+        std::function<FaceChange(const TopoDS_Shape&)> change;
+        bool ends;  // whether the ends tell some stray
+    };
+    const Case cases[] = {
+        {"plate top up", Plate,
+         [](const TopoDS_Shape& b) { return Move(Top(b, 2), Translation(0, 0, 1)); }, true},
+        {"plate top down", Plate,
+         [](const TopoDS_Shape& b) { return Move(Top(b, 2), Translation(0, 0, -0.75)); }, true},
+        {"plate top through its floor", Plate,
+         [](const TopoDS_Shape& b) { return Move(Top(b, 2), Translation(0, 0, -2.5)); }, false},
+        {"plate top offset", Plate, [](const TopoDS_Shape& b) { return Offset(Top(b, 2), 0.5); },
+         true},
+        {"extruded plate top up", ExtrudedPlate,
+         [](const TopoDS_Shape& b) { return Move(Top(b, 4), Translation(0, 0, 1)); }, true},
+        {"prism step up", Prism,
+         [](const TopoDS_Shape& b) {
+             return Move(PlanarFace(b, gp_Dir(0, 0, 1), gp_Pnt(10, 0, 4)), Translation(0, 0, 2));
+         },
+         true},
+        {"block top tilted", Block,
+         [](const TopoDS_Shape& b) {
+             return Move(Top(b, 10), Rotation(gp_Ax1(gp_Pnt(5, 5, 10), gp_Dir(0, 1, 0)), 10.0));
+         },
+         false},
+    };
+    for (const Case& c : cases) {
+        const TopoDS_Shape body = c.make();
+        std::vector<Result> results;
+        int told = 0;
+        for (bool atEnds : {true, false}) {
+            hxr::test::MeasureAffineStraysAtEnds(atEnds);
+            const int before = hxr::test::AffineStrayCount();
+            results.push_back(ChangeFaces(body, {c.change(body)}));
+            told += atEnds ? hxr::test::AffineStrayCount() - before : 0;
+            EXPECT_TRUE(atEnds || hxr::test::AffineStrayCount() == before) << c.name;
+        }
+        hxr::test::MeasureAffineStraysAtEnds(true);
+        const Result& ends = results[0];
+        const Result& all = results[1];
+        EXPECT_EQ(ends.ok, all.ok) << c.name;
+        EXPECT_EQ(ends.error, all.error) << c.name;
+        EXPECT_EQ(ends.detail, all.detail) << c.name;
+        if (c.ends) {
+            EXPECT_GT(told, 0) << c.name;
+        }
+        if (ends.ok && all.ok) {
+            EXPECT_EQ(Described(ends.shape), Described(all.shape)) << c.name;
+        }
+    }
+}
+
+// Only a line in space over a line on a plane, or over one along a cylinder's axis, is told from
+// its ends, and only where they settle it: a circle over a line, a helix on a cylinder under a
+// line, or ends that stray beyond what is settled take every sample.
+TEST(ReshapeRebuildStrays, OnlyAffineCurvesSettledAtTheirEndsAreToldFromThem)
+{
+    const Handle(Geom_Surface) plane = new Geom_Plane(gp::XOY());
+    const Handle(Geom_Surface) cylinder = new Geom_CylindricalSurface(gp::XOY(), 1.0);
+    const Handle(Geom_Curve) alongX = new Geom_Line(gp_Pnt(0, 1, 0), gp_Dir(1, 0, 0));
+    const Handle(Geom_Curve) liftedX = new Geom_Line(gp_Pnt(0, 1, 1e-3), gp_Dir(1, 0, 0));
+    const Handle(Geom_Curve) upright = new Geom_Line(gp_Pnt(1, 0, 0), gp_Dir(0, 0, 1));
+    const Handle(Geom_Curve) chord =
+        new Geom_Line(gp_Pnt(1, 0, 0), gp_Dir(gp_Vec(std::cos(1.0) - 1.0, std::sin(1.0), 1.0)));
+    const Handle(Geom_Curve) circle = new Geom_Circle(gp::XOY(), 1.0);
+    const Handle(Geom2d_Curve) onPlane = new Geom2d_Line(gp_Pnt2d(0, 1), gp_Dir2d(1, 0));
+    const Handle(Geom2d_Curve) onAxis = new Geom2d_Line(gp_Pnt2d(0, 0), gp_Dir2d(0, 1));
+    const Handle(Geom2d_Curve) helix = new Geom2d_Line(gp_Pnt2d(0, 0), gp_Dir2d(1, 1));
+    const Handle(Geom2d_Curve) across = new Geom2d_Line(gp_Pnt2d(1, 0), gp_Dir2d(-1, 1));
+    struct Case {
+        const char* name;
+        Handle(Geom_Curve) curve;
+        Handle(Geom2d_Curve) pcurve;
+        Handle(Geom_Surface) surface;
+        double last;
+        double settled;
+        bool ends;
+    };
+    const Case cases[] = {
+        {"line on a plane", alongX, onPlane, plane, 5.0, 1e-7, true},
+        {"line along a cylinder's axis", upright, onAxis, cylinder, 3.0, 1e-7, true},
+        {"line off a plane beyond what is settled", liftedX, onPlane, plane, 5.0, 1e-7, false},
+        {"line off a plane within what is settled", liftedX, onPlane, plane, 5.0, 1e-2, true},
+        {"line over a helix", chord, helix, cylinder, 1.4, 10.0, false},
+        {"circle over a line", circle, across, plane, 1.5, 10.0, false},
+    };
+    for (const Case& c : cases) {
+        std::vector<double> strays;
+        for (bool atEnds : {true, false}) {
+            hxr::test::MeasureAffineStraysAtEnds(atEnds);
+            const int before = hxr::test::AffineStrayCount();
+            strays.push_back(
+                hxr::test::SampledStray(c.curve, c.pcurve, c.surface, 0.0, c.last, c.settled));
+            EXPECT_EQ(hxr::test::AffineStrayCount() - before, atEnds && c.ends ? 1 : 0) << c.name;
+        }
+        hxr::test::MeasureAffineStraysAtEnds(true);
+        // Told from the ends, a stray is settled as all the samples' is; else it is theirs.
+        if (c.ends) {
+            EXPECT_LE(strays[0], c.settled) << c.name;
+            EXPECT_LE(strays[1], c.settled) << c.name;
+            EXPECT_NEAR(strays[0], strays[1], 1e-12) << c.name;
+        } else {
+            EXPECT_EQ(strays[0], strays[1]) << c.name;
+        }
+    }
+}
+
+// The rebuild ranges an edge before it adds the parameter curves, which then take that range as
+// they are made: the edge is the one ranged after them, to every range and end point, on a plane
+// and on a cylinder's seam, for a line and a circle.
+TEST(ReshapeRebuildRange, AnEdgeRangedBeforeItsParameterCurvesIsTheOneRangedAfter)
+{
+    const Handle(Geom_Surface) plane = new Geom_Plane(gp::XOY());
+    const Handle(Geom_Surface) cylinder = new Geom_CylindricalSurface(gp::XOY(), 1.0);
+    struct Case {
+        const char* name;
+        Handle(Geom_Curve) curve;
+        Handle(Geom_Surface) surface;
+        std::vector<Handle(Geom2d_Curve)> pcurves;  // two on a seam
+        double first, last;
+    };
+    const Case cases[] = {
+        {"line on a plane",
+         new Geom_Line(gp_Pnt(0, 1, 0), gp_Dir(1, 0, 0)),
+         plane,
+         {new Geom2d_Line(gp_Pnt2d(0, 1), gp_Dir2d(1, 0))},
+         -0.25,
+         3.5},
+        {"circle on a plane",
+         new Geom_Circle(gp::XOY(), 2.0),
+         plane,
+         {GeomProjLib::Curve2d(new Geom_Circle(gp::XOY(), 2.0), plane)},
+         0.5,
+         2.0},
+        {"seam of a cylinder",
+         new Geom_Line(gp_Pnt(1, 0, 0), gp_Dir(0, 0, 1)),
+         cylinder,
+         {new Geom2d_Line(gp_Pnt2d(2 * M_PI, 0), gp_Dir2d(0, 1)),
+          new Geom2d_Line(gp_Pnt2d(0, 0), gp_Dir2d(0, 1))},
+         0.75,
+         4.0},
+    };
+    for (const Case& c : cases) {
+        TopoDS_Face face;
+        BRep_Builder builder;
+        builder.MakeFace(face, c.surface, 1e-7);
+        const auto made = [&](bool rangedFirst) {
+            TopoDS_Edge edge;
+            builder.MakeEdge(edge, c.curve, 1e-7);
+            if (rangedFirst)
+                builder.Range(edge, c.first, c.last);
+            if (c.pcurves.size() == 2)
+                builder.UpdateEdge(edge, c.pcurves[0], c.pcurves[1], face, 1e-7);
+            else
+                builder.UpdateEdge(edge, c.pcurves[0], face, 1e-7);
+            if (!rangedFirst)
+                builder.Range(edge, c.first, c.last);
+            std::ostringstream out;
+            out << std::hexfloat;
+            double first = 0.0, last = 0.0;
+            BRep_Tool::Range(edge, first, last);
+            out << first << ' ' << last;
+            for (const TopoDS_Edge& side : {edge, TopoDS::Edge(edge.Reversed())}) {
+                const Handle(Geom2d_Curve) pcurve =
+                    BRep_Tool::CurveOnSurface(side, face, first, last);
+                gp_Pnt2d a, b;
+                BRep_Tool::UVPoints(side, face, a, b);
+                out << " | " << pcurve.get() << ' ' << first << ' ' << last << ' ' << a.X() << ' '
+                    << a.Y() << ' ' << b.X() << ' ' << b.Y();
+            }
+            return out.str();
+        };
+        EXPECT_EQ(made(true), made(false)) << c.name;
     }
 }
 
