@@ -2,6 +2,7 @@
 
 #include "SessionStores.h"
 #include "engine/BoxGrid.h"
+#include "engine/CallLimit.h"
 #include "engine/EngineResult.h"
 #include "engine/KeptByShape.h"
 
@@ -17,16 +18,22 @@
 #include <GProp_GProps.hxx>
 #include <Precision.hxx>
 #include <TopExp.hxx>
+#include <TopExp_Explorer.hxx>
+#include <TopLoc_Location.hxx>
 #include <TopTools_IndexedMapOfShape.hxx>
 #include <TopoDS.hxx>
 #include <TopoDS_Iterator.hxx>
 #include <TopoDS_Wire.hxx>
+#include <gp_Ax3.hxx>
 #include <gp_Circ.hxx>
 #include <gp_Pln.hxx>
 #include <gp_Trsf.hxx>
 
+#include <algorithm>
+#include <limits>
 #include <memory>
 #include <optional>
+#include <unordered_map>
 
 namespace hxr::engine {
 namespace {
@@ -151,31 +158,133 @@ private:
     std::unique_ptr<BoxGrid> m_grid;
 };
 
-// The outline and round holes of a face moved along its normal, kept for a drag's later steps:
-// finding a face's outer boundary walks all its wires.
-RoundHoles& HolesOf(const TopoDS_Face& face)
-{
-    thread_local brennik::SessionKept<KeptByShape<std::shared_ptr<RoundHoles>, 4>> t_kept;
-    return *t_kept.Get().Of(face, [](const TopoDS_Shape& shape) {
-        return std::make_shared<RoundHoles>(TopoDS::Face(shape));
-    });
-}
-
 // Less than this much area in common is a touch along edges or at points.
 constexpr double kLeastArea = 1e-8;
 
-// Whether the kept face has an area in the prism; false with `judged` unset where the meeting
-// could not be made.
-bool HasAreaIn(const TopoDS_Shape& face, const TopoDS_Shape& prism, bool& judged)
+// The common of a kept face with a prism, null where it could not be made (or was stopped).
+TopoDS_Shape CommonOf(const TopoDS_Shape& face, const TopoDS_Shape& prism, const TopoDS_Shape& body)
 {
-    BRepAlgoAPI_Common common(face, prism);
-    judged = common.IsDone() && !common.HasErrors();
-    if (!judged)
-        return false;
-    GProp_GProps props;
-    BRepGProp::SurfaceProperties(common.Shape(), props);
-    return props.Mass() > kLeastArea;
+    BRepAlgoAPI_Common common(face, prism, LongStep(body));
+    if (!common.IsDone() || common.HasErrors())
+        return TopoDS_Shape();
+    return common.Shape();
 }
+
+double AreaOf(const TopoDS_Shape& shape)
+{
+    GProp_GProps props;
+    BRepGProp::SurfaceProperties(shape, props);
+    return props.Mass();
+}
+
+// The prism a moved face sweeps over a motion, null where it could not be made.
+TopoDS_Shape PrismOf(const TopoDS_Face& face, const gp_Vec& motion)
+{
+    BRepPrimAPI_MakePrism made(face, motion);
+    if (!made.IsDone() || made.Shape().IsNull())
+        return TopoDS_Shape();
+    return made.Shape();
+}
+
+constexpr double kUnbounded = std::numeric_limits<double>::infinity();
+
+// How far a kept face lets a moved face go one way along its normal: up to `at` it has no area
+// in the face's prism, found over a prism reaching `reach`. Unknown while `reach` is negative;
+// `stepByStep` where the reaching prism could not be met, so each step is judged on its own.
+struct Clearance {
+    double reach = -1.0;
+    double at = kUnbounded;
+    bool stepByStep = false;
+};
+
+// A planar face a drag moves along its normal, within the body it moves it in: its outline and
+// round holes, and how far each kept face near its path lets it go each way. A face's parts in a
+// prism reaching past a step are those in the step's own prism and the ones beyond it, so what
+// one step finds of the faces its prism meets serves every shorter step, and the drag's later
+// steps meet the library's algorithms only where they reach further than its earlier ones or
+// come near a face they would run into.
+class MovedFace {
+public:
+    MovedFace(const TopoDS_Face& face, const TopoDS_Shape& body) : m_body(body), m_holes(face)
+    {
+        const BRepAdaptor_Surface surface(face, false);
+        m_plane = surface.Plane();
+    }
+
+    const TopoDS_Shape& Body() const { return m_body; }
+    const RoundHoles& Holes() const { return m_holes; }
+    const gp_Pln& Plane() const { return m_plane; }
+    Clearance& Of(int face, const gp_Vec& motion)
+    {
+        const bool along = motion.Dot(gp_Vec(m_plane.Axis().Direction())) > 0.0;
+        return m_clearances[along ? 0 : 1][face];
+    }
+
+private:
+    TopoDS_Shape m_body;
+    RoundHoles m_holes;
+    gp_Pln m_plane;
+    std::unordered_map<int, Clearance> m_clearances[2];
+};
+
+// The moved face's record in that body, kept for a drag's later steps: finding a face's outer
+// boundary walks all its wires, and what its steps found of the faces near its path holds while
+// the drag changes the same body.
+MovedFace& MovedFaceOf(const TopoDS_Face& face, const TopoDS_Shape& body)
+{
+    thread_local brennik::SessionKept<KeptByShape<std::shared_ptr<MovedFace>, 16>> t_kept;
+    return *t_kept.Get().Of(
+        face,
+        [&body](const TopoDS_Shape& shape) {
+            return std::make_shared<MovedFace>(TopoDS::Face(shape), body);
+        },
+        [&body](const std::shared_ptr<MovedFace>& kept) { return kept->Body().IsEqual(body); });
+}
+
+// The least height above the plane, along `up`, of the parts of a common that have an area, or
+// unbounded where none has: nothing of the face is nearer along the motion. A box in the motion's
+// frame holds the parts with their tolerances, so its floor is never above them.
+double LeastHeight(const TopoDS_Shape& common, const gp_Pln& plane, const gp_Dir& up)
+{
+    gp_Trsf toFrame;
+    toFrame.SetTransformation(gp_Ax3(plane.Location(), up));
+    double least = kUnbounded;
+    for (TopExp_Explorer piece(common, TopAbs_FACE); piece.More(); piece.Next()) {
+        if (AreaOf(piece.Current()) <= kLeastArea)
+            continue;
+        Bnd_Box box;
+        BRepBndLib::AddOptimal(piece.Current().Moved(TopLoc_Location(toFrame)), box, false, true);
+        if (!box.IsVoid())
+            least = std::min(least, box.CornerMin().Z());
+    }
+    return least;
+}
+
+// How far the moved face surely goes clear of a kept face without asking the library: a plane
+// parallel to it is not met short of its distance along the motion, less the faces' tolerances
+// (within which the library takes them to touch), one in the face's own plane shares no area
+// with it in a valid body and one behind the motion is never met; of a face on any other surface
+// nothing is known so.
+double ParallelClearance(const TopoDS_Shape& face, const TopoDS_Face& moved, const gp_Pln& plane,
+                         const gp_Vec& motion)
+{
+    const BRepAdaptor_Surface surface(TopoDS::Face(face), false);
+    if (surface.GetType() != GeomAbs_Plane ||
+        !surface.Plane().Axis().IsParallel(plane.Axis(), Precision::Angular()))
+        return 0.0;
+    const double ahead =
+        gp_Vec(plane.Location(), surface.Plane().Location()).Dot(motion.Normalized());
+    const double touch = BRep_Tool::Tolerance(TopoDS::Face(face)) + BRep_Tool::Tolerance(moved);
+    return ahead <= touch ? kUnbounded : ahead - touch - Precision::Confusion();
+}
+
+// A step that comes within this share of its distance, and this much more, of how far a kept face
+// lets the moved face go is judged by its own prism: the clearance found is a floor, not the exact
+// height of the meeting.
+constexpr double kNearShare = 1e-6;
+
+// How far, as a share of the step that first meets a kept face, its clearance is looked for.
+constexpr double kReachShare = 2.25;
 
 int Refuse(const char* why, const TopoDS_Shape& at, std::string& detail, TopoDS_Shape& stoppedAt)
 {
@@ -183,6 +292,79 @@ int Refuse(const char* why, const TopoDS_Shape& at, std::string& detail, TopoDS_
     stoppedAt = at;
     return ErrorInvalidResult;
 }
+
+// The checks of one step of one moved face, with the prisms it needs made once.
+class StepCheck {
+public:
+    StepCheck(const SweptFace& moved, MovedFace& record, const TopoDS_Shape& body)
+        : m_moved(moved), m_record(record), m_body(body)
+    {
+    }
+
+    // ErrorNone where the kept face is clear of the step's path.
+    int Judge(const TopoDS_Shape& face, int index, std::string& detail, TopoDS_Shape& stoppedAt)
+    {
+        const double distance = m_moved.motion.Magnitude();
+        if (distance < ParallelClearance(face, m_moved.face, m_record.Plane(), m_moved.motion))
+            return ErrorNone;
+        Clearance& clearance = m_record.Of(index, m_moved.motion);
+        if (!clearance.stepByStep && clearance.reach < distance)
+            Find(face, clearance);
+        const bool found = !clearance.stepByStep && clearance.reach >= distance;
+        if (found && distance + kNearShare * (1.0 + distance) < clearance.at)
+            return ErrorNone;
+        return JudgeStep(face, detail, stoppedAt);
+    }
+
+private:
+    // How far the face lets the moved face go, over a prism reaching somewhat more than twice the
+    // step: a drag's later steps mostly stay within twice its first, and the margin keeps a step
+    // of just that from falling past the prism's end by a rounding.
+    void Find(const TopoDS_Shape& face, Clearance& clearance)
+    {
+        const double reach = kReachShare * m_moved.motion.Magnitude();
+        if (m_reaching.IsNull() && !m_reachingFailed) {
+            m_reaching = PrismOf(m_moved.face, m_moved.motion * kReachShare);
+            m_reachingFailed = m_reaching.IsNull();
+        }
+        const TopoDS_Shape common =
+            m_reaching.IsNull() ? TopoDS_Shape() : CommonOf(face, m_reaching, m_body);
+        // A meeting stopped by the call's limit says nothing of the face: the step's own check
+        // stops too, and a later step looks again.
+        if (common.IsNull()) {
+            clearance.stepByStep = !PastLimit();
+            return;
+        }
+        clearance.reach = reach;
+        clearance.at = LeastHeight(common, m_record.Plane(), gp_Dir(m_moved.motion));
+    }
+
+    // Whether the face has an area in the step's own prism.
+    int JudgeStep(const TopoDS_Shape& face, std::string& detail, TopoDS_Shape& stoppedAt)
+    {
+        if (m_prism.IsNull()) {
+            m_prism = PrismOf(m_moved.face, m_moved.motion);
+            if (m_prism.IsNull())
+                return Refuse("the region a moved face passes through could not be made",
+                              m_moved.face, detail, stoppedAt);
+        }
+        const TopoDS_Shape common = CommonOf(face, m_prism, m_body);
+        if (common.IsNull())
+            return Refuse(
+                "it could not be told whether a moved face runs into a face it does not meet", face,
+                detail, stoppedAt);
+        if (AreaOf(common) > kLeastArea)
+            return Refuse("a moved face would run into a face it does not meet", face, detail,
+                          stoppedAt);
+        return ErrorNone;
+    }
+
+    const SweptFace& m_moved;
+    MovedFace& m_record;
+    const TopoDS_Shape& m_body;
+    TopoDS_Shape m_prism, m_reaching;
+    bool m_reachingFailed = false;
+};
 
 }  // namespace
 
@@ -202,33 +384,19 @@ int CheckSweptFaces(const TopoDS_Shape& body, const std::vector<SweptFace>& swep
         shift.SetTranslation(moved.motion);
         // Along its normal, a face passes nothing that stands within one of its round holes (a
         // boss's bore above a plate's top): it has no point over the face.
-        RoundHoles& holes = HolesOf(moved.face);
+        MovedFace& record = MovedFaceOf(moved.face, body);
+        const RoundHoles& holes = record.Holes();
         Bnd_Box reach = holes.Outline();
         reach.Add(reach.Transformed(shift));
-        TopoDS_Shape prism;
+        StepCheck step(moved, record, body);
         for (int i = 1; i <= boxes.Count(); ++i) {
             if (i == index || !kept(boxes.Face(i)))
                 continue;
             const Bnd_Box& box = boxes.Box(i);
             if (box.IsOut(reach) || holes.Holds(box))
                 continue;
-            if (prism.IsNull()) {
-                BRepPrimAPI_MakePrism made(moved.face, moved.motion);
-                if (!made.IsDone() || made.Shape().IsNull())
-                    return Refuse("the region a moved face passes through could not be made",
-                                  moved.face, detail, stoppedAt);
-                prism = made.Shape();
-            }
-            bool judged = false;
-            const bool runsInto = HasAreaIn(boxes.Face(i), prism, judged);
-            if (!judged)
-                return Refuse(
-                    "it could not be told whether a moved face runs into a face it "
-                    "does not meet",
-                    boxes.Face(i), detail, stoppedAt);
-            if (runsInto)
-                return Refuse("a moved face would run into a face it does not meet", boxes.Face(i),
-                              detail, stoppedAt);
+            if (step.Judge(boxes.Face(i), i, detail, stoppedAt) != ErrorNone)
+                return ErrorInvalidResult;
         }
     }
     return ErrorNone;

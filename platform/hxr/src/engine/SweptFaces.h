@@ -25,7 +25,10 @@ struct SweptFace {
 // prism of the face over its motion (elsewhere, most of it does), so a face left as it was
 // (`kept` says which) runs into it only if it has an area in that prism, its end included: one
 // lying against the moved face is a body of no thickness there. The faces whose boxes miss the
-// prism's are clear at once; the boxes of the body's faces are kept for a drag's later steps.
+// prism's are clear at once, and so is a plane parallel to the moved one short of its distance.
+// For the rest, how far each lets the moved face go each way is found once over a prism reaching
+// past the step and kept with the body's face boxes for a drag's later steps: a step short of it
+// is clear, and only one that comes near it is met with its own prism.
 // Returns ErrorNone, or ErrorInvalidResult with the reason in `detail` and the face run into in
 // `stoppedAt`, also where the prism or its meeting with a face could not be made.
 int CheckSweptFaces(const TopoDS_Shape& body, const std::vector<SweptFace>& swept,

@@ -3,9 +3,11 @@
 #include "engine/FaceChange.h"
 #include "fixtures/EngineFixtures.h"
 
+#include <BRepAdaptor_Surface.hxx>
 #include <BRepAlgoAPI_Cut.hxx>
 #include <BRepAlgoAPI_Fuse.hxx>
 #include <BRepCheck_Analyzer.hxx>
+#include <BRepPrimAPI_MakeCone.hxx>
 #include <BRepPrimAPI_MakeCylinder.hxx>
 #include <TopExp_Explorer.hxx>
 #include <TopoDS.hxx>
@@ -56,10 +58,34 @@ TopoDS_Shape PocketPlate()
     return SolidOf(BRepAlgoAPI_Cut(Box(20, 20, 4), Box(6, 6, 3, gp_Pnt(7, 7, 2))).Shape());
 }
 
+// A 20 x 20 x 4 plate with a blind hole drilled from below, r 1.5 up to z = 1.5, ending in a
+// cone whose point is at z = 2.5: the top moved down meets the point first, then ever more cone.
+TopoDS_Shape DrilledPlate()
+{
+    const TopoDS_Shape point =
+        BRepPrimAPI_MakeCone(gp_Ax2(gp_Pnt(5, 15, 1.5), gp_Dir(0, 0, 1)), 1.5, 0.0, 1.0).Shape();
+    const TopoDS_Shape drill = BRepAlgoAPI_Fuse(Cylinder(5, 15, -1, 1.5, 2.5), point).Shape();
+    return SolidOf(BRepAlgoAPI_Cut(Box(20, 20, 4), drill).Shape());
+}
+
 bool RunsInto(const Result& result)
 {
     return result.error == ErrorInvalidResult &&
            result.detail.find("run into a face it does not meet") != std::string::npos;
+}
+
+// A move applied with a valid body, or refused: as running into a face it does not meet, with
+// that face named, where `clash`.
+void ExpectOutcome(const Result& result, bool applied, bool clash, const std::string& name)
+{
+    EXPECT_EQ(result.ok, applied) << name << ": " << result.detail;
+    EXPECT_EQ(RunsInto(result), clash) << name << ": " << result.detail;
+    if (clash) {
+        EXPECT_FALSE(result.stoppedAt.IsNull()) << name;
+    }
+    if (result.ok) {
+        EXPECT_TRUE(BRepCheck_Analyzer(result.shape).IsValid()) << name;
+    }
 }
 
 // The plate's top moved down passes the blind hole's floor and is refused, with the face it runs
@@ -106,14 +132,32 @@ TEST(SweptFaces, AMovedFaceRunningIntoAFaceItDoesNotMeetIsRefused)
     for (const Case& c : cases) {
         gp_Trsf motion;
         motion.SetTranslation(c.motion);
-        const Result result = ChangeFaces(c.body, {Move(c.face, motion)});
-        EXPECT_EQ(result.ok, c.expect == Applied) << c.name << ": " << result.detail;
-        EXPECT_EQ(RunsInto(result), c.expect == Clash) << c.name << ": " << result.detail;
-        if (c.expect == Clash) {
-            EXPECT_FALSE(result.stoppedAt.IsNull()) << c.name;
-        }
-        if (result.ok) {
-            EXPECT_TRUE(BRepCheck_Analyzer(result.shape).IsValid()) << c.name;
+        ExpectOutcome(ChangeFaces(c.body, {Move(c.face, motion)}), c.expect == Applied,
+                      c.expect == Clash, c.name);
+    }
+}
+
+// A drag's steps on one body, in turn: what its first step finds of the drill's point (a face
+// its normal is not along) judges the shorter steps after it; a step past the point is refused
+// with the cone named, and steps back short of it, or up, still apply.
+TEST(SweptFaces, ADragsStepsAreJudgedAgainstWhatItsFirstFound)
+{
+    const TopoDS_Shape drilled = DrilledPlate();
+    const TopoDS_Face top = PlanarFace(drilled, gp_Dir(0, 0, 1), gp_Pnt(0, 0, 4));
+    ASSERT_FALSE(top.IsNull());
+    const struct {
+        double down;
+        bool clash;
+    } steps[] = {{-1.0, false}, {-1.4, false},  {-1.6, true},
+                 {-2.4, true},  {-1.45, false}, {1.0, false}};
+    for (const auto& step : steps) {
+        gp_Trsf motion;
+        motion.SetTranslation(gp_Vec(0, 0, step.down));
+        const Result result = ChangeFaces(drilled, {Move(top, motion)});
+        ExpectOutcome(result, !step.clash, step.clash, std::to_string(step.down));
+        if (step.clash && !result.stoppedAt.IsNull()) {
+            EXPECT_EQ(BRepAdaptor_Surface(TopoDS::Face(result.stoppedAt)).GetType(), GeomAbs_Cone)
+                << step.down;
         }
     }
 }
