@@ -37,6 +37,9 @@ int PlateWithHoles();
 int PlateWithConicalBosses();
 // A plate with a rectangular and a circular hole pattern.
 int PlateWithHolePatterns();
+// A 20 x 20 x 4 plate with a blind hole of radius 1.5 at (10, 10) cut from below up to z = 2:
+// its top meets no face of the hole.
+int PlateWithBlindHole();
 // A plate with `count` through holes.
 int PlateWithManyHoles(int count);
 // A real part of `cells` cells: a plate with blended outer edges whose every cell has a boss

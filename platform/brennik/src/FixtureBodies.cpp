@@ -87,6 +87,10 @@ int PlateWithHolePatterns()
 {
     return Wrap([&] { return shapes::PlateWithHolePatterns(); });
 }
+int PlateWithBlindHole()
+{
+    return Wrap([] { return shapes::PlateWithBlindHole(); });
+}
 int PlateWithManyHoles(int count)
 {
     return Wrap([&] { return shapes::PlateWithManyHoles(count); });

@@ -13,6 +13,7 @@
 #include "engine/KeptMarks.h"
 #include "engine/ReshapeRebuild.h"
 #include "engine/ShapeChecks.h"
+#include "engine/SweptFaces.h"
 #include "engine/UnstoppableSteps.h"
 
 #include <BRepAdaptor_Surface.hxx>
@@ -1315,6 +1316,40 @@ const ReblendsFound& ReblendsOf(const TopoDS_Shape& body, const std::vector<Face
 // it could not make again: a drag that would move more of the body than its blends and the faces
 // that run on from them smoothly is no drag of the face, and it would take the time of a change
 // of the whole body.
+// The outward normal of a planar face; false for a face on another surface.
+bool PlaneOutward(const TopoDS_Face& face, gp_Vec& outward)
+{
+    const BRepAdaptor_Surface surface(face, false);
+    if (surface.GetType() != GeomAbs_Plane)
+        return false;
+    outward = gp_Vec(surface.Plane().Axis().Direction());
+    if (face.Orientation() == TopAbs_REVERSED)
+        outward.Reverse();
+    return true;
+}
+
+// The planar faces the changes move off their planes by a translation (a rigid one, or an
+// offset), each with the part of its motion along its normal: the faces around it bound it on its
+// new plane, so a slide within the plane moves nothing.
+std::vector<SweptFace> TranslatedFaces(const std::vector<FaceChange>& changes)
+{
+    std::vector<SweptFace> swept;
+    for (const FaceChange& change : changes) {
+        gp_Vec outward;
+        if (change.face.ShapeType() != TopAbs_FACE ||
+            !PlaneOutward(TopoDS::Face(change.face), outward))
+            continue;
+        double distance = 0.0;
+        if (change.kind == Kind::FaceChangeTransform && IsTranslation(change.motion))
+            distance = gp_Vec(change.motion.TranslationPart()).Dot(outward);
+        else if (LeavesItsSurface(change))
+            distance = change.distance;
+        if (std::abs(distance) > Precision::Confusion())
+            swept.push_back({TopoDS::Face(change.face), outward * distance});
+    }
+    return swept;
+}
+
 constexpr size_t kMostCarried = 32;
 constexpr const char* kCarriesTooMany =
     "they would take more faces with them than a change of one face moves";
@@ -1325,15 +1360,9 @@ bool MotionAlongNormal(const FaceChange& change, double& distance)
 {
     if (change.kind != Kind::FaceChangeTransform || change.face.ShapeType() != TopAbs_FACE)
         return false;
-    const TopoDS_Face& face = TopoDS::Face(change.face);
-    BRepAdaptor_Surface surface(face, false);
-    if (surface.GetType() != GeomAbs_Plane)
+    gp_Vec outward;
+    if (!PlaneOutward(TopoDS::Face(change.face), outward) || !IsTranslation(change.motion))
         return false;
-    if (!IsTranslation(change.motion))
-        return false;
-    gp_Vec outward(surface.Plane().Axis().Direction());
-    if (face.Orientation() == TopAbs_REVERSED)
-        outward.Reverse();
     const gp_Vec moved(change.motion.TranslationPart());
     distance = moved.Dot(outward);
     return (moved - outward * distance).Magnitude() <= Precision::Confusion();
@@ -1359,9 +1388,8 @@ bool MovesWithReference(const FaceChange& change, const std::vector<FaceChange>&
     BRepAdaptor_Surface surface(face, false), referenceSurface(referenceFace, false);
     if (surface.GetType() != GeomAbs_Plane || referenceSurface.GetType() != GeomAbs_Plane)
         return false;
-    gp_Vec outward(referenceSurface.Plane().Axis().Direction());
-    if (referenceFace.Orientation() == TopAbs_REVERSED)
-        outward.Reverse();
+    gp_Vec outward;
+    PlaneOutward(referenceFace, outward);
     const gp_Pln target = referenceSurface.Plane()
                               .Transformed(reference->motion)
                               .Translated(outward.Transformed(reference->motion) * change.distance);
@@ -1586,6 +1614,25 @@ Result ChangeFaces(const TopoDS_Shape& body, const std::vector<FaceChange>& aske
                 return Result::Failure(ErrorAlgorithmFailed,
                                        "a face did not reach its new surface");
             }
+        }
+        // The faces the change did not keep as they were, gathered once a face is asked about:
+        // asking the history face by face walks every face it lists.
+        std::optional<TopTools_MapOfShape> changedFaces;
+        const auto keptAsItWas = [&](const TopoDS_Shape& face) {
+            if (!changedFaces) {
+                changedFaces.emplace();
+                for (const EntityOutcome& outcome : result.history.faces)
+                    if (outcome.fate != Fate::FateUnchanged)
+                        changedFaces->Add(outcome.source);
+            }
+            return !changedFaces->Contains(face);
+        };
+        TopoDS_Shape clashed;
+        if (CheckSweptFaces(body, TranslatedFaces(changes), keptAsItWas, why, clashed) !=
+            ErrorNone) {
+            Result refused = Result::Failure(ErrorInvalidResult, why);
+            refused.stoppedAt = clashed;
+            return refused;
         }
         return result;
     };

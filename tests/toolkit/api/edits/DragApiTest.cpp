@@ -25,6 +25,35 @@ TEST_F(DragApiTest, LinearDragStepsAreAbsoluteFromTheStartAndTheEndKeepsThem)
     EXPECT_NEAR(Volume(), 10 * 20 * 30, 1e-6);
 }
 
+// The top of a plate dragged down through the floor of a blind hole from below, which it does not
+// meet, would make a body running through itself: that step fails and keeps the model, while a
+// step that stops short of the floor applies.
+TEST_F(DragApiTest, AStepThatRunsTheTopIntoAFaceItDoesNotMeetFails)
+{
+    RemoveSelection(m_tag, m_top, &m_result);
+    m_block = brennik::build::PlateWithBlindHole();
+    m_topFace = FaceAt(2, 4.0);
+    ASSERT_NE(m_topFace, 0);
+    AddSelection(m_tag, CreateReference(m_tag, m_topFace, 0, &m_result), &m_result);
+    ASSERT_EQ(m_result, ResultTypeOk);
+    const double volume = Volume();
+    double point[3] = {5, 5, 4};
+    double up[3] = {0, 0, 1};
+    DragLinearStart(m_tag, point, up, point, &m_result);
+    ASSERT_EQ(m_result, ResultTypeOk);
+    const auto stepTo = [&](double z) {
+        double to[3] = {5, 5, z};
+        return DragLinearStep(m_tag, to, &m_result);
+    };
+    EXPECT_EQ(stepTo(1.5), UpdateChangeFailed);
+    EXPECT_NEAR(TopZ(), 4, 1e-9);
+    EXPECT_NEAR(Volume(), volume, 1e-6);
+    EXPECT_EQ(stepTo(2.5), UpdateApplied);
+    EXPECT_NEAR(TopZ(), 2.5, 1e-6);
+    DragLinearEnd(m_tag, &m_result);
+    EXPECT_EQ(m_result, ResultTypeOk);
+}
+
 TEST_F(DragApiTest, AStepTheRelationsForbidFailsAndKeepsThePreviousModel)
 {
     const int fixed[1] = {m_bottom};
