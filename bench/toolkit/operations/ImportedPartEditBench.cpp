@@ -2,18 +2,20 @@
 // library's sample data, each in a kernel session of its own, its planar faces dragged one at a
 // time along their normals by a hundredth of the part's smallest box side (start, first step,
 // three later steps; after a mark, rolled back after), first with no relations and then with the
-// relations a find over the part gives held. Per part and variant the outcome counts (applied,
-// each refusal, faults, roll-backs that did not give the body back, applied drags that put the
-// face elsewhere, broke a relation or left a body the geometry library's check fails, of a part
-// it passes) and the processor times of the first step (median and
-// longest) and of each later step (median and longest). Goals: no edit past 1 s up to 350 faces; a
-// first step within 200 ms and a later step within 33 ms up to 350 faces; no fault.
-// QEL_IMPORTED_PART (a part's name as the tests print it) narrows the run to parts whose name
-// holds it; QEL_IMPORTED_FACES sets how many planar faces of a part are dragged (24), and
-// QEL_IMPORTED_FACE narrows those to the one face of that tag (for a profile of one drag);
-// QEL_IMPORTED_REASONS=1 has the add-on's debug report kept over each drag and each refusal
-// counted with the reason the report's last failure gives (=2: printed with its part and face,
-// and the face the report names as having stopped it);
+// relations a find over the part gives held; between the two, value edits of the walls at those
+// faces (the distance to the face across the material made as the edit's one relation and
+// dragged a hundredth of the smallest side thicker, its start, first value and three later
+// values, judged by the library's offset of the face alike). Per part and variant the outcome
+// counts (applied, each refusal, faults, roll-backs that did not give the body back, applied drags
+// that put the face elsewhere, broke a relation or left a body the geometry library's check fails,
+// of a part it passes) and the processor times of the first step (median and longest) and of each
+// later step (median and longest). Goals: no edit past 1 s up to 350 faces; a first step within 200
+// ms and a later step within 33 ms up to 350 faces; no fault. QEL_IMPORTED_PART (a part's name as
+// the tests print it) narrows the run to parts whose name holds it; QEL_IMPORTED_FACES sets how
+// many planar faces of a part are dragged (24), and QEL_IMPORTED_FACE narrows those to the one face
+// of that tag (for a profile of one drag); QEL_IMPORTED_REASONS=1 has the add-on's debug report
+// kept over each drag and each refusal counted with the reason the report's last failure gives (=2:
+// printed with its part and face, and the face the report names as having stopped it);
 // QEL_IMPORTED_STEPS=1 prints each drag's step times with its part and face (and an applied
 // drag's volume after it).
 // Beside each drag, the geometry library's offset of that face alone by each distance the drag
@@ -64,6 +66,12 @@ struct Tally {
     // and applied drags whose body fails it.
     int libraryWhole = 0, appliedWhole = 0, notWhole = 0;
 };
+
+// Drags with no relations, value edits, drags with the found relations held: in this order, as
+// the found relations stay in the interaction.
+constexpr int kValue = 1, kHeld = 2, kVariants = 3;
+const char* const kVariantNames[kVariants] = {"free", "value", "held"};
+const char* const kVariantLabels[kVariants] = {"free", "value", "held "};
 
 // The distances from the start each step of a drag asks for, as shares of its first step.
 constexpr double kStepShares[] = {1.0, 1.5, 2.0};
@@ -167,7 +175,7 @@ void ImportedPartDrags(benchmark::State& state)
     const bool beside = !library || std::atoi(library) != 0;
     const bool full = library && std::atoi(library) >= 2;
     for (auto _ : state) {
-        Tally total[2];
+        Tally total[kVariants];
         for (const auto& sample : brennik::testing::SampleParts()) {
             const std::string name = brennik::testing::SamplePartName(sample);
             if (only && name.find(only) == std::string::npos)
@@ -213,16 +221,21 @@ void ImportedPartDrags(benchmark::State& state)
                     follows[face] = valid;
                     whole[face] = passes;
                 }
-                Tally tally[2];
-                for (int held = 0; held < 2; ++held) {
+                Tally tally[kVariants];
+                for (int variant = 0; variant < kVariants; ++variant) {
+                    const bool held = variant == kHeld;
                     int found = 0;
                     if (held)
                         found = part.FindRelations();
                     for (int face : planes) {
+                        const int opposite = variant == kValue ? part.OppositeFace(face) : 0;
+                        if (variant == kValue && opposite == 0)
+                            continue;
                         const HXR_DEBUG_report_start_o_s start{1, true};
                         if (explain)
                             HXR_DEBUG_report_start(report.c_str(), &start);
-                        const ImportedDrag drag = part.Drag(face);
+                        const ImportedDrag drag =
+                            variant == kValue ? part.ValueEdit(face, opposite) : part.Drag(face);
                         std::string reason;
                         if (explain) {
                             const HXR_DEBUG_report_stop_o_s stop{1};
@@ -238,7 +251,7 @@ void ImportedPartDrags(benchmark::State& state)
                         }
                         if (printSteps) {
                             std::printf("  %s %s face %d %s: first %.2f ms, later", name.c_str(),
-                                        held ? "held" : "free", face, drag.outcome.c_str(),
+                                        kVariantNames[variant], face, drag.outcome.c_str(),
                                         drag.firstMs);
                             for (double ms : drag.laterStepsMs)
                                 std::printf(" %.2f", ms);
@@ -248,22 +261,22 @@ void ImportedPartDrags(benchmark::State& state)
                                             drag.whole ? "" : " (fails the full check)");
                             std::printf("\n");
                         }
-                        Add(tally[held], drag, reason, follows[face], moves[face], whole[face]);
-                        Add(total[held], drag, reason, follows[face], moves[face], whole[face]);
+                        Add(tally[variant], drag, reason, follows[face], moves[face], whole[face]);
+                        Add(total[variant], drag, reason, follows[face], moves[face], whole[face]);
                     }
                     std::printf("%s (%zu faces, %zu planar dragged) %s%s%s:%s\n", name.c_str(),
-                                part.faces.size(), planes.size(), held ? "held " : "free",
+                                part.faces.size(), planes.size(), kVariantLabels[variant],
                                 held ? std::to_string(found).c_str() : "",
                                 held && !part.foundHold ? " (not holding as found)" : "",
-                                Print(tally[held], full).c_str());
+                                Print(tally[variant], full).c_str());
                     std::fflush(stdout);
                 }
                 DestroyInteraction(tag, &result);
             }
             BQ_SESSION_stop();
         }
-        std::printf("all free:%s\nall held:%s\n", Print(total[0], full).c_str(),
-                    Print(total[1], full).c_str());
+        for (int variant = 0; variant < kVariants; ++variant)
+            std::printf("all %s:%s\n", kVariantNames[variant], Print(total[variant], full).c_str());
         if (explain)
             std::remove(report.c_str());
     }

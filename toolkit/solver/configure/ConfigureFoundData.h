@@ -69,6 +69,10 @@ public:
     int GetLevel() const { return m_level; }
     void SetRelaxed(bool relaxed) { m_relaxed = relaxed; }
     bool IsRelaxed() const { return m_relaxed; }
+    // A shell cluster whose thickness the edit's own dimension sets: its sides still move
+    // together, but the wall does not hold the thickness the edit changes.
+    void SetThicknessEdited(bool edited) { m_thicknessEdited = edited; }
+    bool IsThicknessEdited() const { return m_thicknessEdited; }
 
 private:
     ConfigureFoundData(int kind, bool applied, int level)
@@ -86,6 +90,7 @@ private:
     bool m_applied;
     int m_level;
     bool m_relaxed = false;
+    bool m_thicknessEdited = false;
     int m_featureTag = 0;
 };
 

@@ -54,14 +54,18 @@ public:
     void AddSectionConstraints(Section* section, Instance* cut, Reference* reference);
     void AddSectionSourceAxisConstraints(Section* section, Instance* cut, Reference* reference);
     // Thin walls: the faces of each side stay together and the two sides keep their relative
-    // position and, unless both first faces are procedural, their distance. Faces without
-    // geometry are left out; a wall needs a face with geometry on both sides.
-    void AddShellCluster(const ShellClusterData& cluster, Interaction* interaction);
+    // position and, unless both first faces are procedural or keepThickness is off (the edit
+    // sets the thickness), their distance. Faces without geometry are left out; a wall needs a
+    // face with geometry on both sides.
+    void AddShellCluster(const ShellClusterData& cluster, Interaction* interaction,
+                         bool keepThickness = true);
     // One "same side coincident" bond; true.
     bool AddSameSideCoincidence(GeometryBase* first, GeometryBase* other);
-    // The wall bonds between the first faces of the sides; false, with no bond, when the
-    // first face's geometry class has no wall rule.
-    bool AddShellThickness(GeometryBase* side1, GeometryBase* side2, double thickness);
+    // The wall bonds between the first faces of the sides, the distance only with
+    // keepThickness; false, with no bond, when the first face's geometry class has no wall
+    // rule.
+    bool AddShellThickness(GeometryBase* side1, GeometryBase* side2, double thickness,
+                           bool keepThickness = true);
 
     // Tipping points: a point held on a face by a coincidence. With the make-geometry flag the
     // point's geometry and the bond are kept in the record, for RemoveTippingPoints.

@@ -44,7 +44,8 @@ bool IsAxial(int classCode)
 
 }  // namespace
 
-void ConfigureStore::AddShellCluster(const ShellClusterData& cluster, Interaction* interaction)
+void ConfigureStore::AddShellCluster(const ShellClusterData& cluster, Interaction* interaction,
+                                     bool keepThickness)
 {
     bool first1 = false;
     bool first2 = false;
@@ -59,7 +60,7 @@ void ConfigureStore::AddShellCluster(const ShellClusterData& cluster, Interactio
     // The wall bonds tie the first faces of the two sides: a side without its first face (an
     // empty side among them) leaves no wall to keep.
     if (first1 && first2)
-        AddShellThickness(side1[0], side2[0], cluster.GetThickness());
+        AddShellThickness(side1[0], side2[0], cluster.GetThickness(), keepThickness);
 }
 
 bool ConfigureStore::AddSameSideCoincidence(GeometryBase* first, GeometryBase* other)
@@ -72,7 +73,8 @@ bool ConfigureStore::AddSameSideCoincidence(GeometryBase* first, GeometryBase* o
     return true;
 }
 
-bool ConfigureStore::AddShellThickness(GeometryBase* side1, GeometryBase* side2, double thickness)
+bool ConfigureStore::AddShellThickness(GeometryBase* side1, GeometryBase* side2, double thickness,
+                                       bool keepThickness)
 {
     if (!side1 || !side2)
         return false;
@@ -95,6 +97,10 @@ bool ConfigureStore::AddShellThickness(GeometryBase* side1, GeometryBase* side2,
     bool made = false;
     if (!planar)
         made = add(ZMR3_CONCENTRIC, 0.0, "thinwall concentric");
+    // A thickness the edit sets is held by the edit's own dimension, which a kept thickness
+    // would contradict.
+    if (!keepThickness)
+        return made;
     return add(ZMR3_DISTANCE, thickness, "thinwall thickness") || made;
 }
 

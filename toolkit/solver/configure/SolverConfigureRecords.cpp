@@ -64,7 +64,7 @@ bool ConfigureStore::AddConfigureFoundData(ConfigureFoundDataArray& records, Upd
                 AddRelation(static_cast<Relation*>(record.GetObject()));
                 break;
             case ConfigureFoundDataShellCluster:
-                AddShellCluster(record.GetCluster(), interaction);
+                AddShellCluster(record.GetCluster(), interaction, !record.IsThicknessEdited());
                 break;
             case ConfigureFoundDataFacePattern:
                 AddFacePattern(static_cast<FacePattern*>(record.GetObject()));

@@ -534,10 +534,15 @@ void ConfigureManager::FindShellClusters(int level, const ConfigureKey& key, Con
     AreFacesFree(side, partners, notFree);
     // The cluster takes part once a face other than the key's own is held by something.
     const bool active = notFree.size() > 1 || (notFree.size() == 1 && notFree.front() != face);
-    if (!AddFoundDataUnlessRelaxed(
-            ConfigureFoundData(ConfigureFoundDataShellCluster, cluster, !active, false, level)))
+    ConfigureFoundData record(ConfigureFoundDataShellCluster, cluster, !active, false, level);
+    const bool thicknessEdited = IsThicknessEdited(side, partners);
+    record.SetThicknessEdited(thicknessEdited);
+    if (!AddFoundDataUnlessRelaxed(record))
         return;
-    m_shellClusters.AddClusterData(cluster);
+    // The walls listed here have one side follow the other when the solution is applied; the
+    // sides of a wall whose thickness the edit sets are solved apart and must stay so.
+    if (!thicknessEdited)
+        m_shellClusters.AddClusterData(cluster);
     for (int sideFace : side) {
         m_shellFacesDone.insert(sideFace);
         if (sideFace == face)

@@ -137,6 +137,9 @@ public:
     bool IsFaceFree(int face, bool* hasCluster, bool onlyRulesFree);
     bool AreFacesFree(const std::vector<int>& side, const std::vector<int>& partners,
                       std::vector<int>& notFree);
+    // Whether a dimension whose value the edit changes runs from a face of one side of the
+    // wall to a face of the other: the edit then sets the wall's thickness.
+    bool IsThicknessEdited(const std::vector<int>& side, const std::vector<int>& partners) const;
     bool IsDependentBlendCandidate(int entity);
     bool IsFoundEntityLockable(const FoundEntityData& record);
     bool IsFoundEntityRemovable(const FoundEntityData& record);

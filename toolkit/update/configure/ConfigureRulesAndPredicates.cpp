@@ -9,8 +9,10 @@
 #include "model/references/Reference.h"
 #include "model/references/VirtualVertex.h"
 #include "model/relations/Relation.h"
+#include "solver/operations/SolverOperation.h"
 #include "update/records/ReferenceRules.h"
 
+#include <algorithm>
 #include <map>
 
 namespace QEL {
@@ -223,6 +225,24 @@ bool ConfigureManager::AreFacesFree(const std::vector<int>& side, const std::vec
             if (!IsEntityFree(face, nullptr, true))
                 notFree.push_back(face);
     return notFree.empty();
+}
+
+bool ConfigureManager::IsThicknessEdited(const std::vector<int>& side,
+                                         const std::vector<int>& partners) const
+{
+    if (!m_operation)
+        return false;
+    const auto onSide = [](const std::vector<int>& faces, const Relation* relation) {
+        for (const Reference* reference : relation->GetReferences())
+            if (reference &&
+                std::find(faces.begin(), faces.end(), reference->GetEntityTag()) != faces.end())
+                return true;
+        return false;
+    };
+    for (const auto& edited : m_operation->GetDragValues())
+        if (edited.first && onSide(side, edited.first) && onSide(partners, edited.first))
+            return true;
+    return false;
 }
 
 bool ConfigureManager::IsDependentBlendCandidate(int entity)

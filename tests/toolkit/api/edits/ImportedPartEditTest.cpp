@@ -3,8 +3,9 @@
 // smallest box side, with no relations and then with the relations a find over the part gives
 // held. Whatever a drag comes to, the call never faults, the interaction answers after it and
 // the roll-back gives the body back; an applied drag puts the face where it was asked and keeps
-// the relations that held before it. Every outcome is printed, refusals with their codes, so a
-// run shows the applied share per part.
+// the relations that held before it. Value edits of the walls at those faces (the distance to
+// the face across the material, the edit's one relation) alike. Every outcome is printed,
+// refusals with their codes, so a run shows the applied share per part.
 #include "ImportedPartEdits.h"
 
 #include "tests/toolkit/core/frame/ApiTestFixture.h"
@@ -52,6 +53,29 @@ TEST_P(ImportedPartEditTest, DragsApplyOrAreRefusedAndNeverFault)
                     held ? "held " : "free", held ? std::to_string(found).c_str() : "",
                     OutcomeTable(outcomes).c_str());
     }
+}
+
+TEST_P(ImportedPartEditTest, ValueEditsApplyOrAreRefusedAndNeverFault)
+{
+    const brennik::testing::SamplePart& sample = GetParam();
+    const std::string name = brennik::testing::SamplePartName(sample);
+    ImportedPart part(NewInteraction(), sample);
+    ASSERT_NE(part.body, 0);
+    std::map<std::string, int> outcomes;
+    for (int face : part.PlanarFaces(kFacesPerPart)) {
+        const int opposite = part.OppositeFace(face);
+        if (opposite == 0)
+            continue;
+        const ImportedDrag edit = part.ValueEdit(face, opposite);
+        ++outcomes[edit.outcome];
+        const std::string what = "value edit at face " + std::to_string(face) + ": " + edit.outcome;
+        EXPECT_FALSE(edit.fault) << what;
+        EXPECT_TRUE(edit.restored) << what;
+        EXPECT_TRUE(edit.movedAsAsked) << what << ", the wall thickened by " << edit.movedBy;
+        EXPECT_NE(edit.outcome, "ResultTypeUnhandledException") << what;
+    }
+    std::printf("%s (%zu faces) value:%s\n", name.c_str(), part.faces.size(),
+                OutcomeTable(outcomes).c_str());
 }
 
 INSTANTIATE_TEST_SUITE_P(SampleParts, ImportedPartEditTest,

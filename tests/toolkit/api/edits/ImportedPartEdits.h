@@ -17,6 +17,7 @@
 #include "api/finding/QelRelationFindingOptionsApi.h"
 #include "api/model/QelMarkApi.h"
 #include "api/model/QelReferenceApi.h"
+#include "api/model/QelRelationApi.h"
 #include "core/calls/QelInteractionApi.h"
 #include "core/enums/EnumNames.h"
 #include "core/frame/Array.h"
@@ -147,72 +148,86 @@ public:
     // A linear drag of the face along its normal by a hundredth of the smallest box side.
     ImportedDrag Drag(int face)
     {
-        ImportedDrag drag;
-        drag.face = face;
-        ResultType result = ResultTypeOk;
         Position point;
         Dir normal;
         EvaluateFaceMidpoint(face, &point, &normal);
         const double by = 0.01 * smallestSide;
-        const double before = PlaneOffset(face, normal, point);
-        const bool heldBefore = DebugCheckInteractionRelations(m_interaction, &result);
-        const int mark = CreateMark(m_interaction, &result);
-        if (result != ResultTypeOk)
-            return Fail(drag, result);
-        ClearSelections(m_interaction, &result);
-        AddSelection(m_interaction, reference.at(face), &result);
         double at[3] = {point.x, point.y, point.z};
         double along[3] = {normal.x, normal.y, normal.z};
-        const auto to = [&](double distance, double out[3]) {
-            out[0] = point.x + normal.x * distance, out[1] = point.y + normal.y * distance,
-            out[2] = point.z + normal.z * distance;
+        const double before = PlaneOffset(face, normal, point);
+        Steps steps;
+        steps.start = [&](ResultType& result) {
+            ClearSelections(m_interaction, &result);
+            AddSelection(m_interaction, reference.at(face), &result);
+            DragLinearStart(m_interaction, at, along, at, &result);
         };
-        double step[3];
-        const double started = ProcessorMilliseconds();
-        DragLinearStart(m_interaction, at, along, at, &result);
-        UpdateStatus status = UpdateUnknown;
-        if (result == ResultTypeOk) {
-            to(by, step);
-            status = DragLinearStep(m_interaction, step, &result);
+        steps.step = [&](double distance, ResultType& result) {
+            double to[3] = {point.x + normal.x * distance, point.y + normal.y * distance,
+                            point.z + normal.z * distance};
+            return DragLinearStep(m_interaction, to, &result);
+        };
+        steps.end = [&](ResultType& result) {
+            DragLinearEnd(m_interaction, &result);
+            ClearSelections(m_interaction, &result);
+        };
+        steps.moved = [&] { return PlaneOffset(face, normal, point) - before; };
+        return Run(face, by, steps);
+    }
+
+    // The planar face facing the face across the part's material nearest to it (the other side
+    // of its wall), or 0 when none does.
+    int OppositeFace(int face) const
+    {
+        Position point;
+        Dir normal;
+        EvaluateFaceMidpoint(face, &point, &normal);
+        int opposite = 0;
+        double nearest = std::numeric_limits<double>::infinity();
+        for (int other : faces) {
+            if (other == face || !reference.at(other) ||
+                GetGeometryClassOfTopology(other) != KernelClassPlane)
+                continue;
+            Position at;
+            Dir facing;
+            EvaluateFaceMidpoint(other, &at, &facing);
+            if (facing.x * normal.x + facing.y * normal.y + facing.z * normal.z > -1.0 + 1e-9)
+                continue;
+            const double apart =
+                PlaneOffset(face, normal, point) - PlaneOffset(other, normal, point);
+            if (apart > 1e-6 * smallestSide && apart < nearest)
+                nearest = apart, opposite = other;
         }
-        drag.firstMs = ProcessorMilliseconds() - started;
-        Note(drag, status, result);
-        // Later steps go a little further and back, ending where the first step was asked.
-        const double later[] = {1.5 * by, 2.0 * by, by};
-        for (double distance : later) {
-            if (drag.outcome != "applied")
-                break;
-            to(distance, step);
-            const double stepStarted = ProcessorMilliseconds();
-            status = DragLinearStep(m_interaction, step, &result);
-            drag.laterStepsMs.push_back(ProcessorMilliseconds() - stepStarted);
-            Note(drag, status, result);
-        }
-        for (double ms : drag.laterStepsMs)
-            drag.laterMs += ms / static_cast<double>(drag.laterStepsMs.size());
-        if (drag.outcome == "applied") {
-            drag.movedBy = PlaneOffset(face, normal, point) - before;
-            drag.volume = Volume();
-            drag.valid = !check || check(body);
-            drag.whole = !fullCheck || fullCheck(body);
-            drag.movedAsAsked = std::fabs(drag.movedBy - by) <= 1e-6 * std::max(1.0, by);
-            drag.relationsHeld =
-                !heldBefore || DebugCheckInteractionRelations(m_interaction, &result);
-        }
-        DragLinearEnd(m_interaction, &result);
-        ClearSelections(m_interaction, &result);
-        RollToMark(m_interaction, mark, &result);
-        if (result == ResultTypeUnhandledException)
-            drag.fault = true;
-        DeleteMark(m_interaction, mark, &result);
-        // Whether the interaction still answers a plain call.
-        GetMarkCount(m_interaction, &result);
-        drag.fault = drag.fault || result != ResultTypeOk;
-        std::set<int> now;
-        GetBodyFaces(body, now);
-        drag.restored = now.size() == faces.size() &&
-                        std::fabs(Volume() - volume) <= 1e-9 * std::max(1.0, std::fabs(volume));
-        return drag;
+        return opposite;
+    }
+
+    // A value edit of the wall at the face: the distance from the face to its opposite face
+    // (OppositeFace) made as the one relation of the edit, then dragged to a hundredth of the
+    // smallest box side more (start, first value, three later values), after a mark and rolled
+    // back after. `face` is then the one the edit was made at.
+    ImportedDrag ValueEdit(int face, int opposite)
+    {
+        Position point;
+        Dir normal;
+        EvaluateFaceMidpoint(face, &point, &normal);
+        const double by = 0.01 * smallestSide;
+        const auto apart = [&] {
+            return PlaneOffset(face, normal, point) - PlaneOffset(opposite, normal, point);
+        };
+        const double before = apart();
+        Steps steps;
+        steps.start = [&](ResultType& result) {
+            const int ends[] = {reference.at(face), reference.at(opposite)};
+            const int distance =
+                CreateRelation(m_interaction, RelationTypeDistance, Array<int>(2, ends), &result);
+            if (result == ResultTypeOk)
+                DragRelationValueStart(m_interaction, distance, &result);
+        };
+        steps.step = [&](double distance, ResultType& result) {
+            return DragRelationValue(m_interaction, before + distance, &result);
+        };
+        steps.end = [&](ResultType& result) { DragRelationValueEnd(m_interaction, &result); };
+        steps.moved = [&] { return apart() - before; };
+        return Run(face, by, steps);
     }
 
     int body = 0;
@@ -237,6 +252,69 @@ public:
     bool foundHold = true;  // whether the relations the find made hold as they were found
 
 private:
+    // How an edit is begun, taken to a distance from where it began, and ended; and how far it
+    // moved what it moves, once applied.
+    struct Steps {
+        std::function<void(ResultType&)> start;
+        std::function<UpdateStatus(double, ResultType&)> step;
+        std::function<void(ResultType&)> end;
+        std::function<double()> moved;
+    };
+
+    // An edit by `by` through `steps`, after a mark and rolled back to it after, with what it
+    // came to.
+    ImportedDrag Run(int face, double by, const Steps& steps)
+    {
+        ImportedDrag drag;
+        drag.face = face;
+        ResultType result = ResultTypeOk;
+        const bool heldBefore = DebugCheckInteractionRelations(m_interaction, &result);
+        const int mark = CreateMark(m_interaction, &result);
+        if (result != ResultTypeOk)
+            return Fail(drag, result);
+        const double started = ProcessorMilliseconds();
+        steps.start(result);
+        UpdateStatus status = UpdateUnknown;
+        if (result == ResultTypeOk)
+            status = steps.step(by, result);
+        drag.firstMs = ProcessorMilliseconds() - started;
+        Note(drag, status, result);
+        // Later steps go a little further and back, ending where the first step was asked.
+        const double later[] = {1.5 * by, 2.0 * by, by};
+        for (double distance : later) {
+            if (drag.outcome != "applied")
+                break;
+            const double stepStarted = ProcessorMilliseconds();
+            status = steps.step(distance, result);
+            drag.laterStepsMs.push_back(ProcessorMilliseconds() - stepStarted);
+            Note(drag, status, result);
+        }
+        for (double ms : drag.laterStepsMs)
+            drag.laterMs += ms / static_cast<double>(drag.laterStepsMs.size());
+        if (drag.outcome == "applied") {
+            drag.movedBy = steps.moved();
+            drag.volume = Volume();
+            drag.valid = !check || check(body);
+            drag.whole = !fullCheck || fullCheck(body);
+            drag.movedAsAsked = std::fabs(drag.movedBy - by) <= 1e-6 * std::max(1.0, by);
+            drag.relationsHeld =
+                !heldBefore || DebugCheckInteractionRelations(m_interaction, &result);
+        }
+        steps.end(result);
+        RollToMark(m_interaction, mark, &result);
+        if (result == ResultTypeUnhandledException)
+            drag.fault = true;
+        DeleteMark(m_interaction, mark, &result);
+        // Whether the interaction still answers a plain call.
+        GetMarkCount(m_interaction, &result);
+        drag.fault = drag.fault || result != ResultTypeOk;
+        std::set<int> now;
+        GetBodyFaces(body, now);
+        drag.restored = now.size() == faces.size() &&
+                        std::fabs(Volume() - volume) <= 1e-9 * std::max(1.0, std::fabs(volume));
+        return drag;
+    }
+
     static ImportedDrag Fail(ImportedDrag& drag, ResultType result)
     {
         drag.outcome = ResultTypeToString(result);

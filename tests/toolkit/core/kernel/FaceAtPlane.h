@@ -2,11 +2,13 @@
 // planes rather than by tags a build happens to give.
 #pragma once
 
+#include "core/kernel/AddOnFacade.h"
 #include "core/kernel/KernelFacade.h"
 
 #include <cmath>
 #include <map>
 #include <set>
+#include <vector>
 
 namespace QEL {
 namespace testing {
@@ -43,6 +45,21 @@ inline std::map<int, Position> CylindersOf(int body)
             cylinders[face] = at;
     }
     return cylinders;
+}
+
+// The first planar face of the list that stands on a thin wall, and the first face across the
+// wall from it; false, both left as they were, when no face of the list does.
+inline bool PlanarWallAmong(const std::vector<int>& faces, int& side, int& partner)
+{
+    std::vector<int> sides, partners;
+    for (int face : faces)
+        if (GetGeometryClassOfTopology(face) == KernelClassPlane &&
+            FindShellCluster(face, &sides, &partners, nullptr) && !partners.empty()) {
+            side = face;
+            partner = partners.front();
+            return true;
+        }
+    return false;
 }
 
 // A face of the body that the kernel takes for a blend; 0 when it has none.

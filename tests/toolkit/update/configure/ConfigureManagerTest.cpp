@@ -3,6 +3,8 @@
 // relation out of the next edit, and a failure the level's bonds cause is reported.
 #include "ConfigureFixture.h"
 
+#include "tests/toolkit/core/kernel/FaceAtPlane.h"
+
 #include "core/kernel/AddOnFacade.h"
 #include "update/finding/RelationFinder.h"
 #include "update/records/FoundData.h"
@@ -214,17 +216,7 @@ protected:
     {
         ConfigureTest::SetUp();
         m_box = brennik::build::ThinWalledBox(1.0);
-        std::vector<int> side;
-        std::vector<int> partners;
-        for (int face : BodyFaces(m_box)) {
-            if (GetGeometryClassOfTopology(face) == KernelClassPlane &&
-                FindShellCluster(face, &side, &partners, nullptr) && !partners.empty()) {
-                m_outer = face;
-                m_inner = partners.front();
-                break;
-            }
-        }
-        ASSERT_NE(m_outer, 0);
+        ASSERT_TRUE(PlanarWallAmong(BodyFaces(m_box), m_outer, m_inner));
     }
     const ConfigureFoundData* ShellRecord() const
     {
