@@ -311,6 +311,11 @@ struct HXR_PART_find_feats_o_s {
 
 // Session and reports.
 int HXR_SESSION_ask_version(int* major, int* minor, int* build);
+// Ends the edit whose steps the add-on has been changing faces for: what it kept so that the
+// next step costs only what that step replaces (the shells the last steps made) is let go, and
+// the faces only that held are freed now rather than by a later edit's step. Results never
+// depend on it; a change after it builds anew what it needs.
+int HXR_SESSION_end_steps();
 // Starts writing the report file (an XML file of one record per add-on call), finishing any
 // report still running; a name that cannot be written is a bad argument.
 int HXR_DEBUG_report_start(const char* file_name, const HXR_DEBUG_report_start_o_s* options);

@@ -26,6 +26,8 @@ int HealingsMadeHere();
 // How many blendings and joinings of faces on one surface this process has made so far: one made
 // apart and carried back was not made here.
 int UnstoppableStepsMadeHere();
+// How many pairs of shells the add-on keeps for the next step of a drag.
+int KeptShellPairs();
 // Forgets a failure or an empty shape that has not happened yet, a limit set above and stalling
 // steps.
 void Reset();

@@ -1,6 +1,8 @@
 // The add-on session's version and report channel.
 #include "hxr.h"
 
+#include "engine/ShellReuse.h"
+
 int HXR_SESSION_ask_version(int* major, int* minor, int* build)
 {
     if (major == nullptr || minor == nullptr || build == nullptr)
@@ -8,6 +10,12 @@ int HXR_SESSION_ask_version(int* major, int* minor, int* build)
     *major = hxr_layer_version::kMajor;
     *minor = hxr_layer_version::kMinor;
     *build = hxr_layer_version::kBuild;
+    return HXR_ERROR_none;
+}
+
+int HXR_SESSION_end_steps()
+{
+    hxr::engine::ForgetKeptShells();
     return HXR_ERROR_none;
 }
 

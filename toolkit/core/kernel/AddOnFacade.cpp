@@ -42,6 +42,8 @@ int GetAddOnReportChannel()
     return channel;
 }
 
+void EndAddOnSteps() { HXR_SESSION_end_steps(); }
+
 ExtractBodyPersistentDataStatus ExtractBodyRelations(int body,
                                                      const HXR_BODY_extract_relations_o_s* options,
                                                      ResultType* result)

@@ -20,6 +20,9 @@ void StartAddOnDebugReport(const char* fileName);
 void StopAddOnDebugReport();
 // -1 when the add-on names no channel.
 int GetAddOnReportChannel();
+// Tells the add-on an edit's steps have ended, so that what it kept for the next step goes
+// with the edit rather than with a later edit's step.
+void EndAddOnSteps();
 
 // Stores or removes the body's relations as the options say; result is set to
 // ResultTypeFail (and the first status returned) for any answer the status cannot express.

@@ -243,6 +243,7 @@ void UpdateManager::ClearSolver()
 void UpdateManager::Clear()
 {
     ClearSolver();
+    EndAddOnSteps();
     CloseSolverJournalFile(&m_solverJournal);
     for (Feature* feature : m_interaction->GetFeatures())
         if (feature->IsTreatedAsSimple())

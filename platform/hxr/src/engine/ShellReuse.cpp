@@ -2,6 +2,7 @@
 
 #include "SessionStores.h"
 #include "ShapeChildren.h"
+#include "hxr_test.h"
 
 #include <TopAbs.hxx>
 #include <TopoDS_TShape.hxx>
@@ -128,6 +129,8 @@ void KeepReplacedShell(const TopoDS_Shape& shape, const TopoDS_Shape& made)
     kept.insert(kept.begin(), std::move(now));
 }
 
+void ForgetKeptShells() { Kept().clear(); }
+
 bool DifferingChildren(const Handle(TopoDS_TShape) & source, const Handle(TopoDS_TShape) & result,
                        ChildPlaces& places, std::vector<std::size_t>* positions)
 {
@@ -176,3 +179,9 @@ bool InKeptShellAlone(const Handle(TopoDS_TShape) & face)
 }
 
 }  // namespace hxr::engine
+
+namespace hxr::test {
+
+int KeptShellPairs() { return static_cast<int>(hxr::engine::Kept().size()); }
+
+}  // namespace hxr::test

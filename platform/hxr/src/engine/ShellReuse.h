@@ -34,6 +34,11 @@ using ChildPlaces =
 bool DifferingChildren(const Handle(TopoDS_TShape) & source, const Handle(TopoDS_TShape) & result,
                        ChildPlaces& places, std::vector<std::size_t>* positions = nullptr);
 
+// Lets go of every kept shell, and with them the faces only they still hold. Kept for the next
+// step of the same drag, a pair left when the drag ends holds what that drag's last steps made
+// until a later edit's step pushes it out and pays for freeing it.
+void ForgetKeptShells();
+
 // Where the shell `now` may hold other faces than `was`, when one of the two was made from the
 // other by replacing faces and both are kept: the kernel's record of a body then looks at those
 // places alone. False when no kept pair is the two.

@@ -3,9 +3,11 @@
 // result must hold exactly the faces a fresh build would, in the same places, and no shape a
 // caller still holds may change.
 #include "engine/ReshapeRebuild.h"
+#include "engine/ShellReuse.h"
 #include "fixtures/EngineFixtures.h"
 
 #include <gtest/gtest.h>
+#include <hxr_test.h>
 #include <BRepBuilderAPI_Copy.hxx>
 #include <TopExp_Explorer.hxx>
 #include <TopTools_DataMapOfShapeShape.hxx>
@@ -140,6 +142,29 @@ TEST(ShellReuse, StepsFromTheLastResultReuseTheShellItWasMadeFrom)
     EXPECT_EQ(ShellOf(third).TShape().get(), startShell);
     ExpectFaces(second, Expected(first, {{one, two}}));
     ExpectFaces(first, firstFaces);
+}
+
+// The shells kept when the steps end: forgetting them frees the faces only they held, and the
+// next step builds its shell anew, right.
+TEST(ShellReuse, ForgettingTheKeptShellsFreesWhatOnlyTheyHeld)
+{
+    const TopoDS_Shape block = Box(10, 10, 10);
+    const TopoDS_Face top = PlanarFace(block, gp_Dir(0, 0, 1), gp_Pnt(0, 0, 10));
+    const TopoDS_Face one = CopyOf(top);
+    TopoDS_Shape first = Replaced(block, {{top, one}});
+    first = TopoDS_Shape();
+    ASSERT_TRUE(InKeptShellAlone(one.TShape()));
+    const int held = one.TShape()->GetRefCount();
+
+    ForgetKeptShells();
+    EXPECT_EQ(hxr::test::KeptShellPairs(), 0);
+    EXPECT_FALSE(InKeptShellAlone(one.TShape()));
+    EXPECT_EQ(one.TShape()->GetRefCount(), held - 1) << "the kept shell still holds the face";
+
+    const auto pairs = std::vector<std::pair<TopoDS_Shape, TopoDS_Shape>>{{top, CopyOf(top)}};
+    const TopoDS_Shape second = Replaced(block, pairs);
+    ExpectFaces(second, Expected(block, pairs));
+    EXPECT_EQ(hxr::test::KeptShellPairs(), 1);
 }
 
 }  // namespace

@@ -148,6 +148,21 @@ TEST_F(BlockUpdateTest, TheSamePositionSolvedTwiceGivesTheSameModelWithoutConfig
     EXPECT_EQ(m_manager->GetStartMark(), 0);
 }
 
+// The shells the add-on keeps for an edit's next step go when the edit ends, not when a later
+// edit's step pushes them out.
+TEST_F(BlockUpdateTest, EndingAnEditLetsGoOfTheShellsItsStepsKept)
+{
+    SolverEvaluate edit(m_interaction);
+    edit.AddRelationWithValue(m_distance, 30.0);
+    ASSERT_EQ(Step(edit, 35.0), UpdateApplied);
+    ASSERT_EQ(Step(edit, 32.0), UpdateApplied);
+    ASSERT_GT(hxr::test::KeptShellPairs(), 0);
+    m_interaction->SetCurrentSolverOperation(nullptr);
+    m_manager->Clear();
+    EXPECT_EQ(hxr::test::KeptShellPairs(), 0);
+    EXPECT_NEAR(TopHeight(), 32.0, 1e-9);
+}
+
 // An operation whose own solve fails decides nothing: ResultTypeFail, the model as it was, and
 // the debug post-update callback is still handed the manager.
 class RefusingEdit : public SolverEvaluate {
