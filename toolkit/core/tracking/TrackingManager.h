@@ -3,7 +3,9 @@
 
 #include "core/objects/Entity.h"
 
+#include <cstddef>
 #include <unordered_map>
+#include <utility>
 #include <vector>
 
 namespace QEL {
@@ -38,13 +40,12 @@ public:
     void CollectChanges();
     bool IsTrackingThisCall() const { return m_trackingThisCall; }
     int GetCallMark() const { return m_callMark; }
-    void RegisterOldTag(int tag, TrackingData* data) { m_dataByOldTag[tag] = data; }
-    // The record that last registered the tag as an old tag, or null.
-    TrackingData* FindDataByOldTag(int tag) const
+    void RegisterOldTag(int tag, TrackingData* data)
     {
-        auto found = m_dataByOldTag.find(tag);
-        return found == m_dataByOldTag.end() ? nullptr : found->second;
+        m_oldTagRegistrations.emplace_back(tag, data);
     }
+    // The record that last registered the tag as an old tag, or null.
+    TrackingData* FindDataByOldTag(int tag) const;
 
     void AddBrennikLabelData(TrackingData* data);
     void AddBrennikMapData(TrackingData* data);
@@ -74,7 +75,12 @@ private:
     std::vector<TrackingData*> m_mapData;
     std::vector<TrackingData*> m_qelData;
     std::vector<TrackingData*> m_qelUpdateData;
-    std::unordered_map<int, TrackingData*> m_dataByOldTag;
+    // The old tags in the order registered, and their index up to the registrations it has taken
+    // in: a drag step registers thousands, and a record that looks one up is seldom made, so the
+    // index is brought up to date only when asked.
+    std::vector<std::pair<int, TrackingData*>> m_oldTagRegistrations;
+    mutable std::unordered_map<int, TrackingData*> m_dataByOldTag;
+    mutable std::size_t m_oldTagsIndexed = 0;
     bool m_trackChanges = true;
     bool m_mergeCallbackData = false;
     bool m_reportUpdateData = false;

@@ -125,6 +125,29 @@ TEST_F(TrackingTest, ChangesAreKeptUntilTheNextCallThatClears)
     EXPECT_EQ(Manager().GetQELData()[0]->GetType(), TrackingDataTypeDelete);
 }
 
+// The record an old tag names is the one that registered it last, whether it registered before
+// or after an earlier look-up, and none once the records are cleared.
+TEST_F(TrackingTest, AnOldTagNamesTheRecordThatRegisteredItLast)
+{
+    TrackingData* first = TrackingData::CreateQELData(&Manager(), TrackingDataTypeDelete);
+    first->AddOldTag(10);
+    first->AddOldTag(20);
+    EXPECT_EQ(Manager().FindDataByOldTag(10), first);
+
+    TrackingData* second = TrackingData::CreateQELData(&Manager(), TrackingDataTypeModify);
+    second->AddOldTag(10);
+    EXPECT_EQ(Manager().FindDataByOldTag(10), second);
+    EXPECT_EQ(Manager().FindDataByOldTag(20), first);
+    EXPECT_EQ(Manager().FindDataByOldTag(30), nullptr);
+
+    Manager().ClearData();
+    EXPECT_EQ(Manager().FindDataByOldTag(10), nullptr);
+    TrackingData* third = TrackingData::CreateQELData(&Manager(), TrackingDataTypeModify);
+    third->AddOldTag(20);
+    EXPECT_EQ(Manager().FindDataByOldTag(10), nullptr);
+    EXPECT_EQ(Manager().FindDataByOldTag(20), third);
+}
+
 // Clearing drops every record's application item, also when one of them is already gone.
 TEST_F(TrackingTest, ClearingDropsTheItemsOfEveryRecordEvenWhenOneIsGone)
 {
