@@ -1017,7 +1017,28 @@ struct ReplacedOfRecord {
     };
     std::vector<int> tags;
     std::vector<FaceWalk> faces;
+    // The replaced edges, then vertices, each in the order of their places among the record's
+    // entities: the order their geometry is placed in.
+    std::vector<int> others;
 };
+
+// The replaced edges, then vertices, of a record, each in the order of its list: the order of
+// their places among the record's entities.
+std::vector<int> EdgesThenVertices(const BodyRecord& old, const std::vector<int>& replaced)
+{
+    std::vector<std::tuple<bool, std::ptrdiff_t, int>> others;  // (vertex, place, tag)
+    for (int tag : replaced) {
+        const auto at = old.subs.find(tag);
+        if (at->second.cls != BQ_CLASS_face)
+            others.emplace_back(at->second.cls != BQ_CLASS_edge, at - old.subs.begin(), tag);
+    }
+    std::sort(others.begin(), others.end());
+    std::vector<int> tags;
+    tags.reserve(others.size());
+    for (const auto& other : others)
+        tags.push_back(std::get<2>(other));
+    return tags;
+}
 
 }  // namespace
 
@@ -1280,17 +1301,11 @@ BodyPtr BuildReplacedRecord(Session& session, const BodyPtr& oldRecord, const To
     };
     for (const auto& face : newFaces)
         place(face.first);
-    // The replaced edges, then vertices, each in the order of their list: the order of their
-    // places among the record's entities.
-    std::vector<std::tuple<bool, std::ptrdiff_t, int>> others;  // (vertex, place, tag)
-    for (int tag : found ? found->tags : last->tags) {
-        const auto at = old.subs.find(tag);
-        if (at->second.cls != BQ_CLASS_face)
-            others.emplace_back(at->second.cls != BQ_CLASS_edge, at - old.subs.begin(), tag);
-    }
-    std::sort(others.begin(), others.end());
-    for (const auto& other : others)
-        if (!place(std::get<2>(other)))
+    // The same entities replaced again are placed in the order found the first time.
+    if (found)
+        found->others = EdgesThenVertices(old, found->tags);
+    for (int tag : found ? found->others : last->others)
+        if (!place(tag))
             return nullptr;
     geometry.FinishReplacing(*body, replacedTags);
     // Every face met in the order of the list, the kept ones as held, the new ones held as met.
