@@ -56,6 +56,30 @@ public:
     const std::vector<TrackingData*>& GetQELData() const { return m_qelData; }
     const std::vector<TrackingData*>& GetQELUpdateData() const { return m_qelUpdateData; }
 
+    // While one lives, the records made are made with the partition its maker made current (0:
+    // none known), so their tags are made there without asking which partition is current.
+    class InCurrentPartition {
+    public:
+        InCurrentPartition(TrackingManager* manager, int partition)
+            : m_manager(manager), m_previous(manager ? manager->m_currentPartition : 0)
+        {
+            if (m_manager)
+                m_manager->m_currentPartition = partition;
+        }
+        ~InCurrentPartition()
+        {
+            if (m_manager)
+                m_manager->m_currentPartition = m_previous;
+        }
+        InCurrentPartition(const InCurrentPartition&) = delete;
+        InCurrentPartition& operator=(const InCurrentPartition&) = delete;
+
+    private:
+        TrackingManager* m_manager;
+        int m_previous;
+    };
+    int GetCurrentPartition() const { return m_currentPartition; }
+
     void SetTrackChanges(bool on) { m_trackChanges = on; }
     bool GetTrackChanges() const { return m_trackChanges; }
     void SetMergeCallbackData(bool on) { m_mergeCallbackData = on; }
@@ -87,6 +111,7 @@ private:
     bool m_trackingThisCall = false;
     int m_callMark = 0;
     int m_callDepth = 0;
+    int m_currentPartition = 0;
 };
 
 }  // namespace QEL

@@ -2,6 +2,8 @@
 // from kernel and add-on track records.
 #include "tests/toolkit/core/objects/InteractionFixture.h"
 
+#include "core/kernel/KernelFacade.h"
+#include "core/kernel/KernelResources.h"
 #include "core/tracking/TrackingData.h"
 #include "core/tracking/TrackingManager.h"
 
@@ -146,6 +148,34 @@ TEST_F(TrackingTest, AnOldTagNamesTheRecordThatRegisteredItLast)
     third->AddOldTag(20);
     EXPECT_EQ(Manager().FindDataByOldTag(10), nullptr);
     EXPECT_EQ(Manager().FindDataByOldTag(20), third);
+}
+
+// Records made while their maker says it made the interaction's partition current are made
+// there without asking, and so are those made after, whatever partition is current by then.
+TEST_F(TrackingTest, RecordsMadeInAPartitionMadeCurrentLandInTheInteractionsPartition)
+{
+    const int own = m_interaction->GetQELPartition();
+    const int other = CreateEmptyPartition();
+    ASSERT_NE(other, 0);
+    const int before = GetCurrentPartition();
+    {
+        const CurrentPartitionScope scope(own);
+        ASSERT_EQ(scope.Current(), own);
+        const TrackingManager::InCurrentPartition made(&Manager(), scope.Current());
+        const int tag =
+            TrackingData::CreateBrennikMapData(&Manager(), TrackingDataTypeNone)->GetTag();
+        EXPECT_EQ(GetEntityPartition(tag), own);
+    }
+    EXPECT_EQ(GetCurrentPartition(), before);
+    ASSERT_EQ(SetCurrentPartition(other), 0);
+    const int after =
+        TrackingData::CreateBrennikMapData(&Manager(), TrackingDataTypeNone)->GetTag();
+    EXPECT_EQ(GetEntityPartition(after), own);
+    EXPECT_EQ(GetCurrentPartition(), other);
+    SetCurrentPartition(before);
+    // A partition that cannot be made current is none the scope made current.
+    const CurrentPartitionScope bad(-5);
+    EXPECT_EQ(bad.Current(), 0);
 }
 
 // Clearing drops every record's application item, also when one of them is already gone.
