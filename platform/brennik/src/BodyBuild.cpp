@@ -973,9 +973,13 @@ private:
             m_releasedTags = std::move(dropped);
         }
         body.geoms = m_old.geoms;
+        std::vector<int> dropped;
         for (const Released& gone : m_released)
             if (m_releasedTags.Contains(gone.tag))
-                body.geoms.erase(gone.tag);
+                dropped.push_back(gone.tag);
+        std::sort(dropped.begin(), dropped.end());
+        dropped.erase(std::unique(dropped.begin(), dropped.end()), dropped.end());
+        body.geoms.EraseSorted(dropped);
         for (const auto& moved : std::as_const(m_movedPoints)) {
             auto at = body.geoms.find(moved.first);
             if (at != body.geoms.end())

@@ -751,6 +751,16 @@ TEST_F(BodyStoreTest, TheRecordsTagMapsAnswerAsMaps)
     }
     EXPECT_FALSE(changed.erase(1500));
     EXPECT_FALSE(changed.erase(3));
+    // Erased in one go: keys absent, before and after every entry, the first and the last, a run
+    // that empties chunks, and keys in chunks the copy still shares with its source.
+    std::vector<int> batch{0, 1, 3, 7, 1500, 1502, 2001};
+    for (int tag = 2400; tag < 2800; tag += 2)
+        batch.push_back(tag);
+    for (int tag : {3001, 3002, 3500, 3998, 3999, 5001, 6000})
+        batch.push_back(tag);
+    changed.EraseSorted(batch);
+    for (int tag : batch)
+        changedReference.erase(tag);
     changed.at(20) = 7;
     changedReference[20] = 7;
     changed.find(3000)->second = 8;
