@@ -973,9 +973,13 @@ private:
             m_releasedTags = std::move(dropped);
         }
         body.geoms = m_old.geoms;
+        std::vector<int> dropped;
         for (const Released& gone : m_released)
             if (m_releasedTags.Contains(gone.tag))
-                body.geoms.erase(gone.tag);
+                dropped.push_back(gone.tag);
+        std::sort(dropped.begin(), dropped.end());
+        dropped.erase(std::unique(dropped.begin(), dropped.end()), dropped.end());
+        body.geoms.EraseSorted(dropped);
         for (const auto& moved : std::as_const(m_movedPoints)) {
             auto at = body.geoms.find(moved.first);
             if (at != body.geoms.end())
@@ -1017,7 +1021,28 @@ struct ReplacedOfRecord {
     };
     std::vector<int> tags;
     std::vector<FaceWalk> faces;
+    // The replaced edges, then vertices, each in the order of their places among the record's
+    // entities: the order their geometry is placed in.
+    std::vector<int> others;
 };
+
+// The replaced edges, then vertices, of a record, each in the order of its list: the order of
+// their places among the record's entities.
+std::vector<int> EdgesThenVertices(const BodyRecord& old, const std::vector<int>& replaced)
+{
+    std::vector<std::tuple<bool, std::ptrdiff_t, int>> others;  // (vertex, place, tag)
+    for (int tag : replaced) {
+        const auto at = old.subs.find(tag);
+        if (at->second.cls != BQ_CLASS_face)
+            others.emplace_back(at->second.cls != BQ_CLASS_edge, at - old.subs.begin(), tag);
+    }
+    std::sort(others.begin(), others.end());
+    std::vector<int> tags;
+    tags.reserve(others.size());
+    for (const auto& other : others)
+        tags.push_back(std::get<2>(other));
+    return tags;
+}
 
 }  // namespace
 
@@ -1280,17 +1305,11 @@ BodyPtr BuildReplacedRecord(Session& session, const BodyPtr& oldRecord, const To
     };
     for (const auto& face : newFaces)
         place(face.first);
-    // The replaced edges, then vertices, each in the order of their list: the order of their
-    // places among the record's entities.
-    std::vector<std::tuple<bool, std::ptrdiff_t, int>> others;  // (vertex, place, tag)
-    for (int tag : found ? found->tags : last->tags) {
-        const auto at = old.subs.find(tag);
-        if (at->second.cls != BQ_CLASS_face)
-            others.emplace_back(at->second.cls != BQ_CLASS_edge, at - old.subs.begin(), tag);
-    }
-    std::sort(others.begin(), others.end());
-    for (const auto& other : others)
-        if (!place(std::get<2>(other)))
+    // The same entities replaced again are placed in the order found the first time.
+    if (found)
+        found->others = EdgesThenVertices(old, found->tags);
+    for (int tag : found ? found->others : last->others)
+        if (!place(tag))
             return nullptr;
     geometry.FinishReplacing(*body, replacedTags);
     // Every face met in the order of the list, the kept ones as held, the new ones held as met.

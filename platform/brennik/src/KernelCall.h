@@ -29,6 +29,8 @@ public:
     int Leave(int code);
 
 private:
+    // Found once for the call: every kernel call runs in a scope, so its frame is paid by each.
+    KernelGlobals& m_globals;
     const char* m_previous;
 };
 

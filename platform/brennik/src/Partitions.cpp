@@ -46,7 +46,13 @@ const GeomData* SubGeom(const BodyRecord& body, const SubEntity& sub)
 // curve, ends or vertices changed; a face's surface or boundary changed.
 class ChangeJudge {
 public:
-    ChangeJudge(const PartitionState& from, const PartitionState& to) : m_from(from), m_to(to) {}
+    // `keepIn`, when given, is the partition whose present state `to` is: where the judge finds
+    // each entity there is then kept in the session's tag index, so that the questions asked of
+    // the changed entities next find them at once.
+    ChangeJudge(const PartitionState& from, const PartitionState& to, Partition* keepIn)
+        : m_from(from), m_to(to), m_keepIn(keepIn)
+    {
+    }
 
     // The records of the body being walked, in both states: its entities are looked up there
     // first, the partition's owner index only for the rest.
@@ -78,6 +84,8 @@ private:
         const BodyRecord *bodyA = nullptr, *bodyB = nullptr;
         const SubEntity* a = FindIn(m_walkFrom, m_from, tag, &bodyA);
         const SubEntity* b = FindIn(m_walkTo, m_to, tag, &bodyB);
+        if (b)
+            KeepFound(tag, *bodyB, *b);
         if (!a || !b)
             return false;
         if (a->shape.IsEqual(b->shape))
@@ -172,6 +180,20 @@ private:
         return FindSub(st, tag, body);
     }
 
+    void KeepFound(int tag, const BodyRecord& body, const SubEntity& sub) const
+    {
+        if (m_keepIn == nullptr)
+            return;
+        Located where;
+        where.kind = Kind::Sub;
+        where.partition = m_keepIn;
+        where.body = &body;
+        where.tag = tag;
+        where.cls = sub.cls;
+        where.sub = &sub;
+        CurrentSession()->tagIndex.Keep(where);
+    }
+
     static std::vector<int> EdgeVertices(const BodyRecord& body, int edge)
     {
         std::vector<int> out;
@@ -187,6 +209,7 @@ private:
 
     const PartitionState& m_from;
     const PartitionState& m_to;
+    Partition* m_keepIn;
     const BodyRecord* m_walkFrom = nullptr;
     const BodyRecord* m_walkTo = nullptr;
     const std::vector<int>* m_shapesChanged = nullptr;  // of the walked records, when known
@@ -194,9 +217,10 @@ private:
     TagSet m_judged, m_modified;
 };
 
-void Diff(const PartitionState& from, const PartitionState& to, Changes* changes)
+void Diff(const PartitionState& from, const PartitionState& to, Changes* changes,
+          Partition* keepIn = nullptr)
 {
-    ChangeJudge judge(from, to);
+    ChangeJudge judge(from, to, keepIn);
     for (const auto& entry : to.bodies) {
         const BodyRecord& body = *entry.second;
         auto old = from.bodies.find(entry.first);
@@ -320,7 +344,7 @@ int MakeMark(int partition, const BQ_PARTITION_make_pmark_o_t* options, int* pma
     Changes changes;
     if (options && (options->want_new || options->want_mod || options->want_del)) {
         PartitionState empty;
-        Diff(p->base ? *p->base : empty, p->state, &changes);
+        Diff(p->base ? *p->base : empty, p->state, &changes, p);
     }
     PMark mark;
     mark.snapshot = std::make_shared<const PartitionState>(p->state);

@@ -201,9 +201,9 @@ int ReportError(int code, int severity)
     return code;
 }
 
-CallScope::CallScope(const char* function) : m_previous(Globals().function)
+CallScope::CallScope(const char* function) : m_globals(Globals()), m_previous(m_globals.function)
 {
-    KernelGlobals& g = Globals();
+    KernelGlobals& g = m_globals;
     g.function = function;
     ++g.depth;
     if (g.test.logCalls)
@@ -212,7 +212,7 @@ CallScope::CallScope(const char* function) : m_previous(Globals().function)
 
 CallScope::~CallScope()
 {
-    KernelGlobals& g = Globals();
+    KernelGlobals& g = m_globals;
     g.function = m_previous;
     if (g.depth > 0)
         --g.depth;
@@ -220,7 +220,7 @@ CallScope::~CallScope()
 
 int CallScope::Enter(bool needsSession)
 {
-    KernelGlobals& g = Globals();
+    KernelGlobals& g = m_globals;
     TestControl& t = g.test;
     if (t.fatalCode != 0) {
         int code = t.fatalCode;
@@ -247,7 +247,7 @@ int CallScope::Enter(bool needsSession)
 
 int CallScope::Leave(int code)
 {
-    KernelGlobals& g = Globals();
+    KernelGlobals& g = m_globals;
     if (g.abortPending) {
         g.abortPending = false;
         if (g.frustrum.fabort) {

@@ -195,6 +195,36 @@ public:
         return true;
     }
 
+    // Drops the entries of the keys, given in increasing order (keys without one are passed
+    // over): each chunk holding any of them is made the map's own and rewritten once, not once
+    // for each, as a record giving up thousands of its geometry's entries would otherwise.
+    void EraseSorted(const std::vector<Key>& keys)
+    {
+        bool emptied = false;
+        for (std::size_t from = 0, to = 0; from < keys.size() && !m_chunks.empty(); from = to) {
+            // The keys in the range of the chunk that takes the first of them.
+            const std::size_t chunk = ChunkFor(keys[from]);
+            to = from + 1;
+            while (to < keys.size() &&
+                   (chunk + 1 == m_firsts.size() || keys[to] < m_firsts[chunk + 1]))
+                ++to;
+            const std::size_t dropped = EraseInChunk(chunk, keys.data() + from, keys.data() + to);
+            m_size -= dropped;
+            emptied = emptied || (dropped != 0 && m_chunks[chunk]->empty());
+        }
+        if (!emptied)
+            return;
+        std::size_t kept = 0;
+        for (std::size_t chunk = 0; chunk < m_chunks.size(); ++chunk) {
+            if (m_chunks[chunk]->empty())
+                continue;
+            m_chunks[kept] = std::move(m_chunks[chunk]);
+            m_firsts[kept++] = m_firsts[chunk];
+        }
+        m_chunks.resize(kept);
+        m_firsts.resize(kept);
+    }
+
     // Walks the entries of two maps side by side in key order, calling `onlyFirst` with each
     // entry whose key `first` holds and `second` does not, and `onlySecond` the other way round.
     // Entries are not compared: what a chunk both maps share holds is passed over unread, so two
@@ -250,6 +280,41 @@ private:
             return false;
         at = static_cast<std::size_t>(place - held.begin());
         return true;
+    }
+    // Drops the entries of the keys in [first, last), increasing, from the chunk; the number
+    // dropped. A chunk holding none of them stays shared.
+    std::size_t EraseInChunk(std::size_t chunk, const Key* first, const Key* last)
+    {
+        const Chunk& held = *m_chunks[chunk];
+        auto dropsAny = [&] {
+            auto at = held.begin();
+            for (const Key* key = first; key != last; ++key) {
+                at = std::lower_bound(
+                    at, held.end(), *key,
+                    [](const value_type& entry, const Key& k) { return entry.first < k; });
+                if (at != held.end() && at->first == *key)
+                    return true;
+            }
+            return false;
+        };
+        if (!dropsAny())
+            return 0;
+        Chunk& own = Own(chunk);
+        std::size_t kept = 0;
+        for (std::size_t at = 0; at < own.size(); ++at) {
+            while (first != last && *first < own[at].first)
+                ++first;
+            if (first != last && *first == own[at].first)
+                continue;
+            if (kept != at)
+                own[kept] = std::move(own[at]);
+            ++kept;
+        }
+        const std::size_t dropped = own.size() - kept;
+        own.erase(own.begin() + static_cast<std::ptrdiff_t>(kept), own.end());
+        if (!own.empty())
+            m_firsts[chunk] = own.front().first;
+        return dropped;
     }
     Chunk& Own(std::size_t chunk)
     {

@@ -443,6 +443,54 @@ TEST_F(BodyStoreTest, FacesReplacedAgainFromOneRecordHoldTheirEntitiesAsAWholeBu
     }
 }
 
+// Every entity of a block replaced by its moved copy, twice from the same old record as a drag's
+// steps do: each time the new geometry takes its tags in the order a whole build gives them, the
+// faces', then the edges' in the order of their lists.
+TEST_F(BodyStoreTest, EntitiesReplacedAgainFromOneRecordPlaceTheirGeometryAsAWholeBuild)
+{
+    const int body = brennik::build::Block(10, 20, 30);
+    const brennik::BodyPtr old = brennik::Locate(body).partition->state.bodies.at(body);
+    // The geometry's tags in order, each as the entity lying on it.
+    auto placed = [](const brennik::BodyRecord& record) {
+        std::map<int, int> entityOn;
+        for (const std::vector<int>* list : {&record.faces, &record.edges})
+            for (int tag : *list)
+                entityOn[record.subs.at(tag).geom] = tag;
+        std::vector<int> order;
+        for (const auto& on : entityOn)
+            order.push_back(on.second);
+        return order;
+    };
+    for (double by : {1.0, 2.0, 3.0}) {
+        SCOPED_TRACE(by);
+        gp_Trsf move;
+        move.SetTranslation(gp_Vec(0, 0, by));
+        BRepBuilderAPI_Transform moved(old->shape, move, true);
+        ASSERT_TRUE(moved.IsDone());
+        std::vector<brennik::Replacement> replaced;
+        for (const std::vector<int>* list : {&old->faces, &old->edges, &old->vertices})
+            for (int tag : *list) {
+                const TopoDS_Shape& was = old->subs.at(tag).shape;
+                replaced.emplace_back(was, moved.ModifiedShape(was));
+            }
+        const brennik::BodyPtr record =
+            brennik::BuildReplacedRecord(*brennik::CurrentSession(), old, moved.Shape(), replaced);
+        ASSERT_NE(record, nullptr);
+        const brennik::BodyPtr whole = brennik::BuildBodyRecord(
+            *brennik::CurrentSession(), body, moved.Shape(), old.get(),
+            [&](const TopoDS_Shape& sub) {
+                for (const auto& r : replaced)
+                    if (r.second.IsSame(sub)) {
+                        const int tag = *old->shapeToTag.Seek(r.first);
+                        return brennik::Carried{tag, old->subs.at(tag).identifier};
+                    }
+                return brennik::Carried{};
+            });
+        ASSERT_NE(whole, nullptr);
+        EXPECT_EQ(placed(*record), placed(*whole));
+    }
+}
+
 // Geometry a replaced face gives up stays with the record while a kept face still lies on it
 // and goes once no face does: the halves of a top split by a slot share their plane, and each
 // half, then both, are given a plane of their own, each asked of the same old record.
@@ -703,6 +751,16 @@ TEST_F(BodyStoreTest, TheRecordsTagMapsAnswerAsMaps)
     }
     EXPECT_FALSE(changed.erase(1500));
     EXPECT_FALSE(changed.erase(3));
+    // Erased in one go: keys absent, before and after every entry, the first and the last, a run
+    // that empties chunks, and keys in chunks the copy still shares with its source.
+    std::vector<int> batch{0, 1, 3, 7, 1500, 1502, 2001};
+    for (int tag = 2400; tag < 2800; tag += 2)
+        batch.push_back(tag);
+    for (int tag : {3001, 3002, 3500, 3998, 3999, 5001, 6000})
+        batch.push_back(tag);
+    changed.EraseSorted(batch);
+    for (int tag : batch)
+        changedReference.erase(tag);
     changed.at(20) = 7;
     changedReference[20] = 7;
     changed.find(3000)->second = 8;

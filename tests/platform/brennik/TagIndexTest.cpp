@@ -170,4 +170,40 @@ TEST_F(TagIndexLookupTest, KeptLookupsFollowTheirBodyThroughChangesAndRollback)
         EXPECT_EQ(brennik::Locate(tag).kind, Kind::None) << tag;
 }
 
+// A mark that lists the changes since the one before keeps where it found each changed entity:
+// the kernel's next question of it is answered from there, as the present state holds it, and
+// after going back to the mark before, as that state holds it.
+TEST_F(TagIndexLookupTest, AMarkKeepsWhereItFoundTheChangedEntities)
+{
+    const int block = brennik::build::Block(10, 20, 30);
+    const int partition = brennik::CurrentPartition()->tag;
+    int before = 0;
+    ASSERT_EQ(BQ_PARTITION_make_pmark(partition, &before), 0);
+    BQ_TRANSF_sf_t shift{{{1, 0, 0, 0}, {0, 1, 0, 0}, {0, 0, 1, 2}, {0, 0, 0, 1}}};
+    int transf = 0;
+    ASSERT_EQ(BQ_TRANSF_create(&shift, &transf), 0);
+    ASSERT_EQ(BQ_BODY_transform_2(block, transf, 1e-8, nullptr, nullptr, nullptr), 0);
+
+    BQ_PARTITION_make_pmark_o_t wanted{1, false, true, false};
+    int after = 0, n = 0;
+    int* modified = nullptr;
+    ASSERT_EQ(BQ_PARTITION_make_pmark_2(partition, &wanted, &after, nullptr, nullptr, &n, &modified,
+                                        nullptr, nullptr),
+              0);
+    const std::vector<int> tags(modified, modified + n);
+    BQ_MEMORY_free(modified);
+    ASSERT_EQ(tags.size(), 26u);
+    const brennik::Session* session = brennik::CurrentSession();
+    for (int tag : tags) {
+        Located where;
+        EXPECT_TRUE(session->tagIndex.Find(tag, &where)) << tag;
+    }
+    ExpectLocatedAsHeld(tags);
+
+    BQ_PMARK_goto_o_t options{3, true, false, false, false};
+    ASSERT_EQ(
+        BQ_PMARK_goto_2(before, &options, nullptr, nullptr, nullptr, nullptr, nullptr, nullptr), 0);
+    ExpectLocatedAsHeld(tags);
+}
+
 }  // namespace

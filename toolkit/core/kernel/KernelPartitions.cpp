@@ -12,7 +12,9 @@ CurrentPartitionScope::CurrentPartitionScope(int partition)
 {
     BQ_SESSION_ask_curr_partition(&m_previous);
     if (partition != 0 && partition != m_previous)
-        BQ_PARTITION_set_current(partition);
+        m_current = BQ_PARTITION_set_current(partition) == BQ_ERROR_no_errors ? partition : 0;
+    else
+        m_current = partition;
 }
 
 CurrentPartitionScope::~CurrentPartitionScope()

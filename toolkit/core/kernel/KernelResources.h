@@ -43,9 +43,12 @@ public:
     CurrentPartitionScope(const CurrentPartitionScope&) = delete;
     CurrentPartitionScope& operator=(const CurrentPartitionScope&) = delete;
     ~CurrentPartitionScope();
+    // The partition the scope found or made current, 0 when it was given none or could not.
+    int Current() const { return m_current; }
 
 private:
     int m_previous = 0;
+    int m_current = 0;
 };
 
 // Makes an entity's partition current for the scope, so that what a call creates lands beside

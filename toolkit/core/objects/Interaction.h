@@ -220,7 +220,8 @@ public:
 
     // Kernel services: a kernel application item pointing at the object, made in the
     // interaction's own partition; 0 when the kernel made none.
-    int CreateTag(void* object);
+    // `current`, when given, is the partition the caller made current for a batch of tags.
+    int CreateTag(void* object, int current = 0);
     // The own partition, made on first use.
     int GetQELPartition();
     // The attribute definition "ORV/QEL_REF_DEV" that ties a kernel group to its reference,

@@ -17,14 +17,14 @@ int Interaction::GetQELPartition()
     return m_partition;
 }
 
-int Interaction::CreateTag(void* object)
+int Interaction::CreateTag(void* object, int current)
 {
     const int partition = GetQELPartition();
     if (partition == 0)
         return 0;
-    // Callers making thousands of tags make the partition current once for all of them: then
-    // making an item changes no partition, and there is nothing to put back.
-    if (GetCurrentPartition() == partition)
+    // Callers making thousands of tags make the partition current once for all of them, and say
+    // so: then making an item changes no partition, and there is nothing to ask or put back.
+    if (current == partition || GetCurrentPartition() == partition)
         return CreateApplicationItem(object);
     const CurrentPartitionScope scope(partition);
     return CreateApplicationItem(object);

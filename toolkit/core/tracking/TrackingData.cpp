@@ -13,7 +13,7 @@ TrackingData::TrackingData(TrackingManager* manager, TrackingDataType type)
     : m_manager(manager), m_type(type)
 {
     if (manager && manager->GetInteraction())
-        m_tag = manager->GetInteraction()->CreateTag(this);
+        m_tag = manager->GetInteraction()->CreateTag(this, manager->GetCurrentPartition());
 }
 
 TrackingData::~TrackingData()

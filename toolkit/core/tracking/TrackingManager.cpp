@@ -44,7 +44,20 @@ void TrackingManager::ClearData()
     m_mapData.clear();
     m_qelData.clear();
     m_qelUpdateData.clear();
+    m_oldTagRegistrations.clear();
     m_dataByOldTag.clear();
+    m_oldTagsIndexed = 0;
+}
+
+TrackingData* TrackingManager::FindDataByOldTag(int tag) const
+{
+    // Taken in in the order registered, so that the last registration of a tag stands.
+    for (; m_oldTagsIndexed < m_oldTagRegistrations.size(); ++m_oldTagsIndexed) {
+        const auto& registration = m_oldTagRegistrations[m_oldTagsIndexed];
+        m_dataByOldTag[registration.first] = registration.second;
+    }
+    const auto found = m_dataByOldTag.find(tag);
+    return found == m_dataByOldTag.end() ? nullptr : found->second;
 }
 
 TrackingData* TrackingManager::GetTrackingDataFromTag(int tag) const

@@ -3,7 +3,9 @@
 
 #include "core/objects/Entity.h"
 
+#include <cstddef>
 #include <unordered_map>
+#include <utility>
 #include <vector>
 
 namespace QEL {
@@ -38,13 +40,12 @@ public:
     void CollectChanges();
     bool IsTrackingThisCall() const { return m_trackingThisCall; }
     int GetCallMark() const { return m_callMark; }
-    void RegisterOldTag(int tag, TrackingData* data) { m_dataByOldTag[tag] = data; }
-    // The record that last registered the tag as an old tag, or null.
-    TrackingData* FindDataByOldTag(int tag) const
+    void RegisterOldTag(int tag, TrackingData* data)
     {
-        auto found = m_dataByOldTag.find(tag);
-        return found == m_dataByOldTag.end() ? nullptr : found->second;
+        m_oldTagRegistrations.emplace_back(tag, data);
     }
+    // The record that last registered the tag as an old tag, or null.
+    TrackingData* FindDataByOldTag(int tag) const;
 
     void AddBrennikLabelData(TrackingData* data);
     void AddBrennikMapData(TrackingData* data);
@@ -54,6 +55,30 @@ public:
     const std::vector<TrackingData*>& GetBrennikMapData() const { return m_mapData; }
     const std::vector<TrackingData*>& GetQELData() const { return m_qelData; }
     const std::vector<TrackingData*>& GetQELUpdateData() const { return m_qelUpdateData; }
+
+    // While one lives, the records made are made with the partition its maker made current (0:
+    // none known), so their tags are made there without asking which partition is current.
+    class InCurrentPartition {
+    public:
+        InCurrentPartition(TrackingManager* manager, int partition)
+            : m_manager(manager), m_previous(manager ? manager->m_currentPartition : 0)
+        {
+            if (m_manager)
+                m_manager->m_currentPartition = partition;
+        }
+        ~InCurrentPartition()
+        {
+            if (m_manager)
+                m_manager->m_currentPartition = m_previous;
+        }
+        InCurrentPartition(const InCurrentPartition&) = delete;
+        InCurrentPartition& operator=(const InCurrentPartition&) = delete;
+
+    private:
+        TrackingManager* m_manager;
+        int m_previous;
+    };
+    int GetCurrentPartition() const { return m_currentPartition; }
 
     void SetTrackChanges(bool on) { m_trackChanges = on; }
     bool GetTrackChanges() const { return m_trackChanges; }
@@ -74,13 +99,19 @@ private:
     std::vector<TrackingData*> m_mapData;
     std::vector<TrackingData*> m_qelData;
     std::vector<TrackingData*> m_qelUpdateData;
-    std::unordered_map<int, TrackingData*> m_dataByOldTag;
+    // The old tags in the order registered, and their index up to the registrations it has taken
+    // in: a drag step registers thousands, and a record that looks one up is seldom made, so the
+    // index is brought up to date only when asked.
+    std::vector<std::pair<int, TrackingData*>> m_oldTagRegistrations;
+    mutable std::unordered_map<int, TrackingData*> m_dataByOldTag;
+    mutable std::size_t m_oldTagsIndexed = 0;
     bool m_trackChanges = true;
     bool m_mergeCallbackData = false;
     bool m_reportUpdateData = false;
     bool m_trackingThisCall = false;
     int m_callMark = 0;
     int m_callDepth = 0;
+    int m_currentPartition = 0;
 };
 
 }  // namespace QEL

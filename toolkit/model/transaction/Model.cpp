@@ -382,6 +382,7 @@ bool Model::RecordPartitionChanges(bool keepCreated, bool keepDeleted)
     // them (going to a mark leaves the current partition as it was).
     const CurrentPartitionScope scope(manager && m_interaction ? m_interaction->GetQELPartition()
                                                                : 0);
+    const TrackingManager::InCurrentPartition made(manager, scope.Current());
     auto report = [&](int tag, void (TrackingData::*mark)(int)) {
         if (!manager)
             return;
@@ -438,6 +439,7 @@ bool Model::RecordTrackResults(const HXR_ENTITY_track_r_s* tracking)
     // them rather than once for each.
     const CurrentPartitionScope scope(
         tracking->n_track_records > 1 && m_interaction ? m_interaction->GetQELPartition() : 0);
+    const TrackingManager::InCurrentPartition made(manager, scope.Current());
     for (int i = 0; i < tracking->n_track_records; ++i) {
         const HXR_ENTITY_track_record_r_s& record = tracking->track_records[i];
         TrackingData* data = nullptr;

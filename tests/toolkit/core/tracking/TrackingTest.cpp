@@ -2,6 +2,8 @@
 // from kernel and add-on track records.
 #include "tests/toolkit/core/objects/InteractionFixture.h"
 
+#include "core/kernel/KernelFacade.h"
+#include "core/kernel/KernelResources.h"
 #include "core/tracking/TrackingData.h"
 #include "core/tracking/TrackingManager.h"
 
@@ -123,6 +125,57 @@ TEST_F(TrackingTest, ChangesAreKeptUntilTheNextCallThatClears)
     Manager().EndCall();
     ASSERT_EQ(Manager().GetQELData().size(), 1u);
     EXPECT_EQ(Manager().GetQELData()[0]->GetType(), TrackingDataTypeDelete);
+}
+
+// The record an old tag names is the one that registered it last, whether it registered before
+// or after an earlier look-up, and none once the records are cleared.
+TEST_F(TrackingTest, AnOldTagNamesTheRecordThatRegisteredItLast)
+{
+    TrackingData* first = TrackingData::CreateQELData(&Manager(), TrackingDataTypeDelete);
+    first->AddOldTag(10);
+    first->AddOldTag(20);
+    EXPECT_EQ(Manager().FindDataByOldTag(10), first);
+
+    TrackingData* second = TrackingData::CreateQELData(&Manager(), TrackingDataTypeModify);
+    second->AddOldTag(10);
+    EXPECT_EQ(Manager().FindDataByOldTag(10), second);
+    EXPECT_EQ(Manager().FindDataByOldTag(20), first);
+    EXPECT_EQ(Manager().FindDataByOldTag(30), nullptr);
+
+    Manager().ClearData();
+    EXPECT_EQ(Manager().FindDataByOldTag(10), nullptr);
+    TrackingData* third = TrackingData::CreateQELData(&Manager(), TrackingDataTypeModify);
+    third->AddOldTag(20);
+    EXPECT_EQ(Manager().FindDataByOldTag(10), nullptr);
+    EXPECT_EQ(Manager().FindDataByOldTag(20), third);
+}
+
+// Records made while their maker says it made the interaction's partition current are made
+// there without asking, and so are those made after, whatever partition is current by then.
+TEST_F(TrackingTest, RecordsMadeInAPartitionMadeCurrentLandInTheInteractionsPartition)
+{
+    const int own = m_interaction->GetQELPartition();
+    const int other = CreateEmptyPartition();
+    ASSERT_NE(other, 0);
+    const int before = GetCurrentPartition();
+    {
+        const CurrentPartitionScope scope(own);
+        ASSERT_EQ(scope.Current(), own);
+        const TrackingManager::InCurrentPartition made(&Manager(), scope.Current());
+        const int tag =
+            TrackingData::CreateBrennikMapData(&Manager(), TrackingDataTypeNone)->GetTag();
+        EXPECT_EQ(GetEntityPartition(tag), own);
+    }
+    EXPECT_EQ(GetCurrentPartition(), before);
+    ASSERT_EQ(SetCurrentPartition(other), 0);
+    const int after =
+        TrackingData::CreateBrennikMapData(&Manager(), TrackingDataTypeNone)->GetTag();
+    EXPECT_EQ(GetEntityPartition(after), own);
+    EXPECT_EQ(GetCurrentPartition(), other);
+    SetCurrentPartition(before);
+    // A partition that cannot be made current is none the scope made current.
+    const CurrentPartitionScope bad(-5);
+    EXPECT_EQ(bad.Current(), 0);
 }
 
 // Clearing drops every record's application item, also when one of them is already gone.
