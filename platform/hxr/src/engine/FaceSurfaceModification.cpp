@@ -2489,15 +2489,14 @@ int FaceSurfaceModification::PrepareVertex(const TopoDS_Vertex& vertex, std::str
         }
         return true;
     };
-    if (!found || !holds(point))
-        found = TouchingMeeting(faces, edges, old, holds, point) || found;
-    if (!found) {
+    const bool held = (found && holds(point)) || TouchingMeeting(faces, edges, old, holds, point);
+    if (!found && !held) {
         detail = "a vertex has no new position";
         m_refusedVertex = vertex;
         return ErrorTopologyChangeNeeded;
     }
     for (const TopoDS_Shape& face : faces) {
-        if (!Within(point, face, vertex, allowed)) {
+        if (!held && !Within(point, face, vertex, allowed)) {
             detail = "the faces around a vertex would no longer meet in one point";
             m_refusedVertex = vertex;
             return ErrorTopologyChangeNeeded;
