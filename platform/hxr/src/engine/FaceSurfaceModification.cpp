@@ -17,6 +17,7 @@
 #include <Geom2d_Curve.hxx>
 #include <Geom2d_Line.hxx>
 #include <Geom2d_TrimmedCurve.hxx>
+#include <GeomAPI_ExtremaCurveSurface.hxx>
 #include <GeomAPI_IntCS.hxx>
 #include <GeomAPI_IntSS.hxx>
 #include <GeomAPI_Interpolate.hxx>
@@ -303,6 +304,42 @@ std::vector<gp_Pnt> CrossingsNear(const Handle(Geom_Curve) & curve,
                 return near;
     }
     return Intersections(curve, surface);
+}
+
+// Where a curve touches a surface it does not cross, near `old`: the point of the curve nearest
+// the surface, where it lies on it. An edge between faces that all touch the face it runs into
+// (blends tangent to the wall they end on) meets that face in a double point, which the
+// intersector finds or misses by a rounding; the nearest point is found either way. An open curve
+// is searched over a stretch about its point nearest `old`, a hundred times as long as the curve
+// lies from it: the meeting moves along the curve about as far as the curve moved.
+bool TouchNear(const Handle(Geom_Curve) & curve, const Handle(Geom_Surface) & surface,
+               const gp_Pnt& old, gp_Pnt& touch)
+{
+    double at = 0.0, away = 0.0;
+    if (!ProjectOnCurve(old, curve, at, away))
+        return false;
+    Handle(Geom_Curve) stretch = curve;
+    if (!curve->IsPeriodic()) {
+        const double reach = 100.0 * away + 10.0 * kMeetTolerance;
+        const double first = std::max(curve->FirstParameter(), at - reach);
+        const double last = std::min(curve->LastParameter(), at + reach);
+        if (!(last > first))
+            return false;
+        stretch = new Geom_TrimmedCurve(curve, first, last);
+    }
+    GeomAPI_ExtremaCurveSurface extrema(stretch, surface);
+    if (!extrema.Extrema().IsDone() || extrema.Extrema().IsParallel())
+        return false;
+    double nearest = std::numeric_limits<double>::max();
+    for (int i = 1; i <= extrema.NbExtrema(); ++i) {
+        gp_Pnt onCurve, onSurface;
+        extrema.Points(i, onCurve, onSurface);
+        if (extrema.Distance(i) <= kLengthTolerance && onCurve.Distance(old) < nearest) {
+            nearest = onCurve.Distance(old);
+            touch = onCurve;
+        }
+    }
+    return nearest < std::numeric_limits<double>::max();
 }
 
 // A curve with its trims taken off, in space or on a surface.
@@ -2436,13 +2473,30 @@ int FaceSurfaceModification::PrepareVertex(const TopoDS_Vertex& vertex, std::str
             found = true;
         }
     }
-    if (!found) {
+    // Faces that all touch at the vertex (blends tangent to the wall they end on) cross there in
+    // double points, which the intersector finds or misses by a rounding, or finds off along the
+    // edges: a point that would not hold is sought where an edge touches a face instead.
+    const auto holds = [&](const gp_Pnt& candidate) {
+        for (const TopoDS_Shape& face : faces)
+            if (!Within(candidate, face, vertex, allowed))
+                return false;
+        for (const TopoDS_Shape& edge : edges) {
+            double parameter = 0.0, distance = 0.0;
+            if (!BRep_Tool::Degenerated(TopoDS::Edge(edge)) &&
+                (!ProjectedOnCurve(candidate, CurveOf(edge), parameter, distance) ||
+                 distance > EndAllowance(TopoDS::Edge(edge), vertex)))
+                return false;
+        }
+        return true;
+    };
+    const bool held = (found && holds(point)) || TouchingMeeting(faces, edges, old, holds, point);
+    if (!found && !held) {
         detail = "a vertex has no new position";
         m_refusedVertex = vertex;
         return ErrorTopologyChangeNeeded;
     }
     for (const TopoDS_Shape& face : faces) {
-        if (!Within(point, face, vertex, allowed)) {
+        if (!held && !Within(point, face, vertex, allowed)) {
             detail = "the faces around a vertex would no longer meet in one point";
             m_refusedVertex = vertex;
             return ErrorTopologyChangeNeeded;
@@ -2450,6 +2504,29 @@ int FaceSurfaceModification::PrepareVertex(const TopoDS_Vertex& vertex, std::str
     }
     m_points.Bind(vertex, point);
     return ErrorNone;
+}
+
+bool FaceSurfaceModification::TouchingMeeting(const TopTools_ListOfShape& faces,
+                                              const TopTools_ListOfShape& edges, const gp_Pnt& old,
+                                              const std::function<bool(const gp_Pnt&)>& holds,
+                                              gp_Pnt& point) const
+{
+    double nearest = std::numeric_limits<double>::max();
+    for (const TopoDS_Shape& edge : edges) {
+        if (BRep_Tool::Degenerated(TopoDS::Edge(edge)))
+            continue;
+        const Handle(Geom_Curve) curve = CurveOf(edge);
+        const TopTools_ListOfShape& edgeFaces = m_reach->edgeFaces.FindFromKey(edge);
+        for (const TopoDS_Shape& face : faces) {
+            gp_Pnt touch;
+            if (Holds(edgeFaces, face) || !TouchNear(curve, SurfaceOf(face), old, touch) ||
+                touch.Distance(old) >= nearest || !holds(touch))
+                continue;
+            nearest = touch.Distance(old);
+            point = touch;
+        }
+    }
+    return nearest < std::numeric_limits<double>::max();
 }
 
 bool FaceSurfaceModification::ProjectedOnCurve(const gp_Pnt& point,

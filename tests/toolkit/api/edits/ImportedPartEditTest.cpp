@@ -10,6 +10,7 @@
 
 #include "tests/toolkit/core/frame/ApiTestFixture.h"
 
+#include <algorithm>
 #include <cstdio>
 #include <map>
 #include <string>
@@ -76,6 +77,35 @@ TEST_P(ImportedPartEditTest, ValueEditsApplyOrAreRefusedAndNeverFault)
     }
     std::printf("%s (%zu faces) value:%s\n", name.c_str(), part.faces.size(),
                 OutcomeTable(outcomes).c_str());
+}
+
+// Walls of a chair's frame whose sides carry blends along, blends that end where they meet other
+// blends on a side wall all of them touch: a value edit moves both sides of the wall, and the
+// corners where the carried blends end are found where their edges touch the side wall (the
+// intersector finds those double points or misses them by a rounding). Each side's own drag
+// applies; so must the edit of the wall between them.
+TEST_F(ApiTest, ValueEditOfAWallWhoseSidesDragAppliesToo)
+{
+    const auto& parts = brennik::testing::SampleParts();
+    const auto chair = std::find_if(parts.begin(), parts.end(), [](const auto& sample) {
+        return brennik::testing::SamplePartName(sample) == "MODERN_Chair_1_1";
+    });
+    ASSERT_NE(chair, parts.end());
+    ImportedPart part(NewInteraction(), *chair);
+    ASSERT_NE(part.body, 0);
+    // One wall whose corner no crossing was found for (5), one whose corner was found off the
+    // edges there (26).
+    for (int face : {5, 26}) {
+        const int opposite = part.OppositeFace(face);
+        ASSERT_NE(opposite, 0) << "face " << face;
+        EXPECT_EQ(part.Drag(face).outcome, "applied") << "drag of face " << face;
+        EXPECT_EQ(part.Drag(opposite).outcome, "applied") << "drag of face " << opposite;
+        const ImportedDrag edit = part.ValueEdit(face, opposite);
+        const std::string what = "value edit at face " + std::to_string(face);
+        EXPECT_EQ(edit.outcome, "applied") << what;
+        EXPECT_TRUE(edit.movedAsAsked) << what << ", the wall thickened by " << edit.movedBy;
+        EXPECT_TRUE(edit.restored) << what;
+    }
 }
 
 INSTANTIATE_TEST_SUITE_P(SampleParts, ImportedPartEditTest,
