@@ -2340,6 +2340,26 @@ int FaceSurfaceModification::PrepareVertex(const TopoDS_Vertex& vertex, std::str
     // against all the edges, and the one nearest to them all is taken.
     // An edge whose meeting needs a search dearer than `most` (SearchCost) is put off
     // (`deferred`) rather than met.
+    // The meetings are looked for again after edges get new curves (IntersectFollowed,
+    // ExtendStayingEdges), most of them with the curves they had: the crossings of a curve and a
+    // surface, which a search over a whole closed curve and a torus takes a tenth of a second
+    // to find, are kept for the vertex by the two (held, so neither can be freed and its address
+    // taken by another) and found once.
+    struct Searched {
+        Handle(Geom_Curve) curve;
+        Handle(Geom_Surface) surface;
+        std::vector<gp_Pnt> crossings;
+    };
+    std::vector<Searched> searched;
+    const auto crossingsOf = [&](const Handle(Geom_Curve) & curve,
+                                 const Handle(Geom_Surface) &
+                                     surface) -> const std::vector<gp_Pnt>& {
+        for (const Searched& done : searched)
+            if (done.curve == curve && done.surface == surface)
+                return done.crossings;
+        searched.push_back({curve, surface, CrossingsNear(curve, surface, old)});
+        return searched.back().crossings;
+    };
     const auto meetingOf = [&](const TopoDS_Shape& edge, gp_Pnt& meeting, int most,
                                bool& deferred) {
         deferred = false;
@@ -2365,7 +2385,7 @@ int FaceSurfaceModification::PrepareVertex(const TopoDS_Vertex& vertex, std::str
                 deferred = true;
                 return false;
             }
-            for (const gp_Pnt& candidate : CrossingsNear(curve, surface, old)) {
+            for (const gp_Pnt& candidate : crossingsOf(curve, surface)) {
                 const double distance = candidate.Distance(old);
                 if (distance < best) {
                     best = distance;
