@@ -166,18 +166,6 @@ std::string KindOfFace(const TopoDS_Face& face)
     }
 }
 
-// The outward normal of a planar face.
-bool PlaneNormal(const TopoDS_Face& face, gp_Dir& normal)
-{
-    BRepAdaptor_Surface surface(face, false);
-    if (surface.GetType() != GeomAbs_Plane)
-        return false;
-    normal = surface.Plane().Axis().Direction();
-    if (face.Orientation() == TopAbs_REVERSED)
-        normal.Reverse();
-    return true;
-}
-
 // Whether a blend between two planes turns through half a turn or more from one to the other (the
 // round end of a rib that narrows away from it): the planes, grown on past its edges, run apart
 // and meet, if at all, behind it. A blend turning less faces the way its supports do between them.

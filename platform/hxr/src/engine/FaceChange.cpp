@@ -1312,22 +1312,6 @@ const ReblendsFound& ReblendsOf(const TopoDS_Shape& body, const std::vector<Face
         fits);
 }
 
-// The most faces a change carries beyond those it was asked to change, when it carries the blends
-// it could not make again: a drag that would move more of the body than its blends and the faces
-// that run on from them smoothly is no drag of the face, and it would take the time of a change
-// of the whole body.
-// The outward normal of a planar face; false for a face on another surface.
-bool PlaneOutward(const TopoDS_Face& face, gp_Vec& outward)
-{
-    const BRepAdaptor_Surface surface(face, false);
-    if (surface.GetType() != GeomAbs_Plane)
-        return false;
-    outward = gp_Vec(surface.Plane().Axis().Direction());
-    if (face.Orientation() == TopAbs_REVERSED)
-        outward.Reverse();
-    return true;
-}
-
 // The planar faces the changes move off their planes by a translation (a rigid one, or an
 // offset), each with the part of its motion along its normal: the faces around it bound it on its
 // new plane, so a slide within the plane moves nothing.
@@ -1335,10 +1319,11 @@ std::vector<SweptFace> TranslatedFaces(const std::vector<FaceChange>& changes)
 {
     std::vector<SweptFace> swept;
     for (const FaceChange& change : changes) {
-        gp_Vec outward;
+        gp_Dir normal;
         if (change.face.ShapeType() != TopAbs_FACE ||
-            !PlaneOutward(TopoDS::Face(change.face), outward))
+            !PlaneNormal(TopoDS::Face(change.face), normal))
             continue;
+        const gp_Vec outward(normal);
         double distance = 0.0;
         if (change.kind == Kind::FaceChangeTransform && IsTranslation(change.motion))
             distance = gp_Vec(change.motion.TranslationPart()).Dot(outward);
@@ -1350,6 +1335,10 @@ std::vector<SweptFace> TranslatedFaces(const std::vector<FaceChange>& changes)
     return swept;
 }
 
+// The most faces a change carries beyond those it was asked to change, when it carries the blends
+// it could not make again: a drag that would move more of the body than its blends and the faces
+// that run on from them smoothly is no drag of the face, and it would take the time of a change
+// of the whole body.
 constexpr size_t kMostCarried = 32;
 constexpr const char* kCarriesTooMany =
     "they would take more faces with them than a change of one face moves";
@@ -1360,9 +1349,10 @@ bool MotionAlongNormal(const FaceChange& change, double& distance)
 {
     if (change.kind != Kind::FaceChangeTransform || change.face.ShapeType() != TopAbs_FACE)
         return false;
-    gp_Vec outward;
-    if (!PlaneOutward(TopoDS::Face(change.face), outward) || !IsTranslation(change.motion))
+    gp_Dir normal;
+    if (!PlaneNormal(TopoDS::Face(change.face), normal) || !IsTranslation(change.motion))
         return false;
+    const gp_Vec outward(normal);
     const gp_Vec moved(change.motion.TranslationPart());
     distance = moved.Dot(outward);
     return (moved - outward * distance).Magnitude() <= Precision::Confusion();
@@ -1388,8 +1378,9 @@ bool MovesWithReference(const FaceChange& change, const std::vector<FaceChange>&
     BRepAdaptor_Surface surface(face, false), referenceSurface(referenceFace, false);
     if (surface.GetType() != GeomAbs_Plane || referenceSurface.GetType() != GeomAbs_Plane)
         return false;
-    gp_Vec outward;
-    PlaneOutward(referenceFace, outward);
+    gp_Dir referenceNormal;
+    PlaneNormal(referenceFace, referenceNormal);
+    const gp_Vec outward(referenceNormal);
     const gp_Pln target = referenceSurface.Plane()
                               .Transformed(reference->motion)
                               .Translated(outward.Transformed(reference->motion) * change.distance);

@@ -2444,6 +2444,13 @@ int FaceSurfaceModification::PrepareVertex(const TopoDS_Vertex& vertex, std::str
         }
         return nearest;
     };
+    // Whether a point lies on every face at the vertex.
+    const auto onFaces = [&](const gp_Pnt& candidate) {
+        for (const TopoDS_Shape& face : faces)
+            if (!Within(candidate, face, vertex, allowed))
+                return false;
+        return true;
+    };
     if (!found) {
         double off = nearestMeeting(point);
         found = off < std::numeric_limits<double>::max();
@@ -2451,19 +2458,13 @@ int FaceSurfaceModification::PrepareVertex(const TopoDS_Vertex& vertex, std::str
         // did: a vertex that moves past that end meets no face on it, or lies off it. Such an
         // edge gets the curve where its faces meet over their surfaces extended, as the geometry
         // library's own offset extends the faces around the one it moves.
-        const auto onFaces = [&] {
-            for (const TopoDS_Shape& face : faces)
-                if (!Within(point, face, vertex, allowed))
-                    return false;
-            return true;
-        };
         // An edge followed from its old curve may end short of the vertex's new place: it gets
         // the intersector's curve, as it would have without following.
-        if ((!found || off > allowed || !onFaces()) && IntersectFollowed(edges)) {
+        if ((!found || off > allowed || !onFaces(point)) && IntersectFollowed(edges)) {
             off = nearestMeeting(point);
             found = off < std::numeric_limits<double>::max();
         }
-        if ((!found || off > allowed || !onFaces()) && ExtendStayingEdges(edges)) {
+        if ((!found || off > allowed || !onFaces(point)) && ExtendStayingEdges(edges)) {
             off = nearestMeeting(point);
             found = off < std::numeric_limits<double>::max();
         }
@@ -2497,9 +2498,8 @@ int FaceSurfaceModification::PrepareVertex(const TopoDS_Vertex& vertex, std::str
     // double points, which the intersector finds or misses by a rounding, or finds off along the
     // edges: a point that would not hold is sought where an edge touches a face instead.
     const auto holds = [&](const gp_Pnt& candidate) {
-        for (const TopoDS_Shape& face : faces)
-            if (!Within(candidate, face, vertex, allowed))
-                return false;
+        if (!onFaces(candidate))
+            return false;
         for (const TopoDS_Shape& edge : edges) {
             double parameter = 0.0, distance = 0.0;
             if (!BRep_Tool::Degenerated(TopoDS::Edge(edge)) &&
@@ -2515,12 +2515,10 @@ int FaceSurfaceModification::PrepareVertex(const TopoDS_Vertex& vertex, std::str
         m_refusedVertex = vertex;
         return ErrorTopologyChangeNeeded;
     }
-    for (const TopoDS_Shape& face : faces) {
-        if (!held && !Within(point, face, vertex, allowed)) {
-            detail = "the faces around a vertex would no longer meet in one point";
-            m_refusedVertex = vertex;
-            return ErrorTopologyChangeNeeded;
-        }
+    if (!held && !onFaces(point)) {
+        detail = "the faces around a vertex would no longer meet in one point";
+        m_refusedVertex = vertex;
+        return ErrorTopologyChangeNeeded;
     }
     m_points.Bind(vertex, point);
     return ErrorNone;

@@ -183,13 +183,13 @@ private:
     // Where the curve crosses the face's spline surface nearest the vertex's old place `old`,
     // found from where the vertex lay on the face, when that is sure; false where the surface is of
     // another kind, the face has new parameters, or it is not sure.
+    bool NearCrossing(const Handle(Geom_Curve) & curve, const TopoDS_Shape& face,
+                      const TopoDS_Vertex& vertex, const gp_Pnt& old, gp_Pnt& crossing) const;
     // Where an edge through the vertex touches a face at the vertex that it does not bound, nearest
     // `old`, among the points that `holds` (on every face and edge there).
     bool TouchingMeeting(const TopTools_ListOfShape& faces, const TopTools_ListOfShape& edges,
                          const gp_Pnt& old, const std::function<bool(const gp_Pnt&)>& holds,
                          gp_Pnt& point) const;
-    bool NearCrossing(const Handle(Geom_Curve) & curve, const TopoDS_Shape& face,
-                      const TopoDS_Vertex& vertex, const gp_Pnt& old, gp_Pnt& crossing) const;
     // True when the faces at a vertex that move all move by one translation (given back in
     // `motion`), the faces that stay are slid within themselves by it, and each edge at the vertex
     // moved with a face or is a line the translation runs along: the vertex moves by it too.

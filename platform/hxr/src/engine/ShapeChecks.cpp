@@ -163,6 +163,17 @@ double AreaOf(const TopoDS_Shape& shape)
     return props.Mass();
 }
 
+bool PlaneNormal(const TopoDS_Face& face, gp_Dir& normal)
+{
+    const BRepAdaptor_Surface surface(face, false);
+    if (surface.GetType() != GeomAbs_Plane)
+        return false;
+    normal = surface.Plane().Axis().Direction();
+    if (face.Orientation() == TopAbs_REVERSED)
+        normal.Reverse();
+    return true;
+}
+
 double SmallestExtent(const TopoDS_Shape& shape)
 {
     Bnd_Box box;

@@ -64,6 +64,8 @@ bool IsClearCircularRing(const TopoDS_Face& face);
 bool LowestAlong(const TopoDS_Shape& shape, const gp_Dir& direction, double& lowest);
 // Total area of the faces of a shape.
 double AreaOf(const TopoDS_Shape& shape);
+// The outward normal of a planar face; false for a face on another surface.
+bool PlaneNormal(const TopoDS_Face& face, gp_Dir& normal);
 // Number of distinct sub-shapes of the type.
 int CountOf(const TopoDS_Shape& shape, TopAbs_ShapeEnum type);
 // The parameters of a point on an elementary surface (a plane, cylinder, cone, sphere or torus),

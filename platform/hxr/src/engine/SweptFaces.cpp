@@ -5,17 +5,16 @@
 #include "engine/CallLimit.h"
 #include "engine/EngineResult.h"
 #include "engine/KeptByShape.h"
+#include "engine/ShapeChecks.h"
 
 #include <BRepAdaptor_Curve.hxx>
 #include <BRepAdaptor_Surface.hxx>
 #include <BRepAlgoAPI_Common.hxx>
 #include <BRepBndLib.hxx>
-#include <BRepGProp.hxx>
 #include <BRepPrimAPI_MakePrism.hxx>
 #include <BRepTools.hxx>
 #include <BRep_Tool.hxx>
 #include <Bnd_Box.hxx>
-#include <GProp_GProps.hxx>
 #include <Precision.hxx>
 #include <TopExp.hxx>
 #include <TopExp_Explorer.hxx>
@@ -168,13 +167,6 @@ TopoDS_Shape CommonOf(const TopoDS_Shape& face, const TopoDS_Shape& prism, const
     if (!common.IsDone() || common.HasErrors())
         return TopoDS_Shape();
     return common.Shape();
-}
-
-double AreaOf(const TopoDS_Shape& shape)
-{
-    GProp_GProps props;
-    BRepGProp::SurfaceProperties(shape, props);
-    return props.Mass();
 }
 
 // The prism a moved face sweeps over a motion, null where it could not be made.
