@@ -246,6 +246,41 @@ std::vector<gp_Pnt> Intersections(const Handle(Geom_Curve) & curve,
     return points;
 }
 
+// The curve sampled in `kReachSamples` pieces: along a piece it strays from the samples at its
+// ends by about half the chord between them.
+constexpr int kReachSamples = 128;
+
+// Widens [from, to] by a piece [start, end] of a curve that may come within `reach` of `point`:
+// one whose nearer end lies within the reach and the piece's chord. A long flat curve (the ellipse
+// where a plane meets a cylinder nearly along its axis, millions of units long and tens wide) has
+// pieces so long that a bound by their chords takes in its far side too: a piece whose chord is
+// more than `kReachSamples` reaches is split again, up to `depth` times. Not finer: the stretch
+// need only leave out the far parts of the curve, and the intersector refines a crossing for
+// every cell of its grid on the surface that each of its samples of the stretch comes near, so
+// that a stretch far shorter than those cells costs more to search, not less.
+void WidenToReach(const Handle(Geom_Curve) & curve, const gp_Pnt& point, double reach, double start,
+                  double end, double nearest, double chord, int depth, double& from, double& to)
+{
+    if (nearest > reach + chord)
+        return;
+    if (chord <= kReachSamples * reach || depth == 0) {
+        from = std::min(from, start);
+        to = std::max(to, end);
+        return;
+    }
+    double at = start;
+    gp_Pnt before = curve->Value(at);
+    for (int k = 0; k < kReachSamples; ++k) {
+        const double next = start + (end - start) * (k + 1) / kReachSamples;
+        const gp_Pnt after = curve->Value(next);
+        WidenToReach(curve, point, reach, at, next,
+                     std::min(before.Distance(point), after.Distance(point)),
+                     before.Distance(after), depth - 1, from, to);
+        at = next;
+        before = after;
+    }
+}
+
 // The crossings of a curve with a surface among which the one nearest `old` is wanted. Where the
 // intersector must search for them (a curve other than a line met by a surface other than a plane,
 // cylinder, cone or sphere) it refines every crossing its sampling of the whole curve suggests,
@@ -272,36 +307,51 @@ std::vector<gp_Pnt> CrossingsNear(const Handle(Geom_Curve) & curve,
     }
     if (Precision::IsInfinite(first) || Precision::IsInfinite(last) || !(last > first))
         return Intersections(curve, surface);
-    // The curve sampled: between two samples it strays from them by about half the chord between
-    // them, so a stretch within reach is taken between samples that come within reach and that
-    // chord. The reach starts a little past the curve's distance from `old` and grows while the
-    // stretch stays under half the curve.
-    constexpr int kSamples = 128;
-    std::array<double, kSamples> nearest{}, chords{};
+    // A stretch within reach is taken between samples that come within reach and the chord
+    // between them. The reach starts a little past the curve's distance from `old` and grows
+    // while the stretch stays under half the curve. Where the samples put more than half the
+    // curve within reach, the pieces that may come within it are sampled again, finer (down to a
+    // 128th^4 of the curve), and the stretch they give is searched once: a crossing within reach
+    // there is the nearest, else the whole curve is searched.
+    constexpr int kFiner = 3;
+    std::array<double, kReachSamples> nearest{}, chords{};
     gp_Pnt before = curve->Value(first);
-    for (int k = 0; k < kSamples; ++k) {
-        const gp_Pnt point = curve->Value(first + (last - first) * (k + 1) / kSamples);
+    for (int k = 0; k < kReachSamples; ++k) {
+        const gp_Pnt point = curve->Value(first + (last - first) * (k + 1) / kReachSamples);
         nearest[k] = std::min(before.Distance(old), point.Distance(old));
         chords[k] = before.Distance(point);
         before = point;
     }
     for (double reach = 1.25 * away + 10.0 * kMeetTolerance;; reach *= 2.0) {
-        int from = kSamples, to = -1;
-        for (int k = 0; k < kSamples; ++k) {
+        int from = kReachSamples, to = -1;
+        for (int k = 0; k < kReachSamples; ++k) {
             if (nearest[k] <= reach + chords[k]) {
                 from = std::min(from, k);
                 to = k + 1;
             }
         }
-        if (to <= from || 2 * (to - from) > kSamples)
+        if (to <= from)
             break;
+        double start = first + (last - first) * from / kReachSamples;
+        double end = first + (last - first) * to / kReachSamples;
+        const bool finer = 2 * (to - from) > kReachSamples;
+        if (finer) {
+            start = last;
+            end = first;
+            for (int k = from; k < to; ++k)
+                WidenToReach(curve, old, reach, first + (last - first) * k / kReachSamples,
+                             first + (last - first) * (k + 1) / kReachSamples, nearest[k],
+                             chords[k], kFiner, start, end);
+            if (!(end > start) || 2.0 * (end - start) > last - first)
+                break;
+        }
         const std::vector<gp_Pnt> near =
-            Intersections(new Geom_TrimmedCurve(curve, first + (last - first) * from / kSamples,
-                                                first + (last - first) * to / kSamples),
-                          surface);
+            Intersections(new Geom_TrimmedCurve(curve, start, end), surface);
         for (const gp_Pnt& point : near)
             if (point.Distance(old) <= reach)
                 return near;
+        if (finer)
+            break;
     }
     return Intersections(curve, surface);
 }
