@@ -28,6 +28,9 @@ int HealingsMadeHere();
 int UnstoppableStepsMadeHere();
 // How many pairs of shells the add-on keeps for the next step of a drag.
 int KeptShellPairs();
+// How many faces the volume checks of changes have integrated so far (those without a closed
+// form).
+int FacesIntegratedByChecks();
 // Forgets a failure or an empty shape that has not happened yet, a limit set above and stalling
 // steps.
 void Reset();

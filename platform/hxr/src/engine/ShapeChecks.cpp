@@ -43,6 +43,7 @@
 #include <TopTools_DataMapOfShapeShape.hxx>
 #include <TopTools_IndexedMapOfShape.hxx>
 #include <TopTools_MapOfShape.hxx>
+#include <TopTools_OrientedShapeMapHasher.hxx>
 #include <TopTools_ShapeMapHasher.hxx>
 #include <TopoDS.hxx>
 #include <TopoDS_Iterator.hxx>
@@ -50,11 +51,13 @@
 #include <gp_Circ.hxx>
 
 #include <algorithm>
+#include <atomic>
 #include <cmath>
 #include <exception>
 #include <limits>
 #include <map>
 #include <memory>
+#include <set>
 #include <tuple>
 #include <utility>
 #include <vector>
@@ -867,13 +870,51 @@ TopoDS_Shape OnlySolid(const TopoDS_Shape& shape)
     return solid.More() ? TopoDS_Shape() : only;
 }
 
-double FaceShare(const TopoDS_Shape& face, const gp_Pnt& apex);
+bool ClosedFormShare(const TopoDS_Face& face, const gp_Pnt& apex, double& share);
+
+// How many faces the checks of changes have integrated.
+std::atomic<int>& Integrated()
+{
+    static std::atomic<int> s_integrated{0};
+    return s_integrated;
+}
+
+// The shares of a volume that the faces a change gained add, from the point they were measured
+// from, where the library integrated them: the next step of a drag loses exactly the faces this
+// one gained, and from the same point their shares are those found now, so that a face on a
+// spline, slow to integrate, is integrated once.
+struct ChangeShares {
+    gp_Pnt apex;
+    NCollection_DataMap<TopoDS_Shape, double, TopTools_OrientedShapeMapHasher> gained;
+};
+
+// The shares a change measures, and those an earlier change measured from the same point.
+struct ShareBook {
+    std::shared_ptr<ChangeShares> found;
+    const ChangeShares* earlier = nullptr;
+
+    const gp_Pnt& Apex() const { return found->apex; }
+
+    // A face's share of its solid's volume, as `sign` counts it.
+    double ShareOf(const TopoDS_Shape& face, double sign)
+    {
+        double share = 0.0;
+        if (ClosedFormShare(TopoDS::Face(face), Apex(), share))
+            return share;
+        if (const double* kept = earlier != nullptr ? earlier->gained.Seek(face) : nullptr)
+            return *kept;
+        share = VolumeShare(face, Apex());
+        ++Integrated();
+        if (sign > 0.0)
+            found->gained.Bind(face, share);
+        return share;
+    }
+};
 
 // A face's share of its solid's volume, and the size of that share.
-void AddShare(const TopoDS_Shape& face, const gp_Pnt& apex, double sign, double& change,
-              double& size)
+void AddShare(const TopoDS_Shape& face, ShareBook& book, double sign, double& change, double& size)
 {
-    const double share = FaceShare(face, apex);
+    const double share = book.ShareOf(face, sign);
     change += sign * share;
     size += std::fabs(share);
 }
@@ -958,17 +999,16 @@ bool EdgesHeldAlone(const TopoDS_Shape& face, const TopoDS_Shape& other, TopoDS_
     return true;
 }
 
-bool ClosedFormShare(const TopoDS_Face& face, const gp_Pnt& apex, double& share);
-
 // Measures the faces the result gained less those it lost, from the apex. A face's share is what
 // the boundaries of its wires add up to over its surface, so a wire that a gained and a lost face
 // on one surface, placed and turned alike, both hold adds the same to both and cancels: of such
 // faces (a face with many holes rebuilt in a few) only the wires one holds alone are measured.
 // So does an edge both hold alike: of a face rebuilt in a few edges of its one wire (a wall cut
 // back where a face beside it moved, its other edges long splines) only those edges are measured.
-void AddChange(const std::vector<TopoDS_Shape>& gained, const FaceSides& lost, const gp_Pnt& apex,
+void AddChange(const std::vector<TopoDS_Shape>& gained, const FaceSides& lost, ShareBook& book,
                double& change, double& size)
 {
+    const gp_Pnt& apex = book.Apex();
     // The lost faces by their surfaces.
     std::multimap<const Standard_Transient*, TopoDS_Shape> lostOn;
     for (FaceSides::Iterator it(lost); it.More(); it.Next()) {
@@ -1014,7 +1054,7 @@ void AddChange(const std::vector<TopoDS_Shape>& gained, const FaceSides& lost, c
                     paired.Add(it->second);
             }
             if (!apart) {
-                AddShare(face, apex, 1.0, change, size);
+                AddShare(face, book, 1.0, change, size);
             } else {
                 change += ownShare - theirShare;
                 size += std::fabs(ownShare - theirShare);
@@ -1022,13 +1062,13 @@ void AddChange(const std::vector<TopoDS_Shape>& gained, const FaceSides& lost, c
             continue;
         }
         if (mine.NbChildren() > 0)
-            AddShare(mine, apex, 1.0, change, size);
+            AddShare(mine, book, 1.0, change, size);
         if (theirs.NbChildren() > 0)
-            AddShare(theirs, apex, -1.0, change, size);
+            AddShare(theirs, book, -1.0, change, size);
     }
     for (FaceSides::Iterator it(lost); it.More(); it.Next())
         if (!paired.Contains(it.Key()))
-            AddShare(it.Key(), apex, -1.0, change, size);
+            AddShare(it.Key(), book, -1.0, change, size);
 }
 
 // What a face on a plane or a cylinder adds to its solid's volume from `apex`, in closed form
@@ -1279,19 +1319,62 @@ bool FacesApart(const TopoDS_Shape& other, const TopoDS_Shape& solid, FaceSides&
     return true;
 }
 
-// What the faces gained less those lost add to a volume, and the size of the shares measured; a
-// face gained that is one lost rebuilt as it was cancels it unmeasured.
-void MeasureChange(std::vector<TopoDS_Shape> gained, FaceSides lost, double& change, double& size)
+using PointKey = std::tuple<double, double, double>;
+PointKey PointKeyOf(const gp_Pnt& point) { return PointKey(point.X(), point.Y(), point.Z()); }
+
+// Where the vertices of the faces are.
+std::set<PointKey> VertexPoints(const FaceSides& faces)
+{
+    std::set<PointKey> points;
+    for (FaceSides::Iterator it(faces); it.More(); it.Next()) {
+        for (TopExp_Explorer vertex(it.Key(), TopAbs_VERTEX); vertex.More(); vertex.Next()) {
+            points.insert(PointKeyOf(BRep_Tool::Pnt(TopoDS::Vertex(vertex.Current()))));
+        }
+    }
+    return points;
+}
+
+// The point a change's shares are measured from: a point of the change, so that they stay of its
+// size. Where a face it gained and one it lost have a vertex at one point, that point: it stays
+// while a drag's later steps change the same faces again, so that they all measure from it. Else
+// a vertex of the first face gained (or lost).
+gp_Pnt ApexOf(const std::vector<TopoDS_Shape>& gained, const FaceSides& lost,
+              const std::set<PointKey>& lostPoints)
+{
+    for (const TopoDS_Shape& face : gained) {
+        for (TopExp_Explorer vertex(face, TopAbs_VERTEX); vertex.More(); vertex.Next()) {
+            const gp_Pnt point = BRep_Tool::Pnt(TopoDS::Vertex(vertex.Current()));
+            if (lostPoints.count(PointKeyOf(point)) > 0)
+                return point;
+        }
+    }
+    const TopoDS_Shape near = gained.empty() ? FaceSides::Iterator(lost).Key() : gained.front();
+    const TopExp_Explorer vertex(near, TopAbs_VERTEX);
+    return vertex.More() ? BRep_Tool::Pnt(TopoDS::Vertex(vertex.Current())) : gp_Pnt(0, 0, 0);
+}
+
+// What the faces gained less those lost add to a volume, and the size of the shares measured,
+// with what was integrated for them; a face gained that is one lost rebuilt as it was cancels it
+// unmeasured. `earlier`, when given, is what the change that made the solid the faces are lost
+// from measured: the shares are measured from its point where that is a point of this change
+// too, so that the faces it gained and this change loses are not integrated again.
+std::shared_ptr<const ChangeShares> MeasureChange(std::vector<TopoDS_Shape> gained, FaceSides lost,
+                                                  const ChangeShares* earlier, double& change,
+                                                  double& size)
 {
     DropRebuiltAsTheyWere(gained, lost);
     if (gained.empty() && lost.IsEmpty())
-        return;
-    // The shares are measured from a point of the change, so that they stay of its size.
-    const TopoDS_Shape near = gained.empty() ? FaceSides::Iterator(lost).Key() : gained.front();
-    const TopExp_Explorer vertex(near, TopAbs_VERTEX);
-    const gp_Pnt apex =
-        vertex.More() ? BRep_Tool::Pnt(TopoDS::Vertex(vertex.Current())) : gp_Pnt(0, 0, 0);
-    AddChange(gained, lost, apex, change, size);
+        return nullptr;
+    ShareBook book{std::make_shared<ChangeShares>()};
+    const std::set<PointKey> lostPoints = VertexPoints(lost);
+    if (earlier != nullptr && lostPoints.count(PointKeyOf(earlier->apex)) > 0) {
+        book.found->apex = earlier->apex;
+        book.earlier = earlier;
+    } else {
+        book.found->apex = ApexOf(gained, lost, lostPoints);
+    }
+    AddChange(gained, lost, book, change, size);
+    return book.found;
 }
 
 // The solids whose volumes a check last measured, or found from a measured one by the faces
@@ -1310,6 +1393,8 @@ struct MeasuredSolid {
     double volume = 0.0;    // the volume, or over a base what the changes since add to the base's
     bool overBase = false;  // whether `volume` is over a base input's (positive) unmeasured volume
     double size = 0.0;      // over a base: the summed sizes of the shares measured since it
+    // What the change that found the volume measured; null where the whole solid was measured.
+    std::shared_ptr<const ChangeShares> shares;
 };
 
 // The most recent first; a few, so that what they keep alive stays small.
@@ -1364,7 +1449,7 @@ bool ClearlyPositive(double known, double change, double size)
 // faces of shares summing to `size`), surely has a positive volume; when it has, it is
 // remembered with its volume found so.
 bool PositiveByChange(const MeasuredSolid& known, const TopoDS_Shape& after, double change,
-                      double size)
+                      double size, const std::shared_ptr<const ChangeShares>& shares)
 {
     if (known.overBase) {
         // Over a positive base, a sum of changes that takes nothing away (but for what the
@@ -1372,19 +1457,19 @@ bool PositiveByChange(const MeasuredSolid& known, const TopoDS_Shape& after, dou
         const double sizes = known.size + size;
         if (known.volume + change < -kShareRounding * sizes)
             return false;
-        Remember(MeasuredSolid{after, known.volume + change, true, sizes});
+        Remember(MeasuredSolid{after, known.volume + change, true, sizes, shares});
         return true;
     }
     if (!(known.volume > 0.0) || !ClearlyPositive(known.volume, change, size))
         return false;
-    Remember(MeasuredSolid{after, known.volume + change});
+    Remember(MeasuredSolid{after, known.volume + change, false, 0.0, shares});
     return true;
 }
 
 int MeasureWhole(const TopoDS_Shape& solid, std::string& detail)
 {
     const double volume = VolumeByFaces(solid);
-    Remember(MeasuredSolid{solid, volume});
+    Remember(MeasuredSolid{solid, volume, false, 0.0, nullptr});
     return CheckVolume(volume, detail);
 }
 
@@ -1405,9 +1490,10 @@ bool PositiveByLastMeasured(const TopoDS_Shape& after, int limit)
         static_cast<int>(gained.size()) + lost.Extent() > std::min(faces, limit))
         return false;
     double change = 0.0, size = 0.0;
+    std::shared_ptr<const ChangeShares> shares;
     if (!gained.empty() || !lost.IsEmpty())
-        MeasureChange(gained, lost, change, size);
-    return PositiveByChange(last, after, change, size);
+        shares = MeasureChange(gained, lost, last.shares.get(), change, size);
+    return PositiveByChange(last, after, change, size, shares);
 }
 
 }  // namespace
@@ -1440,14 +1526,16 @@ int CheckSolidsAgainst(const TopoDS_Shape& input, const TopoDS_Shape& result, st
     if (apart > faces)
         return MeasureWhole(after, detail);
     double change = 0.0, size = 0.0;
-    MeasureChange(gained, sides, change, size);
+    const std::shared_ptr<const ChangeShares> shares =
+        MeasureChange(gained, sides, nullptr, change, size);
     // An input of known volume gives the result's by the change alone, whichever way it goes.
     MeasuredSolid known;
-    if (KnownSolid(before, known) && PositiveByChange(known, after, change, size))
+    if (KnownSolid(before, known) && PositiveByChange(known, after, change, size, shares))
         return ErrorNone;
     // The input's volume is positive, so a change that takes nothing away (but for what the
     // integration rounds) leaves it so; one that takes material away may have taken it all.
-    if (PositiveByChange(MeasuredSolid{before, 0.0, true}, after, change, size))
+    if (PositiveByChange(MeasuredSolid{before, 0.0, true, 0.0, nullptr}, after, change, size,
+                         shares))
         return ErrorNone;
     return MeasureWhole(after, detail);
 }
@@ -1523,6 +1611,8 @@ bool ShellClosed(const TopoDS_Shell& shell)
 namespace hxr::test {
 
 void EmptyNthShape(int n) { hxr::engine::EmptyShapeCountdown() = n > 0 ? n : 0; }
+
+int FacesIntegratedByChecks() { return hxr::engine::Integrated().load(); }
 
 }  // namespace hxr::test
 

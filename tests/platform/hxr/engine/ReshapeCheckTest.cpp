@@ -4,6 +4,7 @@
 #include "engine/ReshapedFaceCheck.h"
 #include "engine/ShapeChecks.h"
 #include "fixtures/EngineFixtures.h"
+#include "hxr_test.h"
 
 #include <BRepAdaptor_Surface.hxx>
 #include <BRepAlgoAPI_Cut.hxx>
@@ -526,6 +527,43 @@ TEST(SolidCheckAfterMaterialAdded, GivesTheVerdictOfTheWholeMeasure)
         std::string detail;
         ASSERT_EQ(CheckSolidsAgainst(plate, shrunk.shape, detail), ErrorNone);
     });
+}
+
+// Each step of a drag starts again from the same body and is checked against the step before:
+// the faces that step gained are the ones this step loses, and their shares, integrated then,
+// are not integrated again. A block with a spherical dimple grown step by step: a later step
+// integrates the one sphere it gains, and every verdict is still the whole measure's.
+TEST(SolidCheckAlongADrag, IntegratesTheFacesOfTheStepBeforeOnce)
+{
+    const TopoDS_Shape block =
+        BRepAlgoAPI_Cut(Box(10, 10, 5), BRepPrimAPI_MakeSphere(gp_Pnt(5, 5, 6), 2.0).Shape());
+    TopoDS_Shape dimple;
+    for (const TopoDS_Shape& face : FacesOf(block)) {
+        if (BRepAdaptor_Surface(TopoDS::Face(face)).GetType() == GeomAbs_Sphere)
+            dimple = face;
+    }
+    ASSERT_FALSE(dimple.IsNull());
+    std::vector<TopoDS_Shape> steps;
+    for (const double by : {0.1, 0.2, 0.3, 0.4}) {
+        const auto step = ChangeFaces(block, {Offset(dimple, by)});
+        ASSERT_TRUE(step.ok) << step.detail;
+        steps.push_back(step.shape);
+    }
+    std::string detail;
+    ASSERT_EQ(CheckSolidsAgainst(block, steps[0], detail), ErrorNone);
+    for (size_t i = 1; i < steps.size(); ++i) {
+        const int before = hxr::test::FacesIntegratedByChecks();
+        ASSERT_EQ(CheckSolidsAgainst(block, steps[i], detail), ErrorNone) << i;
+        EXPECT_EQ(hxr::test::FacesIntegratedByChecks() - before, 1) << i;
+    }
+    const auto flats = [](const gp_Dir&) { return true; };
+    const std::vector<VerdictCase> cases = {
+        {"the next step", steps[1], ErrorNone},
+        {"the next step with its flat faces turned", Rebounded(steps[1], flats), ErrorFaceInverted},
+        {"the step before inside out", steps[0].Reversed(), ErrorFaceInverted},
+    };
+    ExpectTheWholeMeasuresVerdicts(
+        block, cases, [&] { ASSERT_EQ(CheckSolidsAgainst(block, steps[0], detail), ErrorNone); });
 }
 
 // What the faces of `result` that `input` does not hold as they lie there add to its volume,
