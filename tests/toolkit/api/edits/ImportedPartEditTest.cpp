@@ -108,6 +108,31 @@ TEST_F(ApiTest, ValueEditOfAWallWhoseSidesDragAppliesToo)
     }
 }
 
+// A stem whose long sides run on smoothly into its rounded ends, the file placing each side's
+// plane at an opposite end of the stem. The edit of the width between the sides moves each along
+// its normal, as its own drag does: turned however little, the sides would no longer touch the
+// rounded ends, which are carried with them.
+TEST_F(ApiTest, ValueEditOfAWallBetweenPlanesPlacedFarApart)
+{
+    const auto& parts = brennik::testing::SampleParts();
+    const auto stem = std::find_if(parts.begin(), parts.end(), [](const auto& sample) {
+        return brennik::testing::SamplePartName(sample) == "mal_tige_0";
+    });
+    ASSERT_NE(stem, parts.end());
+    ImportedPart part(NewInteraction(), *stem);
+    ASSERT_NE(part.body, 0);
+    for (int face : {9, 11}) {
+        const int opposite = part.OppositeFace(face);
+        ASSERT_NE(opposite, 0) << "face " << face;
+        EXPECT_EQ(part.Drag(face).outcome, "applied") << "drag of face " << face;
+        const ImportedDrag edit = part.ValueEdit(face, opposite);
+        const std::string what = "value edit at face " + std::to_string(face);
+        EXPECT_EQ(edit.outcome, "applied") << what;
+        EXPECT_TRUE(edit.movedAsAsked) << what << ", the wall thickened by " << edit.movedBy;
+        EXPECT_TRUE(edit.restored) << what;
+    }
+}
+
 INSTANTIATE_TEST_SUITE_P(SampleParts, ImportedPartEditTest,
                          ::testing::ValuesIn(brennik::testing::SampleParts()),
                          brennik::testing::SamplePartParamName());
