@@ -490,7 +490,11 @@ struct Evaluation {
             case UnitKind::Loose: {
                 const int first = u.members.empty() ? u.apartMember : u.members[0];
                 const Geom& g = geoms[static_cast<size_t>(first)].start;
-                u.centre = g.p;
+                // Any point of a plane may be given as its location, so a loose plane turns about
+                // its point nearest the origin instead: which point was given changes nothing,
+                // and parallel planes turn about one line square to them, so the distance
+                // between two of them changes by their moves alone, never by turning both.
+                u.centre = g.type == ZMR3_G_PLANE ? Vec3(g.d * g.d.dot(g.p)) : g.p;
                 u.shapeOf = &g;
                 if (u.bad)
                     break;
@@ -1242,10 +1246,11 @@ struct Evaluation {
         if (!u.Moves() || u.kind == UnitKind::Pattern || Untouched(u, x))
             return;
         const Rigid m = Motion(static_cast<int>(ui));
-        // A loose unit's centre is its geometry's location, so the centre speaks for a unit
-        // read apart, which lists no members.
+        // A loose unit's geometry is its one member, so its location speaks for a unit read
+        // apart, which lists no members.
+        const Vec3& at = u.kind == UnitKind::Loose && u.shapeOf ? u.shapeOf->p : u.centre;
         bool small = TurnOf(m.R) <= engine.AngularResolution() &&
-                     (m.Apply(u.centre) - u.centre).norm() <= engine.Resolution();
+                     (m.Apply(at) - at).norm() <= engine.Resolution();
         for (int mi : u.members)
             small = small && (m.Apply(geoms[static_cast<size_t>(mi)].start.p) -
                               geoms[static_cast<size_t>(mi)].start.p)

@@ -151,6 +151,25 @@ TEST(WeightingRule, TwoLoosePlanesShareAGrowingDistance)
     EXPECT_NEAR(b->p[2], 11.0, 1e-8);
 }
 
+// Any point of a plane may be given as its location. Two walls of a part whose locations lie
+// far apart along them (where the file put each surface's origin) still keep their directions
+// when the distance between them grows: each moves by half, and neither turns.
+TEST(WeightingRule, LoosePlanesGivenApartAlongThemMoveWithoutTurning)
+{
+    for (const V& along : {V{180, 60, 0}, V{-40, 250, 0}}) {
+        Host h;
+        auto a = h.Plane({0, 0, 0}, {0, 0, 1});
+        auto b = h.Plane(along + V{0, 0, 10}, {0, 0, -1});
+        h.Dim(ZMR3_DISTANCE, a, b, 12.0);
+        ASSERT_EQ(h.Solve(), ZMR3_SOLVED);
+        h.Apply();
+        EXPECT_NEAR(Angle(a->d, {0, 0, 1}), 0.0, 1e-12) << along[0];
+        EXPECT_NEAR(Angle(b->d, {0, 0, -1}), 0.0, 1e-12) << along[0];
+        EXPECT_NEAR(Dot(a->d, a->p), -1.0, 1e-8) << along[0];
+        EXPECT_NEAR(Dot(b->d, b->p), -11.0, 1e-8) << along[0];
+    }
+}
+
 TEST(WeightingRule, SetOfThreePaysForEachMember)
 {
     Host h;

@@ -79,23 +79,20 @@ TEST_P(ImportedPartEditTest, ValueEditsApplyOrAreRefusedAndNeverFault)
                 OutcomeTable(outcomes).c_str());
 }
 
-// Walls of a chair's frame whose sides carry blends along, blends that end where they meet other
-// blends on a side wall all of them touch: a value edit moves both sides of the wall, and the
-// corners where the carried blends end are found where their edges touch the side wall (the
-// intersector finds those double points or misses them by a rounding). Each side's own drag
-// applies; so must the edit of the wall between them.
-TEST_F(ApiTest, ValueEditOfAWallWhoseSidesDragAppliesToo)
+// For each face of the named sample part, the drags of the face and of the face across its wall
+// apply, and so does the edit of the wall's thickness between them: it thickens the wall as
+// asked and is rolled back.
+void ExpectWallEditsApply(int interaction, const std::string& name,
+                          std::initializer_list<int> faces)
 {
     const auto& parts = brennik::testing::SampleParts();
-    const auto chair = std::find_if(parts.begin(), parts.end(), [](const auto& sample) {
-        return brennik::testing::SamplePartName(sample) == "MODERN_Chair_1_1";
+    const auto sample = std::find_if(parts.begin(), parts.end(), [&](const auto& part) {
+        return brennik::testing::SamplePartName(part) == name;
     });
-    ASSERT_NE(chair, parts.end());
-    ImportedPart part(NewInteraction(), *chair);
+    ASSERT_NE(sample, parts.end()) << name;
+    ImportedPart part(interaction, *sample);
     ASSERT_NE(part.body, 0);
-    // One wall whose corner no crossing was found for (5), one whose corner was found off the
-    // edges there (26).
-    for (int face : {5, 26}) {
+    for (int face : faces) {
         const int opposite = part.OppositeFace(face);
         ASSERT_NE(opposite, 0) << "face " << face;
         EXPECT_EQ(part.Drag(face).outcome, "applied") << "drag of face " << face;
@@ -106,6 +103,26 @@ TEST_F(ApiTest, ValueEditOfAWallWhoseSidesDragAppliesToo)
         EXPECT_TRUE(edit.movedAsAsked) << what << ", the wall thickened by " << edit.movedBy;
         EXPECT_TRUE(edit.restored) << what;
     }
+}
+
+// Walls of a chair's frame whose sides carry blends along, blends that end where they meet other
+// blends on a side wall all of them touch: a value edit moves both sides of the wall, and the
+// corners where the carried blends end are found where their edges touch the side wall (the
+// intersector finds those double points or misses them by a rounding). Each side's own drag
+// applies; so must the edit of the wall between them. One wall whose corner no crossing was found
+// for (5), one whose corner was found off the edges there (26).
+TEST_F(ApiTest, ValueEditOfAWallWhoseSidesDragAppliesToo)
+{
+    ExpectWallEditsApply(NewInteraction(), "MODERN_Chair_1_1", {5, 26});
+}
+
+// A stem whose long sides run on smoothly into its rounded ends, the file placing each side's
+// plane at an opposite end of the stem. The edit of the width between the sides moves each along
+// its normal, as its own drag does: turned however little, the sides would no longer touch the
+// rounded ends, which are carried with them.
+TEST_F(ApiTest, ValueEditOfAWallBetweenPlanesPlacedFarApart)
+{
+    ExpectWallEditsApply(NewInteraction(), "mal_tige_0", {9, 11});
 }
 
 INSTANTIATE_TEST_SUITE_P(SampleParts, ImportedPartEditTest,
