@@ -41,8 +41,9 @@
 //   make a change it is shared in inverse proportion to these costs: two loose planes
 //   whose distance must grow by 2 move by 1 each; a loose plane against a set of three
 //   planes moves 1.5 and the set 0.5. Fixed nodes never move. Rotations turn a loose
-//   geometry about its own location (a loose plane about its point nearest the origin, as any
-//   point of it may be its location) and a set about the mean of its members' locations.
+//   geometry about its own location (a loose plane about its point nearest the mean of all
+//   geometries' locations, as any point of it may be its location) and a set about the mean
+//   of its members' locations.
 //   Priorities come before the weights: rigid dimensions and exact drag targets must
 //   hold; non-rigid dimensions and non-exact drag targets are then met as closely as
 //   the rigid ones allow; the weights only choose among the changes that remain.

@@ -162,6 +162,8 @@ struct Evaluation {
     Eigen::VectorXd x;
     std::vector<double> fdStep;
     double modelScale = 1.0;
+    // The mean of the geometries' locations: loose planes turn about their points nearest it.
+    Vec3 middle = Vec3::Zero();
     std::vector<char> componentFailed;  // per unit: its component was reverted
     BlockValues judged;                 // room for judging blocks one after another
     int iterations = 0;
@@ -442,12 +444,17 @@ struct Evaluation {
             e.unit = ui;
             units[static_cast<size_t>(ui)].members.push_back(static_cast<int>(gi));
         }
+        int counted = 0;
         for (const EvalGeom& e : geoms) {
             if (e.bad)
                 continue;
             modelScale = std::max(modelScale, e.start.p.cwiseAbs().maxCoeff());
             modelScale = std::max(modelScale, std::max(e.start.r1, e.start.r2));
+            middle += e.start.p;
+            ++counted;
         }
+        if (counted > 0)
+            middle /= counted;
     }
 
     void LayOutUnknowns()
@@ -491,10 +498,13 @@ struct Evaluation {
                 const int first = u.members.empty() ? u.apartMember : u.members[0];
                 const Geom& g = geoms[static_cast<size_t>(first)].start;
                 // Any point of a plane may be given as its location, so a loose plane turns about
-                // its point nearest the origin instead: which point was given changes nothing,
-                // and parallel planes turn about one line square to them, so the distance
-                // between two of them changes by their moves alone, never by turning both.
-                u.centre = g.type == ZMR3_G_PLANE ? Vec3(g.d * g.d.dot(g.p)) : g.p;
+                // its point nearest the middle of the geometry instead: parallel planes turn about
+                // one line square to them, so the distance between two of them changes by their
+                // moves alone, never by turning both; and the point lies near the part, where a
+                // turn moves the plane about as far as its cost says (about the origin, thousands
+                // of units off, a turn by a hair would move it as far as a costlier move).
+                u.centre =
+                    g.type == ZMR3_G_PLANE ? Vec3(middle - g.d * g.d.dot(middle - g.p)) : g.p;
                 u.shapeOf = &g;
                 if (u.bad)
                     break;

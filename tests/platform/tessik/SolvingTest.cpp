@@ -170,6 +170,24 @@ TEST(WeightingRule, LoosePlanesGivenApartAlongThemMoveWithoutTurning)
     }
 }
 
+// A plane far from the origin moved by a distance to a fixed point moves rather than turns: it
+// turns about a point near the geometry, not one some thousands of units away, about which a turn
+// by a hair would move it as far as a move that costs far more.
+TEST(WeightingRule, LoosePlaneFarFromTheOriginMovesRatherThanTurns)
+{
+    for (const V& at : {V{5000, 0, 0}, V{-3000, 4000, 0}}) {
+        Host h;
+        auto plane = h.Plane(at + V{40, 30, 0}, {0, 0, 1});
+        auto point = h.Point(at + V{0, 0, 5});
+        Fix(h, point);
+        h.Dim(ZMR3_DISTANCE, plane, point, 6.0);
+        ASSERT_EQ(h.Solve(), ZMR3_SOLVED);
+        h.Apply();
+        EXPECT_LT(Angle(plane->d, {0, 0, 1}), 1e-4) << at[0];
+        EXPECT_NEAR(Dot(plane->d, at + V{20, 15, 0} - plane->p), 1.0, 1e-3) << at[0];
+    }
+}
+
 TEST(WeightingRule, SetOfThreePaysForEachMember)
 {
     Host h;
@@ -202,10 +220,13 @@ TEST(WeightingRule, FixedPartnerLeavesTheWholeChangeToTheOther)
 TEST(WeightingRule, TurnsCostTheSizeSquaredPerRadian)
 {
     // A point 5 along and 1 above a loose plane: sliding costs 1 per unit, tilting
-    // 1000^2 per radian, so the plane slides L^2 / (L^2 + 25) and tilts the rest.
+    // 1000^2 per radian, so the plane slides L^2 / (L^2 + 25) and tilts the rest. A point
+    // opposite, in no relation, puts the middle of the geometry, which the plane turns about,
+    // at its location.
     Host h;
     auto plane = h.Plane({0, 0, 0}, {0, 0, 1});
     auto point = h.Point({5, 0, 1});
+    h.Point({-5, 0, -1});
     Fix(h, point);
     h.Dim(ZMR3_COINCIDENT, point, plane);
     ASSERT_EQ(h.Solve(), ZMR3_SOLVED);
