@@ -651,7 +651,7 @@ FaceJudge SurfaceChangeJudge(const std::vector<Replacement>& replaced,
         edges += entry.first.ShapeType() == TopAbs_EDGE;
     constexpr size_t kNodeBytes =
         sizeof(NCollection_ListNode) + 2 * sizeof(TopoDS_Shape) + sizeof(void*);
-    auto sourceOf = std::make_shared<TopTools_DataMapOfShapeShape>(
+    auto sourceOf = std::make_shared<NCollection_DataMap<TopoDS_Shape, TopoDS_Shape, EntityHasher>>(
         static_cast<int>(edges),
         new NCollection_IncAllocator(std::max<size_t>(edges, 4) * kNodeBytes));
     for (const auto& [source, image] : replaced) {

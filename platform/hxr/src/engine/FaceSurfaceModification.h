@@ -3,6 +3,8 @@
 // its two faces' surfaces, every vertex the meeting point of its faces.
 #pragma once
 
+#include "engine/EntityHasher.h"
+
 #include <BRepTools_Modification.hxx>
 #include <Geom2d_Curve.hxx>
 #include <Geom_Curve.hxx>
@@ -23,23 +25,6 @@
 #include <vector>
 
 namespace hxr::engine {
-
-// Hashes a shape by its entity alone where it is not placed, and as the library's own hasher does
-// where it is: the maps a change keeps by edge, vertex and face are asked tens of thousands of
-// times a step, and nearly every shape they are asked for is unplaced. Shapes that are the same
-// hash alike either way. The order of a map's items follows its hashes: only a map that is never
-// walked may take it.
-struct EntityHasher {
-    static Standard_Integer HashCode(const TopoDS_Shape& shape, Standard_Integer upper)
-    {
-        return shape.Location().IsIdentity() ? ::HashCode(shape.TShape().get(), upper)
-                                             : shape.HashCode(upper);
-    }
-    static Standard_Boolean IsEqual(const TopoDS_Shape& a, const TopoDS_Shape& b)
-    {
-        return a.IsSame(b);
-    }
-};
 
 // Whether two motions move every point alike: scale, translation and turn each within
 // `tolerance`.

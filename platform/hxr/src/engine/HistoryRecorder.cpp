@@ -1,6 +1,7 @@
 #include "engine/HistoryRecorder.h"
 
 #include "SessionStores.h"
+#include "engine/EntityHasher.h"
 #include "engine/KeptByShape.h"
 
 #include <BRepAdaptor_Curve.hxx>
@@ -542,7 +543,7 @@ History RecordReplacements(const TopoDS_Shape& input, const std::vector<Replacem
 {
     // Sized for every entry at once, its nodes in one pool: a map grown entry by entry would
     // spread them over the heap.
-    NCollection_DataMap<TopoDS_Shape, int, TopTools_ShapeMapHasher> sourcesPerImage(
+    NCollection_DataMap<TopoDS_Shape, int, EntityHasher> sourcesPerImage(
         static_cast<int>(replaced.size()), new NCollection_IncAllocator());
     for (const auto& [source, image] : replaced) {
         if (int* count = sourcesPerImage.ChangeSeek(image)) {

@@ -2,6 +2,7 @@
 
 #include "SessionStores.h"
 #include "engine/ChildWalk.h"
+#include "engine/EntityHasher.h"
 #include "engine/ShapeChecks.h"
 #include "engine/TestSwitch.h"
 
@@ -33,6 +34,7 @@
 #include <IntRes2d_IntersectionSegment.hxx>
 #include <NCollection_DataMap.hxx>
 #include <NCollection_IncAllocator.hxx>
+#include <NCollection_Map.hxx>
 #include <Precision.hxx>
 #include <TopAbs.hxx>
 #include <TopExp.hxx>
@@ -66,6 +68,9 @@ constexpr double kToleranceMargin = 1.05;
 constexpr int kCurveSamples = 9;  // points at which an edge is held against its face
 
 enum class Verdict { Valid, Invalid, Unsure };
+
+// The edge each changed edge replaced, by the changed edge: only asked.
+using EdgeSources = NCollection_DataMap<TopoDS_Shape, TopoDS_Shape, EntityHasher>;
 
 // A box in parameter space.
 struct Box {
@@ -668,8 +673,17 @@ bool SteadyLine(const Handle(Geom_Curve) & curve, const Handle(Geom2d_Curve) & o
            static_cast<const Geom2d_Line*>(basis.get())->Direction().X() == 0.0;
 }
 
-// Holds a changed edge against its 3D curve, its face's surface and its vertices.
-Verdict CheckEdgeOnFace(const Trace& trace, const Handle(Geom_Surface) & surface,
+// Whether two parameters are the very same number, so that a curve gives the very same point at
+// both.
+bool SameValue(double a, double b) { return a == b && std::signbit(a) == std::signbit(b); }
+
+// The changed edges found to end on their vertices by the check of one face they bound: the ends
+// are the edge's own, whichever face holds it and however, and its other faces find them so again.
+using EndedEdges = NCollection_Map<TopoDS_Shape, EntityHasher>;
+
+// Holds a changed edge against its 3D curve, its face's surface and its vertices; an edge in
+// `ended` (when given) is not held against its vertices again, and one found on them goes in.
+Verdict CheckEdgeOnFace(const Trace& trace, const Handle(Geom_Surface) & surface, EndedEdges* ended,
                         std::string& detail)
 {
     const TopoDS_Edge& edge = trace.edge;
@@ -697,14 +711,27 @@ Verdict CheckEdgeOnFace(const Trace& trace, const Handle(Geom_Surface) & surface
         return Verdict::Unsure;
     const double tolerance = kToleranceMargin * BRep_Tool::Tolerance(edge);
     const int samples = SteadyLine(curve, trace.curve, surface) ? 2 : kCurveSamples;
+    // The ends held against the vertices below, where a sample falls on one: the first always
+    // does, the last mostly.
+    gp_Pnt ends[2];
+    bool read[2] = {false, false};
     for (int i = 0; i < samples; ++i) {
         const double t = first + (last - first) * i / (samples - 1);
         const gp_Pnt2d uv = trace.curve->Value(t);
-        if (curve->Value(t).Distance(surface->Value(uv.X(), uv.Y())) > tolerance) {
+        const gp_Pnt point = curve->Value(t);
+        for (int k = 0; k < 2; ++k) {
+            if (!read[k] && SameValue(t, k == 0 ? first : last)) {
+                ends[k] = point;
+                read[k] = true;
+            }
+        }
+        if (point.Distance(surface->Value(uv.X(), uv.Y())) > tolerance) {
             detail = "a changed edge leaves the surface of a face it bounds";
             return Verdict::Invalid;
         }
     }
+    if (ended != nullptr && ended->Contains(edge))
+        return Verdict::Valid;
     // The ends of the edge turned forward, read from its own list where it is unplaced.
     TopoDS_Vertex start, end;
     for (ChildWalk v(edge.Oriented(TopAbs_FORWARD)); v.More(); v.Next()) {
@@ -715,7 +742,10 @@ Verdict CheckEdgeOnFace(const Trace& trace, const Handle(Geom_Surface) & surface
     }
     if (start.IsNull() || end.IsNull())
         return Verdict::Unsure;
-    const gp_Pnt ends[2] = {curve->Value(first), curve->Value(last)};
+    for (int i = 0; i < 2; ++i) {
+        if (!read[i])
+            ends[i] = curve->Value(i == 0 ? first : last);
+    }
     const TopoDS_Vertex vertices[2] = {start, end};
     for (int i = 0; i < 2; ++i) {
         const double allowed = kToleranceMargin * std::max(BRep_Tool::Tolerance(vertices[i]),
@@ -725,7 +755,24 @@ Verdict CheckEdgeOnFace(const Trace& trace, const Handle(Geom_Surface) & surface
             return Verdict::Invalid;
         }
     }
+    if (ended != nullptr)
+        ended->Add(edge);
     return Verdict::Valid;
+}
+
+// Each trace's edge by the check above: Invalid at the first that is, else Unsure where one is.
+Verdict CheckEdgesOnFace(const std::vector<Trace>& traces, const Handle(Geom_Surface) & surface,
+                         EndedEdges* ended, std::string& detail)
+{
+    Verdict verdict = Verdict::Valid;
+    for (const Trace& trace : traces) {
+        const Verdict edge = CheckEdgeOnFace(trace, surface, ended, detail);
+        if (edge == Verdict::Invalid)
+            return edge;
+        if (edge == Verdict::Unsure)
+            verdict = edge;
+    }
+    return verdict;
 }
 
 // Each end of an edge meets the start of another edge of the wire in parameter space.
@@ -1042,9 +1089,8 @@ size_t EdgeCount(const TopoDS_Shape& face)
 // Such a face's layout is the source's, point for point. `changed` gets the replaced edges' uses,
 // in the order a layout meets them, and `vertexTolerance` the largest tolerance of the face's
 // vertices.
-bool KeepsLayout(const TopoDS_Face& source, const TopoDS_Face& face,
-                 const TopTools_DataMapOfShapeShape& sources, std::vector<Trace>& changed,
-                 double& vertexTolerance)
+bool KeepsLayout(const TopoDS_Face& source, const TopoDS_Face& face, const EdgeSources& sources,
+                 std::vector<Trace>& changed, double& vertexTolerance)
 {
     if (source.NbChildren() != face.NbChildren())
         return false;
@@ -1163,10 +1209,11 @@ KeptSource& KeptSourceOf(const TopoDS_Face& source)
     return *faces.Bound(source, KeptSource());
 }
 
-const KeptSource& KeptLayout(const TopoDS_Face& source, double vertexTolerance,
+// What `kept`, the kept part of `source`, says of its layout, judged again where the tolerances
+// differ from those it was judged with.
+const KeptSource& KeptLayout(KeptSource& kept, const TopoDS_Face& source, double vertexTolerance,
                              double faceTolerance)
 {
-    KeptSource& kept = KeptSourceOf(source);
     if (kept.judged && kept.vertexTolerance == vertexTolerance &&
         kept.faceTolerance == faceTolerance)
         return kept;
@@ -1194,7 +1241,8 @@ const KeptSource& KeptLayout(const TopoDS_Face& source, double vertexTolerance,
 Verdict KeptLayoutVerdict(const TopoDS_Face& source, double vertexTolerance, double faceTolerance,
                           std::string& detail)
 {
-    const KeptSource& kept = KeptLayout(source, vertexTolerance, faceTolerance);
+    const KeptSource& kept =
+        KeptLayout(KeptSourceOf(source), source, vertexTolerance, faceTolerance);
     if (kept.verdict == Verdict::Invalid)
         detail = kept.detail;
     return kept.verdict;
@@ -1205,10 +1253,16 @@ Verdict KeptLayoutVerdict(const TopoDS_Face& source, double vertexTolerance, dou
 struct ShiftedLayouts;
 using ShiftedLayoutJudgement = TestSwitch<ShiftedLayouts>;
 
+// How the change moved a segment's ends: by the face's one shift both (moved), by it at one end
+// only along the segment's line (stretched), or not at all (fixed).
+enum class Move { Fixed, Moved, Stretched };
+
 // A boundary curve that is a segment of a line in the face's parameters, before and after the
-// change: its ends then and now.
+// change: its ends then and now, whether its edge is the very edge it was, and how it moved.
 struct Segment {
     gp_XY from, to, movedFrom, movedTo;
+    bool same = false;
+    Move move = Move::Fixed;
 };
 
 // The ends of the edge's parameter curve on the face, when that curve is a line.
@@ -1231,11 +1285,8 @@ bool LineEnds(const TopoDS_Edge& edge, const TopoDS_Face& face, gp_XY& from, gp_
     return true;
 }
 
-// How the change moved a segment's ends: by the face's one shift both (moved), by it at one end
-// only along the segment's line (stretched), or not at all (fixed). False for any other move, and
-// when the shift is not yet known and this is the first segment moved at all, it sets it.
-enum class Move { Fixed, Moved, Stretched };
-
+// How the change moved a segment's ends, as above. False for any other move, and when the shift
+// is not yet known and this is the first segment moved at all, it sets it.
 bool MoveOf(const Segment& segment, gp_XY& shift, bool& known, double slack, Move& move)
 {
     const gp_XY a = segment.movedFrom - segment.from, b = segment.movedTo - segment.to;
@@ -1272,8 +1323,8 @@ bool MoveOf(const Segment& segment, gp_XY& shift, bool& known, double slack, Mov
 // `changed` gets them. Unsure, with nothing judged, where the face is not laid out so or the
 // way is not clear: the caller then lays it out.
 Verdict ShiftedLayoutVerdict(const TopoDS_Face& source, const TopoDS_Face& face,
-                             const TopTools_DataMapOfShapeShape& sources,
-                             std::vector<Trace>& changed, std::string& detail)
+                             const EdgeSources& sources, std::vector<Trace>& changed,
+                             EndedEdges* ended, std::string& detail)
 {
     TopLoc_Location sourcePlace, place;
     if (!ShiftedLayoutJudgement::On() || source.NbChildren() != face.NbChildren() ||
@@ -1291,9 +1342,7 @@ Verdict ShiftedLayoutVerdict(const TopoDS_Face& source, const TopoDS_Face& face,
         return Verdict::Unsure;
     changed.clear();
     std::vector<Segment> segments;
-    std::vector<bool> same;
     segments.reserve(held.lines.size());
-    same.reserve(held.lines.size());
     changed.reserve(held.lines.size());
     double vertexTolerance = 0.0;
     ChildWalk before(source);
@@ -1310,8 +1359,8 @@ Verdict ShiftedLayoutVerdict(const TopoDS_Face& source, const TopoDS_Face& face,
             const TopoDS_Edge& old = TopoDS::Edge(was.Value());
             vertexTolerance = std::max(vertexTolerance, EndTolerance(edge));
             Segment segment;
-            same.push_back(edge.IsEqual(old));
-            if (same.back()) {
+            segment.same = edge.IsEqual(old);
+            if (segment.same) {
                 segments.push_back(segment);
                 continue;
             }
@@ -1324,13 +1373,14 @@ Verdict ShiftedLayoutVerdict(const TopoDS_Face& source, const TopoDS_Face& face,
             changed.push_back(std::move(trace));
         }
     }
-    const KeptSource& judged = KeptLayout(source, vertexTolerance, BRep_Tool::Tolerance(face));
+    const KeptSource& judged =
+        KeptLayout(held, source, vertexTolerance, BRep_Tool::Tolerance(face));
     if (judged.verdict != Verdict::Valid || judged.apart || judged.lines.size() != segments.size())
         return Verdict::Unsure;
     for (size_t i = 0; i < segments.size(); ++i) {
         Segment& segment = segments[i];
         std::tie(segment.from, segment.to) = judged.lines[i];
-        if (same[i]) {
+        if (segment.same) {
             segment.movedFrom = segment.from;
             segment.movedTo = segment.to;
         }
@@ -1341,17 +1391,15 @@ Verdict ShiftedLayoutVerdict(const TopoDS_Face& source, const TopoDS_Face& face,
     const double slack = 1e-3 * judged.gap, clear = judged.near;
     gp_XY shift(0.0, 0.0);
     bool known = false;
-    std::vector<Move> moves(segments.size());
     Box swept;
-    for (size_t i = 0; i < segments.size(); ++i) {
-        const Segment& s = segments[i];
-        if (!MoveOf(s, shift, known, slack, moves[i]))
+    for (Segment& s : segments) {
+        if (!MoveOf(s, shift, known, slack, s.move))
             return Verdict::Unsure;
-        if (moves[i] == Move::Fixed)
+        if (s.move == Move::Fixed)
             continue;
         // A stretched edge's swept part runs from its moved end's old place to its new one.
-        const bool fromMoves = moves[i] == Move::Moved || (s.movedFrom - s.from).Modulus() > slack;
-        const bool toMoves = moves[i] == Move::Moved || !fromMoves;
+        const bool fromMoves = s.move == Move::Moved || (s.movedFrom - s.from).Modulus() > slack;
+        const bool toMoves = s.move == Move::Moved || !fromMoves;
         for (const auto& [end, moved, goes] : {std::make_tuple(s.from, s.movedFrom, fromMoves),
                                                std::make_tuple(s.to, s.movedTo, toMoves)}) {
             if (goes) {
@@ -1366,11 +1414,11 @@ Verdict ShiftedLayoutVerdict(const TopoDS_Face& source, const TopoDS_Face& face,
     std::vector<size_t> stretched;
     for (size_t i = 0; i < segments.size(); ++i) {
         const Segment& s = segments[i];
-        if (moves[i] == Move::Moved)
+        if (s.move == Move::Moved)
             continue;
         // What stays: the whole of a fixed edge, the staying end of a stretched one.
         Box stays;
-        if (moves[i] == Move::Fixed) {
+        if (s.move == Move::Fixed) {
             stays.Add(gp_Pnt2d(s.from));
             stays.Add(gp_Pnt2d(s.to));
         } else {
@@ -1382,26 +1430,23 @@ Verdict ShiftedLayoutVerdict(const TopoDS_Face& source, const TopoDS_Face& face,
                 if (std::abs((segments[j].from - s.from).Crossed(along)) <= clear)
                     return Verdict::Unsure;
             }
+            if (stretched.empty())
+                stretched.reserve(segments.size());
             stretched.push_back(i);
         }
         if (stays.Meets(swept, clear))
             return Verdict::Unsure;
     }
-    Verdict verdict = Verdict::Valid;
-    for (const Trace& trace : changed) {
-        const Verdict edge = CheckEdgeOnFace(trace, BRep_Tool::Surface(face), detail);
-        if (edge == Verdict::Invalid)
-            return edge;
-        if (edge == Verdict::Unsure)
-            verdict = edge;
-    }
+    const Verdict verdict = CheckEdgesOnFace(changed, BRep_Tool::Surface(face), ended, detail);
+    if (verdict == Verdict::Invalid)
+        return verdict;
     ShiftedLayoutJudgement::Count() += verdict == Verdict::Valid ? 1 : 0;
     return verdict;
 }
 
 Verdict CheckFace(const TopoDS_Face& source, const TopoDS_Face& product,
                   const TopoDS_Shape& rebuilt, const TopTools_MapOfShape& changedEdges,
-                  const TopTools_DataMapOfShapeShape* sources, std::string& detail)
+                  const EdgeSources* sources, EndedEdges& ended, std::string& detail)
 {
     const TopoDS_Face face = TopoDS::Face(product.Oriented(TopAbs_FORWARD));
     const TopoDS_Face before = TopoDS::Face(source.Oriented(TopAbs_FORWARD));
@@ -1413,20 +1458,15 @@ Verdict CheckFace(const TopoDS_Face& source, const TopoDS_Face& product,
     double vertexTolerance = 0.0;
     if (sources != nullptr && !surface.IsNull() &&
         KeepsLayout(before, face, *sources, moved, vertexTolerance)) {
-        Verdict verdict = Verdict::Valid;
-        for (const Trace& trace : moved) {
-            const Verdict edge = CheckEdgeOnFace(trace, surface, detail);
-            if (edge == Verdict::Invalid)
-                return edge;
-            if (edge == Verdict::Unsure)
-                verdict = edge;
-        }
+        const Verdict verdict = CheckEdgesOnFace(moved, surface, &ended, detail);
+        if (verdict == Verdict::Invalid)
+            return verdict;
         const Verdict layout =
             KeptLayoutVerdict(before, vertexTolerance, BRep_Tool::Tolerance(face), detail);
         return layout == Verdict::Valid ? verdict : layout;
     }
     if (sources != nullptr && !surface.IsNull()) {
-        const Verdict shifted = ShiftedLayoutVerdict(before, face, *sources, moved, detail);
+        const Verdict shifted = ShiftedLayoutVerdict(before, face, *sources, moved, &ended, detail);
         if (shifted != Verdict::Unsure)
             return shifted;
     }
@@ -1443,7 +1483,7 @@ Verdict CheckFace(const TopoDS_Face& source, const TopoDS_Face& product,
         for (const Trace& trace : wire.traces) {
             if (!changedEdges.Contains(trace.edge))
                 continue;
-            const Verdict edge = CheckEdgeOnFace(trace, surface, detail);
+            const Verdict edge = CheckEdgeOnFace(trace, surface, &ended, detail);
             if (edge == Verdict::Invalid)
                 return edge;
             if (edge == Verdict::Unsure)
@@ -1463,12 +1503,13 @@ Verdict CheckFace(const TopoDS_Face& source, const TopoDS_Face& product,
 // check above cannot judge it. `sources`, when given, names the edge each changed edge replaced.
 int CheckFaces(const std::vector<std::pair<TopoDS_Face, TopoDS_Face>>& faces,
                const TopTools_MapOfShape& changedEdges, const RebuiltWires* rebuilt,
-               std::string& detail, const TopTools_DataMapOfShapeShape* sources = nullptr)
+               std::string& detail, const EdgeSources* sources = nullptr)
 {
+    EndedEdges ended(std::max(changedEdges.Extent(), 1), new NCollection_IncAllocator());
     for (const auto& [source, product] : faces) {
         const TopoDS_Shape* part = rebuilt != nullptr ? rebuilt->Seek(product) : nullptr;
         const Verdict verdict = CheckFace(source, product, part != nullptr ? *part : TopoDS_Shape(),
-                                          changedEdges, sources, detail);
+                                          changedEdges, sources, ended, detail);
         if (verdict == Verdict::Invalid)
             return ErrorInvalidResult;
         if (verdict == Verdict::Unsure && !BRepCheck_Analyzer(product, true).IsValid()) {
@@ -1506,7 +1547,7 @@ int CheckReshapedFaces(const History& history, std::string& detail, const Rebuil
     const Handle(NCollection_IncAllocator) pool = new NCollection_IncAllocator();
     const int edges = static_cast<int>(history.edges.size());
     TopTools_MapOfShape changedEdges(edges, pool);
-    TopTools_DataMapOfShapeShape sources(edges, pool);
+    EdgeSources sources(edges, pool);
     for (const EntityOutcome& outcome : history.edges) {
         if (!outcome.products.front().IsSame(outcome.source)) {
             changedEdges.Add(outcome.products.front());
