@@ -17,6 +17,7 @@
 #include <hxr.h>
 
 #include <algorithm>
+#include <cmath>
 #include <cstring>
 
 namespace QEL {
@@ -77,6 +78,55 @@ int MakeChangedSurface(int face, int transform, bool* sense, Ask ask, Create cre
         BQ_GEOM_transform_2(1, &made, transform, &options, &result, &exact);
     }
     return made;
+}
+
+// A solve that splits a value among faces leaves its rounding on the frame of each plane it
+// moves: a turn of ~1e-14 and a slide within the plane of ~1e-13. A plane's new place is the plane
+// alone, so such a frame is handed on as the translation along the normal it stands for; the
+// add-on carries a plane so moved exactly along its still neighbours, where the rounding would
+// send every edge and vertex of the face to be intersected again. The bounds are a tenth of the
+// toolkit's angular and linear tolerances: a turn or slide beyond them is a real motion of the
+// face (and of what it carries) and is handed on as solved.
+constexpr double s_roundingTurn = 1e-12;
+constexpr double s_roundingSlide = 1e-9;
+
+// The solved change of a planar face with its frame made the translation along the plane's normal
+// by the distance between the old and the new plane; false (the change kept) for any other face,
+// for a real turn or slide, and for a frame that turns nothing, which is a translation as asked
+// (a drag's) and carried as such.
+bool MoveAlongNormal(int face, SolvedFaceChange& change)
+{
+    Position origin;
+    Position axis;
+    if (GetStandardGeometry(face, nullptr, nullptr, &origin, &axis, nullptr, nullptr, nullptr) !=
+        KernelClassPlane)
+        return false;
+    const double point[3] = {origin.x, origin.y, origin.z};
+    const double normal[3] = {axis.x, axis.y, axis.z};
+    double(&matrix)[4][4] = change.m_transform;
+    double turn = 0.0;
+    double move[3];
+    for (int i = 0; i < 3; ++i) {
+        move[i] = matrix[i][3];
+        for (int j = 0; j < 3; ++j) {
+            const double off = matrix[i][j] - (i == j ? 1.0 : 0.0);
+            turn = std::max(turn, std::abs(off));
+            move[i] += off * point[j];
+        }
+    }
+    const double distance = move[0] * normal[0] + move[1] * normal[1] + move[2] * normal[2];
+    double slide = 0.0;
+    for (int i = 0; i < 3; ++i)
+        slide += (move[i] - distance * normal[i]) * (move[i] - distance * normal[i]);
+    slide = std::sqrt(slide);
+    if (turn == 0.0 || turn > s_roundingTurn || slide > s_roundingSlide)
+        return false;
+    for (int i = 0; i < 3; ++i) {
+        for (int j = 0; j < 3; ++j)
+            matrix[i][j] = i == j ? 1.0 : 0.0;
+        matrix[i][3] = distance * normal[i];
+    }
+    return true;
 }
 
 }  // namespace
@@ -236,11 +286,15 @@ void FaceChangeBuilder::AddSolvedChange(int face, const SolvedFaceChange& change
     const bool record = m_recordSolutionData && m_solutionData;
     const int mask = change.m_mask;
     if (mask == SolvedChangeTransform) {
-        const int transform = MakeTransformFromMatrix(change);
+        SolvedFaceChange moved = change;
+        const bool exact = MoveAlongNormal(face, moved);
+        const int transform = MakeTransformFromMatrix(moved);
         const bool selected = m_interaction && m_interaction->IsEntitySelected(face);
         AddTransformChange(face, transform, selected ? m_stepFaceType : 0);
+        // The application reads the motion as solved.
         if (record)
-            m_solutionData->SetEntityTransform(face, Xform(transform));
+            m_solutionData->SetEntityTransform(
+                face, Xform(exact ? MakeTransformFromMatrix(change) : transform));
         return;
     }
     double radius = 0.0;

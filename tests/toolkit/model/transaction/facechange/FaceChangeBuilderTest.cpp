@@ -15,6 +15,8 @@
 #include <hxr.h>
 #include <hxr_test.h>
 
+#include <cmath>
+
 namespace QEL {
 namespace testing {
 namespace {
@@ -129,6 +131,76 @@ TEST_F(FaceChangeBuilderTest, CylinderRadiusChangeIsAScaleAboutItsAxis)
                                    scale.matrix[2][0] * scale.matrix[2][0]);
     EXPECT_NEAR(ratio, (radius + 0.5) / radius, 1e-12);
     EXPECT_NEAR(m_solution.FindEntityChange(cylinder)->GetRadius(), radius + 0.5, 1e-12);
+}
+
+// A solved frame of a plane is handed on as the translation along its normal when it only
+// differs from one by the solve's rounding (as a value edit's split between two faces leaves
+// it), so the add-on can carry the face exactly; a real turn or slide and a translation (a drag's,
+// as asked) are handed on as solved, and the application still reads the motion as solved.
+TEST_F(FaceChangeBuilderTest, PlaneMovedWithinRoundingOfItsNormalIsHandedOnAnExactTranslation)
+{
+    const int body = brennik::build::TurnedPart();
+    const int cylinder = FaceOfClass(body, KernelClassCylinder);
+    // A turn about the x axis by `turn` and the translation (slide, slide, rise).
+    const auto frame = [](double turn, double slide, double rise) {
+        SolvedFaceChange change;
+        change.m_mask = SolvedChangeTransform;
+        change.m_transform[1][1] = std::cos(turn);
+        change.m_transform[2][2] = std::cos(turn);
+        change.m_transform[1][2] = -std::sin(turn);
+        change.m_transform[2][1] = std::sin(turn);
+        change.m_transform[0][3] = slide;
+        change.m_transform[1][3] = slide;
+        change.m_transform[2][3] = rise;
+        return change;
+    };
+    struct Case {
+        const char* what;
+        int face;
+        SolvedFaceChange change;
+        bool exact;
+    };
+    const std::vector<Case> cases = {
+        {"value edit's rounding", m_top, frame(1.4e-14, -4.7e-13, -0.0545), true},
+        {"drag along the normal", m_top, frame(0.0, 0.0, 0.0545), false},
+        {"drag a rounding off the normal", m_top, frame(0.0, 1e-13, 0.0545), false},
+        {"real turn", m_top, frame(1e-6, 0.0, 0.0545), false},
+        {"real slide", m_top, frame(0.0, 1e-3, 0.0545), false},
+        {"cylinder", cylinder, frame(1.4e-14, -4.7e-13, -0.0545), false},
+    };
+    for (const Case& c : cases) {
+        SolutionChangeData solution;
+        FaceChangeBuilder builder(m_interaction, true, &solution, nullptr, nullptr, 0);
+        builder.AddSolvedChange(c.face, c.change);
+        ASSERT_EQ(builder.GetChangeRecords().size(), 1u) << c.what;
+        BQ_TRANSF_sf_t handed;
+        ASSERT_EQ(BQ_TRANSF_ask(builder.GetChangeRecords()[0].transform, &handed),
+                  BQ_ERROR_no_errors);
+        SolvedFaceChange expected = c.change;
+        if (c.exact) {
+            // The turn about the x axis raises the top's plane by turn * y where its origin is.
+            Position origin;
+            GetStandardGeometry(c.face, nullptr, nullptr, &origin, nullptr, nullptr, nullptr,
+                                nullptr);
+            expected = frame(0.0, 0.0, -0.0545 + 1.4e-14 * origin.y);
+        }
+        for (int i = 0; i < 3; ++i)
+            for (int j = 0; j < 4; ++j)
+                EXPECT_NEAR(handed.matrix[i][j], expected.m_transform[i][j], 1e-15)
+                    << c.what << " " << i << j;
+        if (c.exact) {
+            // Bit-exact: no turn, and nothing across the normal.
+            for (int i = 0; i < 3; ++i)
+                for (int j = 0; j < 3; ++j)
+                    EXPECT_EQ(handed.matrix[i][j], i == j ? 1.0 : 0.0) << c.what;
+            EXPECT_EQ(handed.matrix[0][3], 0.0);
+            EXPECT_EQ(handed.matrix[1][3], 0.0);
+        }
+        double read[4][4];
+        solution.FindEntityChange(c.face)->GetTransform().Get4x4(read);
+        EXPECT_NEAR(read[1][2], c.change.m_transform[1][2], 1e-15) << c.what;
+        EXPECT_NEAR(read[0][3], c.change.m_transform[0][3], 1e-15) << c.what;
+    }
 }
 
 // Which masks make a change on which surface: a plane takes only a pure transform, a cone
