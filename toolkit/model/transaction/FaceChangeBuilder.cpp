@@ -96,6 +96,13 @@ constexpr double s_roundingSlide = 1e-9;
 // (a drag's) and carried as such.
 bool MoveAlongNormal(int face, SolvedFaceChange& change)
 {
+    double(&matrix)[4][4] = change.m_transform;
+    double turn = 0.0;
+    for (int i = 0; i < 3; ++i)
+        for (int j = 0; j < 3; ++j)
+            turn = std::max(turn, std::abs(matrix[i][j] - (i == j ? 1.0 : 0.0)));
+    if (turn == 0.0 || turn > s_roundingTurn)
+        return false;
     Position origin;
     Position axis;
     if (GetStandardGeometry(face, nullptr, nullptr, &origin, &axis, nullptr, nullptr, nullptr) !=
@@ -103,23 +110,18 @@ bool MoveAlongNormal(int face, SolvedFaceChange& change)
         return false;
     const double point[3] = {origin.x, origin.y, origin.z};
     const double normal[3] = {axis.x, axis.y, axis.z};
-    double(&matrix)[4][4] = change.m_transform;
-    double turn = 0.0;
     double move[3];
     for (int i = 0; i < 3; ++i) {
         move[i] = matrix[i][3];
-        for (int j = 0; j < 3; ++j) {
-            const double off = matrix[i][j] - (i == j ? 1.0 : 0.0);
-            turn = std::max(turn, std::abs(off));
-            move[i] += off * point[j];
-        }
+        for (int j = 0; j < 3; ++j)
+            move[i] += (matrix[i][j] - (i == j ? 1.0 : 0.0)) * point[j];
     }
     const double distance = move[0] * normal[0] + move[1] * normal[1] + move[2] * normal[2];
     double slide = 0.0;
     for (int i = 0; i < 3; ++i)
         slide += (move[i] - distance * normal[i]) * (move[i] - distance * normal[i]);
     slide = std::sqrt(slide);
-    if (turn == 0.0 || turn > s_roundingTurn || slide > s_roundingSlide)
+    if (slide > s_roundingSlide)
         return false;
     for (int i = 0; i < 3; ++i) {
         for (int j = 0; j < 3; ++j)
