@@ -264,12 +264,13 @@ private:
 // edges, then vertices), for a history that names those alone; `rebuiltWires` each face
 // rebuilt in part, by the wires made anew in it. `history` is brought up to date only when
 // `keepHistory` says that the caller reads it afterwards. `refusedAt` gets the vertex of the
-// shape that found no place, when that refuses the change.
+// shape that found no place, `unmet` the edge whose faces no longer meet and then those faces,
+// when that refuses the change.
 int ChangeSurfaces(const TopoDS_Shape& body, const std::vector<FaceChange>& changes,
                    TopoDS_Shape& shape, BRepTools_History& history, bool keepHistory,
                    std::vector<Handle(Geom_Surface)>& requested, std::vector<Replacement>& replaced,
                    RebuiltWires& rebuiltWires, const FaceNeighbours* neighbours,
-                   std::string& detail, TopoDS_Shape& refusedAt)
+                   std::string& detail, TopoDS_Shape& refusedAt, std::vector<TopoDS_Shape>& unmet)
 {
     // The faces to change as they are in the shape, before their region is known.
     std::vector<std::pair<TopoDS_Face, size_t>> targets;
@@ -360,6 +361,7 @@ int ChangeSurfaces(const TopoDS_Shape& body, const std::vector<FaceChange>& chan
         }
         const int error = modification->Prepare(detail);
         refusedAt = modification->RefusedVertex();
+        unmet = modification->UnmetEdge();
         return error;
     };
     // The region holds every face around what the change moves: the rebuild of what moved alone
@@ -968,6 +970,29 @@ std::vector<FaceChange> WithSmoothFollowers(const TopoDS_Shape& body,
     return all;
 }
 
+// Whether the edge whose faces no longer meet (`unmet`: the edge, then its faces) is one along
+// which a face the change moves ran on smoothly into a face on a general surface that it leaves
+// as it is. No blend is made again there and no step face could follow such a face, but the face
+// can be carried along, as the geometry library's offset of the moved face carries it. A blend on
+// an elementary surface is not: it is made again where asked, and else the change needs a step
+// face.
+bool LostSmoothSpline(const std::vector<TopoDS_Shape>& unmet,
+                      const std::vector<FaceChange>& changes)
+{
+    if (unmet.size() != 3 ||
+        !SmoothAlong(TopoDS::Edge(unmet[0]), TopoDS::Face(unmet[1]), TopoDS::Face(unmet[2])))
+        return false;
+    const auto changed = [&](const TopoDS_Shape& face) {
+        return std::any_of(changes.begin(), changes.end(),
+                           [&](const FaceChange& change) { return change.face.IsSame(face); });
+    };
+    for (const TopoDS_Shape& face : {unmet[1], unmet[2]}) {
+        if (!changed(face) && OnGeneralSurface(face))
+            return true;
+    }
+    return false;
+}
+
 constexpr const char* kJoinedBesideBlends =
     "faces beside the blends made again were joined into one";
 
@@ -1397,20 +1422,21 @@ bool MovesWithReference(const FaceChange& change, const std::vector<FaceChange>&
 // they meet smoothly (the blends beside them among them); with `partners`, each plane offset from
 // a moved plane it lies parallel to (a wall's other side) is moved with it instead, so that it
 // carries the faces it meets smoothly too; with `offsets`, each plane moved along its normal is
-// offset instead. Empty when the change makes no blend again, changes a face other than by a new
-// surface, (with `partners`) moves no plane with its reference, or (with `offsets`) moves no plane
-// along its normal, or when a blend is to take a new radius: that blend is what was asked, and
-// carried it would keep its radius.
+// offset instead. Empty when the change changes a face other than by a new surface, (with
+// `partners`) moves no plane with its reference, or (with `offsets`) moves no plane along its
+// normal, or when a blend is to take a new radius: that blend is what was asked, and carried it
+// would keep its radius. A change that makes no blend again comes back as it was asked (but for
+// the partners and offsets): the faces its faces meet smoothly may be no blends at all (a spline
+// face running on smoothly from a plane), and those are carried alike.
 std::vector<FaceChange> WithoutReblends(const std::vector<FaceChange>& asked, bool offsets,
                                         bool partners)
 {
     std::vector<FaceChange> kept;
-    bool reblends = false, turned = false, withReference = false;
+    bool turned = false, withReference = false;
     for (const FaceChange& change : asked) {
         if (change.kind == Kind::FaceChangeReblend) {
             if (change.radius != 0.0)
                 return {};
-            reblends = true;
             continue;
         }
         if (!IsSurfaceChange(change.kind))
@@ -1433,7 +1459,7 @@ std::vector<FaceChange> WithoutReblends(const std::vector<FaceChange>& asked, bo
     if (partners && !withReference)
         return {};
     // Offsets asked are offsets already: nothing is new to try.
-    return reblends && (turned || !offsets) ? kept : std::vector<FaceChange>{};
+    return turned || !offsets ? kept : std::vector<FaceChange>{};
 }
 
 }  // namespace
@@ -1444,9 +1470,10 @@ Result ChangeFaces(const TopoDS_Shape& body, const std::vector<FaceChange>& aske
     // Taking blends off and making them again runs the library's blending and healing over the
     // body, which mark its entities; a change without blends keeps to its faces.
     std::optional<KeptMarks> marks;
-    if (std::any_of(asked.begin(), asked.end(), [](const FaceChange& change) {
-            return change.kind == Kind::FaceChangeReblend;
-        }))
+    const bool reblends = std::any_of(asked.begin(), asked.end(), [](const FaceChange& change) {
+        return change.kind == Kind::FaceChangeReblend;
+    });
+    if (reblends)
         marks.emplace(body);
     std::string detail;
     const int invalid = CheckRequests(body, asked, detail);
@@ -1481,6 +1508,9 @@ Result ChangeFaces(const TopoDS_Shape& body, const std::vector<FaceChange>& aske
     // made again running under a post that overhangs it is cut by the post alike), or it joins
     // faces beside the blends, which refuses the change before any face is changed.
     bool failsHealedToo = false;
+    // Whether the last attempt failed where a changed face no longer meets a face on a general
+    // surface that ran on smoothly from it: that face is carried with it then.
+    bool lostSmooth = false;
     const auto attempt = [&](bool mayBeLocal) -> Result {
         const ReblendsFound& found = ReblendsOf(body, changes, neighbours);
         std::string why = found.why;
@@ -1541,9 +1571,11 @@ Result ChangeFaces(const TopoDS_Shape& body, const std::vector<FaceChange>& aske
         std::vector<Replacement> replaced;
         RebuiltWires rebuiltWires;
         TopoDS_Shape refusedAt;
+        std::vector<TopoDS_Shape> unmet;
         if (error == ErrorNone) {
             error = ChangeSurfaces(body, changes, shape, history, !surfacesOnly, requested,
-                                   replaced, rebuiltWires, neighbours, why, refusedAt);
+                                   replaced, rebuiltWires, neighbours, why, refusedAt, unmet);
+            lostSmooth = LostSmoothSpline(unmet, changes);
             failsHealedToo = error != ErrorNone && local &&
                              AroundAsInBody(body, shape, refusedAt) &&
                              !HealingJoinsFaces(beside, removed) && !MayJoinWhenHealed(body, shape);
@@ -1700,8 +1732,14 @@ Result ChangeFaces(const TopoDS_Shape& body, const std::vector<FaceChange>& aske
                 ok.ok = ok.ok && changes.size() <= named + kMostCarried;
                 return ok;
             });
-            if (!made.ok || PastLimit()) {
-                if (!made.ok && !carried.empty() && carrying.empty())
+            // Without blends the faces are carried only while the change failed (as asked, then
+            // as last carried) for a face on a general surface it met smoothly
+            // (LostSmoothSpline). A way that carries no face tries the change asked over again,
+            // and one that would carry too many was no way the change had: neither is told.
+            const bool carriesNone =
+                !reblends && (!lostSmooth || !made.ok || changes.size() == named);
+            if (!made.ok || PastLimit() || carriesNone) {
+                if (!made.ok && !carried.empty() && carrying.empty() && reblends)
                     carrying = kCarriesTooMany;
                 continue;
             }
@@ -1709,6 +1747,7 @@ Result ChangeFaces(const TopoDS_Shape& body, const std::vector<FaceChange>& aske
                 carrying = triedWhy[offsets];
                 continue;
             }
+
             const Result again = GuardOperation([&] { return attempt(true); });
             if (again.ok)
                 return again;

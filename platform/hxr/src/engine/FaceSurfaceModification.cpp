@@ -2021,10 +2021,8 @@ int FaceSurfaceModification::Prepare(std::string& detail)
         double first = 0.0, last = 0.0;
         const Handle(Geom_Curve) old = BRep_Tool::Curve(edge, first, last);
         const Handle(Geom_Curve) curve = MeetingAsBefore(m_reach->edgeFaces(i), old, first, last);
-        if (curve.IsNull()) {
-            detail = "two neighbouring faces would no longer meet";
-            return ErrorTopologyChangeNeeded;
-        }
+        if (curve.IsNull())
+            return Unmet(edge, detail);
         data->curve = curve;
         data->followed = false;
         for (const TopoDS_Vertex& end : ends) {
@@ -2191,6 +2189,15 @@ bool FaceSurfaceModification::ExtendStayingEdges(const TopTools_ListOfShape& edg
     return extended;
 }
 
+int FaceSurfaceModification::Unmet(const TopoDS_Edge& edge, std::string& detail)
+{
+    m_unmetEdge = {edge};
+    const TopTools_ListOfShape& faces = m_reach->edgeFaces.FindFromKey(edge);
+    m_unmetEdge.insert(m_unmetEdge.end(), faces.cbegin(), faces.cend());
+    detail = "two neighbouring faces would no longer meet";
+    return ErrorTopologyChangeNeeded;
+}
+
 int FaceSurfaceModification::PrepareEdge(const TopoDS_Edge& edge, std::string& detail)
 {
     const TopTools_ListOfShape& faces = m_reach->edgeFaces.FindFromKey(edge);
@@ -2277,10 +2284,8 @@ int FaceSurfaceModification::PrepareEdge(const TopoDS_Edge& edge, std::string& d
         }
         if (data.curve.IsNull())
             data.curve = Intersected(faces, old, oldMiddle);
-        if (data.curve.IsNull()) {
-            detail = "two neighbouring faces would no longer meet";
-            return ErrorTopologyChangeNeeded;
-        }
+        if (data.curve.IsNull())
+            return Unmet(edge, detail);
     } else {
         detail = "an edge with more than two faces";
         return ErrorUnsupported;
@@ -2664,10 +2669,22 @@ int FaceSurfaceModification::PrepareRange(const TopoDS_Edge& edge, std::string& 
     range.first = t1;
     if (v1.IsSame(v2)) {
         if (!curve->IsPeriodic()) {
-            detail = "a closed edge on an open curve";
-            return ErrorUnsupported;
+            // A curve that is bounded and comes back to its start where the vertex lies (a closed
+            // spline that is not periodic, as a ring of a spline face moved whole keeps it) is
+            // run round once from end to end.
+            const double allowed = EndAllowance(edge, v1);
+            if (Precision::IsInfinite(curve->FirstParameter()) ||
+                Precision::IsInfinite(curve->LastParameter()) ||
+                curve->Value(curve->FirstParameter()).Distance(PointOf(v1)) > allowed ||
+                curve->Value(curve->LastParameter()).Distance(PointOf(v1)) > allowed) {
+                detail = "a closed edge on an open curve";
+                return ErrorUnsupported;
+            }
+            range.first = curve->FirstParameter();
+            range.last = curve->LastParameter();
+        } else {
+            range.last = t1 + curve->Period();
         }
-        range.last = t1 + curve->Period();
     } else if (curve->IsPeriodic()) {
         const double period = curve->Period();
         while (t2 <= t1)

@@ -77,6 +77,10 @@ public:
     // otherwise.
     const TopoDS_Vertex& RefusedVertex() const { return m_refusedVertex; }
 
+    // The edge whose faces Prepare found no longer meet, then those faces, when that is why it
+    // refused the change; empty otherwise.
+    const std::vector<TopoDS_Shape>& UnmetEdge() const { return m_unmetEdge; }
+
     // Set when the modifier asked for something that could not be made (a parameter curve).
     bool HasFailed() const { return m_failed; }
 
@@ -218,6 +222,8 @@ private:
     // telling its kind without the copy that placing it makes.
     const Handle(Geom_Surface) & UnplacedSurfaceOf(const TopoDS_Shape& face) const;
     int PrepareEdge(const TopoDS_Edge& edge, std::string& detail);
+    // Refuses the change at the edge, whose faces no longer meet (UnmetEdge).
+    int Unmet(const TopoDS_Edge& edge, std::string& detail);
     int PrepareVertex(const TopoDS_Vertex& vertex, std::string& detail);
     int PrepareRange(const TopoDS_Edge& edge, std::string& detail);
     // The parameter of the point of the curve nearest to `point` and the distance to it, false
@@ -262,6 +268,7 @@ private:
     bool m_failed = false;
     bool m_followedAny = false;  // whether some edge's curve was ever followed (EdgeData)
     TopoDS_Vertex m_refusedVertex;
+    std::vector<TopoDS_Shape> m_unmetEdge;
 };
 
 }  // namespace hxr::engine

@@ -171,8 +171,11 @@ bool PlaneNormal(const TopoDS_Face& face, gp_Dir& normal)
     const BRepAdaptor_Surface surface(face, false);
     if (surface.GetType() != GeomAbs_Plane)
         return false;
-    normal = surface.Plane().Axis().Direction();
-    if (face.Orientation() == TopAbs_REVERSED)
+    // The plane's own normal runs along its axis where its frame is right-handed and against it
+    // where it is left-handed (as parts from other systems have them).
+    const gp_Ax3 frame = surface.Plane().Position();
+    normal = frame.Direction();
+    if (frame.Direct() != (face.Orientation() != TopAbs_REVERSED))
         normal.Reverse();
     return true;
 }

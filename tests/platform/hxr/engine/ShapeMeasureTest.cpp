@@ -1,5 +1,6 @@
 // How far a shape reaches along a direction, sought at its vertices, edges and round faces,
-// against the geometry library's distance from a plane far behind it.
+// against the geometry library's distance from a plane far behind it; and a planar face's outward
+// normal, against the library's own.
 #include "engine/ShapeChecks.h"
 #include "fixtures/EngineFixtures.h"
 #include "fixtures/FixtureShapes.h"
@@ -7,8 +8,10 @@
 #include <BRepBuilderAPI_MakeFace.hxx>
 #include <BRepBuilderAPI_NurbsConvert.hxx>
 #include <BRepExtrema_DistShapeShape.hxx>
+#include <BRepGProp_Face.hxx>
 #include <BRepPrimAPI_MakeSphere.hxx>
 #include <BRepPrimAPI_MakeTorus.hxx>
+#include <TopoDS.hxx>
 #include <gp_Pln.hxx>
 
 #include <gtest/gtest.h>
@@ -77,6 +80,31 @@ TEST(LowestAlong, IsNotSoughtOnFreeFormSurfaces)
     const TopoDS_Shape free = BRepBuilderAPI_NurbsConvert(Box(1, 2, 3)).Shape();
     double lowest = 0.0;
     EXPECT_FALSE(LowestAlong(free, gp_Dir(0, 0, 1), lowest));
+}
+
+// A planar face's outward normal is its surface's normal, turned round where the face is reversed.
+// The surface's normal runs along the plane's axis only where its frame is right-handed: parts
+// from other systems hold planes on left-handed frames, whose normal runs against the axis.
+TEST(PlaneNormal, IsTheFacesOutwardNormalOnFramesOfEitherHand)
+{
+    for (const bool rightHanded : {true, false}) {
+        gp_Ax3 frame(gp_Pnt(1, 2, 3), gp_Dir(0, -1, 0), gp_Dir(1, 0, 0));
+        if (!rightHanded)
+            frame.YReverse();
+        const TopoDS_Face face = BRepBuilderAPI_MakeFace(gp_Pln(frame), -1, 1, -1, 1).Face();
+        for (const TopAbs_Orientation orientation : {TopAbs_FORWARD, TopAbs_REVERSED}) {
+            SCOPED_TRACE(testing::Message()
+                         << (rightHanded ? "right" : "left") << "-handed, "
+                         << (orientation == TopAbs_FORWARD ? "forward" : "reversed"));
+            const TopoDS_Face oriented = TopoDS::Face(face.Oriented(orientation));
+            gp_Pnt at;
+            gp_Vec outward;
+            BRepGProp_Face(oriented).Normal(0.0, 0.0, at, outward);
+            gp_Dir normal;
+            ASSERT_TRUE(PlaneNormal(oriented, normal));
+            EXPECT_TRUE(normal.IsEqual(gp_Dir(outward), 1e-12));
+        }
+    }
 }
 
 }  // namespace

@@ -125,6 +125,16 @@ TEST_F(ApiTest, ValueEditOfAWallBetweenPlanesPlacedFarApart)
     ExpectWallEditsApply(NewInteraction(), "mal_tige_0", {9, 11});
 }
 
+// A cover whose flange runs on smoothly into spline faces that round into its dome, inside and
+// out, on planes of left-handed frames. Dragged outwards, the flange's underside no longer meets
+// the spline face beside it: that face and the dome beyond it are carried with it, and with the
+// flange's top as the wall's other side, the dome's outside with that. The edit of the flange's
+// thickness carries both domes so.
+TEST_F(ApiTest, WallEditsOfAFlangeRunningSmoothlyIntoSplineFaces)
+{
+    ExpectWallEditsApply(NewInteraction(), "Pump_TopCover_0", {12});
+}
+
 INSTANTIATE_TEST_SUITE_P(SampleParts, ImportedPartEditTest,
                          ::testing::ValuesIn(brennik::testing::SampleParts()),
                          brennik::testing::SamplePartParamName());
