@@ -126,21 +126,6 @@ bool PlaneMissesBox(const TopoDS_Face& face, const Bnd_Box& box)
     return below > margin || above < -margin;
 }
 
-// The outward normal of a planar face, or a null vector for a face on any other surface.
-gp_Vec OutwardNormal(const TopoDS_Face& face, gp_Pln& plane)
-{
-    const BRepAdaptor_Surface surface(face, false);
-    if (surface.GetType() != GeomAbs_Plane)
-        return gp_Vec();
-    plane = surface.Plane();
-    gp_Vec normal(plane.Axis().Direction());
-    if (!plane.Direct())
-        normal.Reverse();
-    if (face.Orientation() == TopAbs_REVERSED)
-        normal.Reverse();
-    return normal;
-}
-
 // Whether a planar face lies on the plane of a planar support, facing the other way: the
 // underside of a feature standing on the support that reaches out over the support's blend, its
 // solid and the body's meeting along the blend's edge there. Once the blend is gone the support,
@@ -148,9 +133,8 @@ gp_Vec OutwardNormal(const TopoDS_Face& face, gp_Pln& plane)
 bool OverhangsSupport(const TopoDS_Face& face, const TopoDS_Face& support, double tolerance)
 {
     gp_Pln onFace, onSupport;
-    const gp_Vec faceNormal = OutwardNormal(face, onFace);
-    const gp_Vec supportNormal = OutwardNormal(support, onSupport);
-    if (faceNormal.SquareMagnitude() == 0.0 || supportNormal.SquareMagnitude() == 0.0)
+    gp_Dir faceNormal, supportNormal;
+    if (!PlaneNormal(face, faceNormal, &onFace) || !PlaneNormal(support, supportNormal, &onSupport))
         return false;
     return faceNormal.Dot(supportNormal) < -1.0 + 1e-12 &&
            onSupport.Distance(onFace.Location()) <= tolerance;
@@ -162,8 +146,8 @@ bool OverhangsSupport(const TopoDS_Face& face, const TopoDS_Face& support, doubl
 bool BoxOverFace(const Bnd_Box& box, const TopoDS_Face& face, bool outer = true)
 {
     gp_Pln plane;
-    const gp_Vec normal = OutwardNormal(face, plane);
-    if (normal.SquareMagnitude() == 0.0 || box.IsVoid() || box.IsOpen())
+    gp_Dir normal;
+    if (!PlaneNormal(face, normal, &plane) || box.IsVoid() || box.IsOpen())
         return false;
     const double margin = BRep_Tool::MaxTolerance(face, TopAbs_VERTEX) + BRep_Tool::Tolerance(face);
     const auto [below, above] = CornerHeights(box, plane.Location().XYZ(), normal.XYZ());

@@ -166,11 +166,13 @@ double AreaOf(const TopoDS_Shape& shape)
     return props.Mass();
 }
 
-bool PlaneNormal(const TopoDS_Face& face, gp_Dir& normal)
+bool PlaneNormal(const TopoDS_Face& face, gp_Dir& normal, gp_Pln* plane)
 {
     const BRepAdaptor_Surface surface(face, false);
     if (surface.GetType() != GeomAbs_Plane)
         return false;
+    if (plane != nullptr)
+        *plane = surface.Plane();
     // The plane's own normal runs along its axis where its frame is right-handed and against it
     // where it is left-handed (as parts from other systems have them).
     const gp_Ax3 frame = surface.Plane().Position();

@@ -15,6 +15,7 @@
 #include <TopoDS_Shape.hxx>
 #include <TopoDS_Shell.hxx>
 #include <gp_Dir.hxx>
+#include <gp_Pln.hxx>
 #include <gp_Pnt.hxx>
 
 #include <functional>
@@ -64,8 +65,9 @@ bool IsClearCircularRing(const TopoDS_Face& face);
 bool LowestAlong(const TopoDS_Shape& shape, const gp_Dir& direction, double& lowest);
 // Total area of the faces of a shape.
 double AreaOf(const TopoDS_Shape& shape);
-// The outward normal of a planar face; false for a face on another surface.
-bool PlaneNormal(const TopoDS_Face& face, gp_Dir& normal);
+// The outward normal of a planar face, and its plane when asked; false for a face on another
+// surface.
+bool PlaneNormal(const TopoDS_Face& face, gp_Dir& normal, gp_Pln* plane = nullptr);
 // Number of distinct sub-shapes of the type.
 int CountOf(const TopoDS_Shape& shape, TopAbs_ShapeEnum type);
 // The parameters of a point on an elementary surface (a plane, cylinder, cone, sphere or torus),
