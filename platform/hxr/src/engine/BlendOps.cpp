@@ -530,6 +530,19 @@ void LentPlaneCurves::Lend(const TopoDS_Face& face, const TopTools_IndexedMapOfS
     }
 }
 
+void LentPlaneCurves::Follow(const BRepTools_History& history)
+{
+    const size_t lent = m_lent.size();
+    for (size_t i = 0; i < lent; ++i) {
+        const TopoDS_Face face = m_lent[i].second;
+        for (TopTools_ListOfShape::Iterator it(history.Modified(m_lent[i].first)); it.More();
+             it.Next()) {
+            if (it.Value().ShapeType() == TopAbs_EDGE)
+                m_lent.emplace_back(TopoDS::Edge(it.Value()), face);
+        }
+    }
+}
+
 LentPlaneCurves::~LentPlaneCurves()
 {
     BRep_Builder builder;
@@ -572,16 +585,12 @@ struct BlendRegion {
     std::vector<TopoDS_Shape> kept;
 };
 
-// Gathers the region of the edges in one walk over the shape's faces; false when the shape is
-// not plainly a body of forward shells, whose faces the region's result could stand in for.
-bool GatherBlendRegion(const TopoDS_Shape& shape, const TopTools_IndexedMapOfShape& edges,
-                       BlendRegion& region)
+// The faces of the shape that hold an end of one of the edges, in one walk over its faces; `ends`
+// gets those ends.
+std::vector<TopoDS_Shape> FacesAtEnds(const TopoDS_Shape& shape,
+                                      const TopTools_IndexedMapOfShape& edges,
+                                      TopTools_MapOfShape& ends)
 {
-    for (TopExp_Explorer shell(shape, TopAbs_SHELL); shell.More(); shell.Next()) {
-        if (shell.Current().Orientation() != TopAbs_FORWARD)
-            return false;
-    }
-    TopTools_MapOfShape ends;
     for (int i = 1; i <= edges.Extent(); ++i) {
         for (TopExp_Explorer v(edges(i), TopAbs_VERTEX); v.More(); v.Next())
             ends.Add(v.Current());
@@ -597,13 +606,28 @@ bool GatherBlendRegion(const TopoDS_Shape& shape, const TopTools_IndexedMapOfSha
                ends.Contains(vertex);
     };
     // Every face of the body is asked, so the walk copies no shape on the way down.
+    std::vector<TopoDS_Shape> faces;
     ForEachSubShape(shape, TopAbs_FACE, [&](const TopoDS_Shape& face) {
         const bool near = !ForEachSubShape(
             face, TopAbs_VERTEX, [&](const TopoDS_Shape& vertex) { return !isEnd(vertex); });
         if (near)
-            region.faces.push_back(face);
+            faces.push_back(face);
         return true;
     });
+    return faces;
+}
+
+// Gathers the region of the edges in one walk over the shape's faces; false when the shape is
+// not plainly a body of forward shells, whose faces the region's result could stand in for.
+bool GatherBlendRegion(const TopoDS_Shape& shape, const TopTools_IndexedMapOfShape& edges,
+                       BlendRegion& region)
+{
+    for (TopExp_Explorer shell(shape, TopAbs_SHELL); shell.More(); shell.Next()) {
+        if (shell.Current().Orientation() != TopAbs_FORWARD)
+            return false;
+    }
+    TopTools_MapOfShape ends;
+    region.faces = FacesAtEnds(shape, edges, ends);
     if (region.faces.empty())
         return false;
     BRep_Builder builder;
@@ -920,11 +944,6 @@ int BlendSupports(const TopoDS_Shape& original, TopoDS_Shape& shape, BRepTools_H
                 break;
         }
     }
-    BRepFilletAPI_MakeFillet fillet(shape);
-    for (size_t i = 0; i < blends.size(); ++i) {
-        for (const TopoDS_Shape& edge : edgesOfBlend[i])
-            fillet.Add(radius[i], TopoDS::Edge(edge));
-    }
     // Blending an edge also blends every edge tangent to it. Rolling on over the faces of
     // blends made earlier is how a later blend runs over an earlier one where they meet; a
     // sharp edge reached beyond them is blended only as far as the meeting reaches and given
@@ -935,6 +954,23 @@ int BlendSupports(const TopoDS_Shape& original, TopoDS_Shape& shape, BRepTools_H
             for (const TopoDS_Shape& face : faces)
                 TopExp::MapShapes(face, TopAbs_EDGE, earlierEdges);
         }
+    }
+    // From adding the edges on, the blending looks at each face round the ends of the edges it
+    // may run along many times (whether each edge there is sharp, where the blends stop), and
+    // asks each time for the curves of all its edges: they are lent for as long as it runs.
+    LentPlaneCurves lent;
+    {
+        TopTools_IndexedMapOfShape chainable = added;
+        for (int i = 1; i <= earlierEdges.Extent(); ++i)
+            chainable.Add(earlierEdges(i));
+        TopTools_MapOfShape ends;
+        for (const TopoDS_Shape& face : FacesAtEnds(shape, chainable, ends))
+            lent.Lend(TopoDS::Face(face));
+    }
+    BRepFilletAPI_MakeFillet fillet(shape);
+    for (size_t i = 0; i < blends.size(); ++i) {
+        for (const TopoDS_Shape& edge : edgesOfBlend[i])
+            fillet.Add(radius[i], TopoDS::Edge(edge));
     }
     // The body's adjacency is needed only by a blend that spreads, and mapping it walks the
     // whole body.
@@ -974,6 +1010,7 @@ int BlendSupports(const TopoDS_Shape& original, TopoDS_Shape& shape, BRepTools_H
         detail = "the blends could not be made";
         return ErrorAlgorithmFailed;
     }
+    lent.Follow(blends.history);
     // The spread is kept as far along its edge as the faces the rest of its contour made reach.
     for (SpreadEdge& s : spread) {
         for (int e = 1; e <= fillet.NbEdges(s.contour); ++e) {
@@ -1006,6 +1043,7 @@ int BlendSupports(const TopoDS_Shape& original, TopoDS_Shape& shape, BRepTools_H
         TopoDS_Shape given;
         if (int error = TakeBackSpread(shape, blended, spread, given, takeBack, detail))
             return error;
+        lent.Follow(takeBack);
         for (std::vector<TopoDS_Shape>& faces : newFaces) {
             std::vector<TopoDS_Shape> updated;
             for (const TopoDS_Shape& face : faces) {

@@ -91,6 +91,9 @@ public:
 
     // The curves of the face's edges (those `only` holds, when given), when it is planar.
     void Lend(const TopoDS_Face& face, const TopTools_IndexedMapOfShape* only = nullptr);
+    // The lent curves are taken off the pieces too that `history` cut from the edges lent to: a
+    // piece is cut with the curves of its edge, and the pieces a blending keeps had none else.
+    void Follow(const BRepTools_History& history);
 
 private:
     std::vector<std::pair<TopoDS_Edge, TopoDS_Face>> m_lent;

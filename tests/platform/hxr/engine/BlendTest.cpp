@@ -36,6 +36,7 @@
 
 #include <algorithm>
 #include <cmath>
+#include <optional>
 
 namespace hxr::engine {
 namespace {
@@ -117,15 +118,11 @@ std::vector<int> StoredPlaneCurves(const TopoDS_Shape& body)
     return stored;
 }
 
-// A part read from a file may carry no parameter curve on its planes. The blending is handed
-// them stored on the edges the change made, and lent on the body's own edges of the planes the
-// blend's removal rebuilt; the body's own edges are left without, whether
-// they are told by mapping the body or by the lookup kept beside it.
-TEST(BlendRadiusChange, ABodyWithoutCurvesOnItsPlanesKeepsNoneAndBlendsAsWithThem)
+// Takes the parameter curves off the body's planes, as a part read from a file may come.
+void TakeOffPlaneCurves(const TopoDS_Shape& body)
 {
-    const TopoDS_Shape blended = BlendedBlock(2.0);
     BRep_Builder builder;
-    for (TopExp_Explorer f(blended, TopAbs_FACE); f.More(); f.Next()) {
+    for (TopExp_Explorer f(body, TopAbs_FACE); f.More(); f.Next()) {
         const TopoDS_Face& face = TopoDS::Face(f.Current());
         if (BRepAdaptor_Surface(face, false).GetType() != GeomAbs_Plane)
             continue;
@@ -134,6 +131,16 @@ TEST(BlendRadiusChange, ABodyWithoutCurvesOnItsPlanesKeepsNoneAndBlendsAsWithThe
             builder.UpdateEdge(edge, Handle(Geom2d_Curve)(), face, BRep_Tool::Tolerance(edge));
         }
     }
+}
+
+// A part read from a file may carry no parameter curve on its planes. The blending is handed
+// them stored on the edges the change made, and lent on the body's own edges of the planes the
+// blend's removal rebuilt; the body's own edges are left without, whether
+// they are told by mapping the body or by the lookup kept beside it.
+TEST(BlendRadiusChange, ABodyWithoutCurvesOnItsPlanesKeepsNoneAndBlendsAsWithThem)
+{
+    const TopoDS_Shape blended = BlendedBlock(2.0);
+    TakeOffPlaneCurves(blended);
     const std::vector<int> none = StoredPlaneCurves(blended);
     ASSERT_EQ(none, std::vector<int>(6, 0));
     const TopoDS_Face blend = CurvedFaces(blended).front();
@@ -159,6 +166,49 @@ TEST(BlendRadiusChange, ABodyWithoutCurvesOnItsPlanesKeepsNoneAndBlendsAsWithThe
         EXPECT_TRUE(BRepCheck_Analyzer(result.shape).IsValid());
         EXPECT_EQ(StoredPlaneCurves(blended), none);
     }
+}
+
+// Curves lent to a blending are taken off what it made as well: the pieces it cut from the edges
+// lent to (the edges of the end faces beside each blended edge) carry no more curves than the
+// library's blending of the body as given leaves on them.
+TEST(LentPlaneCurves, TheBlendingsPiecesOfTheEdgesLentToKeepNone)
+{
+    const auto blend = [](const TopoDS_Shape& body, bool lend) {
+        std::optional<LentPlaneCurves> lent;
+        if (lend) {
+            lent.emplace();
+            for (TopExp_Explorer f(body, TopAbs_FACE); f.More(); f.Next())
+                lent->Lend(TopoDS::Face(f.Current()));
+        }
+        BRepFilletAPI_MakeFillet fillet(body);
+        for (TopExp_Explorer e(body, TopAbs_EDGE); e.More(); e.Next()) {
+            const TopoDS_Edge& edge = TopoDS::Edge(e.Current());
+            // The four edges along y: each end face has two edges cut short by their blends.
+            if (std::abs(BRep_Tool::Pnt(TopExp::FirstVertex(edge)).Y() -
+                         BRep_Tool::Pnt(TopExp::LastVertex(edge)).Y()) > 1.0)
+                fillet.Add(2.0, edge);
+        }
+        fillet.Build();
+        if (!fillet.IsDone())
+            return TopoDS_Shape();
+        TopTools_ListOfShape arguments;
+        arguments.Append(body);
+        if (lent)
+            lent->Follow(BRepTools_History(arguments, fillet));
+        return fillet.Shape();
+    };
+    const TopoDS_Shape body = Box(10, 20, 30), asGiven = Box(10, 20, 30);
+    TakeOffPlaneCurves(body);
+    TakeOffPlaneCurves(asGiven);
+    const std::vector<int> none = StoredPlaneCurves(body);
+    ASSERT_EQ(none, std::vector<int>(6, 0));
+    const TopoDS_Shape given = blend(asGiven, false);
+    const TopoDS_Shape lent = blend(body, true);
+    ASSERT_FALSE(given.IsNull());
+    ASSERT_FALSE(lent.IsNull());
+    EXPECT_EQ(StoredPlaneCurves(lent), StoredPlaneCurves(given));
+    EXPECT_EQ(StoredPlaneCurves(body), none);
+    EXPECT_NEAR(VolumeOf(lent), VolumeOf(given), 1e-9);
 }
 
 TEST(BlendRadiusChange, APlanarFaceIsNoBlend)
