@@ -29,6 +29,8 @@
 #include <gp_Trsf.hxx>
 
 #include <algorithm>
+#include <array>
+#include <cmath>
 #include <limits>
 #include <memory>
 #include <optional>
@@ -73,8 +75,9 @@ std::shared_ptr<FaceBoxes> BoxesOf(const TopoDS_Shape& body)
 }
 
 // The outline and the round holes of a planar face: the box of its outer boundary, within which
-// the face lies, and each inner wire that runs round one circle on the face's plane, found by the
-// boxes of their discs. Nothing of the face lies inside such a disc.
+// the face lies, the circle that boundary runs round where it is one (a disc's or a ring's), and
+// each inner wire that runs round one circle on the face's plane, found by the boxes of their
+// discs. Nothing of the face lies inside such a hole's disc, nor outside a round outline's.
 class RoundHoles {
 public:
     explicit RoundHoles(const TopoDS_Face& face)
@@ -85,6 +88,9 @@ public:
         const BRepAdaptor_Surface surface(face, false);
         if (surface.GetType() != GeomAbs_Plane)
             return;
+        gp_Circ round;
+        if (!outer.IsNull() && OneCircle(outer, surface.Plane(), round))
+            m_round = round;
         std::vector<Bnd_Box> boxes;
         for (TopoDS_Iterator w(face); w.More(); w.Next()) {
             if (w.Value().ShapeType() != TopAbs_WIRE || w.Value().IsSame(outer))
@@ -105,26 +111,22 @@ public:
     const Bnd_Box& Outline() const { return m_outline; }
 
     // Whether every point of the box lies, seen along the plane's normal, strictly inside one
-    // hole: then no point of a face in that box lies over the face.
+    // hole or strictly outside a round outline: then no point of a face in that box lies over the
+    // face.
     bool Holds(const Bnd_Box& box) const
     {
-        if (!m_grid || box.IsVoid() || box.IsOpen())
+        if (box.IsVoid() || box.IsOpen())
             return false;
-        double low[3], high[3];
-        box.Get(low[0], low[1], low[2], high[0], high[1], high[2]);
+        const Corners corners = CornersOf(box);
+        if (m_round && Beyond(corners, *m_round))
+            return true;
+        if (!m_grid)
+            return false;
         for (int i : m_grid->Near(box)) {
             const gp_Circ& circle = m_circles[i];
-            const gp_Dir& normal = circle.Axis().Direction();
-            bool inside = true;
-            for (int corner = 0; corner < 8 && inside; ++corner) {
-                const gp_Vec off(gp_Pnt((corner & 1) ? high[0] : low[0],
-                                        (corner & 2) ? high[1] : low[1],
-                                        (corner & 4) ? high[2] : low[2])
-                                     .XYZ() -
-                                 circle.Location().XYZ());
-                const gp_Vec across = off - gp_Vec(normal) * off.Dot(gp_Vec(normal));
-                inside = across.Magnitude() < circle.Radius() - Precision::Confusion();
-            }
+            const bool inside = std::all_of(corners.begin(), corners.end(), [&](const gp_Pnt& p) {
+                return Across(p, circle).Magnitude() < circle.Radius() - Precision::Confusion();
+            });
             if (inside)
                 return true;
         }
@@ -132,6 +134,47 @@ public:
     }
 
 private:
+    using Corners = std::array<gp_Pnt, 8>;
+
+    // The box's eight corners.
+    static Corners CornersOf(const Bnd_Box& box)
+    {
+        double low[3], high[3];
+        box.Get(low[0], low[1], low[2], high[0], high[1], high[2]);
+        Corners corners;
+        for (int i = 0; i < 8; ++i)
+            corners[i] = gp_Pnt((i & 1) ? high[0] : low[0], (i & 2) ? high[1] : low[1],
+                                (i & 4) ? high[2] : low[2]);
+        return corners;
+    }
+
+    // The point seen along the circle's axis: its offset from the axis, square to it.
+    static gp_Vec Across(const gp_Pnt& point, const gp_Circ& circle)
+    {
+        const gp_Vec off(point.XYZ() - circle.Location().XYZ());
+        const gp_Vec normal(circle.Axis().Direction());
+        return off - normal * off.Dot(normal);
+    }
+
+    // Whether the box of the corners, seen along the circle's axis, lies wholly outside the
+    // circle's disc: the rectangle round the corners' offsets in the circle's plane holds all of
+    // it, and its point nearest the centre lies beyond the radius.
+    static bool Beyond(const Corners& corners, const gp_Circ& circle)
+    {
+        const gp_Vec x(circle.XAxis().Direction()), y(circle.YAxis().Direction());
+        constexpr double kFar = std::numeric_limits<double>::infinity();
+        double low[2] = {kFar, kFar}, high[2] = {-kFar, -kFar};
+        for (const gp_Pnt& corner : corners) {
+            const gp_Vec across = Across(corner, circle);
+            const double at[2] = {across.Dot(x), across.Dot(y)};
+            for (int k = 0; k < 2; ++k)
+                low[k] = std::min(low[k], at[k]), high[k] = std::max(high[k], at[k]);
+        }
+        const double nearX = std::max({low[0], -high[0], 0.0});
+        const double nearY = std::max({low[1], -high[1], 0.0});
+        return std::hypot(nearX, nearY) > circle.Radius() + Precision::Confusion();
+    }
+
     // Whether each edge of the wire lies on one circle about an axis along the plane's normal.
     static bool OneCircle(const TopoDS_Shape& wire, const gp_Pln& plane, gp_Circ& circle)
     {
@@ -153,6 +196,7 @@ private:
     }
 
     Bnd_Box m_outline;
+    std::optional<gp_Circ> m_round;
     std::vector<gp_Circ> m_circles;
     std::unique_ptr<BoxGrid> m_grid;
 };
@@ -375,7 +419,8 @@ int CheckSweptFaces(const TopoDS_Shape& body, const std::vector<SweptFace>& swep
         gp_Trsf shift;
         shift.SetTranslation(moved.motion);
         // Along its normal, a face passes nothing that stands within one of its round holes (a
-        // boss's bore above a plate's top): it has no point over the face.
+        // boss's bore above a plate's top) or beside its round outline (the posts around a ring):
+        // it has no point over the face.
         MovedFace& record = MovedFaceOf(moved.face, body);
         const RoundHoles& holes = record.Holes();
         Bnd_Box reach = holes.Outline();

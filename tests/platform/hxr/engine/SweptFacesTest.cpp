@@ -58,6 +58,19 @@ TopoDS_Shape PocketPlate()
     return SolidOf(BRepAlgoAPI_Cut(Box(20, 20, 4), Box(6, 6, 3, gp_Pnt(7, 7, 2))).Shape());
 }
 
+// A 20 x 20 x 4 plate with a round pocket from above, r 4 about (10, 10) down to z = 2, and a
+// blind hole r 0.25 drilled from below up to z = 1 beside the pocket's floor, where the box round
+// the floor's outline reaches (diagonally off its centre); with `underRim`, another one under the
+// floor by its rim.
+TopoDS_Shape RoundPocketPlate(bool underRim)
+{
+    TopoDS_Shape plate = BRepAlgoAPI_Cut(Box(20, 20, 4), Cylinder(10, 10, 2, 4.0, 3.0)).Shape();
+    plate = BRepAlgoAPI_Cut(plate, Cylinder(13.2, 13.2, -1, 0.25, 2.0)).Shape();
+    if (underRim)
+        plate = BRepAlgoAPI_Cut(plate, Cylinder(13.6, 10, -1, 0.25, 2.0)).Shape();
+    return SolidOf(plate);
+}
+
 // A 20 x 20 x 4 plate with a blind hole drilled from below, r 1.5 up to z = 1.5, ending in a
 // cone whose point is at z = 2.5: the top moved down meets the point first, then ever more cone.
 TopoDS_Shape DrilledPlate()
@@ -93,7 +106,8 @@ void ExpectOutcome(const Result& result, bool applied, bool clash, const std::st
 // short of it or moving up applies. A side moved through a blind hole drilled from the opposite
 // side is refused too, and applies where it stops short, and so is a pocket's floor pushed down
 // through the plate's bottom. The pocket's floor and the boss's top passed stay refused by the
-// walls they share with the moved top.
+// walls they share with the moved top. A round floor pushed down runs into the hole under it by
+// its rim, not into the one beside it.
 TEST(SweptFaces, AMovedFaceRunningIntoAFaceItDoesNotMeetIsRefused)
 {
     const TopoDS_Shape walled = WalledPlate();
@@ -104,8 +118,11 @@ TEST(SweptFaces, AMovedFaceRunningIntoAFaceItDoesNotMeetIsRefused)
     const TopoDS_Face farSide = PlanarFace(drilled, gp_Dir(1, 0, 0), gp_Pnt(20, 0, 0));
     const TopoDS_Face pocketTop = PlanarFace(pocket, gp_Dir(0, 0, 1), gp_Pnt(0, 0, 4));
     const TopoDS_Face pocketFloor = PlanarFace(pocket, gp_Dir(0, 0, 1), gp_Pnt(0, 0, 2));
+    const TopoDS_Shape round = RoundPocketPlate(false), rimDrilled = RoundPocketPlate(true);
+    const TopoDS_Face roundFloor = PlanarFace(round, gp_Dir(0, 0, 1), gp_Pnt(0, 0, 2));
+    const TopoDS_Face rimFloor = PlanarFace(rimDrilled, gp_Dir(0, 0, 1), gp_Pnt(0, 0, 2));
     ASSERT_FALSE(top.IsNull() || side.IsNull() || farSide.IsNull() || pocketTop.IsNull() ||
-                 pocketFloor.IsNull());
+                 pocketFloor.IsNull() || roundFloor.IsNull() || rimFloor.IsNull());
     enum Expect { Applied, Clash, Refused };
     struct Case {
         const char* name;
@@ -128,6 +145,8 @@ TEST(SweptFaces, AMovedFaceRunningIntoAFaceItDoesNotMeetIsRefused)
         {"pocket's floor passed", pocket, pocketTop, {0, 0, -2.5}, Refused},
         {"pocket deepened", pocket, pocketFloor, {0, 0, -1.0}, Applied},
         {"pocket's floor through the bottom", pocket, pocketFloor, {0, 0, -3.0}, Clash},
+        {"round floor past the hole beside it", round, roundFloor, {0, 0, -1.5}, Applied},
+        {"round floor past the hole by its rim", rimDrilled, rimFloor, {0, 0, -1.5}, Clash},
     };
     for (const Case& c : cases) {
         gp_Trsf motion;
