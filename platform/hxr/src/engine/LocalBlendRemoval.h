@@ -81,10 +81,11 @@ LocalRemoval RemoveBlendLocallyChecked(const TopoDS_Shape& body,
 // blend comes off, so the change is refused without healing the body over.
 bool ClosesAFaceToChange(const std::string& why);
 
-// Whether a face on a cylinder or a torus (by bounds in closed form) or on a spline surface (by the
-// hulls of its pieces' poles) is shown to keep farther than the gap from every point of the box:
-// false when it is not shown (or the face is on any other surface), the nearest points then to be
-// searched for. The removal asks it of the parts near a room before that search.
+// Whether a face on a plane, a cylinder, a cone or a torus (by bounds in closed form) or on a
+// spline surface (by the hulls of its pieces' poles) is shown to keep farther than the gap from
+// every point of the box: false when it is not shown (or the face is on any other surface), the
+// nearest points then to be searched for. The removal asks it of the parts near a room before that
+// search.
 bool FaceKeepsOffBox(const TopoDS_Face& face, const Bnd_Box& box, double gap);
 
 // Whether two faces are shown (by their surfaces' normals) to come within any gap of each other

@@ -36,6 +36,7 @@
 #include <TopTools_IndexedMapOfShape.hxx>
 #include <TopoDS.hxx>
 #include <TopoDS_Compound.hxx>
+#include <gp_Cone.hxx>
 #include <gp_Cylinder.hxx>
 #include <gp_Pln.hxx>
 #include <gp_Torus.hxx>
@@ -969,6 +970,7 @@ TEST(LocalBlendRemovalBounds, FacesKeepOffOnlyBoxesTheyKeepAwayFrom)
     const gp_Ax3 frame(gp_Pnt(1.0, -2.0, 0.5), gp_Dir(0.3, 0.2, 1.0), gp_Dir(1.0, 0.0, -0.3));
     const gp_Torus torus(frame, 5.0, 1.5);
     const gp_Cylinder cylinder(frame, 2.0);
+    const gp_Cone cone(frame, 0.5, 3.0);
     const auto at = [&](double x, double y, double z) {
         return frame.Location().Translated(gp_Vec(frame.XDirection()) * x +
                                            gp_Vec(frame.YDirection()) * y +
@@ -997,6 +999,14 @@ TEST(LocalBlendRemovalBounds, FacesKeepOffOnlyBoxesTheyKeepAwayFrom)
          BRepBuilderAPI_MakeFace(cylinder, 0.2, 0.2 + 2.0 * M_PI / 3.0, -1.0, 3.0),
          {BoxAround(at(-2.0, 0.0, 1.0), 0.5), BoxAround(at(0.0, 0.0, 1.0), 0.5),
           BoxAround(at(2.0, 0.5, 4.0), 0.4)}},
+        // A third of a cone's band, widening upwards: nothing on its axis or across it comes
+        // near it.
+        {"a third of a cone",
+         BRepBuilderAPI_MakeFace(cone, 0.3, 0.3 + 2.0 * M_PI / 3.0, -1.0, 2.0),
+         {BoxAround(at(0.0, 0.0, 0.5), 1.0), BoxAround(at(-3.2, -0.5, 0.5), 0.4)}},
+        {"a rectangle of a plane",
+         BRepBuilderAPI_MakeFace(gp_Pln(frame), -2.0, 2.0, -1.0, 3.0),
+         {BoxAround(at(0.0, 0.0, 1.0), 0.5), BoxAround(at(5.0, 5.0, -2.0), 0.5)}},
     };
     const double gap = 1e-3;
     for (const FaceBoundCase& c : cases) {
