@@ -520,6 +520,54 @@ bool KeepsOffBox(const FaceBounds& bounds, const Bnd_Box& box, double gap)
 
 // How many pieces an edge's range is cut into for the boxes round them (see Nearness::CoverOf).
 constexpr int kEdgePieces = 8;
+
+// Boxes round a few pieces of an edge's range, each as the library boxes a whole edge (the exact
+// bounds of a line's or a conic's piece, the hull of a spline's poles), grown by the edge's
+// tolerance: the edge lies within them. None for an edge on any other curve.
+std::vector<Bnd_Box> EdgePieces(const TopoDS_Edge& edge)
+{
+    if (BRep_Tool::Degenerated(edge) || !BRep_Tool::IsGeometric(edge))
+        return {};
+    const BRepAdaptor_Curve curve(edge);
+    switch (curve.GetType()) {
+        case GeomAbs_Line:
+        case GeomAbs_Circle:
+        case GeomAbs_Ellipse:
+        case GeomAbs_Hyperbola:
+        case GeomAbs_Parabola:
+        case GeomAbs_BezierCurve:
+        case GeomAbs_BSplineCurve:
+            break;
+        default:
+            return {};
+    }
+    const double first = curve.FirstParameter(), last = curve.LastParameter();
+    if (Precision::IsInfinite(first) || Precision::IsInfinite(last) || !(first < last))
+        return {};
+    std::vector<Bnd_Box> pieces(kEdgePieces);
+    try {
+        for (int i = 0; i < kEdgePieces; ++i) {
+            BndLib_Add3dCurve::Add(curve, first + (last - first) * i / kEdgePieces,
+                                   first + (last - first) * (i + 1) / kEdgePieces,
+                                   BRep_Tool::Tolerance(edge), pieces[static_cast<size_t>(i)]);
+        }
+    } catch (const Standard_Failure&) {
+        return {};
+    }
+    return pieces;
+}
+
+// Whether two boxes lie farther apart than the gap.
+bool BoxesApart(const Bnd_Box& a, const Bnd_Box& b, double gap)
+{
+    double x0, y0, z0, x1, y1, z1;
+    a.Get(x0, y0, z0, x1, y1, z1);
+    // A margin of rounding besides, far below the gap.
+    const double margin =
+        gap + 1e-9 * (1.0 + std::max({std::fabs(x0), std::fabs(y0), std::fabs(z0), std::fabs(x1),
+                                      std::fabs(y1), std::fabs(z1)}));
+    return a.Distance(b) > margin;
+}
 // The most boxes round a face's pieces its cover takes: every box of one part's cover is measured
 // against every box of the other's.
 constexpr size_t kMostCoverBoxes = 64;
@@ -658,29 +706,17 @@ private:
     bool CoversApart(const TopoDS_Shape& one, const TopoDS_Shape& other, double gap)
     {
         const std::vector<Bnd_Box>&ours = CoverOf(one), &theirs = CoverOf(other);
-        for (const Bnd_Box& a : ours) {
-            for (const Bnd_Box& b : theirs) {
-                double x0, y0, z0, x1, y1, z1;
-                a.Get(x0, y0, z0, x1, y1, z1);
-                // A margin of rounding besides, far below the gap.
-                const double margin =
-                    gap + 1e-9 * (1.0 + std::max({std::fabs(x0), std::fabs(y0), std::fabs(z0),
-                                                  std::fabs(x1), std::fabs(y1), std::fabs(z1)}));
-                if (a.Distance(b) <= margin)
-                    return false;
-            }
-        }
-        return true;
+        return std::all_of(ours.begin(), ours.end(), [&](const Bnd_Box& a) {
+            return std::all_of(theirs.begin(), theirs.end(),
+                               [&](const Bnd_Box& b) { return BoxesApart(a, b, gap); });
+        });
     }
-
     // Boxes the part lies within, found once for each part: where its one box reaches over much
     // that it keeps away from (a curved edge, a spline face curving round), boxes round its
-    // pieces follow it closer. An edge on a line, a conic or a spline curve gets a box round each
-    // of a few pieces of its range, each as the library boxes the whole edge (the exact bounds of
-    // a line's or a conic's piece, the hull of a spline's poles), grown by the edge's tolerance;
-    // a face on a spline surface the boxes round its pieces' poles (PoleHullsOf), grown by how far
-    // its points may stand off its surface; any other part, an edge or face that gives none, or a
-    // face of more pieces than measuring box against box would spare, its own box.
+    // pieces follow it closer. An edge's pieces (EdgePieces); a face on a spline surface the boxes
+    // round its pieces' poles (PoleHullsOf), grown by how far its points may stand off its
+    // surface; any other part, an edge or face that gives none, or a face of more pieces than
+    // measuring box against box would spare, its own box.
     const std::vector<Bnd_Box>& CoverOf(const TopoDS_Shape& part)
     {
         if (const std::vector<Bnd_Box>* cover = m_covers.Seek(part))
@@ -700,39 +736,6 @@ private:
         if (cover.empty())
             cover.push_back(BoxOf(part));
         return *m_covers.Bound(part, cover);
-    }
-
-    static std::vector<Bnd_Box> EdgePieces(const TopoDS_Edge& edge)
-    {
-        if (BRep_Tool::Degenerated(edge) || !BRep_Tool::IsGeometric(edge))
-            return {};
-        const BRepAdaptor_Curve curve(edge);
-        switch (curve.GetType()) {
-            case GeomAbs_Line:
-            case GeomAbs_Circle:
-            case GeomAbs_Ellipse:
-            case GeomAbs_Hyperbola:
-            case GeomAbs_Parabola:
-            case GeomAbs_BezierCurve:
-            case GeomAbs_BSplineCurve:
-                break;
-            default:
-                return {};
-        }
-        const double first = curve.FirstParameter(), last = curve.LastParameter();
-        if (Precision::IsInfinite(first) || Precision::IsInfinite(last) || !(first < last))
-            return {};
-        std::vector<Bnd_Box> pieces(kEdgePieces);
-        try {
-            for (int i = 0; i < kEdgePieces; ++i) {
-                BndLib_Add3dCurve::Add(curve, first + (last - first) * i / kEdgePieces,
-                                       first + (last - first) * (i + 1) / kEdgePieces,
-                                       BRep_Tool::Tolerance(edge), pieces[static_cast<size_t>(i)]);
-            }
-        } catch (const Standard_Failure&) {
-            return {};
-        }
-        return pieces;
     }
 
     // Whether two faces can come within the gap only where an edge or a vertex of one does,
@@ -2500,6 +2503,14 @@ bool ClosesAFaceToChange(const std::string& why) { return why == kChangedFaceOve
 bool FaceKeepsOffBox(const TopoDS_Face& face, const Bnd_Box& box, double gap)
 {
     return KeepsOffBox(FaceBoundsOf(face), box, gap);
+}
+
+bool EdgeKeepsOffBox(const TopoDS_Edge& edge, const Bnd_Box& box, double gap)
+{
+    const std::vector<Bnd_Box> pieces = EdgePieces(edge);
+    return !pieces.empty() && std::all_of(pieces.begin(), pieces.end(), [&](const Bnd_Box& piece) {
+        return BoxesApart(piece, box, gap);
+    });
 }
 
 bool FacesNearOnlyAtEdges(const TopoDS_Face& one, const TopoDS_Face& other)
