@@ -21,6 +21,7 @@
 #include <BRepTools_WireExplorer.hxx>
 #include <BRep_Builder.hxx>
 #include <BRep_Tool.hxx>
+#include <BndLib_Add3dCurve.hxx>
 #include <Bnd_Box.hxx>
 #include <ElSLib.hxx>
 #include <Geom2d_Curve.hxx>
@@ -58,6 +59,7 @@
 #include <TopoDS_Vertex.hxx>
 #include <TopoDS_Wire.hxx>
 #include <gp_Ax3.hxx>
+#include <gp_Cone.hxx>
 #include <gp_Cylinder.hxx>
 #include <gp_Torus.hxx>
 
@@ -191,7 +193,7 @@ std::pair<double, double> CosineRange(double a0, double a1)
     return {low, high};
 }
 
-// A face on a cylinder or a torus (a blend beside the room, most often): a surface swept
+// A face on a cylinder, a cone or a torus (a blend beside the room, most often): a surface swept
 // round an axis, its point at angle u lying at distance `rho` from the axis and height `z`
 // along it, both set by the other parameter v. The face's parameters keep within the box its
 // wires span, so its points keep the angles from `u0` to `u1` and the distances and heights
@@ -214,7 +216,8 @@ Swept SweptOf(const TopoDS_Face& face)
                          BRep_Tool::MaxTolerance(face, TopAbs_VERTEX)) +
                 BRep_Tool::Tolerance(face);
     // The parameters' box walks every edge of the face: only a face swept round an axis needs it.
-    if (surface.GetType() != GeomAbs_Cylinder && surface.GetType() != GeomAbs_Torus)
+    if (surface.GetType() != GeomAbs_Cylinder && surface.GetType() != GeomAbs_Torus &&
+        surface.GetType() != GeomAbs_Cone)
         return on;
     double v0, v1;
     BRepTools::UVBounds(face, on.u0, on.u1, v0, v1);
@@ -242,6 +245,20 @@ Swept SweptOf(const TopoDS_Face& face)
         on.rhoHigh = on.major + on.minor * cosHigh;
         on.zLow = on.minor * sinLow;
         on.zHigh = on.minor * sinHigh;
+    } else if (bounded && surface.GetType() == GeomAbs_Cone) {
+        // A point of a cone lies at distance R + v sin a from its axis, at height v cos a: both
+        // run between their values at the ends of v's range. Past the apex the distance turns
+        // negative and the point lies across the axis, which the angles would not hold.
+        const gp_Cone cone = surface.Cone();
+        const double rho0 = cone.RefRadius() + v0 * std::sin(cone.SemiAngle());
+        const double rho1 = cone.RefRadius() + v1 * std::sin(cone.SemiAngle());
+        if (rho0 < 0.0 || rho1 < 0.0)
+            return on;
+        on.type = GeomAbs_Cone;
+        on.frame = cone.Position();
+        std::tie(on.rhoLow, on.rhoHigh) = std::minmax(rho0, rho1);
+        std::tie(on.zLow, on.zHigh) =
+            std::minmax(v0 * std::cos(cone.SemiAngle()), v1 * std::cos(cone.SemiAngle()));
     }
     return on;
 }
@@ -261,18 +278,18 @@ double ApartAcross(const Swept& on, const Bnd_Box& box, double angle)
                  *std::max_element(ends, ends + 4));
 }
 
-// Whether a face on a cylinder or a torus keeps farther than the gap from all of a box. Such a face
-// curves round what lies near it, its box reaching over parts it keeps well away from: a part ahead
-// of its end is as near the surface's axis as its own points are, and one beyond the angles it
-// spans is across the axis from it. Each bound below is no more than the distance from any point of
-// the box to any point of the face:
+// Whether a face on a cylinder, a cone or a torus keeps farther than the gap from all of a box.
+// Such a face curves round what lies near it, its box reaching over parts it keeps well away from:
+// a part ahead of its end is as near the surface's axis as its own points are, and one beyond the
+// angles it spans is across the axis from it. Each bound below is no more than the distance from
+// any point of the box to any point of the face:
 // - across the axis, the box's points and the face's keep apart along any direction square
 //   to the axis by as much as their ranges there lie apart, and along the axis by as much as
 //   their heights do; the two directions are square, so their distances add as squares;
 // - around the axis, a point's distance from a point of the face is no less than how far
 //   apart their distances from the axis and their heights lie, again adding as squares: for
-//   a cylinder those ranges bound it, for a torus the distance in that half plane from the
-//   circle the tube sweeps round, no less than how far the point's distance from the circle's
+//   a cylinder or a cone those ranges bound it, for a torus the distance in that half plane from
+//   the circle the tube sweeps round, no less than how far the point's distance from the circle's
 //   centre lies from the tube's radius.
 bool KeepsOffBox(const Swept& on, const Bnd_Box& box, double gap)
 {
@@ -287,7 +304,7 @@ bool KeepsOffBox(const Swept& on, const Bnd_Box& box, double gap)
                           1e-9 * (1.0 + outer + r.Farthest(2) + on.rhoHigh + on.major +
                                   std::fabs(on.zLow) + std::fabs(on.zHigh));
     double around = 0.0;
-    if (on.type == GeomAbs_Cylinder) {
+    if (on.type == GeomAbs_Cylinder || on.type == GeomAbs_Cone) {
         around = std::hypot(Apart(inner, outer, on.rhoLow, on.rhoHigh), along);
     } else {
         const double nearest = std::hypot(Apart(inner, outer, on.major, on.major),
@@ -432,14 +449,16 @@ bool NormalsMiss(const Swept& on, const gp_Dir& direction)
 }
 
 // Whether a face keeps farther than the gap from all of a box by the bounds of its surface's
-// kind: a face on a cylinder or a torus by those of KeepsOffBox, a face on a spline surface by the
-// boxes round its pieces' poles, no box of them within the gap of it (`hulls` empty for any other
-// surface). A planar face's normal besides, for NearOnlyAtEdges.
+// kind: a face on a cylinder, a cone or a torus by those of KeepsOffBox, a planar face by its plane
+// (PlaneKeepsOffBox), a face on a spline surface by the boxes round its pieces' poles, no box of
+// them within the gap of it (`hulls` empty for any other surface). A planar face's normal besides,
+// for NearOnlyAtEdges.
 struct FaceBounds {
     Swept swept;
     std::vector<Bnd_Box> hulls;
     bool planar = false;
     gp_Dir normal;
+    gp_Pnt origin;  // a point of a planar face's plane
 };
 
 FaceBounds FaceBoundsOf(const TopoDS_Face& face)
@@ -451,8 +470,23 @@ FaceBounds FaceBoundsOf(const TopoDS_Face& face)
     if (surface.GetType() == GeomAbs_Plane) {
         bounds.planar = true;
         bounds.normal = surface.Plane().Axis().Direction();
+        bounds.origin = surface.Plane().Location();
     }
     return bounds;
+}
+
+// Whether a planar face keeps farther than the gap from all of a box: the box lies wholly to one
+// side of the face's plane, beyond the gap.
+bool PlaneKeepsOffBox(const FaceBounds& bounds, const Bnd_Box& box, double gap)
+{
+    if (!bounds.planar || box.IsVoid() || box.IsOpen())
+        return false;
+    const auto [below, above] = CornerHeights(box, bounds.origin.XYZ(), bounds.normal.XYZ());
+    // A margin of rounding besides, far below the gap.
+    const double margin =
+        gap + bounds.swept.margin +
+        1e-9 * (1.0 + bounds.origin.XYZ().Modulus() + std::fabs(below) + std::fabs(above));
+    return below > margin || above < -margin;
 }
 
 // Whether two faces can come within a gap only where an edge or a vertex of one does: a planar
@@ -470,7 +504,7 @@ bool NearOnlyAtEdges(const FaceBounds& one, const FaceBounds& other)
 
 bool KeepsOffBox(const FaceBounds& bounds, const Bnd_Box& box, double gap)
 {
-    if (KeepsOffBox(bounds.swept, box, gap))
+    if (KeepsOffBox(bounds.swept, box, gap) || PlaneKeepsOffBox(bounds, box, gap))
         return true;
     if (bounds.hulls.empty() || box.IsVoid() || box.IsOpen())
         return false;
@@ -484,6 +518,60 @@ bool KeepsOffBox(const FaceBounds& bounds, const Bnd_Box& box, double gap)
                        [&](const Bnd_Box& hull) { return hull.Distance(box) > margin; });
 }
 
+// How many pieces an edge's range is cut into for the boxes round them (see Nearness::CoverOf).
+constexpr int kEdgePieces = 8;
+
+// Boxes round a few pieces of an edge's range, each as the library boxes a whole edge (the exact
+// bounds of a line's or a conic's piece, the hull of a spline's poles), grown by the edge's
+// tolerance: the edge lies within them. None for an edge on any other curve.
+std::vector<Bnd_Box> EdgePieces(const TopoDS_Edge& edge)
+{
+    if (BRep_Tool::Degenerated(edge) || !BRep_Tool::IsGeometric(edge))
+        return {};
+    const BRepAdaptor_Curve curve(edge);
+    switch (curve.GetType()) {
+        case GeomAbs_Line:
+        case GeomAbs_Circle:
+        case GeomAbs_Ellipse:
+        case GeomAbs_Hyperbola:
+        case GeomAbs_Parabola:
+        case GeomAbs_BezierCurve:
+        case GeomAbs_BSplineCurve:
+            break;
+        default:
+            return {};
+    }
+    const double first = curve.FirstParameter(), last = curve.LastParameter();
+    if (Precision::IsInfinite(first) || Precision::IsInfinite(last) || !(first < last))
+        return {};
+    std::vector<Bnd_Box> pieces(kEdgePieces);
+    try {
+        for (int i = 0; i < kEdgePieces; ++i) {
+            BndLib_Add3dCurve::Add(curve, first + (last - first) * i / kEdgePieces,
+                                   first + (last - first) * (i + 1) / kEdgePieces,
+                                   BRep_Tool::Tolerance(edge), pieces[static_cast<size_t>(i)]);
+        }
+    } catch (const Standard_Failure&) {
+        return {};
+    }
+    return pieces;
+}
+
+// Whether two boxes lie farther apart than the gap.
+bool BoxesApart(const Bnd_Box& a, const Bnd_Box& b, double gap)
+{
+    double x0, y0, z0, x1, y1, z1;
+    a.Get(x0, y0, z0, x1, y1, z1);
+    // A margin of rounding besides, far below the gap.
+    const double margin =
+        gap + 1e-9 * (1.0 + std::max({std::fabs(x0), std::fabs(y0), std::fabs(z0), std::fabs(x1),
+                                      std::fabs(y1), std::fabs(z1)}));
+    return a.Distance(b) > margin;
+}
+// The most boxes round a face's pieces its cover takes: every box of one part's cover is measured
+// against every box of the other's.
+constexpr size_t kMostCoverBoxes = 64;
+
 // Whether shapes come within a gap of one another, measured part against part (vertices, edges,
 // faces), kept for the run of one removal: a part comes up again and again there (an edge or a
 // vertex two faces near the room share, each measured against the same parts of the room; the
@@ -495,6 +583,10 @@ public:
     // of one within it of some vertex, edge or face of the other. Each pair is measured only where
     // their boxes come within the gap, and only for a distance below it, so that shapes far apart
     // beside their boxes' overlap cost the boxes alone, not the search for their nearest points.
+    // Before that search, bounds that follow a part closer than its box does tell most pairs
+    // apart that the boxes do not: a face's by its surface (KeepsOff), an edge's by the boxes of
+    // its pieces (CoversApart). The search for nearest points, the costliest step of the removal,
+    // is left to the pairs those bounds cannot part.
     //
     // The parts of each come vertices first, then edges, then faces: by the time two faces are
     // measured against each other, every vertex and edge of each has been measured against the
@@ -588,20 +680,62 @@ private:
         if (const auto known = m_measured.find(pair); known != m_measured.end())
             return known->second;
         const bool within =
-            !KeepsOff(a.shape, b.box, gap) && !KeepsOff(b.shape, a.box, gap) &&
+            !KeepsOff(a.shape, b.shape, gap) && !KeepsOff(b.shape, a.shape, gap) &&
+            !CoversApart(a.shape, b.shape, gap) &&
             BRepExtrema_DistanceSS(a.shape, b.shape, a.box, b.box, gap, Extrema_ExtFlag_MIN)
                 .IsDone();
         m_measured.emplace(pair, within);
         return within;
     }
 
-    // Whether a part that is a face keeps farther than the gap from all of a box by the bounds of
-    // its surface's kind (see FaceBounds), the bounds found once for each face.
-    bool KeepsOff(const TopoDS_Shape& part, const Bnd_Box& box, double gap)
+    // Whether a part that is a face keeps farther than the gap from all of the other part by the
+    // bounds of its surface's kind (see FaceBounds), the bounds found once for each face: from
+    // every box of the other's cover.
+    bool KeepsOff(const TopoDS_Shape& part, const TopoDS_Shape& other, double gap)
     {
         if (part.ShapeType() != TopAbs_FACE)
             return false;
-        return KeepsOffBox(BoundsOf(TopoDS::Face(part)), box, gap);
+        const FaceBounds& bounds = BoundsOf(TopoDS::Face(part));
+        const std::vector<Bnd_Box>& cover = CoverOf(other);
+        return std::all_of(cover.begin(), cover.end(),
+                           [&](const Bnd_Box& box) { return KeepsOffBox(bounds, box, gap); });
+    }
+
+    // Whether every box of one part's cover lies farther than the gap from every box of the
+    // other's.
+    bool CoversApart(const TopoDS_Shape& one, const TopoDS_Shape& other, double gap)
+    {
+        const std::vector<Bnd_Box>&ours = CoverOf(one), &theirs = CoverOf(other);
+        return std::all_of(ours.begin(), ours.end(), [&](const Bnd_Box& a) {
+            return std::all_of(theirs.begin(), theirs.end(),
+                               [&](const Bnd_Box& b) { return BoxesApart(a, b, gap); });
+        });
+    }
+    // Boxes the part lies within, found once for each part: where its one box reaches over much
+    // that it keeps away from (a curved edge, a spline face curving round), boxes round its
+    // pieces follow it closer. An edge's pieces (EdgePieces); a face on a spline surface the boxes
+    // round its pieces' poles (PoleHullsOf), grown by how far its points may stand off its
+    // surface; any other part, an edge or face that gives none, or a face of more pieces than
+    // measuring box against box would spare, its own box.
+    const std::vector<Bnd_Box>& CoverOf(const TopoDS_Shape& part)
+    {
+        if (const std::vector<Bnd_Box>* cover = m_covers.Seek(part))
+            return *cover;
+        std::vector<Bnd_Box> cover;
+        if (part.ShapeType() == TopAbs_EDGE) {
+            cover = EdgePieces(TopoDS::Edge(part));
+        } else if (part.ShapeType() == TopAbs_FACE) {
+            const FaceBounds& bounds = BoundsOf(TopoDS::Face(part));
+            if (bounds.hulls.size() <= kMostCoverBoxes) {
+                for (Bnd_Box hull : bounds.hulls) {
+                    hull.Enlarge(bounds.swept.margin);
+                    cover.push_back(hull);
+                }
+            }
+        }
+        if (cover.empty())
+            cover.push_back(BoxOf(part));
+        return *m_covers.Bound(part, cover);
     }
 
     // Whether two faces can come within the gap only where an edge or a vertex of one does,
@@ -622,6 +756,7 @@ private:
     NCollection_DataMap<TopoDS_Shape, Bnd_Box, TopTools_ShapeMapHasher> m_boxes;
     std::unordered_map<Pair, bool, PairHash> m_measured;
     NCollection_DataMap<TopoDS_Shape, FaceBounds, TopTools_ShapeMapHasher> m_bounds;
+    NCollection_DataMap<TopoDS_Shape, std::vector<Bnd_Box>, TopTools_ShapeMapHasher> m_covers;
     LentPlaneCurves* m_lent = nullptr;
     TopTools_MapOfShape m_lending;  // the faces lent to while m_lent is open
 };
@@ -2368,6 +2503,14 @@ bool ClosesAFaceToChange(const std::string& why) { return why == kChangedFaceOve
 bool FaceKeepsOffBox(const TopoDS_Face& face, const Bnd_Box& box, double gap)
 {
     return KeepsOffBox(FaceBoundsOf(face), box, gap);
+}
+
+bool EdgeKeepsOffBox(const TopoDS_Edge& edge, const Bnd_Box& box, double gap)
+{
+    const std::vector<Bnd_Box> pieces = EdgePieces(edge);
+    return !pieces.empty() && std::all_of(pieces.begin(), pieces.end(), [&](const Bnd_Box& piece) {
+        return BoxesApart(piece, box, gap);
+    });
 }
 
 bool FacesNearOnlyAtEdges(const TopoDS_Face& one, const TopoDS_Face& other)

@@ -10,6 +10,7 @@
 #include "engine/ReshapedFaceCheck.h"
 
 #include <Bnd_Box.hxx>
+#include <TopoDS_Edge.hxx>
 #include <TopoDS_Face.hxx>
 #include <TopoDS_Shape.hxx>
 
@@ -81,11 +82,18 @@ LocalRemoval RemoveBlendLocallyChecked(const TopoDS_Shape& body,
 // blend comes off, so the change is refused without healing the body over.
 bool ClosesAFaceToChange(const std::string& why);
 
-// Whether a face on a cylinder or a torus (by bounds in closed form) or on a spline surface (by the
-// hulls of its pieces' poles) is shown to keep farther than the gap from every point of the box:
-// false when it is not shown (or the face is on any other surface), the nearest points then to be
-// searched for. The removal asks it of the parts near a room before that search.
+// Whether a face on a plane, a cylinder, a cone or a torus (by bounds in closed form) or on a
+// spline surface (by the hulls of its pieces' poles) is shown to keep farther than the gap from
+// every point of the box: false when it is not shown (or the face is on any other surface), the
+// nearest points then to be searched for. The removal asks it of the parts near a room before that
+// search.
 bool FaceKeepsOffBox(const TopoDS_Face& face, const Bnd_Box& box, double gap);
+
+// Whether the boxes round the pieces of an edge on a line, a conic or a spline curve show it to
+// keep farther than the gap from every point of the box: false when they do not (or the edge is on
+// any other curve). The removal measures the edges near a room so before the search for their
+// nearest points.
+bool EdgeKeepsOffBox(const TopoDS_Edge& edge, const Bnd_Box& box, double gap);
 
 // Whether two faces are shown (by their surfaces' normals) to come within any gap of each other
 // only where an edge or a vertex of one of them does, so that measuring those settles it: a

@@ -15,6 +15,7 @@
 #include <BRepAdaptor_Surface.hxx>
 #include <BRepAlgoAPI_Fuse.hxx>
 #include <BRepBndLib.hxx>
+#include <BRepBuilderAPI_MakeEdge.hxx>
 #include <BRepBuilderAPI_MakeFace.hxx>
 #include <BRepBuilderAPI_Transform.hxx>
 #include <BRepCheck_Analyzer.hxx>
@@ -26,16 +27,20 @@
 #include <BRep_Builder.hxx>
 #include <BRep_TEdge.hxx>
 #include <GProp_GProps.hxx>
+#include <GeomAPI_PointsToBSpline.hxx>
 #include <GeomConvert.hxx>
 #include <Geom_BSplineSurface.hxx>
 #include <Geom_RectangularTrimmedSurface.hxx>
 #include <Geom_ToroidalSurface.hxx>
+#include <TColgp_Array1OfPnt.hxx>
 #include <TopExp.hxx>
 #include <TopExp_Explorer.hxx>
 #include <TopTools_IndexedDataMapOfShapeListOfShape.hxx>
 #include <TopTools_IndexedMapOfShape.hxx>
 #include <TopoDS.hxx>
 #include <TopoDS_Compound.hxx>
+#include <gp_Circ.hxx>
+#include <gp_Cone.hxx>
 #include <gp_Cylinder.hxx>
 #include <gp_Pln.hxx>
 #include <gp_Torus.hxx>
@@ -924,14 +929,14 @@ struct FaceBoundCase {
     std::vector<Bnd_Box> farBoxes;  // boxes the bounds keep off
 };
 
-// Numbers strewn over [0, 1], the same ones on every run, and points strewn over a face's box
+// Numbers strewn over [0, 1], the same ones on every run, and points strewn over a shape's box
 // grown by `margin` on every side.
 class Strewn {
 public:
-    Strewn(const TopoDS_Face& face, double margin, unsigned seed) : m_seed(seed)
+    Strewn(const TopoDS_Shape& shape, double margin, unsigned seed) : m_seed(seed)
     {
         Bnd_Box box;
-        BRepBndLib::Add(face, box, false);
+        BRepBndLib::Add(shape, box, false);
         box.Get(m_low[0], m_low[1], m_low[2], m_high[0], m_high[1], m_high[2]);
         for (int k = 0; k < 3; ++k) {
             m_low[k] -= margin;
@@ -963,12 +968,49 @@ Bnd_Box BoxAround(const gp_Pnt& centre, double half)
     return box;
 }
 
+double DistanceBetween(const TopoDS_Shape& one, const TopoDS_Shape& other)
+{
+    BRepExtrema_DistShapeShape measure(one, other);
+    return measure.IsDone() ? measure.Value() : -1.0;
+}
+
+// How far a shape lies from every point of a box, as the library measures it.
+double DistanceToBox(const TopoDS_Shape& shape, const Bnd_Box& box)
+{
+    double x0, y0, z0, x1, y1, z1;
+    box.Get(x0, y0, z0, x1, y1, z1);
+    return DistanceBetween(shape,
+                           BRepPrimAPI_MakeBox(gp_Pnt(x0, y0, z0), gp_Pnt(x1, y1, z1)).Shape());
+}
+
+// The gap the bounds of faces and edges are asked about.
+constexpr double kBoundsGap = 1e-3;
+
+// A shape's bounds keep off each box far from it, and every box they keep off of those strewn
+// round it (some kept off) lies farther than the gap from it, as the library measures it.
+void ExpectKeptOffOnlyApart(const TopoDS_Shape& shape, const std::vector<Bnd_Box>& far,
+                            const std::vector<Bnd_Box>& strewn,
+                            const std::function<bool(const Bnd_Box&)>& keepsOff)
+{
+    for (const Bnd_Box& box : far)
+        EXPECT_TRUE(keepsOff(box));
+    int keptOff = 0;
+    for (size_t i = 0; i < strewn.size(); ++i) {
+        if (!keepsOff(strewn[i]))
+            continue;
+        ++keptOff;
+        EXPECT_GT(DistanceToBox(shape, strewn[i]), kBoundsGap) << "box " << i;
+    }
+    EXPECT_GT(keptOff, 0);
+}
+
 TEST(LocalBlendRemovalBounds, FacesKeepOffOnlyBoxesTheyKeepAwayFrom)
 {
     // Tilted frames, so that the bounds are taken in the surface's own frame, not the world's.
     const gp_Ax3 frame(gp_Pnt(1.0, -2.0, 0.5), gp_Dir(0.3, 0.2, 1.0), gp_Dir(1.0, 0.0, -0.3));
     const gp_Torus torus(frame, 5.0, 1.5);
     const gp_Cylinder cylinder(frame, 2.0);
+    const gp_Cone cone(frame, 0.5, 3.0);
     const auto at = [&](double x, double y, double z) {
         return frame.Location().Translated(gp_Vec(frame.XDirection()) * x +
                                            gp_Vec(frame.YDirection()) * y +
@@ -997,32 +1039,78 @@ TEST(LocalBlendRemovalBounds, FacesKeepOffOnlyBoxesTheyKeepAwayFrom)
          BRepBuilderAPI_MakeFace(cylinder, 0.2, 0.2 + 2.0 * M_PI / 3.0, -1.0, 3.0),
          {BoxAround(at(-2.0, 0.0, 1.0), 0.5), BoxAround(at(0.0, 0.0, 1.0), 0.5),
           BoxAround(at(2.0, 0.5, 4.0), 0.4)}},
+        // A third of a cone's band, widening upwards: nothing on its axis or across it comes
+        // near it.
+        {"a third of a cone",
+         BRepBuilderAPI_MakeFace(cone, 0.3, 0.3 + 2.0 * M_PI / 3.0, -1.0, 2.0),
+         {BoxAround(at(0.0, 0.0, 0.5), 1.0), BoxAround(at(-3.2, -0.5, 0.5), 0.4)}},
+        {"a rectangle of a plane",
+         BRepBuilderAPI_MakeFace(gp_Pln(frame), -2.0, 2.0, -1.0, 3.0),
+         {BoxAround(at(0.0, 0.0, 1.0), 0.5), BoxAround(at(5.0, 5.0, -2.0), 0.5)}},
     };
-    const double gap = 1e-3;
     for (const FaceBoundCase& c : cases) {
         SCOPED_TRACE(c.name);
         ASSERT_FALSE(c.face.IsNull());
-        for (const Bnd_Box& box : c.farBoxes)
-            EXPECT_TRUE(FaceKeepsOffBox(c.face, box, gap));
         // Boxes strewn over and round the face's own box, some through the face, some just off
-        // it: each one kept off lies farther than the gap from it.
+        // it.
         Strewn strewn(c.face, 1.0, 12345);
-        int keptOff = 0;
+        std::vector<Bnd_Box> boxes;
         for (int i = 0; i < 60; ++i) {
             const gp_Pnt centre = strewn.Point();
-            const Bnd_Box box = BoxAround(centre, 0.05 + strewn.Next() * 0.8);
-            if (!FaceKeepsOffBox(c.face, box, gap))
-                continue;
-            ++keptOff;
-            double bx0, by0, bz0, bx1, by1, bz1;
-            box.Get(bx0, by0, bz0, bx1, by1, bz1);
-            const TopoDS_Shape solid =
-                BRepPrimAPI_MakeBox(gp_Pnt(bx0, by0, bz0), gp_Pnt(bx1, by1, bz1)).Shape();
-            BRepExtrema_DistShapeShape measure(c.face, solid);
-            ASSERT_TRUE(measure.IsDone());
-            EXPECT_GT(measure.Value(), gap) << "box " << i;
+            boxes.push_back(BoxAround(centre, 0.05 + strewn.Next() * 0.8));
         }
-        EXPECT_GT(keptOff, 0);
+        ExpectKeptOffOnlyApart(c.face, c.farBoxes, boxes, [&](const Bnd_Box& box) {
+            return FaceKeepsOffBox(c.face, box, kBoundsGap);
+        });
+    }
+}
+
+// An edge is kept off by the boxes round its pieces, which follow it where its one box reaches over
+// what it keeps away from: the middle of an arc of more than half a turn, the corners of a slanted
+// segment's box, the inside of a spline curve's bend. Boxes laid on the edge and just off it, all
+// along it: none kept off lies within the gap of it, so no piece leaves a stretch of it uncovered.
+TEST(LocalBlendRemovalBounds, EdgesKeepOffOnlyBoxesTheyKeepAwayFrom)
+{
+    const gp_Ax2 frame(gp_Pnt(1.0, -2.0, 0.5), gp_Dir(0.3, 0.2, 1.0), gp_Dir(1.0, 0.0, -0.3));
+    TColgp_Array1OfPnt bend(1, 5);
+    bend(1) = gp_Pnt(0.0, 0.0, 0.0);
+    bend(2) = gp_Pnt(2.0, 3.0, 0.5);
+    bend(3) = gp_Pnt(4.0, 4.0, 1.0);
+    bend(4) = gp_Pnt(6.0, 3.0, 0.5);
+    bend(5) = gp_Pnt(8.0, 0.0, 0.0);
+    const GeomAPI_PointsToBSpline spline(bend);
+    ASSERT_TRUE(spline.IsDone());
+    const struct {
+        const char* name;
+        TopoDS_Edge edge;
+        std::vector<Bnd_Box> farBoxes;
+    } cases[] = {
+        {"three quarters of a circle",
+         BRepBuilderAPI_MakeEdge(gp_Circ(frame, 3.0), 0.2, 0.2 + 1.5 * M_PI),
+         {BoxAround(frame.Location(), 0.5)}},
+        {"a slanted segment",
+         BRepBuilderAPI_MakeEdge(gp_Pnt(0, 0, 0), gp_Pnt(4, 4, 4)),
+         {BoxAround(gp_Pnt(4.0, 0.0, 0.0), 0.3), BoxAround(gp_Pnt(0.0, 4.0, 4.0), 0.3)}},
+        {"a bent spline curve",
+         BRepBuilderAPI_MakeEdge(spline.Curve()),
+         {BoxAround(gp_Pnt(4.0, 1.0, 0.5), 0.4)}},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        ASSERT_FALSE(c.edge.IsNull());
+        const BRepAdaptor_Curve curve(c.edge);
+        Strewn strewn(c.edge, 0.0, 4321);
+        std::vector<Bnd_Box> boxes;
+        for (int i = 0; i < 200; ++i) {
+            const double t = curve.FirstParameter() +
+                             strewn.Next() * (curve.LastParameter() - curve.FirstParameter());
+            const gp_Vec off(strewn.Next() - 0.5, strewn.Next() - 0.5, strewn.Next() - 0.5);
+            boxes.push_back(BoxAround(curve.Value(t).Translated(off * (i % 2) * 1.2),
+                                      0.02 + strewn.Next() * 0.2));
+        }
+        ExpectKeptOffOnlyApart(c.edge, c.farBoxes, boxes, [&](const Bnd_Box& box) {
+            return EdgeKeepsOffBox(c.edge, box, kBoundsGap);
+        });
     }
 }
 
@@ -1030,12 +1118,6 @@ TEST(LocalBlendRemovalBounds, FacesKeepOffOnlyBoxesTheyKeepAwayFrom)
 TopoDS_Face SquareOn(const gp_Pnt& point, const gp_Dir& normal, double half)
 {
     return BRepBuilderAPI_MakeFace(gp_Pln(point, normal), -half, half, -half, half);
-}
-
-double DistanceBetween(const TopoDS_Shape& one, const TopoDS_Shape& other)
-{
-    BRepExtrema_DistShapeShape measure(one, other);
-    return measure.IsDone() ? measure.Value() : -1.0;
 }
 
 // The edges and vertices of a face, as one shape.
