@@ -1589,9 +1589,10 @@ Result FinishReshape(const TopoDS_Shape& input, const TopoDS_Shape& output,
 
 Result FinishReshape(const TopoDS_Shape& input, const TopoDS_Shape& output,
                      const std::vector<Replacement>& replaced, const FaceJudge& sameFace,
-                     const RebuiltWires* rebuilt)
+                     const RebuiltWires* rebuilt, const EdgeVerdicts* compared)
 {
-    return Finish(input, RecordReplacements(input, replaced, sameFace), output, true, rebuilt);
+    return Finish(input, RecordReplacements(input, replaced, sameFace, compared), output, true,
+                  rebuilt);
 }
 
 namespace {
