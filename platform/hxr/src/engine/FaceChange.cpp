@@ -632,10 +632,12 @@ bool VertexOffFormerSurface(const TopoDS_Face& source, const TopoDS_Face& produc
 // measuring of faces: a face it gave no new surface keeps its surface, so it is the same face
 // when each of its edges is; a face given a new plane off its old one, offset from itself (faces
 // carried with a dragged one on spline surfaces among them) or moved off its surface, has changed.
-// Any other face given a new surface is compared by its geometry.
+// Any other face given a new surface is compared by its geometry. Each edge it compares goes in
+// `compared`, for the record of the same replacements, which would compare it again.
 FaceJudge SurfaceChangeJudge(const std::vector<Replacement>& replaced,
                              const RebuiltWires& rebuiltWires,
-                             const std::vector<FaceChange>& changes)
+                             const std::vector<FaceChange>& changes,
+                             const std::shared_ptr<EdgeVerdicts>& compared)
 {
     auto requested = std::make_shared<TopTools_MapOfShape>();
     auto moved = std::make_shared<TopTools_MapOfShape>();
@@ -660,38 +662,46 @@ FaceJudge SurfaceChangeJudge(const std::vector<Replacement>& replaced,
         if (source.ShapeType() == TopAbs_EDGE)
             sourceOf->Bind(image, source);
     }
+    compared->ReSize(static_cast<int>(edges));
     // Of a face rebuilt in part, only the wires made anew can hold a replaced edge.
     auto parts = std::make_shared<RebuiltWires>(rebuiltWires);
-    return
-        [requested, moved, sourceOf, parts](const TopoDS_Face& source, const TopoDS_Face& product) {
-            if (moved->Contains(source))
-                return false;
-            if (requested->Contains(source)) {
-                const Handle(Geom_Plane) before =
-                    Handle(Geom_Plane)::DownCast(BRep_Tool::Surface(source));
-                const Handle(Geom_Plane) after =
-                    Handle(Geom_Plane)::DownCast(BRep_Tool::Surface(product));
-                if (!before.IsNull() && !after.IsNull()) {
-                    const gp_Pln a = before->Pln(), b = after->Pln();
-                    if (!a.Axis().IsParallel(b.Axis(), 1e-12) || a.Distance(b.Location()) > 1e-9)
-                        return false;
-                }
-                if (!source.IsSame(product) && VertexOffFormerSurface(source, product))
+    return [requested, moved, sourceOf, parts, compared](const TopoDS_Face& source,
+                                                         const TopoDS_Face& product) {
+        if (moved->Contains(source))
+            return false;
+        if (requested->Contains(source)) {
+            const Handle(Geom_Plane) before =
+                Handle(Geom_Plane)::DownCast(BRep_Tool::Surface(source));
+            const Handle(Geom_Plane) after =
+                Handle(Geom_Plane)::DownCast(BRep_Tool::Surface(product));
+            if (!before.IsNull() && !after.IsNull()) {
+                const gp_Pln a = before->Pln(), b = after->Pln();
+                if (!a.Axis().IsParallel(b.Axis(), 1e-12) || a.Distance(b.Location()) > 1e-9)
                     return false;
-                return IsSameGeometry(source, product);
             }
-            const TopoDS_Shape* part = parts->Seek(product);
-            const TopoDS_Shape& rebuilt = part != nullptr ? *part : product;
-            // Which way round an edge is held tells nothing of its geometry.
-            for (ChildWalk wire(rebuilt, false); wire.More(); wire.Next()) {
-                for (ChildWalk it(wire.Value(), false); it.More(); it.Next()) {
-                    const TopoDS_Shape* edge = sourceOf->Seek(it.Value());
-                    if (edge != nullptr && !IsSameGeometry(*edge, it.Value()))
-                        return false;
-                }
+            if (!source.IsSame(product) && VertexOffFormerSurface(source, product))
+                return false;
+            return IsSameGeometry(source, product);
+        }
+        const TopoDS_Shape* part = parts->Seek(product);
+        const TopoDS_Shape& rebuilt = part != nullptr ? *part : product;
+        // Which way round an edge is held tells nothing of its geometry.
+        for (ChildWalk wire(rebuilt, false); wire.More(); wire.Next()) {
+            for (ChildWalk it(wire.Value(), false); it.More(); it.Next()) {
+                const TopoDS_Shape* edge = sourceOf->Seek(it.Value());
+                if (edge == nullptr)
+                    continue;
+                const bool same = IsSameGeometry(*edge, it.Value());
+                // A pole's verdict reads its ends the way it is held: only another edge's
+                // holds however the record holds it.
+                if (!BRep_Tool::Degenerated(TopoDS::Edge(it.Value())))
+                    compared->Bind(it.Value(), same);
+                if (!same)
+                    return false;
             }
-            return true;
-        };
+        }
+        return true;
+    };
 }
 
 // Whether the surface lies within `allowed` of the point where the face's parameters of its vertex
@@ -1605,10 +1615,12 @@ Result ChangeFaces(const TopoDS_Shape& body, const std::vector<FaceChange>& aske
                         [](const std::vector<TopoDS_Shape>& made) { return made.size() > 1; }))
             return cameApart();
 
+        const auto compared = std::make_shared<EdgeVerdicts>();
         Result result =
             surfacesOnly
                 ? FinishReshape(body, shape, replaced,
-                                SurfaceChangeJudge(replaced, rebuiltWires, changes), &rebuiltWires)
+                                SurfaceChangeJudge(replaced, rebuiltWires, changes, compared),
+                                &rebuiltWires, compared.get())
                 : FinishOperation(body, shape, history, nullptr, &rebuiltWires);
         if (!result.ok)
             return result;

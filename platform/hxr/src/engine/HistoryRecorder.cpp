@@ -539,8 +539,14 @@ History RecordHistory(const TopoDS_Shape& input, const TopoDS_Shape& result,
 }
 
 History RecordReplacements(const TopoDS_Shape& input, const std::vector<Replacement>& replaced,
-                           const FaceJudge& sameFace)
+                           const FaceJudge& sameFace, const EdgeVerdicts* compared)
 {
+    const auto sameGeometry = [compared](const TopoDS_Shape& source, const TopoDS_Shape& image) {
+        const bool* known = compared != nullptr && image.ShapeType() == TopAbs_EDGE
+                                ? compared->Seek(image)
+                                : nullptr;
+        return known != nullptr ? *known : IsSameGeometry(source, image);
+    };
     // Sized for every entry at once, its nodes in one pool: a map grown entry by entry would
     // spread them over the heap.
     NCollection_DataMap<TopoDS_Shape, int, EntityHasher> sourcesPerImage(
@@ -570,7 +576,7 @@ History RecordReplacements(const TopoDS_Shape& input, const std::vector<Replacem
         } else if (source.IsSame(image) ||
                    (sameFace && source.ShapeType() == TopAbs_FACE
                         ? sameFace(TopoDS::Face(source), TopoDS::Face(image))
-                        : IsSameGeometry(source, image))) {
+                        : sameGeometry(source, image))) {
             outcome.fate = Fate::FateUnchanged;
         }
         OutcomesOf(record, source.ShapeType()).push_back(std::move(outcome));

@@ -2,8 +2,10 @@
 #pragma once
 
 #include "engine/EngineResult.h"
+#include "engine/EntityHasher.h"
 
 #include <BRepTools_History.hxx>
+#include <NCollection_DataMap.hxx>
 #include <TopoDS_Face.hxx>
 #include <TopoDS_Shape.hxx>
 
@@ -30,13 +32,17 @@ History RecordHistory(const TopoDS_Shape& input, const TopoDS_Shape& result,
 // An entity of an input and the one entity it became.
 using Replacement = std::pair<TopoDS_Shape, TopoDS_Shape>;
 
+// Whether each edge a face judge compared keeps its geometry (IsSameGeometry with its source),
+// by the edge that replaced it: the record of the same replacements then compares it no more.
+using EdgeVerdicts = NCollection_DataMap<TopoDS_Shape, bool, EntityHasher>;
+
 // The history of an operation that gave some entities of `input` one new entity each, all of
 // them in its result, and kept every other entity as it was: only the `replaced` pairs are
 // classified, in their order (faces judged by `sameFace` when given; several entities with
 // one image merged), and the rest of the input is implied unchanged. It costs what the pairs
-// do, not what the body does.
+// do, not what the body does. An edge `compared` holds is judged as it says.
 History RecordReplacements(const TopoDS_Shape& input, const std::vector<Replacement>& replaced,
-                           const FaceJudge& sameFace);
+                           const FaceJudge& sameFace, const EdgeVerdicts* compared = nullptr);
 
 // Adds to `record` the result faces, edges and vertices that came from `other` (a tool
 // body or copied faces), as derived entities, in the order of `other`'s entities, and

@@ -1152,6 +1152,9 @@ struct KeptSource {
     // of it does not hold its edges in its order: a drag's steps rebuild it alike.
     bool linesRead = false, apart = false;
     std::vector<std::pair<gp_XY, gp_XY>> lines;
+    // A face made of it was found laid out as it is but for a shift: a drag's next step finds it
+    // so again, with no need to ask first whether it kept its layout as it was.
+    bool shifted = false;
 };
 
 // The ends of the boundary curves of a face laid out, edge by edge as a walk of its wires meets
@@ -1265,6 +1268,14 @@ struct Segment {
     Move move = Move::Fixed;
 };
 
+// What the check of one face gathers, held for the next face: a step checks thousands of faces,
+// and each would otherwise make and free these lists anew.
+struct FaceScratch {
+    std::vector<Trace> moved;  // the face's changed edges, as its layout meets them
+    std::vector<Segment> segments;
+    std::vector<size_t> stretched;
+};
+
 // The ends of the edge's parameter curve on the face, when that curve is a line.
 bool LineEnds(const TopoDS_Edge& edge, const TopoDS_Face& face, gp_XY& from, gp_XY& to,
               Trace* trace)
@@ -1323,8 +1334,8 @@ bool MoveOf(const Segment& segment, gp_XY& shift, bool& known, double slack, Mov
 // `changed` gets them. Unsure, with nothing judged, where the face is not laid out so or the
 // way is not clear: the caller then lays it out.
 Verdict ShiftedLayoutVerdict(const TopoDS_Face& source, const TopoDS_Face& face,
-                             const EdgeSources& sources, std::vector<Trace>& changed,
-                             EndedEdges* ended, std::string& detail)
+                             const EdgeSources& sources, FaceScratch& scratch, EndedEdges* ended,
+                             std::string& detail, KeptSource* found = nullptr)
 {
     TopLoc_Location sourcePlace, place;
     if (!ShiftedLayoutJudgement::On() || source.NbChildren() != face.NbChildren() ||
@@ -1333,15 +1344,17 @@ Verdict ShiftedLayoutVerdict(const TopoDS_Face& source, const TopoDS_Face& face,
         return Verdict::Unsure;
     // A face that is not laid out so (a plate's top round its holes) is told so at once after the
     // first step, however many edges it has.
-    KeptSource& held = KeptSourceOf(source);
+    KeptSource& held = found != nullptr ? *found : KeptSourceOf(source);
     const auto apart = [&held] {
         held.apart = true;
         return Verdict::Unsure;
     };
     if (held.apart)
         return Verdict::Unsure;
+    std::vector<Trace>& changed = scratch.moved;
+    std::vector<Segment>& segments = scratch.segments;
     changed.clear();
-    std::vector<Segment> segments;
+    segments.clear();
     segments.reserve(held.lines.size());
     changed.reserve(held.lines.size());
     double vertexTolerance = 0.0;
@@ -1411,7 +1424,8 @@ Verdict ShiftedLayoutVerdict(const TopoDS_Face& source, const TopoDS_Face& face,
     if (!known)
         return Verdict::Unsure;
     const gp_XY along = shift / shift.Modulus();
-    std::vector<size_t> stretched;
+    std::vector<size_t>& stretched = scratch.stretched;
+    stretched.clear();
     for (size_t i = 0; i < segments.size(); ++i) {
         const Segment& s = segments[i];
         if (s.move == Move::Moved)
@@ -1430,8 +1444,6 @@ Verdict ShiftedLayoutVerdict(const TopoDS_Face& source, const TopoDS_Face& face,
                 if (std::abs((segments[j].from - s.from).Crossed(along)) <= clear)
                     return Verdict::Unsure;
             }
-            if (stretched.empty())
-                stretched.reserve(segments.size());
             stretched.push_back(i);
         }
         if (stays.Meets(swept, clear))
@@ -1441,12 +1453,14 @@ Verdict ShiftedLayoutVerdict(const TopoDS_Face& source, const TopoDS_Face& face,
     if (verdict == Verdict::Invalid)
         return verdict;
     ShiftedLayoutJudgement::Count() += verdict == Verdict::Valid ? 1 : 0;
+    held.shifted = held.shifted || verdict == Verdict::Valid;
     return verdict;
 }
 
 Verdict CheckFace(const TopoDS_Face& source, const TopoDS_Face& product,
                   const TopoDS_Shape& rebuilt, const TopTools_MapOfShape& changedEdges,
-                  const EdgeSources* sources, EndedEdges& ended, std::string& detail)
+                  const EdgeSources* sources, EndedEdges& ended, FaceScratch& scratch,
+                  std::string& detail)
 {
     const TopoDS_Face face = TopoDS::Face(product.Oriented(TopAbs_FORWARD));
     const TopoDS_Face before = TopoDS::Face(source.Oriented(TopAbs_FORWARD));
@@ -1454,8 +1468,22 @@ Verdict CheckFace(const TopoDS_Face& source, const TopoDS_Face& product,
     // A face whose boundary keeps its place in the face's parameters (a face moved with its
     // edges, which keep their parameter curves) is laid out as it was: its changed edges are
     // held against it, and its layout is judged as the layout it had.
-    std::vector<Trace> moved;
+    std::vector<Trace>& moved = scratch.moved;
+    moved.clear();
     double vertexTolerance = 0.0;
+    // A face judged by a shift at a drag's earlier step (a side wall a moved face slid along) is
+    // judged so first: where both judgements apply they agree (the same edges held against the
+    // face in the same order, the same kept verdict of the same tolerances), and each face of a
+    // later step would otherwise read its first changed edge twice before the shift is tried.
+    KeptSource* kept = nullptr;
+    if (sources != nullptr && !surface.IsNull() && (kept = Kept().faces.ChangeSeek(before)) &&
+        kept->shifted) {
+        const Verdict shifted =
+            ShiftedLayoutVerdict(before, face, *sources, scratch, &ended, detail, kept);
+        if (shifted != Verdict::Unsure)
+            return shifted;
+        moved.clear();
+    }
     if (sources != nullptr && !surface.IsNull() &&
         KeepsLayout(before, face, *sources, moved, vertexTolerance)) {
         const Verdict verdict = CheckEdgesOnFace(moved, surface, &ended, detail);
@@ -1465,8 +1493,9 @@ Verdict CheckFace(const TopoDS_Face& source, const TopoDS_Face& product,
             KeptLayoutVerdict(before, vertexTolerance, BRep_Tool::Tolerance(face), detail);
         return layout == Verdict::Valid ? verdict : layout;
     }
-    if (sources != nullptr && !surface.IsNull()) {
-        const Verdict shifted = ShiftedLayoutVerdict(before, face, *sources, moved, &ended, detail);
+    if (sources != nullptr && !surface.IsNull() && (kept == nullptr || !kept->shifted)) {
+        const Verdict shifted =
+            ShiftedLayoutVerdict(before, face, *sources, scratch, &ended, detail);
         if (shifted != Verdict::Unsure)
             return shifted;
     }
@@ -1506,10 +1535,11 @@ int CheckFaces(const std::vector<std::pair<TopoDS_Face, TopoDS_Face>>& faces,
                std::string& detail, const EdgeSources* sources = nullptr)
 {
     EndedEdges ended(std::max(changedEdges.Extent(), 1), new NCollection_IncAllocator());
+    FaceScratch scratch;
     for (const auto& [source, product] : faces) {
         const TopoDS_Shape* part = rebuilt != nullptr ? rebuilt->Seek(product) : nullptr;
         const Verdict verdict = CheckFace(source, product, part != nullptr ? *part : TopoDS_Shape(),
-                                          changedEdges, sources, ended, detail);
+                                          changedEdges, sources, ended, scratch, detail);
         if (verdict == Verdict::Invalid)
             return ErrorInvalidResult;
         if (verdict == Verdict::Unsure && !BRepCheck_Analyzer(product, true).IsValid()) {

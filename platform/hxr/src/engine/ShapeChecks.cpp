@@ -402,31 +402,40 @@ std::vector<TraceStep> TraceOf(const TopoDS_Face& face)
 
 bool SameCurve2d(Handle(Geom2d_Curve) a, Handle(Geom2d_Curve) b)
 {
+    // Told by the exact kinds (none of these has a subclass): a face every hole meets holds
+    // thousands of parameter curves, each compared at every step of a drag.
+    const auto basis = [](Handle(Geom2d_Curve) & curve) {
+        while (!curve.IsNull() && curve->DynamicType() == STANDARD_TYPE(Geom2d_TrimmedCurve))
+            curve = static_cast<const Geom2d_TrimmedCurve*>(curve.get())->BasisCurve();
+    };
     // A trimmed curve runs as its basis does; the range it is used over is told apart.
-    while (!a.IsNull() && a->IsKind(STANDARD_TYPE(Geom2d_TrimmedCurve)))
-        a = Handle(Geom2d_TrimmedCurve)::DownCast(a)->BasisCurve();
-    while (!b.IsNull() && b->IsKind(STANDARD_TYPE(Geom2d_TrimmedCurve)))
-        b = Handle(Geom2d_TrimmedCurve)::DownCast(b)->BasisCurve();
+    basis(a);
+    basis(b);
     if (a == b)
         return true;
     if (a.IsNull() || b.IsNull() || a->DynamicType() != b->DynamicType())
         return false;
-    if (const auto la = Handle(Geom2d_Line)::DownCast(a)) {
-        const gp_Ax2d pa = la->Position(), pb = Handle(Geom2d_Line)::DownCast(b)->Position();
+    const Handle(Standard_Type)& type = a->DynamicType();
+    if (type == STANDARD_TYPE(Geom2d_Line)) {
+        const gp_Ax2d pa = static_cast<const Geom2d_Line*>(a.get())->Position();
+        const gp_Ax2d pb = static_cast<const Geom2d_Line*>(b.get())->Position();
         return Equal(pa.Location().XY(), pb.Location().XY()) &&
                Equal(pa.Direction().XY(), pb.Direction().XY());
     }
-    if (const auto ca = Handle(Geom2d_Circle)::DownCast(a)) {
-        const auto cb = Handle(Geom2d_Circle)::DownCast(b);
+    if (type == STANDARD_TYPE(Geom2d_Circle)) {
+        const auto* ca = static_cast<const Geom2d_Circle*>(a.get());
+        const auto* cb = static_cast<const Geom2d_Circle*>(b.get());
         return ca->Radius() == cb->Radius() && SameFrame2d(ca->Position(), cb->Position());
     }
-    if (const auto ea = Handle(Geom2d_Ellipse)::DownCast(a)) {
-        const auto eb = Handle(Geom2d_Ellipse)::DownCast(b);
+    if (type == STANDARD_TYPE(Geom2d_Ellipse)) {
+        const auto* ea = static_cast<const Geom2d_Ellipse*>(a.get());
+        const auto* eb = static_cast<const Geom2d_Ellipse*>(b.get());
         return ea->MajorRadius() == eb->MajorRadius() && ea->MinorRadius() == eb->MinorRadius() &&
                SameFrame2d(ea->Position(), eb->Position());
     }
-    if (const auto ba = Handle(Geom2d_BSplineCurve)::DownCast(a)) {
-        const auto bb = Handle(Geom2d_BSplineCurve)::DownCast(b);
+    if (type == STANDARD_TYPE(Geom2d_BSplineCurve)) {
+        const auto* ba = static_cast<const Geom2d_BSplineCurve*>(a.get());
+        const auto* bb = static_cast<const Geom2d_BSplineCurve*>(b.get());
         if (ba->Degree() != bb->Degree() || ba->IsPeriodic() != bb->IsPeriodic() ||
             ba->IsRational() != bb->IsRational() || !SameArray(ba->Knots(), bb->Knots()) ||
             !SameArray(ba->Multiplicities(), bb->Multiplicities()) ||
@@ -1580,9 +1589,10 @@ Result FinishReshape(const TopoDS_Shape& input, const TopoDS_Shape& output,
 
 Result FinishReshape(const TopoDS_Shape& input, const TopoDS_Shape& output,
                      const std::vector<Replacement>& replaced, const FaceJudge& sameFace,
-                     const RebuiltWires* rebuilt)
+                     const RebuiltWires* rebuilt, const EdgeVerdicts* compared)
 {
-    return Finish(input, RecordReplacements(input, replaced, sameFace), output, true, rebuilt);
+    return Finish(input, RecordReplacements(input, replaced, sameFace, compared), output, true,
+                  rebuilt);
 }
 
 namespace {

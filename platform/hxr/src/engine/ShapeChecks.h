@@ -135,10 +135,11 @@ Result FinishReshape(const TopoDS_Shape& input, const TopoDS_Shape& output,
                      const BRepTools_History& history, const FaceJudge& sameFace);
 
 // As FinishReshape for a change that names each entity it replaced with what replaced it
-// (RecordReplacements): its history lists those alone, and only they are checked.
+// (RecordReplacements, with the edges `sameFace` compared): its history lists those alone, and
+// only they are checked.
 Result FinishReshape(const TopoDS_Shape& input, const TopoDS_Shape& output,
                      const std::vector<Replacement>& replaced, const FaceJudge& sameFace,
-                     const RebuiltWires* rebuilt);
+                     const RebuiltWires* rebuilt, const EdgeVerdicts* compared = nullptr);
 
 // Whether a shape an offset, Boolean or healing step of the geometry library handed back
 // can be used: it is not null. Every such step's shape passes here before anything reads it,

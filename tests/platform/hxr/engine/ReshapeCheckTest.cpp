@@ -953,10 +953,16 @@ TEST(ShellClosedCheck, NearTheLastClosedShellGivesTheLibrarysVerdict)
     }
 }
 
-// A 10 x `height` rectangle on the XY plane, with a square hole at [4, 6] x [6, 8] when `holed`,
-// and the face a change made of it on the same plane by moving its top edge by `dy` along Y, the
-// sides stretched to it, the bottom edge and the hole kept: the history of that change.
-History SlidTop(double height, bool holed, double dy)
+// A 10 x `height` rectangle on the XY plane, with a square hole at [4, 6] x [6, 8] when `holed`:
+// the face and its outline's edges in order (bottom, right side, top, left side).
+struct SlidSource {
+    TopoDS_Face face;
+    TopoDS_Wire hole;
+    std::vector<TopoDS_Edge> edges;
+    double height = 0.0;
+};
+
+SlidSource SlidSourceOf(double height, bool holed)
 {
     const auto polygon = [](const std::vector<gp_Pnt>& points) {
         BRepBuilderAPI_MakePolygon made;
@@ -967,33 +973,47 @@ History SlidTop(double height, bool holed, double dy)
     };
     const TopoDS_Wire outline =
         polygon({gp_Pnt(0, 0, 0), gp_Pnt(10, 0, 0), gp_Pnt(10, height, 0), gp_Pnt(0, height, 0)});
-    const TopoDS_Wire hole =
-        polygon({gp_Pnt(4, 6, 0), gp_Pnt(4, 8, 0), gp_Pnt(6, 8, 0), gp_Pnt(6, 6, 0)});
+    SlidSource source;
+    source.height = height;
+    if (holed)
+        source.hole = polygon({gp_Pnt(4, 6, 0), gp_Pnt(4, 8, 0), gp_Pnt(6, 8, 0), gp_Pnt(6, 6, 0)});
     BRepBuilderAPI_MakeFace before(gp_Pln(), outline);
     if (holed)
-        before.Add(hole);
-    // The outline's edges in order: bottom, right side, top, left side.
-    std::vector<TopoDS_Edge> old;
+        before.Add(source.hole);
+    source.face = before.Face();
     for (TopoDS_Iterator it(outline); it.More(); it.Next())
-        old.push_back(TopoDS::Edge(it.Value()));
+        source.edges.push_back(TopoDS::Edge(it.Value()));
+    return source;
+}
+
+// The history of a change that made a face of `source` on the same plane by moving its top edge
+// by `dy` along Y, the sides stretched to it, the bottom edge and the hole kept.
+History SlidTop(const SlidSource& source, double dy)
+{
+    const std::vector<TopoDS_Edge>& old = source.edges;
     const TopoDS_Vertex start = TopExp::FirstVertex(old[0], true);
     const TopoDS_Vertex end = TopExp::LastVertex(old[0], true);
-    const TopoDS_Vertex right = BRepBuilderAPI_MakeVertex(gp_Pnt(10, height + dy, 0));
-    const TopoDS_Vertex left = BRepBuilderAPI_MakeVertex(gp_Pnt(0, height + dy, 0));
+    const TopoDS_Vertex right = BRepBuilderAPI_MakeVertex(gp_Pnt(10, source.height + dy, 0));
+    const TopoDS_Vertex left = BRepBuilderAPI_MakeVertex(gp_Pnt(0, source.height + dy, 0));
     const std::vector<TopoDS_Edge> made = {old[0], BRepBuilderAPI_MakeEdge(end, right),
                                            BRepBuilderAPI_MakeEdge(right, left),
                                            BRepBuilderAPI_MakeEdge(left, start)};
     BRepBuilderAPI_MakeWire wire;
     for (const TopoDS_Edge& edge : made)
         wire.Add(edge);
-    BRepBuilderAPI_MakeFace after(BRep_Tool::Surface(before.Face()), wire.Wire(), false);
-    if (holed)
-        after.Add(hole);
+    BRepBuilderAPI_MakeFace after(BRep_Tool::Surface(source.face), wire.Wire(), false);
+    if (!source.hole.IsNull())
+        after.Add(source.hole);
     History history;
-    history.faces.push_back({before.Face(), Fate::FateModified, {after.Face()}});
+    history.faces.push_back({source.face, Fate::FateModified, {after.Face()}});
     for (size_t i = 1; i < made.size(); ++i)
         history.edges.push_back({old[i], Fate::FateModified, {made[i]}});
     return history;
+}
+
+History SlidTop(double height, bool holed, double dy)
+{
+    return SlidTop(SlidSourceOf(height, holed), dy);
 }
 
 // A face whose moved edges keep their shapes and whose sides stretch along the move is judged by
@@ -1023,6 +1043,34 @@ TEST(ReshapeCheck, AFaceWithAnEdgeSlidAlongItsSidesGetsTheVerdictOfItsLayout)
         hxr::test::JudgeShiftedLayouts(true);
         EXPECT_EQ(errors[0], c.valid ? ErrorNone : ErrorInvalidResult) << c.dy << " " << c.holed;
         EXPECT_EQ(errors[0], errors[1]) << c.dy;
+    }
+}
+
+// A drag's steps check faces made of one face again and again, and one judged by the shift at a
+// step is judged so first at the next: each step still gets the verdict of its layout judged anew,
+// the steps that run the moved edge into the hole it kept or past the bottom among them, and the
+// step that leaves the edges where they were.
+TEST(ReshapeCheck, StepsFromOneFaceGetTheVerdictsOfTheirLayouts)
+{
+    const SlidSource source = SlidSourceOf(10, true);
+    struct Step {
+        double dy;
+        bool valid;
+    };
+    for (const Step& s : {Step{-1.0, true}, Step{-3.0, false}, Step{1.0, true}, Step{-11.0, false},
+                          Step{0.0, true}, Step{-0.5, true}}) {
+        const History history = SlidTop(source, s.dy);
+        std::string fastDetail, fullDetail;
+        const int before = hxr::test::ShiftedLayoutCount();
+        const int fast = CheckReshapedFaces(history, fastDetail);
+        const int judged = hxr::test::ShiftedLayoutCount() - before;
+        hxr::test::JudgeShiftedLayouts(false);
+        const int full = CheckReshapedFaces(history, fullDetail);
+        hxr::test::JudgeShiftedLayouts(true);
+        EXPECT_EQ(fast, s.valid ? ErrorNone : ErrorInvalidResult) << s.dy;
+        EXPECT_EQ(fast, full) << s.dy;
+        EXPECT_EQ(fastDetail, fullDetail) << s.dy;
+        EXPECT_EQ(judged, s.valid && s.dy != 0.0 ? 1 : 0) << s.dy;
     }
 }
 
