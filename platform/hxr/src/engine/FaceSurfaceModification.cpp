@@ -281,15 +281,18 @@ void WidenToReach(const Handle(Geom_Curve) & curve, const gp_Pnt& point, double 
     }
 }
 
-// The crossings of a curve with a surface among which the one nearest `old` is wanted. Where the
-// intersector must search for them (a curve other than a line met by a surface other than a plane,
-// cylinder, cone or sphere) it refines every crossing its sampling of the whole curve suggests,
-// far ones too, and a curve that runs along a blend or a spline surface suggests many: the search
-// is made first on the stretch of the curve within reach of `old`, and where the nearest crossing
-// found there lies within that reach, no crossing elsewhere on the curve is nearer. Else, or
-// where the stretch grows past half the curve, the whole curve is searched.
+// The crossings of a curve with a surface among which the one nearest `old` is wanted, and that
+// one only where it lies nearer than `within`. Where the intersector must search for them (a
+// curve other than a line met by a surface other than a plane, cylinder, cone or sphere) it
+// refines every crossing its sampling of the whole curve suggests, far ones too, and a curve that
+// runs along a blend or a spline surface suggests many: the search is made first on the stretch
+// of the curve within reach of `old`, and where the nearest crossing found there lies within that
+// reach, no crossing elsewhere on the curve is nearer. Where none lies within a reach of `within`
+// or more, none elsewhere lies nearer than `within` either: the stretch's crossings are all that
+// need be told. Else, or where the stretch grows past half the curve, the whole curve is searched.
 std::vector<gp_Pnt> CrossingsNear(const Handle(Geom_Curve) & curve,
-                                  const Handle(Geom_Surface) & surface, const gp_Pnt& old)
+                                  const Handle(Geom_Surface) & surface, const gp_Pnt& old,
+                                  double within)
 {
     const Handle(Standard_Type)& type = surface->DynamicType();
     double at = 0.0, away = 0.0;
@@ -350,6 +353,8 @@ std::vector<gp_Pnt> CrossingsNear(const Handle(Geom_Curve) & curve,
         for (const gp_Pnt& point : near)
             if (point.Distance(old) <= reach)
                 return near;
+        if (reach >= within)
+            return near;
         if (finer)
             break;
     }
@@ -2399,20 +2404,23 @@ int FaceSurfaceModification::PrepareVertex(const TopoDS_Vertex& vertex, std::str
     // ExtendStayingEdges), most of them with the curves they had: the crossings of a curve and a
     // surface, which a search over a whole closed curve and a torus takes a tenth of a second
     // to find, are kept for the vertex by the two (held, so neither can be freed and its address
-    // taken by another) and found once.
+    // taken by another) and found once. An edge's meeting already found nearer than a crossing
+    // can lie is not searched past (CrossingsNear's `within`): crossings kept so tell every one
+    // nearer than the distance they were sought within.
     struct Searched {
         Handle(Geom_Curve) curve;
         Handle(Geom_Surface) surface;
+        double within;
         std::vector<gp_Pnt> crossings;
     };
     std::vector<Searched> searched;
     const auto crossingsOf = [&](const Handle(Geom_Curve) & curve,
-                                 const Handle(Geom_Surface) &
-                                     surface) -> const std::vector<gp_Pnt>& {
+                                 const Handle(Geom_Surface) & surface,
+                                 double within) -> const std::vector<gp_Pnt>& {
         for (const Searched& done : searched)
-            if (done.curve == curve && done.surface == surface)
+            if (done.curve == curve && done.surface == surface && done.within >= within)
                 return done.crossings;
-        searched.push_back({curve, surface, CrossingsNear(curve, surface, old)});
+        searched.push_back({curve, surface, within, CrossingsNear(curve, surface, old, within)});
         return searched.back().crossings;
     };
     const auto meetingOf = [&](const TopoDS_Shape& edge, gp_Pnt& meeting, int most,
@@ -2440,7 +2448,7 @@ int FaceSurfaceModification::PrepareVertex(const TopoDS_Vertex& vertex, std::str
                 deferred = true;
                 return false;
             }
-            for (const gp_Pnt& candidate : crossingsOf(curve, surface)) {
+            for (const gp_Pnt& candidate : crossingsOf(curve, surface, best)) {
                 const double distance = candidate.Distance(old);
                 if (distance < best) {
                     best = distance;
