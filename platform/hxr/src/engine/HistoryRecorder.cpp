@@ -3,6 +3,7 @@
 #include "SessionStores.h"
 #include "engine/EntityHasher.h"
 #include "engine/KeptByShape.h"
+#include "engine/ShapeChecks.h"
 
 #include <BRepAdaptor_Curve.hxx>
 #include <BRepAdaptor_Surface.hxx>
@@ -260,31 +261,16 @@ const GProp_GProps& SourcePropertiesOf(const TopoDS_Face& face)
     });
 }
 
-bool SameFace(const TopoDS_Face& a, const TopoDS_Face& b)
+// Whether faces on surfaces of one kind, of the areas and centres given, are the same: the same
+// area and centre, and the oriented normals alike at the parameters of a point of each face.
+bool SameMeasures(const TopoDS_Face& a, const TopoDS_Face& b, const BRepAdaptor_Surface& sa,
+                  const BRepAdaptor_Surface& sb, const GProp_GProps& pa, const GProp_GProps& pb)
 {
-    BRepAdaptor_Surface sa(a, false), sb(b, false);
-    if (sa.GetType() != sb.GetType())
-        return false;
-    if (CountSubShapes(a, TopAbs_EDGE) != CountSubShapes(b, TopAbs_EDGE))
-        return false;
-    GProp_GProps pa, pb;
-    WireSplit split;
-    if (SplitByWires(a, b, split)) {
-        const GProp_GProps ownA = OwnProperties(split.ownA), ownB = OwnProperties(split.ownB);
-        if (ApartByOwnWires(a, split, ownA, ownB))
-            return false;
-        PropertiesSharingWires(split, ownA, ownB, pa, pb);
-    } else {
-        pa = SourcePropertiesOf(a);
-        BRepGProp::SurfaceProperties(b, pb);
-    }
     const double area = std::max(std::abs(pa.Mass()), 1.0);
     if (std::abs(pa.Mass() - pb.Mass()) > 1e-9 * area)
         return false;
     if (pa.CentreOfMass().Distance(pb.CentreOfMass()) > 1e-6)
         return false;
-    // The same area and centre on surfaces of one kind: compare the oriented normals at
-    // the parameters of a point of each face.
     double u1, u2, v1, v2;
     BRepTools::UVBounds(a, u1, u2, v1, v2);
     BRepLProp_SLProps la(sa, 0.5 * (u1 + u2), 0.5 * (v1 + v2), 1, 1e-9);
@@ -300,6 +286,50 @@ bool SameFace(const TopoDS_Face& a, const TopoDS_Face& b)
     if (sa.GetType() == GeomAbs_Plane)
         return na.Angle(nb) <= 1e-9;
     return true;
+}
+
+// The face last judged against a face measured whole, and the verdict, kept for the next: each
+// later step of a drag judges its faces against the same faces of the same body, and a face the
+// step makes again as the last step made it (a blend beside the moved face) comes out of every
+// step as a new face, whose measure is an integration. A face that measures as the one judged
+// last, to the last bit, gets its verdict. More are kept than one step judges. Per thread, as
+// the calls are.
+struct JudgedFace {
+    TopoDS_Face product;
+    bool same = false;
+};
+template <typename Judge>
+bool KeptVerdict(const TopoDS_Face& source, const TopoDS_Face& product, const Judge& judge)
+{
+    thread_local brennik::SessionKept<KeptByShape<JudgedFace, 32>> t_kept;
+    const auto make = [&](const TopoDS_Shape&) { return JudgedFace{product, judge()}; };
+    const auto fits = [&](const JudgedFace& judged) {
+        return MeasuredAsItWas(judged.product, product);
+    };
+    return t_kept.Get().Of(source, make, fits).same;
+}
+
+bool SameFace(const TopoDS_Face& a, const TopoDS_Face& b)
+{
+    BRepAdaptor_Surface sa(a, false), sb(b, false);
+    if (sa.GetType() != sb.GetType())
+        return false;
+    if (CountSubShapes(a, TopAbs_EDGE) != CountSubShapes(b, TopAbs_EDGE))
+        return false;
+    WireSplit split;
+    if (SplitByWires(a, b, split)) {
+        const GProp_GProps ownA = OwnProperties(split.ownA), ownB = OwnProperties(split.ownB);
+        if (ApartByOwnWires(a, split, ownA, ownB))
+            return false;
+        GProp_GProps pa, pb;
+        PropertiesSharingWires(split, ownA, ownB, pa, pb);
+        return SameMeasures(a, b, sa, sb, pa, pb);
+    }
+    return KeptVerdict(a, b, [&] {
+        GProp_GProps pb;
+        BRepGProp::SurfaceProperties(b, pb);
+        return SameMeasures(a, b, sa, sb, SourcePropertiesOf(a), pb);
+    });
 }
 
 const TopAbs_ShapeEnum kTypes[3] = {TopAbs_FACE, TopAbs_EDGE, TopAbs_VERTEX};

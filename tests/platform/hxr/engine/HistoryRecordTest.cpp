@@ -195,6 +195,35 @@ TEST(HistoryRecord, AFaceJudgedAgainIsMeasuredWhereItLies)
     EXPECT_TRUE(IsSameGeometry(a, b));
 }
 
+// A face judged against the same face step after step, as a drag's later steps judge the faces
+// they start from: a product made again as the last one was gets the last verdict, and one that
+// differs from the last only in its way, its bounds or its place is judged on its own.
+TEST(HistoryRecord, AFaceMadeAgainAlikeKeepsItsVerdictAndNoOtherDoes)
+{
+    const auto top = [](double wider) {
+        return PlanarFace(Box(10, 10 + wider, 10), gp_Dir(0, 0, 1), gp_Pnt(0, 0, 10));
+    };
+    const TopoDS_Face source = top(0.0);
+    const TopLoc_Location higher(Translation(0.0, 0.0, 1.0));
+    const struct {
+        const char* name;
+        TopoDS_Face product;
+        bool same;
+    } steps[] = {
+        {"made again", top(0.0), true},
+        {"made again, turned", TopoDS::Face(top(0.0).Reversed()), false},
+        {"made again", top(0.0), true},
+        {"made wider", top(1.0), false},
+        {"made again", top(0.0), true},
+        {"made again, placed higher", TopoDS::Face(top(0.0).Moved(higher)), false},
+        {"made again", top(0.0), true},
+    };
+    for (const auto& step : steps) {
+        SCOPED_TRACE(step.name);
+        EXPECT_EQ(IsSameGeometry(source, step.product), step.same);
+    }
+}
+
 // Edges judged where they lie: an edge placed by a location is the same as one built where it
 // lands, either way round, and one whose only curve lies on a face is read from that curve.
 TEST(HistoryRecord, AnEdgeIsJudgedWhereItLies)
