@@ -161,6 +161,28 @@ GProp_GProps OwnProperties(const TopoDS_Shape& own)
     return props;
 }
 
+// The area and centre of the own wires of the face a change started from, in its split with a
+// face made of it, kept for the next: each later step of a drag splits the same face alike (the
+// same holes kept, the same outline made anew). Kept by the face and its own wires, in order.
+GProp_GProps SourceOwnPropertiesOf(const TopoDS_Face& source, const TopoDS_Shape& own)
+{
+    struct Measured {
+        std::vector<TopoDS_Shape> wires;
+        GProp_GProps props;
+    };
+    std::vector<TopoDS_Shape> wires;
+    for (TopoDS_Iterator w(own, false, false); w.More(); w.Next())
+        wires.push_back(w.Value());
+    const auto make = [&](const TopoDS_Shape&) { return Measured{wires, OwnProperties(own)}; };
+    const auto fits = [&](const Measured& measured) {
+        return std::equal(
+            measured.wires.begin(), measured.wires.end(), wires.begin(), wires.end(),
+            [](const TopoDS_Shape& a, const TopoDS_Shape& b) { return a.IsEqual(b); });
+    };
+    thread_local brennik::SessionKept<KeptByShape<Measured, 16>> t_kept;
+    return t_kept.Get().Of(source, make, fits).props;
+}
+
 // The area and centre of the two faces split so: what a face's wires bound adds up over the
 // plane, so the wires both hold are measured once for both, and each face's own wires apart.
 void PropertiesSharingWires(const WireSplit& split, const GProp_GProps& ownA,
@@ -318,7 +340,8 @@ bool SameFace(const TopoDS_Face& a, const TopoDS_Face& b)
         return false;
     WireSplit split;
     if (SplitByWires(a, b, split)) {
-        const GProp_GProps ownA = OwnProperties(split.ownA), ownB = OwnProperties(split.ownB);
+        const GProp_GProps ownA = SourceOwnPropertiesOf(a, split.ownA);
+        const GProp_GProps ownB = OwnProperties(split.ownB);
         if (ApartByOwnWires(a, split, ownA, ownB))
             return false;
         GProp_GProps pa, pb;

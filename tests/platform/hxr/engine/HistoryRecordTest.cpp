@@ -257,13 +257,14 @@ TEST(HistoryRecord, AnEdgeIsJudgedWhereItLies)
 
 // The plate's top, with nine holes, rebuilt around some of its wires (a hole moved along X or
 // widened, the outer wire moved with a side): judged by the area and centre of the whole face
-// (the same within 1e-9 of the area and 1e-6), however much of it the two faces share, and
-// whether or not the wires it holds alone tell the faces apart before the whole is measured.
+// (the same within 1e-9 of the area and 1e-6), however much of it the two faces share, whether
+// or not the wires it holds alone tell the faces apart before the whole is measured, and
+// whichever of its wires the face judged before it held alone.
 TEST(HistoryRecord, AFaceRebuiltAroundSomeOfItsWiresIsJudgedByTheWholeFace)
 {
     const TopoDS_Shape plate = HolePlate(3, 30, 2, 2.0);
     const TopoDS_Face top = PlanarFace(plate, gp_Dir(0, 0, 1), gp_Pnt(0, 0, 2));
-    const TopoDS_Shape hole = CurvedFaces(plate)[4];
+    const TopoDS_Shape hole = CurvedFaces(plate)[4], another = CurvedFaces(plate)[2];
     const TopoDS_Shape side = PlanarFace(plate, gp_Dir(1, 0, 0), gp_Pnt(30, 0, 0));
     const struct {
         const char* name;
@@ -273,6 +274,7 @@ TEST(HistoryRecord, AFaceRebuiltAroundSomeOfItsWiresIsJudgedByTheWholeFace)
         {"hole moved 0.5", Move(hole, Translation(0.5, 0, 0)), false},
         {"hole moved 1e-4", Move(hole, Translation(1e-4, 0, 0)), false},
         {"hole moved 2e-5", Move(hole, Translation(2e-5, 0, 0)), true},
+        {"another hole moved 2e-5", Move(another, Translation(2e-5, 0, 0)), true},
         {"hole widened 0.3", Offset(hole, -0.3), false},
         {"side moved 0.5", Move(side, Translation(0.5, 0, 0)), false},
     };
