@@ -3,6 +3,7 @@
 #include "SessionStores.h"
 #include "engine/EntityHasher.h"
 #include "engine/KeptByShape.h"
+#include "engine/ShapeChecks.h"
 
 #include <BRepAdaptor_Curve.hxx>
 #include <BRepAdaptor_Surface.hxx>
@@ -160,6 +161,28 @@ GProp_GProps OwnProperties(const TopoDS_Shape& own)
     return props;
 }
 
+// The area and centre of the own wires of the face a change started from, in its split with a
+// face made of it, kept for the next: each later step of a drag splits the same face alike (the
+// same holes kept, the same outline made anew). Kept by the face and its own wires, in order.
+GProp_GProps SourceOwnPropertiesOf(const TopoDS_Face& source, const TopoDS_Shape& own)
+{
+    struct Measured {
+        std::vector<TopoDS_Shape> wires;
+        GProp_GProps props;
+    };
+    std::vector<TopoDS_Shape> wires;
+    for (TopoDS_Iterator w(own, false, false); w.More(); w.Next())
+        wires.push_back(w.Value());
+    const auto make = [&](const TopoDS_Shape&) { return Measured{wires, OwnProperties(own)}; };
+    const auto fits = [&](const Measured& measured) {
+        return std::equal(
+            measured.wires.begin(), measured.wires.end(), wires.begin(), wires.end(),
+            [](const TopoDS_Shape& a, const TopoDS_Shape& b) { return a.IsEqual(b); });
+    };
+    thread_local brennik::SessionKept<KeptByShape<Measured, 16>> t_kept;
+    return t_kept.Get().Of(source, make, fits).props;
+}
+
 // The area and centre of the two faces split so: what a face's wires bound adds up over the
 // plane, so the wires both hold are measured once for both, and each face's own wires apart.
 void PropertiesSharingWires(const WireSplit& split, const GProp_GProps& ownA,
@@ -260,31 +283,16 @@ const GProp_GProps& SourcePropertiesOf(const TopoDS_Face& face)
     });
 }
 
-bool SameFace(const TopoDS_Face& a, const TopoDS_Face& b)
+// Whether faces on surfaces of one kind, of the areas and centres given, are the same: the same
+// area and centre, and the oriented normals alike at the parameters of a point of each face.
+bool SameMeasures(const TopoDS_Face& a, const TopoDS_Face& b, const BRepAdaptor_Surface& sa,
+                  const BRepAdaptor_Surface& sb, const GProp_GProps& pa, const GProp_GProps& pb)
 {
-    BRepAdaptor_Surface sa(a, false), sb(b, false);
-    if (sa.GetType() != sb.GetType())
-        return false;
-    if (CountSubShapes(a, TopAbs_EDGE) != CountSubShapes(b, TopAbs_EDGE))
-        return false;
-    GProp_GProps pa, pb;
-    WireSplit split;
-    if (SplitByWires(a, b, split)) {
-        const GProp_GProps ownA = OwnProperties(split.ownA), ownB = OwnProperties(split.ownB);
-        if (ApartByOwnWires(a, split, ownA, ownB))
-            return false;
-        PropertiesSharingWires(split, ownA, ownB, pa, pb);
-    } else {
-        pa = SourcePropertiesOf(a);
-        BRepGProp::SurfaceProperties(b, pb);
-    }
     const double area = std::max(std::abs(pa.Mass()), 1.0);
     if (std::abs(pa.Mass() - pb.Mass()) > 1e-9 * area)
         return false;
     if (pa.CentreOfMass().Distance(pb.CentreOfMass()) > 1e-6)
         return false;
-    // The same area and centre on surfaces of one kind: compare the oriented normals at
-    // the parameters of a point of each face.
     double u1, u2, v1, v2;
     BRepTools::UVBounds(a, u1, u2, v1, v2);
     BRepLProp_SLProps la(sa, 0.5 * (u1 + u2), 0.5 * (v1 + v2), 1, 1e-9);
@@ -300,6 +308,51 @@ bool SameFace(const TopoDS_Face& a, const TopoDS_Face& b)
     if (sa.GetType() == GeomAbs_Plane)
         return na.Angle(nb) <= 1e-9;
     return true;
+}
+
+// The face last judged against a face measured whole, and the verdict, kept for the next: each
+// later step of a drag judges its faces against the same faces of the same body, and a face the
+// step makes again as the last step made it (a blend beside the moved face) comes out of every
+// step as a new face, whose measure is an integration. A face that measures as the one judged
+// last, to the last bit, gets its verdict. More are kept than one step judges. Per thread, as
+// the calls are.
+struct JudgedFace {
+    TopoDS_Face product;
+    bool same = false;
+};
+template <typename Judge>
+bool KeptVerdict(const TopoDS_Face& source, const TopoDS_Face& product, const Judge& judge)
+{
+    thread_local brennik::SessionKept<KeptByShape<JudgedFace, 32>> t_kept;
+    const auto make = [&](const TopoDS_Shape&) { return JudgedFace{product, judge()}; };
+    const auto fits = [&](const JudgedFace& judged) {
+        return MeasuredAsItWas(judged.product, product);
+    };
+    return t_kept.Get().Of(source, make, fits).same;
+}
+
+bool SameFace(const TopoDS_Face& a, const TopoDS_Face& b)
+{
+    BRepAdaptor_Surface sa(a, false), sb(b, false);
+    if (sa.GetType() != sb.GetType())
+        return false;
+    if (CountSubShapes(a, TopAbs_EDGE) != CountSubShapes(b, TopAbs_EDGE))
+        return false;
+    WireSplit split;
+    if (SplitByWires(a, b, split)) {
+        const GProp_GProps ownA = SourceOwnPropertiesOf(a, split.ownA);
+        const GProp_GProps ownB = OwnProperties(split.ownB);
+        if (ApartByOwnWires(a, split, ownA, ownB))
+            return false;
+        GProp_GProps pa, pb;
+        PropertiesSharingWires(split, ownA, ownB, pa, pb);
+        return SameMeasures(a, b, sa, sb, pa, pb);
+    }
+    return KeptVerdict(a, b, [&] {
+        GProp_GProps pb;
+        BRepGProp::SurfaceProperties(b, pb);
+        return SameMeasures(a, b, sa, sb, SourcePropertiesOf(a), pb);
+    });
 }
 
 const TopAbs_ShapeEnum kTypes[3] = {TopAbs_FACE, TopAbs_EDGE, TopAbs_VERTEX};

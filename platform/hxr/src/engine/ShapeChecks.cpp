@@ -376,9 +376,9 @@ struct TraceStep {
     gp_XY start;  // where it starts, to order the steps by their geometry alone
 };
 
-// A face's boundary as its surface's parameters trace it, in an order that depends neither on
-// the edges themselves nor on the curve objects; empty where an edge has no curve there.
-std::vector<TraceStep> TraceOf(const TopoDS_Face& face)
+// A face's boundary as its surface's parameters trace it, edge by edge in the order a walk of
+// the face meets them; empty where an edge has no curve there.
+std::vector<TraceStep> WalkOf(const TopoDS_Face& face)
 {
     std::vector<TraceStep> trace;
     for (TopExp_Explorer e(face, TopAbs_EDGE); e.More(); e.Next()) {
@@ -391,6 +391,13 @@ std::vector<TraceStep> TraceOf(const TopoDS_Face& face)
         step.start = step.curve->Value(step.first).XY();
         trace.push_back(std::move(step));
     }
+    return trace;
+}
+
+// The walk in an order that depends neither on the edges themselves nor on the curve objects.
+std::vector<TraceStep> TraceOf(const TopoDS_Face& face)
+{
+    std::vector<TraceStep> trace = WalkOf(face);
     std::sort(trace.begin(), trace.end(), [](const TraceStep& a, const TraceStep& b) {
         return std::make_tuple(a.way, a.first, a.last, a.start.X(), a.start.Y()) <
                std::make_tuple(b.way, b.first, b.last, b.start.X(), b.start.Y());
@@ -479,6 +486,11 @@ bool SameTrace(const std::vector<TraceStep>& before, const std::vector<TraceStep
 bool RebuiltAsItWas(const TopoDS_Face& source, const TopoDS_Face& product)
 {
     return SameSurfaceAlike(source, product) && SameTrace(TraceOf(source), TraceOf(product));
+}
+
+bool MeasuredAsItWas(const TopoDS_Face& source, const TopoDS_Face& product)
+{
+    return SameSurfaceAlike(source, product) && SameTrace(WalkOf(source), WalkOf(product));
 }
 
 bool AllFacesOfBody(const TopoDS_Shape& body, const std::vector<TopoDS_Shape>& faces,

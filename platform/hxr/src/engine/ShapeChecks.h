@@ -90,6 +90,10 @@ bool SameCurve2d(Handle(Geom2d_Curve) a, Handle(Geom2d_Curve) b);
 // ones or alike) over the same ranges, used the same way. Such a face bounds what it bounded and
 // adds to a volume what it added.
 bool RebuiltAsItWas(const TopoDS_Face& source, const TopoDS_Face& product);
+// RebuiltAsItWas, with the curves met in the same order by a walk of each face: what the library
+// measures of a face (its area and centre, its bounds in the surface's parameters) it adds up
+// edge by edge in that order, so such a face measures as the source did to the last bit.
+bool MeasuredAsItWas(const TopoDS_Face& source, const TopoDS_Face& product);
 // Checks that every shape of the list is a face of the body; fills `detail` otherwise.
 bool AllFacesOfBody(const TopoDS_Shape& body, const std::vector<TopoDS_Shape>& faces,
                     std::string& detail);

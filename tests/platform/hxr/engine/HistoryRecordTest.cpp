@@ -195,6 +195,35 @@ TEST(HistoryRecord, AFaceJudgedAgainIsMeasuredWhereItLies)
     EXPECT_TRUE(IsSameGeometry(a, b));
 }
 
+// A face judged against the same face step after step, as a drag's later steps judge the faces
+// they start from: a product made again as the last one was gets the last verdict, and one that
+// differs from the last only in its way, its bounds or its place is judged on its own.
+TEST(HistoryRecord, AFaceMadeAgainAlikeKeepsItsVerdictAndNoOtherDoes)
+{
+    const auto top = [](double wider) {
+        return PlanarFace(Box(10, 10 + wider, 10), gp_Dir(0, 0, 1), gp_Pnt(0, 0, 10));
+    };
+    const TopoDS_Face source = top(0.0);
+    const TopLoc_Location higher(Translation(0.0, 0.0, 1.0));
+    const struct {
+        const char* name;
+        TopoDS_Face product;
+        bool same;
+    } steps[] = {
+        {"made again", top(0.0), true},
+        {"made again, turned", TopoDS::Face(top(0.0).Reversed()), false},
+        {"made again", top(0.0), true},
+        {"made wider", top(1.0), false},
+        {"made again", top(0.0), true},
+        {"made again, placed higher", TopoDS::Face(top(0.0).Moved(higher)), false},
+        {"made again", top(0.0), true},
+    };
+    for (const auto& step : steps) {
+        SCOPED_TRACE(step.name);
+        EXPECT_EQ(IsSameGeometry(source, step.product), step.same);
+    }
+}
+
 // Edges judged where they lie: an edge placed by a location is the same as one built where it
 // lands, either way round, and one whose only curve lies on a face is read from that curve.
 TEST(HistoryRecord, AnEdgeIsJudgedWhereItLies)
@@ -228,13 +257,14 @@ TEST(HistoryRecord, AnEdgeIsJudgedWhereItLies)
 
 // The plate's top, with nine holes, rebuilt around some of its wires (a hole moved along X or
 // widened, the outer wire moved with a side): judged by the area and centre of the whole face
-// (the same within 1e-9 of the area and 1e-6), however much of it the two faces share, and
-// whether or not the wires it holds alone tell the faces apart before the whole is measured.
+// (the same within 1e-9 of the area and 1e-6), however much of it the two faces share, whether
+// or not the wires it holds alone tell the faces apart before the whole is measured, and
+// whichever of its wires the face judged before it held alone.
 TEST(HistoryRecord, AFaceRebuiltAroundSomeOfItsWiresIsJudgedByTheWholeFace)
 {
     const TopoDS_Shape plate = HolePlate(3, 30, 2, 2.0);
     const TopoDS_Face top = PlanarFace(plate, gp_Dir(0, 0, 1), gp_Pnt(0, 0, 2));
-    const TopoDS_Shape hole = CurvedFaces(plate)[4];
+    const TopoDS_Shape hole = CurvedFaces(plate)[4], another = CurvedFaces(plate)[2];
     const TopoDS_Shape side = PlanarFace(plate, gp_Dir(1, 0, 0), gp_Pnt(30, 0, 0));
     const struct {
         const char* name;
@@ -244,6 +274,7 @@ TEST(HistoryRecord, AFaceRebuiltAroundSomeOfItsWiresIsJudgedByTheWholeFace)
         {"hole moved 0.5", Move(hole, Translation(0.5, 0, 0)), false},
         {"hole moved 1e-4", Move(hole, Translation(1e-4, 0, 0)), false},
         {"hole moved 2e-5", Move(hole, Translation(2e-5, 0, 0)), true},
+        {"another hole moved 2e-5", Move(another, Translation(2e-5, 0, 0)), true},
         {"hole widened 0.3", Offset(hole, -0.3), false},
         {"side moved 0.5", Move(side, Translation(0.5, 0, 0)), false},
     };
