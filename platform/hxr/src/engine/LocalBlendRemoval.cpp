@@ -109,6 +109,18 @@ std::pair<double, double> CornerHeights(const Bnd_Box& box, const gp_XYZ& origin
     return {below, above};
 }
 
+// Whether every corner of the box lies on one side of the plane through `origin` square to
+// `normal`, farther from it than `clearance` and a margin of rounding, far below any gap: the
+// rounding grows with the heights and with `scale`, how far off the origin the plane's point lies
+// where that counts.
+bool BoxBeyondPlane(const Bnd_Box& box, const gp_XYZ& origin, const gp_XYZ& normal,
+                    double clearance, double scale = 0.0)
+{
+    const auto [below, above] = CornerHeights(box, origin, normal);
+    const double margin = clearance + 1e-9 * (1.0 + scale + std::fabs(below) + std::fabs(above));
+    return below > margin || above < -margin;
+}
+
 // Whether the plane of a face on one stays out of the box, every corner of the box lying beyond
 // it on one side by more than the face's edges and vertices may stand off it: then the face is
 // farther from anything in the box than the box's gap. False for a face on any other surface.
@@ -118,14 +130,10 @@ bool PlaneMissesBox(const TopoDS_Face& face, const Bnd_Box& box)
     if (surface.GetType() != GeomAbs_Plane || box.IsVoid() || box.IsOpen())
         return false;
     const gp_Pln plane = surface.Plane();
-    const auto [below, above] =
-        CornerHeights(box, plane.Location().XYZ(), plane.Axis().Direction().XYZ());
-    // A margin of rounding besides, far below the box's gap.
-    const double margin = std::max(BRep_Tool::MaxTolerance(face, TopAbs_EDGE),
+    return BoxBeyondPlane(box, plane.Location().XYZ(), plane.Axis().Direction().XYZ(),
+                          std::max(BRep_Tool::MaxTolerance(face, TopAbs_EDGE),
                                    BRep_Tool::MaxTolerance(face, TopAbs_VERTEX)) +
-                          BRep_Tool::Tolerance(face) +
-                          1e-9 * (1.0 + std::fabs(below) + std::fabs(above));
-    return below > margin || above < -margin;
+                              BRep_Tool::Tolerance(face));
 }
 
 // Whether a planar face lies on the plane of a planar support, facing the other way: the
@@ -481,12 +489,8 @@ bool PlaneKeepsOffBox(const FaceBounds& bounds, const Bnd_Box& box, double gap)
 {
     if (!bounds.planar || box.IsVoid() || box.IsOpen())
         return false;
-    const auto [below, above] = CornerHeights(box, bounds.origin.XYZ(), bounds.normal.XYZ());
-    // A margin of rounding besides, far below the gap.
-    const double margin =
-        gap + bounds.swept.margin +
-        1e-9 * (1.0 + bounds.origin.XYZ().Modulus() + std::fabs(below) + std::fabs(above));
-    return below > margin || above < -margin;
+    return BoxBeyondPlane(box, bounds.origin.XYZ(), bounds.normal.XYZ(), gap + bounds.swept.margin,
+                          bounds.origin.XYZ().Modulus());
 }
 
 // Whether two faces can come within a gap only where an edge or a vertex of one does: a planar
@@ -502,20 +506,27 @@ bool NearOnlyAtEdges(const FaceBounds& one, const FaceBounds& other)
            (other.planar && NormalsMiss(one.swept, other.normal));
 }
 
+// Whether two boxes lie farther apart than the gap.
+bool BoxesApart(const Bnd_Box& a, const Bnd_Box& b, double gap)
+{
+    double x0, y0, z0, x1, y1, z1;
+    a.Get(x0, y0, z0, x1, y1, z1);
+    // A margin of rounding besides, far below the gap.
+    const double margin =
+        gap + 1e-9 * (1.0 + std::max({std::fabs(x0), std::fabs(y0), std::fabs(z0), std::fabs(x1),
+                                      std::fabs(y1), std::fabs(z1)}));
+    return a.Distance(b) > margin;
+}
+
 bool KeepsOffBox(const FaceBounds& bounds, const Bnd_Box& box, double gap)
 {
     if (KeepsOffBox(bounds.swept, box, gap) || PlaneKeepsOffBox(bounds, box, gap))
         return true;
     if (bounds.hulls.empty() || box.IsVoid() || box.IsOpen())
         return false;
-    double x0, y0, z0, x1, y1, z1;
-    box.Get(x0, y0, z0, x1, y1, z1);
-    // A margin of rounding besides, far below the gap.
-    const double margin = gap + bounds.swept.margin +
-                          1e-9 * (1.0 + std::max({std::fabs(x0), std::fabs(y0), std::fabs(z0),
-                                                  std::fabs(x1), std::fabs(y1), std::fabs(z1)}));
-    return std::all_of(bounds.hulls.begin(), bounds.hulls.end(),
-                       [&](const Bnd_Box& hull) { return hull.Distance(box) > margin; });
+    return std::all_of(bounds.hulls.begin(), bounds.hulls.end(), [&](const Bnd_Box& hull) {
+        return BoxesApart(box, hull, gap + bounds.swept.margin);
+    });
 }
 
 // How many pieces an edge's range is cut into for the boxes round them (see Nearness::CoverOf).
@@ -557,17 +568,6 @@ std::vector<Bnd_Box> EdgePieces(const TopoDS_Edge& edge)
     return pieces;
 }
 
-// Whether two boxes lie farther apart than the gap.
-bool BoxesApart(const Bnd_Box& a, const Bnd_Box& b, double gap)
-{
-    double x0, y0, z0, x1, y1, z1;
-    a.Get(x0, y0, z0, x1, y1, z1);
-    // A margin of rounding besides, far below the gap.
-    const double margin =
-        gap + 1e-9 * (1.0 + std::max({std::fabs(x0), std::fabs(y0), std::fabs(z0), std::fabs(x1),
-                                      std::fabs(y1), std::fabs(z1)}));
-    return a.Distance(b) > margin;
-}
 // The most boxes round a face's pieces its cover takes: every box of one part's cover is measured
 // against every box of the other's.
 constexpr size_t kMostCoverBoxes = 64;
