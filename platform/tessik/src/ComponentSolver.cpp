@@ -316,6 +316,8 @@ public:
                           std::equal(s->innerIndexPtr(), s->innerIndexPtr() + s->nonZeros(),
                                      m_scale.innerIndexPtr());
         if (same) {
+            m_factorsKept = m_factorsKept && SameBits(s->valuePtr(), m_scale.valuePtr(),
+                                                      static_cast<size_t>(s->nonZeros()));
             std::copy(s->valuePtr(), s->valuePtr() + s->nonZeros(), m_scale.valuePtr());
         } else {
             m_scale = *s;
@@ -331,6 +333,8 @@ public:
         const Eigen::Index m = rh.size() + rs.size();
         if (!SamePattern(jh, js, static_cast<int>(rh.size()), m))
             Analyse();
+        if (SameValues(jh, js))
+            return Solve(rh, rs);
         std::fill(m_xValues.begin(), m_xValues.end(), 0.0);
         for (size_t k = 0; k < jh.size(); ++k)
             m_xValues[static_cast<size_t>(m_xSlot[k])] += jh[k].value();
@@ -356,6 +360,7 @@ public:
         }
         m_ldlt.factorize(m_a);
         m_factorised = m_ldlt.info() == Eigen::Success;
+        m_factorsKept = m_factorised;
         if (!m_factorised) {
             m_z.setZero();
             return m_z;
@@ -416,6 +421,29 @@ private:
     // would hold far more entries than its columns beside the rows.
     static constexpr int kApartRows = 64;
     static constexpr int kApartRatio = 8;
+
+    static bool SameBits(const double* a, const double* b, size_t count)
+    {
+        return std::memcmp(a, b, count * sizeof(double)) == 0;
+    }
+
+    // Whether the entries' values are, bit for bit, those the kept factorisation was made from
+    // (a drag's later steps start where the last one did, with the same slopes): J J^T and its
+    // factors would then come out the same, and only the residuals are new. They replace the
+    // values remembered.
+    bool SameValues(const Triplets& jh, const Triplets& js)
+    {
+        const size_t count = jh.size() + js.size();
+        m_lastValues.resize(count);
+        m_values.resize(count);
+        for (size_t k = 0; k < jh.size(); ++k)
+            m_values[k] = jh[k].value();
+        for (size_t k = 0; k < js.size(); ++k)
+            m_values[jh.size() + k] = js[k].value();
+        const bool same = m_factorsKept && SameBits(m_values.data(), m_lastValues.data(), count);
+        m_values.swap(m_lastValues);
+        return same;
+    }
 
     // Whether the entries fall on the places remembered, which they then replace.
     bool SamePattern(const Triplets& jh, const Triplets& js, int hardRows, Eigen::Index m)
@@ -793,6 +821,7 @@ private:
         m_lambda.resize(static_cast<Eigen::Index>(total));
         m_z.resize(m_n);
         m_analysed = true;
+        m_factorsKept = false;
     }
 
     int Position(int row, int col) const
@@ -807,6 +836,9 @@ private:
     Eigen::Index m_m = 0;
     bool m_analysed = false;
     bool m_factorised = false;  // the last Step's factorisation, which Resolve uses again
+    // That factorisation is of the values in m_lastValues and the scale's as they stand.
+    bool m_factorsKept = false;
+    std::vector<double> m_values, m_lastValues;  // the entries' values, now and when factorised
     std::vector<std::pair<int, int>>
         m_places;              // (row, column) of each entry, the soft rows after the hard ones
     std::vector<int> m_xSlot;  // of each entry, in J_x's values
