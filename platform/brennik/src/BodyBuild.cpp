@@ -1011,7 +1011,7 @@ private:
 struct ReplacedOfRecord {
     struct FaceWalk {
         int tag = 0;
-        std::vector<char> sameWire;
+        std::vector<std::size_t> otherWires;
         std::vector<int> before;
         // The places in `before` of the entities first met in this face of the pass that read
         // `before` of this face and every face ahead of it: they name the entities whose shapes
@@ -1042,6 +1042,60 @@ std::vector<int> EdgesThenVertices(const BodyRecord& old, const std::vector<int>
     for (const auto& other : others)
         tags.push_back(std::get<2>(other));
     return tags;
+}
+
+// The wires the face `now` holds where the face `was` holds others, or holds them otherwise
+// (every wire when the faces are not `alike`: turned and placed alike), beside those `was` holds
+// there, the longer list's last ones alone; and the places among the wires of `was` of those
+// `now` does not keep.
+void WiresApart(const TopoDS_Shape& was, const TopoDS_Shape& now, bool alike,
+                std::vector<const TopoDS_Shape*>& oldWires,
+                std::vector<const TopoDS_Shape*>& newWires, std::vector<std::size_t>& otherWires)
+{
+    TopoDS_ListOfShape::Iterator a(ChildrenOf(was.TShape())), b(ChildrenOf(now.TShape()));
+    std::size_t at = 0;
+    for (; a.More() && b.More(); a.Next(), b.Next(), ++at) {
+        if (alike && a.Value().IsEqual(b.Value()))
+            continue;
+        otherWires.push_back(at);
+        oldWires.push_back(&a.Value());
+        newWires.push_back(&b.Value());
+    }
+    for (; a.More(); a.Next(), ++at) {
+        otherWires.push_back(at);
+        oldWires.push_back(&a.Value());
+    }
+    for (; b.More(); b.Next())
+        newWires.push_back(&b.Value());
+}
+
+// WiresApart for faces alike, read at the places alone where `known` tells that the two may
+// differ (asked both ways, for each face's list there): false, with nothing found, when it
+// cannot tell.
+bool WiresApartAtSlots(const TopoDS_Shape& was, const TopoDS_Shape& now, KnownChildSlots known,
+                       std::vector<const TopoDS_Shape*>& oldWires,
+                       std::vector<const TopoDS_Shape*>& newWires,
+                       std::vector<std::size_t>& otherWires)
+{
+    const int count = ChildrenOf(was.TShape()).Size();
+    ChildSlots from, to;
+    if (known == nullptr || count != ChildrenOf(now.TShape()).Size() ||
+        !known(was.TShape(), now.TShape(), to) || !known(now.TShape(), was.TShape(), from) ||
+        from.size() != to.size())
+        return false;
+    for (std::size_t i = 0; i < to.size(); ++i) {
+        if (from[i].first != to[i].first || to[i].first >= static_cast<std::size_t>(count) ||
+            (i > 0 && to[i].first <= to[i - 1].first))
+            return false;
+    }
+    for (std::size_t i = 0; i < to.size(); ++i) {
+        if (from[i].second.Value().IsEqual(to[i].second.Value()))
+            continue;
+        otherWires.push_back(to[i].first);
+        oldWires.push_back(&from[i].second.Value());
+        newWires.push_back(&to[i].second.Value());
+    }
+    return true;
 }
 
 }  // namespace
@@ -1139,7 +1193,7 @@ BodyPtr BuildReplacedRecord(Session& session, const BodyPtr& oldRecord, const To
     // with many holes, rebuilt in a few, is not walked through all of them. What such a wire holds
     // is first met in it, if in this face, as before, and keeps the shape the record holds.
     std::vector<const TopoDS_Shape*> oldWires, newWires;  // as held, where the two differ
-    std::vector<char> sameWire;                           // by the old face's wires
+    std::vector<std::size_t> otherWires;                  // places of the old face's not kept
     std::vector<int> walkedTags;
     std::vector<std::pair<int, TopoDS_Shape>> firstMet;
     firstMet.reserve(replaced.size());
@@ -1165,29 +1219,16 @@ BodyPtr BuildReplacedRecord(Session& session, const BodyPtr& oldRecord, const To
                            was.Location().IsEqual(face.second.Location());
         oldWires.clear();
         newWires.clear();
-        sameWire.clear();
-        TopoDS_ListOfShape::Iterator a(ChildrenOf(was.TShape())),
-            b(ChildrenOf(face.second.TShape()));
-        for (; a.More() && b.More(); a.Next(), b.Next()) {
-            sameWire.push_back(alike && a.Value().IsEqual(b.Value()));
-            if (sameWire.back())
-                continue;
-            oldWires.push_back(&a.Value());
-            newWires.push_back(&b.Value());
-        }
-        for (; a.More(); a.Next()) {
-            sameWire.push_back(0);
-            oldWires.push_back(&a.Value());
-        }
-        for (; b.More(); b.Next())
-            newWires.push_back(&b.Value());
+        otherWires.clear();
+        if (!alike || !WiresApartAtSlots(was, face.second, known, oldWires, newWires, otherWires))
+            WiresApart(was, face.second, alike, oldWires, newWires, otherWires);
         // What the old face holds under the wires the new one does not keep, walked once for
         // the same face keeping the same wires: a walk made anew is kept in place of the last.
         ReplacedOfRecord::FaceWalk* known =
             last != nullptr && index < last->faces.size() && last->faces[index].tag == face.first
                 ? &last->faces[index]
                 : nullptr;
-        if (known == nullptr || known->sameWire != sameWire) {
+        if (known == nullptr || known->otherWires != otherWires) {
             stopRepeating(index);
             walkedTags.clear();
             auto listBefore = [&](int tag, const MetMember&) {
@@ -1198,7 +1239,7 @@ BodyPtr BuildReplacedRecord(Session& session, const BodyPtr& oldRecord, const To
                 if (!EachMemberUnderWire(was, *wire, oldTag, listBefore))
                     return nullptr;
             if (known != nullptr) {
-                known->sameWire = sameWire;
+                known->otherWires = otherWires;
                 known->before = walkedTags;
             }
             // What the faces ahead meet first follows from what this one meets.
@@ -1246,7 +1287,7 @@ BodyPtr BuildReplacedRecord(Session& session, const BodyPtr& oldRecord, const To
             known->firstKnown = true;
         }
         if (found)
-            found->faces.push_back({face.first, sameWire, before, firstAt, true});
+            found->faces.push_back({face.first, otherWires, before, firstAt, true});
     }
 
     auto body = RecordOfSameBody(old, shape);

@@ -4,8 +4,8 @@
 #include "BodyStore.h"
 #include "DebugReport.h"
 #include "engine/CallLimit.h"
+#include "engine/FaceReuse.h"
 #include "engine/ShapeChecks.h"
-#include "engine/ShellReuse.h"
 #include "engine/TrackEvents.h"
 #include "hxr_test.h"
 
@@ -408,9 +408,10 @@ int ApplyResult(const Apply& apply, const engine::Result& result, HXR_ENTITY_tra
                                   result.history.created.empty() && !result.history.input.IsNull();
         int code = 0;
         if (onlyReplaced) {
-            // The shell a later step of a drag reuses knows where it differs from the body's.
+            // The shell and faces a later step of a drag reuses know where they differ from the
+            // body's.
             code = brennik::store::ReplaceBodyEntities(apply.body, result.shape, replaced,
-                                                       engine::KeptShellSlots, &tagsKept);
+                                                       engine::KeptChildSlots, &tagsKept);
         } else if (replacedOrDeleted) {
             code =
                 brennik::store::ReplaceBodyChanges(apply.body, result.shape, replaced, deleted,

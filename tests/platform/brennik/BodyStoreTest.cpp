@@ -260,6 +260,42 @@ TEST_F(BodyStoreTest, AReplacementOfFacesIsTakenOnlyInTheOldOrderOfFaces)
     }
 }
 
+// A body's record and the faces of the one shell its solid holds, in order; and that solid with
+// some of them replaced, as the record of the whole walk gives it.
+struct OneShell {
+    explicit OneShell(int body)
+        : old(brennik::Locate(body).partition->state.bodies.at(body)),
+          shell(TopoDS_Iterator(old->shape, false, false).Value())
+    {
+        for (TopoDS_Iterator face(shell, false, false); face.More(); face.Next())
+            faces.push_back(face.Value());
+    }
+    TopoDS_Shape With(const std::vector<brennik::Replacement>& replaced) const
+    {
+        BRep_Builder builder;
+        TopoDS_Shape newShell = shell.EmptyCopied();
+        for (const TopoDS_Shape& face : faces) {
+            const auto r = std::find_if(replaced.begin(), replaced.end(),
+                                        [&](const auto& r) { return r.first.IsEqual(face); });
+            builder.Add(newShell, r != replaced.end() ? r->second : face);
+        }
+        TopoDS_Shape solid = old->shape.EmptyCopied();
+        builder.Add(solid, newShell);
+        return solid;
+    }
+    brennik::BodyPtr old;
+    TopoDS_Shape shell;
+    std::vector<TopoDS_Shape> faces;
+};
+
+// The record holds every entity as `walked` does.
+void ExpectAsWalked(const brennik::BodyRecord& record, const brennik::BodyRecord& walked)
+{
+    EXPECT_EQ(record.faces, walked.faces);
+    for (const auto& sub : walked.subs)
+        EXPECT_TRUE(record.subs.at(sub.first).shape.IsEqual(sub.second.shape)) << sub.first;
+}
+
 // The places a caller names where the new shell may differ from the old: the positions, read
 // off the new shell as the caller would know them.
 std::vector<std::size_t> s_knownPlaces;
@@ -281,28 +317,13 @@ bool KnownPlaces(const Handle(TopoDS_TShape) &, const Handle(TopoDS_TShape) & no
 // or beyond the shell, is refused.
 TEST_F(BodyStoreTest, AReplacementLooksOnlyWhereTheCallerKnowsTheShellsDiffer)
 {
-    const int body = brennik::build::Block();
-    const brennik::BodyPtr old = brennik::Locate(body).partition->state.bodies.at(body);
-    const TopoDS_Shape shell = TopoDS_Iterator(old->shape, false, false).Value();
-    std::vector<TopoDS_Shape> faces;
-    for (TopoDS_Iterator face(shell, false, false); face.More(); face.Next())
-        faces.push_back(face.Value());
-    ASSERT_EQ(faces.size(), 6u);
-    BRep_Builder builder;
+    const OneShell block(brennik::build::Block());
+    const brennik::BodyPtr& old = block.old;
+    ASSERT_EQ(block.faces.size(), 6u);
     std::vector<brennik::Replacement> replaced;
-    std::map<std::size_t, TopoDS_Shape> copies;
-    for (std::size_t at : {1, 4}) {
-        TopoDS_Shape copy = faces[at].EmptyCopied();
-        for (TopoDS_Iterator wire(faces[at], false, false); wire.More(); wire.Next())
-            builder.Add(copy, wire.Value());
-        replaced.emplace_back(faces[at], copy);
-        copies[at] = copy;
-    }
-    TopoDS_Shape newShell = shell.EmptyCopied();
-    for (std::size_t at = 0; at < faces.size(); ++at)
-        builder.Add(newShell, copies.count(at) ? copies[at] : faces[at]);
-    TopoDS_Shape solid = old->shape.EmptyCopied();
-    builder.Add(solid, newShell);
+    for (std::size_t at : {1, 4})
+        replaced.emplace_back(block.faces[at], WiresMadeAgain(block.faces[at], {}));
+    const TopoDS_Shape solid = block.With(replaced);
     const brennik::BodyPtr walked =
         brennik::BuildReplacedRecord(*brennik::CurrentSession(), old, solid, replaced);
     ASSERT_NE(walked, nullptr);
@@ -327,10 +348,56 @@ TEST_F(BodyStoreTest, AReplacementLooksOnlyWhereTheCallerKnowsTheShellsDiffer)
         ASSERT_EQ(record != nullptr, c.taken);
         if (!record)
             continue;
-        EXPECT_EQ(record->faces, walked->faces);
-        for (const auto& sub : walked->subs)
-            EXPECT_TRUE(record->subs.at(sub.first).shape.IsEqual(sub.second.shape)) << sub.first;
+        ExpectAsWalked(*record, *walked);
         EXPECT_EQ(record->shapesChanged.tags, walked->shapesChanged.tags);
+    }
+}
+
+// The places a caller names where a new face may hold other wires than the old, read off the face
+// each is asked of, as a caller that made one of the two from the other would know them; shells
+// are left to the walk.
+bool KnownWires(const Handle(TopoDS_TShape) & was, const Handle(TopoDS_TShape) & now,
+                brennik::ChildSlots& places)
+{
+    return now->ShapeType() == TopAbs_FACE && KnownPlaces(was, now, places);
+}
+
+// A caller that knows where a replaced face may hold other wires has only those looked at: with
+// one hole's wire turned the other way, naming its place, with or without a place that holds the
+// same wire, gives the record the whole walk gives, and so does naming a place beyond the face's
+// wires, which is left to the walk.
+TEST_F(BodyStoreTest, AReplacementLooksOnlyAtTheWiresTheCallerKnowsTheFacesDifferIn)
+{
+    const OneShell plate(brennik::build::PlateWithHoles());
+    const auto holed = std::find_if(plate.faces.begin(), plate.faces.end(),
+                                    [](const TopoDS_Shape& face) { return face.NbChildren() > 2; });
+    ASSERT_NE(holed, plate.faces.end());
+    BRep_Builder builder;
+    TopoDS_Shape face = holed->EmptyCopied();
+    int at = 0;
+    for (TopoDS_Iterator wire(*holed, false, false); wire.More(); wire.Next(), ++at)
+        builder.Add(face, at == 1 ? wire.Value().Reversed() : wire.Value());
+    const std::vector<brennik::Replacement> replaced{{*holed, face}};
+    const TopoDS_Shape solid = plate.With(replaced);
+    const brennik::BodyPtr walked =
+        brennik::BuildReplacedRecord(*brennik::CurrentSession(), plate.old, solid, replaced);
+    ASSERT_NE(walked, nullptr);
+
+    const struct {
+        const char* name;
+        std::vector<std::size_t> places;
+    } cases[] = {
+        {"the turned wire's place", {1}},
+        {"with a place holding the same wire", {0, 1}},
+        {"beyond the face's wires", {1, 99}},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        s_knownPlaces = c.places;
+        const brennik::BodyPtr record = brennik::BuildReplacedRecord(
+            *brennik::CurrentSession(), plate.old, solid, replaced, &KnownWires);
+        ASSERT_NE(record, nullptr);
+        ExpectAsWalked(*record, *walked);
     }
 }
 
@@ -381,12 +448,10 @@ TEST_F(BodyStoreTest, AFaceReplacedAgainFromOneRecordIsJudgedByTheWiresItKeepsEa
 TEST_F(BodyStoreTest, FacesReplacedAgainFromOneRecordHoldTheirEntitiesAsAWholeBuild)
 {
     const int body = brennik::build::PlateWithHoles();
-    const brennik::BodyPtr old = brennik::Locate(body).partition->state.bodies.at(body);
-    const TopoDS_Shape shell = TopoDS_Iterator(old->shape, false, false).Value();
-    ASSERT_EQ(shell.ShapeType(), TopAbs_SHELL);
-    std::vector<TopoDS_Shape> faces;
-    for (TopoDS_Iterator face(shell, false, false); face.More(); face.Next())
-        faces.push_back(face.Value());
+    const OneShell plate(body);
+    const brennik::BodyPtr& old = plate.old;
+    ASSERT_EQ(plate.shell.ShapeType(), TopAbs_SHELL);
+    const std::vector<TopoDS_Shape>& faces = plate.faces;
     const auto holed = std::find_if(faces.begin(), faces.end(),
                                     [](const TopoDS_Shape& face) { return face.NbChildren() > 1; });
     ASSERT_NE(holed, faces.end());
@@ -404,7 +469,6 @@ TEST_F(BodyStoreTest, FacesReplacedAgainFromOneRecordHoldTheirEntitiesAsAWholeBu
                 wall = face;
     }
     ASSERT_FALSE(wall.IsNull());
-    BRep_Builder builder;
     const struct {
         std::set<int> holedAnew, wallAnew;
     } steps[] = {
@@ -416,14 +480,7 @@ TEST_F(BodyStoreTest, FacesReplacedAgainFromOneRecordHoldTheirEntitiesAsAWholeBu
         const std::vector<brennik::Replacement> replaced{
             {*holed, WiresMadeAgain(*holed, s.holedAnew)},
             {wall, WiresMadeAgain(wall, s.wallAnew)}};
-        TopoDS_Shape newShell = shell.EmptyCopied();
-        for (const TopoDS_Shape& face : faces) {
-            const auto r = std::find_if(replaced.begin(), replaced.end(),
-                                        [&](const auto& r) { return r.first.IsEqual(face); });
-            builder.Add(newShell, r != replaced.end() ? r->second : face);
-        }
-        TopoDS_Shape solid = old->shape.EmptyCopied();
-        builder.Add(solid, newShell);
+        const TopoDS_Shape solid = plate.With(replaced);
         const brennik::BodyPtr record =
             brennik::BuildReplacedRecord(*brennik::CurrentSession(), old, solid, replaced);
         ASSERT_NE(record, nullptr);

@@ -12,6 +12,7 @@
 
 #include <algorithm>
 #include <cstddef>
+#include <cstdint>
 #include <utility>
 
 namespace hxr::engine {
@@ -26,9 +27,10 @@ using brennik::ChildrenOf;
 struct KeptFace {
     Handle(TopoDS_TShape) source;
     Handle(TopoDS_TShape) result;
-    std::vector<Children::Iterator> slots;
+    std::vector<KeptSlot> slots;
     std::vector<TopoDS_Shape> replaced;
-    int size = 0;  // the wires either holds
+    int size = 0;            // the wires either holds
+    std::uint64_t mark = 0;  // this keeping's own, never another's
 };
 
 // A step of a drag rebuilds the faces at both ends of what it moves, while the body the step
@@ -96,7 +98,7 @@ bool ReuseRebuiltFace(const TopoDS_Face& source, const std::vector<TopoDS_Shape>
         reused.TShape(face.result);
         // A wire put in a face is frozen, as the builder's adding leaves it.
         for (std::size_t k = 0; k < face.slots.size(); ++k) {
-            face.slots[k].ChangeValue() = wires[k];
+            face.slots[k].result.ChangeValue() = wires[k];
             wires[k].TShape()->Free(false);
         }
         TakeFaceData(made, reused);
@@ -116,19 +118,51 @@ void KeepRebuiltFace(const TopoDS_Face& source, const TopoDS_Face& made)
     now.source = source.TShape();
     now.result = made.TShape();
     ChildPlaces places;
-    if (!DifferingChildren(now.source, now.result, places))
+    std::vector<std::size_t> positions;
+    if (!DifferingChildren(now.source, now.result, places, &positions))
         return;
     now.size = ChildrenOf(now.result).Size();
-    for (const auto& place : places) {
-        now.slots.push_back(place.second);
-        now.replaced.push_back(place.first.Value());
+    for (std::size_t i = 0; i < places.size(); ++i) {
+        now.slots.push_back(KeptSlot{places[i].first, places[i].second, positions[i]});
+        now.replaced.push_back(places[i].first.Value());
     }
     if (now.slots.empty())
         return;
+    thread_local std::uint64_t t_marks = 0;
+    now.mark = ++t_marks;
     std::vector<KeptFace>& kept = Kept();
     if (kept.size() == kKept)
         kept.pop_back();
     kept.insert(kept.begin(), std::move(now));
+}
+
+bool KeptFaceSlots(const Handle(TopoDS_TShape) & was, const Handle(TopoDS_TShape) & now,
+                   brennik::ChildSlots& places)
+{
+    for (const KeptFace& kept : Kept())
+        if (ChildrenOf(kept.result).Size() == kept.size &&
+            KeptPairSlots(kept.source, kept.result, kept.slots, was, now, places))
+            return true;
+    return false;
+}
+
+bool KeptChildSlots(const Handle(TopoDS_TShape) & was, const Handle(TopoDS_TShape) & now,
+                    brennik::ChildSlots& places)
+{
+    return KeptShellSlots(was, now, places) || KeptFaceSlots(was, now, places);
+}
+
+std::uint64_t RefilledWires(const TopoDS_Face& face, std::vector<TopoDS_Shape>& wires)
+{
+    for (const KeptFace& kept : Kept()) {
+        if (kept.result != face.TShape() || ChildrenOf(kept.result).Size() != kept.size)
+            continue;
+        wires.clear();
+        for (const KeptSlot& slot : kept.slots)
+            wires.push_back(slot.result.Value());
+        return kept.mark;
+    }
+    return 0;
 }
 
 }  // namespace hxr::engine

@@ -6,9 +6,12 @@
 // from, so a step costs the wires it changes.
 #pragma once
 
+#include "ShapeChildren.h"
+
 #include <TopoDS_Face.hxx>
 #include <TopoDS_Shape.hxx>
 
+#include <cstdint>
 #include <vector>
 
 namespace hxr::engine {
@@ -23,5 +26,20 @@ bool ReuseRebuiltFace(const TopoDS_Face& source, const std::vector<TopoDS_Shape>
 // Keeps the face `made` from `source` (both forward) with some of its wires replaced, with the
 // places where the two differ, for a later rebuild of `source`.
 void KeepRebuiltFace(const TopoDS_Face& source, const TopoDS_Face& made);
+
+// Where the face `now` may hold other wires than `was`, when one of the two is a kept face made
+// from the other (as a KnownChildSlots tells): false when no kept face is the one made of them.
+bool KeptFaceSlots(const Handle(TopoDS_TShape) & was, const Handle(TopoDS_TShape) & now,
+                   brennik::ChildSlots& places);
+
+// KeptShellSlots or KeptFaceSlots, whichever knows the two.
+bool KeptChildSlots(const Handle(TopoDS_TShape) & was, const Handle(TopoDS_TShape) & now,
+                    brennik::ChildSlots& places);
+
+// When `face` (forward, unplaced) is a kept face: the wires at the places where it was made to
+// differ from its source, in the face's order, and a mark of that keeping that no other keeping
+// gets; otherwise zero. Only a refill writes in a kept face's list, and only at those places (a
+// face put in a shell is frozen), so while the mark is the same, its other wires are unchanged.
+std::uint64_t RefilledWires(const TopoDS_Face& face, std::vector<TopoDS_Shape>& wires);
 
 }  // namespace hxr::engine

@@ -3,6 +3,7 @@
 #include "SessionStores.h"
 #include "engine/ChildWalk.h"
 #include "engine/EntityHasher.h"
+#include "engine/FaceReuse.h"
 #include "engine/ShapeChecks.h"
 #include "engine/TestSwitch.h"
 
@@ -52,6 +53,7 @@
 
 #include <algorithm>
 #include <cmath>
+#include <cstdint>
 #include <functional>
 #include <limits>
 #include <memory>
@@ -413,6 +415,14 @@ struct KeptExtents {
     std::vector<Box> keptBoxes;
     Box keptExtent;
     size_t keptOuter = 0;
+    // The marks of kept faces (as their refills give them) whose walk found the kept wires, the
+    // latest last: such a face refilled again holds them still, and only its refilled wires need
+    // a look. A drag's steps refill two faces by turns.
+    std::vector<std::uint64_t> walked;
+    // The kept wires but the outer boundary, by the low end of their extents in u, and the widest
+    // of those extents: the wires a changed one comes near are found without a look at the rest.
+    std::vector<size_t> keptByU;
+    double keptWidest = 0.0;
 };
 
 // The kept extents of faces on the surface of `face`, placed and turned as it is.
@@ -469,11 +479,50 @@ void KeptExtentsOf(KeptExtents& cache, const TopoDS_Face& face, const gp_Pln* pl
     }
 }
 
-// The wires of an unplaced face, as a walk of it meets them, that the change made (`made`, as
-// a walk of the face made of them meets them) into `changed`, when the others are the kept
-// wires `cache` holds, in the same order; false otherwise. Reads the face's list alone.
-bool KeepsTheSameWires(const KeptExtents& cache, const TopoDS_Face& face,
-                       const std::vector<TopoDS_Shape>& made, std::vector<TopoDS_Shape>& changed)
+// Sorts the kept wires but the outer boundary by their extents' low ends in u.
+void IndexKeptExtents(KeptExtents& cache)
+{
+    const std::vector<Box>& boxes = cache.keptBoxes;
+    cache.keptByU.clear();
+    cache.keptWidest = 0.0;
+    for (size_t k = 0; k < boxes.size(); ++k) {
+        // An extent that is not a number comes near nothing.
+        if (k == cache.keptOuter || std::isnan(boxes[k].u1) || std::isnan(boxes[k].u2))
+            continue;
+        cache.keptByU.push_back(k);
+        if (boxes[k].u2 >= boxes[k].u1)
+            cache.keptWidest = std::max(cache.keptWidest, boxes[k].u2 - boxes[k].u1);
+    }
+    std::sort(cache.keptByU.begin(), cache.keptByU.end(),
+              [&](size_t a, size_t b) { return boxes[a].u1 < boxes[b].u1; });
+}
+
+// The kept wires (by their places among the kept ones, in order) whose extents come within
+// `margin` of any of `changed`, the outer boundary always among them.
+void NearKeptWires(const KeptExtents& cache, const std::vector<WireLayout>& changed, double margin,
+                   std::vector<size_t>& near)
+{
+    const std::vector<Box>& boxes = cache.keptBoxes;
+    near.assign(1, cache.keptOuter);
+    for (const WireLayout& wire : changed) {
+        const Box& box = wire.box;
+        // A kept extent that reaches the changed one in u starts at most the widest extent
+        // before it, with room for rounding.
+        const double from =
+            box.u1 - margin - 2.0 * cache.keptWidest - 1e-9 * (std::abs(box.u1) + cache.keptWidest);
+        auto at = std::lower_bound(cache.keptByU.begin(), cache.keptByU.end(), from,
+                                   [&](size_t k, double u) { return boxes[k].u1 < u; });
+        for (; at != cache.keptByU.end() && boxes[*at].u1 <= box.u2 + margin; ++at)
+            if (boxes[*at].Meets(box, margin))
+                near.push_back(*at);
+    }
+    std::sort(near.begin(), near.end());
+    near.erase(std::unique(near.begin(), near.end()), near.end());
+}
+
+// KeepsTheSameWires (below) by a walk of the face's whole list.
+bool WalksToTheKeptWires(const KeptExtents& cache, const TopoDS_Face& face,
+                         const std::vector<TopoDS_Shape>& made, std::vector<TopoDS_Shape>& changed)
 {
     const TopAbs_Orientation turn = face.Orientation();
     size_t next = 0;
@@ -494,6 +543,38 @@ bool KeepsTheSameWires(const KeptExtents& cache, const TopoDS_Face& face,
         ++next;
     }
     return next == cache.keptWires.size();
+}
+
+// The wires of an unplaced face, as a walk of it meets them, that the change made (`made`, as
+// a walk of the face made of them meets them) into `changed`, when the others are the kept
+// wires `cache` holds, in the same order; false otherwise. Reads the face's list alone.
+bool KeepsTheSameWires(KeptExtents& cache, const TopoDS_Face& face,
+                       const std::vector<TopoDS_Shape>& made, std::vector<TopoDS_Shape>& changed)
+{
+    const TopAbs_Orientation turn = face.Orientation();
+    // A kept face refilled with the wires made: walked already, it holds the kept wires where
+    // it was not refilled (a face holds a wire once, so none of those is a made one).
+    std::vector<TopoDS_Shape> refilled;
+    const std::uint64_t mark = RefilledWires(face, refilled);
+    const bool refilledWithMade =
+        mark != 0 && refilled.size() == made.size() &&
+        std::equal(refilled.begin(), refilled.end(), made.begin(),
+                   [](const TopoDS_Shape& a, const TopoDS_Shape& b) { return a.IsSame(b); });
+    if (refilledWithMade &&
+        std::find(cache.walked.begin(), cache.walked.end(), mark) != cache.walked.end()) {
+        for (const TopoDS_Shape& wire : refilled)
+            changed.push_back(wire.Oriented(TopAbs::Compose(turn, wire.Orientation())));
+        return true;
+    }
+    if (!WalksToTheKeptWires(cache, face, made, changed))
+        return false;
+    if (refilledWithMade && changed.size() == made.size()) {
+        constexpr size_t kWalked = 4;
+        if (cache.walked.size() == kWalked)
+            cache.walked.erase(cache.walked.begin());
+        cache.walked.push_back(mark);
+    }
+    return true;
 }
 
 // Lays out the wires of a changed face that the change can have brought into conflict: the
@@ -583,10 +664,10 @@ bool LayOutChangedPart(const TopoDS_Face& source, const TopoDS_Face& face,
             extent.Add(wire.box);
         return true;
     }
-    const size_t changedCount = wires.size();
     if (!known) {
         KeptExtentsOf(cache, face, plane, kept, cache.keptBoxes);
         cache.keptWires = std::move(kept);
+        cache.walked.clear();
         cache.keptExtent = Box();
         const std::vector<Box>& boxes = cache.keptBoxes;
         size_t outer = boxes.size();
@@ -599,21 +680,16 @@ bool LayOutChangedPart(const TopoDS_Face& source, const TopoDS_Face& face,
                 outer = k;
         }
         cache.keptOuter = outer;
+        IndexKeptExtents(cache);
     }
-    const std::vector<TopoDS_Shape>& keptWires = cache.keptWires;
-    const std::vector<Box>& boxes = cache.keptBoxes;
-    const size_t outer = cache.keptOuter;
     extent.Add(cache.keptExtent);
     // Room for the bulge of a laid-out chord over the curve's own extent.
     const double margin = 1e-6 * std::hypot(extent.u2 - extent.u1, extent.v2 - extent.v1);
-    for (size_t k = 0; k < keptWires.size(); ++k) {
-        bool near = k == outer;
-        for (size_t c = 0; c < changedCount && !near; ++c)
-            near = boxes[k].Meets(wires[c].box, margin);
-        if (!near)
-            continue;
+    std::vector<size_t> near;
+    NearKeptWires(cache, wires, margin, near);
+    for (const size_t k : near) {
         WireLayout wire;
-        if (!LayOutWire(face, keptWires[k], wire))
+        if (!LayOutWire(face, cache.keptWires[k], wire))
             return false;
         wires.push_back(std::move(wire));
     }

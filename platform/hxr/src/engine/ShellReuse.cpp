@@ -19,19 +19,12 @@ namespace {
 using Children = TopoDS_ListOfShape;
 using brennik::ChildrenOf;
 
-// A place where the two shells may hold different faces, and its position among them.
-struct Slot {
-    Children::Iterator source;
-    Children::Iterator result;
-    std::size_t position;
-};
-
 // The shell last made from `source` by replacing faces, and the places where the two may differ:
 // everywhere else they hold the same faces in the same places.
 struct KeptShells {
     Handle(TopoDS_TShape) source;
     Handle(TopoDS_TShape) result;
-    std::vector<Slot> slots;
+    std::vector<KeptSlot> slots;
 };
 
 // The last few kept, the latest first: a step replaces the faces of the shell its drag started
@@ -69,7 +62,7 @@ bool Reuse(KeptShells& kept, const TopoDS_Shape& shape,
     if (found != replaced.Extent())
         return false;
     for (std::size_t i = 0; i < kept.slots.size(); ++i) {
-        Slot& slot = kept.slots[i];
+        KeptSlot& slot = kept.slots[i];
         const Children::Iterator& held = again ? slot.source : slot.result;
         Children::Iterator& into = again ? slot.result : slot.source;
         into.ChangeValue() = made[i] ? *made[i] : held.Value();
@@ -122,7 +115,7 @@ void KeepReplacedShell(const TopoDS_Shape& shape, const TopoDS_Shape& made)
     if (!DifferingChildren(now.source, now.result, places, &positions))
         return;
     for (std::size_t i = 0; i < places.size(); ++i)
-        now.slots.push_back(Slot{places[i].first, places[i].second, positions[i]});
+        now.slots.push_back(KeptSlot{places[i].first, places[i].second, positions[i]});
     std::vector<KeptShells>& kept = Kept();
     if (kept.size() == kKept)
         kept.pop_back();
@@ -152,16 +145,23 @@ bool DifferingChildren(const Handle(TopoDS_TShape) & source, const Handle(TopoDS
 bool KeptShellSlots(const Handle(TopoDS_TShape) & was, const Handle(TopoDS_TShape) & now,
                     brennik::ChildSlots& places)
 {
-    for (const KeptShells& kept : Kept()) {
-        const bool forward = kept.source == was && kept.result == now;
-        if (!forward && !(kept.result == was && kept.source == now))
-            continue;
-        places.clear();
-        for (const Slot& slot : kept.slots)
-            places.emplace_back(slot.position, forward ? slot.result : slot.source);
-        return true;
-    }
+    for (const KeptShells& kept : Kept())
+        if (KeptPairSlots(kept.source, kept.result, kept.slots, was, now, places))
+            return true;
     return false;
+}
+
+bool KeptPairSlots(const Handle(TopoDS_TShape) & source, const Handle(TopoDS_TShape) & result,
+                   const std::vector<KeptSlot>& slots, const Handle(TopoDS_TShape) & was,
+                   const Handle(TopoDS_TShape) & now, brennik::ChildSlots& places)
+{
+    const bool forward = source == was && result == now;
+    if (!forward && !(result == was && source == now))
+        return false;
+    places.clear();
+    for (const KeptSlot& slot : slots)
+        places.emplace_back(slot.position, forward ? slot.result : slot.source);
+    return true;
 }
 
 bool InKeptShellAlone(const Handle(TopoDS_TShape) & face)
@@ -169,7 +169,7 @@ bool InKeptShellAlone(const Handle(TopoDS_TShape) & face)
     for (const KeptShells& kept : Kept()) {
         const bool sourceAlone = kept.source->GetRefCount() == 1;
         const bool resultAlone = kept.result->GetRefCount() == 1;
-        for (const Slot& slot : kept.slots) {
+        for (const KeptSlot& slot : kept.slots) {
             if ((sourceAlone && slot.source.Value().TShape() == face) ||
                 (resultAlone && slot.result.Value().TShape() == face))
                 return true;

@@ -39,6 +39,21 @@ bool DifferingChildren(const Handle(TopoDS_TShape) & source, const Handle(TopoDS
 // until a later edit's step pushes it out and pays for freeing it.
 void ForgetKeptShells();
 
+// A place where a container kept with the one it was made from may hold another child than it,
+// in each one's list, and its position among the children.
+struct KeptSlot {
+    TopoDS_ListOfShape::Iterator source;
+    TopoDS_ListOfShape::Iterator result;
+    std::size_t position;
+};
+
+// The places `slots` where `result`, kept with the `source` it was made from, may differ from it,
+// as a KnownChildSlots tells them of the two asked either way: false when they are not `was` and
+// `now`.
+bool KeptPairSlots(const Handle(TopoDS_TShape) & source, const Handle(TopoDS_TShape) & result,
+                   const std::vector<KeptSlot>& slots, const Handle(TopoDS_TShape) & was,
+                   const Handle(TopoDS_TShape) & now, brennik::ChildSlots& places);
+
 // Where the shell `now` may hold other faces than `was`, when one of the two was made from the
 // other by replacing faces and both are kept: the kernel's record of a body then looks at those
 // places alone. False when no kept pair is the two.

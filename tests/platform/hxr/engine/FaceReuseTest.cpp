@@ -140,5 +140,47 @@ TEST(FaceReuse, StepsReuseOnlyFacesNothingHolds)
     plate.Expect(fourth, 1, n4);
 }
 
+// A kept face tells where it differs from its source, asked either way round, and which wires it
+// was last filled with there, under the same mark however often it is refilled.
+TEST(FaceReuse, AKeptFaceTellsWhereItDiffersAndWhatItWasRefilledWith)
+{
+    const Plate plate;
+    const TopoDS_Shape n1 = HoleAt(25.1), n2 = HoleAt(25.2), n3 = HoleAt(25.3);
+    TopoDS_Shape first = plate.Step(3, n1);
+    const TopoDS_TShape* kept = Plate::PlateOf(first).TShape().get();
+    std::uint64_t mark = 0;
+    std::vector<TopoDS_Shape> refilled;
+    {
+        const TopoDS_Face made = Plate::PlateOf(first);
+        brennik::ChildSlots places;
+        ASSERT_TRUE(KeptFaceSlots(plate.plate.TShape(), made.TShape(), places));
+        ASSERT_EQ(places.size(), 1u);
+        EXPECT_EQ(places[0].first, 3u);
+        EXPECT_TRUE(places[0].second.Value().IsEqual(n1));
+        ASSERT_TRUE(KeptFaceSlots(made.TShape(), plate.plate.TShape(), places));
+        ASSERT_EQ(places.size(), 1u);
+        EXPECT_EQ(places[0].first, 3u);
+        EXPECT_TRUE(places[0].second.Value().IsEqual(plate.wires[3]));
+        EXPECT_FALSE(KeptFaceSlots(plate.plate.TShape(), plate.other.TShape(), places));
+
+        mark = RefilledWires(made, refilled);
+        ASSERT_NE(mark, 0u);
+        ASSERT_EQ(refilled.size(), 1u);
+        EXPECT_TRUE(refilled[0].IsEqual(n1));
+        EXPECT_EQ(RefilledWires(plate.plate, refilled), 0u);
+    }
+
+    // Refilled once nothing else holds it: the same mark, the new wire; another kept face has
+    // a mark of its own.
+    const TopoDS_Shape second = plate.Step(3, n2);
+    EXPECT_NE(RefilledWires(Plate::PlateOf(second), refilled), mark);
+    first = TopoDS_Shape();
+    const TopoDS_Face reused = Plate::PlateOf(plate.Step(3, n3));
+    ASSERT_EQ(reused.TShape().get(), kept);
+    EXPECT_EQ(RefilledWires(reused, refilled), mark);
+    ASSERT_EQ(refilled.size(), 1u);
+    EXPECT_TRUE(refilled[0].IsEqual(n3));
+}
+
 }  // namespace
 }  // namespace hxr::engine

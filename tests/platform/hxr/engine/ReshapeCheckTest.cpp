@@ -153,6 +153,32 @@ TEST(HoleMoveStepByStep, GetsTheVerdictOfAFirstMoveAtEachStep)
     }
 }
 
+// The steps of a drag move the middle hole of nine to and fro, into each of its neighbours in
+// turn: the check, which looks at the kept holes near the moved one alone, refuses it at every
+// step that crosses one, on whichever side of it in the face's parameters that neighbour lies.
+TEST(HoleMoveAmidHoles, IsRefusedAtEachStepThatCrossesANeighbour)
+{
+    const TopoDS_Shape plate = HolePlate(3, 30, 2, 2.0);
+    struct Step {
+        double dx, dy;
+        bool crosses;
+    };
+    for (const Step& step : {Step{2.0, 0.0, false}, Step{0.0, 2.0, false}, Step{-2.0, 0.0, false},
+                             Step{0.0, -2.0, false}, Step{-8.0, 0.0, true}, Step{-5.9, 0.0, false},
+                             Step{8.0, 0.0, true}, Step{5.9, 0.0, false}, Step{0.0, -8.0, true},
+                             Step{0.0, -5.9, false}, Step{0.0, 8.0, true}, Step{0.0, 5.9, false}}) {
+        FaceChange change;
+        change.face = HoleAt(plate, 15, 15);
+        change.kind = FaceChangeKind::FaceChangeTransform;
+        change.motion.SetTranslation(gp_Vec(step.dx, step.dy, 0));
+        const Result result = ChangeFaces(plate, {change});
+        EXPECT_EQ(result.ok, !step.crosses) << step.dx << ", " << step.dy << ": " << result.detail;
+        if (step.crosses) {
+            EXPECT_NE(result.detail.find("cross"), std::string::npos) << result.detail;
+        }
+    }
+}
+
 // A kept hole that is no circle (an oval, 8 along Y and 2 along X, amid the plate's four holes)
 // is measured from its parameter curves: a hole moved into it is refused, one moved beside it
 // is not.
