@@ -197,6 +197,7 @@ private:
     static std::vector<int> EdgeVertices(const BodyRecord& body, int edge)
     {
         std::vector<int> out;
+        out.reserve(2);
         TopoDS_Vertex first, last;
         TopExp::Vertices(TopoDS::Edge(body.subs.at(edge).shape), first, last);
         for (const TopoDS_Vertex& v : {first, last}) {

@@ -280,17 +280,14 @@ public:
     }
     std::size_t Size(std::size_t list) const { return End(list) - Begin(list); }
     int Front(std::size_t list) const { return m_tags[Begin(list)]; }
-    // The list's tags in malloc'd memory, null for none.
-    int* MallocCopy(std::size_t list) const
+    std::size_t Total() const { return m_tags.size(); }
+    // Copies the list's tags to `out` and gives where they end.
+    int* CopyTo(std::size_t list, int* out) const
     {
         const std::size_t n = Size(list);
-        if (n == 0)
-            return nullptr;
-        int* out = static_cast<int*>(std::malloc(n * sizeof(int)));
-        if (out == nullptr)
-            throw std::bad_alloc();
-        std::memcpy(out, m_tags.data() + Begin(list), n * sizeof(int));
-        return out;
+        if (n != 0)
+            std::memcpy(out, m_tags.data() + Begin(list), n * sizeof(int));
+        return out + n;
     }
 
 private:
@@ -301,25 +298,34 @@ private:
     std::vector<std::size_t> m_start;  // where each list ends in m_tags
 };
 
-// Track records, one per event, are freed with free() by HXR_ENTITY_track_r_f.
+// Track records, one per event, in one malloc'd block with their lists after them: a drag step
+// hands out thousands of events of a tag or two each, and a block per list would be two
+// allocations and two frees for each. HXR_ENTITY_track_r_f knows the block and frees it whole.
 void HandOutTracking(const engine::TrackEvents& events, const TagLists& before,
                      const TagLists& after, HXR_ENTITY_track_r_s* tracking)
 {
     ClearTracking(tracking);
     if (tracking == nullptr || events.empty())
         return;
-    auto* out = static_cast<HXR_ENTITY_track_record_r_s*>(
-        std::calloc(events.size(), sizeof(HXR_ENTITY_track_record_r_s)));
-    if (out == nullptr)
+    const std::size_t recordBytes = events.size() * sizeof(HXR_ENTITY_track_record_r_s);
+    void* block = std::malloc(recordBytes + (before.Total() + after.Total()) * sizeof(int));
+    if (block == nullptr)
         throw std::bad_alloc();
+    auto* out = static_cast<HXR_ENTITY_track_record_r_s*>(block);
+    int* lists = reinterpret_cast<int*>(static_cast<char*>(block) + recordBytes);
+    // Each record's lists side by side, in the order the records are read.
+    auto place = [&](const TagLists& from, std::size_t i, int** at) {
+        *at = from.Size(i) == 0 ? nullptr : lists;
+        lists = from.CopyTo(i, lists);
+        return static_cast<int>(from.Size(i));
+    };
     for (size_t i = 0; i < events.size(); ++i) {
         out[i].track = static_cast<int>(events[i].kind);
         out[i].form = HXR_TRACK_FORM_map;
-        out[i].n_originals = static_cast<int>(before.Size(i));
-        out[i].originals = before.MallocCopy(i);
-        out[i].n_products = static_cast<int>(after.Size(i));
-        out[i].products = after.MallocCopy(i);
+        out[i].n_originals = place(before, i, &out[i].originals);
+        out[i].n_products = place(after, i, &out[i].products);
     }
+    NotePackedTracking(out);
     tracking->n_track_records = static_cast<int>(events.size());
     tracking->track_records = out;
 }

@@ -118,13 +118,28 @@ public:
 
     // The group holds the reference's entity alone again; the kernel result.
     int ResetGroup();
+    // The interaction's reference attribute definition, asked when first needed and then kept:
+    // one for a pass that asks of many references and makes or drops no definition.
+    class Definition {
+    public:
+        explicit Definition(Interaction* interaction) : m_interaction(interaction) {}
+        int Get();
+        bool IsOf(const Interaction* interaction) const { return interaction == m_interaction; }
+
+    private:
+        Interaction* m_interaction;
+        int m_tag = 0;
+        bool m_asked = false;
+    };
     // Appends the given group and the groups of other references that hold the entity, and
     // their entities; always true.
     bool GatherEntityGroups(int group, int entity, std::set<int>& entities,
                             std::vector<int>& groups);
     // Classifies what the last kernel operation did to the reference's group into the record:
-    // kind 0 unchanged, 1 emptied, 2 merged or replaced, 4 split, 5 anything else.
+    // kind 0 unchanged, 1 emptied, 2 merged or replaced, 4 split, 5 anything else. The second
+    // form takes the definition from a pass over many references.
     bool TrackGroupChanges(ReferenceTrackingRecord& record);
+    bool TrackGroupChanges(ReferenceTrackingRecord& record, Definition& definition);
 
     static const char* GetReferenceAttDefName();
     // The pointer field of the reference attribute.
@@ -136,6 +151,9 @@ protected:
     void WriteBrennikData();
     // The group that carries the attribute; 0 when none.
     int GetGroup() const;
+    // GatherEntityGroups with the definition of the pass that asks.
+    void GatherGroups(int group, int entity, Definition& definition, std::set<int>& entities,
+                      std::vector<int>& groups) const;
 
     int m_entity;
     Instance* m_instance;

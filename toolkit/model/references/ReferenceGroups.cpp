@@ -15,9 +15,9 @@ namespace {
 // The reference named by the first reference attribute on the kernel entity; null when none.
 // The attributes are asked by the reference definition, so the first one's pointer is read
 // without asking its definition again: a drag step asks this of every group it touches.
-Reference* FirstReferenceOn(Interaction* interaction, int entity)
+Reference* FirstReferenceOn(Reference::Definition& kept, int entity)
 {
-    const int definition = interaction ? interaction->GetReferenceAttDefTag() : 0;
+    const int definition = kept.Get();
     if (definition == 0)
         return nullptr;
     std::vector<int> attributes;
@@ -29,6 +29,12 @@ Reference* FirstReferenceOn(Interaction* interaction, int entity)
         pointers.empty())
         return nullptr;
     return static_cast<Reference*>(pointers.front());
+}
+
+Reference* FirstReferenceOn(Interaction* interaction, int entity)
+{
+    Reference::Definition definition(interaction);
+    return FirstReferenceOn(definition, entity);
 }
 
 // The pointers of the reference attributes in the body's part that hold exactly one.
@@ -169,10 +175,26 @@ void Reference::SetBehaviourOnEntity(ReferenceBehaviour behaviour, std::vector<R
     }
 }
 
+int Reference::Definition::Get()
+{
+    if (!m_asked) {
+        m_tag = m_interaction ? m_interaction->GetReferenceAttDefTag() : 0;
+        m_asked = true;
+    }
+    return m_tag;
+}
+
 bool Reference::GatherEntityGroups(int group, int entity, std::set<int>& entities,
                                    std::vector<int>& groups)
 {
-    Interaction* interaction = GetInteraction();
+    Definition definition(GetInteraction());
+    GatherGroups(group, entity, definition, entities, groups);
+    return true;
+}
+
+void Reference::GatherGroups(int group, int entity, Definition& definition, std::set<int>& entities,
+                             std::vector<int>& groups) const
+{
     std::vector<int> owners;
     GetOwningGroups(entity, &owners);
     // An entity belongs to a group or two: the entities seen are few, and scanned.
@@ -180,7 +202,7 @@ bool Reference::GatherEntityGroups(int group, int entity, std::set<int>& entitie
     groups.push_back(group);
     entities.insert(m_entity);
     for (int owner : owners) {
-        Reference* reference = FirstReferenceOn(interaction, owner);
+        Reference* reference = FirstReferenceOn(definition, owner);
         if (!reference ||
             std::find(seen.begin(), seen.end(), reference->GetEntityTag()) != seen.end())
             continue;
@@ -188,18 +210,25 @@ bool Reference::GatherEntityGroups(int group, int entity, std::set<int>& entitie
         seen.push_back(reference->GetEntityTag());
         entities.insert(reference->GetEntityTag());
     }
-    return true;
 }
 
 bool Reference::TrackGroupChanges(ReferenceTrackingRecord& record)
 {
+    Definition definition(GetInteraction());
+    return TrackGroupChanges(record, definition);
+}
+
+bool Reference::TrackGroupChanges(ReferenceTrackingRecord& record, Definition& definition)
+{
+    if (!definition.IsOf(GetInteraction()))
+        return TrackGroupChanges(record);
     const int group = GetGroup();
     std::vector<int> members;
     GetGroupEntities(group, &members);
     std::set<int> entities;
     std::vector<std::vector<int>> memberGroups(members.size());
     for (size_t i = 0; i < members.size(); ++i)
-        GatherEntityGroups(group, members[i], entities, memberGroups[i]);
+        GatherGroups(group, members[i], definition, entities, memberGroups[i]);
 
     // The reference's own group was just read: its members answer without asking again.
     auto holdsOneEntity = [&](int g) {
@@ -243,9 +272,8 @@ bool Reference::TrackGroupChanges(ReferenceTrackingRecord& record)
     if (members.size() == 1 && members.front() == m_entity && memberGroups.front().size() > 1 &&
         allHoldOne(memberGroups.front())) {
         std::set<int> merged;
-        Interaction* interaction = GetInteraction();
         for (int g : memberGroups.front())
-            if (Reference* reference = GetReferenceFromGroup(interaction, g))
+            if (Reference* reference = FirstReferenceOn(definition, g))
                 merged.insert(reference->GetEntityTag());
         record.SetKind(TrackingDataTypeMerge);
         for (int tag : merged)

@@ -182,16 +182,31 @@ bool Model::CollectReferences()
     return true;
 }
 
-std::pair<std::vector<Model::EntityReference>::const_iterator,
-          std::vector<Model::EntityReference>::const_iterator>
-Model::ReferencesOn(int tag) const
+const std::vector<Model::EntityReference>& Model::CollectedReferences() const
 {
     static const std::vector<EntityReference> s_none;
-    const std::vector<EntityReference>& collected =
-        m_referencesByEntity ? *m_referencesByEntity : s_none;
-    return std::equal_range(
-        collected.begin(), collected.end(), EntityReference(tag, nullptr),
-        [](const EntityReference& a, const EntityReference& b) { return a.first < b.first; });
+    return m_referencesByEntity ? *m_referencesByEntity : s_none;
+}
+
+Model::ReferenceRange Model::ReferencesOn(int tag) const
+{
+    return ReferencesOn(tag, CollectedReferences().begin());
+}
+
+Model::ReferenceRange Model::ReferencesOn(int tag, ReferenceIterator from) const
+{
+    const auto end = CollectedReferences().end();
+    // A few entries stepped over before a search: the next entity's references are mostly near.
+    for (int step = 0; step < 8 && from != end && from->first < tag; ++step)
+        ++from;
+    if (from != end && from->first < tag)
+        from = std::lower_bound(
+            from, end, EntityReference(tag, nullptr),
+            [](const EntityReference& a, const EntityReference& b) { return a.first < b.first; });
+    auto to = from;
+    while (to != end && to->first == tag)
+        ++to;
+    return {from, to};
 }
 
 bool Model::TagReferencedEntities(const std::vector<int>& changed)

@@ -200,10 +200,14 @@ private:
     // changes of the references during the call do not reach it.
     using EntityReference = std::pair<int, Reference*>;
     std::shared_ptr<const std::vector<EntityReference>> m_referencesByEntity;
-    // The collected references on an entity, as a range of m_referencesByEntity.
-    std::pair<std::vector<EntityReference>::const_iterator,
-              std::vector<EntityReference>::const_iterator>
-    ReferencesOn(int tag) const;
+    using ReferenceIterator = std::vector<EntityReference>::const_iterator;
+    using ReferenceRange = std::pair<ReferenceIterator, ReferenceIterator>;
+    // The collected references on an entity, as a range of m_referencesByEntity. The second form
+    // searches from `from` on, where the range of an entity of a lower tag ended: a pass over
+    // entities in tag order meets each entity's references a little further on.
+    ReferenceRange ReferencesOn(int tag) const;
+    ReferenceRange ReferencesOn(int tag, ReferenceIterator from) const;
+    const std::vector<EntityReference>& CollectedReferences() const;
     std::vector<int> m_partitionMarks;
     // The marks of others that the partitions stood at, to roll back to and leave in place.
     std::vector<int> m_standingMarks;

@@ -62,28 +62,43 @@ bool Model::CollectReferenceGroupChanges()
 {
     // Gathered, then sorted and made unique once: a step's records name thousands of entities.
     std::vector<int> touched;
+    std::vector<int> tags;
     for (ReferenceTrackingRecord* record : m_callbackRecords) {
-        std::vector<int> tags;
         record->GetAllTags(tags);
         touched.insert(touched.end(), tags.begin(), tags.end());
     }
     if (m_touchedBy) {
-        for (int i = 0; i < m_touchedBy->n_track_records; ++i) {
-            const HXR_ENTITY_track_record_r_s& record = m_touchedBy->track_records[i];
-            touched.insert(touched.end(), record.originals, record.originals + record.n_originals);
-            touched.insert(touched.end(), record.products, record.products + record.n_products);
+        const HXR_ENTITY_track_record_r_s* records = m_touchedBy->track_records;
+        const int n = m_touchedBy->n_track_records;
+        std::size_t count = touched.size();
+        for (int i = 0; i < n; ++i)
+            count += static_cast<std::size_t>(records[i].n_originals + records[i].n_products);
+        // Counted first and appended tag by tag: each record holds a tag or two, and a product
+        // that is the original beside it (a modified entity) is left to the original.
+        touched.reserve(count);
+        for (int i = 0; i < n; ++i) {
+            const HXR_ENTITY_track_record_r_s& record = records[i];
+            for (int j = 0; j < record.n_originals; ++j)
+                touched.push_back(record.originals[j]);
+            for (int j = 0; j < record.n_products; ++j)
+                if (j >= record.n_originals || record.products[j] != record.originals[j])
+                    touched.push_back(record.products[j]);
         }
     }
     std::sort(touched.begin(), touched.end());
     touched.erase(std::unique(touched.begin(), touched.end()), touched.end());
     const size_t first = m_referenceRecords.size();
-    // The touched entities in tag order, each with the references on it.
+    // The touched entities in tag order, each with the references on it: both lists are in tag
+    // order, so the references are met walking forward from the last entity's.
+    Reference::Definition definition(m_interaction);
+    ReferenceIterator from = CollectedReferences().begin();
     for (int tag : touched) {
-        const auto on = ReferencesOn(tag);
+        const ReferenceRange on = ReferencesOn(tag, from);
+        from = on.second;
         if (on.first == on.second)
             continue;
         ReferenceTrackingRecord* record = new ReferenceTrackingRecord(this, TrackingDataTypeNone);
-        if (!on.first->second->TrackGroupChanges(*record)) {
+        if (!on.first->second->TrackGroupChanges(*record, definition)) {
             delete record;
             return false;
         }

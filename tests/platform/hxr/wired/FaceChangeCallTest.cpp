@@ -107,6 +107,38 @@ TEST_F(FaceChangeCallTest, OffsetMovesTheFaceAndKeepsItsTagAndGroups)
     EXPECT_EQ(Members(group), std::vector<int>{top});
 }
 
+// A call's records and their lists come in one block: records of several calls held at once
+// are each freed whole, in any order, and a record freed twice frees nothing the second time.
+TEST_F(FaceChangeCallTest, RecordsOfCallsHeldTogetherAreFreedEachWhole)
+{
+    const int body = brennik::build::Block();
+    const int top = FaceAt(body, gp_Dir(0, 0, 1), gp_Pnt(0, 0, 30));
+    const int side = FaceAt(body, gp_Dir(1, 0, 0), gp_Pnt(10, 0, 15));
+    std::vector<HXR_ENTITY_track_r_s> held;
+    for (int face : {top, side, top}) {
+        ASSERT_EQ(Change({face}, Offset(1.0)), HXR_ERROR_none);
+        held.push_back(m_tracking);
+        m_tracking = {0, nullptr};
+    }
+    auto products = [&](const HXR_ENTITY_track_r_s& tracking, int face) {
+        for (int i = 0; i < tracking.n_track_records; ++i) {
+            const HXR_ENTITY_track_record_r_s& r = tracking.track_records[i];
+            if (r.track == HXR_TRACK_modify && r.n_originals == 1 && r.originals[0] == face)
+                return std::vector<int>(r.products, r.products + r.n_products);
+        }
+        return std::vector<int>();
+    };
+    EXPECT_EQ(HXR_ENTITY_track_r_f(&held[1]), HXR_ERROR_none);
+    EXPECT_EQ(products(held[2], top), std::vector<int>{top});
+    EXPECT_EQ(HXR_ENTITY_track_r_f(&held[2]), HXR_ERROR_none);
+    EXPECT_EQ(products(held[0], top), std::vector<int>{top});
+    for (HXR_ENTITY_track_r_s& tracking : held) {
+        EXPECT_EQ(HXR_ENTITY_track_r_f(&tracking), HXR_ERROR_none);
+        EXPECT_EQ(tracking.track_records, nullptr);
+        EXPECT_EQ(HXR_ENTITY_track_r_f(&tracking), HXR_ERROR_none);
+    }
+}
+
 // The body's record as text: every entity with its class, identifier, the orientation it is held
 // with and whether a whole walk of the body's shape first meets it so, the tag its shape finds,
 // its geometry and the entities around it; every geometry with its identifier, class and, for a

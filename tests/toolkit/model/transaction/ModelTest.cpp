@@ -332,6 +332,42 @@ TEST_F(ModelTest, AChangeTracksTheReferencesOfTheBodyItChanges)
     }
 }
 
+// Every face, edge and vertex of a body referenced through ten instances and without: a change
+// that takes some of them away finds the references of each entity it touched among the many
+// on entities it did not, and destroys exactly those on entities gone.
+TEST_F(ModelTest, AChangeFindsTheReferencesOfEachEntityItTouchedAmongMany)
+{
+    const int body = brennik::build::BlockWithBlend();
+    int blend = FaceOfClass(body, KernelClassCylinder);
+    ASSERT_NE(blend, 0);
+    std::set<int> faces;
+    GetBodyFaces(body, faces);
+    std::set<int> entities(faces.begin(), faces.end());
+    for (int face : faces) {
+        std::vector<int> around;
+        GetFaceEdgesAndVertices(face, &around);
+        entities.insert(around.begin(), around.end());
+    }
+    std::vector<Instance*> instances(10, nullptr);
+    for (size_t i = 1; i < instances.size(); ++i)
+        instances[i] = Instance::Create(m_interaction, body, nullptr);
+    for (int entity : entities)
+        for (Instance* instance : instances)
+            ASSERT_NE(Reference::Create(m_interaction, entity, instance), nullptr);
+    HXR_ENTITY_track_r_s tracking{};
+    ASSERT_EQ(Model::FaceDelete(m_interaction, 1, &blend, nullptr, &tracking, true, nullptr), 0);
+    HXR_ENTITY_track_r_f(&tracking);
+    const auto alive = std::count_if(entities.begin(), entities.end(), IsEntity);
+    ASSERT_LT(alive, static_cast<long>(entities.size()));
+    EXPECT_EQ(m_interaction->CountReferences(), alive * static_cast<long>(instances.size()));
+    std::set<Reference*, TaggedEntityPtrLessThan> all;
+    m_interaction->GetAllReferences(all);
+    for (Reference* reference : all) {
+        EXPECT_TRUE(IsEntity(reference->GetEntityTag()));
+        EXPECT_TRUE(IsValid(reference));
+    }
+}
+
 TEST_F(ModelTest, MergeWithTwoSurvivorsFailsTrackingOnceAndFreesTheResultOnce)
 {
     Reference* reference = Reference::Create(m_interaction, m_top, nullptr);
