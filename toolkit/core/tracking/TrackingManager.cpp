@@ -21,9 +21,9 @@ TrackingManager::TrackingManager(Interaction* interaction) : m_interaction(inter
 
 namespace {
 
-// Records kept for reuse at most: more than a drag step of the largest parts makes, and little
-// memory beside what those parts hold.
-constexpr std::size_t s_keptRecords = 4096;
+// Records kept for reuse at most: more than a later drag step of the plate's top at 3,200 faces
+// makes (some 14,000), and some 5 MB beside the 200 MB a session of that part holds.
+constexpr std::size_t s_keptRecords = 1 << 15;
 
 }  // namespace
 
