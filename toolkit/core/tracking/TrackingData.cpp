@@ -12,8 +12,13 @@ namespace QEL {
 TrackingData::TrackingData(TrackingManager* manager, TrackingDataType type)
     : m_manager(manager), m_type(type)
 {
-    if (manager && manager->GetInteraction())
-        m_tag = manager->GetInteraction()->CreateTag(this, manager->GetCurrentPartition());
+    MakeTag();
+}
+
+void TrackingData::MakeTag()
+{
+    if (m_manager && m_manager->GetInteraction())
+        m_tag = m_manager->GetInteraction()->CreateTag(this, m_manager->GetCurrentPartition());
 }
 
 TrackingData::~TrackingData()
@@ -22,30 +27,54 @@ TrackingData::~TrackingData()
         DeleteApplicationItem(m_tag);
 }
 
+// A drag step makes dozens of records a call and the next call drops them: a dropped record is
+// made again in place, so that neither the record nor its lists go back to the heap each step.
+TrackingData* TrackingData::Make(TrackingManager* manager, TrackingDataType type)
+{
+    TrackingData* data = manager->TakeClearedRecord();
+    if (!data)
+        return new TrackingData(manager, type);
+    data->m_type = type;
+    data->m_fromPartitionPass = false;
+    data->MakeTag();
+    return data;
+}
+
+void TrackingData::Forget()
+{
+    // Lists that held many tags give their room back; a record of a tag or two keeps it.
+    constexpr std::size_t kKeptRoom = 16;
+    for (std::vector<int>* tags : {&m_oldTags, &m_newTags}) {
+        if (tags->capacity() > kKeptRoom)
+            std::vector<int>().swap(*tags);
+        tags->clear();
+    }
+}
+
 TrackingData* TrackingData::CreateBrennikLabelData(TrackingManager* manager, TrackingDataType type)
 {
-    TrackingData* data = new TrackingData(manager, type);
+    TrackingData* data = Make(manager, type);
     manager->AddBrennikLabelData(data);
     return data;
 }
 
 TrackingData* TrackingData::CreateBrennikMapData(TrackingManager* manager, TrackingDataType type)
 {
-    TrackingData* data = new TrackingData(manager, type);
+    TrackingData* data = Make(manager, type);
     manager->AddBrennikMapData(data);
     return data;
 }
 
 TrackingData* TrackingData::CreateQELData(TrackingManager* manager, TrackingDataType type)
 {
-    TrackingData* data = new TrackingData(manager, type);
+    TrackingData* data = Make(manager, type);
     manager->AddQELData(data);
     return data;
 }
 
 TrackingData* TrackingData::CreateQELUpdateData(TrackingManager* manager, TrackingDataType type)
 {
-    TrackingData* data = new TrackingData(manager, type);
+    TrackingData* data = Make(manager, type);
     manager->AddQELUpdateData(data);
     return data;
 }

@@ -52,8 +52,16 @@ public:
     // Sorts both tag lists in place and answers their union without repeats.
     void GetAllTags(std::vector<int>& out);
 
+    // Empties a record whose tag was handed over, for the manager to make it again: its lists
+    // keep their room unless it is large.
+    void Forget();
+
 private:
     TrackingData(TrackingManager* manager, TrackingDataType type);
+    // A record of the kind with a new tag: a record the manager cleared, made again, or a new one.
+    static TrackingData* Make(TrackingManager* manager, TrackingDataType type);
+    // A new application item of the interaction naming this record.
+    void MakeTag();
     // Registers the old tags from `from` on with the manager.
     void RegisterOldTagsFrom(std::size_t from);
 

@@ -19,7 +19,19 @@ TrackingManager* TrackingManager::Create(Interaction* interaction)
 
 TrackingManager::TrackingManager(Interaction* interaction) : m_interaction(interaction) {}
 
-TrackingManager::~TrackingManager() = default;
+namespace {
+
+// Records kept for reuse at most: more than a later drag step of the plate's top at 3,200 faces
+// makes (some 14,000), and some 5 MB beside the 200 MB a session of that part holds.
+constexpr std::size_t s_keptRecords = 1 << 15;
+
+}  // namespace
+
+TrackingManager::~TrackingManager()
+{
+    for (TrackingData* data : m_cleared)
+        delete data;
+}
 
 void TrackingManager::Destroy()
 {
@@ -36,7 +48,12 @@ void TrackingManager::ClearData()
     for (TrackingData* data : m_allData) {
         if (const int tag = data->TakeTag())
             tags.push_back(tag);
-        delete data;
+        if (m_cleared.size() < s_keptRecords) {
+            data->Forget();
+            m_cleared.push_back(data);
+        } else {
+            delete data;
+        }
     }
     DeleteApplicationItems(tags);
     m_allData.clear();
@@ -47,6 +64,15 @@ void TrackingManager::ClearData()
     m_oldTagRegistrations.clear();
     m_dataByOldTag.clear();
     m_oldTagsIndexed = 0;
+}
+
+TrackingData* TrackingManager::TakeClearedRecord()
+{
+    if (m_cleared.empty())
+        return nullptr;
+    TrackingData* data = m_cleared.back();
+    m_cleared.pop_back();
+    return data;
 }
 
 TrackingData* TrackingManager::FindDataByOldTag(int tag) const

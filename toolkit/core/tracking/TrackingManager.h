@@ -18,12 +18,15 @@ public:
     static TrackingManager* Create(Interaction* interaction);
     // Clears the data, then deletes the manager.
     void Destroy();
-    // Frees the containers only.
+    // Frees the containers and the cleared records only.
     ~TrackingManager() override;
 
     Interaction* GetInteraction() const { return m_interaction; }
-    // Destroys every record and empties the lists.
+    // Drops every record and empties the lists; the records' tags are deleted and the records
+    // kept to be made again.
     void ClearData();
+    // A record ClearData dropped, to be made again, or null.
+    TrackingData* TakeClearedRecord();
     // The pointer an application item holds, or null; not checked against the records.
     TrackingData* GetTrackingDataFromTag(int tag) const;
     // The same, but null unless the pointer is one of this manager's records.
@@ -99,6 +102,9 @@ private:
     std::vector<TrackingData*> m_mapData;
     std::vector<TrackingData*> m_qelData;
     std::vector<TrackingData*> m_qelUpdateData;
+    // Records of earlier calls, no longer reported (their tags are gone), kept up to a bound:
+    // each call of a drag drops the records the previous one made and makes as many again.
+    std::vector<TrackingData*> m_cleared;
     // The old tags in the order registered, and their index up to the registrations it has taken
     // in: a drag step registers thousands, and a record that looks one up is seldom made, so the
     // index is brought up to date only when asked.

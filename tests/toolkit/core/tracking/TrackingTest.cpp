@@ -313,6 +313,32 @@ TEST_F(TrackingTest, TrackRecordsGiveKindAndRegisteredOldTags)
     }
 }
 
+// Each call of a drag drops the records of the one before and makes as many again: a record
+// made after clearing carries nothing of a dropped one, and the dropped one's tag names nothing.
+TEST_F(TrackingTest, ARecordMadeAfterClearingStartsAnewUnderItsOwnTag)
+{
+    TrackingData* dropped = TrackingData::CreateQELData(&Manager(), TrackingDataTypeSplit);
+    dropped->SetFromPartitionPass(true);
+    for (int tag = 1; tag <= 100; ++tag)
+        dropped->AddOldTag(tag);
+    dropped->AddNewTag(7);
+    const int droppedTag = dropped->GetTag();
+    Manager().ClearData();
+
+    TrackingData* made = TrackingData::CreateBrennikMapData(&Manager(), TrackingDataTypeNone);
+    EXPECT_EQ(made->GetType(), TrackingDataTypeNone);
+    EXPECT_TRUE(made->GetOldTags().empty());
+    EXPECT_TRUE(made->GetNewTags().empty());
+    EXPECT_FALSE(made->IsFromPartitionPass());
+    EXPECT_NE(made->GetTag(), 0);
+    EXPECT_NE(made->GetTag(), droppedTag);
+    EXPECT_EQ(Manager().GetTrackingDataFromTag(droppedTag), nullptr);
+    EXPECT_EQ(Manager().FindTrackingDataFromTag(made->GetTag()), made);
+    EXPECT_EQ(Manager().FindDataByOldTag(1), nullptr);
+    EXPECT_TRUE(Manager().GetQELData().empty());
+    EXPECT_EQ(Manager().GetBrennikMapData(), std::vector<TrackingData*>{made});
+}
+
 TEST_F(TrackingTest, AllTagsIsTheSortedUnionWithoutRepeats)
 {
     TrackingData* data = TrackingData::CreateQELData(&Manager(), TrackingDataTypeSplit);
