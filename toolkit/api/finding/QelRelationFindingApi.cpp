@@ -49,11 +49,11 @@ bool AddGeometryGroupsToFindInput(Interaction* interaction,
 // The finder's found relations by tag, in increasing order.
 std::vector<int> FoundRelationTags(RelationFinder* finder)
 {
+    // The finder gives them in tag order.
     std::vector<int> tags;
     if (finder)
         for (const auto& found : finder->GetFoundRelations())
             tags.push_back(found.first->GetTag());
-    std::sort(tags.begin(), tags.end());
     return tags;
 }
 

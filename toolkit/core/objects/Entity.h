@@ -38,6 +38,9 @@ public:
     virtual void Restore(RollableEntity* snapshot) = 0;
     virtual void CopyTo(RollableEntity* destination) = 0;
     virtual void CopyFrom(RollableEntity* source) = 0;
+    // This object as a tagged one; null when it is not. Asked of every object made or copied,
+    // where a cast would compare class names level by level up the object's class tree.
+    virtual TaggedEntity* AsTaggedEntity() { return nullptr; }
 
     // The new count.
     int AddRef();

@@ -24,6 +24,18 @@ T* DowncastEntity(TaggedEntity* entity)
     return entity && EntityCasts<T>::s_downcast ? EntityCasts<T>::s_downcast(entity) : nullptr;
 }
 
+// Checked downcast to a class whose constructor gives its objects the type, as it gives those of
+// the classes derived from it (a test hook may clear it to unknown): an object that carries
+// another type is of another class and is answered null without the cast, which on a miss
+// compares class names at every level of the object's class tree.
+template <typename T>
+T* DowncastEntity(TaggedEntity* entity, ObjectType type)
+{
+    if (!entity || (entity->GetType() != type && entity->GetType() != ObjectTypeUnknown))
+        return nullptr;
+    return DowncastEntity<T>(entity);
+}
+
 // The tagged object behind a pointer to such a class; null for null.
 template <typename T>
 TaggedEntity* UpcastEntity(T* object)

@@ -22,6 +22,8 @@ Instance::Instance(Interaction* interaction, int body, const double (*matrix)[4]
 
 Instance::~Instance() = default;
 
+QEL_INSTALL_ENTITY_CASTS(Instance)
+
 Instance* Instance::Create(Interaction* interaction, int body, const double (*matrix)[4])
 {
     // Only a body can be placed, checks on or off: anything else would stay among the seen

@@ -42,13 +42,13 @@ void Interaction::AddEntity(TaggedEntity* entity)
 {
     if (!entity)
         return;
-    if (Instance* instance = dynamic_cast<Instance*>(entity))
+    if (Instance* instance = DowncastEntity<Instance>(entity, ObjectTypeInstance))
         AppendRecorded(m_instances, instance);
-    else if (Relation* relation = DowncastEntity<Relation>(entity))
+    else if (Relation* relation = DowncastEntity<Relation>(entity, ObjectTypeRelation))
         AppendRecorded(m_relations, relation);
     else if (Feature* feature = DowncastEntity<Feature>(entity))
         AppendRecorded(m_features, feature);
-    else if (Reference* reference = DowncastEntity<Reference>(entity)) {
+    else if (Reference* reference = DowncastEntity<Reference>(entity, ObjectTypeReference)) {
         ObjectModified(this);
         AddReferenceToEntityMap(GetReferenceEntityTag(reference), GetReferenceInstance(reference),
                                 reference);
@@ -68,15 +68,15 @@ void Interaction::RemoveEntity(TaggedEntity* entity)
 {
     if (!entity)
         return;
-    if (Instance* instance = dynamic_cast<Instance*>(entity))
+    if (Instance* instance = DowncastEntity<Instance>(entity, ObjectTypeInstance))
         EraseRecorded(m_instances, instance);
-    else if (Relation* relation = DowncastEntity<Relation>(entity)) {
+    else if (Relation* relation = DowncastEntity<Relation>(entity, ObjectTypeRelation)) {
         EraseRecorded(m_relations, relation);
         if (m_relationFinder)
             m_relationFinder->RemoveRelation(relation);
     } else if (Feature* feature = DowncastEntity<Feature>(entity))
         EraseRecorded(m_features, feature);
-    else if (Reference* reference = DowncastEntity<Reference>(entity)) {
+    else if (Reference* reference = DowncastEntity<Reference>(entity, ObjectTypeReference)) {
         ObjectModified(this);
         RemoveSelectedReference(reference);
         RemoveReferenceFromEntityMap(GetReferenceEntityTag(reference),

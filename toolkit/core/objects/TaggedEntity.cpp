@@ -69,7 +69,7 @@ bool TaggedEntity::CheckValidity(std::vector<TaggedEntity*>& badObjects,
 
 void TaggedEntity::CopyTo(RollableEntity* destination)
 {
-    TaggedEntity* target = dynamic_cast<TaggedEntity*>(destination);
+    TaggedEntity* target = QEL::AsTaggedEntity(destination);
     if (!target)
         return;
     target->m_tag = 0;
@@ -79,7 +79,7 @@ void TaggedEntity::CopyTo(RollableEntity* destination)
 
 void TaggedEntity::CopyFrom(RollableEntity* source)
 {
-    if (TaggedEntity* from = dynamic_cast<TaggedEntity*>(source))
+    if (TaggedEntity* from = QEL::AsTaggedEntity(source))
         CopyState(*from);
 }
 

@@ -28,6 +28,7 @@ public:
     void CopyTo(RollableEntity* destination) override;
     // Takes the saved state; tag and interaction stay.
     void CopyFrom(RollableEntity* source) override;
+    TaggedEntity* AsTaggedEntity() override { return this; }
     // Records the deletion, takes the object out of the containers and the tag manager and
     // gives up the owner's reference.
     virtual void Destroy();
@@ -80,5 +81,11 @@ private:
     ObjectType m_type = ObjectTypeUnknown;
     int m_entityId = 0;
 };
+
+// The tagged object a rollable one is; null for null or an object that is not tagged.
+inline TaggedEntity* AsTaggedEntity(RollableEntity* object)
+{
+    return object ? object->AsTaggedEntity() : nullptr;
+}
 
 }  // namespace QEL

@@ -17,12 +17,12 @@ namespace {
 // owning body of a reference's entity (the entity itself when it has none).
 int BodyOfNewObject(RollableEntity* object)
 {
-    TaggedEntity* tagged = dynamic_cast<TaggedEntity*>(object);
+    TaggedEntity* tagged = AsTaggedEntity(object);
     if (!tagged)
         return 0;
-    if (Instance* instance = dynamic_cast<Instance*>(tagged))
+    if (Instance* instance = DowncastEntity<Instance>(tagged, ObjectTypeInstance))
         return instance->GetBodyTag();
-    if (Reference* reference = DowncastEntity<Reference>(tagged)) {
+    if (Reference* reference = DowncastEntity<Reference>(tagged, ObjectTypeReference)) {
         const int entity = GetReferenceEntityTag(reference);
         if (entity == 0)
             return 0;

@@ -169,7 +169,7 @@ void TrackingManager::CollectChanges()
     std::map<RollableEntity*, RollbackAction*> changes;
     m_interaction->GetChangesAfterMark(m_callMark, changes);
     for (const auto& change : changes) {
-        TaggedEntity* object = dynamic_cast<TaggedEntity*>(change.first);
+        TaggedEntity* object = AsTaggedEntity(change.first);
         if (!object || !IsReportedType(object->GetType()))
             continue;
         const int tag = object->GetTag();

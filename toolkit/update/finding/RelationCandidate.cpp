@@ -502,12 +502,17 @@ ResultType RelationCandidateList::CreateRelations(std::vector<Relation*>* out)
 {
     RelationFinder* finder = RelationFinder::Of(m_interaction);
     ExistingRelationIndex existing;
+    // The candidates left to make are counted in the same pass: a second pass over hundreds of
+    // thousands of them would read them all from memory again.
+    size_t making = 0;
     for (RelationCandidate& candidate : m_candidates) {
         if (!candidate.IsAccepted() || candidate.IsCreated())
             continue;
         std::vector<Relation*> matching;
-        if (candidate.FindMatchingRelations(matching, &existing) == 0)
+        if (candidate.FindMatchingRelations(matching, &existing) == 0) {
+            ++making;
             continue;
+        }
         candidate.SetCreated(true);
         for (Relation* relation : matching) {
             if (finder)
@@ -517,9 +522,6 @@ ResultType RelationCandidateList::CreateRelations(std::vector<Relation*>* out)
         }
     }
     // Everything that holds a relation made here is grown once to take them all.
-    const size_t making = static_cast<size_t>(
-        std::count_if(m_candidates.begin(), m_candidates.end(),
-                      [](const RelationCandidate& c) { return c.IsAccepted() && !c.IsCreated(); }));
     if (making == 0)
         return ResultTypeOk;
     if (m_interaction)

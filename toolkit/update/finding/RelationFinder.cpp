@@ -349,14 +349,26 @@ bool RelationFinder::IsPrincipalPlane(Reference* reference) const
 std::vector<std::pair<Relation*, RelationFinder::FoundRelationEntry>>
 RelationFinder::SortedRelations() const
 {
-    std::vector<std::pair<Relation*, FoundRelationEntry>> relations;
-    relations.reserve(m_relations.size());
+    // Each tag is read once and held beside its relation for the sort: compared through the
+    // relations, every step of a sort of hundreds of thousands would read two objects scattered
+    // through memory.
+    struct Tagged {
+        int tag;
+        Relation* relation;
+        FoundRelationEntry entry;
+    };
+    std::vector<Tagged> tagged;
+    tagged.reserve(m_relations.size());
     m_relations.ForEach([&](const AddressMap<FoundRelationEntry>::Slot& slot) {
-        relations.emplace_back(static_cast<Relation*>(const_cast<void*>(slot.key)), slot.value);
+        Relation* relation = static_cast<Relation*>(const_cast<void*>(slot.key));
+        tagged.push_back({relation->GetTag(), relation, slot.value});
     });
-    std::sort(relations.begin(), relations.end(), [](const auto& a, const auto& b) {
-        return TaggedEntityPtrLessThan()(a.first, b.first);
-    });
+    std::sort(tagged.begin(), tagged.end(),
+              [](const Tagged& a, const Tagged& b) { return a.tag < b.tag; });
+    std::vector<std::pair<Relation*, FoundRelationEntry>> relations;
+    relations.reserve(tagged.size());
+    for (const Tagged& entry : tagged)
+        relations.emplace_back(entry.relation, entry.entry);
     return relations;
 }
 
