@@ -397,7 +397,10 @@ int BQ_APPITEM_delete(int n, const int* items)
             return BQ_ERROR_null_arg;
         std::vector<Partition*> holders(static_cast<std::size_t>(n));
         for (int i = 0; i < n; ++i) {
-            holders[i] = ItemPartition(items[i]);
+            // Items dropped together were mostly made together, in one partition: the last
+            // holder is asked first, and a tag held there is held nowhere else.
+            Partition* last = i > 0 ? holders[i - 1] : nullptr;
+            holders[i] = last && last->appItems.Contains(items[i]) ? last : ItemPartition(items[i]);
             if (!holders[i])
                 return Locate(items[i]).kind == Kind::None ? BQ_ERROR_bad_tag
                                                            : BQ_ERROR_wrong_class;

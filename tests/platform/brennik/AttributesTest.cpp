@@ -5,6 +5,7 @@
 
 #include <algorithm>
 #include <tuple>
+#include <vector>
 
 namespace {
 
@@ -246,6 +247,40 @@ TEST_F(AttributesTest, ApplicationItemsHoldOnePointer)
     EXPECT_EQ(BQ_APPITEM_ask(item, &pointer), BQ_ERROR_bad_tag);
     int body = brennik::build::Block();
     EXPECT_EQ(BQ_APPITEM_delete(1, &body), BQ_ERROR_wrong_class);
+}
+
+// Items of two partitions, interleaved, go in one call from whichever holds each; a list with
+// a tag that is no item is refused whole.
+TEST_F(AttributesTest, ApplicationItemsOfSeveralPartitionsGoInOneCall)
+{
+    int value = 1;
+    int first = 0, second = 0;
+    ASSERT_EQ(BQ_PARTITION_create_empty(&first), 0);
+    ASSERT_EQ(BQ_PARTITION_create_empty(&second), 0);
+    std::vector<int> items;
+    for (int partition : {first, first, second, first, second, second}) {
+        ASSERT_EQ(BQ_PARTITION_set_current(partition), 0);
+        int item = 0;
+        ASSERT_EQ(BQ_APPITEM_create(&value, &item), 0);
+        items.push_back(item);
+    }
+    const int kept = items.back();
+    items.pop_back();
+    const auto isItem = [](int tag) {
+        bool is = false;
+        BQ_APPITEM_is(tag, &is);
+        return is;
+    };
+    std::vector<int> refused = items;
+    refused.push_back(brennik::build::Block());
+    EXPECT_EQ(BQ_APPITEM_delete(static_cast<int>(refused.size()), refused.data()),
+              BQ_ERROR_wrong_class);
+    for (int item : items)
+        EXPECT_TRUE(isItem(item));
+    ASSERT_EQ(BQ_APPITEM_delete(static_cast<int>(items.size()), items.data()), 0);
+    for (int item : items)
+        EXPECT_FALSE(isItem(item));
+    EXPECT_TRUE(isItem(kept));
 }
 
 }  // namespace

@@ -202,6 +202,8 @@ public:
     void DisableRollback();
     bool IsRollbackEnabled() const { return m_rollbackEnabled; }
     int CreateMark();
+    // The mark of a call on this interaction, which the call frame has just found registered.
+    int CreateCallMark();
     void RollToMark(int markTag);
     void DeleteMark(int markTag);
     int GetMarkCount() const;

@@ -31,6 +31,11 @@ void Interaction::DisableRollback()
 
 int Interaction::CreateMark() { return m_rollbackManager ? m_rollbackManager->CreateMark() : 0; }
 
+int Interaction::CreateCallMark()
+{
+    return m_rollbackManager ? m_rollbackManager->CreateMark(this) : 0;
+}
+
 void Interaction::RollToMark(int markTag)
 {
     if (m_rollbackManager)

@@ -93,12 +93,18 @@ void RollbackManager::MarkPartition(int partition)
 
 int RollbackManager::CreateMark()
 {
+    return CreateMark(TagManager::FindInteractionFromTag(m_interactionTag));
+}
+
+int RollbackManager::CreateMark(Interaction* interaction)
+{
+    if (interaction && interaction->GetTag() != m_interactionTag)
+        interaction = TagManager::FindInteractionFromTag(m_interactionTag);
     RollbackState* state = GetOpenState();
     if (!state)
         return 0;
     if (!m_marks.empty() && m_currentMark != GetMarkCount() - 1)
         DeleteMarksFrom(m_currentMark + 1);
-    Interaction* interaction = TagManager::FindInteractionFromTag(m_interactionTag);
     state->SetMarkTag(interaction ? interaction->CreateTag(state) : 0);
     m_marks.push_back(state);
     state->StopRecording();

@@ -31,6 +31,9 @@ public:
 
     // The new mark's tag; 0 when no state can be made.
     int CreateMark();
+    // The same for a call on `owner`, which the caller found registered under the manager's
+    // interaction tag as the call began: a call's mark needs no second look-up.
+    int CreateMark(Interaction* owner);
     void RollToMark(int markTag);
     void DeleteMark(int markTag);
     int GetMarkCount() const { return static_cast<int>(m_marks.size()); }

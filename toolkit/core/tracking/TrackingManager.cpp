@@ -120,7 +120,7 @@ void TrackingManager::BeginCall(bool clearData, bool track)
     if (!track)
         return;
     m_callDepth = 1;
-    m_callMark = m_interaction ? m_interaction->CreateMark() : 0;
+    m_callMark = m_interaction ? m_interaction->CreateCallMark() : 0;
 }
 
 void TrackingManager::EndCall()

@@ -35,7 +35,8 @@ public:
 
     // Run around every exported call, the end hook for tracked calls only. The begin hook
     // drops the previous call's data when asked to and, for a tracked call, sets a mark that
-    // the end hook collects from. A call nested inside a tracked call leaves both to it.
+    // the end hook collects from. A call nested inside a tracked call leaves both to it. The
+    // call frame begins a call only on an interaction it has just found registered.
     void BeginCall(bool clearData, bool track);
     void EndCall();
     // One toolkit record per tagged model object created, changed or deleted since the
