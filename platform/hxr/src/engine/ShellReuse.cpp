@@ -5,6 +5,8 @@
 #include "hxr_test.h"
 
 #include <TopAbs.hxx>
+#include <TopLoc_Location.hxx>
+#include <TopoDS_Builder.hxx>
 #include <TopoDS_TShape.hxx>
 
 #include <algorithm>
@@ -41,25 +43,35 @@ std::vector<KeptShells>& Kept()
 // is not, so that it holds `shape`'s faces with those replaced; the two then change roles when it
 // was the source. False, with nothing changed, when something else holds that shell or a face
 // `replaced` names lies where the two do not differ.
-bool Reuse(KeptShells& kept, const TopoDS_Shape& shape,
-           const TopTools_DataMapOfShapeShape& replaced)
+// The faces `replaced` names, one for each of the kept places of `shape` (the kept shell made
+// or the one it was made from), null where that place keeps its face: false when `shape` is
+// neither or a face named lies elsewhere.
+bool MadeAtSlots(const KeptShells& kept, const TopoDS_Shape& shape,
+                 const TopTools_DataMapOfShapeShape& replaced,
+                 std::vector<const TopoDS_Shape*>& made)
 {
-    // The same shell changed again: its last result is brought up to date. The last result
-    // changed: the shell it was made from is.
     const bool again = shape.TShape() == kept.source;
     if (!again && shape.TShape() != kept.result)
         return false;
-    const Handle(TopoDS_TShape)& reused = again ? kept.result : kept.source;
-    if (reused->GetRefCount() != 1)
-        return false;
-    std::vector<const TopoDS_Shape*> made(kept.slots.size(), nullptr);
+    made.assign(kept.slots.size(), nullptr);
     int found = 0;
     for (std::size_t i = 0; i < kept.slots.size(); ++i) {
         const Children::Iterator& held = again ? kept.slots[i].source : kept.slots[i].result;
         made[i] = replaced.Seek(held.Value());
         found += made[i] ? 1 : 0;
     }
-    if (found != replaced.Extent())
+    return found == replaced.Extent();
+}
+
+bool Reuse(KeptShells& kept, const TopoDS_Shape& shape,
+           const TopTools_DataMapOfShapeShape& replaced)
+{
+    // The same shell changed again: its last result is brought up to date. The last result
+    // changed: the shell it was made from is.
+    const bool again = shape.TShape() == kept.source;
+    const Handle(TopoDS_TShape)& reused = again ? kept.result : kept.source;
+    std::vector<const TopoDS_Shape*> made;
+    if (!MadeAtSlots(kept, shape, replaced, made) || reused->GetRefCount() != 1)
         return false;
     for (std::size_t i = 0; i < kept.slots.size(); ++i) {
         KeptSlot& slot = kept.slots[i];
@@ -85,6 +97,43 @@ bool Reuse(KeptShells& kept, const TopoDS_Shape& shape,
 
 }  // namespace
 
+namespace {
+
+void Keep(KeptShells&& now)
+{
+    std::vector<KeptShells>& kept = Kept();
+    if (kept.size() == kKept)
+        kept.pop_back();
+    kept.insert(kept.begin(), std::move(now));
+}
+
+// The first later step of a drag finds the shell the step before made still held by the body, so
+// it needs a new one; the kept places of `shape` say where the faces `replaced` names go, so the
+// rest is copied as it lies, not looked up face by face, and is not walked again to find where the
+// two differ. False when no kept shell made from or as `shape` holds those faces at its places.
+bool CopyReplacedShell(const TopoDS_Shape& shape, const TopTools_DataMapOfShapeShape& replaced,
+                       TopoDS_Shape& result)
+{
+    std::vector<const TopoDS_Shape*> values;
+    const std::vector<KeptShells>& kept = Kept();
+    auto fits = [&](const KeptShells& pair) { return MadeAtSlots(pair, shape, replaced, values); };
+    const auto from = std::find_if(kept.begin(), kept.end(), fits);
+    if (from == kept.end())
+        return false;
+    const std::vector<KeptSlot> places = from->slots;
+    TopoDS_Shape inside;
+    const TopoDS_Shape made = EmptyLike(shape, inside);
+    KeptShells now;
+    now.source = shape.TShape();
+    now.result = made.TShape();
+    FillAtSlots(now.source, places, values, inside, now.slots);
+    Keep(std::move(now));
+    result = made;
+    return true;
+}
+
+}  // namespace
+
 bool ReuseReplacedShell(const TopoDS_Shape& shape, const TopTools_DataMapOfShapeShape& replaced,
                         TopoDS_Shape& result)
 {
@@ -100,7 +149,7 @@ bool ReuseReplacedShell(const TopoDS_Shape& shape, const TopTools_DataMapOfShape
         result.TShape(kept.front().result);
         return true;
     }
-    return false;
+    return CopyReplacedShell(shape, replaced, result);
 }
 
 void KeepReplacedShell(const TopoDS_Shape& shape, const TopoDS_Shape& made)
@@ -116,10 +165,43 @@ void KeepReplacedShell(const TopoDS_Shape& shape, const TopoDS_Shape& made)
         return;
     for (std::size_t i = 0; i < places.size(); ++i)
         now.slots.push_back(KeptSlot{places[i].first, places[i].second, positions[i]});
-    std::vector<KeptShells>& kept = Kept();
-    if (kept.size() == kKept)
-        kept.pop_back();
-    kept.insert(kept.begin(), std::move(now));
+    Keep(std::move(now));
+}
+
+TopoDS_Shape EmptyLike(const TopoDS_Shape& shape, TopoDS_Shape& inside)
+{
+    TopoDS_Shape made = shape.EmptyCopied();
+    made.Closed(shape.Closed());
+    made.Orientable(shape.Orientable());
+    inside = made.Oriented(TopAbs_FORWARD);
+    inside.Location(TopLoc_Location());
+    return made;
+}
+
+void FillAtSlots(const Handle(TopoDS_TShape) & source, const std::vector<KeptSlot>& places,
+                 const std::vector<const TopoDS_Shape*>& values, TopoDS_Shape& inside,
+                 std::vector<KeptSlot>& slots)
+{
+    TopoDS_Builder builder;
+    std::size_t next = 0;
+    std::size_t at = 0;
+    for (Children::Iterator it(ChildrenOf(source)); it.More(); it.Next(), ++at) {
+        const TopoDS_Shape* value = nullptr;
+        if (next < places.size() && places[next].position == at)
+            value = values[next++];
+        builder.Add(inside, value != nullptr ? *value : it.Value());
+    }
+    // Where the two differ, as DifferingChildren finds it: elsewhere they hold the same child.
+    slots.clear();
+    Children::Iterator a(ChildrenOf(source)), b(ChildrenOf(inside.TShape()));
+    next = 0;
+    for (at = 0; a.More() && next < places.size(); a.Next(), b.Next(), ++at) {
+        if (places[next].position != at)
+            continue;
+        ++next;
+        if (!a.Value().IsEqual(b.Value()))
+            slots.push_back(KeptSlot{a, b, at});
+    }
 }
 
 void ForgetKeptShells() { Kept().clear(); }
