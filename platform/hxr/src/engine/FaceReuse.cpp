@@ -121,7 +121,8 @@ bool CopyRebuiltFace(const TopoDS_Face& source, const std::vector<TopoDS_Shape>&
     KeptFace now;
     now.source = source.TShape();
     now.result = made.TShape();
-    FillAtSlots(now.source, places, values, made, now.slots);
+    if (!FillAtSlots(now.source, places, values, made, now.slots))
+        return false;
     Keep(std::move(now));
     return true;
 }

@@ -6,7 +6,6 @@
 
 #include <TopAbs.hxx>
 #include <TopLoc_Location.hxx>
-#include <TopoDS_Builder.hxx>
 #include <TopoDS_TShape.hxx>
 
 #include <algorithm>
@@ -126,7 +125,8 @@ bool CopyReplacedShell(const TopoDS_Shape& shape, const TopTools_DataMapOfShapeS
     KeptShells now;
     now.source = shape.TShape();
     now.result = made.TShape();
-    FillAtSlots(now.source, places, values, inside, now.slots);
+    if (!FillAtSlots(now.source, places, values, inside, now.slots))
+        return false;
     Keep(std::move(now));
     result = made;
     return true;
@@ -178,30 +178,39 @@ TopoDS_Shape EmptyLike(const TopoDS_Shape& shape, TopoDS_Shape& inside)
     return made;
 }
 
-void FillAtSlots(const Handle(TopoDS_TShape) & source, const std::vector<KeptSlot>& places,
+bool FillAtSlots(const Handle(TopoDS_TShape) & source, const std::vector<KeptSlot>& places,
                  const std::vector<const TopoDS_Shape*>& values, TopoDS_Shape& inside,
                  std::vector<KeptSlot>& slots)
 {
-    TopoDS_Builder builder;
+    const Handle(TopoDS_TShape)& container = inside.TShape();
+    Children& to = ChildrenOf(container);
+    if (!container->Free() || !to.IsEmpty() || inside.Orientation() != TopAbs_FORWARD ||
+        !inside.Location().IsIdentity())
+        return false;
+    // Appended as the builder adds into a container neither placed nor turned, each child frozen:
+    // the children the source holds fit it already, and a new one must be of the kind it replaces.
+    slots.clear();
     std::size_t next = 0;
     std::size_t at = 0;
+    Children::Iterator appended;
     for (Children::Iterator it(ChildrenOf(source)); it.More(); it.Next(), ++at) {
-        const TopoDS_Shape* value = nullptr;
-        if (next < places.size() && places[next].position == at)
-            value = values[next++];
-        builder.Add(inside, value != nullptr ? *value : it.Value());
+        const bool slot = next < places.size() && places[next].position == at;
+        const TopoDS_Shape* value = slot ? values[next++] : nullptr;
+        if (value != nullptr && value->ShapeType() != it.Value().ShapeType()) {
+            to.Clear();
+            slots.clear();
+            return false;
+        }
+        const TopoDS_Shape& child = value != nullptr ? *value : it.Value();
+        child.TShape()->Free(false);
+        to.Append(child, appended);
+        // Where the two differ, as DifferingChildren finds it: elsewhere the same child.
+        if (value != nullptr && !value->IsEqual(it.Value()))
+            slots.push_back(KeptSlot{it, appended, at});
     }
-    // Where the two differ, as DifferingChildren finds it: elsewhere they hold the same child.
-    slots.clear();
-    Children::Iterator a(ChildrenOf(source)), b(ChildrenOf(inside.TShape()));
-    next = 0;
-    for (at = 0; a.More() && next < places.size(); a.Next(), b.Next(), ++at) {
-        if (places[next].position != at)
-            continue;
-        ++next;
-        if (!a.Value().IsEqual(b.Value()))
-            slots.push_back(KeptSlot{a, b, at});
-    }
+    if (!to.IsEmpty())
+        container->Modified(true);
+    return true;
 }
 
 void ForgetKeptShells() { Kept().clear(); }

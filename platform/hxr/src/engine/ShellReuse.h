@@ -52,11 +52,13 @@ struct KeptSlot {
 // unplaced and unturned, to take children as the container holds them, not placed or turned again.
 TopoDS_Shape EmptyLike(const TopoDS_Shape& shape, TopoDS_Shape& inside);
 
-// Fills `inside` (empty, unplaced and unturned) with the children of `source`, the child at the
-// position of each of `places` (ascending) replaced by its `values` entry unless that is null, and
-// gives in `slots` the places where the two then differ, as DifferingChildren finds them. A child
-// is taken to lie once in `source`.
-void FillAtSlots(const Handle(TopoDS_TShape) & source, const std::vector<KeptSlot>& places,
+// Fills `inside` (empty, free, unplaced and unturned) with the children of `source` as the
+// builder's adding would, the child at the position of each of `places` (ascending) replaced by
+// its `values` entry unless that is null, and gives in `slots` the places where the two then
+// differ, as DifferingChildren finds them: false, with `inside` left empty, when `inside` is not
+// so or a value is of another kind than the child it replaces. A child is taken to lie once in
+// `source`.
+bool FillAtSlots(const Handle(TopoDS_TShape) & source, const std::vector<KeptSlot>& places,
                  const std::vector<const TopoDS_Shape*>& values, TopoDS_Shape& inside,
                  std::vector<KeptSlot>& slots);
 
