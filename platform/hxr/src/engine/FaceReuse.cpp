@@ -76,6 +76,57 @@ void TakeFaceData(const TopoDS_Face& fresh, const TopoDS_Face& reused)
     shape->Modified(true);
 }
 
+// Keeps `now`, with its slots found, under a mark of its own.
+void Keep(KeptFace&& now)
+{
+    if (now.slots.empty())
+        return;
+    now.size = ChildrenOf(now.result).Size();
+    for (const KeptSlot& slot : now.slots)
+        now.replaced.push_back(slot.source.Value());
+    thread_local std::uint64_t t_marks = 0;
+    now.mark = ++t_marks;
+    std::vector<KeptFace>& kept = Kept();
+    if (kept.size() == kKept)
+        kept.pop_back();
+    kept.insert(kept.begin(), std::move(now));
+}
+
+// Whether the wires `rebuilt` lie, in order, at the places of `kept` in its source.
+bool AtSlots(const KeptFace& kept, const std::vector<TopoDS_Shape>& rebuilt)
+{
+    for (std::size_t i = 0; i < rebuilt.size(); ++i)
+        if (!kept.slots[i].source.Value().IsSame(rebuilt[i]))
+            return false;
+    return true;
+}
+
+// The first later step of a drag finds the face the step before made still held by the body, so
+// `made` is filled anew; a kept face made from `source` with the same wires replaced says where
+// they lie, so the other wires are copied as they lie, not looked up one by one, and the face is
+// kept without walking both again to find where they differ.
+bool CopyRebuiltFace(const TopoDS_Face& source, const std::vector<TopoDS_Shape>& rebuilt,
+                     const std::vector<TopoDS_Shape>& wires, TopoDS_Face& made)
+{
+    const std::vector<KeptFace>& kept = Kept();
+    const auto from = std::find_if(kept.begin(), kept.end(), [&](const KeptFace& face) {
+        return Fits(face, source, rebuilt) && AtSlots(face, rebuilt);
+    });
+    if (from == kept.end())
+        return false;
+    const std::vector<KeptSlot> places = from->slots;
+    std::vector<const TopoDS_Shape*> values;
+    for (const TopoDS_Shape& wire : wires)
+        values.push_back(&wire);
+    KeptFace now;
+    now.source = source.TShape();
+    now.result = made.TShape();
+    if (!FillAtSlots(now.source, places, values, made, now.slots))
+        return false;
+    Keep(std::move(now));
+    return true;
+}
+
 }  // namespace
 
 bool ReuseRebuiltFace(const TopoDS_Face& source, const std::vector<TopoDS_Shape>& rebuilt,
@@ -107,7 +158,7 @@ bool ReuseRebuiltFace(const TopoDS_Face& source, const std::vector<TopoDS_Shape>
                     kept.begin() + static_cast<std::ptrdiff_t>(i) + 1);
         return true;
     }
-    return false;
+    return CopyRebuiltFace(source, rebuilt, wires, made);
 }
 
 void KeepRebuiltFace(const TopoDS_Face& source, const TopoDS_Face& made)
@@ -121,19 +172,9 @@ void KeepRebuiltFace(const TopoDS_Face& source, const TopoDS_Face& made)
     std::vector<std::size_t> positions;
     if (!DifferingChildren(now.source, now.result, places, &positions))
         return;
-    now.size = ChildrenOf(now.result).Size();
-    for (std::size_t i = 0; i < places.size(); ++i) {
+    for (std::size_t i = 0; i < places.size(); ++i)
         now.slots.push_back(KeptSlot{places[i].first, places[i].second, positions[i]});
-        now.replaced.push_back(places[i].first.Value());
-    }
-    if (now.slots.empty())
-        return;
-    thread_local std::uint64_t t_marks = 0;
-    now.mark = ++t_marks;
-    std::vector<KeptFace>& kept = Kept();
-    if (kept.size() == kKept)
-        kept.pop_back();
-    kept.insert(kept.begin(), std::move(now));
+    Keep(std::move(now));
 }
 
 bool KeptFaceSlots(const Handle(TopoDS_TShape) & was, const Handle(TopoDS_TShape) & now,

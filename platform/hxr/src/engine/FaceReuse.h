@@ -18,8 +18,9 @@ namespace hxr::engine {
 
 // `made` (forward, unplaced, empty on the new face's surface) filled as `source` (the forward face
 // it replaces) with its wires `rebuilt` (in the face's order) replaced by `wires`, from a kept face
-// made from `source` with the same wires replaced that nothing else holds: false, with `made` left
-// alone, when no kept face fits.
+// made from `source` with the same wires replaced that nothing else holds, or else filled itself at
+// the places such a kept face says and kept: false, with `made` left alone, when no kept face
+// fits.
 bool ReuseRebuiltFace(const TopoDS_Face& source, const std::vector<TopoDS_Shape>& rebuilt,
                       const std::vector<TopoDS_Shape>& wires, TopoDS_Face& made);
 

@@ -410,11 +410,8 @@ bool ReplaceFacesBelow(const TopoDS_Shape& shape, const TopLoc_Location& place,
     // The container is filled as it is walked, and dropped when nothing in it was replaced. The
     // faces keep their places, so a shell stays as closed and as orientable as it was. The
     // children go in as the container holds them, not placed or turned again by it.
-    TopoDS_Shape made = shape.EmptyCopied();
-    made.Closed(shape.Closed());
-    made.Orientable(shape.Orientable());
-    TopoDS_Shape inside = made.Oriented(TopAbs_FORWARD);
-    inside.Location(TopLoc_Location());
+    TopoDS_Shape inside;
+    const TopoDS_Shape made = EmptyLike(shape, inside);
     BRep_Builder builder;
     bool changedAny = false;
     for (TopoDS_Iterator it(shape, false, false); it.More(); it.Next()) {

@@ -5,6 +5,7 @@
 #include "hxr_test.h"
 
 #include <TopAbs.hxx>
+#include <TopLoc_Location.hxx>
 #include <TopoDS_TShape.hxx>
 
 #include <algorithm>
@@ -41,25 +42,35 @@ std::vector<KeptShells>& Kept()
 // is not, so that it holds `shape`'s faces with those replaced; the two then change roles when it
 // was the source. False, with nothing changed, when something else holds that shell or a face
 // `replaced` names lies where the two do not differ.
-bool Reuse(KeptShells& kept, const TopoDS_Shape& shape,
-           const TopTools_DataMapOfShapeShape& replaced)
+// The faces `replaced` names, one for each of the kept places of `shape` (the kept shell made
+// or the one it was made from), null where that place keeps its face: false when `shape` is
+// neither or a face named lies elsewhere.
+bool MadeAtSlots(const KeptShells& kept, const TopoDS_Shape& shape,
+                 const TopTools_DataMapOfShapeShape& replaced,
+                 std::vector<const TopoDS_Shape*>& made)
 {
-    // The same shell changed again: its last result is brought up to date. The last result
-    // changed: the shell it was made from is.
     const bool again = shape.TShape() == kept.source;
     if (!again && shape.TShape() != kept.result)
         return false;
-    const Handle(TopoDS_TShape)& reused = again ? kept.result : kept.source;
-    if (reused->GetRefCount() != 1)
-        return false;
-    std::vector<const TopoDS_Shape*> made(kept.slots.size(), nullptr);
+    made.assign(kept.slots.size(), nullptr);
     int found = 0;
     for (std::size_t i = 0; i < kept.slots.size(); ++i) {
         const Children::Iterator& held = again ? kept.slots[i].source : kept.slots[i].result;
         made[i] = replaced.Seek(held.Value());
         found += made[i] ? 1 : 0;
     }
-    if (found != replaced.Extent())
+    return found == replaced.Extent();
+}
+
+bool Reuse(KeptShells& kept, const TopoDS_Shape& shape,
+           const TopTools_DataMapOfShapeShape& replaced)
+{
+    // The same shell changed again: its last result is brought up to date. The last result
+    // changed: the shell it was made from is.
+    const bool again = shape.TShape() == kept.source;
+    const Handle(TopoDS_TShape)& reused = again ? kept.result : kept.source;
+    std::vector<const TopoDS_Shape*> made;
+    if (!MadeAtSlots(kept, shape, replaced, made) || reused->GetRefCount() != 1)
         return false;
     for (std::size_t i = 0; i < kept.slots.size(); ++i) {
         KeptSlot& slot = kept.slots[i];
@@ -85,6 +96,44 @@ bool Reuse(KeptShells& kept, const TopoDS_Shape& shape,
 
 }  // namespace
 
+namespace {
+
+void Keep(KeptShells&& now)
+{
+    std::vector<KeptShells>& kept = Kept();
+    if (kept.size() == kKept)
+        kept.pop_back();
+    kept.insert(kept.begin(), std::move(now));
+}
+
+// The first later step of a drag finds the shell the step before made still held by the body, so
+// it needs a new one; the kept places of `shape` say where the faces `replaced` names go, so the
+// rest is copied as it lies, not looked up face by face, and is not walked again to find where the
+// two differ. False when no kept shell made from or as `shape` holds those faces at its places.
+bool CopyReplacedShell(const TopoDS_Shape& shape, const TopTools_DataMapOfShapeShape& replaced,
+                       TopoDS_Shape& result)
+{
+    std::vector<const TopoDS_Shape*> values;
+    const std::vector<KeptShells>& kept = Kept();
+    auto fits = [&](const KeptShells& pair) { return MadeAtSlots(pair, shape, replaced, values); };
+    const auto from = std::find_if(kept.begin(), kept.end(), fits);
+    if (from == kept.end())
+        return false;
+    const std::vector<KeptSlot> places = from->slots;
+    TopoDS_Shape inside;
+    const TopoDS_Shape made = EmptyLike(shape, inside);
+    KeptShells now;
+    now.source = shape.TShape();
+    now.result = made.TShape();
+    if (!FillAtSlots(now.source, places, values, inside, now.slots))
+        return false;
+    Keep(std::move(now));
+    result = made;
+    return true;
+}
+
+}  // namespace
+
 bool ReuseReplacedShell(const TopoDS_Shape& shape, const TopTools_DataMapOfShapeShape& replaced,
                         TopoDS_Shape& result)
 {
@@ -100,7 +149,7 @@ bool ReuseReplacedShell(const TopoDS_Shape& shape, const TopTools_DataMapOfShape
         result.TShape(kept.front().result);
         return true;
     }
-    return false;
+    return CopyReplacedShell(shape, replaced, result);
 }
 
 void KeepReplacedShell(const TopoDS_Shape& shape, const TopoDS_Shape& made)
@@ -116,10 +165,52 @@ void KeepReplacedShell(const TopoDS_Shape& shape, const TopoDS_Shape& made)
         return;
     for (std::size_t i = 0; i < places.size(); ++i)
         now.slots.push_back(KeptSlot{places[i].first, places[i].second, positions[i]});
-    std::vector<KeptShells>& kept = Kept();
-    if (kept.size() == kKept)
-        kept.pop_back();
-    kept.insert(kept.begin(), std::move(now));
+    Keep(std::move(now));
+}
+
+TopoDS_Shape EmptyLike(const TopoDS_Shape& shape, TopoDS_Shape& inside)
+{
+    TopoDS_Shape made = shape.EmptyCopied();
+    made.Closed(shape.Closed());
+    made.Orientable(shape.Orientable());
+    inside = made.Oriented(TopAbs_FORWARD);
+    inside.Location(TopLoc_Location());
+    return made;
+}
+
+bool FillAtSlots(const Handle(TopoDS_TShape) & source, const std::vector<KeptSlot>& places,
+                 const std::vector<const TopoDS_Shape*>& values, TopoDS_Shape& inside,
+                 std::vector<KeptSlot>& slots)
+{
+    const Handle(TopoDS_TShape)& container = inside.TShape();
+    Children& to = ChildrenOf(container);
+    if (!container->Free() || !to.IsEmpty() || inside.Orientation() != TopAbs_FORWARD ||
+        !inside.Location().IsIdentity())
+        return false;
+    // Appended as the builder adds into a container neither placed nor turned, each child frozen:
+    // the children the source holds fit it already, and a new one must be of the kind it replaces.
+    slots.clear();
+    std::size_t next = 0;
+    std::size_t at = 0;
+    Children::Iterator appended;
+    for (Children::Iterator it(ChildrenOf(source)); it.More(); it.Next(), ++at) {
+        const bool slot = next < places.size() && places[next].position == at;
+        const TopoDS_Shape* value = slot ? values[next++] : nullptr;
+        if (value != nullptr && value->ShapeType() != it.Value().ShapeType()) {
+            to.Clear();
+            slots.clear();
+            return false;
+        }
+        const TopoDS_Shape& child = value != nullptr ? *value : it.Value();
+        child.TShape()->Free(false);
+        to.Append(child, appended);
+        // Where the two differ, as DifferingChildren finds it: elsewhere the same child.
+        if (value != nullptr && !value->IsEqual(it.Value()))
+            slots.push_back(KeptSlot{it, appended, at});
+    }
+    if (!to.IsEmpty())
+        container->Modified(true);
+    return true;
 }
 
 void ForgetKeptShells() { Kept().clear(); }

@@ -16,9 +16,10 @@
 namespace hxr::engine {
 
 // The shell `shape` (held by the body unplaced and unturned) with the faces `replaced` names put
-// in place, made from a kept shell nothing else holds: false, with `result` left alone, when no
-// kept shell fits (it was made from another shell, something still holds it, or a replaced face
-// lies where the kept shells do not differ).
+// in place, made from a kept shell nothing else holds, or else copied anew and kept, with the
+// faces put at the places a kept shell made from or as `shape` says: false, with `result` left
+// alone, when no kept shell fits (it was made from another shell, or a replaced face lies where
+// the kept shells do not differ).
 bool ReuseReplacedShell(const TopoDS_Shape& shape, const TopTools_DataMapOfShapeShape& replaced,
                         TopoDS_Shape& result);
 
@@ -46,6 +47,20 @@ struct KeptSlot {
     TopoDS_ListOfShape::Iterator result;
     std::size_t position;
 };
+
+// A container like `shape`, empty, as closed and as orientable, and in `inside` the same one
+// unplaced and unturned, to take children as the container holds them, not placed or turned again.
+TopoDS_Shape EmptyLike(const TopoDS_Shape& shape, TopoDS_Shape& inside);
+
+// Fills `inside` (empty, free, unplaced and unturned) with the children of `source` as the
+// builder's adding would, the child at the position of each of `places` (ascending) replaced by
+// its `values` entry unless that is null, and gives in `slots` the places where the two then
+// differ, as DifferingChildren finds them: false, with `inside` left empty, when `inside` is not
+// so or a value is of another kind than the child it replaces. A child is taken to lie once in
+// `source`.
+bool FillAtSlots(const Handle(TopoDS_TShape) & source, const std::vector<KeptSlot>& places,
+                 const std::vector<const TopoDS_Shape*>& values, TopoDS_Shape& inside,
+                 std::vector<KeptSlot>& slots);
 
 // The places `slots` where `result`, kept with the `source` it was made from, may differ from it,
 // as a KnownChildSlots tells them of the two asked either way: false when they are not `was` and

@@ -170,10 +170,15 @@ TEST(FaceReuse, AKeptFaceTellsWhereItDiffersAndWhatItWasRefilledWith)
         EXPECT_EQ(RefilledWires(plate.plate, refilled), 0u);
     }
 
-    // Refilled once nothing else holds it: the same mark, the new wire; another kept face has
-    // a mark of its own.
+    // Refilled once nothing else holds it: the same mark, the new wire; another kept face, copied
+    // while the first is held, has a mark of its own and differs at the same place.
     const TopoDS_Shape second = plate.Step(3, n2);
     EXPECT_NE(RefilledWires(Plate::PlateOf(second), refilled), mark);
+    brennik::ChildSlots copied;
+    ASSERT_TRUE(KeptFaceSlots(plate.plate.TShape(), Plate::PlateOf(second).TShape(), copied));
+    ASSERT_EQ(copied.size(), 1u);
+    EXPECT_EQ(copied[0].first, 3u);
+    EXPECT_TRUE(copied[0].second.Value().IsEqual(n2));
     first = TopoDS_Shape();
     const TopoDS_Face reused = Plate::PlateOf(plate.Step(3, n3));
     ASSERT_EQ(reused.TShape().get(), kept);

@@ -144,6 +144,38 @@ TEST(ShellReuse, StepsFromTheLastResultReuseTheShellItWasMadeFrom)
     ExpectFaces(first, firstFaces);
 }
 
+// A step while the last result is still held copies the shell at the kept places: a kept place
+// whose face this step leaves keeps the body's own, and the copy is kept at the places it differs,
+// so a later step that finds it let go refills it right there.
+TEST(ShellReuse, AStepWhileTheLastResultIsHeldCopiesItsFacesAtTheKeptPlaces)
+{
+    const TopoDS_Shape block = Box(10, 10, 10);
+    const TopoDS_Face top = PlanarFace(block, gp_Dir(0, 0, 1), gp_Pnt(0, 0, 10));
+    const TopoDS_Face side = PlanarFace(block, gp_Dir(1, 0, 0), gp_Pnt(10, 0, 0));
+    using Pairs = std::vector<std::pair<TopoDS_Shape, TopoDS_Shape>>;
+    const Pairs firstPairs{{top, CopyOf(top)}, {side, CopyOf(side)}};
+    TopoDS_Shape first = Replaced(block, firstPairs);
+
+    const Pairs secondPairs{{side, CopyOf(side)}};
+    TopoDS_Shape second = Replaced(block, secondPairs);
+    ExpectFaces(second, Expected(block, secondPairs));
+    ExpectSameFlags(second, first);
+    ExpectFaces(first, Expected(block, firstPairs));
+    brennik::ChildSlots places;
+    ASSERT_TRUE(KeptShellSlots(ShellOf(block).TShape(), ShellOf(second).TShape(), places));
+    ASSERT_EQ(places.size(), 1u);
+    EXPECT_TRUE(places[0].second.Value().IsEqual(secondPairs[0].second));
+
+    // The copy let go while the first is held: the copy takes the next side.
+    const TopoDS_TShape* copied = ShellOf(second).TShape().get();
+    second = TopoDS_Shape();
+    const Pairs thirdPairs{{side, CopyOf(side)}};
+    const TopoDS_Shape third = Replaced(block, thirdPairs);
+    EXPECT_EQ(ShellOf(third).TShape().get(), copied);
+    ExpectFaces(third, Expected(block, thirdPairs));
+    ExpectFaces(first, Expected(block, firstPairs));
+}
+
 // The shells kept when the steps end: forgetting them frees the faces only they held, and the
 // next step builds its shell anew, right.
 TEST(ShellReuse, ForgettingTheKeptShellsFreesWhatOnlyTheyHeld)
