@@ -861,6 +861,15 @@ public:
         : m_old(old), m_keys(std::make_shared<GeomKeys>(*KeysOf(old)))
     {
     }
+    // Room for about `count` entities' geometry given up and placed, so that the sets of tags
+    // are not grown entity by entity.
+    void Expect(std::size_t count)
+    {
+        m_released.reserve(count);
+        m_releasedTags.Reserve(count);
+        m_placedTags.Reserve(count);
+        m_movedPoints.reserve(count);
+    }
     // Gives up the geometry the old entity lay on (its point, for a vertex).
     void Release(const SubEntity& was)
     {
@@ -914,6 +923,7 @@ public:
     {
         TagSet still;
         if (m_releasedTags.Size() != 0) {
+            still.Reserve(m_releasedTags.Size());
             const GeomUsers& shared = SharedGeomUsersOf(m_old);
             for (const Released& gone : m_released) {
                 if (m_placedTags.Contains(gone.tag)) {
@@ -963,6 +973,7 @@ private:
     {
         if (m_releasedTags.Size() != 0) {
             TagSet dropped;
+            dropped.Reserve(m_releasedTags.Size() - still.Size());  // `still` is among them
             for (const Released& gone : m_released) {
                 if (still.Contains(gone.tag) || dropped.Contains(gone.tag))
                     continue;
@@ -1107,23 +1118,26 @@ BodyPtr BuildReplacedRecord(Session& session, const BodyPtr& oldRecord, const To
         return nullptr;
     const BodyRecord& old = *oldRecord;
     // The tag each new entity takes over. A new entity that is one of the body's own, or that
-    // takes two places, is no replacement.
-    Handle(NCollection_IncAllocator) scratch = new NCollection_IncAllocator;
-    ShapeTagMap tagOfNew(1, scratch);
+    // takes two places, is no replacement. The new shapes are held by `replaced` throughout, so
+    // the table keyed by their addresses needs no node per shape.
+    ShapeTags tagOfNew;
+    tagOfNew.Reserve(replaced.size());
     TagSet replacedTags;
     replacedTags.Reserve(replaced.size());
     std::vector<int> order;
     order.reserve(replaced.size());
+    std::size_t facesReplaced = 0;
     for (const Replacement& replacement : replaced) {
         const int* tag = old.shapeToTag.Seek(replacement.first);
         if (!tag || replacement.second.IsNull() ||
             replacement.second.ShapeType() != replacement.first.ShapeType() ||
             old.shapeToTag.Seek(replacement.second) || replacedTags.Contains(*tag) ||
-            tagOfNew.IsBound(replacement.second))
+            tagOfNew.Seek(replacement.second))
             return nullptr;
         replacedTags.Insert(*tag);
         tagOfNew.Bind(replacement.second, *tag);
         order.push_back(*tag);
+        facesReplaced += replacement.second.ShapeType() == TopAbs_FACE;
     }
     // The same entities replaced last time: what that found of the record holds.
     auto* last = static_cast<ReplacedOfRecord*>(old.replacedLast.get());
@@ -1147,6 +1161,7 @@ BodyPtr BuildReplacedRecord(Session& session, const BodyPtr& oldRecord, const To
 
     // The faces in the old order: a kept face as it was, a replaced face by its new face.
     std::vector<std::pair<int, TopoDS_Shape>> newFaces;  // (tag, face as met)
+    newFaces.reserve(facesReplaced);
     std::size_t at = 0;
     auto meetFace = [&](const TopoDS_Shape& face) {
         if (at == old.faces.size())
@@ -1297,20 +1312,23 @@ BodyPtr BuildReplacedRecord(Session& session, const BodyPtr& oldRecord, const To
     body->subs = old.subs;
     body->shapeToTag = old.shapeToTag;
     ShareTopology(*body, old);
-    std::size_t placed = 0;
+    std::size_t placed = 0, placedChanged = 0;
     // (class, place among the record's entities, tag) of each entity whose shape changes: the
     // record's entities of one class lie in the order of their list.
     std::vector<std::tuple<int, std::ptrdiff_t, int>> changed;
+    changed.reserve(newFaces.size() + firstMet.size());
     for (const auto* list : {&newFaces, &firstMet}) {
         for (const auto& entry : *list) {
             const auto at = body->subs.find(entry.first);
             SubEntity& entity = at->second;
-            if (replacedTags.Contains(entry.first)) {
+            const bool isPlaced = replacedTags.Contains(entry.first);
+            if (isPlaced) {
                 body->shapeToTag.Unbind(entity.shape);
                 body->shapeToTag.Bind(entry.second, entry.first);
                 ++placed;
             }
             if (!entity.shape.IsEqual(entry.second)) {
+                placedChanged += isPlaced;
                 const int rank = entity.cls == BQ_CLASS_face   ? 0
                                  : entity.cls == BQ_CLASS_edge ? 1
                                                                : 2;
@@ -1321,17 +1339,32 @@ BodyPtr BuildReplacedRecord(Session& session, const BodyPtr& oldRecord, const To
     }
     if (placed != replaced.size())
         return nullptr;
-    std::sort(changed.begin(), changed.end());
+    // The replaced edges, then vertices, in the order their geometry is placed in; the same
+    // entities replaced again keep the order found the first time.
+    if (found)
+        found->others = EdgesThenVertices(old, found->tags);
+    const std::vector<int>& others = found ? found->others : last->others;
     body->shapesChanged.from = oldRecord;
     body->shapesChanged.tags.reserve(changed.size());
-    for (const auto& entry : changed)
-        body->shapesChanged.tags.push_back(std::get<2>(entry));
+    if (placedChanged == replaced.size() && changed.size() == replaced.size()) {
+        // The replaced entities alone changed: the faces as met, in the order of their list,
+        // then the others in theirs.
+        for (const auto& face : newFaces)
+            body->shapesChanged.tags.push_back(face.first);
+        body->shapesChanged.tags.insert(body->shapesChanged.tags.end(), others.begin(),
+                                        others.end());
+    } else {
+        std::sort(changed.begin(), changed.end());
+        for (const auto& entry : changed)
+            body->shapesChanged.tags.push_back(std::get<2>(entry));
+    }
 
     // Geometry as a whole build places it: a replaced face or edge takes the tag of the geometry
     // it now lies on when the old body had that geometry, and a new tag otherwise, in the order
     // of the body's faces, then edges; geometry no entity lies on any more goes; a replaced
     // vertex keeps its point's tag and identifier, at its new place.
     GeometryChange geometry(old);
+    geometry.Expect(replaced.size());
     auto place = [&](int tag) {
         SubEntity& entity = body->subs.at(tag);
         if (entity.cls == BQ_CLASS_vertex) {
@@ -1346,10 +1379,7 @@ BodyPtr BuildReplacedRecord(Session& session, const BodyPtr& oldRecord, const To
     };
     for (const auto& face : newFaces)
         place(face.first);
-    // The same entities replaced again are placed in the order found the first time.
-    if (found)
-        found->others = EdgesThenVertices(old, found->tags);
-    for (int tag : found ? found->others : last->others)
+    for (int tag : others)
         if (!place(tag))
             return nullptr;
     geometry.FinishReplacing(*body, replacedTags);

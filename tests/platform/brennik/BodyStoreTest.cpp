@@ -500,9 +500,10 @@ TEST_F(BodyStoreTest, FacesReplacedAgainFromOneRecordHoldTheirEntitiesAsAWholeBu
     }
 }
 
-// Every entity of a block replaced by its moved copy, twice from the same old record as a drag's
-// steps do: each time the new geometry takes its tags in the order a whole build gives them, the
-// faces', then the edges' in the order of their lists.
+// Every entity of a block replaced by its moved copy, named last to first, twice from the same
+// old record as a drag's steps do: each time the new geometry takes its tags in the order a whole
+// build gives them, the faces', then the edges' in the order of their lists, and the record lists
+// every entity as changed, the faces, then the edges, then the vertices, each in list order.
 TEST_F(BodyStoreTest, EntitiesReplacedAgainFromOneRecordPlaceTheirGeometryAsAWholeBuild)
 {
     const int body = brennik::build::Block(10, 20, 30);
@@ -530,9 +531,14 @@ TEST_F(BodyStoreTest, EntitiesReplacedAgainFromOneRecordPlaceTheirGeometryAsAWho
                 const TopoDS_Shape& was = old->subs.at(tag).shape;
                 replaced.emplace_back(was, moved.ModifiedShape(was));
             }
+        std::reverse(replaced.begin(), replaced.end());
         const brennik::BodyPtr record =
             brennik::BuildReplacedRecord(*brennik::CurrentSession(), old, moved.Shape(), replaced);
         ASSERT_NE(record, nullptr);
+        std::vector<int> everyEntity = old->faces;
+        for (const std::vector<int>* list : {&old->edges, &old->vertices})
+            everyEntity.insert(everyEntity.end(), list->begin(), list->end());
+        EXPECT_EQ(record->shapesChanged.tags, everyEntity);
         const brennik::BodyPtr whole = brennik::BuildBodyRecord(
             *brennik::CurrentSession(), body, moved.Shape(), old.get(),
             [&](const TopoDS_Shape& sub) {
