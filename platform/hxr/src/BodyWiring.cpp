@@ -300,7 +300,7 @@ private:
 
 // Track records, one per event, in one malloc'd block with their lists after them: a drag step
 // hands out thousands of events of a tag or two each, and a block per list would be two
-// allocations and two frees for each. HXR_ENTITY_track_r_f knows the block and frees it whole.
+// allocations and two frees for each. HXR_ENTITY_track_r_f frees the block whole.
 void HandOutTracking(const engine::TrackEvents& events, const TagLists& before,
                      const TagLists& after, HXR_ENTITY_track_r_s* tracking)
 {
@@ -325,7 +325,6 @@ void HandOutTracking(const engine::TrackEvents& events, const TagLists& before,
         out[i].n_originals = place(before, i, &out[i].originals);
         out[i].n_products = place(after, i, &out[i].products);
     }
-    NotePackedTracking(out);
     tracking->n_track_records = static_cast<int>(events.size());
     tracking->track_records = out;
 }

@@ -65,9 +65,4 @@ void ClearTracking(HXR_ENTITY_track_r_s* tracking);
 // A malloc'ed copy of a list (null for an empty one), as the layer hands arrays out.
 int* HandOut(const std::vector<int>& list);
 
-// Track records handed out in one block with their lists inside it, noted until they are freed
-// so that the freeing call frees the block whole; taking answers whether `records` was one.
-void NotePackedTracking(const void* records);
-bool TakePackedTracking(const void* records);
-
 }  // namespace hxr::wired

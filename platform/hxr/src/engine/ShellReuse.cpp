@@ -38,10 +38,6 @@ std::vector<KeptShells>& Kept()
     return t_kept.Get();
 }
 
-// Puts the faces `replaced` names into the shell `kept` made or was made from, whichever `shape`
-// is not, so that it holds `shape`'s faces with those replaced; the two then change roles when it
-// was the source. False, with nothing changed, when something else holds that shell or a face
-// `replaced` names lies where the two do not differ.
 // The faces `replaced` names, one for each of the kept places of `shape` (the kept shell made
 // or the one it was made from), null where that place keeps its face: false when `shape` is
 // neither or a face named lies elsewhere.
@@ -62,6 +58,10 @@ bool MadeAtSlots(const KeptShells& kept, const TopoDS_Shape& shape,
     return found == replaced.Extent();
 }
 
+// Puts the faces `replaced` names into the shell `kept` made or was made from, whichever `shape`
+// is not, so that it holds `shape`'s faces with those replaced; the two then change roles when it
+// was the source. False, with nothing changed, when something else holds that shell or a face
+// `replaced` names lies where the two do not differ.
 bool Reuse(KeptShells& kept, const TopoDS_Shape& shape,
            const TopTools_DataMapOfShapeShape& replaced)
 {
@@ -93,10 +93,6 @@ bool Reuse(KeptShells& kept, const TopoDS_Shape& shape,
     shell.Orientable(shape.Orientable());
     return true;
 }
-
-}  // namespace
-
-namespace {
 
 void Keep(KeptShells&& now)
 {

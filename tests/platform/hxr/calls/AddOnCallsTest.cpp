@@ -24,16 +24,14 @@ TEST(AddOnSession, ReportsItsVersion)
 
 TEST(AddOnTracking, FreeingATrackRecordTwiceIsHarmless)
 {
+    // Laid out as the layer hands records out: the record and its lists in one block.
     HXR_ENTITY_track_r_s tracking{};
     tracking.n_track_records = 1;
-    tracking.track_records =
-        static_cast<HXR_ENTITY_track_record_r_s*>(std::malloc(sizeof(HXR_ENTITY_track_record_r_s)));
-    tracking.track_records[0] = {HXR_TRACK_split,
-                                 HXR_TRACK_FORM_map,
-                                 1,
-                                 static_cast<int*>(std::malloc(sizeof(int))),
-                                 2,
-                                 static_cast<int*>(std::malloc(2 * sizeof(int)))};
+    void* block = std::malloc(sizeof(HXR_ENTITY_track_record_r_s) + 3 * sizeof(int));
+    int* lists =
+        reinterpret_cast<int*>(static_cast<char*>(block) + sizeof(HXR_ENTITY_track_record_r_s));
+    tracking.track_records = static_cast<HXR_ENTITY_track_record_r_s*>(block);
+    tracking.track_records[0] = {HXR_TRACK_split, HXR_TRACK_FORM_map, 1, lists, 2, lists + 1};
     EXPECT_EQ(HXR_ENTITY_track_r_f(&tracking), HXR_ERROR_none);
     EXPECT_EQ(tracking.n_track_records, 0);
     EXPECT_EQ(tracking.track_records, nullptr);
