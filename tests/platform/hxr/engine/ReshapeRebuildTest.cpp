@@ -2,6 +2,7 @@
 // volume asked for, every entity the history does not list is the body's own, every one it
 // lists was made anew, and the body given stays as it was. The cases include placed faces and
 // a turned shell (an extrusion's top is its foot placed higher, sharing the foot's face).
+#include "engine/ChildWalk.h"
 #include "engine/FaceChange.h"
 #include "engine/FaceSurfaceModification.h"
 #include "engine/ReshapeRebuild.h"
@@ -11,6 +12,7 @@
 #include <BRepBuilderAPI_MakeEdge.hxx>
 #include <BRepBuilderAPI_MakeFace.hxx>
 #include <BRepBuilderAPI_MakePolygon.hxx>
+#include <BRepBuilderAPI_MakeVertex.hxx>
 #include <BRepBuilderAPI_MakeWire.hxx>
 #include <BRepCheck_Analyzer.hxx>
 #include <BRepPrimAPI_MakePrism.hxx>
@@ -565,6 +567,39 @@ TEST(ReshapeRebuildFreshEdge, HoldsWhatTheBuilderMakesOfTheSameCalls)
             }
         }
         EXPECT_EQ(Held(built), Held(fresh.Edge())) << c.name;
+    }
+}
+
+// An edge's ends, read from its own list, are the library's: the same vertices, placed and
+// oriented alike, for an edge held reversed or placed, a closed one, one with a vertex inside and
+// one with no vertex at all.
+TEST(ReshapeRebuildEnds, AnEdgesEndsAreTheOnesTheLibraryGives)
+{
+    gp_Trsf up;
+    up.SetTranslation(gp_Vec(0, 0, 2));
+    const TopoDS_Edge line = BRepBuilderAPI_MakeEdge(gp_Pnt(0, 0, 0), gp_Pnt(1, 0, 0)).Edge();
+    const TopoDS_Edge circle = BRepBuilderAPI_MakeEdge(gp_Circ(gp::XOY(), 1.0)).Edge();
+    TopoDS_Edge inside = TopoDS::Edge(line.EmptyCopied());
+    BRep_Builder builder;
+    for (ChildWalk v(line, false); v.More(); v.Next())
+        builder.Add(inside, v.Value());
+    builder.Add(inside,
+                BRepBuilderAPI_MakeVertex(gp_Pnt(0.5, 0, 0)).Vertex().Oriented(TopAbs_INTERNAL));
+    const std::pair<const char*, TopoDS_Edge> cases[] = {
+        {"line", line},
+        {"reversed", TopoDS::Edge(line.Reversed())},
+        {"placed", TopoDS::Edge(line.Moved(TopLoc_Location(up)))},
+        {"placed and reversed", TopoDS::Edge(line.Moved(TopLoc_Location(up)).Reversed())},
+        {"closed", circle},
+        {"a vertex inside", inside},
+        {"no vertex", BRepBuilderAPI_MakeEdge(gp_Lin(gp::OX())).Edge()},
+    };
+    for (const auto& [name, edge] : cases) {
+        TopoDS_Vertex first, last, libraryFirst, libraryLast;
+        EndsOf(edge, first, last);
+        TopExp::Vertices(edge, libraryFirst, libraryLast);
+        EXPECT_TRUE(first.IsEqual(libraryFirst) && last.IsEqual(libraryLast)) << name;
+        EXPECT_EQ(first.IsNull(), libraryFirst.IsNull()) << name;
     }
 }
 
