@@ -4,8 +4,10 @@
 #include "ShapeChildren.h"
 
 #include <TopAbs.hxx>
+#include <TopoDS.hxx>
 #include <TopoDS_Iterator.hxx>
 #include <TopoDS_Shape.hxx>
+#include <TopoDS_Vertex.hxx>
 
 namespace hxr::engine {
 
@@ -39,5 +41,21 @@ private:
     TopoDS_ListOfShape::Iterator m_list;
     TopoDS_Iterator m_walk;
 };
+
+// The ends of an edge as the library's TopExp::Vertices gives them, the edge's own orientation not
+// applied: the vertex it holds forward and the one it holds reversed, placed by the edge, each
+// null when it holds none. Read without the copies that function's walk makes of every child.
+inline void EndsOf(const TopoDS_Shape& edge, TopoDS_Vertex& first, TopoDS_Vertex& last)
+{
+    first.Nullify();
+    last.Nullify();
+    for (ChildWalk v(edge, false); v.More(); v.Next()) {
+        const TopAbs_Orientation orientation = v.Value().Orientation();
+        if (orientation == TopAbs_FORWARD)
+            first = TopoDS::Vertex(v.Value());
+        else if (orientation == TopAbs_REVERSED)
+            last = TopoDS::Vertex(v.Value());
+    }
+}
 
 }  // namespace hxr::engine

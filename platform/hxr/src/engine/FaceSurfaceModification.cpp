@@ -1,6 +1,7 @@
 #include "engine/FaceSurfaceModification.h"
 
 #include "SessionStores.h"
+#include "engine/ChildWalk.h"
 #include "engine/EngineResult.h"
 #include "engine/KeptByShape.h"
 #include "engine/TestSwitch.h"
@@ -94,14 +95,16 @@ bool Holds(const TopTools_ListOfShape& shapes, const TopoDS_Shape& shape)
 bool ProjectOnCurve(const gp_Pnt& point, const Handle(Geom_Curve) & curve, double& parameter,
                     double& distance)
 {
-    if (curve->DynamicType() == STANDARD_TYPE(Geom_Line)) {
-        const gp_Lin line = Handle(Geom_Line)::DownCast(curve)->Lin();
+    // Told by exact type: neither kind is derived from.
+    const Handle(Standard_Type)& type = curve->DynamicType();
+    if (type == STANDARD_TYPE(Geom_Line)) {
+        const gp_Lin line = static_cast<const Geom_Line*>(curve.get())->Lin();
         parameter = ElCLib::Parameter(line, point);
         distance = point.Distance(ElCLib::Value(parameter, line));
         return true;
     }
-    if (curve->DynamicType() == STANDARD_TYPE(Geom_Circle)) {
-        const gp_Circ circle = Handle(Geom_Circle)::DownCast(curve)->Circ();
+    if (type == STANDARD_TYPE(Geom_Circle)) {
+        const gp_Circ circle = static_cast<const Geom_Circle*>(curve.get())->Circ();
         if (gp_Lin(circle.Axis()).Distance(point) > 1e-9 * circle.Radius()) {
             parameter = ElCLib::Parameter(circle, point);
             distance = point.Distance(ElCLib::Value(parameter, circle));
@@ -164,18 +167,19 @@ double DistanceToSurface(const gp_Pnt& point, const Handle(Geom_Surface) & surfa
 {
     const Handle(Standard_Type)& type = surface->DynamicType();
     if (type == STANDARD_TYPE(Geom_Plane))
-        return Handle(Geom_Plane)::DownCast(surface)->Pln().Distance(point);
+        return static_cast<const Geom_Plane*>(surface.get())->Pln().Distance(point);
     if (type == STANDARD_TYPE(Geom_CylindricalSurface)) {
-        const gp_Cylinder cylinder = Handle(Geom_CylindricalSurface)::DownCast(surface)->Cylinder();
+        const gp_Cylinder cylinder =
+            static_cast<const Geom_CylindricalSurface*>(surface.get())->Cylinder();
         return std::abs(gp_Lin(cylinder.Axis()).Distance(point) - cylinder.Radius());
     }
     if (type == STANDARD_TYPE(Geom_SphericalSurface)) {
-        const gp_Sphere sphere = Handle(Geom_SphericalSurface)::DownCast(surface)->Sphere();
+        const gp_Sphere sphere = static_cast<const Geom_SphericalSurface*>(surface.get())->Sphere();
         return std::abs(sphere.Location().Distance(point) - sphere.Radius());
     }
     if (type == STANDARD_TYPE(Geom_ToroidalSurface)) {
         // From the circle the tube runs round: a point on the axis is as far from all of it.
-        const gp_Torus torus = Handle(Geom_ToroidalSurface)::DownCast(surface)->Torus();
+        const gp_Torus torus = static_cast<const Geom_ToroidalSurface*>(surface.get())->Torus();
         const gp_XYZ offset = point.XYZ() - torus.Location().XYZ();
         const gp_XYZ axis = torus.Axis().Direction().XYZ();
         const double along = offset.Dot(axis);
@@ -188,29 +192,33 @@ double DistanceToSurface(const gp_Pnt& point, const Handle(Geom_Surface) & surfa
     return projection.LowerDistance();
 }
 
-// The parameters of a point that lies on the surface: elementary surfaces in closed form.
+// The parameters of a point that lies on the surface: elementary surfaces in closed form. The
+// kinds here and above are told by exact type (none is derived from), not by a cast.
 bool ParametersOn(const Handle(Geom_Surface) & surface, const gp_Pnt& point, double& u, double& v)
 {
     const Handle(Standard_Type)& type = surface->DynamicType();
     if (type == STANDARD_TYPE(Geom_Plane)) {
-        ElSLib::Parameters(Handle(Geom_Plane)::DownCast(surface)->Pln(), point, u, v);
+        ElSLib::Parameters(static_cast<const Geom_Plane*>(surface.get())->Pln(), point, u, v);
         return true;
     }
     if (type == STANDARD_TYPE(Geom_CylindricalSurface)) {
-        ElSLib::Parameters(Handle(Geom_CylindricalSurface)::DownCast(surface)->Cylinder(), point, u,
-                           v);
+        ElSLib::Parameters(static_cast<const Geom_CylindricalSurface*>(surface.get())->Cylinder(),
+                           point, u, v);
         return true;
     }
     if (type == STANDARD_TYPE(Geom_ConicalSurface)) {
-        ElSLib::Parameters(Handle(Geom_ConicalSurface)::DownCast(surface)->Cone(), point, u, v);
+        ElSLib::Parameters(static_cast<const Geom_ConicalSurface*>(surface.get())->Cone(), point, u,
+                           v);
         return true;
     }
     if (type == STANDARD_TYPE(Geom_SphericalSurface)) {
-        ElSLib::Parameters(Handle(Geom_SphericalSurface)::DownCast(surface)->Sphere(), point, u, v);
+        ElSLib::Parameters(static_cast<const Geom_SphericalSurface*>(surface.get())->Sphere(),
+                           point, u, v);
         return true;
     }
     if (type == STANDARD_TYPE(Geom_ToroidalSurface)) {
-        ElSLib::Parameters(Handle(Geom_ToroidalSurface)::DownCast(surface)->Torus(), point, u, v);
+        ElSLib::Parameters(static_cast<const Geom_ToroidalSurface*>(surface.get())->Torus(), point,
+                           u, v);
         return true;
     }
     GeomAPI_ProjectPointOnSurf projection(point, surface);
@@ -2014,7 +2022,7 @@ int FaceSurfaceModification::Prepare(std::string& detail)
         if (data == nullptr || !data->followed)
             continue;
         TopoDS_Vertex ends[2];
-        TopExp::Vertices(edge, ends[0], ends[1]);
+        EndsOf(edge, ends[0], ends[1]);
         bool reached = true;
         for (const TopoDS_Vertex& end : ends) {
             double parameter = 0.0, off = 0.0;
@@ -2641,7 +2649,7 @@ int FaceSurfaceModification::PrepareRange(const TopoDS_Edge& edge, std::string& 
     if (BRep_Tool::Degenerated(edge))
         return ErrorNone;
     TopoDS_Vertex v1, v2;
-    TopExp::Vertices(TopoDS::Edge(edge.Oriented(TopAbs_FORWARD)), v1, v2);
+    EndsOf(edge, v1, v2);
     if (v1.IsNull() || v2.IsNull()) {
         detail = "an edge without vertices";
         return ErrorUnsupported;
@@ -3028,7 +3036,7 @@ Standard_Boolean FaceSurfaceModification::NewParameter(const TopoDS_Vertex& V, c
     // The vertex is told apart by identity; only the two ends of a closed edge need its
     // orientation, taken relative to the edge as given.
     TopoDS_Vertex first, last;
-    TopExp::Vertices(TopoDS::Edge(E.Oriented(TopAbs_FORWARD)), first, last);
+    EndsOf(E, first, last);
     bool atLast = V.IsSame(last) && !V.IsSame(first);
     if (V.IsSame(first) && V.IsSame(last)) {
         TopAbs_Orientation orientation = V.Orientation();

@@ -7,9 +7,14 @@
 #include "engine/ShellReuse.h"
 
 #include <BRep_Builder.hxx>
+#include <BRep_Curve3D.hxx>
+#include <BRep_CurveOnClosedSurface.hxx>
+#include <BRep_CurveOnSurface.hxx>
+#include <BRep_TEdge.hxx>
 #include <BRep_Tool.hxx>
 #include <NCollection_DataMap.hxx>
 #include <NCollection_IncAllocator.hxx>
+#include <Precision.hxx>
 #include <TopAbs.hxx>
 #include <TopTools_MapOfShape.hxx>
 #include <TopTools_ShapeMapHasher.hxx>
@@ -24,6 +29,69 @@
 #include <iterator>
 
 namespace hxr::engine {
+namespace {
+
+// A curve's representation added to an edge of this rebuild's own making, as the builder adds it
+// where it finds none to replace: at the end of the edge's list, the edge's tolerance grown to
+// hold it.
+void Fill(const TopoDS_Edge& edge, const Handle(BRep_GCurve) & representation, double tolerance)
+{
+    BRep_TEdge* held = static_cast<BRep_TEdge*>(edge.TShape().get());
+    held->ChangeCurves().Append(representation);
+    held->UpdateTolerance(tolerance);
+    held->Modified(Standard_True);
+}
+
+}  // namespace
+
+FreshEdge::FreshEdge(const Handle(Geom_Curve) & curve, double tolerance, double first, double last)
+    : m_first(first), m_last(last)
+{
+    m_builder.MakeEdge(m_edge);
+    m_direct = !Precision::IsInfinite(first) && !Precision::IsInfinite(last);
+    if (!m_direct) {
+        m_builder.UpdateEdge(m_edge, curve, TopLoc_Location(), tolerance);
+        m_builder.Range(m_edge, first, last);
+        return;
+    }
+    const Handle(BRep_GCurve) inSpace = new BRep_Curve3D(curve, TopLoc_Location());
+    inSpace->SetRange(first, last);
+    Fill(m_edge, inSpace, tolerance);
+}
+
+bool FreshEdge::Fills(const Handle(Geom_Surface) & surface, const TopLoc_Location& place)
+{
+    for (size_t i = 0; i < m_count; ++i) {
+        if (m_on[i].first == surface.get() && m_on[i].second.IsEqual(place))
+            m_direct = false;
+    }
+    if (!m_direct || m_count == m_on.size())
+        return m_direct = false;
+    m_on[m_count++] = {surface.get(), place};
+    return true;
+}
+
+void FreshEdge::AddOn(const Handle(Geom2d_Curve) & forward, const Handle(Geom2d_Curve) & reversed,
+                      const TopoDS_Face& face, double tolerance)
+{
+    TopLoc_Location place;
+    const Handle(Geom_Surface)& surface = BRep_Tool::Surface(face, place);
+    const bool seam = !reversed.IsNull();
+    if (!Fills(surface, place)) {
+        if (seam)
+            m_builder.UpdateEdge(m_edge, forward, reversed, surface, place, tolerance);
+        else
+            m_builder.UpdateEdge(m_edge, forward, surface, place, tolerance);
+        return;
+    }
+    const Handle(BRep_GCurve) onFace =
+        seam ? Handle(BRep_GCurve)(
+                   new BRep_CurveOnClosedSurface(forward, reversed, surface, place, GeomAbs_C0))
+             : Handle(BRep_GCurve)(new BRep_CurveOnSurface(forward, surface, place));
+    onFace->SetRange(m_first, m_last);
+    Fill(m_edge, onFace, tolerance);
+}
+
 namespace {
 
 template <class T>
@@ -153,12 +221,11 @@ bool Rebuild::EdgeImage(const TopoDS_Shape& shape, TopoDS_Shape& image)
     double start = 0.0, end = 0.0;
     if (!m_modification.NewRange(edge, start, end))
         return false;
-    TopoDS_Edge made;
-    m_builder.MakeEdge(made, curve, tolerance);
     // Ranged before its parameter curves are added, each of which takes the range of the curve in
     // space as it is made: ranging the edge after would give each the same range, its ends
     // worked out a second time.
-    m_builder.Range(made, start, end);
+    FreshEdge fresh(curve, tolerance, start, end);
+    TopoDS_Edge& made = fresh.Edge();
     // The vertices the edge's ends are made on, each the one moved or the old one kept.
     std::array<const TopoDS_Shape*, 2> ends{};
     bool hasFirst = false, hasLast = false;
@@ -199,14 +266,14 @@ bool Rebuild::EdgeImage(const TopoDS_Shape& shape, TopoDS_Shape& image)
                 !m_modification.NewCurve2d(TopoDS::Edge(edge.Reversed()), face, true, reversed, t2))
                 return false;
             reached = std::max({reached, t1, t2});
-            m_builder.UpdateEdge(made, forward, reversed, target, reached);
+            fresh.AddOn(forward, reversed, target, reached);
         } else {
             Handle(Geom2d_Curve) pcurve;
             double t = 0.0;
             if (!m_modification.NewCurve2d(edge, face, false, pcurve, t))
                 return false;
             reached = std::max(reached, t);
-            m_builder.UpdateEdge(made, pcurve, target, reached);
+            fresh.AddOn(pcurve, target, reached);
         }
         sides.emplace_back(face, target);
     }

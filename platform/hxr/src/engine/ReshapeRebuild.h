@@ -9,10 +9,17 @@
 #include "engine/HistoryRecorder.h"
 #include "engine/ReshapedFaceCheck.h"
 
+#include <BRep_Builder.hxx>
+#include <Geom2d_Curve.hxx>
+#include <Geom_Curve.hxx>
+#include <Geom_Surface.hxx>
+#include <TopLoc_Location.hxx>
 #include <TopTools_DataMapOfShapeShape.hxx>
+#include <TopoDS_Edge.hxx>
 #include <TopoDS_Face.hxx>
 #include <TopoDS_Shape.hxx>
 
+#include <array>
 #include <utility>
 #include <vector>
 
@@ -36,6 +43,39 @@ struct ReshapeProducts {
 bool RebuildReshaped(const TopoDS_Shape& body,
                      const std::vector<std::pair<TopoDS_Face, TopoDS_Face>>& faces,
                      FaceSurfaceModification& modification, ReshapeProducts& products);
+
+// An edge made anew on a curve in space over a range, then given a parameter curve on each face
+// around it, filled in as the library's builder fills them. At each call the builder searches
+// what the edge holds, for the range a parameter curve takes and for one on the same surface to
+// drop; a new edge holds only what was filled in here, so its curves go straight in, and the
+// builder is asked only where its search could find something (a second curve on a surface, or
+// an unbounded range).
+class FreshEdge {
+public:
+    FreshEdge(const Handle(Geom_Curve) & curve, double tolerance, double first, double last);
+
+    // The edge, for its vertices to be added and for what is asked of it once filled.
+    TopoDS_Edge& Edge() { return m_edge; }
+    // A parameter curve on `face` (its surface placed as the face holds it).
+    void AddOn(const Handle(Geom2d_Curve) & pcurve, const TopoDS_Face& face, double tolerance)
+    {
+        AddOn(pcurve, nullptr, face, tolerance);
+    }
+    // The two parameter curves of a seam of `face`; with `reversed` null, the one above.
+    void AddOn(const Handle(Geom2d_Curve) & forward, const Handle(Geom2d_Curve) & reversed,
+               const TopoDS_Face& face, double tolerance);
+
+private:
+    // True when a curve on `surface` placed by `place` may go straight in, noting that it has.
+    bool Fills(const Handle(Geom_Surface) & surface, const TopLoc_Location& place);
+
+    BRep_Builder m_builder;
+    TopoDS_Edge m_edge;
+    double m_first = 0.0, m_last = 0.0;
+    bool m_direct = true;
+    std::array<std::pair<const Geom_Surface*, TopLoc_Location>, 2> m_on;
+    size_t m_count = 0;
+};
 
 // The body with some of its faces replaced (each key as the body holds it, by the face to
 // put in its place, also as the body is to hold it), made by copying only the shells, solids

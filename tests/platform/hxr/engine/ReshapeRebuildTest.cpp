@@ -2,18 +2,25 @@
 // volume asked for, every entity the history does not list is the body's own, every one it
 // lists was made anew, and the body given stays as it was. The cases include placed faces and
 // a turned shell (an extrusion's top is its foot placed higher, sharing the foot's face).
+#include "engine/ChildWalk.h"
 #include "engine/FaceChange.h"
 #include "engine/FaceSurfaceModification.h"
+#include "engine/ReshapeRebuild.h"
 #include "engine/ShapeChecks.h"
 #include "fixtures/EngineFixtures.h"
 
 #include <BRepBuilderAPI_MakeEdge.hxx>
 #include <BRepBuilderAPI_MakeFace.hxx>
 #include <BRepBuilderAPI_MakePolygon.hxx>
+#include <BRepBuilderAPI_MakeVertex.hxx>
 #include <BRepBuilderAPI_MakeWire.hxx>
 #include <BRepCheck_Analyzer.hxx>
 #include <BRepPrimAPI_MakePrism.hxx>
 #include <BRep_Builder.hxx>
+#include <BRep_CurveOnClosedSurface.hxx>
+#include <BRep_CurveOnSurface.hxx>
+#include <BRep_GCurve.hxx>
+#include <BRep_TEdge.hxx>
 #include <BRep_Tool.hxx>
 #include <Geom2d_Line.hxx>
 #include <GeomProjLib.hxx>
@@ -21,6 +28,7 @@
 #include <Geom_CylindricalSurface.hxx>
 #include <Geom_Line.hxx>
 #include <Geom_Plane.hxx>
+#include <Precision.hxx>
 #include <TopExp.hxx>
 #include <TopExp_Explorer.hxx>
 #include <TopTools_IndexedDataMapOfShapeListOfShape.hxx>
@@ -416,6 +424,182 @@ TEST(ReshapeRebuildRange, AnEdgeRangedBeforeItsParameterCurvesIsTheOneRangedAfte
             return out.str();
         };
         EXPECT_EQ(made(true), made(false)) << c.name;
+    }
+}
+
+// What an edge holds, to the last bit and in the order it holds it: its tolerance and flags,
+// and each curve's kind, range, place, the very curves and surface, and its ends on the surface.
+std::string Held(const TopoDS_Edge& edge)
+{
+    std::ostringstream out;
+    out << std::hexfloat;
+    const auto* held = static_cast<const BRep_TEdge*>(edge.TShape().get());
+    out << held->Tolerance() << " flags " << held->Free() << held->Modified() << held->Checked()
+        << held->Orientable() << held->Closed() << held->Infinite() << held->Convex()
+        << held->SameParameter() << held->SameRange() << held->Degenerated();
+    for (BRep_ListIteratorOfListOfCurveRepresentation it(held->Curves()); it.More(); it.Next()) {
+        const Handle(BRep_CurveRepresentation)& curve = it.Value();
+        const gp_XYZ shift = curve->Location().Transformation().TranslationPart();
+        out << '\n'
+            << curve->DynamicType()->Name() << " at " << shift.X() << ' ' << shift.Y() << ' '
+            << shift.Z();
+        if (const auto* ranged = dynamic_cast<const BRep_GCurve*>(curve.get()))
+            out << " range " << ranged->First() << ' ' << ranged->Last();
+        if (curve->IsCurve3D())
+            out << " curve " << curve->Curve3D().get();
+        if (!curve->IsCurveOnSurface())
+            continue;
+        const auto* on = static_cast<const BRep_CurveOnSurface*>(curve.get());
+        gp_Pnt2d a, b;
+        on->UVPoints(a, b);
+        out << " on " << on->Surface().get() << ' ' << on->PCurve().get() << ' ' << a.X() << ' '
+            << a.Y() << ' ' << b.X() << ' ' << b.Y();
+        if (!curve->IsCurveOnClosedSurface())
+            continue;
+        const auto* seam = static_cast<const BRep_CurveOnClosedSurface*>(curve.get());
+        seam->UVPoints2(a, b);
+        out << " and " << seam->PCurve2().get() << ' ' << a.X() << ' ' << a.Y() << ' ' << b.X()
+            << ' ' << b.Y() << ' ' << seam->Continuity();
+    }
+    return out.str();
+}
+
+// An edge filled in straight holds what the builder makes of the same calls: the same curves in
+// the same order, each with the same range, place and ends, and the same tolerance and flags.
+// That holds where the builder replaces a curve on a surface met before (two faces on one
+// surface), on placed faces, round a seam, for an unbounded range and past two faces.
+TEST(ReshapeRebuildFreshEdge, HoldsWhatTheBuilderMakesOfTheSameCalls)
+{
+    const Handle(Geom_Surface) plane = new Geom_Plane(gp::XOY());
+    const Handle(Geom_Surface) wall = new Geom_Plane(gp_Ax3(gp::Origin(), gp::DY(), gp::DX()));
+    const Handle(Geom_Surface) cylinder = new Geom_CylindricalSurface(gp::XOY(), 1.0);
+    gp_Trsf up;
+    up.SetTranslation(gp_Vec(0, 0, 2));
+    BRep_Builder builder;
+    const auto face = [&builder](const Handle(Geom_Surface) & surface, const TopLoc_Location& own,
+                                 const TopLoc_Location& moved) {
+        TopoDS_Face made;
+        builder.MakeFace(made, surface, own, 1e-7);
+        return TopoDS::Face(made.Moved(moved));
+    };
+    const TopoDS_Face onPlane = face(plane, {}, {}), onWall = face(wall, {}, {});
+    const TopoDS_Face planeAgain = face(plane, {}, {}), onCylinder = face(cylinder, {}, {});
+    const TopoDS_Face placedOwn = face(plane, TopLoc_Location(up), {});
+    const TopoDS_Face placedMoved = face(plane, {}, TopLoc_Location(up));
+    const Handle(Geom_Curve) line = new Geom_Line(gp::Origin(), gp::DX());
+    const Handle(Geom2d_Curve) u = new Geom2d_Line(gp::Origin2d(), gp::DX2d());
+    const Handle(Geom2d_Curve) v = new Geom2d_Line(gp_Pnt2d(0.5, 0), gp::DY2d());
+    const Handle(Geom2d_Curve) seam0 = new Geom2d_Line(gp_Pnt2d(2 * M_PI, 0), gp::DY2d());
+    const Handle(Geom2d_Curve) seam1 = new Geom2d_Line(gp::Origin2d(), gp::DY2d());
+    struct Side {
+        TopoDS_Face face;
+        Handle(Geom2d_Curve) forward, reversed;  // reversed only on a seam
+        double tolerance;
+    };
+    struct Case {
+        const char* name;
+        Handle(Geom_Curve) curve;
+        double tolerance, first, last;
+        std::vector<Side> sides;
+    };
+    const Case cases[] = {
+        {"line between two planes",
+         line,
+         1e-7,
+         -0.25,
+         3.5,
+         {{onPlane, u, nullptr, 2e-7}, {onWall, v, nullptr, 1e-7}}},
+        {"circle on a plane, tolerance kept",
+         new Geom_Circle(gp::XOY(), 2.0),
+         1e-5,
+         0.5,
+         2.0,
+         {{onPlane, GeomProjLib::Curve2d(new Geom_Circle(gp::XOY(), 2.0), plane), nullptr, 1e-7}}},
+        {"seam of a cylinder, then a plane",
+         new Geom_Line(gp_Pnt(1, 0, 0), gp::DZ()),
+         1e-7,
+         0.75,
+         4.0,
+         {{onCylinder, seam0, seam1, 3e-7}, {onWall, v, nullptr, 1e-6}}},
+        {"two faces on one surface",
+         line,
+         1e-7,
+         0.0,
+         1.0,
+         {{onPlane, u, nullptr, 1e-7}, {planeAgain, v, nullptr, 4e-7}}},
+        {"placed faces",
+         line,
+         1e-7,
+         0.0,
+         1.0,
+         {{placedOwn, u, nullptr, 1e-7}, {placedMoved, v, nullptr, 1e-7}}},
+        {"the same surface placed apart",
+         line,
+         1e-7,
+         0.0,
+         1.0,
+         {{onPlane, u, nullptr, 1e-7}, {placedOwn, v, nullptr, 1e-7}}},
+        {"unbounded range",
+         line,
+         1e-7,
+         -Precision::Infinite(),
+         2.0,
+         {{onPlane, u, nullptr, 1e-7}, {onWall, v, nullptr, 1e-7}}},
+        {"three faces",
+         line,
+         1e-7,
+         0.0,
+         1.0,
+         {{onPlane, u, nullptr, 1e-7}, {onWall, v, nullptr, 1e-7}, {onCylinder, v, nullptr, 5e-7}}},
+    };
+    for (const Case& c : cases) {
+        TopoDS_Edge built;
+        builder.MakeEdge(built, c.curve, c.tolerance);
+        builder.Range(built, c.first, c.last);
+        FreshEdge fresh(c.curve, c.tolerance, c.first, c.last);
+        for (const Side& side : c.sides) {
+            if (side.reversed.IsNull()) {
+                builder.UpdateEdge(built, side.forward, side.face, side.tolerance);
+                fresh.AddOn(side.forward, side.face, side.tolerance);
+            } else {
+                builder.UpdateEdge(built, side.forward, side.reversed, side.face, side.tolerance);
+                fresh.AddOn(side.forward, side.reversed, side.face, side.tolerance);
+            }
+        }
+        EXPECT_EQ(Held(built), Held(fresh.Edge())) << c.name;
+    }
+}
+
+// An edge's ends, read from its own list, are the library's: the same vertices, placed and
+// oriented alike, for an edge held reversed or placed, a closed one, one with a vertex inside and
+// one with no vertex at all.
+TEST(ReshapeRebuildEnds, AnEdgesEndsAreTheOnesTheLibraryGives)
+{
+    gp_Trsf up;
+    up.SetTranslation(gp_Vec(0, 0, 2));
+    const TopoDS_Edge line = BRepBuilderAPI_MakeEdge(gp_Pnt(0, 0, 0), gp_Pnt(1, 0, 0)).Edge();
+    const TopoDS_Edge circle = BRepBuilderAPI_MakeEdge(gp_Circ(gp::XOY(), 1.0)).Edge();
+    TopoDS_Edge inside = TopoDS::Edge(line.EmptyCopied());
+    BRep_Builder builder;
+    for (ChildWalk v(line, false); v.More(); v.Next())
+        builder.Add(inside, v.Value());
+    builder.Add(inside,
+                BRepBuilderAPI_MakeVertex(gp_Pnt(0.5, 0, 0)).Vertex().Oriented(TopAbs_INTERNAL));
+    const std::pair<const char*, TopoDS_Edge> cases[] = {
+        {"line", line},
+        {"reversed", TopoDS::Edge(line.Reversed())},
+        {"placed", TopoDS::Edge(line.Moved(TopLoc_Location(up)))},
+        {"placed and reversed", TopoDS::Edge(line.Moved(TopLoc_Location(up)).Reversed())},
+        {"closed", circle},
+        {"a vertex inside", inside},
+        {"no vertex", BRepBuilderAPI_MakeEdge(gp_Lin(gp::OX())).Edge()},
+    };
+    for (const auto& [name, edge] : cases) {
+        TopoDS_Vertex first, last, libraryFirst, libraryLast;
+        EndsOf(edge, first, last);
+        TopExp::Vertices(edge, libraryFirst, libraryLast);
+        EXPECT_TRUE(first.IsEqual(libraryFirst) && last.IsEqual(libraryLast)) << name;
+        EXPECT_EQ(first.IsNull(), libraryFirst.IsNull()) << name;
     }
 }
 
