@@ -14,6 +14,7 @@
 #include <TopoDS_Iterator.hxx>
 
 #include <algorithm>
+#include <memory>
 #include <tuple>
 #include <unordered_map>
 #include <unordered_set>
@@ -1035,6 +1036,21 @@ struct ReplacedOfRecord {
     // The replaced edges, then vertices, each in the order of their places among the record's
     // entities: the order their geometry is placed in.
     std::vector<int> others;
+    // The record's shape index without the shapes of the entities replaced: the same for every
+    // pass that replaces them, so made when a pass first repeats one and kept. Its addresses are
+    // the record's own shapes, which the record keeps alive.
+    std::shared_ptr<const ShapeTags> shapesKept;
+
+    const ShapeTags& ShapesKept(const BodyRecord& old)
+    {
+        if (!shapesKept) {
+            auto kept = std::make_shared<ShapeTags>(old.shapeToTag);
+            for (int tag : tags)
+                kept->Unbind(old.subs.at(tag).shape);
+            shapesKept = std::move(kept);
+        }
+        return *shapesKept;
+    }
 };
 
 // The replaced edges, then vertices, of a record, each in the order of its list: the order of
@@ -1131,11 +1147,9 @@ BodyPtr BuildReplacedRecord(Session& session, const BodyPtr& oldRecord, const To
         const int* tag = old.shapeToTag.Seek(replacement.first);
         if (!tag || replacement.second.IsNull() ||
             replacement.second.ShapeType() != replacement.first.ShapeType() ||
-            old.shapeToTag.Seek(replacement.second) || replacedTags.Contains(*tag) ||
-            tagOfNew.Seek(replacement.second))
+            old.shapeToTag.Seek(replacement.second) || !replacedTags.Insert(*tag) ||
+            !tagOfNew.BindNew(replacement.second, *tag))
             return nullptr;
-        replacedTags.Insert(*tag);
-        tagOfNew.Bind(replacement.second, *tag);
         order.push_back(*tag);
         facesReplaced += replacement.second.ShapeType() == TopAbs_FACE;
     }
@@ -1310,7 +1324,10 @@ BodyPtr BuildReplacedRecord(Session& session, const BodyPtr& oldRecord, const To
     body->edges = old.edges;
     body->vertices = old.vertices;
     body->subs = old.subs;
-    body->shapeToTag = old.shapeToTag;
+    // A pass repeating the last one starts from the index without the replaced shapes, which
+    // are then bound alone; a pass of its own unbinds each as it goes.
+    const ShapeTags* kept = last != nullptr ? &last->ShapesKept(old) : nullptr;
+    body->shapeToTag = kept != nullptr ? *kept : old.shapeToTag;
     ShareTopology(*body, old);
     std::size_t placed = 0, placedChanged = 0;
     // (class, place among the record's entities, tag) of each entity whose shape changes: the
@@ -1323,7 +1340,8 @@ BodyPtr BuildReplacedRecord(Session& session, const BodyPtr& oldRecord, const To
             SubEntity& entity = at->second;
             const bool isPlaced = replacedTags.Contains(entry.first);
             if (isPlaced) {
-                body->shapeToTag.Unbind(entity.shape);
+                if (kept == nullptr)
+                    body->shapeToTag.Unbind(entity.shape);
                 body->shapeToTag.Bind(entry.second, entry.first);
                 ++placed;
             }

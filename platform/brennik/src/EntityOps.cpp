@@ -259,16 +259,19 @@ bool PointOnAxis(const gp_Pnt& p, const gp_Ax1& axis, double tol)
     return v.Crossed(gp_Vec(axis.Direction())).Magnitude() <= tol;
 }
 
+// The geometry under any trimming. Nothing derives from the trimmed kinds, here or in the
+// library, so the exact type tells them: a compare, where a cast would search the hierarchy
+// (a drag step compares thousands of curves).
 Handle(Geom_Surface) Basis(Handle(Geom_Surface) s)
 {
-    while (auto t = Handle(Geom_RectangularTrimmedSurface)::DownCast(s))
-        s = t->BasisSurface();
+    while (!s.IsNull() && s->DynamicType() == STANDARD_TYPE(Geom_RectangularTrimmedSurface))
+        s = static_cast<const Geom_RectangularTrimmedSurface&>(*s).BasisSurface();
     return s;
 }
 Handle(Geom_Curve) Basis(Handle(Geom_Curve) c)
 {
-    while (auto t = Handle(Geom_TrimmedCurve)::DownCast(c))
-        c = t->BasisCurve();
+    while (!c.IsNull() && c->DynamicType() == STANDARD_TYPE(Geom_TrimmedCurve))
+        c = static_cast<const Geom_TrimmedCurve&>(*c).BasisCurve();
     return c;
 }
 

@@ -63,6 +63,11 @@ public:
         m_shapesChanged = from && to && to->shapesChanged.from.lock().get() == from
                               ? &to->shapesChanged.tags
                               : nullptr;
+        // Each changed entity is judged, so the sets hold that many at least.
+        if (m_shapesChanged != nullptr) {
+            m_judged.Reserve(m_judged.Size() + m_shapesChanged->size());
+            m_modified.Reserve(m_modified.Size() + m_shapesChanged->size());
+        }
     }
 
     bool Modified(int tag)
@@ -118,15 +123,17 @@ private:
             la = bodyA->faceEdges.at(tag);
             lb = bodyB->faceEdges.at(tag);
         } else {
-            la = EdgeVertices(*bodyA, tag);
-            if (!sameTopology)
-                lb = EdgeVertices(*bodyB, tag);
             double fa, la_, fb, lb_;
             BRep_Tool::Range(TopoDS::Edge(a->shape), fa, la_);
             BRep_Tool::Range(TopoDS::Edge(b->shape), fb, lb_);
             const bool sameCurve = keptGeom || (ga && ga->curve == gb->curve);
             if (sameCurve && (std::abs(fa - fb) > 1e-9 || std::abs(la_ - lb_) > 1e-9))
                 return true;
+            // The ends are read only where the curve and its range leave the edge unjudged: an
+            // edge that kept its curve and changed its range is modified whatever its ends did.
+            la = EdgeVertices(*bodyA, tag);
+            if (!sameTopology)
+                lb = EdgeVertices(*bodyB, tag);
             if (sameTopology)
                 return AnyModified(la);
         }

@@ -45,9 +45,16 @@ public:
             m_slots.Mut(at).tag = tag;
             return;
         }
-        if (slots::Crowded(m_count, m_slots.size()))
-            Rehash(m_slots.empty() ? 16 : 2 * m_slots.size());
-        Put(Slot{held, location, tag});
+        Add(Slot{held, location, tag});
+    }
+    // Binds the object at the placement to the tag unless it has one: false then, its binding
+    // left as it was.
+    bool BindNew(const Held& held, const TopLoc_Location& location, int tag)
+    {
+        if (Find(AddressOf(held), location) != kNone)
+            return false;
+        Add(Slot{held, location, tag});
+        return true;
     }
     // Drops the binding; false when there was none.
     bool Unbind(const void* object, const TopLoc_Location& location)
@@ -91,6 +98,12 @@ private:
     }
     static bool IsEmpty(const Slot& slot) { return slot.tag == 0; }
     std::size_t HomeOf(const Slot& slot) const { return Home(AddressOf(slot.held), slot.location); }
+    void Add(Slot&& slot)
+    {
+        if (slots::Crowded(m_count, m_slots.size()))
+            Rehash(m_slots.empty() ? 16 : 2 * m_slots.size());
+        Put(std::move(slot));
+    }
     void Put(Slot&& slot)
     {
         slots::Put(m_slots, HomeOf(slot), std::move(slot), IsEmpty);
@@ -123,6 +136,11 @@ public:
     void Bind(const TopoDS_Shape& shape, int tag)
     {
         m_tags.Bind(shape.TShape().get(), shape.Location(), tag);
+    }
+    // Binds the shape to the tag unless it has one (orientation aside): false then.
+    bool BindNew(const TopoDS_Shape& shape, int tag)
+    {
+        return m_tags.BindNew(shape.TShape().get(), shape.Location(), tag);
     }
     // Drops the shape's binding; false when it had none.
     bool Unbind(const TopoDS_Shape& shape)

@@ -32,17 +32,19 @@ public:
         }
     }
     std::size_t Size() const { return m_count; }
-    void Insert(Key key)
+    // Adds the key; false when it was in the set already.
+    bool Insert(Key key)
     {
         if (slots::Crowded(m_count, m_slots.size()))
             Rehash(m_slots.empty() ? 16 : 2 * m_slots.size());
         std::size_t i = slots::Home(key, m_shift);
         while (m_slots[i] != Key{} && m_slots[i] != key)
             i = slots::Next(i, m_slots.size());
-        if (m_slots[i] == Key{}) {
-            m_slots[i] = key;
-            ++m_count;
-        }
+        if (m_slots[i] != Key{})
+            return false;
+        m_slots[i] = key;
+        ++m_count;
+        return true;
     }
 
 private:

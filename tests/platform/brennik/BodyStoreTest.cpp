@@ -73,6 +73,18 @@ TopoDS_Shape WiresMadeAgain(const TopoDS_Shape& was, const std::set<int>& anew)
     return face;
 }
 
+// The record's index of tags by shape holds what the whole build's holds: each entity's shape
+// alone, so no shape the record no longer holds still names its entity.
+void ExpectShapeIndexOf(const brennik::BodyRecord& record, const brennik::BodyRecord& whole)
+{
+    EXPECT_EQ(record.shapeToTag.Extent(), whole.shapeToTag.Extent());
+    for (const auto& sub : whole.subs) {
+        const int* tag = record.shapeToTag.Seek(sub.second.shape);
+        ASSERT_NE(tag, nullptr) << sub.first;
+        EXPECT_EQ(*tag, sub.first);
+    }
+}
+
 class BodyStoreTest : public KernelTest {};
 
 TEST_F(BodyStoreTest, ReplacingAfterACutKeepsTagsSplitsAndDeletes)
@@ -497,6 +509,7 @@ TEST_F(BodyStoreTest, FacesReplacedAgainFromOneRecordHoldTheirEntitiesAsAWholeBu
         ASSERT_EQ(record->subs.size(), whole->subs.size());
         for (const auto& sub : whole->subs)
             EXPECT_TRUE(record->subs.at(sub.first).shape.IsEqual(sub.second.shape)) << sub.first;
+        ExpectShapeIndexOf(*record, *whole);
     }
 }
 
@@ -551,6 +564,7 @@ TEST_F(BodyStoreTest, EntitiesReplacedAgainFromOneRecordPlaceTheirGeometryAsAWho
             });
         ASSERT_NE(whole, nullptr);
         EXPECT_EQ(placed(*record), placed(*whole));
+        ExpectShapeIndexOf(*record, *whole);
     }
 }
 
@@ -886,6 +900,10 @@ TEST_F(BodyStoreTest, TheRecordsShapeIndexAnswersAsAShapeMap)
         EXPECT_EQ(index.Unbind(subs(i)), reference.UnBind(subs(i)));
         EXPECT_FALSE(index.Unbind(subs(i)));
     }
+    // A shape bound already keeps its tag (subs(1) rebound above); one unbound is bound.
+    EXPECT_FALSE(index.BindNew(subs(1).Reversed(), 5000));
+    EXPECT_TRUE(index.BindNew(subs(2), 5002));
+    reference.Bind(subs(2), 5002);
     EXPECT_EQ(index.Extent(), reference.Extent());
     for (const TopTools_IndexedMapOfShape* map : {&subs, &moved}) {
         for (int i = 1; i <= map->Extent(); ++i) {
