@@ -30,6 +30,10 @@ void ForceDragResult(int result);
 // The next allocation of an auto-constraint manager fails, as on an exhausted heap.
 void FailNextManagerAllocation();
 
+// How many component memories (what a component's solve leaves for the next) are alive in the
+// process.
+int LiveComponentMemories();
+
 // Drops every forcing and empties the log (the log stays as enabled).
 void ResetControls();
 

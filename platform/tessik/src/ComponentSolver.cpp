@@ -1,5 +1,7 @@
 #include "ComponentSolver.h"
 
+#include "TestHooks.h"
+
 #include <Eigen/OrderingMethods>
 #include <Eigen/Sparse>
 #include <Eigen/SparseCholesky>
@@ -897,8 +899,8 @@ struct ComponentMemory::Parts {
     SparseMinimumNormStep sparse, correcting;
 };
 
-ComponentMemory::ComponentMemory() : m_parts(std::make_unique<Parts>()) {}
-ComponentMemory::~ComponentMemory() = default;
+ComponentMemory::ComponentMemory() : m_parts(std::make_unique<Parts>()) { CountComponentMemory(1); }
+ComponentMemory::~ComponentMemory() { CountComponentMemory(-1); }
 
 ComponentOutcome SolveComponent(const ComponentProblem& p, Eigen::VectorXd& x,
                                 ComponentMemory& memory)

@@ -92,7 +92,9 @@ public:
     // kept one then rewrites only the nodes its solve reached.
     bool AnswersHidden() const { return m_hidden; }
     // What solving a component leaves for the next evaluation, found by the component's first
-    // unknown. What one evaluation did not use is let go when the next one starts.
+    // unknown. What one evaluation did not use is let go when the next one starts, except what
+    // the evaluation kept for a drag's later steps used: those steps solve again only what they
+    // reach, and the next evaluation made afresh solves the same components again.
     ComponentMemory& MemoryFor(int firstUnknown);
 
     // Whoever keeps nodes of this system beside it (the auto-constraint manager) hears of
@@ -106,6 +108,10 @@ private:
     // the list kept over evaluations solved again grows only with what they move.
     void CompactMoved();
     void CountReferences(NodeRecord* node, int delta);
+    // Lets go of the memory no evaluation since the last call used, bar the kept evaluation's.
+    void LetGoUnusedMemory();
+    // Marks the memory the evaluation made afresh used as the kept evaluation's, or none.
+    void HoldUsedMemory(bool kept);
     void ApplyForcedStatuses();
     // Statuses, the drag result, the journal summary and the answer of an evaluation.
     ZMR3_solve_type Conclude(Evaluation& ev, int* dragResult);
@@ -124,6 +130,7 @@ private:
     struct KeptMemory {
         std::unique_ptr<ComponentMemory> memory;
         bool used = false;
+        bool held = false;  // used by the solve of the kept evaluation
     };
     std::unordered_map<int, KeptMemory> m_memories;
     // The last evaluation, kept with what it read while nothing in the nodes changes.

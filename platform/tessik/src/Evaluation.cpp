@@ -2284,12 +2284,7 @@ ZMR3_solve_type Engine::Evaluate(const std::vector<DragRequest>& drags,
     const bool answersStand = m_answersStand;
     m_answersStand = false;
     m_evaluated = true;
-    for (auto kept = m_memories.begin(); kept != m_memories.end();) {
-        if (kept->second.used)
-            (kept++)->second.used = false;
-        else
-            kept = m_memories.erase(kept);
-    }
+    LetGoUnusedMemory();
     std::shared_ptr<Evaluation> kept = std::move(m_kept);
     int forced = 0;
     if (dragResult != nullptr && TakeForcedDragResult(forced)) {
@@ -2324,6 +2319,7 @@ ZMR3_solve_type Engine::Evaluate(const std::vector<DragRequest>& drags,
         }
     }
     kept.reset();
+    HoldUsedMemory(false);
     ClearAnswers();
     m_hidden = false;
     auto ev = std::make_shared<Evaluation>(*this);
@@ -2368,8 +2364,25 @@ ZMR3_solve_type Engine::Evaluate(const std::vector<DragRequest>& drags,
     if (keeps && (drags.empty() || ev->ReadyLaterSteps())) {
         m_kept = ev;
         m_keptChanges = m_changes;
+        HoldUsedMemory(true);
     }
     return solved;
+}
+
+void Engine::LetGoUnusedMemory()
+{
+    for (auto kept = m_memories.begin(); kept != m_memories.end();) {
+        if (kept->second.used || kept->second.held)
+            (kept++)->second.used = false;
+        else
+            kept = m_memories.erase(kept);
+    }
+}
+
+void Engine::HoldUsedMemory(bool kept)
+{
+    for (auto& memory : m_memories)
+        memory.second.held = kept && memory.second.used;
 }
 
 ZMR3_solve_type Engine::Conclude(Evaluation& ev, int* dragResult)

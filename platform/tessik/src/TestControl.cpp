@@ -3,6 +3,7 @@
 
 #include <algorithm>
 #include <array>
+#include <atomic>
 #include <cstring>
 #include <map>
 
@@ -24,6 +25,8 @@ Controls& Get()
     static Controls s_controls;
     return s_controls;
 }
+
+std::atomic<int> s_liveMemories{0};
 
 bool Lookup(const std::map<const void*, int>& forced, const void* app, int& status)
 {
@@ -82,9 +85,13 @@ bool TakeFailedManagerAllocation()
     return fail;
 }
 
+void CountComponentMemory(int delta) { s_liveMemories += delta; }
+
 }  // namespace tessik
 
 namespace tessik_test {
+
+int LiveComponentMemories() { return s_liveMemories; }
 
 void FailNextManagerAllocation() { Get().failManagerAllocation = true; }
 

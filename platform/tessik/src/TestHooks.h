@@ -13,5 +13,7 @@ bool TakeForcedDragResult(int& result);
 // True with the forced rigid change of the node, when one is set.
 bool ForcedGChange(const void* app, double matrix[4][4]);
 bool TakeFailedManagerAllocation();
+// Counts the component memories made (+1) and let go (-1).
+void CountComponentMemory(int delta);
 
 }  // namespace tessik

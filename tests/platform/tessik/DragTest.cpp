@@ -482,3 +482,34 @@ TEST(Drag, ANewNodeVoidsTheStandingAnswers)
               ZMR3_DRAG_OK);
     EXPECT_NE(plate.h.Changed(plate.other), 0);
 }
+
+// A drag's later steps solve again only the components they reach. What the first step's solve
+// left for the others is kept for the drag and for the next drag read anew, which solves the
+// same components: it is neither let go nor made again, and a long drag holds no more.
+TEST(Drag, LaterDragsKeepTheMemoryOfTheComponentsTheyDoNotReach)
+{
+    HeldPlate plate;
+    // A pair of faces apart from the plate: a component the hole's drag does not reach.
+    plate.h.Dim(ZMR3_PARALLEL, plate.h.Plane({50, 0, 0}, {1, 0, 0}),
+                plate.h.Plane({60, 0, 0}, {1, 0, 0}));
+    const int before = tessik_test::LiveComponentMemories();
+    ASSERT_EQ(Drag(plate.h, {plate.hole}, Translation({0.3, 0, 0}), ZMR3_DT_TRANSLATION, true),
+              ZMR3_DRAG_OK);
+    const int afterFirst = tessik_test::LiveComponentMemories();
+    ASSERT_EQ(afterFirst - before, 2);  // the plate's component and the pair's
+    int steady = -1;
+    for (int step = 1; step <= 6; ++step) {
+        plate.h.System().answers_stand();
+        ASSERT_EQ(Drag(plate.h, {plate.hole}, Translation({0.3 + 0.01 * step, 0, 0}),
+                       ZMR3_DT_TRANSLATION, true),
+                  ZMR3_DRAG_OK);
+        const int live = tessik_test::LiveComponentMemories();
+        EXPECT_GE(live, afterFirst) << step;
+        if (steady < 0)
+            steady = live;
+        EXPECT_EQ(live, steady) << step;
+    }
+    ASSERT_EQ(Drag(plate.h, {plate.hole}, Translation({0.2, 0, 0}), ZMR3_DT_TRANSLATION, true),
+              ZMR3_DRAG_OK);
+    EXPECT_EQ(tessik_test::LiveComponentMemories(), steady);
+}

@@ -545,6 +545,31 @@ bool WalksToTheKeptWires(const KeptExtents& cache, const TopoDS_Face& face,
     return next == cache.keptWires.size();
 }
 
+// The mark of `face` when it is a kept face refilled with exactly the wires made, in `refilled`
+// as it holds them; zero otherwise.
+std::uint64_t RefilledWithMade(const TopoDS_Face& face, const std::vector<TopoDS_Shape>& made,
+                               std::vector<TopoDS_Shape>& refilled)
+{
+    const std::uint64_t mark = RefilledWires(face, refilled);
+    const bool withMade =
+        mark != 0 && refilled.size() == made.size() &&
+        std::equal(refilled.begin(), refilled.end(), made.begin(),
+                   [](const TopoDS_Shape& a, const TopoDS_Shape& b) { return a.IsSame(b); });
+    return withMade ? mark : 0;
+}
+
+// Notes a kept face (by its mark) whose whole list was just read and held the kept wires and
+// every wire made: refilled again, it holds them still.
+void NoteWalked(KeptExtents& cache, std::uint64_t mark)
+{
+    constexpr size_t kWalked = 4;
+    if (mark == 0)
+        return;
+    if (cache.walked.size() == kWalked)
+        cache.walked.erase(cache.walked.begin());
+    cache.walked.push_back(mark);
+}
+
 // The wires of an unplaced face, as a walk of it meets them, that the change made (`made`, as
 // a walk of the face made of them meets them) into `changed`, when the others are the kept
 // wires `cache` holds, in the same order; false otherwise. Reads the face's list alone.
@@ -555,12 +580,8 @@ bool KeepsTheSameWires(KeptExtents& cache, const TopoDS_Face& face,
     // A kept face refilled with the wires made: walked already, it holds the kept wires where
     // it was not refilled (a face holds a wire once, so none of those is a made one).
     std::vector<TopoDS_Shape> refilled;
-    const std::uint64_t mark = RefilledWires(face, refilled);
-    const bool refilledWithMade =
-        mark != 0 && refilled.size() == made.size() &&
-        std::equal(refilled.begin(), refilled.end(), made.begin(),
-                   [](const TopoDS_Shape& a, const TopoDS_Shape& b) { return a.IsSame(b); });
-    if (refilledWithMade &&
+    const std::uint64_t mark = RefilledWithMade(face, made, refilled);
+    if (mark != 0 &&
         std::find(cache.walked.begin(), cache.walked.end(), mark) != cache.walked.end()) {
         for (const TopoDS_Shape& wire : refilled)
             changed.push_back(wire.Oriented(TopAbs::Compose(turn, wire.Orientation())));
@@ -568,12 +589,8 @@ bool KeepsTheSameWires(KeptExtents& cache, const TopoDS_Face& face,
     }
     if (!WalksToTheKeptWires(cache, face, made, changed))
         return false;
-    if (refilledWithMade && changed.size() == made.size()) {
-        constexpr size_t kWalked = 4;
-        if (cache.walked.size() == kWalked)
-            cache.walked.erase(cache.walked.begin());
-        cache.walked.push_back(mark);
-    }
+    if (changed.size() == made.size())
+        NoteWalked(cache, mark);
     return true;
 }
 
@@ -668,6 +685,10 @@ bool LayOutChangedPart(const TopoDS_Face& source, const TopoDS_Face& face,
         KeptExtentsOf(cache, face, plane, kept, cache.keptBoxes);
         cache.keptWires = std::move(kept);
         cache.walked.clear();
+        // The walk above read the face's whole list: its kept wires are now the cache's.
+        std::vector<TopoDS_Shape> refilled;
+        if (!rebuilt.IsNull() && face.Location().IsIdentity() && wires.size() == madeWires.size())
+            NoteWalked(cache, RefilledWithMade(face, madeWires, refilled));
         cache.keptExtent = Box();
         const std::vector<Box>& boxes = cache.keptBoxes;
         size_t outer = boxes.size();

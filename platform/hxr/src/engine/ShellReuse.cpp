@@ -4,6 +4,7 @@
 #include "ShapeChildren.h"
 #include "hxr_test.h"
 
+#include <NCollection_IncAllocator.hxx>
 #include <TopAbs.hxx>
 #include <TopLoc_Location.hxx>
 #include <TopoDS_TShape.hxx>
@@ -183,6 +184,12 @@ bool FillAtSlots(const Handle(TopoDS_TShape) & source, const std::vector<KeptSlo
     if (!container->Free() || !to.IsEmpty() || inside.Orientation() != TopAbs_FORWARD ||
         !inside.Location().IsIdentity())
         return false;
+    // A large list is laid in blocks of its own, which go with the container: its nodes are had
+    // without a search of the heap each and lie together, and a copy made in the middle of a drag
+    // is not strewn over what the steps before let go.
+    constexpr int kLaidInBlocks = 256;
+    if (ChildrenOf(source).Size() >= kLaidInBlocks)
+        to.Clear(new NCollection_IncAllocator());
     // Appended as the builder adds into a container neither placed nor turned, each child frozen:
     // the children the source holds fit it already, and a new one must be of the kind it replaces.
     slots.clear();

@@ -23,6 +23,7 @@ namespace {
 
 using fixtures::Box;
 using fixtures::FacesOf;
+using fixtures::HolePlate;
 using fixtures::PlanarFace;
 
 TopoDS_Shape ShellOf(const TopoDS_Shape& body)
@@ -144,14 +145,12 @@ TEST(ShellReuse, StepsFromTheLastResultReuseTheShellItWasMadeFrom)
     ExpectFaces(first, firstFaces);
 }
 
-// A step while the last result is still held copies the shell at the kept places: a kept place
-// whose face this step leaves keeps the body's own, and the copy is kept at the places it differs,
-// so a later step that finds it let go refills it right there.
-TEST(ShellReuse, AStepWhileTheLastResultIsHeldCopiesItsFacesAtTheKeptPlaces)
+// The case below for a block `size` wide and `height` high, from the origin.
+void ExpectCopiedAtTheKeptPlaces(const TopoDS_Shape& block, double size, double height)
 {
-    const TopoDS_Shape block = Box(10, 10, 10);
-    const TopoDS_Face top = PlanarFace(block, gp_Dir(0, 0, 1), gp_Pnt(0, 0, 10));
-    const TopoDS_Face side = PlanarFace(block, gp_Dir(1, 0, 0), gp_Pnt(10, 0, 0));
+    SCOPED_TRACE(FacesOf(block).size());
+    const TopoDS_Face top = PlanarFace(block, gp_Dir(0, 0, 1), gp_Pnt(0, 0, height));
+    const TopoDS_Face side = PlanarFace(block, gp_Dir(1, 0, 0), gp_Pnt(size, 0, 0));
     using Pairs = std::vector<std::pair<TopoDS_Shape, TopoDS_Shape>>;
     const Pairs firstPairs{{top, CopyOf(top)}, {side, CopyOf(side)}};
     TopoDS_Shape first = Replaced(block, firstPairs);
@@ -174,6 +173,20 @@ TEST(ShellReuse, AStepWhileTheLastResultIsHeldCopiesItsFacesAtTheKeptPlaces)
     EXPECT_EQ(ShellOf(third).TShape().get(), copied);
     ExpectFaces(third, Expected(block, thirdPairs));
     ExpectFaces(first, Expected(block, firstPairs));
+}
+
+// A step while the last result is still held copies the shell at the kept places: a kept place
+// whose face this step leaves keeps the body's own, and the copy is kept at the places it differs,
+// so a later step that finds it let go refills it right there. A block, and a plate whose shell of
+// 262 faces is large enough to be laid in blocks of its own.
+TEST(ShellReuse, AStepWhileTheLastResultIsHeldCopiesItsFacesAtTheKeptPlaces)
+{
+    struct Case {
+        TopoDS_Shape block;
+        double size, height;
+    } cases[] = {{Box(10, 10, 10), 10, 10}, {HolePlate(16, 64, 2, 1.0), 64, 2}};
+    for (const Case& c : cases)
+        ExpectCopiedAtTheKeptPlaces(c.block, c.size, c.height);
 }
 
 // The shells kept when the steps end: forgetting them frees the faces only they held, and the
