@@ -8,6 +8,7 @@
 
 #include "core/objects/Object.h"
 
+#include <cstddef>
 #include <set>
 #include <string>
 #include <vector>
@@ -118,18 +119,43 @@ public:
 
     // The group holds the reference's entity alone again; the kernel result.
     int ResetGroup();
-    // The interaction's reference attribute definition, asked when first needed and then kept:
-    // one for a pass that asks of many references and makes or drops no definition.
-    class Definition {
+    // What a pass asking of many references keeps from one to the next: the interaction's
+    // reference attribute definition, asked when first needed (the pass makes or drops no
+    // definition), and the lists the kernel's answers are read into, whose room the next
+    // reference reuses (a drag step asks of thousands of references, each list a tag or two).
+    class GroupPass {
     public:
-        explicit Definition(Interaction* interaction) : m_interaction(interaction) {}
-        int Get();
+        explicit GroupPass(Interaction* interaction) : m_interaction(interaction) {}
+        int Definition();
         bool IsOf(const Interaction* interaction) const { return interaction == m_interaction; }
+        // Each answers its list emptied, with the room it had.
+        std::vector<int>& Members() { return Emptied(m_members); }
+        std::vector<int>& Entities() { return Emptied(m_entities); }
+        std::vector<int>& Owners() { return Emptied(m_owners); }
+        std::vector<int>& Seen() { return Emptied(m_seen); }
+        std::vector<int>& Attributes() { return Emptied(m_attributes); }
+        std::vector<void*>& Pointers() { return Emptied(m_pointers); }
+        // A list of groups for each of n members, each emptied.
+        std::vector<std::vector<int>>& MemberGroups(std::size_t n);
 
     private:
+        template <typename T>
+        static std::vector<T>& Emptied(std::vector<T>& list)
+        {
+            list.clear();
+            return list;
+        }
+
         Interaction* m_interaction;
-        int m_tag = 0;
+        int m_definition = 0;
         bool m_asked = false;
+        std::vector<int> m_members;
+        std::vector<int> m_entities;
+        std::vector<int> m_owners;
+        std::vector<int> m_seen;
+        std::vector<int> m_attributes;
+        std::vector<void*> m_pointers;
+        std::vector<std::vector<int>> m_memberGroups;
     };
     // Appends the given group and the groups of other references that hold the entity, and
     // their entities; always true.
@@ -137,9 +163,9 @@ public:
                             std::vector<int>& groups);
     // Classifies what the last kernel operation did to the reference's group into the record:
     // kind 0 unchanged, 1 emptied, 2 merged or replaced, 4 split, 5 anything else. The second
-    // form takes the definition from a pass over many references.
+    // form is one reference of a pass over many.
     bool TrackGroupChanges(ReferenceTrackingRecord& record);
-    bool TrackGroupChanges(ReferenceTrackingRecord& record, Definition& definition);
+    bool TrackGroupChanges(ReferenceTrackingRecord& record, GroupPass& pass);
 
     static const char* GetReferenceAttDefName();
     // The pointer field of the reference attribute.
@@ -151,8 +177,9 @@ protected:
     void WriteBrennikData();
     // The group that carries the attribute; 0 when none.
     int GetGroup() const;
-    // GatherEntityGroups with the definition of the pass that asks.
-    void GatherGroups(int group, int entity, Definition& definition, std::set<int>& entities,
+    // GatherEntityGroups within a pass: the entities are appended, in no order and maybe
+    // repeated.
+    void GatherGroups(int group, int entity, GroupPass& pass, std::vector<int>& entities,
                       std::vector<int>& groups) const;
 
     int m_entity;

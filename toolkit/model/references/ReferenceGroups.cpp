@@ -14,15 +14,14 @@ namespace {
 
 // The reference named by the first reference attribute on the kernel entity; null when none.
 // The attributes are asked by the reference definition, so the first one's pointer is read
-// without asking its definition again: a drag step asks this of every group it touches.
-Reference* FirstReferenceOn(Reference::Definition& kept, int entity)
+// without asking its definition again: a drag step asks this of every group it touches. The
+// answers are read into the lists given.
+Reference* FirstReferenceOn(int definition, int entity, std::vector<int>& attributes,
+                            std::vector<void*>& pointers)
 {
-    const int definition = kept.Get();
     if (definition == 0)
         return nullptr;
-    std::vector<int> attributes;
     GetEntityAttributes(entity, definition, &attributes);
-    std::vector<void*> pointers;
     if (attributes.empty() ||
         !AskNamedPointers(attributes.front(), Reference::GetReferencePointerFieldName(),
                           &pointers) ||
@@ -31,10 +30,17 @@ Reference* FirstReferenceOn(Reference::Definition& kept, int entity)
     return static_cast<Reference*>(pointers.front());
 }
 
+Reference* FirstReferenceOn(Reference::GroupPass& pass, int entity)
+{
+    return FirstReferenceOn(pass.Definition(), entity, pass.Attributes(), pass.Pointers());
+}
+
 Reference* FirstReferenceOn(Interaction* interaction, int entity)
 {
-    Reference::Definition definition(interaction);
-    return FirstReferenceOn(definition, entity);
+    std::vector<int> attributes;
+    std::vector<void*> pointers;
+    return FirstReferenceOn(interaction ? interaction->GetReferenceAttDefTag() : 0, entity,
+                            attributes, pointers);
 }
 
 // The pointers of the reference attributes in the body's part that hold exactly one.
@@ -175,60 +181,71 @@ void Reference::SetBehaviourOnEntity(ReferenceBehaviour behaviour, std::vector<R
     }
 }
 
-int Reference::Definition::Get()
+int Reference::GroupPass::Definition()
 {
     if (!m_asked) {
-        m_tag = m_interaction ? m_interaction->GetReferenceAttDefTag() : 0;
+        m_definition = m_interaction ? m_interaction->GetReferenceAttDefTag() : 0;
         m_asked = true;
     }
-    return m_tag;
+    return m_definition;
+}
+
+std::vector<std::vector<int>>& Reference::GroupPass::MemberGroups(std::size_t n)
+{
+    m_memberGroups.resize(n);
+    for (std::vector<int>& groups : m_memberGroups)
+        groups.clear();
+    return m_memberGroups;
 }
 
 bool Reference::GatherEntityGroups(int group, int entity, std::set<int>& entities,
                                    std::vector<int>& groups)
 {
-    Definition definition(GetInteraction());
-    GatherGroups(group, entity, definition, entities, groups);
+    GroupPass pass(GetInteraction());
+    std::vector<int> gathered;
+    GatherGroups(group, entity, pass, gathered, groups);
+    entities.insert(gathered.begin(), gathered.end());
     return true;
 }
 
-void Reference::GatherGroups(int group, int entity, Definition& definition, std::set<int>& entities,
+void Reference::GatherGroups(int group, int entity, GroupPass& pass, std::vector<int>& entities,
                              std::vector<int>& groups) const
 {
-    std::vector<int> owners;
+    std::vector<int>& owners = pass.Owners();
     GetOwningGroups(entity, &owners);
     // An entity belongs to a group or two: the entities seen are few, and scanned.
-    std::vector<int> seen{m_entity};
+    std::vector<int>& seen = pass.Seen();
+    seen.push_back(m_entity);
     groups.push_back(group);
-    entities.insert(m_entity);
+    entities.push_back(m_entity);
     for (int owner : owners) {
-        Reference* reference = FirstReferenceOn(definition, owner);
+        Reference* reference = FirstReferenceOn(pass, owner);
         if (!reference ||
             std::find(seen.begin(), seen.end(), reference->GetEntityTag()) != seen.end())
             continue;
         groups.push_back(owner);
         seen.push_back(reference->GetEntityTag());
-        entities.insert(reference->GetEntityTag());
+        entities.push_back(reference->GetEntityTag());
     }
 }
 
 bool Reference::TrackGroupChanges(ReferenceTrackingRecord& record)
 {
-    Definition definition(GetInteraction());
-    return TrackGroupChanges(record, definition);
+    GroupPass pass(GetInteraction());
+    return TrackGroupChanges(record, pass);
 }
 
-bool Reference::TrackGroupChanges(ReferenceTrackingRecord& record, Definition& definition)
+bool Reference::TrackGroupChanges(ReferenceTrackingRecord& record, GroupPass& pass)
 {
-    if (!definition.IsOf(GetInteraction()))
+    if (!pass.IsOf(GetInteraction()))
         return TrackGroupChanges(record);
     const int group = GetGroup();
-    std::vector<int> members;
+    std::vector<int>& members = pass.Members();
     GetGroupEntities(group, &members);
-    std::set<int> entities;
-    std::vector<std::vector<int>> memberGroups(members.size());
+    std::vector<int>& entities = pass.Entities();
+    std::vector<std::vector<int>>& memberGroups = pass.MemberGroups(members.size());
     for (size_t i = 0; i < members.size(); ++i)
-        GatherGroups(group, members[i], definition, entities, memberGroups[i]);
+        GatherGroups(group, members[i], pass, entities, memberGroups[i]);
 
     // The reference's own group was just read: its members answer without asking again.
     auto holdsOneEntity = [&](int g) {
@@ -273,7 +290,7 @@ bool Reference::TrackGroupChanges(ReferenceTrackingRecord& record, Definition& d
         allHoldOne(memberGroups.front())) {
         std::set<int> merged;
         for (int g : memberGroups.front())
-            if (Reference* reference = FirstReferenceOn(definition, g))
+            if (Reference* reference = FirstReferenceOn(pass, g))
                 merged.insert(reference->GetEntityTag());
         record.SetKind(TrackingDataTypeMerge);
         for (int tag : merged)
@@ -284,7 +301,8 @@ bool Reference::TrackGroupChanges(ReferenceTrackingRecord& record, Definition& d
     record.SetKind(TrackingDataTypeDerive);
     std::vector<int>& before = record.GetBefore();
     std::vector<int>& after = record.GetAfter();
-    before.assign(entities.begin(), entities.end());
+    std::sort(entities.begin(), entities.end());
+    before.assign(entities.begin(), std::unique(entities.begin(), entities.end()));
     after = members;
     ReferenceTrackingRecord::RemoveCommonTags(before, after);
     before.push_back(m_entity);

@@ -13,6 +13,7 @@
 #include <algorithm>
 #include <map>
 #include <set>
+#include <utility>
 #include <vector>
 
 namespace QEL {
@@ -89,26 +90,27 @@ bool Model::CollectReferenceGroupChanges()
     touched.erase(std::unique(touched.begin(), touched.end()), touched.end());
     const size_t first = m_referenceRecords.size();
     // The touched entities in tag order, each with the references on it: both lists are in tag
-    // order, so the references are met walking forward from the last entity's.
-    Reference::Definition definition(m_interaction);
+    // order, so the references are met walking forward from the last entity's. Most references
+    // are found unchanged: each is judged into one record kept for the pass, and only a change
+    // becomes a record of its own.
+    Reference::GroupPass pass(m_interaction);
+    ReferenceTrackingRecord judged(this, TrackingDataTypeNone);
     ReferenceIterator from = CollectedReferences().begin();
     for (int tag : touched) {
         const ReferenceRange on = ReferencesOn(tag, from);
         from = on.second;
         if (on.first == on.second)
             continue;
-        ReferenceTrackingRecord* record = new ReferenceTrackingRecord(this, TrackingDataTypeNone);
-        if (!on.first->second->TrackGroupChanges(*record, definition)) {
-            delete record;
+        if (!on.first->second->TrackGroupChanges(judged, pass))
             return false;
+        if (judged.GetKind() != TrackingDataTypeNone) {
+            ReferenceTrackingRecord* record = new ReferenceTrackingRecord(std::move(judged));
+            for (auto entry = on.first; entry != on.second; ++entry)
+                record->AddReference(entry->second);
+            m_referenceRecords.push_back(record);
         }
-        if (record->GetKind() == TrackingDataTypeNone) {
-            delete record;
-            continue;
-        }
-        for (auto entry = on.first; entry != on.second; ++entry)
-            record->AddReference(entry->second);
-        m_referenceRecords.push_back(record);
+        // Begun anew for the next reference: nothing a judgement left belongs to it.
+        judged = ReferenceTrackingRecord(this, TrackingDataTypeNone);
     }
     ReportUpdateData(first);
     return true;

@@ -218,9 +218,15 @@ TEST_F(ReferenceTrackingRecordTest, GroupEditsAreClassifiedByKind)
          5,
          {b}},
     };
+    // A pass over many references judges each with what the reference before left in its
+    // lists: each case is judged alone and again within one pass kept over the whole table,
+    // right after a reference on another face, and must come out the same.
+    const int e = F(4);
+    Reference::GroupPass pass(m_interaction);
     for (const Case& k : cases) {
         Reference* first = Reference::Create(m_interaction, a, nullptr);
         Reference* second = Reference::Create(m_interaction, d, nullptr);
+        Reference* other = Reference::Create(m_interaction, e, nullptr);
         k.edit(GetAttributeOwner(first->GetAttribute()), GetAttributeOwner(second->GetAttribute()),
                a, b, c, d);
         ReferenceTrackingRecord record(nullptr, TrackingDataTypeNone);
@@ -230,8 +236,17 @@ TEST_F(ReferenceTrackingRecordTest, GroupEditsAreClassifiedByKind)
         if (k.kind == TrackingDataTypeDelete || k.kind == TrackingDataTypeSplit) {
             EXPECT_EQ(record.GetBefore(), std::vector<int>{a}) << k.name;
         }
+        ReferenceTrackingRecord unchanged(nullptr, TrackingDataTypeNone);
+        EXPECT_TRUE(other->TrackGroupChanges(unchanged, pass)) << k.name;
+        EXPECT_EQ(unchanged.GetKind(), TrackingDataTypeNone) << k.name;
+        ReferenceTrackingRecord inPass(nullptr, TrackingDataTypeNone);
+        EXPECT_TRUE(first->TrackGroupChanges(inPass, pass)) << k.name;
+        EXPECT_EQ(inPass.GetKind(), record.GetKind()) << k.name;
+        EXPECT_EQ(inPass.GetBefore(), record.GetBefore()) << k.name;
+        EXPECT_EQ(inPass.GetAfter(), record.GetAfter()) << k.name;
         first->Destroy();
         second->Destroy();
+        other->Destroy();
     }
 }
 
