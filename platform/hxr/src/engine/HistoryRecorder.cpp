@@ -2,6 +2,7 @@
 
 #include "SessionStores.h"
 #include "engine/EntityHasher.h"
+#include "engine/ExactType.h"
 #include "engine/KeptByShape.h"
 #include "engine/ShapeChecks.h"
 
@@ -97,13 +98,13 @@ public:
     {
         const Geom_Curve* basis = curve.get();
         const Standard_Type* kind = basis->DynamicType().get();
-        while (kind == STANDARD_TYPE(Geom_TrimmedCurve).get()) {
+        while (kind == TypeOf<Geom_TrimmedCurve>()) {
             basis = static_cast<const Geom_TrimmedCurve*>(basis)->BasisCurve().get();
             kind = basis->DynamicType().get();
         }
-        const bool line = kind == STANDARD_TYPE(Geom_Line).get();
+        const bool line = kind == TypeOf<Geom_Line>();
         type = line ? GeomAbs_Line : GeomAbs_Circle;
-        return line || kind == STANDARD_TYPE(Geom_Circle).get() ? basis : nullptr;
+        return line || kind == TypeOf<Geom_Circle>() ? basis : nullptr;
     }
     GeomAbs_CurveType GetType() const { return m_type; }
     double FirstParameter() const { return m_first; }

@@ -3,6 +3,7 @@
 #include "SessionStores.h"
 #include "engine/ChildWalk.h"
 #include "engine/EntityHasher.h"
+#include "engine/ExactType.h"
 #include "engine/FaceReuse.h"
 #include "engine/ShapeChecks.h"
 #include "engine/TestSwitch.h"
@@ -145,7 +146,7 @@ struct WireLayout {
 // The curve without its trims, told by its type alone: a face's many edges are asked each step.
 Handle(Geom2d_Curve) Basis(Handle(Geom2d_Curve) curve)
 {
-    while (!curve.IsNull() && curve->DynamicType() == STANDARD_TYPE(Geom2d_TrimmedCurve))
+    while (!curve.IsNull() && IsExactly<Geom2d_TrimmedCurve>(*curve))
         curve = static_cast<const Geom2d_TrimmedCurve*>(curve.get())->BasisCurve();
     return curve;
 }
@@ -740,16 +741,15 @@ bool SteadyLine(const Handle(Geom_Curve) & curve, const Handle(Geom2d_Curve) & o
                 const Handle(Geom_Surface) & surface)
 {
     const Handle(Geom2d_Curve) basis = Basis(onSurface);
-    Handle(Geom_Curve) line = curve;
-    while (line->DynamicType() == STANDARD_TYPE(Geom_TrimmedCurve))
-        line = static_cast<const Geom_TrimmedCurve*>(line.get())->BasisCurve();
-    if (basis.IsNull() || basis->DynamicType() != STANDARD_TYPE(Geom2d_Line) ||
-        line->DynamicType() != STANDARD_TYPE(Geom_Line))
+    const Geom_Curve* line = curve.get();
+    while (IsExactly<Geom_TrimmedCurve>(*line))
+        line = static_cast<const Geom_TrimmedCurve*>(line)->BasisCurve().get();
+    if (basis.IsNull() || !IsExactly<Geom2d_Line>(*basis) || !IsExactly<Geom_Line>(*line))
         return false;
-    const Handle(Standard_Type)& type = surface->DynamicType();
-    if (type == STANDARD_TYPE(Geom_Plane))
+    const Standard_Type* type = surface->DynamicType().get();
+    if (type == TypeOf<Geom_Plane>())
         return true;
-    return type == STANDARD_TYPE(Geom_CylindricalSurface) &&
+    return type == TypeOf<Geom_CylindricalSurface>() &&
            static_cast<const Geom2d_Line*>(basis.get())->Direction().X() == 0.0;
 }
 
@@ -1414,8 +1414,7 @@ bool LineEnds(const TopoDS_Edge& edge, const TopoDS_Face& face, gp_XY& from, gp_
 {
     double first = 0.0, last = 0.0;
     Handle(Geom2d_Curve) curve = BRep_Tool::CurveOnSurface(edge, face, first, last);
-    if (curve.IsNull() || !(last > first) ||
-        Basis(curve)->DynamicType() != STANDARD_TYPE(Geom2d_Line))
+    if (curve.IsNull() || !(last > first) || !IsExactly<Geom2d_Line>(*Basis(curve)))
         return false;
     const gp_Pnt2d ends[2] = {curve->Value(first), curve->Value(last)};
     from = ends[0].XY();
