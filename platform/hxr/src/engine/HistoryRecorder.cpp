@@ -2,6 +2,7 @@
 
 #include "SessionStores.h"
 #include "engine/EntityHasher.h"
+#include "engine/ExactType.h"
 #include "engine/KeptByShape.h"
 #include "engine/ShapeChecks.h"
 
@@ -77,6 +78,46 @@ private:
     gp_Trsf m_place;
 };
 
+// A line or circle over a range, placed, read off the curve itself: an adaptor loaded with it takes
+// the same kind (from the curve under its trims) and evaluates it by the curve's own evaluation, so
+// the points are the adaptor's, without the adaptor's set-up for each of thousands of edges.
+class PlacedConic {
+public:
+    PlacedConic(const Geom_Curve& basis, GeomAbs_CurveType type, double first, double last,
+                const TopLoc_Location& place)
+        : m_basis(basis),
+          m_type(type),
+          m_first(first),
+          m_last(last),
+          m_place(place.Transformation())
+    {
+    }
+    // The curve under the trims of `curve` where it is a line or a circle, with its kind; null
+    // otherwise.
+    static const Geom_Curve* Basis(const Handle(Geom_Curve) & curve, GeomAbs_CurveType& type)
+    {
+        const Geom_Curve* basis = curve.get();
+        const Standard_Type* kind = basis->DynamicType().get();
+        while (kind == TypeOf<Geom_TrimmedCurve>()) {
+            basis = static_cast<const Geom_TrimmedCurve*>(basis)->BasisCurve().get();
+            kind = basis->DynamicType().get();
+        }
+        const bool line = kind == TypeOf<Geom_Line>();
+        type = line ? GeomAbs_Line : GeomAbs_Circle;
+        return line || kind == TypeOf<Geom_Circle>() ? basis : nullptr;
+    }
+    GeomAbs_CurveType GetType() const { return m_type; }
+    double FirstParameter() const { return m_first; }
+    double LastParameter() const { return m_last; }
+    gp_Pnt Value(double t) const { return m_basis.Value(t).Transformed(m_place); }
+
+private:
+    const Geom_Curve& m_basis;
+    GeomAbs_CurveType m_type;
+    double m_first, m_last;
+    const gp_Trsf& m_place;
+};
+
 // Two curves of one kind with the same ends, either way round, and the same middle.
 template <class Curve>
 bool SameCurveSpan(const Curve& ca, const Curve& cb)
@@ -109,6 +150,14 @@ bool SameEdge(const TopoDS_Edge& a, const TopoDS_Edge& b)
     const Handle(Geom_Curve) curveA = BRep_Tool::Curve(a, placeA, firstA, lastA);
     const Handle(Geom_Curve) curveB = BRep_Tool::Curve(b, placeB, firstB, lastB);
     if (!curveA.IsNull() && !curveB.IsNull()) {
+        GeomAbs_CurveType typeA = GeomAbs_OtherCurve, typeB = GeomAbs_OtherCurve;
+        const Geom_Curve* basisA = PlacedConic::Basis(curveA, typeA);
+        const Geom_Curve* basisB = PlacedConic::Basis(curveB, typeB);
+        // A reversed range is the adaptor's to refuse.
+        if (basisA != nullptr && basisB != nullptr && firstA <= lastA && firstB <= lastB) {
+            return SameCurveSpan(PlacedConic(*basisA, typeA, firstA, lastA, placeA),
+                                 PlacedConic(*basisB, typeB, firstB, lastB, placeB));
+        }
         const PlacedCurve ca(curveA, firstA, lastA, placeA), cb(curveB, firstB, lastB, placeB);
         return SameCurveSpan(ca, cb);
     }
@@ -622,8 +671,13 @@ History RecordReplacements(const TopoDS_Shape& input, const std::vector<Replacem
     record.faces.reserve(faces);
     record.edges.reserve(edges);
     record.vertices.reserve(replaced.size() - faces - edges);
+    // Each outcome made in its place: thousands a step, each else copied and moved there.
     for (const auto& [source, image] : replaced) {
-        EntityOutcome outcome{source, Fate::FateModified, {image}};
+        EntityOutcome& outcome = OutcomesOf(record, source.ShapeType()).emplace_back();
+        outcome.source = source;
+        outcome.products.reserve(1);
+        outcome.products.push_back(image);
+        outcome.fate = Fate::FateModified;
         if (sourcesPerImage.Find(image) > 1) {
             outcome.fate = Fate::FateMerged;
         } else if (source.IsSame(image) ||
@@ -632,7 +686,6 @@ History RecordReplacements(const TopoDS_Shape& input, const std::vector<Replacem
                         : sameGeometry(source, image))) {
             outcome.fate = Fate::FateUnchanged;
         }
-        OutcomesOf(record, source.ShapeType()).push_back(std::move(outcome));
     }
     return record;
 }

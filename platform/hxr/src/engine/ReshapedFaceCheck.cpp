@@ -3,6 +3,7 @@
 #include "SessionStores.h"
 #include "engine/ChildWalk.h"
 #include "engine/EntityHasher.h"
+#include "engine/ExactType.h"
 #include "engine/FaceReuse.h"
 #include "engine/ShapeChecks.h"
 #include "engine/TestSwitch.h"
@@ -126,6 +127,10 @@ struct Trace {
     double first = 0.0;
     double last = 0.0;
     bool line = false;
+    // The curve's points at `first` and `last`, where read (`endsRead`) before the edge is held
+    // against its face.
+    bool endsRead = false;
+    gp_Pnt2d ends[2];
     std::vector<gp_Pnt2d> points;  // from the wire's start of the edge to its end
     double deviation = 0.0;        // how far the curve may stray from its chords
     Box box;                       // holds the curve, not only its points
@@ -141,7 +146,7 @@ struct WireLayout {
 // The curve without its trims, told by its type alone: a face's many edges are asked each step.
 Handle(Geom2d_Curve) Basis(Handle(Geom2d_Curve) curve)
 {
-    while (!curve.IsNull() && curve->DynamicType() == STANDARD_TYPE(Geom2d_TrimmedCurve))
+    while (!curve.IsNull() && IsExactly<Geom2d_TrimmedCurve>(*curve))
         curve = static_cast<const Geom2d_TrimmedCurve*>(curve.get())->BasisCurve();
     return curve;
 }
@@ -757,16 +762,15 @@ bool SteadyLine(const Handle(Geom_Curve) & curve, const Handle(Geom2d_Curve) & o
                 const Handle(Geom_Surface) & surface)
 {
     const Handle(Geom2d_Curve) basis = Basis(onSurface);
-    Handle(Geom_Curve) line = curve;
-    while (line->DynamicType() == STANDARD_TYPE(Geom_TrimmedCurve))
-        line = static_cast<const Geom_TrimmedCurve*>(line.get())->BasisCurve();
-    if (basis.IsNull() || basis->DynamicType() != STANDARD_TYPE(Geom2d_Line) ||
-        line->DynamicType() != STANDARD_TYPE(Geom_Line))
+    const Geom_Curve* line = curve.get();
+    while (IsExactly<Geom_TrimmedCurve>(*line))
+        line = static_cast<const Geom_TrimmedCurve*>(line)->BasisCurve().get();
+    if (basis.IsNull() || !IsExactly<Geom2d_Line>(*basis) || !IsExactly<Geom_Line>(*line))
         return false;
-    const Handle(Standard_Type)& type = surface->DynamicType();
-    if (type == STANDARD_TYPE(Geom_Plane))
+    const Standard_Type* type = surface->DynamicType().get();
+    if (type == TypeOf<Geom_Plane>())
         return true;
-    return type == STANDARD_TYPE(Geom_CylindricalSurface) &&
+    return type == TypeOf<Geom_CylindricalSurface>() &&
            static_cast<const Geom2d_Line*>(basis.get())->Direction().X() == 0.0;
 }
 
@@ -774,9 +778,38 @@ bool SteadyLine(const Handle(Geom_Curve) & curve, const Handle(Geom2d_Curve) & o
 // both.
 bool SameValue(double a, double b) { return a == b && std::signbit(a) == std::signbit(b); }
 
-// The changed edges found to end on their vertices by the check of one face they bound: the ends
-// are the edge's own, whichever face holds it and however, and its other faces find them so again.
-using EndedEdges = NCollection_Map<TopoDS_Shape, EntityHasher>;
+// A changed edge found to end on its vertices by the check of one face it bounds, with its 3D
+// curve, range and end points as that check read them: the ends are the edge's own, whichever face
+// holds it and however, and its other faces find them so again; its curve and the points at its
+// ends are the same numbers for them too (the same curve evaluated at the same parameters).
+struct EndedEdge {
+    Handle(Geom_Curve) curve;
+    double first = 0.0, last = 0.0;
+    gp_Pnt ends[2];
+};
+using EndedEdges = NCollection_DataMap<TopoDS_Shape, EndedEdge, EntityHasher>;
+
+// The point of `curve` at `t`: one of `ends` (its points at `first` and `last`) where `t` is
+// that very number.
+gp_Pnt PointAt(const Geom_Curve& curve, double t, const EndedEdge* known)
+{
+    if (known != nullptr && SameValue(t, known->first))
+        return known->ends[0];
+    if (known != nullptr && SameValue(t, known->last))
+        return known->ends[1];
+    return curve.Value(t);
+}
+
+// The point of the trace's parameter curve at `t`, one of its line's ends where `t` is the very
+// parameter it was read at.
+gp_Pnt2d PointAt(const Trace& trace, double t)
+{
+    if (trace.endsRead && SameValue(t, trace.first))
+        return trace.ends[0];
+    if (trace.endsRead && SameValue(t, trace.last))
+        return trace.ends[1];
+    return trace.curve->Value(t);
+}
 
 // Holds a changed edge against its 3D curve, its face's surface and its vertices; an edge in
 // `ended` (when given) is not held against its vertices again, and one found on them goes in.
@@ -802,8 +835,15 @@ Verdict CheckEdgeOnFace(const Trace& trace, const Handle(Geom_Surface) & surface
     }
     if (!BRep_Tool::SameParameter(edge) || !BRep_Tool::SameRange(edge))
         return Verdict::Unsure;
+    // An edge another face's check found on its vertices has its curve and ends read already.
+    const EndedEdge* known = ended != nullptr ? ended->Seek(edge) : nullptr;
     double first, last;
-    const Handle(Geom_Curve) curve = BRep_Tool::Curve(edge, first, last);
+    const Handle(Geom_Curve) curve =
+        known != nullptr ? known->curve : BRep_Tool::Curve(edge, first, last);
+    if (known != nullptr) {
+        first = known->first;
+        last = known->last;
+    }
     if (curve.IsNull())
         return Verdict::Unsure;
     const double tolerance = kToleranceMargin * BRep_Tool::Tolerance(edge);
@@ -814,8 +854,8 @@ Verdict CheckEdgeOnFace(const Trace& trace, const Handle(Geom_Surface) & surface
     bool read[2] = {false, false};
     for (int i = 0; i < samples; ++i) {
         const double t = first + (last - first) * i / (samples - 1);
-        const gp_Pnt2d uv = trace.curve->Value(t);
-        const gp_Pnt point = curve->Value(t);
+        const gp_Pnt2d uv = PointAt(trace, t);
+        const gp_Pnt point = PointAt(*curve, t, known);
         for (int k = 0; k < 2; ++k) {
             if (!read[k] && SameValue(t, k == 0 ? first : last)) {
                 ends[k] = point;
@@ -827,7 +867,7 @@ Verdict CheckEdgeOnFace(const Trace& trace, const Handle(Geom_Surface) & surface
             return Verdict::Invalid;
         }
     }
-    if (ended != nullptr && ended->Contains(edge))
+    if (known != nullptr)
         return Verdict::Valid;
     // The ends of the edge turned forward, read from its own list where it is unplaced.
     TopoDS_Vertex start, end;
@@ -853,7 +893,7 @@ Verdict CheckEdgeOnFace(const Trace& trace, const Handle(Geom_Surface) & surface
         }
     }
     if (ended != nullptr)
-        ended->Add(edge);
+        ended->Bind(edge, EndedEdge{curve, first, last, {ends[0], ends[1]}});
     return Verdict::Valid;
 }
 
@@ -1180,15 +1220,25 @@ size_t EdgeCount(const TopoDS_Shape& face)
     return count;
 }
 
+// A parameter curve of a source face's edge, over its range, as a walk of the face's wires meets
+// the edge.
+struct SourceCurve {
+    Handle(Geom2d_Curve) curve;
+    double first = 0.0, last = 0.0;
+};
+
 // Whether the face's wires lie in its parameters exactly where the source face's did: wire by
 // wire and edge by edge in the same order and orientations, each edge the source's own or one
 // that replaced it (by `sources`) with the same parameter curve on the face over the same range.
 // Such a face's layout is the source's, point for point. `changed` gets the replaced edges' uses,
 // in the order a layout meets them, and `vertexTolerance` the largest tolerance of the face's
-// vertices.
+// vertices. `read` holds the source's curves a walk met before, in its order, and gets those it
+// meets first: the source is the same face at each step of a drag, walked alike.
 bool KeepsLayout(const TopoDS_Face& source, const TopoDS_Face& face, const EdgeSources& sources,
-                 std::vector<Trace>& changed, double& vertexTolerance)
+                 std::vector<Trace>& changed, double& vertexTolerance,
+                 std::vector<SourceCurve>& read)
 {
+    size_t met = 0;
     if (source.NbChildren() != face.NbChildren())
         return false;
     vertexTolerance = 0.0;
@@ -1216,10 +1266,13 @@ bool KeepsLayout(const TopoDS_Face& source, const TopoDS_Face& face, const EdgeS
             }
             vertexTolerance = std::max(vertexTolerance, EndTolerance(trace.edge));
             trace.curve = BRep_Tool::CurveOnSurface(trace.edge, face, trace.first, trace.last);
-            double first = 0.0, last = 0.0;
-            const Handle(Geom2d_Curve) curve = BRep_Tool::CurveOnSurface(old, source, first, last);
-            if (trace.curve.IsNull() || !SameParameter(first, trace.first) ||
-                !SameParameter(last, trace.last) || !SameCurve2d(curve, trace.curve))
+            if (read.size() == met) {
+                SourceCurve& curve = read.emplace_back();
+                curve.curve = BRep_Tool::CurveOnSurface(old, source, curve.first, curve.last);
+            }
+            const SourceCurve& was = read[met++];
+            if (trace.curve.IsNull() || !SameParameter(was.first, trace.first) ||
+                !SameParameter(was.last, trace.last) || !SameCurve2d(was.curve, trace.curve))
                 return false;
             if (kept)
                 continue;
@@ -1252,6 +1305,8 @@ struct KeptSource {
     // A face made of it was found laid out as it is but for a shift: a drag's next step finds it
     // so again, with no need to ask first whether it kept its layout as it was.
     bool shifted = false;
+    // Its edges' parameter curves as KeepsLayout's walk met them, which each step reads alike.
+    std::vector<SourceCurve> curves;
 };
 
 // The ends of the boundary curves of a face laid out, edge by edge as a walk of its wires meets
@@ -1368,7 +1423,8 @@ struct Segment {
 // What the check of one face gathers, held for the next face: a step checks thousands of faces,
 // and each would otherwise make and free these lists anew.
 struct FaceScratch {
-    std::vector<Trace> moved;  // the face's changed edges, as its layout meets them
+    std::vector<Trace> moved;         // the face's changed edges, as its layout meets them
+    std::vector<SourceCurve> curves;  // the source's curves, where no kept part holds them
     std::vector<Segment> segments;
     std::vector<size_t> stretched;
 };
@@ -1379,16 +1435,19 @@ bool LineEnds(const TopoDS_Edge& edge, const TopoDS_Face& face, gp_XY& from, gp_
 {
     double first = 0.0, last = 0.0;
     Handle(Geom2d_Curve) curve = BRep_Tool::CurveOnSurface(edge, face, first, last);
-    if (curve.IsNull() || !(last > first) ||
-        Basis(curve)->DynamicType() != STANDARD_TYPE(Geom2d_Line))
+    if (curve.IsNull() || !(last > first) || !IsExactly<Geom2d_Line>(*Basis(curve)))
         return false;
-    from = curve->Value(first).XY();
-    to = curve->Value(last).XY();
+    const gp_Pnt2d ends[2] = {curve->Value(first), curve->Value(last)};
+    from = ends[0].XY();
+    to = ends[1].XY();
     if (trace != nullptr) {
         trace->edge = edge;
         trace->curve = std::move(curve);
         trace->first = first;
         trace->last = last;
+        trace->endsRead = true;
+        trace->ends[0] = ends[0];
+        trace->ends[1] = ends[1];
     }
     return true;
 }
@@ -1581,8 +1640,10 @@ Verdict CheckFace(const TopoDS_Face& source, const TopoDS_Face& product,
             return shifted;
         moved.clear();
     }
+    scratch.curves.clear();
     if (sources != nullptr && !surface.IsNull() &&
-        KeepsLayout(before, face, *sources, moved, vertexTolerance)) {
+        KeepsLayout(before, face, *sources, moved, vertexTolerance,
+                    kept != nullptr ? kept->curves : scratch.curves)) {
         const Verdict verdict = CheckEdgesOnFace(moved, surface, &ended, detail);
         if (verdict == Verdict::Invalid)
             return verdict;
@@ -1607,7 +1668,8 @@ Verdict CheckFace(const TopoDS_Face& source, const TopoDS_Face& product,
     Verdict verdict = Verdict::Valid;
     for (const WireLayout& wire : wires) {
         for (const Trace& trace : wire.traces) {
-            if (!changedEdges.Contains(trace.edge))
+            if (sources != nullptr ? !sources->IsBound(trace.edge)
+                                   : !changedEdges.Contains(trace.edge))
                 continue;
             const Verdict edge = CheckEdgeOnFace(trace, surface, &ended, detail);
             if (edge == Verdict::Invalid)
@@ -1626,12 +1688,14 @@ Verdict CheckFace(const TopoDS_Face& source, const TopoDS_Face& product,
 }
 
 // Each changed face by the check above, or by the kernel's full face check where the
-// check above cannot judge it. `sources`, when given, names the edge each changed edge replaced.
+// check above cannot judge it. `sources`, when given, names the edge each changed edge replaced,
+// and the changed edges are those it names (`changedEdges` is then not asked).
 int CheckFaces(const std::vector<std::pair<TopoDS_Face, TopoDS_Face>>& faces,
                const TopTools_MapOfShape& changedEdges, const RebuiltWires* rebuilt,
                std::string& detail, const EdgeSources* sources = nullptr)
 {
-    EndedEdges ended(std::max(changedEdges.Extent(), 1), new NCollection_IncAllocator());
+    const int changed = sources != nullptr ? sources->Extent() : changedEdges.Extent();
+    EndedEdges ended(std::max(changed, 1), new NCollection_IncAllocator());
     FaceScratch scratch;
     for (const auto& [source, product] : faces) {
         const TopoDS_Shape* part = rebuilt != nullptr ? rebuilt->Seek(product) : nullptr;
@@ -1670,16 +1734,13 @@ int CheckReshapedFaces(const History& history, std::string& detail, const Rebuil
     KeepSourcesOf(history.input);
     // An edge rebuilt with the same 3D curve still got new parameter curves: it is held
     // against its faces like any changed edge. Only an edge the change left as it was is not.
-    // Both maps are sized for every edge at once, their nodes in one pool that goes at once.
-    const Handle(NCollection_IncAllocator) pool = new NCollection_IncAllocator();
+    // The changed edges are those the map of sources names, sized for every edge at once, its
+    // nodes in one pool that goes at once.
     const int edges = static_cast<int>(history.edges.size());
-    TopTools_MapOfShape changedEdges(edges, pool);
-    EdgeSources sources(edges, pool);
+    EdgeSources sources(edges, new NCollection_IncAllocator());
     for (const EntityOutcome& outcome : history.edges) {
-        if (!outcome.products.front().IsSame(outcome.source)) {
-            changedEdges.Add(outcome.products.front());
+        if (!outcome.products.front().IsSame(outcome.source))
             sources.Bind(outcome.products.front(), outcome.source);
-        }
     }
     std::vector<std::pair<TopoDS_Face, TopoDS_Face>> faces;
     faces.reserve(history.faces.size());
@@ -1688,7 +1749,7 @@ int CheckReshapedFaces(const History& history, std::string& detail, const Rebuil
             continue;
         faces.emplace_back(TopoDS::Face(outcome.source), TopoDS::Face(outcome.products.front()));
     }
-    return CheckFaces(faces, changedEdges, rebuilt, detail, &sources);
+    return CheckFaces(faces, TopTools_MapOfShape(), rebuilt, detail, &sources);
 }
 
 int CheckRebuiltFaces(const std::vector<std::pair<TopoDS_Face, TopoDS_Face>>& faces,

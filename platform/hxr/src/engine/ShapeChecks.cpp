@@ -2,6 +2,7 @@
 
 #include "SessionStores.h"
 #include "engine/CallLimit.h"
+#include "engine/ExactType.h"
 #include "engine/HistoryRecorder.h"
 #include "engine/ReshapedFaceCheck.h"
 #include "hxr_test.h"
@@ -412,7 +413,7 @@ bool SameCurve2d(Handle(Geom2d_Curve) a, Handle(Geom2d_Curve) b)
     // Told by the exact kinds (none of these has a subclass): a face every hole meets holds
     // thousands of parameter curves, each compared at every step of a drag.
     const auto basis = [](Handle(Geom2d_Curve) & curve) {
-        while (!curve.IsNull() && curve->DynamicType() == STANDARD_TYPE(Geom2d_TrimmedCurve))
+        while (!curve.IsNull() && IsExactly<Geom2d_TrimmedCurve>(*curve))
             curve = static_cast<const Geom2d_TrimmedCurve*>(curve.get())->BasisCurve();
     };
     // A trimmed curve runs as its basis does; the range it is used over is told apart.
@@ -422,25 +423,25 @@ bool SameCurve2d(Handle(Geom2d_Curve) a, Handle(Geom2d_Curve) b)
         return true;
     if (a.IsNull() || b.IsNull() || a->DynamicType() != b->DynamicType())
         return false;
-    const Handle(Standard_Type)& type = a->DynamicType();
-    if (type == STANDARD_TYPE(Geom2d_Line)) {
+    const Standard_Type* type = a->DynamicType().get();
+    if (type == TypeOf<Geom2d_Line>()) {
         const gp_Ax2d pa = static_cast<const Geom2d_Line*>(a.get())->Position();
         const gp_Ax2d pb = static_cast<const Geom2d_Line*>(b.get())->Position();
         return Equal(pa.Location().XY(), pb.Location().XY()) &&
                Equal(pa.Direction().XY(), pb.Direction().XY());
     }
-    if (type == STANDARD_TYPE(Geom2d_Circle)) {
+    if (type == TypeOf<Geom2d_Circle>()) {
         const auto* ca = static_cast<const Geom2d_Circle*>(a.get());
         const auto* cb = static_cast<const Geom2d_Circle*>(b.get());
         return ca->Radius() == cb->Radius() && SameFrame2d(ca->Position(), cb->Position());
     }
-    if (type == STANDARD_TYPE(Geom2d_Ellipse)) {
+    if (type == TypeOf<Geom2d_Ellipse>()) {
         const auto* ea = static_cast<const Geom2d_Ellipse*>(a.get());
         const auto* eb = static_cast<const Geom2d_Ellipse*>(b.get());
         return ea->MajorRadius() == eb->MajorRadius() && ea->MinorRadius() == eb->MinorRadius() &&
                SameFrame2d(ea->Position(), eb->Position());
     }
-    if (type == STANDARD_TYPE(Geom2d_BSplineCurve)) {
+    if (type == TypeOf<Geom2d_BSplineCurve>()) {
         const auto* ba = static_cast<const Geom2d_BSplineCurve*>(a.get());
         const auto* bb = static_cast<const Geom2d_BSplineCurve*>(b.get());
         if (ba->Degree() != bb->Degree() || ba->IsPeriodic() != bb->IsPeriodic() ||
