@@ -78,6 +78,13 @@ struct Unit {
     bool regenerationFailed = false;
     int offset = 0;
     int nT = 0, nW = 0, nS = 0;
+    // The motion last made from the unit's unknowns, with the unknowns it was made from: the
+    // slopes are taken one unknown at a time, and every other unit a block reads stands where
+    // it was, so its motion is taken back rather than made again. Forgotten when laid out.
+    // Next to the counts it is checked by, as the walks over every unit take it back most.
+    mutable bool motionKnown = false;
+    mutable double motionFrom[6] = {};
+    mutable Rigid motion;
     // At most three columns each: held in place, so a unit costs no allocation of its own.
     Eigen::Matrix<double, 3, Eigen::Dynamic, 0, 3, 3> T, W;
     Vec3 centre = Vec3::Zero();
@@ -88,12 +95,6 @@ struct Unit {
     // The geometry of a loose unit read apart: such a unit keeps its one geometry here rather
     // than in a list of its own, as there may be very many of them.
     int apartMember = -1;
-    // The motion last made from the unit's unknowns, with the unknowns it was made from: the
-    // slopes are taken one unknown at a time, and every other unit a block reads stands where
-    // it was, so its motion is taken back rather than made again. Forgotten when laid out.
-    mutable bool motionKnown = false;
-    mutable double motionFrom[6] = {};
-    mutable Rigid motion;
     int Dofs() const { return nT + nW + nS; }
     bool Moves() const { return !fixed && !bad && Dofs() > 0; }
 };

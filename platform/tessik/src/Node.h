@@ -19,44 +19,52 @@ enum class NodeKind {
 };
 
 struct NodeRecord {
+    // The fields every pass over an engine's nodes reads or writes (what a node is, how the
+    // evaluation reads it, its status and values) come first, within one cache line; the
+    // references follow, and the change matrix, which only a moved geometry's answer uses,
+    // comes last. A walk of thousands of nodes then touches a line or two of each.
     NodeKind kind = NodeKind::Geometry;
     bool alive = true;
+    // g-nodes
+    bool fixed = false;
+    bool procedural = false;  // procedural geometry or procedural copy
+    // Answers of the last evaluation: hasValue, and listedProblem, which tells the node is in
+    // the engine's list of nodes whose status tells a problem (the list may still hold it
+    // after the status became a good one; it is taken out when the list is next read).
+    bool hasValue = false;
+    bool listedProblem = false;
+    int id = 0;
+    int geomCount = 0;  // d-, r- and v-nodes: of geoms below
+    // How many of the references below (set, feature, original, reference, geoms) held by live
+    // nodes point at this node: erasing a node nobody refers to need not look through the others.
+    int referrers = 0;
+    // The status is written through Engine::SetStatus only.
+    int status = 0;
+    int changeMask = 0;
+    double firstValue = 0.0;
+    double secondValue = 0.0;
+    double measuredValue = 0.0;  // v-nodes and pattern values
+    JUN_pattern_type patternType = JUN_PATTERN_LINEAR;
+
     const void* owner = nullptr;  // the engine the node belongs to
     void* app = nullptr;
-    int id = 0;
     // Who answers the callbacks for this node: null for the application's table; the
     // auto-constraint manager's own table for a node it made and still answers for.
     const ZMR3_frustum_functions* answers = nullptr;
 
     // g-nodes
-    bool fixed = false;
-    bool procedural = false;          // procedural geometry or procedural copy
     NodeRecord* set = nullptr;        // the set a geometry is in
     NodeRecord* feature = nullptr;    // the procedural feature a geometry is in
     NodeRecord* original = nullptr;   // the geometry a procedural copy copies
     NodeRecord* reference = nullptr;  // a pattern's reference geometry
-    JUN_pattern_type patternType = JUN_PATTERN_LINEAR;
 
     // d-, r- and v-nodes
     NodeRecord* geoms[3] = {nullptr, nullptr, nullptr};
-    int geomCount = 0;
-    NodeRecord* measured = nullptr;  // the d- or r-node a v-node measures
-    // How many of the references above (set, feature, original, reference, geoms) held by live
-    // nodes point at this node: erasing a node nobody refers to need not look through the others.
-    int referrers = 0;
+    NodeRecord* measured = nullptr;   // the d- or r-node a v-node measures
     NodeRecord* valueNode = nullptr;  // the v-node measuring a d- or r-node
 
-    // Answers of the last evaluation. The status is written through Engine::SetStatus only.
-    int status = 0;
-    int changeMask = 0;
+    // Answer of the last evaluation.
     double change[4][4] = {{1, 0, 0, 0}, {0, 1, 0, 0}, {0, 0, 1, 0}, {0, 0, 0, 1}};
-    double firstValue = 0.0;
-    double secondValue = 0.0;
-    double measuredValue = 0.0;  // v-nodes and pattern values
-    bool hasValue = false;
-    // In the engine's list of nodes whose status tells a problem (the list may still hold it
-    // after the status became a good one; it is taken out when the list is next read).
-    bool listedProblem = false;
 
     bool IsGNode() const
     {
