@@ -22,6 +22,9 @@ namespace {
 
 // The candidates a list reserves room for: the manager's callback then only appends.
 constexpr size_t s_reservedCandidates = 100;
+// Six words: a find passes over hundreds of thousands of candidates several times, each pass
+// reading them all from memory.
+static_assert(sizeof(RelationCandidate) <= 6 * sizeof(void*), "a candidate grew");
 
 // The behaviour a reference on the entity would get: that of the interaction's first
 // reference on it, else modelling.
@@ -34,10 +37,10 @@ ReferenceBehaviour BehaviourFor(Interaction* interaction, int entity)
 
 }  // namespace
 
-RelationCandidate::RelationCandidate(Interaction* interaction, int level, RelationType type,
-                                     Instance* instance1, int entity1, Instance* instance2,
-                                     int entity2, Instance* instance3, int entity3)
-    : m_interaction(interaction), m_level(level), m_type(type)
+RelationCandidate::RelationCandidate(int level, RelationType type, Instance* instance1, int entity1,
+                                     Instance* instance2, int entity2, Instance* instance3,
+                                     int entity3)
+    : m_level(level), m_type(type)
 {
     m_instances[0] = instance1;
     m_instances[1] = instance2;
@@ -79,12 +82,12 @@ int RelationCandidate::GetEntityCount(RelationType type)
     }
 }
 
-RelationCandidate RelationCandidate::FromRelationship(Interaction* interaction, int level,
+RelationCandidate RelationCandidate::FromRelationship(int level,
                                                       const YSK_dnode_data_s& relationship)
 {
     const RelationType type = ToRelationType(relationship.relation);
     RelationCandidate candidate(
-        interaction, level, type, static_cast<Instance*>(relationship.ends[0].instance),
+        level, type, static_cast<Instance*>(relationship.ends[0].instance),
         relationship.ends[0].entity, static_cast<Instance*>(relationship.ends[1].instance),
         relationship.ends[1].entity, static_cast<Instance*>(relationship.ends[2].instance),
         relationship.ends[2].entity);
@@ -230,13 +233,13 @@ void ExistingRelationIndex::Find(RelationType type, Reference* first, Reference*
     out.insert(out.end(), matching.begin(), matching.end());
 }
 
-int RelationCandidate::FindMatchingRelations(std::vector<Relation*>& out,
+int RelationCandidate::FindMatchingRelations(Interaction* interaction, std::vector<Relation*>& out,
                                              ExistingRelationIndex* index) const
 {
     // The search takes one reference per distinct key and gives up when the keys' references
     // number otherwise, as they do for every candidate on an entity without one: counted here
     // first, so that such a candidate, most often all of a find's, costs no key map.
-    if (!m_interaction)
+    if (!interaction)
         return static_cast<int>(out.size());
     const int count = GetEntityCount(m_type);
     int distinct = 0;
@@ -250,7 +253,7 @@ int RelationCandidate::FindMatchingRelations(std::vector<Relation*>& out,
         if (repeated)
             continue;
         found.clear();
-        m_interaction->FindReferencesOnEntity(m_entities[i], m_instances[i], found);
+        interaction->FindReferencesOnEntity(m_entities[i], m_instances[i], found);
         if (found.size() == 1)
             only[distinct] = found.front();
         ++distinct;
@@ -265,10 +268,11 @@ int RelationCandidate::FindMatchingRelations(std::vector<Relation*>& out,
     Relation::KeyMap keys;
     for (int i = 0; i < count; ++i)
         keys[{m_entities[i], m_instances[i]}] = RelationSubtypeBoundary;
-    return Relation::FindMatchingRelations(m_interaction, nullptr, m_type, 0.0, keys, out);
+    return Relation::FindMatchingRelations(interaction, nullptr, m_type, 0.0, keys, out);
 }
 
-Relation* RelationCandidate::CreateRelation(ReferenceCache* cache, EntityFactsMemo* memo) const
+Relation* RelationCandidate::CreateRelation(Interaction* interaction, ReferenceCache* cache,
+                                            EntityFactsMemo* memo) const
 {
     std::vector<Reference*> references;
     references.reserve(3);
@@ -282,8 +286,8 @@ Relation* RelationCandidate::CreateRelation(ReferenceCache* cache, EntityFactsMe
             continue;
         }
         std::vector<Reference*> existing;
-        m_interaction->FindReferencesOnEntity(m_entities[i], m_instances[i], existing);
-        Reference* reference = Reference::Create(m_interaction, m_entities[i], m_instances[i]);
+        interaction->FindReferencesOnEntity(m_entities[i], m_instances[i], existing);
+        Reference* reference = Reference::Create(interaction, m_entities[i], m_instances[i]);
         complete = reference != nullptr;
         if (!reference)
             break;
@@ -294,7 +298,7 @@ Relation* RelationCandidate::CreateRelation(ReferenceCache* cache, EntityFactsMe
             cache->emplace(key, reference);
     }
     Relation* relation =
-        complete ? Relation::Create(m_interaction, m_type, references, memo) : nullptr;
+        complete ? Relation::Create(interaction, m_type, references, memo) : nullptr;
     if (!relation) {
         // Only references this attempt made go again; a reference the application holds stays.
         for (Reference* reference : made)
@@ -315,8 +319,7 @@ RelationCandidateList::RelationCandidateList(Interaction* interaction) : m_inter
 void RelationCandidateList::AddRelationship(Interaction* interaction, int level,
                                             const YSK_dnode_data_s& relationship)
 {
-    const RelationCandidate candidate =
-        RelationCandidate::FromRelationship(interaction, level, relationship);
+    const RelationCandidate candidate = RelationCandidate::FromRelationship(level, relationship);
     const int count = RelationCandidate::GetEntityCount(candidate.GetType());
     if (count != 2 && count != 3)
         return;
@@ -482,8 +485,7 @@ void RelationCandidateList::AddNeighbourTangents(int face, int excluded, Relatio
     for (int neighbour : neighbours) {
         if (neighbour == excluded)
             continue;
-        RelationCandidate tangent(m_interaction, 0, RelationTypeTangent, nullptr, face, nullptr,
-                                  neighbour);
+        RelationCandidate tangent(0, RelationTypeTangent, nullptr, face, nullptr, neighbour);
         size_t position = 0;
         if (!Find(tangent, &position))
             continue;
@@ -509,7 +511,7 @@ ResultType RelationCandidateList::CreateRelations(std::vector<Relation*>* out)
         if (!candidate.IsAccepted() || candidate.IsCreated())
             continue;
         std::vector<Relation*> matching;
-        if (candidate.FindMatchingRelations(matching, &existing) == 0) {
+        if (candidate.FindMatchingRelations(m_interaction, matching, &existing) == 0) {
             ++making;
             continue;
         }
@@ -535,7 +537,7 @@ ResultType RelationCandidateList::CreateRelations(std::vector<Relation*>* out)
     for (RelationCandidate& candidate : m_candidates) {
         if (!candidate.IsAccepted() || candidate.IsCreated())
             continue;
-        Relation* relation = candidate.CreateRelation(&references, &facts);
+        Relation* relation = candidate.CreateRelation(m_interaction, &references, &facts);
         if (!relation)
             return ResultTypeFail;
         if (finder)

@@ -83,16 +83,18 @@ private:
     std::unordered_set<const Reference*> m_gathered;
 };
 
+// A candidate holds no interaction: every candidate of a list is of the list's, and a find
+// passes over hundreds of thousands of them several times, so each byte saved here is read that
+// many times less.
 class QEL_API RelationCandidate {
 public:
     RelationCandidate() = default;
-    RelationCandidate(Interaction* interaction, int level, RelationType type, Instance* instance1,
-                      int entity1, Instance* instance2 = nullptr, int entity2 = 0,
-                      Instance* instance3 = nullptr, int entity3 = 0);
+    RelationCandidate(int level, RelationType type, Instance* instance1, int entity1,
+                      Instance* instance2 = nullptr, int entity2 = 0, Instance* instance3 = nullptr,
+                      int entity3 = 0);
     // From a relationship the manager reported: its type mapped, its ends' Instances and
     // entities, the Instances cleared when all of them are one Instance.
-    static RelationCandidate FromRelationship(Interaction* interaction, int level,
-                                              const YSK_dnode_data_s& relationship);
+    static RelationCandidate FromRelationship(int level, const YSK_dnode_data_s& relationship);
     // The manager's relation code as a relation type; Distance for an unknown code.
     static RelationType ToRelationType(int code);
     // 2, 3, 1 (Fixed) or 0 by type.
@@ -104,7 +106,6 @@ public:
     // The same key, for comparing and hashing.
     RelationCandidateKey GetKeyValue() const;
 
-    Interaction* GetInteraction() const { return m_interaction; }
     int GetLevel() const { return m_level; }
     void SetLevel(int level) { m_level = level; }
     bool IsAccepted() const { return m_accepted; }
@@ -121,8 +122,8 @@ public:
     // first's shell partners (taken from the memo when given).
     bool IsShellPartnerPair(ShellClusterMemo* memo = nullptr) const;
     // The interaction's relations of the type on the candidate's entities; a candidate on two
-    // entities is answered from the index when given.
-    int FindMatchingRelations(std::vector<Relation*>& out,
+    // entities is answered from the index when given. None without an interaction.
+    int FindMatchingRelations(Interaction* interaction, std::vector<Relation*>& out,
                               ExistingRelationIndex* index = nullptr) const;
     // The reference found or made for each (entity, Instance), kept across the relations of one
     // pass.
@@ -130,17 +131,17 @@ public:
     // One reference per entity (taken from the cache when given and holding it), then the
     // relation: null, with the references made for it destroyed again unless something else
     // uses them, when either cannot be made. The memo, when given, answers the relation's check.
-    Relation* CreateRelation(ReferenceCache* cache = nullptr,
+    Relation* CreateRelation(Interaction* interaction, ReferenceCache* cache = nullptr,
                              EntityFactsMemo* memo = nullptr) const;
 
 private:
-    Interaction* m_interaction = nullptr;
-    int m_level = 0;
-    bool m_accepted = false;
-    bool m_created = false;
-    RelationType m_type = RelationTypeDistance;
+    // Widest first, so that no padding falls between the fields.
     Instance* m_instances[3] = {nullptr, nullptr, nullptr};
     int m_entities[3] = {0, 0, 0};
+    int m_level = 0;
+    RelationType m_type = RelationTypeDistance;
+    bool m_accepted = false;
+    bool m_created = false;
 };
 
 class QEL_API RelationCandidateList : public YSKRelationshipSink {

@@ -171,8 +171,8 @@ bool RelationFinder::IsShellPartnerTangentKnown(const RelationCandidate& candida
             return false;
         partners[i] = cluster.partners.front();
     }
-    const RelationCandidate tangent(m_interaction, 0, RelationTypeTangent, nullptr, partners[0],
-                                    nullptr, partners[1]);
+    const RelationCandidate tangent(0, RelationTypeTangent, nullptr, partners[0], nullptr,
+                                    partners[1]);
     size_t position = 0;
     if (level.Find(tangent, &position) && level[position].IsAccepted())
         return true;

@@ -62,7 +62,7 @@ bool RelationFinder::IsRelaxedInConfigure(RelationFinderContext& context,
     if (!context.GetConfigureManager() || !m_interaction)
         return false;
     std::vector<Relation*> matching;
-    candidate.FindMatchingRelations(matching);
+    candidate.FindMatchingRelations(m_interaction, matching);
     for (FoundData* data : m_interaction->GetFoundData())
         if (data && data->GetState() == FoundDataStateRelax &&
             std::find(matching.begin(), matching.end(), data->GetQELObject()) != matching.end())
@@ -125,8 +125,8 @@ int RelationFinder::FollowTangentChainStep(int faceA, int faceB, RelationCandida
         RelationCandidateList back(m_interaction);
         context.GetCandidates().AddNeighbourTangents(faceA, 0, back);
         if (back.GetCount() == 1) {
-            next.Add(RelationCandidate(m_interaction, context.GetLevel(), RelationTypeTangent,
-                                       nullptr, faceA, nullptr, faceB),
+            next.Add(RelationCandidate(context.GetLevel(), RelationTypeTangent, nullptr, faceA,
+                                       nullptr, faceB),
                      true);
             const RelationCandidate& turn = back[0];
             const int other = turn.GetEntity(0) == faceA ? turn.GetEntity(1) : turn.GetEntity(0);
@@ -198,7 +198,7 @@ bool RelationFinder::AddFixedCandidate(int entity, RelationCandidateList& level,
     }
     if (context.GetFixedKeys().count({entity, nullptr}))
         return false;
-    RelationCandidate fixed(m_interaction, context.GetLevel(), RelationTypeFixed, nullptr, entity);
+    RelationCandidate fixed(context.GetLevel(), RelationTypeFixed, nullptr, entity);
     if (!Accept(fixed))
         return false;
     level.Add(fixed, true);

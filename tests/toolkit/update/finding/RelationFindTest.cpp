@@ -297,13 +297,9 @@ TEST_F(TangentChainTest, AChainBackAtAFaceSeenBeforeTurnsOnlyWhereOneTangentLead
 TEST_F(RelationFindTest, WhereKeysRepeatTheFirstCandidateIsKeptEverywhere)
 {
     RelationCandidateList list(m_interaction);
-    list.Add(RelationCandidate(m_interaction, 1, RelationTypeParallel, nullptr, m_top, nullptr,
-                               m_bottom),
-             false);
+    list.Add(RelationCandidate(1, RelationTypeParallel, nullptr, m_top, nullptr, m_bottom), false);
     // The same relation with its entities the other way round.
-    list.Add(RelationCandidate(m_interaction, 2, RelationTypeParallel, nullptr, m_bottom, nullptr,
-                               m_top),
-             false);
+    list.Add(RelationCandidate(2, RelationTypeParallel, nullptr, m_bottom, nullptr, m_top), false);
     size_t position = 9;
     ASSERT_TRUE(list.Find(list[1], &position));
     EXPECT_EQ(position, 0u) << "the index keeps the first";
