@@ -357,9 +357,9 @@ int BQ_APPITEM_create(void* pointer, int* item)
     return KernelRun("BQ_APPITEM_create", [&]() -> int {
         if (!item)
             return BQ_ERROR_null_arg;
-        Partition* p = CurrentPartition();
-        int tag = CurrentSession()->NewTag();
-        p->appItems.Insert(tag, pointer);
+        Session* s = CurrentSession();
+        int tag = s->NewTag();
+        s->current->appItems.Insert(tag, pointer);
         *item = tag;
         return 0;
     });

@@ -20,15 +20,29 @@ int ReportError(int code, int severity = BQ_ERROR_serious);
 class CallScope {
 public:
     explicit CallScope(const char* function);
-    ~CallScope();
+    ~CallScope()
+    {
+        m_globals.function = m_previous;
+        if (m_globals.depth > 0)
+            --m_globals.depth;
+    }
     CallScope(const CallScope&) = delete;
     CallScope& operator=(const CallScope&) = delete;
     // Test control and pending aborts before the body runs; non-zero means fail with that code.
-    int Enter(bool needsSession);
+    // Every call passes here, and nearly all find nothing armed: that test stays in the caller.
+    int Enter(bool needsSession)
+    {
+        const TestControl& t = m_globals.test;
+        bool plain = t.fatalCode == 0 && !t.abortNext && t.failFunction.empty();
+        return plain && (m_globals.session || !needsSession) ? 0 : EnterArmed(needsSession);
+    }
     // Aborts asked for while the body ran.
-    int Leave(int code);
+    int Leave(int code) { return m_globals.abortPending ? LeaveAborted() : code; }
 
 private:
+    int EnterArmed(bool needsSession);
+    int LeaveAborted();
+
     // Found once for the call: every kernel call runs in a scope, so its frame is paid by each.
     KernelGlobals& m_globals;
     const char* m_previous;

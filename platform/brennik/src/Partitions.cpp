@@ -304,7 +304,7 @@ int BQ_PARTITION_delete(int partition, const BQ_PARTITION_delete_o_t* options)
             return Locate(partition).kind == Kind::None ? BQ_ERROR_bad_tag : BQ_ERROR_wrong_class;
         if (options && CheckOptions(options->o_t_version))
             return BQ_ERROR_bad_option_version;
-        if (partition == s->current)
+        if (p == s->current)
             return BQ_ERROR_bad_value;
         const PartitionState& st = p->state;
         bool empty = st.bodies.empty() && st.freeGeoms.empty() && st.transfs.empty() &&
@@ -331,9 +331,10 @@ int BQ_PARTITION_is(int tag, bool* is_partition)
 int BQ_PARTITION_set_current(int partition)
 {
     return KernelRun("BQ_PARTITION_set_current", [&]() -> int {
-        if (!FindPartition(partition))
+        Partition* p = FindPartition(partition);
+        if (!p)
             return Locate(partition).kind == Kind::None ? BQ_ERROR_bad_tag : BQ_ERROR_wrong_class;
-        CurrentSession()->current = partition;
+        CurrentSession()->current = p;
         return 0;
     });
 }
@@ -490,7 +491,7 @@ int BQ_PMARK_goto_2(int pmark, const BQ_PMARK_goto_o_t* options, int* n_new, int
         p->atMark = pmark;
         p->lastMark = pmark;
         if (options && options->make_current)
-            CurrentSession()->current = p->tag;
+            CurrentSession()->current = p;
         static const std::vector<int> none;
         Hand(options && options->want_new ? changes.created : none, n_new, new_entities);
         Hand(options && options->want_mod ? changes.modified : none, n_mod, mod_entities);

@@ -6,17 +6,28 @@
 
 namespace brennik {
 
-KernelGlobals& Globals()
+namespace {
+
+// The one instance. This file reaches it here rather than through the exported accessor, which
+// the compiler cannot inline (an exported function of a shared library may be interposed), so
+// that the frame of every kernel call and its session look-ups pay no call for it.
+KernelGlobals& Instance()
 {
     static KernelGlobals globals;
     return globals;
 }
 
-Session* CurrentSession() { return Globals().session.get(); }
+Session* TheSession() { return Instance().session.get(); }
+
+}  // namespace
+
+KernelGlobals& Globals() { return Instance(); }
+
+Session* CurrentSession() { return TheSession(); }
 
 Partition* FindPartition(int tag)
 {
-    Session* s = CurrentSession();
+    Session* s = TheSession();
     if (!s)
         return nullptr;
     auto it = s->partitions.find(tag);
@@ -25,8 +36,8 @@ Partition* FindPartition(int tag)
 
 Partition* CurrentPartition()
 {
-    Session* s = CurrentSession();
-    return s ? FindPartition(s->current) : nullptr;
+    Session* s = TheSession();
+    return s ? s->current : nullptr;
 }
 
 namespace {
@@ -102,7 +113,7 @@ Located Locate(int tag)
 {
     Located where;
     where.tag = tag;
-    Session* s = CurrentSession();
+    Session* s = TheSession();
     if (!s || tag <= 0)
         return where;
     if (s->tagIndex.Find(tag, &where, s))
@@ -181,7 +192,7 @@ const char* TokenOfError(int code)
 namespace {
 int Dispatch(const char* function, int code, const char* token, int severity)
 {
-    KernelGlobals& g = Globals();
+    KernelGlobals& g = Instance();
     g.lastFunction = function ? function : "";
     g.lastToken = token ? token : "";
     g.lastError.function = g.lastFunction.c_str();
@@ -197,11 +208,11 @@ int Dispatch(const char* function, int code, const char* token, int severity)
 
 int ReportError(int code, int severity)
 {
-    Dispatch(Globals().function, code, TokenOfError(code), severity);
+    Dispatch(Instance().function, code, TokenOfError(code), severity);
     return code;
 }
 
-CallScope::CallScope(const char* function) : m_globals(Globals()), m_previous(m_globals.function)
+CallScope::CallScope(const char* function) : m_globals(Instance()), m_previous(m_globals.function)
 {
     KernelGlobals& g = m_globals;
     g.function = function;
@@ -210,15 +221,7 @@ CallScope::CallScope(const char* function) : m_globals(Globals()), m_previous(m_
         g.test.callLog.emplace_back(function);
 }
 
-CallScope::~CallScope()
-{
-    KernelGlobals& g = m_globals;
-    g.function = m_previous;
-    if (g.depth > 0)
-        --g.depth;
-}
-
-int CallScope::Enter(bool needsSession)
+int CallScope::EnterArmed(bool needsSession)
 {
     KernelGlobals& g = m_globals;
     TestControl& t = g.test;
@@ -245,18 +248,15 @@ int CallScope::Enter(bool needsSession)
     return 0;
 }
 
-int CallScope::Leave(int code)
+int CallScope::LeaveAborted()
 {
     KernelGlobals& g = m_globals;
-    if (g.abortPending) {
-        g.abortPending = false;
-        if (g.frustrum.fabort) {
-            int ifail = 0;
-            g.frustrum.fabort(&ifail);
-        }
-        return ReportError(BQ_ERROR_aborted);
+    g.abortPending = false;
+    if (g.frustrum.fabort) {
+        int ifail = 0;
+        g.frustrum.fabort(&ifail);
     }
-    return code;
+    return ReportError(BQ_ERROR_aborted);
 }
 
 int NotImplemented(const char* function)
@@ -286,7 +286,7 @@ int BQ_SESSION_start(const BQ_SESSION_start_o_t* options)
     return KernelRun(
         "BQ_SESSION_start",
         [&]() -> int {
-            KernelGlobals& g = Globals();
+            KernelGlobals& g = Instance();
             if (g.session)
                 return BQ_ERROR_bad_value;
             auto s = std::make_unique<Session>();
@@ -294,7 +294,7 @@ int BQ_SESSION_start(const BQ_SESSION_start_o_t* options)
             s->checkArguments = options ? options->check_arguments : true;
             auto p = std::make_unique<Partition>();
             p->tag = s->NewTag();
-            s->current = p->tag;
+            s->current = p.get();
             s->partitions[p->tag] = std::move(p);
             g.session = std::move(s);
             if (g.frustrum.fstart) {
@@ -309,7 +309,7 @@ int BQ_SESSION_start(const BQ_SESSION_start_o_t* options)
 int BQ_SESSION_stop()
 {
     return KernelRun("BQ_SESSION_stop", [&]() -> int {
-        KernelGlobals& g = Globals();
+        KernelGlobals& g = Instance();
         g.session.reset();
         EmptySessionStores();
         if (g.frustrum.fstop) {
@@ -320,7 +320,7 @@ int BQ_SESSION_stop()
     });
 }
 
-bool BQ_SESSION_is_running() { return CurrentSession() != nullptr; }
+bool BQ_SESSION_is_running() { return TheSession() != nullptr; }
 
 int BQ_SESSION_ask_precision(double* precision)
 {
@@ -337,7 +337,7 @@ int BQ_SESSION_is_rollback_on(bool* on)
     return KernelRun("BQ_SESSION_is_rollback_on", [&]() -> int {
         if (!on)
             return BQ_ERROR_null_arg;
-        *on = CurrentSession()->rollbackOn;
+        *on = TheSession()->rollbackOn;
         return 0;
     });
 }
@@ -347,7 +347,7 @@ int BQ_SESSION_ask_check_arguments(bool* on)
     return KernelRun("BQ_SESSION_ask_check_arguments", [&]() -> int {
         if (!on)
             return BQ_ERROR_null_arg;
-        *on = CurrentSession()->checkArguments;
+        *on = TheSession()->checkArguments;
         return 0;
     });
 }
@@ -355,7 +355,7 @@ int BQ_SESSION_ask_check_arguments(bool* on)
 int BQ_SESSION_set_check_arguments(bool on)
 {
     return KernelRun("BQ_SESSION_set_check_arguments", [&]() -> int {
-        CurrentSession()->checkArguments = on;
+        TheSession()->checkArguments = on;
         return 0;
     });
 }
@@ -366,7 +366,7 @@ int BQ_SESSION_ask_function(const char** name)
     // an error callback inside that function), so it does not take the frame itself.
     if (!name)
         return BQ_ERROR_null_arg;
-    *name = Globals().function ? Globals().function : "";
+    *name = Instance().function ? Instance().function : "";
     return 0;
 }
 
@@ -374,13 +374,13 @@ int BQ_SESSION_is_in_kernel(bool* in_kernel)
 {
     if (!in_kernel)
         return BQ_ERROR_null_arg;
-    *in_kernel = Globals().depth > 0;
+    *in_kernel = Instance().depth > 0;
     return 0;
 }
 
 int BQ_SESSION_abort(int mode)
 {
-    KernelGlobals& g = Globals();
+    KernelGlobals& g = Instance();
     if (mode != BQ_SESSION_abort_normal && mode != BQ_SESSION_abort_hard)
         return BQ_ERROR_bad_value;
     if (g.depth == 0)
@@ -393,7 +393,7 @@ int BQ_SESSION_abort(int mode)
 
 int BQ_SESSION_tidy()
 {
-    KernelGlobals& g = Globals();
+    KernelGlobals& g = Instance();
     g.depth = 0;
     g.function = "";
     g.abortPending = false;
@@ -404,7 +404,7 @@ int BQ_SESSION_ask_frustrum(BQ_SESSION_frustrum_t* frustrum)
 {
     if (!frustrum)
         return BQ_ERROR_null_arg;
-    *frustrum = Globals().frustrum;
+    *frustrum = Instance().frustrum;
     return 0;
 }
 
@@ -412,7 +412,7 @@ int BQ_SESSION_register_frustrum(const BQ_SESSION_frustrum_t* frustrum)
 {
     if (!frustrum)
         return BQ_ERROR_null_arg;
-    Globals().frustrum = *frustrum;
+    Instance().frustrum = *frustrum;
     return 0;
 }
 
@@ -421,7 +421,7 @@ int BQ_SESSION_ask_curr_partition(int* partition)
     return KernelRun("BQ_SESSION_ask_curr_partition", [&]() -> int {
         if (!partition)
             return BQ_ERROR_null_arg;
-        *partition = CurrentSession()->current;
+        *partition = TheSession()->current->tag;
         return 0;
     });
 }
@@ -445,7 +445,7 @@ int BQ_BB_ask_status(int board, int* status)
                 return BQ_ERROR_null_arg;
             if (board != 0)
                 return BQ_ERROR_bad_value;
-            *status = Globals().test.bulletinBoard ? BQ_BB_status_on : BQ_BB_status_off;
+            *status = Instance().test.bulletinBoard ? BQ_BB_status_on : BQ_BB_status_off;
             return 0;
         },
         false);
@@ -455,7 +455,7 @@ int BQ_ERROR_ask_callbacks(BQ_ERROR_callbacks_t* callbacks)
 {
     if (!callbacks)
         return BQ_ERROR_null_arg;
-    *callbacks = Globals().errorCallbacks;
+    *callbacks = Instance().errorCallbacks;
     return 0;
 }
 
@@ -463,7 +463,7 @@ int BQ_ERROR_register_callbacks(const BQ_ERROR_callbacks_t* callbacks)
 {
     if (!callbacks)
         return BQ_ERROR_null_arg;
-    Globals().errorCallbacks = *callbacks;
+    Instance().errorCallbacks = *callbacks;
     return 0;
 }
 
@@ -471,7 +471,7 @@ int BQ_ERROR_ask_last(BQ_ERROR_report_t* report)
 {
     if (!report)
         return BQ_ERROR_null_arg;
-    *report = Globals().lastError;
+    *report = Instance().lastError;
     if (!report->function)
         report->function = "";
     if (!report->token)
@@ -481,7 +481,7 @@ int BQ_ERROR_ask_last(BQ_ERROR_report_t* report)
 
 int BQ_ERROR_clear_last()
 {
-    KernelGlobals& g = Globals();
+    KernelGlobals& g = Instance();
     g.lastError = BQ_ERROR_report_t{};
     g.lastFunction.clear();
     g.lastToken.clear();

@@ -312,7 +312,9 @@ struct TestControl {
 
 struct Session {
     int nextTag = 1;
-    int current = 0;
+    // The current partition, kept by pointer so that every creation finds it without a lookup:
+    // partitions live behind stable pointers and the current one cannot be deleted.
+    Partition* current = nullptr;
     bool rollbackOn = true;
     bool checkArguments = true;
     std::map<int, std::unique_ptr<Partition>> partitions;

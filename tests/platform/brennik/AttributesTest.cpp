@@ -283,4 +283,34 @@ TEST_F(AttributesTest, ApplicationItemsOfSeveralPartitionsGoInOneCall)
     EXPECT_TRUE(isItem(kept));
 }
 
+// An item goes to the partition last made current, and the current one follows every change of
+// it: it is the one that cannot be deleted, and a deleted partition can no longer be made current.
+TEST_F(AttributesTest, ItemsAreMadeInThePartitionMadeCurrent)
+{
+    int home = 0, other = 0;
+    ASSERT_EQ(BQ_SESSION_ask_curr_partition(&home), 0);
+    ASSERT_EQ(BQ_PARTITION_create_empty(&other), 0);
+    ASSERT_EQ(BQ_PARTITION_set_current(other), 0);
+    int current = 0;
+    BQ_SESSION_ask_curr_partition(&current);
+    EXPECT_EQ(current, other);
+    int value = 1, item = 0;
+    ASSERT_EQ(BQ_APPITEM_create(&value, &item), 0);
+    BQ_PARTITION_delete_o_t keep{1, false};
+    EXPECT_EQ(BQ_PARTITION_delete(other, &keep), BQ_ERROR_bad_value);
+    ASSERT_EQ(BQ_PARTITION_set_current(home), 0);
+    EXPECT_EQ(BQ_PARTITION_delete(other, &keep), BQ_ERROR_has_children);
+    BQ_PARTITION_delete_o_t all{1, true};
+    ASSERT_EQ(BQ_PARTITION_delete(other, &all), 0);
+    bool is = true;
+    BQ_APPITEM_is(item, &is);
+    EXPECT_FALSE(is);
+    EXPECT_EQ(BQ_PARTITION_set_current(other), BQ_ERROR_bad_tag);
+    BQ_SESSION_ask_curr_partition(&current);
+    EXPECT_EQ(current, home);
+    ASSERT_EQ(BQ_APPITEM_create(&value, &item), 0);
+    BQ_APPITEM_is(item, &is);
+    EXPECT_TRUE(is);
+}
+
 }  // namespace
