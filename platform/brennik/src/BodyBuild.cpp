@@ -1079,6 +1079,10 @@ struct ReplacedOfRecord {
         std::vector<Expected> expected;
     };
     std::vector<int> tags;
+    // The places of the replaced entities among the record's entities, in the order of `tags`,
+    // and the set of `tags`.
+    std::vector<std::ptrdiff_t> places;
+    TagSet tagSet;
     std::vector<FaceWalk> faces;
     // The replaced edges, then vertices, each in the order of their places among the record's
     // entities: the order their geometry is placed in.
@@ -1113,6 +1117,22 @@ struct ReplacedOfRecord {
         return face.expected;
     }
     std::unordered_map<int, std::ptrdiff_t> placeOfTag;  // by `tags`, made when first asked
+
+    // Whether the replacements name the entities of `tags`, in that order: each replaced
+    // shape is the record's shape at the entity's place, as the record's index would find it.
+    bool SameEntities(const BodyRecord& old, const std::vector<Replacement>& replaced) const
+    {
+        if (places.size() != replaced.size())
+            return false;
+        for (std::size_t i = 0; i < replaced.size(); ++i) {
+            const TopoDS_Shape& held = (old.subs.begin() + places[i])->second.shape;
+            const TopoDS_Shape& named = replaced[i].first;
+            if (named.IsNull() || named.TShape() != held.TShape() ||
+                !named.Location().IsEqual(held.Location()))
+                return false;
+        }
+        return true;
+    }
 
     const ShapeTags& ShapesKept(const BodyRecord& old)
     {
@@ -1211,25 +1231,40 @@ BodyPtr BuildReplacedRecord(Session& session, const BodyPtr& oldRecord, const To
     // the table keyed by their addresses needs no node per shape.
     ShapeTags tagOfNew;
     tagOfNew.Reserve(replaced.size());
-    TagSet replacedTags;
-    replacedTags.Reserve(replaced.size());
-    std::vector<int> order;
-    order.reserve(replaced.size());
-    std::size_t facesReplaced = 0;
-    for (const Replacement& replacement : replaced) {
-        const int* tag = old.shapeToTag.Seek(replacement.first);
-        if (!tag || replacement.second.IsNull() ||
-            replacement.second.ShapeType() != replacement.first.ShapeType() ||
-            old.shapeToTag.Seek(replacement.second) || !replacedTags.Insert(*tag) ||
-            !tagOfNew.BindNew(replacement.second, *tag))
-            return nullptr;
-        order.push_back(*tag);
-        facesReplaced += replacement.second.ShapeType() == TopAbs_FACE;
-    }
-    // The same entities replaced last time: what that found of the record holds.
+    // The same entities replaced last time, in the same order: what that found of the record
+    // holds. Each old entity is then told by the shape at its place, not looked up.
     auto* last = static_cast<ReplacedOfRecord*>(old.replacedLast.get());
-    if (last != nullptr && last->tags != order)
-        last = nullptr;
+    const bool asBefore = last != nullptr && last->SameEntities(old, replaced);
+    TagSet ownTags;
+    std::vector<int> order;
+    std::size_t facesReplaced = 0;
+    if (asBefore) {
+        for (std::size_t i = 0; i < replaced.size(); ++i) {
+            const Replacement& replacement = replaced[i];
+            if (replacement.second.IsNull() ||
+                replacement.second.ShapeType() != replacement.first.ShapeType() ||
+                old.shapeToTag.Seek(replacement.second) ||
+                !tagOfNew.BindNew(replacement.second, last->tags[i]))
+                return nullptr;
+            facesReplaced += replacement.second.ShapeType() == TopAbs_FACE;
+        }
+    } else {
+        ownTags.Reserve(replaced.size());
+        order.reserve(replaced.size());
+        for (const Replacement& replacement : replaced) {
+            const int* tag = old.shapeToTag.Seek(replacement.first);
+            if (!tag || replacement.second.IsNull() ||
+                replacement.second.ShapeType() != replacement.first.ShapeType() ||
+                old.shapeToTag.Seek(replacement.second) || !ownTags.Insert(*tag) ||
+                !tagOfNew.BindNew(replacement.second, *tag))
+                return nullptr;
+            order.push_back(*tag);
+            facesReplaced += replacement.second.ShapeType() == TopAbs_FACE;
+        }
+        if (last != nullptr && last->tags != order)
+            last = nullptr;
+    }
+    const TagSet& replacedTags = asBefore ? last->tagSet : ownTags;
     std::shared_ptr<ReplacedOfRecord> found;
     if (last == nullptr) {
         found = std::make_shared<ReplacedOfRecord>();
@@ -1504,8 +1539,13 @@ BodyPtr BuildReplacedRecord(Session& session, const BodyPtr& oldRecord, const To
     geometry.FinishReplacing(*body, replacedTags);
     // Every face met in the order of the list, the kept ones as held, the new ones held as met.
     body->facesAsWalked.state = 1;
-    if (found)
+    if (found) {
+        found->places.reserve(found->tags.size());
+        for (int tag : found->tags)
+            found->places.push_back(old.subs.find(tag) - old.subs.begin());
+        found->tagSet = std::move(ownTags);
         old.replacedLast = std::move(found);
+    }
     return body;
 }
 
