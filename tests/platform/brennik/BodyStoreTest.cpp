@@ -701,6 +701,58 @@ TEST_F(BodyStoreTest, AReplacedFacesGeometryStaysWhileAKeptFaceLiesOnIt)
     }
 }
 
+// A face given a plane of its own, twice from one record as a drag's steps give it, leaves the
+// record no way back to the plane it gave up: a record made from the second one with the face on
+// the old plane again gives that plane a new tag, held in its geometry, as a whole build would.
+TEST_F(BodyStoreTest, GeometryGivenUpAgainFromOneRecordIsNotFoundByTheNextRecord)
+{
+    const int body = brennik::build::Block(10, 20, 30);
+    const brennik::BodyPtr old = brennik::Locate(body).partition->state.bodies.at(body);
+    const int top = old->faces.front();
+    const TopoDS_Face& was = TopoDS::Face(old->subs.at(top).shape);
+    const int plane = old->subs.at(top).geom;
+    BRep_Builder builder;
+    // The face on the surface, with the wires it holds.
+    auto onSurface = [&](const TopoDS_Face& face, const Handle(Geom_Surface) & surface) {
+        TopLoc_Location place;
+        BRep_Tool::Surface(face, place);
+        TopoDS_Face copy = TopoDS::Face(face.EmptyCopied());
+        builder.UpdateFace(copy, surface, place, BRep_Tool::Tolerance(face));
+        for (TopoDS_Iterator wire(face, false, false); wire.More(); wire.Next())
+            builder.Add(copy, wire.Value());
+        return copy;
+    };
+    // The shape again, each container filled as held, the face replaced.
+    const std::function<TopoDS_Shape(const TopoDS_Shape&, const brennik::Replacement&)> rebuilt =
+        [&](const TopoDS_Shape& shape, const brennik::Replacement& r) {
+            if (shape.ShapeType() == TopAbs_FACE)
+                return r.first.IsEqual(shape) ? r.second : shape;
+            TopoDS_Shape made = shape.EmptyCopied();
+            for (TopoDS_Iterator child(shape, false, false); child.More(); child.Next())
+                builder.Add(made, rebuilt(child.Value(), r));
+            return made;
+        };
+    TopLoc_Location place;
+    const Handle(Geom_Surface) oldPlane = BRep_Tool::Surface(was, place);
+    brennik::BodyPtr moved;
+    for (int step = 0; step < 2; ++step) {
+        const brennik::Replacement r{
+            was, onSurface(was, Handle(Geom_Surface)::DownCast(oldPlane->Copy()))};
+        moved = brennik::BuildReplacedRecord(*brennik::CurrentSession(), old,
+                                             rebuilt(old->shape, r), {r});
+        ASSERT_NE(moved, nullptr);
+        EXPECT_EQ(moved->geoms.count(plane), 0u);
+    }
+    const TopoDS_Face& now = TopoDS::Face(moved->subs.at(top).shape);
+    const brennik::Replacement back{now, onSurface(now, oldPlane)};
+    const brennik::BodyPtr record = brennik::BuildReplacedRecord(
+        *brennik::CurrentSession(), moved, rebuilt(moved->shape, back), {back});
+    ASSERT_NE(record, nullptr);
+    const int geom = record->subs.at(top).geom;
+    EXPECT_NE(geom, plane);
+    EXPECT_EQ(record->geoms.count(geom), 1u);
+}
+
 // The walk a replacement maps the new shape with lists every sub-shape as TopExp::MapShapes does
 // (same shapes, same order, same orientation), and under each face the edges of its wires and
 // under each edge its vertices as a walk of that face or edge meets them: also on shapes whose
