@@ -880,9 +880,6 @@ struct ReleasedGeometry {
     // For each of `gone`, whether an entity that is not replaced lies on it too (a replacement
     // of the same entities finds the same); made when first asked.
     std::vector<char> heldByKept;
-    // The old record's geometry keys without those of the geometry dropped last time, by tag.
-    std::shared_ptr<const GeomKeys> keysWithout;
-    std::vector<int> droppedTags;
 };
 
 // The geometry a record made from an old one around what changed gives up, takes and moves,
@@ -892,7 +889,9 @@ struct ReleasedGeometry {
 class GeometryChange {
 public:
     explicit GeometryChange(const BodyRecord& old)
-        : m_old(old), m_oldKeys(KeysOf(old)), m_released(std::make_shared<ReleasedGeometry>())
+        : m_old(old),
+          m_keys(std::make_shared<GeomKeys>(*KeysOf(old))),
+          m_released(std::make_shared<ReleasedGeometry>())
     {
     }
     // Room for about `count` entities' geometry given up and placed, so that the sets of tags
@@ -932,15 +931,12 @@ public:
         const Handle(Standard_Transient) object = GeomKeyOf(entity, loc);
         if (object.IsNull())
             return;
-        int geom = GeomTagOf(*m_oldKeys, object, loc);
-        if (geom == 0)
-            geom = GeomTagOf(m_madeKeys, object, loc);
+        int geom = GeomTagOf(*m_keys, object, loc);
         if (geom == 0) {
             geom = session.NewTag();
             m_made.emplace_back(geom,
                                 BodyGeom{GeomDataOf(entity, object, loc), body.nextIdentifier++});
-            m_madeKeys.Bind(object, loc, geom);
-            m_madeKeyList.push_back({geom, object, loc});
+            m_keys->Bind(object, loc, geom);
         }
         entity.geom = geom;
         m_placedTags.Insert(geom);
@@ -1029,6 +1025,8 @@ private:
                 if (still.Contains(gone.tag) || dropped.Contains(gone.tag))
                     continue;
                 dropped.Insert(gone.tag);
+                if (!gone.object.IsNull())
+                    m_keys->Unbind(gone.object.get(), gone.loc);
             }
         }
         body.geoms = m_old.geoms;
@@ -1046,42 +1044,11 @@ private:
         }
         for (auto& entry : m_made)
             body.geoms.insert(std::move(entry));
-        body.geomKeys = KeysWith(released, dropped, droppedTags);
-    }
-    // The old record's keys without those of the geometry dropped (the first given up of each
-    // tag dropped unbinds its key), with the keys of the geometry made. The same geometry given
-    // up and dropped again finds the keys without it made the first time.
-    std::shared_ptr<GeomKeys> KeysWith(const std::vector<ReleasedGeometry::Gone>& released,
-                                       const TagSet& dropped, const std::vector<int>& droppedTags)
-    {
-        std::shared_ptr<GeomKeys> keys;
-        if (m_released->keysWithout && m_released->droppedTags == droppedTags) {
-            keys = std::make_shared<GeomKeys>(*m_released->keysWithout);
-        } else {
-            keys = std::make_shared<GeomKeys>(*m_oldKeys);
-            TagSet unbound;
-            unbound.Reserve(dropped.Size());
-            for (const ReleasedGeometry::Gone& gone : released)
-                if (dropped.Contains(gone.tag) && unbound.Insert(gone.tag) && !gone.object.IsNull())
-                    keys->Unbind(gone.object.get(), gone.loc);
-            m_released->keysWithout = std::make_shared<const GeomKeys>(*keys);
-            m_released->droppedTags = droppedTags;
-        }
-        for (const MadeKey& made : m_madeKeyList)
-            keys->Bind(made.object, made.loc, made.tag);
-        return keys;
+        body.geomKeys = m_keys;
     }
 
     const BodyRecord& m_old;
-    // The old record's keys, read as they are; the keys of the geometry made here, apart.
-    std::shared_ptr<const GeomKeys> m_oldKeys;
-    struct MadeKey {
-        int tag;
-        Handle(Standard_Transient) object;
-        TopLoc_Location loc;
-    };
-    GeomKeys m_madeKeys;
-    std::vector<MadeKey> m_madeKeyList;
+    std::shared_ptr<GeomKeys> m_keys;
     std::shared_ptr<ReleasedGeometry> m_released;
     TagSet m_placedTags;  // geometry placed here
     std::vector<SortedMap<int, BodyGeom>::value_type> m_made;
