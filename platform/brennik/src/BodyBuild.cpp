@@ -16,6 +16,7 @@
 #include <algorithm>
 #include <memory>
 #include <tuple>
+#include <type_traits>
 #include <unordered_map>
 #include <unordered_set>
 #include <utility>
@@ -81,13 +82,14 @@ GeomData GeomDataOf(const SubEntity& entity, const Handle(Standard_Transient) & 
 {
     GeomData data;
     if (entity.cls == BQ_CLASS_face) {
-        const Handle(Geom_Surface) s = Handle(Geom_Surface)::DownCast(object);
+        // `object` is the face's surface as GeomKeyOf found it.
+        const Handle(Geom_Surface) s(static_cast<Geom_Surface*>(object.get()));
         data.surface = loc.IsIdentity()
                            ? s
                            : Handle(Geom_Surface)::DownCast(s->Transformed(loc.Transformation()));
         data.cls = ClassOfSurface(data.surface);
     } else {
-        const Handle(Geom_Curve) c = Handle(Geom_Curve)::DownCast(object);
+        const Handle(Geom_Curve) c(static_cast<Geom_Curve*>(object.get()));
         data.curve = loc.IsIdentity()
                          ? c
                          : Handle(Geom_Curve)::DownCast(c->Transformed(loc.Transformation()));
@@ -777,11 +779,23 @@ public:
             met.Move(*m_place);
         return met;
     }
-    // The tag `tagOf` gives the member (shape maps look at the entity and its place alone).
+    // The tag `tagOf` gives the member (shape maps look at the entity and its place alone); a
+    // `tagOf` that takes the member itself is handed it as it is.
     template <class TagOf>
     int TagBy(const TagOf& tagOf) const
     {
-        return m_place == nullptr ? tagOf(m_held) : tagOf(Shape());
+        if constexpr (std::is_invocable_v<const TagOf&, const MetMember&>)
+            return tagOf(*this);
+        else
+            return m_place == nullptr ? tagOf(m_held) : tagOf(Shape());
+    }
+    // Whether the member as met is the shape, orientation aside (as shape maps compare them).
+    bool IsSame(const TopoDS_Shape& shape) const
+    {
+        if (m_held.TShape() != shape.TShape())
+            return false;
+        return m_place == nullptr ? m_held.Location().IsEqual(shape.Location())
+                                  : Shape().Location().IsEqual(shape.Location());
     }
     TopAbs_Orientation Turn() const { return TopAbs::Compose(m_turn, m_held.Orientation()); }
 
@@ -852,6 +866,22 @@ bool EachUnderFace(const TopoDS_Shape& face, const TagOf& tagOf, Meet&& meet)
 
 namespace {
 
+// Geometry the old entities of a record made from an old one lay on, given up by them: each
+// given up in the order the entities are placed, by tag and by key. The same entities replaced
+// again give up the same, so the list is kept with what a replacement found of the old record.
+struct ReleasedGeometry {
+    struct Gone {
+        int tag;
+        Handle(Standard_Transient) object;
+        TopLoc_Location loc;
+    };
+    std::vector<Gone> gone;
+    TagSet tags;
+    // For each of `gone`, whether an entity that is not replaced lies on it too (a replacement
+    // of the same entities finds the same); made when first asked.
+    std::vector<char> heldByKept;
+};
+
 // The geometry a record made from an old one around what changed gives up, takes and moves,
 // placed as a whole build places it: a face or edge takes the tag of the geometry it lies on
 // when the old body had that geometry, and a new tag otherwise; geometry no entity lies on any
@@ -859,15 +889,19 @@ namespace {
 class GeometryChange {
 public:
     explicit GeometryChange(const BodyRecord& old)
-        : m_old(old), m_keys(std::make_shared<GeomKeys>(*KeysOf(old)))
+        : m_old(old),
+          m_keys(std::make_shared<GeomKeys>(*KeysOf(old))),
+          m_released(std::make_shared<ReleasedGeometry>())
     {
     }
     // Room for about `count` entities' geometry given up and placed, so that the sets of tags
     // are not grown entity by entity.
     void Expect(std::size_t count)
     {
-        m_released.reserve(count);
-        m_releasedTags.Reserve(count);
+        if (m_released->gone.empty()) {
+            m_released->gone.reserve(count);
+            m_released->tags.Reserve(count);
+        }
         m_placedTags.Reserve(count);
         m_movedPoints.reserve(count);
     }
@@ -876,11 +910,18 @@ public:
     {
         if (was.geom == 0)
             return;
-        Released gone{was.geom, nullptr, TopLoc_Location()};
+        ReleasedGeometry::Gone gone{was.geom, nullptr, TopLoc_Location()};
         if (was.cls != BQ_CLASS_vertex)
             gone.object = GeomKeyOf(was, gone.loc);
-        m_released.push_back(std::move(gone));
-        m_releasedTags.Insert(was.geom);
+        m_released->gone.push_back(std::move(gone));
+        m_released->tags.Insert(was.geom);
+    }
+    // What was given up, to be given up again by a change of the same entities of the same old
+    // record (FinishReplacing completes it), or given up at once as such a change found it.
+    const std::shared_ptr<ReleasedGeometry>& Released() const { return m_released; }
+    void ReleaseAsBefore(const std::shared_ptr<ReleasedGeometry>& released)
+    {
+        m_released = released;
     }
     // Places the geometry of a face or edge.
     void Place(Session& session, BodyRecord& body, SubEntity& entity)
@@ -911,9 +952,9 @@ public:
     void Finish(BodyRecord& body)
     {
         TagSet still;
-        if (m_releasedTags.Size() != 0)
+        if (m_released->tags.Size() != 0)
             for (const auto& entry : std::as_const(body.subs))
-                if (entry.second.geom != 0 && m_releasedTags.Contains(entry.second.geom))
+                if (entry.second.geom != 0 && m_released->tags.Contains(entry.second.geom))
                     still.Insert(entry.second.geom);
         Put(body, still);
     }
@@ -923,23 +964,27 @@ public:
     void FinishReplacing(BodyRecord& body, const TagSet& replaced)
     {
         TagSet still;
-        if (m_releasedTags.Size() != 0) {
-            still.Reserve(m_releasedTags.Size());
-            const GeomUsers& shared = SharedGeomUsersOf(m_old);
-            for (const Released& gone : m_released) {
-                if (m_placedTags.Contains(gone.tag)) {
-                    still.Insert(gone.tag);
-                    continue;
+        const std::vector<ReleasedGeometry::Gone>& released = m_released->gone;
+        if (m_released->tags.Size() != 0) {
+            std::vector<char>& heldByKept = m_released->heldByKept;
+            if (heldByKept.size() != released.size()) {
+                heldByKept.assign(released.size(), 0);
+                const GeomUsers& shared = SharedGeomUsersOf(m_old);
+                for (std::size_t i = 0; i < released.size(); ++i) {
+                    const auto users = shared.find(released[i].tag);
+                    if (users == shared.end())
+                        continue;
+                    for (int user : users->second)
+                        if (!replaced.Contains(user)) {
+                            heldByKept[i] = 1;
+                            break;
+                        }
                 }
-                const auto users = shared.find(gone.tag);
-                if (users == shared.end())
-                    continue;
-                for (int user : users->second)
-                    if (!replaced.Contains(user)) {
-                        still.Insert(gone.tag);
-                        break;
-                    }
             }
+            still.Reserve(m_released->tags.Size());
+            for (std::size_t i = 0; i < released.size(); ++i)
+                if (heldByKept[i] || m_placedTags.Contains(released[i].tag))
+                    still.Insert(released[i].tag);
         }
         Put(body, still);
     }
@@ -972,26 +1017,26 @@ private:
     // still lies on.
     void Put(BodyRecord& body, const TagSet& still)
     {
-        if (m_releasedTags.Size() != 0) {
-            TagSet dropped;
-            dropped.Reserve(m_releasedTags.Size() - still.Size());  // `still` is among them
-            for (const Released& gone : m_released) {
+        const std::vector<ReleasedGeometry::Gone>& released = m_released->gone;
+        TagSet dropped;
+        if (m_released->tags.Size() != 0) {
+            dropped.Reserve(m_released->tags.Size() - still.Size());  // `still` is among them
+            for (const ReleasedGeometry::Gone& gone : released) {
                 if (still.Contains(gone.tag) || dropped.Contains(gone.tag))
                     continue;
                 dropped.Insert(gone.tag);
                 if (!gone.object.IsNull())
                     m_keys->Unbind(gone.object.get(), gone.loc);
             }
-            m_releasedTags = std::move(dropped);
         }
         body.geoms = m_old.geoms;
-        std::vector<int> dropped;
-        for (const Released& gone : m_released)
-            if (m_releasedTags.Contains(gone.tag))
-                dropped.push_back(gone.tag);
-        std::sort(dropped.begin(), dropped.end());
-        dropped.erase(std::unique(dropped.begin(), dropped.end()), dropped.end());
-        body.geoms.EraseSorted(dropped);
+        std::vector<int> droppedTags;
+        for (const ReleasedGeometry::Gone& gone : released)
+            if (dropped.Contains(gone.tag))
+                droppedTags.push_back(gone.tag);
+        std::sort(droppedTags.begin(), droppedTags.end());
+        droppedTags.erase(std::unique(droppedTags.begin(), droppedTags.end()), droppedTags.end());
+        body.geoms.EraseSorted(droppedTags);
         for (const auto& moved : std::as_const(m_movedPoints)) {
             auto at = body.geoms.find(moved.first);
             if (at != body.geoms.end())
@@ -1002,15 +1047,9 @@ private:
         body.geomKeys = m_keys;
     }
 
-    struct Released {
-        int tag;
-        Handle(Standard_Transient) object;
-        TopLoc_Location loc;
-    };
     const BodyRecord& m_old;
     std::shared_ptr<GeomKeys> m_keys;
-    std::vector<Released> m_released;
-    TagSet m_releasedTags;
+    std::shared_ptr<ReleasedGeometry> m_released;
     TagSet m_placedTags;  // geometry placed here
     std::vector<SortedMap<int, BodyGeom>::value_type> m_made;
     TagMap<gp_Pnt> m_movedPoints;
@@ -1021,6 +1060,12 @@ private:
 // and, face by face as the new shape meets them, the wires the new face kept in place and what a
 // walk of the old face met under the others.
 struct ReplacedOfRecord {
+    // Where the new shape holds an entity a walk is to meet: its replacement's place among the
+    // replacements, or -1 and its own place among the record's entities when it is kept.
+    struct Expected {
+        std::ptrdiff_t replacement = -1;
+        std::ptrdiff_t place = 0;
+    };
     struct FaceWalk {
         int tag = 0;
         std::vector<std::size_t> otherWires;
@@ -1030,8 +1075,14 @@ struct ReplacedOfRecord {
         // the record takes from this face, which a pass meeting the same again takes as found.
         std::vector<std::size_t> firstAt;
         bool firstKnown = false;
+        // For each entity of `before`, where it is to be met (made when first asked).
+        std::vector<Expected> expected;
     };
     std::vector<int> tags;
+    // The places of the replaced entities among the record's entities, in the order of `tags`,
+    // and the set of `tags`.
+    std::vector<std::ptrdiff_t> places;
+    TagSet tagSet;
     std::vector<FaceWalk> faces;
     // The replaced edges, then vertices, each in the order of their places among the record's
     // entities: the order their geometry is placed in.
@@ -1040,6 +1091,48 @@ struct ReplacedOfRecord {
     // pass that replaces them, so made when a pass first repeats one and kept. Its addresses are
     // the record's own shapes, which the record keeps alive.
     std::shared_ptr<const ShapeTags> shapesKept;
+    // The geometry the replaced entities lay on, given up by them.
+    std::shared_ptr<ReleasedGeometry> released;
+
+    // Where the entities of the face's `before` are to be met, replaced ones by `tags`, the
+    // order of the replacements.
+    const std::vector<Expected>& ExpectedOf(FaceWalk& face, const BodyRecord& old,
+                                            const TagSet& replaced)
+    {
+        if (face.expected.size() == face.before.size())
+            return face.expected;
+        if (placeOfTag.empty())
+            for (std::size_t i = 0; i < tags.size(); ++i)
+                placeOfTag.emplace(tags[i], static_cast<std::ptrdiff_t>(i));
+        face.expected.clear();
+        face.expected.reserve(face.before.size());
+        for (int tag : face.before) {
+            Expected where;
+            if (replaced.Contains(tag))
+                where.replacement = placeOfTag.at(tag);
+            else
+                where.place = old.subs.find(tag) - old.subs.begin();
+            face.expected.push_back(where);
+        }
+        return face.expected;
+    }
+    std::unordered_map<int, std::ptrdiff_t> placeOfTag;  // by `tags`, made when first asked
+
+    // Whether the replacements name the entities of `tags`, in that order: each replaced
+    // shape is the record's shape at the entity's place, as the record's index would find it.
+    bool SameEntities(const BodyRecord& old, const std::vector<Replacement>& replaced) const
+    {
+        if (places.size() != replaced.size())
+            return false;
+        for (std::size_t i = 0; i < replaced.size(); ++i) {
+            const TopoDS_Shape& held = (old.subs.begin() + places[i])->second.shape;
+            const TopoDS_Shape& named = replaced[i].first;
+            if (named.IsNull() || named.TShape() != held.TShape() ||
+                !named.Location().IsEqual(held.Location()))
+                return false;
+        }
+        return true;
+    }
 
     const ShapeTags& ShapesKept(const BodyRecord& old)
     {
@@ -1138,25 +1231,40 @@ BodyPtr BuildReplacedRecord(Session& session, const BodyPtr& oldRecord, const To
     // the table keyed by their addresses needs no node per shape.
     ShapeTags tagOfNew;
     tagOfNew.Reserve(replaced.size());
-    TagSet replacedTags;
-    replacedTags.Reserve(replaced.size());
-    std::vector<int> order;
-    order.reserve(replaced.size());
-    std::size_t facesReplaced = 0;
-    for (const Replacement& replacement : replaced) {
-        const int* tag = old.shapeToTag.Seek(replacement.first);
-        if (!tag || replacement.second.IsNull() ||
-            replacement.second.ShapeType() != replacement.first.ShapeType() ||
-            old.shapeToTag.Seek(replacement.second) || !replacedTags.Insert(*tag) ||
-            !tagOfNew.BindNew(replacement.second, *tag))
-            return nullptr;
-        order.push_back(*tag);
-        facesReplaced += replacement.second.ShapeType() == TopAbs_FACE;
-    }
-    // The same entities replaced last time: what that found of the record holds.
+    // The same entities replaced last time, in the same order: what that found of the record
+    // holds. Each old entity is then told by the shape at its place, not looked up.
     auto* last = static_cast<ReplacedOfRecord*>(old.replacedLast.get());
-    if (last != nullptr && last->tags != order)
-        last = nullptr;
+    const bool asBefore = last != nullptr && last->SameEntities(old, replaced);
+    TagSet ownTags;
+    std::vector<int> order;
+    std::size_t facesReplaced = 0;
+    if (asBefore) {
+        for (std::size_t i = 0; i < replaced.size(); ++i) {
+            const Replacement& replacement = replaced[i];
+            if (replacement.second.IsNull() ||
+                replacement.second.ShapeType() != replacement.first.ShapeType() ||
+                old.shapeToTag.Seek(replacement.second) ||
+                !tagOfNew.BindNew(replacement.second, last->tags[i]))
+                return nullptr;
+            facesReplaced += replacement.second.ShapeType() == TopAbs_FACE;
+        }
+    } else {
+        ownTags.Reserve(replaced.size());
+        order.reserve(replaced.size());
+        for (const Replacement& replacement : replaced) {
+            const int* tag = old.shapeToTag.Seek(replacement.first);
+            if (!tag || replacement.second.IsNull() ||
+                replacement.second.ShapeType() != replacement.first.ShapeType() ||
+                old.shapeToTag.Seek(replacement.second) || !ownTags.Insert(*tag) ||
+                !tagOfNew.BindNew(replacement.second, *tag))
+                return nullptr;
+            order.push_back(*tag);
+            facesReplaced += replacement.second.ShapeType() == TopAbs_FACE;
+        }
+        if (last != nullptr && last->tags != order)
+            last = nullptr;
+    }
+    const TagSet& replacedTags = asBefore ? last->tagSet : ownTags;
     std::shared_ptr<ReplacedOfRecord> found;
     if (last == nullptr) {
         found = std::make_shared<ReplacedOfRecord>();
@@ -1270,6 +1378,7 @@ BodyPtr BuildReplacedRecord(Session& session, const BodyPtr& oldRecord, const To
             if (known != nullptr) {
                 known->otherWires = otherWires;
                 known->before = walkedTags;
+                known->expected.clear();
             }
             // What the faces ahead meet first follows from what this one meets.
             for (std::size_t ahead = index + 1; last != nullptr && ahead < last->faces.size();
@@ -1306,8 +1415,27 @@ BodyPtr BuildReplacedRecord(Session& session, const BodyPtr& oldRecord, const To
             return true;
         };
         bool same = true;
-        for (const TopoDS_Shape* wire : newWires)
-            same = same && EachMemberUnderWire(face.second, *wire, newTag, meetAsBefore);
+        if (known != nullptr && &before == &known->before) {
+            // The entities met are to be those of `before` in order: each member is compared
+            // with the shape the one expected next has in the new shape (its replacement's, or
+            // its own when kept), which is what looking it up would find, without the lookups.
+            const std::vector<ReplacedOfRecord::Expected>& expected =
+                last->ExpectedOf(*known, old, replacedTags);
+            auto expectedTag = [&](const MetMember& sub) {
+                if (next == before.size())
+                    return 0;
+                const ReplacedOfRecord::Expected& want = expected[next];
+                const TopoDS_Shape& shape = want.replacement >= 0
+                                                ? replaced[want.replacement].second
+                                                : (old.subs.begin() + want.place)->second.shape;
+                return sub.IsSame(shape) ? before[next] : 0;
+            };
+            for (const TopoDS_Shape* wire : newWires)
+                same = same && EachMemberUnderWire(face.second, *wire, expectedTag, meetAsBefore);
+        } else {
+            for (const TopoDS_Shape* wire : newWires)
+                same = same && EachMemberUnderWire(face.second, *wire, newTag, meetAsBefore);
+        }
         if (!same || next != before.size())
             return nullptr;
         if (known != nullptr && !repeating) {
@@ -1316,7 +1444,7 @@ BodyPtr BuildReplacedRecord(Session& session, const BodyPtr& oldRecord, const To
             known->firstKnown = true;
         }
         if (found)
-            found->faces.push_back({face.first, otherWires, before, firstAt, true});
+            found->faces.push_back({face.first, otherWires, before, firstAt, true, {}});
     }
 
     auto body = RecordOfSameBody(old, shape);
@@ -1381,7 +1509,12 @@ BodyPtr BuildReplacedRecord(Session& session, const BodyPtr& oldRecord, const To
     // it now lies on when the old body had that geometry, and a new tag otherwise, in the order
     // of the body's faces, then edges; geometry no entity lies on any more goes; a replaced
     // vertex keeps its point's tag and identifier, at its new place.
+    // The same entities replaced again give up the same geometry, as the last pass found it.
     GeometryChange geometry(old);
+    ReplacedOfRecord& ofRecord = found ? *found : *last;
+    const bool releasedKnown = ofRecord.released != nullptr;
+    if (releasedKnown)
+        geometry.ReleaseAsBefore(ofRecord.released);
     geometry.Expect(replaced.size());
     auto place = [&](int tag) {
         SubEntity& entity = body->subs.at(tag);
@@ -1391,7 +1524,8 @@ BodyPtr BuildReplacedRecord(Session& session, const BodyPtr& oldRecord, const To
             geometry.Move(entity.geom, BRep_Tool::Pnt(TopoDS::Vertex(entity.shape)));
             return true;
         }
-        geometry.Release(old.subs.at(tag));
+        if (!releasedKnown)
+            geometry.Release(old.subs.at(tag));
         geometry.Place(session, *body, entity);
         return true;
     };
@@ -1400,11 +1534,18 @@ BodyPtr BuildReplacedRecord(Session& session, const BodyPtr& oldRecord, const To
     for (int tag : others)
         if (!place(tag))
             return nullptr;
+    if (!releasedKnown)
+        ofRecord.released = geometry.Released();
     geometry.FinishReplacing(*body, replacedTags);
     // Every face met in the order of the list, the kept ones as held, the new ones held as met.
     body->facesAsWalked.state = 1;
-    if (found)
+    if (found) {
+        found->places.reserve(found->tags.size());
+        for (int tag : found->tags)
+            found->places.push_back(old.subs.find(tag) - old.subs.begin());
+        found->tagSet = std::move(ownTags);
         old.replacedLast = std::move(found);
+    }
     return body;
 }
 

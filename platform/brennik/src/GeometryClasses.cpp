@@ -25,10 +25,12 @@ namespace brennik {
 
 int ClassOfCurve(const Handle(Geom_Curve) & curve)
 {
-    Handle(Geom_Curve) c = curve;
-    while (auto trimmed = Handle(Geom_TrimmedCurve)::DownCast(c))
-        c = trimmed->BasisCurve();
-    if (c.IsNull())
+    // Seen through by type, not by cast: a record takes the class of each new curve it holds,
+    // thousands in a step of a drag. A trimmed curve holds its basis, so the pointer stays good.
+    const Geom_Curve* c = curve.get();
+    while (c != nullptr && c->IsKind(STANDARD_TYPE(Geom_TrimmedCurve)))
+        c = static_cast<const Geom_TrimmedCurve*>(c)->BasisCurve().get();
+    if (c == nullptr)
         return BQ_CLASS_null;
     if (c->IsKind(STANDARD_TYPE(Geom_Line)))
         return BQ_CLASS_line;
@@ -45,10 +47,10 @@ int ClassOfCurve(const Handle(Geom_Curve) & curve)
 
 int ClassOfSurface(const Handle(Geom_Surface) & surface)
 {
-    Handle(Geom_Surface) s = surface;
-    while (auto trimmed = Handle(Geom_RectangularTrimmedSurface)::DownCast(s))
-        s = trimmed->BasisSurface();
-    if (s.IsNull())
+    const Geom_Surface* s = surface.get();
+    while (s != nullptr && s->IsKind(STANDARD_TYPE(Geom_RectangularTrimmedSurface)))
+        s = static_cast<const Geom_RectangularTrimmedSurface*>(s)->BasisSurface().get();
+    if (s == nullptr)
         return BQ_CLASS_null;
     if (s->IsKind(STANDARD_TYPE(Geom_Plane)))
         return BQ_CLASS_plane;

@@ -453,6 +453,54 @@ TEST_F(BodyStoreTest, AFaceReplacedAgainFromOneRecordIsJudgedByTheWiresItKeepsEa
     }
 }
 
+// A face replaced again from one record, as a drag's steps replace it, each time holding its
+// hole's wire anew: a step whose wire holds, in place of one of the record's edges, another edge
+// on the same curve is refused, as on a first step, and the steps around it are taken.
+TEST_F(BodyStoreTest, AFaceReplacedAgainWithAnEdgeTheRecordDoesNotHoldIsRefused)
+{
+    const int body = brennik::build::PlateWithHoles();
+    const OneShell plate(body);
+    const auto holed = std::find_if(plate.faces.begin(), plate.faces.end(),
+                                    [](const TopoDS_Shape& face) { return face.NbChildren() > 1; });
+    ASSERT_NE(holed, plate.faces.end());
+    BRep_Builder builder;
+    // The face with its second wire made anew, its first edge a copy of the one it held when
+    // `otherEdge`.
+    auto madeAgain = [&](bool otherEdge) {
+        TopoDS_Shape face = holed->EmptyCopied();
+        int at = 0;
+        for (TopoDS_Iterator wire(*holed, false, false); wire.More(); wire.Next(), ++at) {
+            if (at != 1) {
+                builder.Add(face, wire.Value());
+                continue;
+            }
+            TopoDS_Shape copy = wire.Value().EmptyCopied();
+            bool first = true;
+            for (TopoDS_Iterator edge(wire.Value(), false, false); edge.More(); edge.Next()) {
+                TopoDS_Shape held = edge.Value();
+                if (first && otherEdge) {
+                    held = edge.Value().EmptyCopied();
+                    for (TopoDS_Iterator vertex(edge.Value(), false, false); vertex.More();
+                         vertex.Next())
+                        builder.Add(held, vertex.Value());
+                }
+                first = false;
+                builder.Add(copy, held);
+            }
+            copy.Closed(wire.Value().Closed());
+            builder.Add(face, copy);
+        }
+        return face;
+    };
+    for (bool otherEdge : {false, false, true, false, true}) {
+        SCOPED_TRACE(otherEdge);
+        const std::vector<brennik::Replacement> replaced{{*holed, madeAgain(otherEdge)}};
+        const brennik::BodyPtr record = brennik::BuildReplacedRecord(
+            *brennik::CurrentSession(), plate.old, plate.With(replaced), replaced);
+        EXPECT_EQ(record == nullptr, otherEdge);
+    }
+}
+
 // Two neighbouring faces replaced again and again from one record, as the steps of a drag
 // replace them, each holding anew some of its wires: whether the walk of each face is as the last
 // step's or not, every entity of the record is held as met where a whole build first meets it
@@ -570,7 +618,8 @@ TEST_F(BodyStoreTest, EntitiesReplacedAgainFromOneRecordPlaceTheirGeometryAsAWho
 
 // Geometry a replaced face gives up stays with the record while a kept face still lies on it
 // and goes once no face does: the halves of a top split by a slot share their plane, and each
-// half, then both, are given a plane of their own, each asked of the same old record.
+// half, then both, are given a plane of their own, each asked twice of the same old record (the
+// second time as a drag's next step asks it, the same faces replaced again).
 TEST_F(BodyStoreTest, AReplacedFacesGeometryStaysWhileAKeptFaceLiesOnIt)
 {
     const int body = brennik::build::Block(10, 20, 30);
@@ -598,54 +647,110 @@ TEST_F(BodyStoreTest, AReplacedFacesGeometryStaysWhileAKeptFaceLiesOnIt)
         {"both halves", shared->second, false},
     };
     for (const auto& c : cases) {
-        SCOPED_TRACE(c.name);
-        std::vector<brennik::Replacement> replaced;
-        for (int face : c.given) {
-            const TopoDS_Face& was = TopoDS::Face(old->subs.at(face).shape);
-            TopLoc_Location place;
-            const Handle(Geom_Surface) surface = BRep_Tool::Surface(was, place);
-            TopoDS_Face copy = TopoDS::Face(was.EmptyCopied());
-            builder.UpdateFace(copy, Handle(Geom_Surface)::DownCast(surface->Copy()), place,
-                               BRep_Tool::Tolerance(was));
-            for (TopoDS_Iterator wire(was, false, false); wire.More(); wire.Next())
-                builder.Add(copy, wire.Value());
-            replaced.emplace_back(was, copy);
-        }
-        // The shape again, each container filled as held, the given faces replaced.
-        const std::function<TopoDS_Shape(const TopoDS_Shape&)> rebuilt =
-            [&](const TopoDS_Shape& shape) {
-                if (shape.ShapeType() == TopAbs_FACE) {
-                    for (const auto& r : replaced)
-                        if (r.first.IsEqual(shape))
-                            return r.second;
-                    return shape;
-                }
-                TopoDS_Shape made = shape.EmptyCopied();
-                for (TopoDS_Iterator child(shape, false, false); child.More(); child.Next())
-                    builder.Add(made, rebuilt(child.Value()));
-                return made;
-            };
-        const TopoDS_Shape solid = rebuilt(old->shape);
-        const brennik::BodyPtr record =
-            brennik::BuildReplacedRecord(*brennik::CurrentSession(), old, solid, replaced);
-        ASSERT_NE(record, nullptr);
-        EXPECT_EQ(record->geoms.count(plane) != 0, c.stays);
-        // Every entity's geometry is the record's, and every surface or curve it holds is lain on.
-        std::set<int> lainOn;
-        for (const auto& sub : record->subs) {
-            if (sub.second.geom == 0)
-                continue;
-            lainOn.insert(sub.second.geom);
-            EXPECT_EQ(record->geoms.count(sub.second.geom), 1u) << sub.first;
-        }
-        for (const auto& geom : record->geoms) {
-            if (geom.second.data.cls != BQ_CLASS_point) {
-                EXPECT_EQ(lainOn.count(geom.first), 1u) << geom.first;
+        for (int again : {0, 1}) {
+            SCOPED_TRACE(c.name);
+            SCOPED_TRACE(again);
+            std::vector<brennik::Replacement> replaced;
+            for (int face : c.given) {
+                const TopoDS_Face& was = TopoDS::Face(old->subs.at(face).shape);
+                TopLoc_Location place;
+                const Handle(Geom_Surface) surface = BRep_Tool::Surface(was, place);
+                TopoDS_Face copy = TopoDS::Face(was.EmptyCopied());
+                builder.UpdateFace(copy, Handle(Geom_Surface)::DownCast(surface->Copy()), place,
+                                   BRep_Tool::Tolerance(was));
+                for (TopoDS_Iterator wire(was, false, false); wire.More(); wire.Next())
+                    builder.Add(copy, wire.Value());
+                replaced.emplace_back(was, copy);
             }
+            // The shape again, each container filled as held, the given faces replaced.
+            const std::function<TopoDS_Shape(const TopoDS_Shape&)> rebuilt =
+                [&](const TopoDS_Shape& shape) {
+                    if (shape.ShapeType() == TopAbs_FACE) {
+                        for (const auto& r : replaced)
+                            if (r.first.IsEqual(shape))
+                                return r.second;
+                        return shape;
+                    }
+                    TopoDS_Shape made = shape.EmptyCopied();
+                    for (TopoDS_Iterator child(shape, false, false); child.More(); child.Next())
+                        builder.Add(made, rebuilt(child.Value()));
+                    return made;
+                };
+            const TopoDS_Shape solid = rebuilt(old->shape);
+            const brennik::BodyPtr record =
+                brennik::BuildReplacedRecord(*brennik::CurrentSession(), old, solid, replaced);
+            ASSERT_NE(record, nullptr);
+            EXPECT_EQ(record->geoms.count(plane) != 0, c.stays);
+            // Every entity's geometry is the record's, and every surface or curve it holds is lain
+            // on.
+            std::set<int> lainOn;
+            for (const auto& sub : record->subs) {
+                if (sub.second.geom == 0)
+                    continue;
+                lainOn.insert(sub.second.geom);
+                EXPECT_EQ(record->geoms.count(sub.second.geom), 1u) << sub.first;
+            }
+            for (const auto& geom : record->geoms) {
+                if (geom.second.data.cls != BQ_CLASS_point) {
+                    EXPECT_EQ(lainOn.count(geom.first), 1u) << geom.first;
+                }
+            }
+            for (int face : c.given)
+                EXPECT_NE(record->subs.at(face).geom, plane);
         }
-        for (int face : c.given)
-            EXPECT_NE(record->subs.at(face).geom, plane);
     }
+}
+
+// A face given a plane of its own, twice from one record as a drag's steps give it, leaves the
+// record no way back to the plane it gave up: a record made from the second one with the face on
+// the old plane again gives that plane a new tag, held in its geometry, as a whole build would.
+TEST_F(BodyStoreTest, GeometryGivenUpAgainFromOneRecordIsNotFoundByTheNextRecord)
+{
+    const int body = brennik::build::Block(10, 20, 30);
+    const brennik::BodyPtr old = brennik::Locate(body).partition->state.bodies.at(body);
+    const int top = old->faces.front();
+    const TopoDS_Face& was = TopoDS::Face(old->subs.at(top).shape);
+    const int plane = old->subs.at(top).geom;
+    BRep_Builder builder;
+    // The face on the surface, with the wires it holds.
+    auto onSurface = [&](const TopoDS_Face& face, const Handle(Geom_Surface) & surface) {
+        TopLoc_Location place;
+        BRep_Tool::Surface(face, place);
+        TopoDS_Face copy = TopoDS::Face(face.EmptyCopied());
+        builder.UpdateFace(copy, surface, place, BRep_Tool::Tolerance(face));
+        for (TopoDS_Iterator wire(face, false, false); wire.More(); wire.Next())
+            builder.Add(copy, wire.Value());
+        return copy;
+    };
+    // The shape again, each container filled as held, the face replaced.
+    const std::function<TopoDS_Shape(const TopoDS_Shape&, const brennik::Replacement&)> rebuilt =
+        [&](const TopoDS_Shape& shape, const brennik::Replacement& r) {
+            if (shape.ShapeType() == TopAbs_FACE)
+                return r.first.IsEqual(shape) ? r.second : shape;
+            TopoDS_Shape made = shape.EmptyCopied();
+            for (TopoDS_Iterator child(shape, false, false); child.More(); child.Next())
+                builder.Add(made, rebuilt(child.Value(), r));
+            return made;
+        };
+    TopLoc_Location place;
+    const Handle(Geom_Surface) oldPlane = BRep_Tool::Surface(was, place);
+    brennik::BodyPtr moved;
+    for (int step = 0; step < 2; ++step) {
+        const brennik::Replacement r{
+            was, onSurface(was, Handle(Geom_Surface)::DownCast(oldPlane->Copy()))};
+        moved = brennik::BuildReplacedRecord(*brennik::CurrentSession(), old,
+                                             rebuilt(old->shape, r), {r});
+        ASSERT_NE(moved, nullptr);
+        EXPECT_EQ(moved->geoms.count(plane), 0u);
+    }
+    const TopoDS_Face& now = TopoDS::Face(moved->subs.at(top).shape);
+    const brennik::Replacement back{now, onSurface(now, oldPlane)};
+    const brennik::BodyPtr record = brennik::BuildReplacedRecord(
+        *brennik::CurrentSession(), moved, rebuilt(moved->shape, back), {back});
+    ASSERT_NE(record, nullptr);
+    const int geom = record->subs.at(top).geom;
+    EXPECT_NE(geom, plane);
+    EXPECT_EQ(record->geoms.count(geom), 1u);
 }
 
 // The walk a replacement maps the new shape with lists every sub-shape as TopExp::MapShapes does
