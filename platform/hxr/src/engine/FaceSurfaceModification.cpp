@@ -2059,7 +2059,7 @@ int FaceSurfaceModification::Prepare(std::string& detail)
     for (int i = 1; i <= m_reach->edgeFaces.Extent(); ++i) {
         const TopoDS_Edge& edge = TopoDS::Edge(m_reach->edgeFaces.FindKey(i));
         bool touched = m_edges.IsBound(edge);
-        for (TopoDS_Iterator it(edge); it.More() && !touched; it.Next()) {
+        for (ChildWalk it(edge); it.More() && !touched; it.Next()) {
             touched = m_points.IsBound(it.Value());
         }
         if (!touched)
