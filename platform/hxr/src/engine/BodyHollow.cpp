@@ -861,7 +861,7 @@ bool JoinOpenWalls(const TopoDS_Shape& body, const Bnd_Box& bodyBox, const Hollo
         const EntityOutcome* outcome = outcomes.Find(source);
         if (outcome == nullptr)
             return std::vector<TopoDS_Shape>();
-        return outcome->products;
+        return std::vector<TopoDS_Shape>(outcome->products);
     });
     return true;
 }

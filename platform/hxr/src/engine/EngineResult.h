@@ -4,7 +4,9 @@
 
 #include <TopoDS_Shape.hxx>
 
+#include <cstddef>
 #include <deque>
+#include <initializer_list>
 #include <string>
 #include <utility>
 #include <vector>
@@ -41,11 +43,91 @@ enum class Fate {
 
 const char* FateName(Fate fate);
 
+// The entities of the result an entity became. Most entities become one, held in place: a later
+// step of a drag records thousands of outcomes, and a list of their own would be made and freed
+// for each. Several (a split) are held in a vector.
+class Products {
+public:
+    Products() = default;
+    Products(std::initializer_list<TopoDS_Shape> shapes) { *this = shapes; }
+    Products(const Products&) = default;
+    Products& operator=(const Products&) = default;
+    // What is moved from is left empty, as a vector is.
+    Products(Products&& other)
+        : m_one(std::move(other.m_one)), m_more(std::move(other.m_more)), m_size(other.m_size)
+    {
+        other.clear();
+    }
+    Products& operator=(Products&& other)
+    {
+        if (this != &other) {
+            m_one = std::move(other.m_one);
+            m_more = std::move(other.m_more);
+            m_size = other.m_size;
+            other.clear();
+        }
+        return *this;
+    }
+    Products& operator=(std::initializer_list<TopoDS_Shape> shapes)
+    {
+        Assign(shapes.begin(), shapes.end());
+        return *this;
+    }
+    Products& operator=(const std::vector<TopoDS_Shape>& shapes)
+    {
+        Assign(shapes.data(), shapes.data() + shapes.size());
+        return *this;
+    }
+    operator std::vector<TopoDS_Shape>() const { return std::vector<TopoDS_Shape>(begin(), end()); }
+
+    std::size_t size() const { return m_size; }
+    bool empty() const { return m_size == 0; }
+    const TopoDS_Shape* begin() const { return m_size > 1 ? m_more.data() : &m_one; }
+    const TopoDS_Shape* end() const { return begin() + m_size; }
+    const TopoDS_Shape& operator[](std::size_t i) const { return begin()[i]; }
+    const TopoDS_Shape& front() const { return *begin(); }
+    void reserve(std::size_t count)
+    {
+        if (count > 1)
+            m_more.reserve(count);
+    }
+    void push_back(const TopoDS_Shape& shape)
+    {
+        if (m_size == 0) {
+            m_one = shape;
+        } else {
+            if (m_size == 1)
+                m_more.push_back(std::move(m_one));
+            m_more.push_back(shape);
+        }
+        ++m_size;
+    }
+    void clear()
+    {
+        m_one.Nullify();
+        m_more.clear();
+        m_size = 0;
+    }
+
+private:
+    void Assign(const TopoDS_Shape* first, const TopoDS_Shape* last)
+    {
+        clear();
+        reserve(static_cast<std::size_t>(last - first));
+        for (; first != last; ++first)
+            push_back(*first);
+    }
+
+    TopoDS_Shape m_one;                // the only one
+    std::vector<TopoDS_Shape> m_more;  // all of several
+    std::size_t m_size = 0;
+};
+
 struct EntityOutcome {
     TopoDS_Shape source;  // the entity of the input
     Fate fate = Fate::FateUnchanged;
-    std::vector<TopoDS_Shape> products;  // its entities in the result (one for unchanged,
-                                         // modified and merged; several for split)
+    Products products;  // its entities in the result (one for unchanged, modified and merged;
+                        // several for split)
 };
 
 // A result entity that comes from an entity of another body (a copied face, a pasted

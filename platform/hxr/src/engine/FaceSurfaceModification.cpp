@@ -61,11 +61,13 @@
 #include <TopoDS_Iterator.hxx>
 #include <TopoDS_Vertex.hxx>
 
+#include <gp_Ax2d.hxx>
 #include <gp_Vec2d.hxx>
 
 #include <algorithm>
 #include <array>
 #include <cmath>
+#include <cstring>
 #include <limits>
 #include <memory>
 #include <vector>
@@ -412,6 +414,13 @@ template <class Curve, class Made>
 Handle(Curve) AsCurve(const opencascade::handle<Made>& made)
 {
     return Handle(Curve)(static_cast<Curve*>(made.get()));
+}
+
+// Whether two pairs of coordinates are the same to the last bit, the sign of a zero included.
+bool SameBits(const gp_XY& a, const gp_XY& b)
+{
+    const double left[2] = {a.X(), a.Y()}, right[2] = {b.X(), b.Y()};
+    return std::memcmp(left, right, sizeof left) == 0;
 }
 
 // The kinds are told by their exact type (none of them is derived from), not by a cast: these
@@ -2050,7 +2059,7 @@ int FaceSurfaceModification::Prepare(std::string& detail)
     for (int i = 1; i <= m_reach->edgeFaces.Extent(); ++i) {
         const TopoDS_Edge& edge = TopoDS::Edge(m_reach->edgeFaces.FindKey(i));
         bool touched = m_edges.IsBound(edge);
-        for (TopoDS_Iterator it(edge); it.More() && !touched; it.Next()) {
+        for (ChildWalk it(edge); it.More() && !touched; it.Next()) {
             touched = m_points.IsBound(it.Value());
         }
         if (!touched)
@@ -2807,6 +2816,15 @@ bool FaceSurfaceModification::CurveOnFace(const TopoDS_Edge& E, const TopoDS_Fac
     Tol = BRep_Tool::Tolerance(E);
     double pf, pl;
     Handle(Geom2d_Curve) old = BRep_Tool::CurveOnSurface(E, F, pf, pl);
+    // A parameter curve the edge keeps is shared with the rebuild's new edge, as no curve is
+    // changed once an edge holds it: the step then makes and frees none for the thousands of
+    // edges a drag's step carries. The library's modifier is given a copy of its own.
+    const bool share = closed != nullptr;
+    bool shared = false;
+    const auto kept = [share, &shared](const Handle(Geom2d_Curve) & curve) {
+        shared = share;
+        return share ? curve : AsCurve<Geom2d_Curve>(curve->Copy());
+    };
     if (data == nullptr) {
         // A degenerated edge (a pole) of a face whose surface keeps its parametrisation
         // keeps its parameter curve; on any other new surface it cannot be placed.
@@ -2814,12 +2832,12 @@ bool FaceSurfaceModification::CurveOnFace(const TopoDS_Edge& E, const TopoDS_Fac
             m_failed = true;
             return Standard_False;
         }
-        C = AsCurve<Geom2d_Curve>(old->Copy());
+        C = kept(old);
         return Standard_True;
     }
     if ((data->rigid || data->carrier.IsSame(F)) && !old.IsNull()) {
         // A rigid motion keeps the parametrisation of the face's surface.
-        C = AsCurve<Geom2d_Curve>(old->Copy());
+        C = kept(old);
         return Standard_True;
     }
     const EdgeRange* range = m_ranges.Seek(E);
@@ -2870,12 +2888,23 @@ bool FaceSurfaceModification::CurveOnFace(const TopoDS_Edge& E, const TopoDS_Fac
         surface->D1(u, v, p, derivU, derivV);
         gp_Vec tangent;
         data->curve->D1(range->first, p, tangent);
+        // A seam whose wall stays, of which a step moves one end, mostly lies on the line it had:
+        // that one, to the last bit, is given again for the rebuild to share.
+        const auto line = [&](const gp_Pnt2d& origin, const gp_Dir2d& direction) {
+            if (share && old->DynamicType() == STANDARD_TYPE(Geom2d_Line)) {
+                const gp_Ax2d& held = static_cast<const Geom2d_Line*>(old.get())->Position();
+                if (SameBits(held.Location().XY(), origin.XY()) &&
+                    SameBits(held.Direction().XY(), direction.XY()))
+                    return old;
+            }
+            return Handle(Geom2d_Curve)(new Geom2d_Line(origin, direction));
+        };
         if (alongV) {
             const double sign = tangent.Dot(derivV) >= 0.0 ? 1.0 : -1.0;
-            C = new Geom2d_Line(gp_Pnt2d(a.X(), v - sign * range->first), gp_Dir2d(0.0, sign));
+            C = line(gp_Pnt2d(a.X(), v - sign * range->first), gp_Dir2d(0.0, sign));
         } else {
             const double sign = tangent.Dot(derivU) >= 0.0 ? 1.0 : -1.0;
-            C = new Geom2d_Line(gp_Pnt2d(u - sign * range->first, a.Y()), gp_Dir2d(sign, 0.0));
+            C = line(gp_Pnt2d(u - sign * range->first, a.Y()), gp_Dir2d(sign, 0.0));
         }
         return Standard_True;
     }
@@ -2902,7 +2931,7 @@ bool FaceSurfaceModification::CurveOnFace(const TopoDS_Edge& E, const TopoDS_Fac
     if (C.IsNull() && data->ownCurve && face == nullptr && !old.IsNull()) {
         const Handle(Geom2d_Curve) whole = BasisOf(old);
         if (whole->FirstParameter() <= range->first && range->last <= whole->LastParameter())
-            C = AsCurve<Geom2d_Curve>(whole->Copy());
+            C = kept(whole);
     }
     if (C.IsNull())
         C = LineOnPlane(data->curve, surface, reached);
@@ -2999,8 +3028,11 @@ bool FaceSurfaceModification::CurveOnFace(const TopoDS_Edge& E, const TopoDS_Fac
             const double period = surface->VPeriod();
             shift.SetY(std::round((target.Y() - now.Y()) / period) * period);
         }
-        if (shift.Magnitude() > 0.0)
+        if (shift.Magnitude() > 0.0) {
+            if (shared)
+                C = AsCurve<Geom2d_Curve>(C->Copy());
             C->Translate(shift);
+        }
     }
     return Standard_True;
 }

@@ -106,6 +106,8 @@ public:
                                 const TopoDS_Face& NewF, Handle(Geom2d_Curve) & C,
                                 Standard_Real& Tol) override;
     // NewCurve2d for a caller that already knows whether the edge closes on the face (ClosedOn).
+    // A parameter curve the edge keeps is given as the edge holds it, not copied: the caller may
+    // share it, never change it.
     bool NewCurve2d(const TopoDS_Edge& E, const TopoDS_Face& F, bool closed,
                     Handle(Geom2d_Curve) & C, double& Tol);
     Standard_Boolean NewParameter(const TopoDS_Vertex& V, const TopoDS_Edge& E, Standard_Real& P,

@@ -675,7 +675,6 @@ History RecordReplacements(const TopoDS_Shape& input, const std::vector<Replacem
     for (const auto& [source, image] : replaced) {
         EntityOutcome& outcome = OutcomesOf(record, source.ShapeType()).emplace_back();
         outcome.source = source;
-        outcome.products.reserve(1);
         outcome.products.push_back(image);
         outcome.fate = Fate::FateModified;
         if (sourcesPerImage.Find(image) > 1) {

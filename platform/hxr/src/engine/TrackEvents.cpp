@@ -33,8 +33,8 @@ public:
         m_events.push_back({kind, beforeFrom, afterFrom, afterFrom, m_shapes.size(), kNoMerge});
     }
     // An event of one entity of the input and its products.
-    void AddOne(TrackKind kind, const TopoDS_Shape& source,
-                const std::vector<TopoDS_Shape>& products)
+    template <class Shapes>
+    void AddOne(TrackKind kind, const TopoDS_Shape& source, const Shapes& products)
     {
         const std::size_t beforeFrom = m_shapes.size();
         m_shapes.push_back(&source);

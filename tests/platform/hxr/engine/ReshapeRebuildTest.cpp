@@ -243,6 +243,48 @@ std::string Described(const TopoDS_Shape& body)
     return out.str();
 }
 
+// A remade edge is given the very parameter curve its edge held wherever that still lies where it
+// must (on a face moved rigidly, on a wall it slides along), not a copy: a later change of a
+// change's result, as a drag's next step makes, shares those curves with it and leaves it as it
+// was to the last bit.
+TEST(ReshapeRebuildShared, KeptParameterCurvesAreSharedAndTheBodyTheyCameFromStays)
+{
+    const struct {
+        const char* name;
+        TopoDS_Shape (*make)();
+        double top;
+        int topEdges;
+    } cases[] = {{"plate", Plate, 2.0, 13}, {"extruded plate", ExtrudedPlate, 4.0, 7}};
+    for (const auto& c : cases) {
+        const TopoDS_Shape body = c.make();
+        const Result first = ChangeFaces(body, {Move(Top(body, c.top), Translation(0, 0, 1))});
+        ASSERT_TRUE(first.ok) << c.name << ": " << first.detail;
+        const std::string before = Described(first.shape);
+        std::set<const Geom2d_Curve*> held;
+        for (TopExp_Explorer f(first.shape, TopAbs_FACE); f.More(); f.Next()) {
+            for (TopExp_Explorer e(f.Current(), TopAbs_EDGE); e.More(); e.Next()) {
+                double a = 0.0, b = 0.0;
+                held.insert(BRep_Tool::CurveOnSurface(TopoDS::Edge(e.Current()),
+                                                      TopoDS::Face(f.Current()), a, b)
+                                .get());
+            }
+        }
+        const Result second =
+            ChangeFaces(first.shape, {Move(Top(first.shape, c.top + 1), Translation(0, 0, 0.5))});
+        ASSERT_TRUE(second.ok) << c.name << ": " << second.detail;
+        EXPECT_EQ(Described(first.shape), before) << c.name;
+        const TopoDS_Face top = Top(second.shape, c.top + 1.5);
+        int shared = 0;
+        for (TopExp_Explorer e(top, TopAbs_EDGE); e.More(); e.Next()) {
+            double a = 0.0, b = 0.0;
+            const Handle(Geom2d_Curve) pcurve =
+                BRep_Tool::CurveOnSurface(TopoDS::Edge(e.Current()), top, a, b);
+            shared += held.count(pcurve.get()) > 0 ? 1 : 0;
+        }
+        EXPECT_EQ(shared, c.topEdges) << c.name;
+    }
+}
+
 // A parameter curve's stray from its edge is told from the ends where both run affinely (the
 // lines a moved face stretches along the planes and cylinders it slides on): each change gives the
 // same verdict and, edge by edge, the same curves, ranges and tolerances as when every sample is
