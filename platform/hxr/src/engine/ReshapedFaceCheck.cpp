@@ -119,6 +119,53 @@ bool ForMeetingBoxes(const std::vector<Box>& boxes, double margin, Pair pair)
     return true;
 }
 
+// The numbers a parameter line or circle gives its points by: two curves of the very same numbers
+// give the very same point at every parameter.
+struct CurveNumbers {
+    enum Kind { None, Line, Circle } kind = None;
+    gp_XY location, x, y;  // a line's direction is `x`
+    double radius = 0.0;
+
+    // Those of `curve` (without its trims), of no kind for any other curve.
+    explicit CurveNumbers(const Geom2d_Curve* curve = nullptr)
+    {
+        while (curve != nullptr && IsExactly<Geom2d_TrimmedCurve>(*curve))
+            curve = static_cast<const Geom2d_TrimmedCurve*>(curve)->BasisCurve().get();
+        if (curve != nullptr && IsExactly<Geom2d_Line>(*curve)) {
+            const gp_Ax2d& axis = static_cast<const Geom2d_Line*>(curve)->Position();
+            kind = Line;
+            location = axis.Location().XY();
+            x = axis.Direction().XY();
+        } else if (curve != nullptr && IsExactly<Geom2d_Circle>(*curve)) {
+            const gp_Circ2d circle = static_cast<const Geom2d_Circle*>(curve)->Circ2d();
+            kind = Circle;
+            location = circle.Location().XY();
+            x = circle.XAxis().Direction().XY();
+            y = circle.YAxis().Direction().XY();
+            radius = circle.Radius();
+        }
+    }
+    bool operator==(const CurveNumbers& o) const
+    {
+        const auto same = [](const gp_XY& a, const gp_XY& b) {
+            return a.X() == b.X() && a.Y() == b.Y();
+        };
+        return kind != None && kind == o.kind && same(location, o.location) && same(x, o.x) &&
+               same(y, o.y) && radius == o.radius;
+    }
+};
+
+// The points of a parameter curve at the samples an edge is held against its face at, kept with
+// a source face's curve for the next step of a drag, which lays a curve of the very same numbers
+// over the very same range again: a face every hole meets would otherwise read thousands of them
+// at each step. Kept by the curve's numbers, not the curve, which may change or go meanwhile.
+struct CurveSamples {
+    CurveNumbers numbers;
+    double first = 0.0, last = 0.0;
+    int count = 0;  // none read while zero
+    gp_Pnt2d points[kCurveSamples];
+};
+
 // One use of an edge in a wire of a face, laid out in the face's parameter space and
 // running the way the wire runs.
 struct Trace {
@@ -131,6 +178,11 @@ struct Trace {
     // against its face.
     bool endsRead = false;
     gp_Pnt2d ends[2];
+    // Where the points of the curve at an edge check's samples are kept, and where they are found
+    // once kept, when they are (see CurveSamples); `sampled` is its place among a source's curves
+    // until then.
+    CurveSamples* samples = nullptr;
+    size_t sampled = std::numeric_limits<size_t>::max();
     std::vector<gp_Pnt2d> points;  // from the wire's start of the edge to its end
     double deviation = 0.0;        // how far the curve may stray from its chords
     Box box;                       // holds the curve, not only its points
@@ -761,17 +813,20 @@ double MaxVertexTolerance(const std::vector<WireLayout>& wires)
 bool SteadyLine(const Handle(Geom_Curve) & curve, const Handle(Geom2d_Curve) & onSurface,
                 const Handle(Geom_Surface) & surface)
 {
-    const Handle(Geom2d_Curve) basis = Basis(onSurface);
+    // Read through plain pointers: the curves outlive the call, and each changed edge asks.
+    const Geom2d_Curve* basis = onSurface.get();
+    while (basis != nullptr && IsExactly<Geom2d_TrimmedCurve>(*basis))
+        basis = static_cast<const Geom2d_TrimmedCurve*>(basis)->BasisCurve().get();
     const Geom_Curve* line = curve.get();
     while (IsExactly<Geom_TrimmedCurve>(*line))
         line = static_cast<const Geom_TrimmedCurve*>(line)->BasisCurve().get();
-    if (basis.IsNull() || !IsExactly<Geom2d_Line>(*basis) || !IsExactly<Geom_Line>(*line))
+    if (basis == nullptr || !IsExactly<Geom2d_Line>(*basis) || !IsExactly<Geom_Line>(*line))
         return false;
     const Standard_Type* type = surface->DynamicType().get();
     if (type == TypeOf<Geom_Plane>())
         return true;
     return type == TypeOf<Geom_CylindricalSurface>() &&
-           static_cast<const Geom2d_Line*>(basis.get())->Direction().X() == 0.0;
+           static_cast<const Geom2d_Line*>(basis)->Direction().X() == 0.0;
 }
 
 // Whether two parameters are the very same number, so that a curve gives the very same point at
@@ -782,17 +837,24 @@ bool SameValue(double a, double b) { return a == b && std::signbit(a) == std::si
 // curve, range and end points as that check read them: the ends are the edge's own, whichever face
 // holds it and however, and its other faces find them so again; its curve and the points at its
 // ends are the same numbers for them too (the same curve evaluated at the same parameters).
+// So are its points at the samples that check took (`points`, `samples` of them): another face
+// that takes as many finds them again, the curve read once for every face it bounds.
 struct EndedEdge {
     Handle(Geom_Curve) curve;
     double first = 0.0, last = 0.0;
     gp_Pnt ends[2];
+    int samples = 0;
+    gp_Pnt points[kCurveSamples];
 };
 using EndedEdges = NCollection_DataMap<TopoDS_Shape, EndedEdge, EntityHasher>;
 
-// The point of `curve` at `t`: one of `ends` (its points at `first` and `last`) where `t` is
-// that very number.
-gp_Pnt PointAt(const Geom_Curve& curve, double t, const EndedEdge* known)
+// The point of `curve` at `t`, the `i`th of `samples`: the point read there before where `known`
+// took as many samples (the very same parameters), else one of its `ends` (its points at `first`
+// and `last`) where `t` is that very number.
+gp_Pnt PointAt(const Geom_Curve& curve, double t, int i, int samples, const EndedEdge* known)
 {
+    if (known != nullptr && known->samples == samples)
+        return known->points[i];
     if (known != nullptr && SameValue(t, known->first))
         return known->ends[0];
     if (known != nullptr && SameValue(t, known->last))
@@ -817,7 +879,11 @@ Verdict CheckEdgeOnFace(const Trace& trace, const Handle(Geom_Surface) & surface
                         std::string& detail)
 {
     const TopoDS_Edge& edge = trace.edge;
-    if (BRep_Tool::Degenerated(edge)) {
+    // The edge's flags and tolerance as the kernel reads them, from its stored part at once.
+    const BRep_TEdge* stored = static_cast<const BRep_TEdge*>(edge.TShape().get());
+    const double edgeTolerance =
+        stored->Tolerance() > Precision::Confusion() ? stored->Tolerance() : Precision::Confusion();
+    if (stored->Degenerated()) {
         // A pole: the whole parameter curve stays at the edge's one vertex.
         TopoDS_Vertex pole = TopExp::FirstVertex(edge);
         if (pole.IsNull())
@@ -833,7 +899,7 @@ Verdict CheckEdgeOnFace(const Trace& trace, const Handle(Geom_Surface) & surface
         }
         return Verdict::Valid;
     }
-    if (!BRep_Tool::SameParameter(edge) || !BRep_Tool::SameRange(edge))
+    if (!stored->SameParameter() || !stored->SameRange())
         return Verdict::Unsure;
     // An edge another face's check found on its vertices has its curve and ends read already.
     const EndedEdge* known = ended != nullptr ? ended->Seek(edge) : nullptr;
@@ -846,16 +912,29 @@ Verdict CheckEdgeOnFace(const Trace& trace, const Handle(Geom_Surface) & surface
     }
     if (curve.IsNull())
         return Verdict::Unsure;
-    const double tolerance = kToleranceMargin * BRep_Tool::Tolerance(edge);
+    const double tolerance = kToleranceMargin * edgeTolerance;
     const int samples = SteadyLine(curve, trace.curve, surface) ? 2 : kCurveSamples;
+    // The parameter curve's points kept from a step before, where they are those of this curve
+    // at these very parameters; else they are read, and kept where a place is given.
+    CurveSamples* kept = trace.samples;
+    const CurveNumbers numbers(kept != nullptr ? trace.curve.get() : nullptr);
+    const bool keptRead = kept != nullptr && kept->count == samples &&
+                          SameValue(kept->first, first) && SameValue(kept->last, last) &&
+                          kept->numbers == numbers;
+    gp_Pnt2d uvs[kCurveSamples];
     // The ends held against the vertices below, where a sample falls on one: the first always
     // does, the last mostly.
     gp_Pnt ends[2];
+    gp_Pnt points[kCurveSamples];
     bool read[2] = {false, false};
     for (int i = 0; i < samples; ++i) {
         const double t = first + (last - first) * i / (samples - 1);
-        const gp_Pnt2d uv = PointAt(trace, t);
-        const gp_Pnt point = PointAt(*curve, t, known);
+        const gp_Pnt2d uv = keptRead ? kept->points[i] : PointAt(trace, t);
+        const gp_Pnt point = PointAt(*curve, t, i, samples, known);
+        if (kept != nullptr)
+            uvs[i] = uv;
+        if (known == nullptr)
+            points[i] = point;
         for (int k = 0; k < 2; ++k) {
             if (!read[k] && SameValue(t, k == 0 ? first : last)) {
                 ends[k] = point;
@@ -866,6 +945,14 @@ Verdict CheckEdgeOnFace(const Trace& trace, const Handle(Geom_Surface) & surface
             detail = "a changed edge leaves the surface of a face it bounds";
             return Verdict::Invalid;
         }
+    }
+    // Kept by the parameters they were read at: those of the edge's own range.
+    if (kept != nullptr && !keptRead && numbers.kind != CurveNumbers::None) {
+        kept->numbers = numbers;
+        kept->first = first;
+        kept->last = last;
+        kept->count = samples;
+        std::copy(uvs, uvs + samples, kept->points);
     }
     if (known != nullptr)
         return Verdict::Valid;
@@ -885,15 +972,23 @@ Verdict CheckEdgeOnFace(const Trace& trace, const Handle(Geom_Surface) & surface
     }
     const TopoDS_Vertex vertices[2] = {start, end};
     for (int i = 0; i < 2; ++i) {
-        const double allowed = kToleranceMargin * std::max(BRep_Tool::Tolerance(vertices[i]),
-                                                           BRep_Tool::Tolerance(edge));
+        const double allowed =
+            kToleranceMargin * std::max(BRep_Tool::Tolerance(vertices[i]), edgeTolerance);
         if (ends[i].Distance(BRep_Tool::Pnt(vertices[i])) > allowed) {
             detail = "a changed edge does not end on its vertex";
             return Verdict::Invalid;
         }
     }
-    if (ended != nullptr)
-        ended->Bind(edge, EndedEdge{curve, first, last, {ends[0], ends[1]}});
+    if (ended != nullptr) {
+        EndedEdge& bound = *ended->Bound(edge, EndedEdge());
+        bound.curve = curve;
+        bound.first = first;
+        bound.last = last;
+        bound.ends[0] = ends[0];
+        bound.ends[1] = ends[1];
+        bound.samples = samples;
+        std::copy(points, points + samples, bound.points);
+    }
     return Verdict::Valid;
 }
 
@@ -1225,6 +1320,8 @@ size_t EdgeCount(const TopoDS_Shape& face)
 struct SourceCurve {
     Handle(Geom2d_Curve) curve;
     double first = 0.0, last = 0.0;
+    // The points of the curve that replaced it, as its edge's check read them (see CurveSamples).
+    CurveSamples samples;
 };
 
 // Whether the face's wires lie in its parameters exactly where the source face's did: wire by
@@ -1280,9 +1377,13 @@ bool KeepsLayout(const TopoDS_Face& source, const TopoDS_Face& face, const EdgeS
             // every edge of the face once one is kept, as a face every hole meets has thousands.
             if (changed.capacity() == changed.size())
                 changed.reserve(changed.size() + EdgeCount(face));
+            trace.sampled = met - 1;
             changed.push_back(std::move(trace));
         }
     }
+    // The source's curves are all read: their places hold from now on.
+    for (Trace& trace : changed)
+        trace.samples = trace.sampled < read.size() ? &read[trace.sampled].samples : nullptr;
     return true;
 }
 
@@ -1490,8 +1591,9 @@ bool MoveOf(const Segment& segment, gp_XY& shift, bool& known, double slack, Mov
 // `changed` gets them. Unsure, with nothing judged, where the face is not laid out so or the
 // way is not clear: the caller then lays it out.
 Verdict ShiftedLayoutVerdict(const TopoDS_Face& source, const TopoDS_Face& face,
-                             const EdgeSources& sources, FaceScratch& scratch, EndedEdges* ended,
-                             std::string& detail, KeptSource* found = nullptr)
+                             const Handle(Geom_Surface) & surface, const EdgeSources& sources,
+                             FaceScratch& scratch, EndedEdges* ended, std::string& detail,
+                             KeptSource* found = nullptr)
 {
     TopLoc_Location sourcePlace, place;
     if (!ShiftedLayoutJudgement::On() || source.NbChildren() != face.NbChildren() ||
@@ -1524,8 +1626,9 @@ Verdict ShiftedLayoutVerdict(const TopoDS_Face& source, const TopoDS_Face& face,
             if (e.Value().ShapeType() != TopAbs_EDGE || was.Value().ShapeType() != TopAbs_EDGE ||
                 e.Value().Orientation() != was.Value().Orientation())
                 return apart();
-            const TopoDS_Edge& edge = TopoDS::Edge(e.Value());
-            const TopoDS_Edge& old = TopoDS::Edge(was.Value());
+            // Both told edges just above.
+            const TopoDS_Edge& edge = static_cast<const TopoDS_Edge&>(e.Value());
+            const TopoDS_Edge& old = static_cast<const TopoDS_Edge&>(was.Value());
             vertexTolerance = std::max(vertexTolerance, EndTolerance(edge));
             Segment segment;
             segment.same = edge.IsEqual(old);
@@ -1605,7 +1708,7 @@ Verdict ShiftedLayoutVerdict(const TopoDS_Face& source, const TopoDS_Face& face,
         if (stays.Meets(swept, clear))
             return Verdict::Unsure;
     }
-    const Verdict verdict = CheckEdgesOnFace(changed, BRep_Tool::Surface(face), ended, detail);
+    const Verdict verdict = CheckEdgesOnFace(changed, surface, ended, detail);
     if (verdict == Verdict::Invalid)
         return verdict;
     ShiftedLayoutJudgement::Count() += verdict == Verdict::Valid ? 1 : 0;
@@ -1635,7 +1738,7 @@ Verdict CheckFace(const TopoDS_Face& source, const TopoDS_Face& product,
     if (sources != nullptr && !surface.IsNull() && (kept = Kept().faces.ChangeSeek(before)) &&
         kept->shifted) {
         const Verdict shifted =
-            ShiftedLayoutVerdict(before, face, *sources, scratch, &ended, detail, kept);
+            ShiftedLayoutVerdict(before, face, surface, *sources, scratch, &ended, detail, kept);
         if (shifted != Verdict::Unsure)
             return shifted;
         moved.clear();
@@ -1653,7 +1756,7 @@ Verdict CheckFace(const TopoDS_Face& source, const TopoDS_Face& product,
     }
     if (sources != nullptr && !surface.IsNull() && (kept == nullptr || !kept->shifted)) {
         const Verdict shifted =
-            ShiftedLayoutVerdict(before, face, *sources, scratch, &ended, detail);
+            ShiftedLayoutVerdict(before, face, surface, *sources, scratch, &ended, detail);
         if (shifted != Verdict::Unsure)
             return shifted;
     }
