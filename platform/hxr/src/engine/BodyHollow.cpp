@@ -697,8 +697,8 @@ bool JoinClearCavity(const TopoDS_Shape& body, const Bnd_Box& bodyBox, const Hol
         const EntityOutcome* outcome = outcomes.Find(source);
         if (outcome == nullptr)
             return std::vector<TopoDS_Shape>();
-        return limited ? ImagesIn(regionHistory, cavityFaces, outcome->products)
-                       : outcome->products;
+        return limited ? ImagesIn(regionHistory, cavityFaces, outcome->products.ToVector())
+                       : outcome->products.ToVector();
     });
     return true;
 }
@@ -861,7 +861,7 @@ bool JoinOpenWalls(const TopoDS_Shape& body, const Bnd_Box& bodyBox, const Hollo
         const EntityOutcome* outcome = outcomes.Find(source);
         if (outcome == nullptr)
             return std::vector<TopoDS_Shape>();
-        return outcome->products;
+        return outcome->products.ToVector();
     });
     return true;
 }

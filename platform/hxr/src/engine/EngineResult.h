@@ -4,7 +4,9 @@
 
 #include <TopoDS_Shape.hxx>
 
+#include <cstddef>
 #include <deque>
+#include <initializer_list>
 #include <string>
 #include <utility>
 #include <vector>
@@ -41,11 +43,94 @@ enum class Fate {
 
 const char* FateName(Fate fate);
 
+// The entities of the result an input entity became, in order: one for nearly every outcome
+// (unchanged, modified, merged), held in place, so that the thousands of outcomes of a change
+// each cost no list of their own; several (a split) in a list.
+class Products {
+public:
+    using value_type = TopoDS_Shape;
+    using const_iterator = const TopoDS_Shape*;
+
+    Products() = default;
+    Products(std::initializer_list<TopoDS_Shape> shapes)
+    {
+        m_many.reserve(shapes.size() > 1 ? shapes.size() : 0);
+        for (const TopoDS_Shape& shape : shapes)
+            push_back(shape);
+    }
+    Products(const Products&) = default;
+    Products(Products&& other) noexcept
+        : m_one(std::move(other.m_one)), m_many(std::move(other.m_many)), m_size(other.m_size)
+    {
+        other.Clear();
+    }
+    Products& operator=(const Products&) = default;
+    Products& operator=(Products&& other) noexcept
+    {
+        if (this != &other) {
+            m_one = std::move(other.m_one);
+            m_many = std::move(other.m_many);
+            m_size = other.m_size;
+            other.Clear();
+        }
+        return *this;
+    }
+    Products& operator=(const std::vector<TopoDS_Shape>& shapes)
+    {
+        Clear();
+        m_many.reserve(shapes.size() > 1 ? shapes.size() : 0);
+        for (const TopoDS_Shape& shape : shapes)
+            push_back(shape);
+        return *this;
+    }
+
+    std::size_t size() const { return m_size; }
+    bool empty() const { return m_size == 0; }
+    const TopoDS_Shape* begin() const { return m_size > 1 ? m_many.data() : &m_one; }
+    const TopoDS_Shape* end() const { return begin() + m_size; }
+    const TopoDS_Shape& front() const { return *begin(); }
+    const TopoDS_Shape& operator[](std::size_t i) const { return begin()[i]; }
+    void reserve(std::size_t n)
+    {
+        if (n > 1)
+            m_many.reserve(n);
+    }
+    void push_back(const TopoDS_Shape& shape)
+    {
+        if (m_size == 0) {
+            m_one = shape;
+        } else {
+            // The shape may be one held here: copied before the list moves.
+            TopoDS_Shape added = shape;
+            if (m_size == 1) {
+                m_many.reserve(2);
+                m_many.push_back(std::move(m_one));
+                m_one.Nullify();
+            }
+            m_many.push_back(std::move(added));
+        }
+        ++m_size;
+    }
+    std::vector<TopoDS_Shape> ToVector() const { return std::vector<TopoDS_Shape>(begin(), end()); }
+
+private:
+    void Clear()
+    {
+        m_one.Nullify();
+        m_many.clear();
+        m_size = 0;
+    }
+
+    TopoDS_Shape m_one;                // the one product, while there is at most one
+    std::vector<TopoDS_Shape> m_many;  // every product, once there are several
+    std::size_t m_size = 0;
+};
+
 struct EntityOutcome {
     TopoDS_Shape source;  // the entity of the input
     Fate fate = Fate::FateUnchanged;
-    std::vector<TopoDS_Shape> products;  // its entities in the result (one for unchanged,
-                                         // modified and merged; several for split)
+    Products products;  // its entities in the result (one for unchanged, modified and merged;
+                        // several for split)
 };
 
 // A result entity that comes from an entity of another body (a copied face, a pasted

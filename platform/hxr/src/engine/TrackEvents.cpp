@@ -33,8 +33,9 @@ public:
         m_events.push_back({kind, beforeFrom, afterFrom, afterFrom, m_shapes.size(), kNoMerge});
     }
     // An event of one entity of the input and its products.
-    void AddOne(TrackKind kind, const TopoDS_Shape& source,
-                const std::vector<TopoDS_Shape>& products)
+    // The products are kept by address: a list the outcome holds, never a copy of it.
+    template <class List>
+    void AddOne(TrackKind kind, const TopoDS_Shape& source, const List& products)
     {
         const std::size_t beforeFrom = m_shapes.size();
         m_shapes.push_back(&source);
