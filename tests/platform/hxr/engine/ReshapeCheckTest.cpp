@@ -266,7 +266,7 @@ TEST(ReshapeCheck, AFaceWhoseBoundaryTurnedRoundIsRefused)
     for (TopExp_Explorer it(face, TopAbs_WIRE); it.More(); it.Next()) {
         builder.Add(turned, it.Current().Reversed());
     }
-    injected.history.faces.front().products = {turned.Oriented(face.Orientation())};
+    injected.history.faces.front().products = Products{turned.Oriented(face.Orientation())};
     std::string detail;
     EXPECT_EQ(injected.Check(detail), ErrorInvalidResult);
     EXPECT_NE(detail.find("wrong way round"), std::string::npos) << detail;
