@@ -162,8 +162,9 @@ TEST_F(TagIndexLookupTest, KeptLookupsFollowTheirBodyThroughChangesAndRollback)
         Located where;
         ASSERT_TRUE(session->tagIndex.Find(tag, &where, session)) << tag;
         EXPECT_EQ(where.body, cutRecord) << tag;
-        if (tag != changed)
+        if (tag != changed) {
             EXPECT_EQ(where.sub, &cutRecord->subs.at(tag)) << tag;
+        }
     }
     for (int tag : tags)
         if (tag != changed && state.subOwner.find(tag) == state.subOwner.end() &&
