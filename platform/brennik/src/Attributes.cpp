@@ -1,6 +1,7 @@
 // Attribute definitions, attributes and their fields.
 #include "EntityOps.h"
 
+#include <algorithm>
 #include <cstring>
 
 using namespace brennik;
@@ -413,13 +414,28 @@ int BQ_ENTITY_ask_attribs(int entity, int attdef, int* n, int** attribs)
             return BQ_ERROR_bad_tag;
         if (where.kind == Kind::Attdef)
             return BQ_ERROR_wrong_class;
-        std::vector<int> list;
-        auto it = where.partition->state.attribsOf.find(entity);
-        if (it != where.partition->state.attribsOf.end())
-            for (int a : it->second)
-                if (attdef == 0 || where.partition->state.attribs.at(a).attdef == attdef)
-                    list.push_back(a);
-        OutArray(list, n, attribs);
+        const PartitionState& state = where.partition->state;
+        auto it = state.attribsOf.find(entity);
+        if (it == state.attribsOf.end())
+            return 0;
+        // Counted first, so that the answer is made at its size in one go: an entity holds an
+        // attribute or two, asked of thousands of entities a step.
+        const std::vector<int>& held = it->second;
+        const auto wanted = [&](int a) {
+            return attdef == 0 || state.attribs.at(a).attdef == attdef;
+        };
+        const std::size_t count =
+            attdef == 0 ? held.size()
+                        : static_cast<std::size_t>(std::count_if(held.begin(), held.end(), wanted));
+        if (count == 0)
+            return 0;
+        int* out = static_cast<int*>(::operator new[](count * sizeof(int)));
+        std::size_t at = 0;
+        for (int a : held)
+            if (at < count && (count == held.size() || wanted(a)))
+                out[at++] = a;
+        *n = static_cast<int>(count);
+        *attribs = out;
         return 0;
     });
 }

@@ -34,6 +34,8 @@ public:
 
     // The groups the entity is a member of, and the groups of the part, in tag order.
     std::vector<int> Owning(int entity) const;
+    // The same as held, null when the entity is in no group: valid until the table's next write.
+    const std::vector<int>* OwningHeld(int entity) const;
     std::vector<int> OfPart(int part) const;
 
     // Adds the group, or replaces the one of that tag.

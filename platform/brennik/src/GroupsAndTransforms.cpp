@@ -111,6 +111,12 @@ std::vector<int> Listed(const SharedTagMap<std::vector<int>>& index, int key)
 
 std::vector<int> GroupTable::Owning(int entity) const { return Listed(m_owning, entity); }
 
+const std::vector<int>* GroupTable::OwningHeld(int entity) const
+{
+    auto found = m_owning.find(entity);
+    return found == m_owning.end() ? nullptr : &found->second;
+}
+
 std::vector<int> GroupTable::OfPart(int part) const { return Listed(m_ofPart, part); }
 
 void GroupTable::Index(int tag, const GroupRecord& record)
@@ -304,9 +310,8 @@ int BQ_ENTITY_ask_owning_groups(int entity, int* n, int** groups)
         Located where;
         if (int code = Resolve(entity, &where))
             return code;
-        OutArray(where.partition ? OwningGroupsInState(where.partition->state, entity)
-                                 : std::vector<int>(),
-                 n, groups);
+        OutArray(where.partition ? where.partition->state.groups.OwningHeld(entity) : nullptr, n,
+                 groups);
         return 0;
     });
 }

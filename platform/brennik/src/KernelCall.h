@@ -87,5 +87,16 @@ void OutArray(const std::vector<T>& values, int* n, T** array)
     *n = static_cast<int>(values.size());
     *array = KernelArray(values);
 }
+// The same from a list the state holds (none: empty), copied once into the caller's array.
+template <class T>
+void OutArray(const std::vector<T>* values, int* n, T** array)
+{
+    if (!values) {
+        *n = 0;
+        *array = nullptr;
+        return;
+    }
+    OutArray(*values, n, array);
+}
 
 }  // namespace brennik

@@ -36,27 +36,88 @@ bool Kept(Kind kind)
     }
 }
 
+// Whether a class fits an entry.
+bool Storable(int cls) { return cls > 0 && cls <= std::numeric_limits<std::int16_t>::max(); }
+
 }  // namespace
 
 void NoteStateChange() { ++s_stateChanges; }
 
-bool TagIndex::StillHeld(const Entry& entry, const Session& session)
+bool TagIndex::Renew(Entry& entry, const Session& session)
 {
-    // A search meets the first partition first; a tag lies in one partition only, so an entry
-    // of that partition is the search's answer once the partition holds what it held.
-    if (entry.serial == 0 || session.partitions.empty() ||
+    // A search meets the first partition first, and a tag lies in one partition only and names
+    // one kind of thing for the whole session (tags are never reused): an entry of the first
+    // partition whose kind the partition still holds the tag as is the search's answer, with the
+    // record the partition holds now. Anything else is left to the search.
+    if (entry.partition == nullptr || session.partitions.empty() ||
         session.partitions.begin()->second.get() != entry.partition)
         return false;
-    // The body first: a partition holds few, and a change of the body ends the check there.
     const PartitionState& state = entry.partition->state;
-    const auto body = state.bodies.find(entry.owner);
-    if (body == state.bodies.end() || body->second.get() != entry.body ||
-        body->second->serial.value != entry.serial)
+    const Kind kind = static_cast<Kind>(entry.kind);
+    switch (kind) {
+        case Kind::Attrib:
+            return state.attribs.count(entry.tag) != 0;
+        case Kind::Group:
+            return state.groups.count(entry.tag) != 0;
+        case Kind::Transf:
+            return state.transfs.count(entry.tag) != 0;
+        case Kind::FreeGeom: {
+            const auto geom = state.freeGeoms.find(entry.tag);
+            if (geom == state.freeGeoms.end() || !Storable(geom->second.data.cls))
+                return false;
+            entry.record = &geom->second.data;
+            entry.cls = static_cast<std::int16_t>(geom->second.data.cls);
+            return true;
+        }
+        case Kind::Body:
+        case Kind::Sub:
+        case Kind::Fin:
+        case Kind::BodyGeom:
+            break;
+        default:
+            return false;
+    }
+    if (entry.serial == 0)
         return false;
-    if (static_cast<Kind>(entry.kind) == Kind::Body)
+    // The owner the partition names now, and its record: the very record kept answers as it did
+    // (records never change once installed).
+    int owner = entry.owner;
+    if (kind != Kind::Body) {
+        const auto found = state.subOwner.find(entry.tag);
+        if (found == state.subOwner.end())
+            return false;
+        owner = found->second;
+    }
+    const auto body = state.bodies.find(owner);
+    if (body == state.bodies.end())
+        return false;
+    const BodyRecord* record = body->second.get();
+    if (record == entry.body && record->serial.value == entry.serial && owner == entry.owner)
         return true;
-    const auto owner = state.subOwner.find(entry.tag);
-    return owner != state.subOwner.end() && owner->second == entry.owner;
+    // A new record of the body (each replacement makes one, keeping most tags): the entity is
+    // found in it as the search would find it, subs first, then fins, then geometry.
+    if (kind == Kind::Sub) {
+        const auto sub = record->subs.find(entry.tag);
+        if (sub == record->subs.end() || !Storable(sub->second.cls))
+            return false;
+        entry.record = &sub->second;
+        entry.cls = static_cast<std::int16_t>(sub->second.cls);
+    } else if (kind == Kind::Fin) {
+        if (record->subs.count(entry.tag) || !record->fins.count(entry.tag))
+            return false;
+    } else if (kind == Kind::BodyGeom) {
+        if (record->subs.count(entry.tag) || record->fins.count(entry.tag))
+            return false;
+        const auto geom = record->geoms.find(entry.tag);
+        if (geom == record->geoms.end() || !Storable(geom->second.data.cls))
+            return false;
+        entry.record = &geom->second.data;
+        entry.cls = static_cast<std::int16_t>(geom->second.data.cls);
+    }
+    entry.body = record;
+    entry.serial = record->serial.value;
+    entry.owner = owner;
+    return true;
 }
 
 bool TagIndex::Find(int tag, Located* where, const Session* session) const
@@ -67,7 +128,7 @@ bool TagIndex::Find(int tag, Located* where, const Session* session) const
     if (entry.tag != tag)
         return false;
     if (entry.stamp != s_stateChanges) {
-        if (!session || !StillHeld(entry, *session))
+        if (!session || !Renew(entry, *session))
             return false;
         // Found to hold at this count, the entry holds as one kept now until the next change: a
         // walk that changes nothing checks each entity once, not at every query of it.
@@ -89,10 +150,10 @@ void TagIndex::Grow()
 {
     std::vector<Entry> old(m_entries.empty() ? kFirstCapacity : 2 * m_entries.size());
     old.swap(m_entries);
-    // The fresh entries move, and a body's, which may hold past the changes since they were made;
-    // each old slot has two places in the doubled table, so no two entries meet.
+    // Every entry moves: one made before a change may still be renewed (see Renew). Each old slot
+    // has two places in the doubled table, so no two entries meet.
     for (const Entry& entry : old)
-        if (entry.stamp == s_stateChanges || entry.serial != 0)
+        if (entry.stamp != 0)
             Slot(entry.tag) = entry;
 }
 
@@ -109,8 +170,7 @@ void TagIndex::Refresh(Entry& entry) const
 void TagIndex::Keep(const Located& where)
 {
     const int cls = where.cls;
-    if (where.tag <= 0 || !Kept(where.kind) || cls <= 0 ||
-        cls > std::numeric_limits<std::int16_t>::max())
+    if (where.tag <= 0 || !Kept(where.kind) || !Storable(cls))
         return;
     if (m_freshStamp != s_stateChanges) {
         m_freshStamp = s_stateChanges;

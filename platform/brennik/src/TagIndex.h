@@ -2,11 +2,13 @@
 // bits: tags are small increasing integers, so a slot finds a face, its body and its class in
 // one step where the state's maps take several ordered and hashed searches. An entry holds
 // while no partition state has changed since it was made; every change counts itself (see
-// NoteStateChange), which makes every older entry stale at once. A body or an entity of a body
-// holds on past a change while the first partition still holds that very body record and, for
-// an entity, still names that body its owner: records never change once installed, so what
-// was found in one is found there again, and a change of one body leaves the lookups of the
-// others kept. Tags are never reused, so a
+// NoteStateChange), which makes every older entry stale at once. A stale entry of the first
+// partition is renewed rather than searched again: a tag names one kind of thing for the whole
+// session and lies in one partition, so while the first partition still holds the tag as that
+// kind the search would answer it there. A body or an entity of a body is checked against the
+// record the partition holds now: records never change once installed, so the very record kept
+// answers as before, and a new record of the body (a replacement keeps most tags) gives its
+// entity's record in one look-up. Tags are never reused, so a
 // table indexed by the tag itself would grow with every tag a session ever issued; this one
 // grows only with the entries that are fresh at once, which a model's size bounds.
 #pragma once
@@ -61,8 +63,9 @@ private:
         return m_entries[static_cast<std::size_t>(tag) & (m_entries.size() - 1)];
     }
     void Grow();
-    // Whether a body's entry made before the last change still names what a search finds.
-    static bool StillHeld(const Entry& entry, const Session& session);
+    // Whether an entry made before the last change still names what a search finds, made to
+    // name it (the record it holds now) where only the record changed.
+    static bool Renew(Entry& entry, const Session& session);
     // Makes an entry found to hold at the present count a fresh one of that count.
     void Refresh(Entry& entry) const;
     // A power of two; empty until the first entry is kept.

@@ -105,6 +105,36 @@ TEST_F(AttributesTest, OwnerClassMustBeAllowed)
     EXPECT_EQ(BQ_ATTRIB_create_empty(group, attdef, &attrib), 0);
 }
 
+// An entity's attributes come back in the order they were made, all of them or those of one
+// definition, and none where it holds none of that definition.
+TEST_F(AttributesTest, EntityAttributesAreListedByDefinitionInOrder)
+{
+    const int first = Define("TEST/FIRST", {BQ_CLASS_face});
+    const int second = Define("TEST/SECOND", {BQ_CLASS_face});
+    const int body = brennik::build::Block();
+    const std::vector<int> faces = List(BQ_BODY_ask_faces, body);
+    int a = 0, b = 0, c = 0, d = 0;
+    ASSERT_EQ(BQ_ATTRIB_create_empty(faces[0], second, &a), 0);
+    ASSERT_EQ(BQ_ATTRIB_create_empty(faces[0], first, &b), 0);
+    ASSERT_EQ(BQ_ATTRIB_create_empty(faces[0], second, &c), 0);
+    ASSERT_EQ(BQ_ATTRIB_create_empty(faces[1], first, &d), 0);
+    const struct {
+        int entity;
+        int attdef;
+        std::vector<int> expected;
+    } cases[] = {
+        {faces[0], 0, {a, b, c}}, {faces[0], second, {a, c}}, {faces[0], first, {b}},
+        {faces[1], second, {}},   {faces[1], 0, {d}},         {faces[2], 0, {}},
+    };
+    for (const auto& test : cases) {
+        int n = -1;
+        int* attribs = nullptr;
+        ASSERT_EQ(BQ_ENTITY_ask_attribs(test.entity, test.attdef, &n, &attribs), 0);
+        EXPECT_EQ(attribs == nullptr, n == 0);
+        EXPECT_EQ(Take(n, attribs), test.expected) << test.entity << " " << test.attdef;
+    }
+}
+
 TEST_F(AttributesTest, PartAttributesAreListedAndDeletedByOwnerClass)
 {
     int attdef = Define("TEST/PART", {BQ_CLASS_face, BQ_CLASS_edge});

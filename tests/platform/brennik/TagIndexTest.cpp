@@ -1,6 +1,7 @@
-// The tag index answers only what was kept for the very tag since the last state change, or, for
-// a body's entities, while the state still holds the body record they were found in; its table
-// follows the entries fresh at once, not the largest tag a session has issued.
+// The tag index answers only what was kept for the very tag since the last state change, or,
+// past a change, what the first partition still holds the tag as (a body's entities from the
+// record the state holds now); its table follows the entries fresh at once, not the largest tag
+// a session has issued.
 #include "BodyStore.h"
 #include "KernelTestBase.h"
 #include "Session.h"
@@ -12,6 +13,8 @@
 #include <BRepPrimAPI_MakeBox.hxx>
 
 #include <gtest/gtest.h>
+
+#include <algorithm>
 
 namespace {
 
@@ -137,7 +140,7 @@ TEST_F(TagIndexLookupTest, KeptLookupsFollowTheirBodyThroughChangesAndRollback)
     BRepAlgoAPI_Cut cut(brennik::store::ShapeOf(changed), slot);
     ASSERT_TRUE(cut.IsDone());
     ASSERT_EQ(brennik::store::ReplaceBodyShape(changed, cut.Shape(), cut.History(), nullptr), 0);
-    // The untouched body's lookups hold past the change; the changed body's do not.
+    // The untouched body's lookups hold past the change.
     const brennik::Session* session = brennik::CurrentSession();
     for (int tag : others) {
         Located where;
@@ -149,8 +152,26 @@ TEST_F(TagIndexLookupTest, KeptLookupsFollowTheirBodyThroughChangesAndRollback)
         EXPECT_TRUE(session->tagIndex.Find(tag, &where)) << tag;
         EXPECT_EQ(where.body, brennik::CurrentPartition()->state.bodies.at(untouched).get()) << tag;
     }
-    Located where;
-    EXPECT_FALSE(session->tagIndex.Find(changed, &where, session));
+    // The changed body's are answered from its new record, each entity the cut kept with the
+    // record of it the new one holds, and those the cut took answer nothing.
+    const brennik::PartitionState& state = brennik::CurrentPartition()->state;
+    const brennik::BodyRecord* cutRecord = state.bodies.at(changed).get();
+    for (int tag : EntitiesOf(changed)) {
+        if (std::find(tags.begin(), tags.end(), tag) == tags.end())
+            continue;
+        Located where;
+        ASSERT_TRUE(session->tagIndex.Find(tag, &where, session)) << tag;
+        EXPECT_EQ(where.body, cutRecord) << tag;
+        if (tag != changed) {
+            EXPECT_EQ(where.sub, &cutRecord->subs.at(tag)) << tag;
+        }
+    }
+    for (int tag : tags)
+        if (tag != changed && state.subOwner.find(tag) == state.subOwner.end() &&
+            state.bodies.find(tag) == state.bodies.end()) {
+            Located where;
+            EXPECT_FALSE(session->tagIndex.Find(tag, &where, session)) << tag;
+        }
     const std::vector<int> after = EntitiesOf(changed);
     tags.insert(tags.end(), after.begin(), after.end());
     ExpectLocatedAsHeld(tags);
@@ -168,6 +189,55 @@ TEST_F(TagIndexLookupTest, KeptLookupsFollowTheirBodyThroughChangesAndRollback)
     ExpectLocatedAsHeld(tags);
     for (int tag : others)
         EXPECT_EQ(brennik::Locate(tag).kind, Kind::None) << tag;
+}
+
+// Groups, attributes and transforms found before a change are answered after it while the
+// partition still holds them, and not once they are gone.
+TEST_F(TagIndexLookupTest, KeptGroupsAndAttributesHoldWhileThePartitionHoldsThem)
+{
+    const int block = brennik::build::Block(10, 20, 30);
+    const std::vector<int> faces = List(BQ_BODY_ask_faces, block);
+    const int types[] = {BQ_FIELD_type_int};
+    const char* names[] = {"n"};
+    const int owners[] = {BQ_CLASS_group};
+    BQ_ATTDEF_sf_t form{"TEST/TAG_INDEX", BQ_ATTDEF_class_normal, 1, owners, 1, types, names};
+    int attdef = 0, group = 0, attrib = 0, transf = 0;
+    ASSERT_EQ(BQ_ATTDEF_create_2(&form, &attdef), 0);
+    ASSERT_EQ(BQ_GROUP_create_from_entities(block, 1000, 1, &faces[0], &group), 0);
+    ASSERT_EQ(BQ_ATTRIB_create_empty(group, attdef, &attrib), 0);
+    BQ_TRANSF_sf_t shift{{{1, 0, 0, 0}, {0, 1, 0, 0}, {0, 0, 1, 2}, {0, 0, 0, 1}}};
+    ASSERT_EQ(BQ_TRANSF_create(&shift, &transf), 0);
+    const struct {
+        int tag;
+        Kind kind;
+        int cls;
+    } kept[] = {{group, Kind::Group, BQ_CLASS_group},
+                {attrib, Kind::Attrib, BQ_CLASS_attrib},
+                {transf, Kind::Transf, BQ_CLASS_transf}};
+    for (const auto& entry : kept)
+        ASSERT_EQ(brennik::Locate(entry.tag).kind, entry.kind) << entry.tag;
+
+    // Another group made changes the state: the kept ones answer from the index as held.
+    int other = 0;
+    ASSERT_EQ(BQ_GROUP_create_from_entities(block, 1000, 1, &faces[1], &other), 0);
+    const brennik::Session* session = brennik::CurrentSession();
+    for (const auto& entry : kept) {
+        Located where;
+        ASSERT_TRUE(session->tagIndex.Find(entry.tag, &where, session)) << entry.tag;
+        EXPECT_EQ(where.kind, entry.kind) << entry.tag;
+        EXPECT_EQ(where.cls, entry.cls) << entry.tag;
+        EXPECT_EQ(where.partition, brennik::CurrentPartition()) << entry.tag;
+    }
+
+    // The group deleted takes its attribute with it: neither answers, the transform still does.
+    ASSERT_EQ(BQ_ENTITY_delete(1, &group), 0);
+    for (const auto& entry : kept) {
+        Located where;
+        EXPECT_EQ(session->tagIndex.Find(entry.tag, &where, session), entry.tag == transf)
+            << entry.tag;
+        EXPECT_EQ(brennik::Locate(entry.tag).kind, entry.tag == transf ? Kind::Transf : Kind::None)
+            << entry.tag;
+    }
 }
 
 // A mark that lists the changes since the one before keeps where it found each changed entity:
