@@ -146,8 +146,7 @@ bool CopyReplacedShell(const TopoDS_Shape& shape, const TopTools_DataMapOfShapeS
 // the keeping holds it.
 bool SpareFree(const KeptShells& kept, const TopoDS_Shape& shape)
 {
-    return !kept.spare.IsNull() && shape.TShape() == kept.source &&
-           kept.spare->GetRefCount() == 1;
+    return !kept.spare.IsNull() && shape.TShape() == kept.source && kept.spare->GetRefCount() == 1;
 }
 
 void SwapSpare(KeptShells& kept)
