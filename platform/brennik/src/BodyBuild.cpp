@@ -1088,8 +1088,8 @@ struct ReplacedOfRecord {
     // entities: the order their geometry is placed in.
     std::vector<int> others;
     // The record's shape index without the shapes of the entities replaced: the same for every
-    // pass that replaces them, so made when a pass first repeats one and kept. Its addresses are
-    // the record's own shapes, which the record keeps alive.
+    // pass that replaces them, so made by the first and kept. Its addresses are the record's own
+    // shapes, which the record keeps alive.
     std::shared_ptr<const ShapeTags> shapesKept;
     // The geometry the replaced entities lay on, given up by them.
     std::shared_ptr<ReleasedGeometry> released;
@@ -1452,10 +1452,11 @@ BodyPtr BuildReplacedRecord(Session& session, const BodyPtr& oldRecord, const To
     body->edges = old.edges;
     body->vertices = old.vertices;
     body->subs = old.subs;
-    // A pass repeating the last one starts from the index without the replaced shapes, which
-    // are then bound alone; a pass of its own unbinds each as it goes.
-    const ShapeTags* kept = last != nullptr ? &last->ShapesKept(old) : nullptr;
-    body->shapeToTag = kept != nullptr ? *kept : old.shapeToTag;
+    // A pass starts from the index without the replaced shapes, then binds those alone. The
+    // first pass that replaces them makes it, so that one repeating it (the next step of a drag)
+    // finds it made and does not copy and unbind the whole index again.
+    const ShapeTags& kept = (last != nullptr ? *last : *found).ShapesKept(old);
+    body->shapeToTag = kept;
     ShareTopology(*body, old);
     std::size_t placed = 0, placedChanged = 0;
     // (class, place among the record's entities, tag) of each entity whose shape changes: the
@@ -1468,8 +1469,6 @@ BodyPtr BuildReplacedRecord(Session& session, const BodyPtr& oldRecord, const To
             SubEntity& entity = at->second;
             const bool isPlaced = replacedTags.Contains(entry.first);
             if (isPlaced) {
-                if (kept == nullptr)
-                    body->shapeToTag.Unbind(entity.shape);
                 body->shapeToTag.Bind(entry.second, entry.first);
                 ++placed;
             }

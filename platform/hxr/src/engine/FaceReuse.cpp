@@ -8,6 +8,7 @@
 #include <BRep_TFace.hxx>
 #include <BRep_Tool.hxx>
 #include <Poly_Triangulation.hxx>
+#include <TopoDS.hxx>
 #include <TopoDS_TShape.hxx>
 
 #include <algorithm>
@@ -31,6 +32,8 @@ struct KeptFace {
     std::vector<TopoDS_Shape> replaced;
     int size = 0;            // the wires either holds
     std::uint64_t mark = 0;  // this keeping's own, never another's
+    // For a spare, the mark of the keeping it stands beside (made with the same wires).
+    std::uint64_t spareOf = 0;
 };
 
 // A step of a drag rebuilds the faces at both ends of what it moves, while the body the step
@@ -76,11 +79,12 @@ void TakeFaceData(const TopoDS_Face& fresh, const TopoDS_Face& reused)
     shape->Modified(true);
 }
 
-// Keeps `now`, with its slots found, under a mark of its own.
-void Keep(KeptFace&& now)
+// Keeps `now`, with its slots found, under a mark of its own: that mark, or zero when it is not
+// kept.
+std::uint64_t Keep(KeptFace&& now)
 {
     if (now.slots.empty())
-        return;
+        return 0;
     now.size = ChildrenOf(now.result).Size();
     for (const KeptSlot& slot : now.slots)
         now.replaced.push_back(slot.source.Value());
@@ -89,7 +93,18 @@ void Keep(KeptFace&& now)
     std::vector<KeptFace>& kept = Kept();
     if (kept.size() == kKept)
         kept.pop_back();
+    const std::uint64_t mark = now.mark;
     kept.insert(kept.begin(), std::move(now));
+    return mark;
+}
+
+// The kept face whose result is `face`, its list as kept: null when there is none.
+const KeptFace* KeptAsResult(const Handle(TopoDS_TShape) & face)
+{
+    for (const KeptFace& kept : Kept())
+        if (kept.result == face && ChildrenOf(kept.result).Size() == kept.size)
+            return &kept;
+    return nullptr;
 }
 
 // Whether the wires `rebuilt` lie, in order, at the places of `kept` in its source.
@@ -174,7 +189,50 @@ void KeepRebuiltFace(const TopoDS_Face& source, const TopoDS_Face& made)
         return;
     for (std::size_t i = 0; i < places.size(); ++i)
         now.slots.push_back(KeptSlot{places[i].first, places[i].second, positions[i]});
-    Keep(std::move(now));
+    // The next rebuild of `source` finds `made` still held by the body (the state a step rolls
+    // back from keeps it) and would fill a face with every wire then. A spare filled now with the
+    // same wires, which the shell kept beside the body's takes in place of `made`, is held by
+    // nothing else by then and takes that rebuild's wires at its few places.
+    KeptFace spare;
+    spare.source = now.source;
+    const TopoDS_Face copy = TopoDS::Face(made.EmptyCopied());
+    spare.result = copy.TShape();
+    std::vector<const TopoDS_Shape*> values;
+    values.reserve(now.slots.size());
+    for (const KeptSlot& slot : now.slots)
+        values.push_back(&slot.result.Value());
+    TopoDS_Shape inside = copy;
+    const bool spared = FillAtSlots(now.source, now.slots, values, inside, spare.slots);
+    const std::uint64_t mark = Keep(std::move(now));
+    if (spared && mark != 0) {
+        spare.spareOf = mark;
+        Keep(std::move(spare));
+    }
+}
+
+bool SpareOfKeptFace(const TopoDS_Shape& face, TopoDS_Shape& spare)
+{
+    if (face.ShapeType() != TopAbs_FACE)
+        return false;
+    const KeptFace* made = KeptAsResult(face.TShape());
+    if (made == nullptr)
+        return false;
+    for (const KeptFace& kept : Kept()) {
+        if (kept.spareOf != made->mark || ChildrenOf(kept.result).Size() != kept.size)
+            continue;
+        spare = face;
+        spare.TShape(kept.result);
+        return true;
+    }
+    return false;
+}
+
+std::uint64_t SpareMark(std::uint64_t mark)
+{
+    for (const KeptFace& kept : Kept())
+        if (mark != 0 && kept.spareOf == mark)
+            return kept.mark;
+    return 0;
 }
 
 bool KeptFaceSlots(const Handle(TopoDS_TShape) & was, const Handle(TopoDS_TShape) & now,

@@ -28,6 +28,14 @@ bool ReuseRebuiltFace(const TopoDS_Face& source, const std::vector<TopoDS_Shape>
 // places where the two differ, for a later rebuild of `source`.
 void KeepRebuiltFace(const TopoDS_Face& source, const TopoDS_Face& made);
 
+// When `face` is a face kept by KeepRebuiltFace: `face` with the spare kept beside it in place of
+// its own, for a kept copy of the shell that holds it; false otherwise.
+bool SpareOfKeptFace(const TopoDS_Shape& face, TopoDS_Shape& spare);
+
+// The mark of the spare kept beside the kept face of `mark` (made with the same wires, so holding
+// the same list until either is refilled): zero when there is none.
+std::uint64_t SpareMark(std::uint64_t mark);
+
 // Where the face `now` may hold other wires than `was`, when one of the two is a kept face made
 // from the other (as a KnownChildSlots tells): false when no kept face is the one made of them.
 bool KeptFaceSlots(const Handle(TopoDS_TShape) & was, const Handle(TopoDS_TShape) & now,

@@ -56,6 +56,7 @@
 #include <cmath>
 #include <cstdint>
 #include <functional>
+#include <initializer_list>
 #include <limits>
 #include <memory>
 #include <tuple>
@@ -616,15 +617,18 @@ std::uint64_t RefilledWithMade(const TopoDS_Face& face, const std::vector<TopoDS
 }
 
 // Notes a kept face (by its mark) whose whole list was just read and held the kept wires and
-// every wire made: refilled again, it holds them still.
+// every wire made: refilled again, it holds them still. So does the spare kept beside it, which
+// holds the same list until refilled.
 void NoteWalked(KeptExtents& cache, std::uint64_t mark)
 {
     constexpr size_t kWalked = 4;
-    if (mark == 0)
-        return;
-    if (cache.walked.size() == kWalked)
-        cache.walked.erase(cache.walked.begin());
-    cache.walked.push_back(mark);
+    for (const std::uint64_t noted : {mark, SpareMark(mark)}) {
+        if (noted == 0)
+            continue;
+        if (cache.walked.size() == kWalked)
+            cache.walked.erase(cache.walked.begin());
+        cache.walked.push_back(noted);
+    }
 }
 
 // The wires of an unplaced face, as a walk of it meets them, that the change made (`made`, as

@@ -2,6 +2,7 @@
 
 #include "SessionStores.h"
 #include "ShapeChildren.h"
+#include "engine/FaceReuse.h"
 #include "hxr_test.h"
 
 #include <NCollection_IncAllocator.hxx>
@@ -27,6 +28,11 @@ struct KeptShells {
     Handle(TopoDS_TShape) source;
     Handle(TopoDS_TShape) result;
     std::vector<KeptSlot> slots;
+    // A second shell made from `source` like `result`, with its own places, for the next
+    // replacement of `source` while the body that took `result` still holds it: the two then
+    // take turns. Null when there is none.
+    Handle(TopoDS_TShape) spare;
+    std::vector<KeptSlot> spareSlots;
 };
 
 // The last few kept, the latest first: a step replaces the faces of the shell its drag started
@@ -73,6 +79,11 @@ bool Reuse(KeptShells& kept, const TopoDS_Shape& shape,
     std::vector<const TopoDS_Shape*> made;
     if (!MadeAtSlots(kept, shape, replaced, made) || reused->GetRefCount() != 1)
         return false;
+    // The source is refilled and becomes the result: a spare made from it is so no longer.
+    if (!again) {
+        kept.spare.Nullify();
+        kept.spareSlots.clear();
+    }
     for (std::size_t i = 0; i < kept.slots.size(); ++i) {
         KeptSlot& slot = kept.slots[i];
         const Children::Iterator& held = again ? slot.source : slot.result;
@@ -131,20 +142,45 @@ bool CopyReplacedShell(const TopoDS_Shape& shape, const TopTools_DataMapOfShapeS
 
 }  // namespace
 
+// Whether the spare of a pair made from `shape` is free to take the result's place: nothing but
+// the keeping holds it.
+bool SpareFree(const KeptShells& kept, const TopoDS_Shape& shape)
+{
+    return !kept.spare.IsNull() && shape.TShape() == kept.source && kept.spare->GetRefCount() == 1;
+}
+
+void SwapSpare(KeptShells& kept)
+{
+    std::swap(kept.result, kept.spare);
+    std::swap(kept.slots, kept.spareSlots);
+}
+
 bool ReuseReplacedShell(const TopoDS_Shape& shape, const TopTools_DataMapOfShapeShape& replaced,
                         TopoDS_Shape& result)
 {
     if (shape.ShapeType() != TopAbs_SHELL || replaced.IsEmpty())
         return false;
     std::vector<KeptShells>& kept = Kept();
-    for (std::size_t i = 0; i < kept.size(); ++i) {
-        if (!Reuse(kept[i], shape, replaced))
-            continue;
-        std::rotate(kept.begin(), kept.begin() + static_cast<std::ptrdiff_t>(i),
-                    kept.begin() + static_cast<std::ptrdiff_t>(i) + 1);
-        result = shape;
-        result.TShape(kept.front().result);
-        return true;
+    // A kept result nothing holds first; a spare only when no result is free. A spare taken
+    // becomes the result, and the result it replaces the spare.
+    for (const bool spares : {false, true}) {
+        for (std::size_t i = 0; i < kept.size(); ++i) {
+            if (spares) {
+                if (!SpareFree(kept[i], shape))
+                    continue;
+                SwapSpare(kept[i]);
+            }
+            if (!Reuse(kept[i], shape, replaced)) {
+                if (spares)
+                    SwapSpare(kept[i]);
+                continue;
+            }
+            std::rotate(kept.begin(), kept.begin() + static_cast<std::ptrdiff_t>(i),
+                        kept.begin() + static_cast<std::ptrdiff_t>(i) + 1);
+            result = shape;
+            result.TShape(kept.front().result);
+            return true;
+        }
     }
     return CopyReplacedShell(shape, replaced, result);
 }
@@ -162,6 +198,25 @@ void KeepReplacedShell(const TopoDS_Shape& shape, const TopoDS_Shape& made)
         return;
     for (std::size_t i = 0; i < places.size(); ++i)
         now.slots.push_back(KeptSlot{places[i].first, places[i].second, positions[i]});
+    // The next replacement from `shape` finds `made` still held by the body it went into (the
+    // state a step rolls back from keeps it), so it would have to copy the whole shell then. A
+    // spare made now, with the same faces at the same places and held by nothing but the keeping,
+    // lets that replacement refill it at its few places instead; `made` comes back into use for
+    // the one after, once the body that held it is let go.
+    TopoDS_Shape inside;
+    const Handle(TopoDS_TShape) spare = EmptyLike(shape, inside).TShape();
+    // A face kept with a spare goes in as that spare, so that both are refilled together.
+    std::vector<TopoDS_Shape> spares(now.slots.size());
+    std::vector<const TopoDS_Shape*> values;
+    values.reserve(now.slots.size());
+    for (std::size_t i = 0; i < now.slots.size(); ++i) {
+        const TopoDS_Shape& face = now.slots[i].result.Value();
+        values.push_back(SpareOfKeptFace(face, spares[i]) ? &spares[i] : &face);
+    }
+    if (FillAtSlots(now.source, now.slots, values, inside, now.spareSlots))
+        now.spare = spare;
+    else
+        now.spareSlots.clear();
     Keep(std::move(now));
 }
 
@@ -268,6 +323,11 @@ bool InKeptShellAlone(const Handle(TopoDS_TShape) & face)
                 (resultAlone && slot.result.Value().TShape() == face))
                 return true;
         }
+        if (kept.spare.IsNull() || kept.spare->GetRefCount() != 1)
+            continue;
+        for (const KeptSlot& slot : kept.spareSlots)
+            if (slot.result.Value().TShape() == face)
+                return true;
     }
     return false;
 }

@@ -24,7 +24,9 @@ bool ReuseReplacedShell(const TopoDS_Shape& shape, const TopTools_DataMapOfShape
                         TopoDS_Shape& result);
 
 // Keeps the shell `made` from `shape` (held by the body unplaced and unturned) by replacing some
-// of its faces, with the places where the two differ, for the next replacement of either.
+// of its faces, with the places where the two differ, for the next replacement of either; and
+// beside it a spare filled alike, which the next replacement of `shape` takes while `made` is
+// still held, the two then taking turns.
 void KeepReplacedShell(const TopoDS_Shape& shape, const TopoDS_Shape& made);
 
 // The places, side by side, where the children of `result` differ from those of `source` (and,

@@ -154,7 +154,13 @@ void ExpectCopiedAtTheKeptPlaces(const TopoDS_Shape& block, double size, double 
     using Pairs = std::vector<std::pair<TopoDS_Shape, TopoDS_Shape>>;
     const Pairs firstPairs{{top, CopyOf(top)}, {side, CopyOf(side)}};
     TopoDS_Shape first = Replaced(block, firstPairs);
+    // The spare kept with the first result takes the next step while that result is held.
+    const Pairs sparedPairs{{top, CopyOf(top)}, {side, CopyOf(side)}};
+    const TopoDS_Shape spared = Replaced(block, sparedPairs);
+    ExpectFaces(spared, Expected(block, sparedPairs));
+    ExpectSameFlags(spared, first);
 
+    // Both held: the shell is copied.
     const Pairs secondPairs{{side, CopyOf(side)}};
     TopoDS_Shape second = Replaced(block, secondPairs);
     ExpectFaces(second, Expected(block, secondPairs));
@@ -173,9 +179,10 @@ void ExpectCopiedAtTheKeptPlaces(const TopoDS_Shape& block, double size, double 
     EXPECT_EQ(ShellOf(third).TShape().get(), copied);
     ExpectFaces(third, Expected(block, thirdPairs));
     ExpectFaces(first, Expected(block, firstPairs));
+    ExpectFaces(spared, Expected(block, sparedPairs));
 }
 
-// A step while the last result is still held copies the shell at the kept places: a kept place
+// A step while the last results are still held copies the shell at the kept places: a kept place
 // whose face this step leaves keeps the body's own, and the copy is kept at the places it differs,
 // so a later step that finds it let go refills it right there. A block, and a plate whose shell of
 // 262 faces is large enough to be laid in blocks of its own.
@@ -187,6 +194,39 @@ TEST(ShellReuse, AStepWhileTheLastResultIsHeldCopiesItsFacesAtTheKeptPlaces)
     } cases[] = {{Box(10, 10, 10), 10, 10}, {HolePlate(16, 64, 2, 1.0), 64, 2}};
     for (const Case& c : cases)
         ExpectCopiedAtTheKeptPlaces(c.block, c.size, c.height);
+}
+
+// The steps of a drag, each from the body it started from while the body the step before made is
+// still held: from the second on, the kept shell and the spare kept beside it take turns, none
+// made anew, and every result holds the faces a fresh build would.
+TEST(ShellReuse, StepsWhileTheLastResultIsHeldTakeTurnsWithTheSpare)
+{
+    ForgetKeptShells();
+    const TopoDS_Shape block = Box(10, 10, 10);
+    const TopoDS_Face top = PlanarFace(block, gp_Dir(0, 0, 1), gp_Pnt(0, 0, 10));
+    const auto blockFaces = FacesOf(block);
+    using Pairs = std::vector<std::pair<TopoDS_Shape, TopoDS_Shape>>;
+    Pairs pairs{{top, CopyOf(top)}};
+    TopoDS_Shape last = Replaced(block, pairs);
+    const TopoDS_TShape* firstShell = ShellOf(last).TShape().get();
+    const TopoDS_TShape* shells[2] = {nullptr, firstShell};
+    for (int step = 0; step < 4; ++step) {
+        SCOPED_TRACE(step);
+        const Pairs lastPairs = pairs;
+        pairs = Pairs{{top, CopyOf(top)}};
+        TopoDS_Shape next = Replaced(block, pairs);
+        ExpectFaces(next, Expected(block, pairs));
+        ExpectFaces(last, Expected(block, lastPairs));
+        const TopoDS_TShape* shell = ShellOf(next).TShape().get();
+        EXPECT_NE(shell, ShellOf(last).TShape().get());
+        if (step == 0)
+            shells[0] = shell;
+        else
+            EXPECT_EQ(shell, shells[step % 2]);
+        last = next;
+    }
+    EXPECT_EQ(hxr::test::KeptShellPairs(), 1);
+    ExpectFaces(block, blockFaces);
 }
 
 // The shells kept when the steps end: forgetting them frees the faces only they held, and the
@@ -204,7 +244,8 @@ TEST(ShellReuse, ForgettingTheKeptShellsFreesWhatOnlyTheyHeld)
     ForgetKeptShells();
     EXPECT_EQ(hxr::test::KeptShellPairs(), 0);
     EXPECT_FALSE(InKeptShellAlone(one.TShape()));
-    EXPECT_EQ(one.TShape()->GetRefCount(), held - 1) << "the kept shell still holds the face";
+    EXPECT_EQ(one.TShape()->GetRefCount(), held - 2)
+        << "the kept shell or its spare still holds the face";
 
     const auto pairs = std::vector<std::pair<TopoDS_Shape, TopoDS_Shape>>{{top, CopyOf(top)}};
     const TopoDS_Shape second = Replaced(block, pairs);
