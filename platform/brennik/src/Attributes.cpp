@@ -1,7 +1,6 @@
 // Attribute definitions, attributes and their fields.
 #include "EntityOps.h"
 
-#include <algorithm>
 #include <cstring>
 
 using namespace brennik;
@@ -418,24 +417,11 @@ int BQ_ENTITY_ask_attribs(int entity, int attdef, int* n, int** attribs)
         auto it = state.attribsOf.find(entity);
         if (it == state.attribsOf.end())
             return 0;
-        // Counted first, so that the answer is made at its size in one go: an entity holds an
-        // attribute or two, asked of thousands of entities a step.
-        const std::vector<int>& held = it->second;
-        const auto wanted = [&](int a) {
-            return attdef == 0 || state.attribs.at(a).attdef == attdef;
-        };
-        const std::size_t count =
-            attdef == 0 ? held.size()
-                        : static_cast<std::size_t>(std::count_if(held.begin(), held.end(), wanted));
-        if (count == 0)
-            return 0;
-        int* out = static_cast<int*>(::operator new[](count * sizeof(int)));
-        std::size_t at = 0;
-        for (int a : held)
-            if (at < count && (count == held.size() || wanted(a)))
-                out[at++] = a;
-        *n = static_cast<int>(count);
-        *attribs = out;
+        // Made at its size in one go: an entity holds an attribute or two, asked of thousands of
+        // entities a step.
+        OutArrayIf(
+            it->second, [&](int a) { return attdef == 0 || state.attribs.at(a).attdef == attdef; },
+            n, attribs);
         return 0;
     });
 }

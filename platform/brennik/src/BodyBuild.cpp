@@ -1238,28 +1238,27 @@ BodyPtr BuildReplacedRecord(Session& session, const BodyPtr& oldRecord, const To
     TagSet ownTags;
     std::vector<int> order;
     std::size_t facesReplaced = 0;
+    // A new shape is of its old one's type, none of the record's own, and named once.
+    const auto bindNew = [&](const Replacement& replacement, int tag) {
+        const TopoDS_Shape& made = replacement.second;
+        if (made.IsNull() || made.ShapeType() != replacement.first.ShapeType() ||
+            old.shapeToTag.Seek(made) || !tagOfNew.BindNew(made, tag))
+            return false;
+        facesReplaced += made.ShapeType() == TopAbs_FACE;
+        return true;
+    };
     if (asBefore) {
-        for (std::size_t i = 0; i < replaced.size(); ++i) {
-            const Replacement& replacement = replaced[i];
-            if (replacement.second.IsNull() ||
-                replacement.second.ShapeType() != replacement.first.ShapeType() ||
-                old.shapeToTag.Seek(replacement.second) ||
-                !tagOfNew.BindNew(replacement.second, last->tags[i]))
+        for (std::size_t i = 0; i < replaced.size(); ++i)
+            if (!bindNew(replaced[i], last->tags[i]))
                 return nullptr;
-            facesReplaced += replacement.second.ShapeType() == TopAbs_FACE;
-        }
     } else {
         ownTags.Reserve(replaced.size());
         order.reserve(replaced.size());
         for (const Replacement& replacement : replaced) {
             const int* tag = old.shapeToTag.Seek(replacement.first);
-            if (!tag || replacement.second.IsNull() ||
-                replacement.second.ShapeType() != replacement.first.ShapeType() ||
-                old.shapeToTag.Seek(replacement.second) || !ownTags.Insert(*tag) ||
-                !tagOfNew.BindNew(replacement.second, *tag))
+            if (!tag || !ownTags.Insert(*tag) || !bindNew(replacement, *tag))
                 return nullptr;
             order.push_back(*tag);
-            facesReplaced += replacement.second.ShapeType() == TopAbs_FACE;
         }
         if (last != nullptr && last->tags != order)
             last = nullptr;

@@ -7,6 +7,8 @@
 
 #include <Standard_Failure.hxx>
 
+#include <algorithm>
+#include <cstddef>
 #include <new>
 #include <utility>
 
@@ -70,13 +72,19 @@ int KernelRun(const char* function, Body&& body, bool needsSession = true)
 
 int NotImplemented(const char* function);
 
+// Room for `count` values in a kernel array, freed with BQ_MEMORY_free.
+template <class T>
+T* NewKernelArray(std::size_t count)
+{
+    return static_cast<T*>(::operator new[](count * sizeof(T)));
+}
 // Copies a vector into a kernel array (null when empty) freed with BQ_MEMORY_free.
 template <class T>
 T* KernelArray(const std::vector<T>& values)
 {
     if (values.empty())
         return nullptr;
-    T* out = static_cast<T*>(::operator new[](values.size() * sizeof(T)));
+    T* out = NewKernelArray<T>(values.size());
     for (std::size_t i = 0; i < values.size(); ++i)
         out[i] = values[i];
     return out;
@@ -97,6 +105,24 @@ void OutArray(const std::vector<T>* values, int* n, T** array)
         return;
     }
     OutArray(*values, n, array);
+}
+// The values `wanted` keeps, in order, counted first so that the caller's array is made at its
+// size in one go (none: null).
+template <class T, class Wanted>
+void OutArrayIf(const std::vector<T>& values, const Wanted& wanted, int* n, T** array)
+{
+    const auto count =
+        static_cast<std::size_t>(std::count_if(values.begin(), values.end(), wanted));
+    *n = static_cast<int>(count);
+    *array = nullptr;
+    if (count == 0)
+        return;
+    T* out = NewKernelArray<T>(count);
+    std::size_t at = 0;
+    for (const T& value : values)
+        if (at < count && (count == values.size() || wanted(value)))
+            out[at++] = value;
+    *array = out;
 }
 
 }  // namespace brennik

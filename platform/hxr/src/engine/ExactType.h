@@ -23,4 +23,14 @@ bool IsExactly(const Standard_Transient& object)
     return object.DynamicType().get() == TypeOf<T>();
 }
 
+// The curve under every trim of `curve` (null stays null), `Trimmed` being its family's trimmed
+// kind: read through plain pointers, as each trim holds its basis alive.
+template <class Trimmed, class Curve>
+const Curve* Untrimmed(const Curve* curve)
+{
+    while (curve != nullptr && IsExactly<Trimmed>(*curve))
+        curve = static_cast<const Trimmed*>(curve)->BasisCurve().get();
+    return curve;
+}
+
 }  // namespace hxr::engine

@@ -229,8 +229,10 @@ bool SpareOfKeptFace(const TopoDS_Shape& face, TopoDS_Shape& spare)
 
 std::uint64_t SpareMark(std::uint64_t mark)
 {
+    if (mark == 0)
+        return 0;
     for (const KeptFace& kept : Kept())
-        if (mark != 0 && kept.spareOf == mark)
+        if (kept.spareOf == mark)
             return kept.mark;
     return 0;
 }

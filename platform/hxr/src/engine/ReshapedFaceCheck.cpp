@@ -130,8 +130,7 @@ struct CurveNumbers {
     // Those of `curve` (without its trims), of no kind for any other curve.
     explicit CurveNumbers(const Geom2d_Curve* curve = nullptr)
     {
-        while (curve != nullptr && IsExactly<Geom2d_TrimmedCurve>(*curve))
-            curve = static_cast<const Geom2d_TrimmedCurve*>(curve)->BasisCurve().get();
+        curve = Untrimmed<Geom2d_TrimmedCurve>(curve);
         if (curve != nullptr && IsExactly<Geom2d_Line>(*curve)) {
             const gp_Ax2d& axis = static_cast<const Geom2d_Line*>(curve)->Position();
             kind = Line;
@@ -309,9 +308,7 @@ struct PlaneFrame {
 bool CurveExtent(const PlaneFrame& plane, const Geom_Curve* curve, double first, double last,
                  double tolerance, Box& box)
 {
-    const Geom_Curve* basis = curve;
-    while (basis->DynamicType() == STANDARD_TYPE(Geom_TrimmedCurve))
-        basis = static_cast<const Geom_TrimmedCurve*>(basis)->BasisCurve().get();
+    const Geom_Curve* basis = Untrimmed<Geom_TrimmedCurve>(curve);
     const Handle(Standard_Type)& type = basis->DynamicType();
     Box own;
     if (type == STANDARD_TYPE(Geom_Line)) {
@@ -818,12 +815,8 @@ bool SteadyLine(const Handle(Geom_Curve) & curve, const Handle(Geom2d_Curve) & o
                 const Handle(Geom_Surface) & surface)
 {
     // Read through plain pointers: the curves outlive the call, and each changed edge asks.
-    const Geom2d_Curve* basis = onSurface.get();
-    while (basis != nullptr && IsExactly<Geom2d_TrimmedCurve>(*basis))
-        basis = static_cast<const Geom2d_TrimmedCurve*>(basis)->BasisCurve().get();
-    const Geom_Curve* line = curve.get();
-    while (IsExactly<Geom_TrimmedCurve>(*line))
-        line = static_cast<const Geom_TrimmedCurve*>(line)->BasisCurve().get();
+    const Geom2d_Curve* basis = Untrimmed<Geom2d_TrimmedCurve>(onSurface.get());
+    const Geom_Curve* line = Untrimmed<Geom_TrimmedCurve>(curve.get());
     if (basis == nullptr || !IsExactly<Geom2d_Line>(*basis) || !IsExactly<Geom_Line>(*line))
         return false;
     const Standard_Type* type = surface->DynamicType().get();

@@ -140,8 +140,6 @@ bool CopyReplacedShell(const TopoDS_Shape& shape, const TopTools_DataMapOfShapeS
     return true;
 }
 
-}  // namespace
-
 // Whether the spare of a pair made from `shape` is free to take the result's place: nothing but
 // the keeping holds it.
 bool SpareFree(const KeptShells& kept, const TopoDS_Shape& shape)
@@ -154,6 +152,8 @@ void SwapSpare(KeptShells& kept)
     std::swap(kept.result, kept.spare);
     std::swap(kept.slots, kept.spareSlots);
 }
+
+}  // namespace
 
 bool ReuseReplacedShell(const TopoDS_Shape& shape, const TopTools_DataMapOfShapeShape& replaced,
                         TopoDS_Shape& result)
