@@ -16,7 +16,6 @@
 #include <NCollection_IncAllocator.hxx>
 #include <Precision.hxx>
 #include <TopAbs.hxx>
-#include <TopTools_MapOfShape.hxx>
 #include <TopTools_ShapeMapHasher.hxx>
 #include <TopoDS.hxx>
 #include <TopoDS_Edge.hxx>
@@ -388,7 +387,6 @@ bool Rebuild::Run(const TopoDS_Shape& body,
             continue;
         const TopoDS_Face& face = faces[i].first;
         const TopoDS_Face& part = faces[i].second;
-        TopTools_MapOfShape rebuiltHere(1, m_pool);
         oldWires.clear();
         newWires.clear();
         size_t w = firstWire[i];
@@ -398,7 +396,6 @@ bool Rebuild::Run(const TopoDS_Shape& body,
             TopoDS_Shape wire;
             if (!MakeWire(it.Value(), wire))
                 return false;
-            rebuiltHere.Add(it.Value());
             oldWires.push_back(it.Value());
             newWires.push_back(wire.Oriented(it.Value().Orientation()));
         }
@@ -408,9 +405,15 @@ bool Rebuild::Run(const TopoDS_Shape& body,
         if (ReuseRebuiltFace(forward, oldWires, newWires, made)) {
             keptAny = made.NbChildren() > static_cast<int>(newWires.size());
         } else {
+            // A face holds a wire or two: the wires rebuilt in it are looked for among those few,
+            // not put in a map of their own made and dropped for each face of the step.
+            const auto rebuiltHere = [&oldWires](const TopoDS_Shape& wire) {
+                return std::any_of(oldWires.begin(), oldWires.end(),
+                                   [&wire](const TopoDS_Shape& old) { return old.IsSame(wire); });
+            };
             size_t next = 0;
             for (ChildWalk it(forward, false); it.More(); it.Next()) {
-                if (rebuiltHere.Contains(it.Value())) {
+                if (rebuiltHere(it.Value())) {
                     m_builder.Add(made, newWires[next++]);
                 } else {
                     if (it.Value().ShapeType() != TopAbs_WIRE)
