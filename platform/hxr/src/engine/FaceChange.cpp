@@ -1651,11 +1651,13 @@ Result ChangeFaces(const TopoDS_Shape& body, const std::vector<FaceChange>& aske
             }
         }
         // The faces the change did not keep as they were, gathered once a face is asked about:
-        // asking the history face by face walks every face it lists.
+        // asking the history face by face walks every face it lists. Sized for them at once, its
+        // nodes in one pool that goes with it.
         std::optional<TopTools_MapOfShape> changedFaces;
         const auto keptAsItWas = [&](const TopoDS_Shape& face) {
             if (!changedFaces) {
-                changedFaces.emplace();
+                changedFaces.emplace(static_cast<int>(result.history.faces.size()),
+                                     new NCollection_IncAllocator());
                 for (const EntityOutcome& outcome : result.history.faces)
                     if (outcome.fate != Fate::FateUnchanged)
                         changedFaces->Add(outcome.source);

@@ -6,6 +6,8 @@
 
 #include "engine/ShellReuse.h"
 
+#include "ShapeChildren.h"
+
 #include <BRep_Builder.hxx>
 #include <BRep_Curve3D.hxx>
 #include <BRep_CurveOnClosedSurface.hxx>
@@ -16,7 +18,6 @@
 #include <NCollection_IncAllocator.hxx>
 #include <Precision.hxx>
 #include <TopAbs.hxx>
-#include <TopTools_MapOfShape.hxx>
 #include <TopTools_ShapeMapHasher.hxx>
 #include <TopoDS.hxx>
 #include <TopoDS_Edge.hxx>
@@ -44,10 +45,15 @@ void Fill(const TopoDS_Edge& edge, const Handle(BRep_GCurve) & representation, d
 
 }  // namespace
 
-FreshEdge::FreshEdge(const Handle(Geom_Curve) & curve, double tolerance, double first, double last)
+FreshEdge::FreshEdge(const Handle(Geom_Curve) & curve, double tolerance, double first, double last,
+                     const Handle(NCollection_BaseAllocator) & lists)
     : m_first(first), m_last(last)
 {
     m_builder.MakeEdge(m_edge);
+    if (!lists.IsNull()) {
+        brennik::ChildrenOf(m_edge.TShape()).Clear(lists);
+        static_cast<BRep_TEdge*>(m_edge.TShape().get())->ChangeCurves().Clear(lists);
+    }
     m_direct = !Precision::IsInfinite(first) && !Precision::IsInfinite(last);
     if (!m_direct) {
         m_builder.UpdateEdge(m_edge, curve, TopLoc_Location(), tolerance);
@@ -103,6 +109,7 @@ class Rebuild {
 public:
     explicit Rebuild(FaceSurfaceModification& modification)
         : m_modification(modification),
+          m_lists(new NCollection_IncAllocator()),
           m_pool(new NCollection_IncAllocator()),
           m_vertices(1, m_pool),
           m_edges(1, m_pool),
@@ -137,6 +144,11 @@ private:
 
     FaceSurfaceModification& m_modification;
     BRep_Builder m_builder;
+    // The lists of the faces, wires and edges made here (their children, an edge's curves): tens
+    // of thousands of nodes in a drag's step, each had and later freed one by one from the heap,
+    // are laid in blocks instead, which go once the last entity made here does. A step's entities
+    // live and go together, each replaced by the next step but one, so its blocks go with them.
+    Handle(NCollection_IncAllocator) m_lists;
     Handle(NCollection_IncAllocator) m_pool;  // before the maps it holds
     ShapeMap<TopoDS_Shape> m_vertices;
     ShapeMap<EdgeImageData> m_edges;
@@ -224,7 +236,7 @@ bool Rebuild::EdgeImage(const TopoDS_Shape& shape, TopoDS_Shape& image)
     // Ranged before its parameter curves are added, each of which takes the range of the curve in
     // space as it is made: ranging the edge after would give each the same range, its ends
     // worked out a second time.
-    FreshEdge fresh(curve, tolerance, start, end);
+    FreshEdge fresh(curve, tolerance, start, end, m_lists);
     TopoDS_Edge& made = fresh.Edge();
     // The vertices the edge's ends are made on, each the one moved or the old one kept.
     std::array<const TopoDS_Shape*, 2> ends{};
@@ -314,6 +326,7 @@ bool Rebuild::MakeWire(const TopoDS_Shape& wire, TopoDS_Shape& made)
 {
     TopoDS_Wire rebuilt;
     m_builder.MakeWire(rebuilt);
+    brennik::ChildrenOf(rebuilt.TShape()).Clear(m_lists);
     for (ChildWalk e(wire, false); e.More(); e.Next()) {
         TopoDS_Shape image;
         if (!EdgeImage(e.Value(), image))
@@ -369,6 +382,7 @@ bool Rebuild::Run(const TopoDS_Shape& body,
         const TopoDS_Face forward = TopoDS::Face(faces[i].first.Oriented(TopAbs_FORWARD));
         m_made[i] = TopoDS::Face(forward.EmptyCopied());
         m_made[i].Location(TopLoc_Location());
+        brennik::ChildrenOf(m_made[i].TShape()).Clear(m_lists);
         if (!newSurface) {
             surface = BRep_Tool::Surface(forward, place);
             tolerance = BRep_Tool::Tolerance(forward);
@@ -388,7 +402,6 @@ bool Rebuild::Run(const TopoDS_Shape& body,
             continue;
         const TopoDS_Face& face = faces[i].first;
         const TopoDS_Face& part = faces[i].second;
-        TopTools_MapOfShape rebuiltHere(1, m_pool);
         oldWires.clear();
         newWires.clear();
         size_t w = firstWire[i];
@@ -398,7 +411,6 @@ bool Rebuild::Run(const TopoDS_Shape& body,
             TopoDS_Shape wire;
             if (!MakeWire(it.Value(), wire))
                 return false;
-            rebuiltHere.Add(it.Value());
             oldWires.push_back(it.Value());
             newWires.push_back(wire.Oriented(it.Value().Orientation()));
         }
@@ -408,9 +420,15 @@ bool Rebuild::Run(const TopoDS_Shape& body,
         if (ReuseRebuiltFace(forward, oldWires, newWires, made)) {
             keptAny = made.NbChildren() > static_cast<int>(newWires.size());
         } else {
+            // A face holds a wire or two: the wires rebuilt in it are looked for among those few,
+            // not put in a map of their own made and dropped for each face of the step.
+            const auto rebuiltHere = [&oldWires](const TopoDS_Shape& wire) {
+                return std::any_of(oldWires.begin(), oldWires.end(),
+                                   [&wire](const TopoDS_Shape& old) { return old.IsSame(wire); });
+            };
             size_t next = 0;
             for (ChildWalk it(forward, false); it.More(); it.Next()) {
-                if (rebuiltHere.Contains(it.Value())) {
+                if (rebuiltHere(it.Value())) {
                     m_builder.Add(made, newWires[next++]);
                 } else {
                     if (it.Value().ShapeType() != TopAbs_WIRE)

@@ -13,6 +13,7 @@
 #include <Geom2d_Curve.hxx>
 #include <Geom_Curve.hxx>
 #include <Geom_Surface.hxx>
+#include <NCollection_BaseAllocator.hxx>
 #include <TopLoc_Location.hxx>
 #include <TopTools_DataMapOfShapeShape.hxx>
 #include <TopoDS_Edge.hxx>
@@ -52,7 +53,9 @@ bool RebuildReshaped(const TopoDS_Shape& body,
 // an unbounded range).
 class FreshEdge {
 public:
-    FreshEdge(const Handle(Geom_Curve) & curve, double tolerance, double first, double last);
+    // With `lists`, the edge's lists (its vertices, its curves) take their nodes from it.
+    FreshEdge(const Handle(Geom_Curve) & curve, double tolerance, double first, double last,
+              const Handle(NCollection_BaseAllocator) & lists = nullptr);
 
     // The edge, for its vertices to be added and for what is asked of it once filled.
     TopoDS_Edge& Edge() { return m_edge; }

@@ -28,6 +28,7 @@
 #include <Geom_CylindricalSurface.hxx>
 #include <Geom_Line.hxx>
 #include <Geom_Plane.hxx>
+#include <NCollection_IncAllocator.hxx>
 #include <Precision.hxx>
 #include <TopExp.hxx>
 #include <TopExp_Explorer.hxx>
@@ -594,21 +595,42 @@ TEST(ReshapeRebuildFreshEdge, HoldsWhatTheBuilderMakesOfTheSameCalls)
          1.0,
          {{onPlane, u, nullptr, 1e-7}, {onWall, v, nullptr, 1e-7}, {onCylinder, v, nullptr, 5e-7}}},
     };
+    const TopoDS_Vertex end = BRepBuilderAPI_MakeVertex(gp::Origin()).Vertex();
     for (const Case& c : cases) {
         TopoDS_Edge built;
         builder.MakeEdge(built, c.curve, c.tolerance);
         builder.Range(built, c.first, c.last);
-        FreshEdge fresh(c.curve, c.tolerance, c.first, c.last);
-        for (const Side& side : c.sides) {
-            if (side.reversed.IsNull()) {
-                builder.UpdateEdge(built, side.forward, side.face, side.tolerance);
-                fresh.AddOn(side.forward, side.face, side.tolerance);
-            } else {
-                builder.UpdateEdge(built, side.forward, side.reversed, side.face, side.tolerance);
-                fresh.AddOn(side.forward, side.reversed, side.face, side.tolerance);
+        const auto fill = [&c](FreshEdge& fresh) {
+            for (const Side& side : c.sides) {
+                if (side.reversed.IsNull())
+                    fresh.AddOn(side.forward, side.face, side.tolerance);
+                else
+                    fresh.AddOn(side.forward, side.reversed, side.face, side.tolerance);
             }
+        };
+        for (const Side& side : c.sides) {
+            if (side.reversed.IsNull())
+                builder.UpdateEdge(built, side.forward, side.face, side.tolerance);
+            else
+                builder.UpdateEdge(built, side.forward, side.reversed, side.face, side.tolerance);
         }
+        FreshEdge fresh(c.curve, c.tolerance, c.first, c.last);
+        fill(fresh);
         EXPECT_EQ(Held(built), Held(fresh.Edge())) << c.name;
+        // Its lists laid in a pool that only the edge holds once the rebuild is over: the same
+        // edge, which still takes more after (a vertex, a curve on another face).
+        TopoDS_Edge pooled = [&] {
+            FreshEdge made(c.curve, c.tolerance, c.first, c.last, new NCollection_IncAllocator());
+            fill(made);
+            return made.Edge();
+        }();
+        EXPECT_EQ(Held(pooled), Held(built)) << c.name;
+        for (TopoDS_Edge* edge : {&built, &pooled}) {
+            builder.Add(*edge, end);
+            builder.UpdateEdge(*edge, u, placedMoved, 1e-7);
+        }
+        EXPECT_EQ(Held(pooled), Held(built)) << c.name;
+        EXPECT_EQ(pooled.NbChildren(), 1) << c.name;
     }
 }
 
