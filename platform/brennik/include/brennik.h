@@ -365,6 +365,16 @@ struct BQ_PART_receive_o_t {
 };
 
 // Memory form of transmitted parts: a chain of blocks, read in order.
+// One attribute's answer to BQ_ATTRIB_ask_sole_members. owner: the attribute's owner (0 when the
+// tag names no attribute). member: when the owner is a group holding exactly one entity of its
+// partition, and that entity is in no other group, that entity; otherwise 0. first_pointer: when
+// member is given, the first pointer of the named pointer field of the group's first attribute
+// of the definition (null when it has none, or the field is not a pointer field).
+struct BQ_ATTRIB_sole_member_r_t {
+    int owner;
+    int member;
+    void* first_pointer;
+};
 struct BQ_MEMORY_block_t {
     std::size_t n_bytes;
     char* bytes;
@@ -663,6 +673,11 @@ int BQ_ATTRIB_ask_string(int attrib, int field, char** text);
 // Pointer field by name.
 int BQ_ATTRIB_set_named_pointers(int attrib, const char* field_name, int n, void* const* pointers);
 int BQ_ATTRIB_ask_named_pointers(int attrib, const char* field_name, int* n, void*** pointers);
+// For each of n attributes, its owner and, where that owner is a group of one entity held by no
+// other group, that entity and the group's first pointer of the definition's named field: the
+// questions that judge many single-entity groups at once (answers[i] for attribs[i]).
+int BQ_ATTRIB_ask_sole_members(int n, const int* attribs, int attdef, const char* field_name,
+                               BQ_ATTRIB_sole_member_r_t* answers);
 
 // Attributes of a part (its body, topology, groups and attached geometry) of one definition.
 int BQ_PART_ask_all_attribs(int part, int attdef, int* n_attribs, int** attribs);

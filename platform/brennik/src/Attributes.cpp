@@ -1,6 +1,7 @@
 // Attribute definitions, attributes and their fields.
 #include "EntityOps.h"
 
+#include <algorithm>
 #include <cstring>
 
 using namespace brennik;
@@ -382,6 +383,47 @@ int BQ_ATTRIB_ask_named_pointers(int attrib, const char* field_name, int* n, voi
 }
 
 namespace {
+// The group's sole member, when it holds one entity of the partition that is in no other group,
+// and the first pointer of the field named by its first attribute of the definition: what
+// BQ_GROUP_ask_entities, BQ_ENTITY_ask_owning_groups, BQ_ENTITY_ask_attribs and
+// BQ_ATTRIB_ask_named_pointers answer of it, read from the partition's state at once. Where one
+// of those calls would fail, no member is given, so that the caller asks them one by one.
+void AskSoleMember(const PartitionState& state, int group, int attdef, const AttdefRecord* def,
+                   const char* fieldName, BQ_ATTRIB_sole_member_r_t& answer)
+{
+    if (attdef != 0 && (!def || !fieldName))
+        return;
+    const auto record = state.groups.find(group);
+    if (record == state.groups.end() || record->second.members.size() != 1)
+        return;
+    const int member = record->second.members.front();
+    if (!state.subOwner.count(member) && !state.bodies.count(member))
+        return;
+    const std::vector<int>* owning = state.groups.OwningHeld(member);
+    if (!owning || owning->size() != 1 || owning->front() != group)
+        return;
+    void* pointer = nullptr;
+    const auto held = state.attribsOf.find(group);
+    if (attdef != 0 && held != state.attribsOf.end()) {
+        const auto first = std::find_if(held->second.begin(), held->second.end(), [&](int a) {
+            return state.attribs.at(a).attdef == attdef;
+        });
+        if (first != held->second.end()) {
+            const AttribRecord& attrib = state.attribs.at(*first);
+            const auto& names = def->fieldNames;
+            const auto field = std::find(names.begin(), names.end(), fieldName);
+            const auto index = static_cast<std::size_t>(field - names.begin());
+            if (field == names.end() || def->fieldTypes[index] != BQ_FIELD_type_pointer ||
+                index >= attrib.fields.size())
+                return;
+            const std::vector<void*>& pointers = attrib.fields[index].pointers;
+            pointer = pointers.empty() ? nullptr : pointers.front();
+        }
+    }
+    answer.member = member;
+    answer.first_pointer = pointer;
+}
+
 // Every attribute owner that belongs to a part: the body, its topology, its groups, its
 // attached geometry.
 std::vector<int> OwnersOfPart(const Located& part)
@@ -396,6 +438,29 @@ std::vector<int> OwnersOfPart(const Located& part)
     return owners;
 }
 }  // namespace
+
+int BQ_ATTRIB_ask_sole_members(int n, const int* attribs, int attdef, const char* field_name,
+                               BQ_ATTRIB_sole_member_r_t* answers)
+{
+    return KernelRun("BQ_ATTRIB_ask_sole_members", [&]() -> int {
+        if (n < 0)
+            return BQ_ERROR_bad_count;
+        if (n > 0 && (!attribs || !answers))
+            return BQ_ERROR_null_arg;
+        const AttdefRecord* def = attdef != 0 ? FindAttdef(attdef) : nullptr;
+        for (int i = 0; i < n; ++i) {
+            BQ_ATTRIB_sole_member_r_t& answer = answers[i];
+            answer = BQ_ATTRIB_sole_member_r_t{0, 0, nullptr};
+            Located where;
+            if (ResolveAttrib(attribs[i], &where) != 0)
+                continue;
+            const PartitionState& state = where.partition->state;
+            answer.owner = state.attribs.at(attribs[i]).owner;
+            AskSoleMember(state, answer.owner, attdef, def, field_name, answer);
+        }
+        return 0;
+    });
+}
 
 int BQ_ENTITY_ask_attribs(int entity, int attdef, int* n, int** attribs)
 {

@@ -257,6 +257,106 @@ TEST_F(AttributesTest, DeletingAGroupDeletesItsAttributes)
     EXPECT_EQ(ClassOf(body), BQ_CLASS_body);
 }
 
+// The one call answers as the questions asked one by one would: a group of one entity that no
+// other group holds gives that entity and its first attribute's first pointer; every other case
+// gives no member, and a tag that names no attribute no owner either.
+TEST_F(AttributesTest, SoleMembersAnswerAsTheQuestionsOneByOne)
+{
+    const int attdef = Define("TEST/SOLE", {BQ_CLASS_group, BQ_CLASS_face});
+    const int body = brennik::build::Block();
+    const std::vector<int> faces = List(BQ_BODY_ask_faces, body);
+    int a = 1, b = 2;
+    void* first = &a;
+    void* second = &b;
+    auto group = [&](std::vector<int> members) {
+        int made = 0;
+        EXPECT_EQ(BQ_GROUP_create_from_entities(body, 1000, static_cast<int>(members.size()),
+                                                members.data(), &made),
+                  0);
+        return made;
+    };
+    auto attribute = [&](int owner, void* pointer) {
+        int made = 0;
+        EXPECT_EQ(BQ_ATTRIB_create_empty(owner, attdef, &made), 0);
+        if (pointer) {
+            EXPECT_EQ(BQ_ATTRIB_set_named_pointers(made, "QELObject", 1, &pointer), 0);
+        }
+        return made;
+    };
+    const int alone = group({faces[0]});
+    const int pair = group({faces[1], faces[2]});
+    const int shared = group({faces[3]});
+    group({faces[3]});
+    const int empty = group({});
+    const int twice = group({faces[4]});
+    int gone = group({faces[5]});
+    const int deleted = attribute(gone, first);
+    ASSERT_EQ(BQ_ENTITY_delete(1, &gone), 0);
+    const struct {
+        const char* name;
+        int attribute;
+        BQ_ATTRIB_sole_member_r_t answer;
+    } cases[] = {
+        {"group of one", attribute(alone, first), {alone, faces[0], first}},
+        {"no pointer yet", attribute(group({faces[5]}), nullptr), {0, faces[5], nullptr}},
+        {"two members", attribute(pair, first), {pair, 0, nullptr}},
+        {"member in another group", attribute(shared, first), {shared, 0, nullptr}},
+        {"empty group", attribute(empty, first), {empty, 0, nullptr}},
+        {"second attribute answers the first's", attribute(twice, first), {twice, faces[4], first}},
+        {"owner not a group", attribute(faces[5], second), {faces[5], 0, nullptr}},
+        {"no attribute", deleted, {0, 0, nullptr}},
+    };
+    attribute(twice, second);
+    std::vector<int> attributes;
+    for (const auto& c : cases)
+        attributes.push_back(c.attribute);
+    std::vector<BQ_ATTRIB_sole_member_r_t> answers(attributes.size());
+    ASSERT_EQ(BQ_ATTRIB_ask_sole_members(static_cast<int>(attributes.size()), attributes.data(),
+                                         attdef, "QELObject", answers.data()),
+              0);
+    for (std::size_t i = 0; i < answers.size(); ++i) {
+        SCOPED_TRACE(cases[i].name);
+        const BQ_ATTRIB_sole_member_r_t& answer = answers[i];
+        int owner = 0;
+        BQ_ATTRIB_ask_owner(cases[i].attribute, &owner);
+        EXPECT_EQ(answer.owner, owner);
+        if (cases[i].answer.owner != 0) {
+            EXPECT_EQ(answer.owner, cases[i].answer.owner);
+        }
+        EXPECT_EQ(answer.member, cases[i].answer.member);
+        EXPECT_EQ(answer.first_pointer, cases[i].answer.first_pointer);
+        if (answer.member == 0)
+            continue;
+        // The same from the questions one by one.
+        EXPECT_EQ(List(BQ_GROUP_ask_entities, owner), std::vector<int>{answer.member});
+        int n = 0;
+        int* owning = nullptr;
+        BQ_ENTITY_ask_owning_groups(answer.member, &n, &owning);
+        EXPECT_EQ(Take(n, owning), std::vector<int>{owner});
+        int* held = nullptr;
+        BQ_ENTITY_ask_attribs(owner, attdef, &n, &held);
+        const std::vector<int> onGroup = Take(n, held);
+        ASSERT_FALSE(onGroup.empty());
+        void** pointers = nullptr;
+        BQ_ATTRIB_ask_named_pointers(onGroup.front(), "QELObject", &n, &pointers);
+        EXPECT_EQ(answer.first_pointer, n > 0 ? pointers[0] : nullptr);
+        BQ_MEMORY_free(pointers);
+    }
+    // A field that is no pointer field, or none of that name, leaves the questions to be asked
+    // one by one (they would fail); so does a definition that names nothing.
+    for (const char* field : {"size", "NoSuchField"}) {
+        ASSERT_EQ(BQ_ATTRIB_ask_sole_members(1, &cases[0].attribute, attdef, field, answers.data()),
+                  0);
+        EXPECT_EQ(answers[0].member, 0) << field;
+    }
+    ASSERT_EQ(
+        BQ_ATTRIB_ask_sole_members(1, &cases[0].attribute, deleted, "QELObject", answers.data()),
+        0);
+    EXPECT_EQ(answers[0].member, 0);
+    EXPECT_EQ(BQ_ATTRIB_ask_sole_members(-1, nullptr, attdef, "QELObject", nullptr),
+              BQ_ERROR_bad_count);
+}
+
 TEST_F(AttributesTest, ApplicationItemsHoldOnePointer)
 {
     int value = 1;

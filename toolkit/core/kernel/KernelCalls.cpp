@@ -427,6 +427,20 @@ bool AskNamedPointers(int attribute, const char* fieldName, std::vector<void*>* 
     return true;
 }
 
+bool AskSoleGroupMembers(const std::vector<int>& attributes, int definition,
+                         const char* fieldName, std::vector<SoleGroupMember>* answers)
+{
+    answers->clear();
+    std::vector<BQ_ATTRIB_sole_member_r_t> found(attributes.size());
+    if (BQ_ATTRIB_ask_sole_members(static_cast<int>(attributes.size()), attributes.data(),
+                                   definition, fieldName, found.data()) != BQ_ERROR_no_errors)
+        return false;
+    answers->reserve(found.size());
+    for (const BQ_ATTRIB_sole_member_r_t& answer : found)
+        answers->push_back({answer.owner, answer.member, answer.first_pointer});
+    return true;
+}
+
 void RemovePartGeometry(int part, int geometry)
 {
     int removed = 0;

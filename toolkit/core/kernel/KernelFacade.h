@@ -248,6 +248,19 @@ bool GetFirstAttributeInt(int entity, int definition, int* value);
 // Deletes the part's attributes of the definition on faces.
 void DeleteFaceAttributes(int part, int definition);
 bool AskNamedPointers(int attribute, const char* fieldName, std::vector<void*>* pointers);
+// An attribute's owner and, where that owner is a group of one entity that no other group
+// holds, that entity and the first pointer of the named field of the group's first attribute of
+// the definition (null when there is none). member is 0 otherwise, and wherever one of the
+// questions asked one by one would fail.
+struct SoleGroupMember {
+    int owner = 0;
+    int member = 0;
+    void* firstPointer = nullptr;
+};
+// One answer for each attribute, in order, from one kernel call; false (none) when the kernel
+// cannot answer.
+bool AskSoleGroupMembers(const std::vector<int>& attributes, int definition,
+                         const char* fieldName, std::vector<SoleGroupMember>* answers);
 void RemovePartGeometry(int part, int geometry);
 // The geometries leave one part for the other.
 void MovePartGeometries(int from, int to, const std::vector<int>& geometries);

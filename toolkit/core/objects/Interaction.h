@@ -229,6 +229,8 @@ public:
     // The attribute definition "ORV/QEL_REF_DEV" that ties a kernel group to its reference,
     // found or made on first use (defined beside the reference class).
     int GetReferenceAttDefTag();
+    // The same when already made and alive, else 0: never makes one.
+    int GetKnownReferenceAttDefTag();
 
     // Application feature data: named doubles per feature tag.
     void SetAppData(int feature, const std::string& name, double value);

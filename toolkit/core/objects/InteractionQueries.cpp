@@ -44,6 +44,11 @@ int CollectDatums(const ReferenceMultimap& references, std::vector<T>& geometry,
 
 }  // namespace
 
+int Interaction::GetKnownReferenceAttDefTag()
+{
+    return m_referenceAttDef != 0 && IsEntity(m_referenceAttDef) ? m_referenceAttDef : 0;
+}
+
 int Interaction::GetReferenceAttDefTag()
 {
     if (m_referenceAttDef != 0 && IsEntity(m_referenceAttDef))

@@ -17,6 +17,7 @@ namespace QEL {
 
 class XMLIO;
 class ReferenceTrackingRecord;
+struct SoleGroupMember;
 class FacePattern;
 class Section;
 
@@ -127,6 +128,9 @@ public:
     public:
         explicit GroupPass(Interaction* interaction) : m_interaction(interaction) {}
         int Definition();
+        // The definition when the interaction already has it, else 0 (left to Definition):
+        // answers asked of many references at once are asked only where asking makes nothing.
+        int KnownDefinition();
         bool IsOf(const Interaction* interaction) const { return interaction == m_interaction; }
         // Each answers its list emptied, with the room it had.
         std::vector<int>& Members() { return Emptied(m_members); }
@@ -166,6 +170,11 @@ public:
     // form is one reference of a pass over many.
     bool TrackGroupChanges(ReferenceTrackingRecord& record);
     bool TrackGroupChanges(ReferenceTrackingRecord& record, GroupPass& pass);
+    // Whether the kernel's answer for the reference's attribute, asked in one go with the
+    // others of the pass, already gives the verdict "unchanged" TrackGroupChanges would: the
+    // group holds the reference's entity alone, no other group holds it, and the group's first
+    // reference is none or one on the same entity. False leaves the verdict to TrackGroupChanges.
+    bool KeepsSoleGroup(const SoleGroupMember& answer, GroupPass& pass);
 
     static const char* GetReferenceAttDefName();
     // The pointer field of the reference attribute.

@@ -190,6 +190,18 @@ int Reference::GroupPass::Definition()
     return m_definition;
 }
 
+int Reference::GroupPass::KnownDefinition()
+{
+    if (!m_asked) {
+        const int known = m_interaction ? m_interaction->GetKnownReferenceAttDefTag() : 0;
+        if (known == 0)
+            return 0;
+        m_definition = known;
+        m_asked = true;
+    }
+    return m_definition;
+}
+
 std::vector<std::vector<int>>& Reference::GroupPass::MemberGroups(std::size_t n)
 {
     m_memberGroups.resize(n);
@@ -227,6 +239,17 @@ void Reference::GatherGroups(int group, int entity, GroupPass& pass, std::vector
         seen.push_back(reference->GetEntityTag());
         entities.push_back(reference->GetEntityTag());
     }
+}
+
+bool Reference::KeepsSoleGroup(const SoleGroupMember& answer, GroupPass& pass)
+{
+    // TrackGroupChanges reads the same: the group as the attribute's owner, its one member, the
+    // member's one group, whose first reference is passed over when it is on an entity seen.
+    if (!pass.IsOf(GetInteraction()) || m_attribute == 0 || answer.member == 0 ||
+        answer.member != m_entity)
+        return false;
+    const auto* first = static_cast<const Reference*>(answer.firstPointer);
+    return first == nullptr || first->GetEntityTag() == m_entity;
 }
 
 bool Reference::TrackGroupChanges(ReferenceTrackingRecord& record)

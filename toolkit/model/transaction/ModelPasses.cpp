@@ -94,12 +94,32 @@ bool Model::CollectReferenceGroupChanges()
     // are found unchanged: each is judged into one record kept for the pass, and only a change
     // becomes a record of its own.
     Reference::GroupPass pass(m_interaction);
-    ReferenceTrackingRecord judged(this, TrackingDataTypeNone);
+    std::vector<ReferenceRange> judging;
     ReferenceIterator from = CollectedReferences().begin();
     for (int tag : touched) {
         const ReferenceRange on = ReferencesOn(tag, from);
         from = on.second;
-        if (on.first == on.second)
+        if (on.first != on.second)
+            judging.push_back(on);
+    }
+    // Nearly every reference's group holds its entity alone, in no other group: the kernel
+    // answers that for all of them in one call (nothing the pass does changes a group or an
+    // attribute), and only the others are judged question by question.
+    std::vector<SoleGroupMember> sole;
+    const int definition = judging.empty() ? 0 : pass.KnownDefinition();
+    if (definition != 0) {
+        std::vector<int> attributes;
+        attributes.reserve(judging.size());
+        for (const ReferenceRange& on : judging)
+            attributes.push_back(on.first->second->GetAttribute());
+        if (!AskSoleGroupMembers(attributes, definition, Reference::GetReferencePointerFieldName(),
+                                 &sole))
+            sole.clear();
+    }
+    ReferenceTrackingRecord judged(this, TrackingDataTypeNone);
+    for (std::size_t i = 0; i < judging.size(); ++i) {
+        const ReferenceRange& on = judging[i];
+        if (i < sole.size() && on.first->second->KeepsSoleGroup(sole[i], pass))
             continue;
         if (!on.first->second->TrackGroupChanges(judged, pass))
             return false;

@@ -178,9 +178,11 @@ TEST_F(ReferenceTrackingRecordTest, GroupEditsAreClassifiedByKind)
         void (*edit)(int group, int secondGroup, int a, int b, int c, int d);
         int kind;
         std::vector<int> after;
+        // The kernel's one answer for many references already says "unchanged".
+        bool kept = false;
     };
     const Case cases[] = {
-        {"untouched", [](int, int, int, int, int, int) {}, 0, {}},
+        {"untouched", [](int, int, int, int, int, int) {}, 0, {}, true},
         {"also held by a group no reference owns",
          [](int, int, int a, int, int, int) {
              EXPECT_NE(CreateGroupFromEntity(GetOwningBody(a), 1000, a), 0);
@@ -236,6 +238,16 @@ TEST_F(ReferenceTrackingRecordTest, GroupEditsAreClassifiedByKind)
         if (k.kind == TrackingDataTypeDelete || k.kind == TrackingDataTypeSplit) {
             EXPECT_EQ(record.GetBefore(), std::vector<int>{a}) << k.name;
         }
+        // Judged in one kernel call with the others of a pass: only a group that holds its
+        // entity alone, held by no other group, is kept without the questions one by one.
+        std::vector<SoleGroupMember> sole;
+        ASSERT_TRUE(AskSoleGroupMembers({first->GetAttribute(), other->GetAttribute()},
+                                        pass.KnownDefinition(),
+                                        Reference::GetReferencePointerFieldName(), &sole))
+            << k.name;
+        ASSERT_EQ(sole.size(), 2u);
+        EXPECT_EQ(first->KeepsSoleGroup(sole[0], pass), k.kept) << k.name;
+        EXPECT_TRUE(other->KeepsSoleGroup(sole[1], pass)) << k.name;
         ReferenceTrackingRecord unchanged(nullptr, TrackingDataTypeNone);
         EXPECT_TRUE(other->TrackGroupChanges(unchanged, pass)) << k.name;
         EXPECT_EQ(unchanged.GetKind(), TrackingDataTypeNone) << k.name;
