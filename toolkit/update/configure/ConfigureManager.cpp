@@ -184,9 +184,15 @@ private:
                 topology.push_back(reference->GetEntityTag());
         std::sort(topology.begin(), topology.end());
         topology.erase(std::unique(topology.begin(), topology.end()), topology.end());
-        for (int entity : topology)
-            if (entity != node && IsReferenced(entity))
+        // The entities come in the map's order, so each is sought from where the last one was
+        // found: a whole body's entities are checked in one pass along the map rather than by a
+        // search from its root for each.
+        auto at = m_references.begin();
+        for (int entity : topology) {
+            at = FirstReferenceFrom(at, entity);
+            if (entity != node && at != m_references.end() && at->first.first == entity)
                 entities.push_back(entity);
+        }
         return entities;
     }
     // The interaction's first reference on the entity, whatever its instance: the map orders
@@ -195,10 +201,16 @@ private:
     {
         return m_references.lower_bound(ReferenceMapKey(entity, nullptr));
     }
-    bool IsReferenced(int entity) const
+    // The same, for an entity after every one `from` stands past: the next referenced entity
+    // of a body is most often a few references on, and only a farther one is searched for.
+    ReferenceMultimap::const_iterator FirstReferenceFrom(ReferenceMultimap::const_iterator from,
+                                                         int entity) const
     {
-        const auto at = FirstReferenceOn(entity);
-        return at != m_references.end() && at->first.first == entity;
+        constexpr int kSteps = 8;
+        for (int step = 0; step < kSteps; ++step, ++from)
+            if (from == m_references.end() || from->first.first >= entity)
+                return from;
+        return FirstReferenceOn(entity);
     }
     void FollowReferencesOn(int entity, int node, std::vector<int>& pending)
     {
