@@ -1255,9 +1255,9 @@ BodyPtr BuildReplacedRecord(Session& session, const BodyPtr& oldRecord, const To
     // holds. Each old entity is then told by the shape at its place, not looked up.
     auto* last = static_cast<ReplacedOfRecord*>(old.replacedLast.get());
     const bool asBefore = last != nullptr && last->SameEntities(old, replaced);
-    // Replacing them again, the new shapes go straight into the new record's index, made from
-    // the one of the kept shapes: it tells a new shape that is a kept one or named twice as well
-    // as a table of the new shapes alone would, which is then not made and looked up as well.
+    // Replacing them again, the new shapes are bound at once into the new record's index, a copy
+    // of the one of the kept shapes: it refuses a new shape that is a kept one or named twice as
+    // a table of the new shapes alone would, and no such table is made or looked up.
     ShapeTags index;
     if (asBefore)
         index = last->ShapesKept(old);
