@@ -1093,6 +1093,9 @@ struct ReplacedOfRecord {
     std::shared_ptr<const ShapeTags> shapesKept;
     // The geometry the replaced entities lay on, given up by them.
     std::shared_ptr<ReleasedGeometry> released;
+    // How many entities the last pass took the shapes of from where it first met them (kept
+    // ones among them): room for as many is made at once.
+    std::size_t firstMetCount = 0;
 
     // Where the entities of the face's `before` are to be met, replaced ones by `tags`, the
     // order of the replacements.
@@ -1101,9 +1104,7 @@ struct ReplacedOfRecord {
     {
         if (face.expected.size() == face.before.size())
             return face.expected;
-        if (placeOfTag.empty())
-            for (std::size_t i = 0; i < tags.size(); ++i)
-                placeOfTag.emplace(tags[i], static_cast<std::ptrdiff_t>(i));
+        PlaceOfTag();
         face.expected.clear();
         face.expected.reserve(face.before.size());
         for (int tag : face.before) {
@@ -1117,6 +1118,26 @@ struct ReplacedOfRecord {
         return face.expected;
     }
     std::unordered_map<int, std::ptrdiff_t> placeOfTag;  // by `tags`, made when first asked
+    const std::unordered_map<int, std::ptrdiff_t>& PlaceOfTag()
+    {
+        if (placeOfTag.empty())
+            for (std::size_t i = 0; i < tags.size(); ++i)
+                placeOfTag.emplace(tags[i], static_cast<std::ptrdiff_t>(i));
+        return placeOfTag;
+    }
+    // For each of `faces`, its replacement's place among the replacements: a pass replacing the
+    // same entities meets the new faces in that order (made when first asked).
+    const std::vector<std::ptrdiff_t>& FaceReplacements()
+    {
+        if (faceReplacements.size() != faces.size()) {
+            faceReplacements.clear();
+            faceReplacements.reserve(faces.size());
+            for (const FaceWalk& face : faces)
+                faceReplacements.push_back(PlaceOfTag().at(face.tag));
+        }
+        return faceReplacements;
+    }
+    std::vector<std::ptrdiff_t> faceReplacements;
 
     // Whether the replacements name the entities of `tags`, in that order: each replaced
     // shape is the record's shape at the entity's place, as the record's index would find it.
@@ -1230,11 +1251,19 @@ BodyPtr BuildReplacedRecord(Session& session, const BodyPtr& oldRecord, const To
     // takes two places, is no replacement. The new shapes are held by `replaced` throughout, so
     // the table keyed by their addresses needs no node per shape.
     ShapeTags tagOfNew;
-    tagOfNew.Reserve(replaced.size());
     // The same entities replaced last time, in the same order: what that found of the record
     // holds. Each old entity is then told by the shape at its place, not looked up.
     auto* last = static_cast<ReplacedOfRecord*>(old.replacedLast.get());
     const bool asBefore = last != nullptr && last->SameEntities(old, replaced);
+    // Replacing them again, the new shapes are bound at once into the new record's index, a copy
+    // of the one of the kept shapes: it refuses a new shape that is a kept one or named twice as
+    // a table of the new shapes alone would, and no such table is made or looked up.
+    ShapeTags index;
+    if (asBefore)
+        index = last->ShapesKept(old);
+    else
+        tagOfNew.Reserve(replaced.size());
+    ShapeTags& newShapes = asBefore ? index : tagOfNew;
     TagSet ownTags;
     std::vector<int> order;
     std::size_t facesReplaced = 0;
@@ -1242,7 +1271,7 @@ BodyPtr BuildReplacedRecord(Session& session, const BodyPtr& oldRecord, const To
     const auto bindNew = [&](const Replacement& replacement, int tag) {
         const TopoDS_Shape& made = replacement.second;
         if (made.IsNull() || made.ShapeType() != replacement.first.ShapeType() ||
-            old.shapeToTag.Seek(made) || !tagOfNew.BindNew(made, tag))
+            old.shapeToTag.Seek(made) || !newShapes.BindNew(made, tag))
             return false;
         facesReplaced += made.ShapeType() == TopAbs_FACE;
         return true;
@@ -1283,6 +1312,10 @@ BodyPtr BuildReplacedRecord(Session& session, const BodyPtr& oldRecord, const To
     // The faces in the old order: a kept face as it was, a replaced face by its new face.
     std::vector<std::pair<int, TopoDS_Shape>> newFaces;  // (tag, face as met)
     newFaces.reserve(facesReplaced);
+    // Replacing the same entities again, the replaced faces come in the order they came last
+    // time, each to be its replacement's new face.
+    const std::vector<std::ptrdiff_t>* faceReplacements =
+        asBefore ? &last->FaceReplacements() : nullptr;
     std::size_t at = 0;
     auto meetFace = [&](const TopoDS_Shape& face) {
         if (at == old.faces.size())
@@ -1290,9 +1323,18 @@ BodyPtr BuildReplacedRecord(Session& session, const BodyPtr& oldRecord, const To
         const int tag = old.faces[at++];
         if (!replacedTags.Contains(tag))
             return face.IsEqual(old.subs.at(tag).shape);
-        const int* taken = tagOfNew.Seek(face);
-        if (!taken || *taken != tag)
-            return false;
+        if (faceReplacements != nullptr) {
+            const std::size_t k = newFaces.size();
+            if (k == faceReplacements->size() || last->faces[k].tag != tag)
+                return false;
+            const TopoDS_Shape& made = replaced[(*faceReplacements)[k]].second;
+            if (face.TShape() != made.TShape() || !face.Location().IsEqual(made.Location()))
+                return false;
+        } else {
+            const int* taken = tagOfNew.Seek(face);
+            if (!taken || *taken != tag)
+                return false;
+        }
         newFaces.emplace_back(tag, face);
         return true;
     };
@@ -1319,6 +1361,10 @@ BodyPtr BuildReplacedRecord(Session& session, const BodyPtr& oldRecord, const To
         return tag ? *tag : 0;
     };
     auto newTag = [&](const TopoDS_Shape& sub) {
+        if (asBefore) {
+            const int* tag = index.Seek(sub);
+            return tag ? *tag : 0;
+        }
         if (const int* tag = tagOfNew.Seek(sub))
             return *tag;
         const int* tag = old.shapeToTag.Seek(sub);
@@ -1332,7 +1378,7 @@ BodyPtr BuildReplacedRecord(Session& session, const BodyPtr& oldRecord, const To
     std::vector<std::size_t> otherWires;                  // places of the old face's not kept
     std::vector<int> walkedTags;
     std::vector<std::pair<int, TopoDS_Shape>> firstMet;
-    firstMet.reserve(replaced.size());
+    firstMet.reserve(std::max(replaced.size(), last != nullptr ? last->firstMetCount : 0));
     TagSet met;
     // While every face so far met what it met in the last pass, the entities each meets first
     // are those it met first then, and `met` is left unfilled; the faces walked up to where that
@@ -1453,9 +1499,12 @@ BodyPtr BuildReplacedRecord(Session& session, const BodyPtr& oldRecord, const To
     body->subs = old.subs;
     // A pass starts from the index without the replaced shapes, then binds those alone. The
     // first pass that replaces them makes it, so that one repeating it (the next step of a drag)
-    // finds it made and does not copy and unbind the whole index again.
-    const ShapeTags& kept = (last != nullptr ? *last : *found).ShapesKept(old);
-    body->shapeToTag = kept;
+    // finds it made and does not copy and unbind the whole index again; such a pass bound the
+    // new shapes into it first of all.
+    if (asBefore)
+        body->shapeToTag = std::move(index);
+    else
+        body->shapeToTag = (last != nullptr ? *last : *found).ShapesKept(old);
     ShareTopology(*body, old);
     std::size_t placed = 0, placedChanged = 0;
     // (class, place among the record's entities, tag) of each entity whose shape changes: the
@@ -1468,7 +1517,8 @@ BodyPtr BuildReplacedRecord(Session& session, const BodyPtr& oldRecord, const To
             SubEntity& entity = at->second;
             const bool isPlaced = replacedTags.Contains(entry.first);
             if (isPlaced) {
-                body->shapeToTag.Bind(entry.second, entry.first);
+                if (!asBefore)
+                    body->shapeToTag.Bind(entry.second, entry.first);
                 ++placed;
             }
             if (!entity.shape.IsEqual(entry.second)) {
@@ -1534,6 +1584,7 @@ BodyPtr BuildReplacedRecord(Session& session, const BodyPtr& oldRecord, const To
             return nullptr;
     if (!releasedKnown)
         ofRecord.released = geometry.Released();
+    ofRecord.firstMetCount = firstMet.size();
     geometry.FinishReplacing(*body, replacedTags);
     // Every face met in the order of the list, the kept ones as held, the new ones held as met.
     body->facesAsWalked.state = 1;

@@ -28,6 +28,7 @@
 #include <set>
 #include <sstream>
 #include <stdexcept>
+#include <string>
 
 namespace {
 
@@ -498,6 +499,53 @@ TEST_F(BodyStoreTest, AFaceReplacedAgainWithAnEdgeTheRecordDoesNotHoldIsRefused)
         const brennik::BodyPtr record = brennik::BuildReplacedRecord(
             *brennik::CurrentSession(), plate.old, plate.With(replaced), replaced);
         EXPECT_EQ(record == nullptr, otherEdge);
+    }
+}
+
+// Two faces replaced again and again from one record, as the steps of a drag replace them: a
+// step whose new faces are no replacements (one named for both, a face the record keeps named as
+// new, the shape holding another face than the one named, or the two in each other's places) is
+// refused, and the steps around it are taken, each new face indexed by the tag of the face it
+// replaces and the rest as before.
+TEST_F(BodyStoreTest, FacesReplacedAgainThatAreNoReplacementsAreRefused)
+{
+    const int body = brennik::build::PlateWithHoles();
+    const OneShell plate(body);
+    ASSERT_GE(plate.faces.size(), 3u);
+    const TopoDS_Shape &first = plate.faces[0], &second = plate.faces[1], &kept = plate.faces[2];
+    const int firstTag = *plate.old->shapeToTag.Seek(first);
+    const int secondTag = *plate.old->shapeToTag.Seek(second);
+    // What each step names as the two new faces and what the shape holds in their places: a and b
+    // the faces made again, a2 another making of the first, k the kept face.
+    const struct {
+        const char *named, *held;
+    } steps[] = {{"ab", "ab"}, {"aa", "ab"}, {"ab", "ab"}, {"ak", "ab"},
+                 {"ab", "ab"}, {"ab", "Ab"}, {"ab", "ba"}, {"ab", "ab"}};
+    int at = 0;
+    for (const auto& step : steps) {
+        SCOPED_TRACE(at++);
+        const TopoDS_Shape a = WiresMadeAgain(first, {0}), b = WiresMadeAgain(second, {0});
+        const TopoDS_Shape a2 = WiresMadeAgain(first, {0});
+        auto shapeOf = [&](char c) { return c == 'a' ? a : c == 'A' ? a2 : c == 'b' ? b : kept; };
+        const std::vector<brennik::Replacement> replaced{{first, shapeOf(step.named[0])},
+                                                         {second, shapeOf(step.named[1])}};
+        const TopoDS_Shape solid =
+            plate.With({{first, shapeOf(step.held[0])}, {second, shapeOf(step.held[1])}});
+        const brennik::BodyPtr record =
+            brennik::BuildReplacedRecord(*brennik::CurrentSession(), plate.old, solid, replaced);
+        if (std::string(step.named) != step.held) {
+            EXPECT_EQ(record, nullptr);
+            continue;
+        }
+        ASSERT_NE(record, nullptr);
+        EXPECT_EQ(record->shapeToTag.Extent(), plate.old->shapeToTag.Extent());
+        ASSERT_NE(record->shapeToTag.Seek(a), nullptr);
+        ASSERT_NE(record->shapeToTag.Seek(b), nullptr);
+        EXPECT_EQ(*record->shapeToTag.Seek(a), firstTag);
+        EXPECT_EQ(*record->shapeToTag.Seek(b), secondTag);
+        EXPECT_EQ(record->shapeToTag.Seek(first), nullptr);
+        ASSERT_NE(record->shapeToTag.Seek(kept), nullptr);
+        EXPECT_EQ(*record->shapeToTag.Seek(kept), *plate.old->shapeToTag.Seek(kept));
     }
 }
 
