@@ -1622,10 +1622,16 @@ Handle(Geom_Curve) FaceSurfaceModification::SmoothOffsetCurve(const TopoDS_Edge&
 double FaceSurfaceModification::EndAllowance(const TopoDS_Edge& edge,
                                              const TopoDS_Vertex& vertex) const
 {
+    return EndAllowance(m_edges.Seek(edge), vertex);
+}
+
+double FaceSurfaceModification::EndAllowance(const EdgeData* data,
+                                             const TopoDS_Vertex& vertex) const
+{
     double allowed = std::max(kMeetTolerance, BRep_Tool::Tolerance(vertex));
     if (const double* off = m_tolerances.Seek(vertex))
         allowed = std::max(allowed, 2.0 * *off);
-    if (const EdgeData* data = m_edges.Seek(edge))
+    if (data != nullptr)
         allowed = std::max({allowed, 2.0 * data->tolerance, data->slack});
     return allowed;
 }
@@ -1634,6 +1640,12 @@ const Handle(Geom_Surface) & FaceSurfaceModification::SurfaceOf(const TopoDS_Sha
 {
     if (const FaceData* data = m_faces.Seek(face))
         return data->surface;
+    return StayingSurfaceOf(face);
+}
+
+const Handle(Geom_Surface) & FaceSurfaceModification::StayingSurfaceOf(
+                                 const TopoDS_Shape& face) const
+{
     if (const Handle(Geom_Surface)* placed = m_placed.Seek(face))
         return *placed;
     return *m_placed.Bound(face, BRep_Tool::Surface(TopoDS::Face(face)));
@@ -1886,19 +1898,32 @@ void FaceSurfaceModification::MapAround()
         *m_keptReach = m_reach;
 }
 
+FaceSurfaceModification::AroundPlace FaceSurfaceModification::PlaceAround(
+    const TopoDS_Edge& edge, const TopoDS_Face& face) const
+{
+    AroundPlace place;
+    place.index = m_reach ? m_reach->edgeFaces.FindIndex(edge) : 0;
+    if (place.index > 0) {
+        TopTools_ListOfShape::Iterator it(m_reach->edgeFaces(place.index));
+        for (; it.More() && !it.Value().IsSame(face); it.Next())
+            ++place.position;
+        if (!it.More())
+            place.position = ReachMap::kClosedFaces;
+    }
+    return place;
+}
+
 bool FaceSurfaceModification::ClosedOn(const TopoDS_Edge& edge, const TopoDS_Face& face) const
 {
-    constexpr int kKeptFaces = 4;  // two bits each in one byte
-    const int index = m_reach ? m_reach->edgeFaces.FindIndex(edge) : 0;
-    int position = 0;
-    if (index > 0) {
-        TopTools_ListOfShape::Iterator it(m_reach->edgeFaces(index));
-        for (; it.More() && !it.Value().IsSame(face); it.Next())
-            ++position;
-        if (!it.More())
-            position = kKeptFaces;
-    }
-    if (index == 0 || position >= kKeptFaces)
+    return ClosedOn(edge, face, PlaceAround(edge, face));
+}
+
+bool FaceSurfaceModification::ClosedOn(const TopoDS_Edge& edge, const TopoDS_Face& face,
+                                       const AroundPlace& place) const
+{
+    const int index = place.index;
+    const int position = place.position;
+    if (index <= 0 || position >= ReachMap::kClosedFaces)
         return BRep_Tool::IsClosed(edge, face);
     std::vector<unsigned char>& kept = m_reach->closedOn;
     if (kept.size() <= static_cast<size_t>(index))
@@ -1910,6 +1935,45 @@ bool FaceSurfaceModification::ClosedOn(const TopoDS_Edge& edge, const TopoDS_Fac
         bits = static_cast<unsigned char>(bits | told |
                                           (BRep_Tool::IsClosed(edge, face) ? closed : 0));
     return (bits & closed) != 0;
+}
+
+Handle(Geom2d_Curve) FaceSurfaceModification::HeldCurveOnFace(const TopoDS_Edge& E,
+                                                              const TopoDS_Face& F,
+                                                              const AroundPlace* place,
+                                                              double& first, double& last) const
+{
+    if (place == nullptr || place->index <= 0 || place->position >= ReachMap::kHeldFaces ||
+        !m_reach)
+        return BRep_Tool::CurveOnSurface(E, F, first, last);
+    // The library takes the edge turned as the face is, and on a seam the curve of the side the
+    // edge is then reversed on: the same edge and face give one of two answers.
+    TopAbs_Orientation side = E.Orientation();
+    if (F.Orientation() == TopAbs_REVERSED)
+        side = TopAbs::Reverse(side);
+    const size_t slot = (static_cast<size_t>(place->index) * ReachMap::kHeldFaces +
+                         static_cast<size_t>(place->position)) *
+                            2 +
+                        (side == TopAbs_REVERSED ? 1 : 0);
+    std::vector<ReachMap::HeldCurve>& held = m_reach->heldCurves;
+    if (held.size() <= slot)
+        held.resize((static_cast<size_t>(m_reach->edgeFaces.Extent()) + 1) * ReachMap::kHeldFaces *
+                    2);
+    ReachMap::HeldCurve& kept = held[slot];
+    if (kept.told) {
+        first = kept.first;
+        last = kept.last;
+        return kept.curve;
+    }
+    // A curve the library makes afresh for want of one held (on a plane) is not kept.
+    Standard_Boolean stored = Standard_False;
+    Handle(Geom2d_Curve) curve = BRep_Tool::CurveOnSurface(E, F, first, last, &stored);
+    if (stored) {
+        kept.curve = curve;
+        kept.first = first;
+        kept.last = last;
+        kept.told = true;
+    }
+    return curve;
 }
 
 const Handle(Geom_Surface) & FaceSurfaceModification::UnplacedSurfaceOf(
@@ -1977,7 +2041,8 @@ int FaceSurfaceModification::Prepare(std::string& detail)
         if (edgeDone[static_cast<size_t>(i)])
             return static_cast<int>(ErrorNone);
         edgeDone[static_cast<size_t>(i)] = true;
-        return PrepareEdge(TopoDS::Edge(m_reach->edgeFaces.FindKey(i)), detail);
+        return PrepareEdge(TopoDS::Edge(m_reach->edgeFaces.FindKey(i)), m_reach->edgeFaces(i),
+                           detail);
     };
     const auto isSpline = [&](int i) {
         TopLoc_Location location;
@@ -2058,13 +2123,14 @@ int FaceSurfaceModification::Prepare(std::string& detail)
     // Every edge that gets a new curve or has a vertex that moves needs its new range.
     for (int i = 1; i <= m_reach->edgeFaces.Extent(); ++i) {
         const TopoDS_Edge& edge = TopoDS::Edge(m_reach->edgeFaces.FindKey(i));
-        bool touched = m_edges.IsBound(edge);
+        const bool curved = m_edges.IsBound(edge);
+        bool touched = curved;
         for (ChildWalk it(edge); it.More() && !touched; it.Next()) {
             touched = m_points.IsBound(it.Value());
         }
         if (!touched)
             continue;
-        if (!m_edges.IsBound(edge) && !BRep_Tool::Degenerated(edge)) {
+        if (!curved && !BRep_Tool::Degenerated(edge)) {
             // An edge whose faces stay but whose end moves keeps its line or circle; it gets the
             // whole curve so that its new ends are not cut off by an old trim.
             double first, last;
@@ -2220,9 +2286,9 @@ int FaceSurfaceModification::Unmet(const TopoDS_Edge& edge, std::string& detail)
     return ErrorTopologyChangeNeeded;
 }
 
-int FaceSurfaceModification::PrepareEdge(const TopoDS_Edge& edge, std::string& detail)
+int FaceSurfaceModification::PrepareEdge(const TopoDS_Edge& edge, const TopTools_ListOfShape& faces,
+                                         std::string& detail)
 {
-    const TopTools_ListOfShape& faces = m_reach->edgeFaces.FindFromKey(edge);
     bool changed = false;
     for (TopTools_ListOfShape::Iterator it(faces); it.More() && !changed; it.Next())
         changed = m_faces.IsBound(it.Value());
@@ -2663,11 +2729,14 @@ int FaceSurfaceModification::PrepareRange(const TopoDS_Edge& edge, std::string& 
         detail = "an edge without vertices";
         return ErrorUnsupported;
     }
-    const Handle(Geom_Curve) curve = CurveOf(edge);
+    // What the change made of the edge, asked once for all below (the maps are not changed
+    // here but for the range).
+    const EdgeData* const made = m_edges.Seek(edge);
+    const Handle(Geom_Curve) curve = made != nullptr ? made->curve : CurveOf(edge);
     double t1, t2, d1, d2;
     if (!ProjectedOnCurve(PointOf(v1), curve, t1, d1) ||
-        !ProjectedOnCurve(PointOf(v2), curve, t2, d2) || d1 > EndAllowance(edge, v1) ||
-        d2 > EndAllowance(edge, v2)) {
+        !ProjectedOnCurve(PointOf(v2), curve, t2, d2) || d1 > EndAllowance(made, v1) ||
+        d2 > EndAllowance(made, v2)) {
         detail = "a vertex would leave its edge";
         return ErrorTopologyChangeNeeded;
     }
@@ -2697,7 +2766,7 @@ int FaceSurfaceModification::PrepareRange(const TopoDS_Edge& edge, std::string& 
             // A curve that is bounded and comes back to its start where the vertex lies (a closed
             // spline that is not periodic, as a ring of a spline face moved whole keeps it) is
             // run round once from end to end.
-            const double allowed = EndAllowance(edge, v1);
+            const double allowed = EndAllowance(made, v1);
             if (Precision::IsInfinite(curve->FirstParameter()) ||
                 Precision::IsInfinite(curve->LastParameter()) ||
                 curve->Value(curve->FirstParameter()).Distance(PointOf(v1)) > allowed ||
@@ -2720,10 +2789,8 @@ int FaceSurfaceModification::PrepareRange(const TopoDS_Edge& edge, std::string& 
         double first, last;
         Handle(Geom_Curve) old = BRep_Tool::Curve(edge, first, last);
         gp_Pnt middle = old->Value(0.5 * (first + last));
-        if (const EdgeData* data = m_edges.Seek(edge)) {
-            if (data->rigid)
-                middle.Transform(data->motion);
-        }
+        if (made != nullptr && made->rigid)
+            middle.Transform(made->motion);
         double tm, dm;
         if (ProjectOnCurve(middle, curve, tm, dm)) {
             while (tm < t1)
@@ -2797,17 +2864,25 @@ Standard_Boolean FaceSurfaceModification::NewCurve2d(const TopoDS_Edge& E, const
                                                      const TopoDS_Edge&, const TopoDS_Face&,
                                                      Handle(Geom2d_Curve) & C, Standard_Real& Tol)
 {
-    return CurveOnFace(E, F, nullptr, C, Tol);
+    return CurveOnFace(E, F, nullptr, nullptr, C, Tol);
 }
 
 bool FaceSurfaceModification::NewCurve2d(const TopoDS_Edge& E, const TopoDS_Face& F, bool closed,
                                          Handle(Geom2d_Curve) & C, double& Tol)
 {
-    return CurveOnFace(E, F, &closed, C, Tol);
+    return CurveOnFace(E, F, &closed, nullptr, C, Tol);
+}
+
+bool FaceSurfaceModification::NewCurve2d(const TopoDS_Edge& E, const TopoDS_Face& F, bool closed,
+                                         const AroundPlace& place, Handle(Geom2d_Curve) & C,
+                                         double& Tol)
+{
+    return CurveOnFace(E, F, &closed, &place, C, Tol);
 }
 
 bool FaceSurfaceModification::CurveOnFace(const TopoDS_Edge& E, const TopoDS_Face& F,
-                                          const bool* closed, Handle(Geom2d_Curve) & C, double& Tol)
+                                          const bool* closed, const AroundPlace* place,
+                                          Handle(Geom2d_Curve) & C, double& Tol)
 {
     const EdgeData* data = m_edges.Seek(E);
     const FaceData* face = m_faces.Seek(F);
@@ -2815,7 +2890,7 @@ bool FaceSurfaceModification::CurveOnFace(const TopoDS_Edge& E, const TopoDS_Fac
         return Standard_False;
     Tol = BRep_Tool::Tolerance(E);
     double pf, pl;
-    Handle(Geom2d_Curve) old = BRep_Tool::CurveOnSurface(E, F, pf, pl);
+    Handle(Geom2d_Curve) old = HeldCurveOnFace(E, F, place, pf, pl);
     // A parameter curve the edge keeps is shared with the rebuild's new edge, as no curve is
     // changed once an edge holds it: the step then makes and frees none for the thousands of
     // edges a drag's step carries. The library's modifier is given a copy of its own.
@@ -2846,7 +2921,7 @@ bool FaceSurfaceModification::CurveOnFace(const TopoDS_Edge& E, const TopoDS_Fac
         return Standard_False;
     }
     // The face's new surface is the one found above; a face that stays is asked for its own.
-    const Handle(Geom_Surface)& surface = face != nullptr ? face->surface : SurfaceOf(F);
+    const Handle(Geom_Surface)& surface = face != nullptr ? face->surface : StayingSurfaceOf(F);
     if ((closed != nullptr ? *closed : ClosedOn(E, F)) && !old.IsNull()) {
         // A seam keeps its side of the parameter rectangle: a straight line in the
         // direction of the iso-curve that is now its 3D curve.
@@ -3098,6 +3173,22 @@ GeomAbs_Shape FaceSurfaceModification::Continuity(const TopoDS_Edge& E, const To
     if (m_faces.IsBound(F1) || m_faces.IsBound(F2))
         return GeomAbs_C0;
     return BRep_Tool::Continuity(E, F1, F2);
+}
+
+GeomAbs_Shape FaceSurfaceModification::Continuity(const TopoDS_Edge& E, const TopoDS_Face& F1,
+                                                  const TopoDS_Face& F2, int index) const
+{
+    if (m_faces.IsBound(F1) || m_faces.IsBound(F2))
+        return GeomAbs_C0;
+    if (index <= 0 || !m_reach)
+        return BRep_Tool::Continuity(E, F1, F2);
+    std::vector<unsigned char>& kept = m_reach->heldContinuity;
+    if (kept.size() <= static_cast<size_t>(index))
+        kept.resize(static_cast<size_t>(m_reach->edgeFaces.Extent()) + 1, 0);
+    unsigned char& told = kept[static_cast<size_t>(index)];
+    if (told == 0)
+        told = static_cast<unsigned char>(BRep_Tool::Continuity(E, F1, F2) + 1);
+    return static_cast<GeomAbs_Shape>(told - 1);
 }
 
 }  // namespace hxr::engine

@@ -44,7 +44,23 @@ struct ReachMap {
     // By edge index, two bits for each of its first faces around: whether the edge's closure on
     // that face is told, and whether it closes there (a seam). Told when first asked; it belongs
     // to the shape as the lists do, so a drag's later steps ask the library no more.
+    static constexpr int kClosedFaces = 4;  // two bits each in one byte
     mutable std::vector<unsigned char> closedOn;
+    // By edge index, for each of its first faces around and each side the edge is taken on there
+    // (a seam holds a curve for each), the parameter curve the edge holds on the face with its
+    // range, as the library finds it in the edge's list: read when first asked and kept as the
+    // bits above are, for a curve an edge holds never changes. A drag's later steps remake every
+    // edge of the moved face, each asking for its old curves on both its faces.
+    static constexpr int kHeldFaces = 2;
+    struct HeldCurve {
+        Handle(Geom2d_Curve) curve;
+        double first = 0.0, last = 0.0;
+        bool told = false;
+    };
+    mutable std::vector<HeldCurve> heldCurves;
+    // By edge index, the continuity the edge holds between its first two faces around, one more
+    // than its value (0 while untold): kept as the bits above are.
+    mutable std::vector<unsigned char> heldContinuity;
 };
 
 class FaceSurfaceModification : public BRepTools_Modification {
@@ -92,9 +108,24 @@ public:
         return m_reach ? m_reach->edgeFaces.Seek(edge) : nullptr;
     }
 
+    // Where a face stands around an edge the reach maps: the edge's index there (0 for an edge it
+    // does not map) and the face's place in the edge's list (counted from 0).
+    struct AroundPlace {
+        int index = 0;
+        int position = 0;
+    };
+    // As above, with the edge's index in `index` (0 where it gives null): a face's place in the
+    // list is then known to a caller that walks it.
+    const TopTools_ListOfShape* FacesAround(const TopoDS_Shape& edge, int& index) const
+    {
+        index = m_reach ? m_reach->edgeFaces.FindIndex(edge) : 0;
+        return index > 0 ? &m_reach->edgeFaces.FindFromIndex(index) : nullptr;
+    }
+
     // Whether the edge closes on the face (BRep_Tool::IsClosed), kept with the reach for an edge
-    // and a face around it that it maps.
+    // and a face around it that it maps; with `place`, the face's place around the edge.
     bool ClosedOn(const TopoDS_Edge& edge, const TopoDS_Face& face) const;
+    bool ClosedOn(const TopoDS_Edge& edge, const TopoDS_Face& face, const AroundPlace& place) const;
 
     Standard_Boolean NewSurface(const TopoDS_Face& F, Handle(Geom_Surface) & S, TopLoc_Location& L,
                                 Standard_Real& Tol, Standard_Boolean& RevWires,
@@ -110,6 +141,10 @@ public:
     // share it, never change it.
     bool NewCurve2d(const TopoDS_Edge& E, const TopoDS_Face& F, bool closed,
                     Handle(Geom2d_Curve) & C, double& Tol);
+    // As above, for a face at `place` around the edge (FacesAround): the curves the edge held on
+    // it are then read once for the reach, not once a step.
+    bool NewCurve2d(const TopoDS_Edge& E, const TopoDS_Face& F, bool closed,
+                    const AroundPlace& place, Handle(Geom2d_Curve) & C, double& Tol);
     Standard_Boolean NewParameter(const TopoDS_Vertex& V, const TopoDS_Edge& E, Standard_Real& P,
                                   Standard_Real& Tol) override;
     // The parameters NewParameter gives the edge's forward and reversed ends, found once for
@@ -118,6 +153,10 @@ public:
     GeomAbs_Shape Continuity(const TopoDS_Edge& E, const TopoDS_Face& F1, const TopoDS_Face& F2,
                              const TopoDS_Edge& NewE, const TopoDS_Face& NewF1,
                              const TopoDS_Face& NewF2) override;
+    // As above, for the first two faces around an edge the reach maps at `index` (FacesAround),
+    // in their order there: what the edge held between them is read once for the reach.
+    GeomAbs_Shape Continuity(const TopoDS_Edge& E, const TopoDS_Face& F1, const TopoDS_Face& F2,
+                             int index) const;
 
 private:
     struct FaceData {
@@ -152,6 +191,8 @@ private:
 
     // The face's surface (its new one, when it has one), held by the modification.
     const Handle(Geom_Surface) & SurfaceOf(const TopoDS_Shape& face) const;
+    // As above, for a face known to keep its surface.
+    const Handle(Geom_Surface) & StayingSurfaceOf(const TopoDS_Shape& face) const;
     // The face's surface (its new one, when it has one) cut down to a box of parameters about
     // the face, wide enough for its neighbours' new edges; the surface itself when no box can be
     // told.
@@ -214,6 +255,8 @@ private:
     // How far the vertex may lie off the edge's new curve: its tolerance, grown by how far either
     // was carried off the surfaces it should lie on.
     double EndAllowance(const TopoDS_Edge& edge, const TopoDS_Vertex& vertex) const;
+    // As above, for an edge the change made `data` of (null where it made nothing of it).
+    double EndAllowance(const EdgeData* data, const TopoDS_Vertex& vertex) const;
     void MapAround();
     // Whether placing the vertex needs the intersector's search of a surface by a curve, as a
     // rule: an edge of it that is no line crosses a face around it that it does not bound, whose
@@ -223,7 +266,9 @@ private:
     // The face's surface (its new one, when it has one) as the face holds it, not placed: for
     // telling its kind without the copy that placing it makes.
     const Handle(Geom_Surface) & UnplacedSurfaceOf(const TopoDS_Shape& face) const;
-    int PrepareEdge(const TopoDS_Edge& edge, std::string& detail);
+    // The edge's new curve, from `faces`, the faces the reach lists around it.
+    int PrepareEdge(const TopoDS_Edge& edge, const TopTools_ListOfShape& faces,
+                    std::string& detail);
     // Refuses the change at the edge, whose faces no longer meet (UnmetEdge).
     int Unmet(const TopoDS_Edge& edge, std::string& detail);
     int PrepareVertex(const TopoDS_Vertex& vertex, std::string& detail);
@@ -236,9 +281,18 @@ private:
                           double& distance) const;
     // Where the middle of the face lies on its new surface, in the surface's parameters.
     bool MiddleOnNewSurface(const TopoDS_Face& face, gp_Pnt2d& uv);
-    // Both NewCurve2d: `closed`, when given, says whether the edge closes on the face.
+    // Both NewCurve2d: `closed`, when given, says whether the edge closes on the face, and
+    // `place`, when given, where the face stands around the edge.
     bool CurveOnFace(const TopoDS_Edge& E, const TopoDS_Face& F, const bool* closed,
-                     Handle(Geom2d_Curve) & C, double& Tol);
+                     const AroundPlace* place, Handle(Geom2d_Curve) & C, double& Tol);
+    // The parameter curve the edge holds on the face and its range (BRep_Tool::CurveOnSurface),
+    // kept with the reach for a face at `place` when the edge holds it.
+    Handle(Geom2d_Curve)
+        HeldCurveOnFace(const TopoDS_Edge& E, const TopoDS_Face& F, const AroundPlace* place,
+                        double& first, double& last) const;
+    // The face's place around the edge (position ReachMap::kClosedFaces when it is no face the
+    // reach lists first for it).
+    AroundPlace PlaceAround(const TopoDS_Edge& edge, const TopoDS_Face& face) const;
 
     // The maps below hold many small nodes made and dropped together: one pool keeps them close
     // and frees them at once. Declared first, so that it outlives them.

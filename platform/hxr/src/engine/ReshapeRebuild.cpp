@@ -158,7 +158,6 @@ private:
     // counts of its entity and place: the lists are sized for the edges the change touches first.
     std::vector<Replacement> m_edgeReplacements, m_vertexReplacements;
     size_t m_touchedEdges = 0;
-    std::vector<std::pair<TopoDS_Face, TopoDS_Face>> m_sides;  // of the edge being made
 };
 
 const TopoDS_Shape& Rebuild::VertexImage(const TopoDS_Shape& vertex)
@@ -259,35 +258,41 @@ bool Rebuild::EdgeImage(const TopoDS_Shape& shape, TopoDS_Shape& image)
 
     // A parameter curve on each face around the edge (each listed once), on that face's new
     // surface.
-    const TopTools_ListOfShape* around = m_modification.FacesAround(edge);
+    FaceSurfaceModification::AroundPlace place;
+    const TopTools_ListOfShape* around = m_modification.FacesAround(edge, place.index);
     if (around == nullptr)
         return false;
-    std::vector<std::pair<TopoDS_Face, TopoDS_Face>>& sides = m_sides;  // (face, its new face)
-    sides.clear();
-    for (TopTools_ListOfShape::Iterator it(*around); it.More(); it.Next()) {
+    // Each face around the edge (in the modification's list) and its new face (in m_made), neither
+    // of which changes while the edge is made; an edge between two faces gets their continuity.
+    std::array<std::pair<const TopoDS_Face*, const TopoDS_Face*>, 2> sides{};
+    size_t sideCount = 0;
+    for (TopTools_ListOfShape::Iterator it(*around); it.More(); it.Next(), ++place.position) {
         const TopoDS_Face& face = TopoDS::Face(it.Value());
         const size_t* index = m_faceIndex.Seek(face);
         if (index == nullptr || m_made[*index].IsNull())
             return false;
         const TopoDS_Face& target = m_made[*index];
         double reached = tolerance;
-        if (m_modification.ClosedOn(edge, face)) {
+        if (m_modification.ClosedOn(edge, face, place)) {
             Handle(Geom2d_Curve) forward, reversed;
             double t1 = 0.0, t2 = 0.0;
-            if (!m_modification.NewCurve2d(edge, face, true, forward, t1) ||
-                !m_modification.NewCurve2d(TopoDS::Edge(edge.Reversed()), face, true, reversed, t2))
+            if (!m_modification.NewCurve2d(edge, face, true, place, forward, t1) ||
+                !m_modification.NewCurve2d(TopoDS::Edge(edge.Reversed()), face, true, place,
+                                           reversed, t2))
                 return false;
             reached = std::max({reached, t1, t2});
             fresh.AddOn(forward, reversed, target, reached);
         } else {
             Handle(Geom2d_Curve) pcurve;
             double t = 0.0;
-            if (!m_modification.NewCurve2d(edge, face, false, pcurve, t))
+            if (!m_modification.NewCurve2d(edge, face, false, place, pcurve, t))
                 return false;
             reached = std::max(reached, t);
             fresh.AddOn(pcurve, target, reached);
         }
-        sides.emplace_back(face, target);
+        if (sideCount < sides.size())
+            sides[sideCount] = {&face, &target};
+        ++sideCount;
     }
     if (m_modification.HasFailed())
         return false;
@@ -309,11 +314,11 @@ bool Rebuild::EdgeImage(const TopoDS_Shape& shape, TopoDS_Shape& image)
         for (ChildWalk v(edge, false); v.More(); v.Next())
             reaching(VertexImage(v.Value()));
     }
-    if (sides.size() == 2) {
-        const GeomAbs_Shape continuity = m_modification.Continuity(
-            edge, sides[0].first, sides[1].first, made, sides[0].second, sides[1].second);
+    if (sideCount == sides.size()) {
+        const GeomAbs_Shape continuity =
+            m_modification.Continuity(edge, *sides[0].first, *sides[1].first, place.index);
         if (continuity != GeomAbs_C0)
-            m_builder.Continuity(made, sides[0].second, sides[1].second, continuity);
+            m_builder.Continuity(made, *sides[0].second, *sides[1].second, continuity);
     }
     image = made;
     data->image = image;
@@ -420,15 +425,24 @@ bool Rebuild::Run(const TopoDS_Shape& body,
         if (ReuseRebuiltFace(forward, oldWires, newWires, made)) {
             keptAny = made.NbChildren() > static_cast<int>(newWires.size());
         } else {
-            // A face holds a wire or two: the wires rebuilt in it are looked for among those few,
-            // not put in a map of their own made and dropped for each face of the step.
-            const auto rebuiltHere = [&oldWires](const TopoDS_Shape& wire) {
-                return std::any_of(oldWires.begin(), oldWires.end(),
+            // The wires rebuilt are told among the face's by a look down the few a face mostly
+            // has (a wall's one), by a map where they are many: a map made and dropped for each
+            // of the thousands of walls a step rebuilds costs more than the look.
+            constexpr size_t kFewWires = 8;
+            TopTools_MapOfShape rebuiltHere(1, m_pool);
+            if (oldWires.size() > kFewWires) {
+                for (const TopoDS_Shape& wire : oldWires)
+                    rebuiltHere.Add(wire);
+            }
+            const auto rebuilt = [&](const TopoDS_Shape& wire) {
+                if (oldWires.size() > kFewWires)
+                    return rebuiltHere.Contains(wire);
+                return std::any_of(oldWires.cbegin(), oldWires.cend(),
                                    [&wire](const TopoDS_Shape& old) { return old.IsSame(wire); });
             };
             size_t next = 0;
             for (ChildWalk it(forward, false); it.More(); it.Next()) {
-                if (rebuiltHere(it.Value())) {
+                if (rebuilt(it.Value())) {
                     m_builder.Add(made, newWires[next++]);
                 } else {
                     if (it.Value().ShapeType() != TopAbs_WIRE)

@@ -120,7 +120,10 @@ TopoDS_Face Top(const TopoDS_Shape& body, double z)
 
 // Whether an edge closes on a face around it (a hole's seam) is told once and kept with what the
 // modification mapped around the moved faces: a later modification taking that map, as a drag's
-// later steps do, tells each edge and face as the library does, seams and the rest alike.
+// later steps do, tells each edge and face as the library does, seams and the rest alike. So are
+// the parameter curves each edge holds on its faces, read once for the map: the new parameter
+// curve made from them at a face's place around the edge, on either side of a seam, is the one
+// made from the library's own lookup.
 TEST(ReshapeRebuildSeams, AnEdgeClosesOnTheFacesTheLibrarySaysItDoesFromAKeptMap)
 {
     const TopoDS_Shape plate = Plate();
@@ -143,14 +146,33 @@ TEST(ReshapeRebuildSeams, AnEdgeClosesOnTheFacesTheLibrarySaysItDoesFromAKeptMap
         seams = told = 0;
         for (int e = 1; e <= edges.Extent(); ++e) {
             const TopoDS_Edge& edge = TopoDS::Edge(edges(e));
-            const TopTools_ListOfShape* around = modification->FacesAround(edge);
+            FaceSurfaceModification::AroundPlace place;
+            const TopTools_ListOfShape* around = modification->FacesAround(edge, place.index);
+            ASSERT_EQ(around, modification->FacesAround(edge));
             if (around == nullptr)
                 continue;
-            for (TopTools_ListOfShape::Iterator f(*around); f.More(); f.Next()) {
+            for (TopTools_ListOfShape::Iterator f(*around); f.More(); f.Next(), ++place.position) {
                 const TopoDS_Face& face = TopoDS::Face(f.Value());
                 const bool closed = BRep_Tool::IsClosed(edge, face);
                 EXPECT_EQ(modification->ClosedOn(edge, face), closed);
                 EXPECT_EQ(modification->ClosedOn(TopoDS::Edge(edge.Reversed()), face), closed);
+                EXPECT_EQ(modification->ClosedOn(edge, face, place), closed);
+                for (const TopoDS_Shape& side : {edge.Oriented(TopAbs_FORWARD), edge.Reversed()}) {
+                    Handle(Geom2d_Curve) atPlace, looked;
+                    double placedTolerance = 0.0, lookedTolerance = 0.0;
+                    const bool made = modification->NewCurve2d(TopoDS::Edge(side), face, closed,
+                                                               place, atPlace, placedTolerance);
+                    ASSERT_EQ(made, modification->NewCurve2d(TopoDS::Edge(side), face, closed,
+                                                             looked, lookedTolerance));
+                    if (!made)
+                        continue;
+                    EXPECT_EQ(placedTolerance, lookedTolerance);
+                    ASSERT_EQ(atPlace->DynamicType(), looked->DynamicType());
+                    for (double t : {0.0, 1.0}) {
+                        EXPECT_EQ(atPlace->Value(t).X(), looked->Value(t).X());
+                        EXPECT_EQ(atPlace->Value(t).Y(), looked->Value(t).Y());
+                    }
+                }
                 seams += closed ? 1 : 0;
                 ++told;
             }
