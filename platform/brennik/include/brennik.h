@@ -364,7 +364,6 @@ struct BQ_PART_receive_o_t {
     bool receive_addon_data;
 };
 
-// Memory form of transmitted parts: a chain of blocks, read in order.
 // One attribute's answer to BQ_ATTRIB_ask_sole_members. owner: the attribute's owner (0 when the
 // tag names no attribute). member: when the owner is a group holding exactly one entity of its
 // partition, and that entity is in no other group, that entity; otherwise 0. first_pointer: when
@@ -375,6 +374,7 @@ struct BQ_ATTRIB_sole_member_r_t {
     int member;
     void* first_pointer;
 };
+// Memory form of transmitted parts: a chain of blocks, read in order.
 struct BQ_MEMORY_block_t {
     std::size_t n_bytes;
     char* bytes;
