@@ -427,8 +427,8 @@ bool AskNamedPointers(int attribute, const char* fieldName, std::vector<void*>* 
     return true;
 }
 
-bool AskSoleGroupMembers(const std::vector<int>& attributes, int definition,
-                         const char* fieldName, std::vector<SoleGroupMember>* answers)
+bool AskSoleGroupMembers(const std::vector<int>& attributes, int definition, const char* fieldName,
+                         std::vector<SoleGroupMember>* answers)
 {
     answers->clear();
     std::vector<BQ_ATTRIB_sole_member_r_t> found(attributes.size());

@@ -259,8 +259,8 @@ struct SoleGroupMember {
 };
 // One answer for each attribute, in order, from one kernel call; false (none) when the kernel
 // cannot answer.
-bool AskSoleGroupMembers(const std::vector<int>& attributes, int definition,
-                         const char* fieldName, std::vector<SoleGroupMember>* answers);
+bool AskSoleGroupMembers(const std::vector<int>& attributes, int definition, const char* fieldName,
+                         std::vector<SoleGroupMember>* answers);
 void RemovePartGeometry(int part, int geometry);
 // The geometries leave one part for the other.
 void MovePartGeometries(int from, int to, const std::vector<int>& geometries);
