@@ -109,7 +109,6 @@ class Rebuild {
 public:
     explicit Rebuild(FaceSurfaceModification& modification)
         : m_modification(modification),
-          m_lists(new NCollection_IncAllocator()),
           m_pool(new NCollection_IncAllocator()),
           m_vertices(1, m_pool),
           m_edges(1, m_pool),
@@ -145,9 +144,11 @@ private:
     FaceSurfaceModification& m_modification;
     BRep_Builder m_builder;
     // The lists of the faces, wires and edges made here (their children, an edge's curves): tens
-    // of thousands of nodes in a drag's step, each had and later freed one by one from the heap,
-    // are laid in blocks instead, which go once the last entity made here does. A step's entities
-    // live and go together, each replaced by the next step but one, so its blocks go with them.
+    // of thousands of nodes in a large drag step, each had and later freed one by one from the
+    // heap, are laid in blocks instead, which go once the last entity made here does. Only a
+    // change of many faces lays them so (null: the heap's): its blocks are filled, and its
+    // entities mostly go together; a small change's few survivors would each keep a block of
+    // their own, edit after edit.
     Handle(NCollection_IncAllocator) m_lists;
     Handle(NCollection_IncAllocator) m_pool;  // before the maps it holds
     ShapeMap<TopoDS_Shape> m_vertices;
@@ -348,6 +349,9 @@ bool Rebuild::Run(const TopoDS_Shape& body,
                   const std::vector<std::pair<TopoDS_Face, TopoDS_Face>>& faces,
                   ReshapeProducts& products)
 {
+    constexpr size_t kBlockedListFaces = 64;
+    if (faces.size() >= kBlockedListFaces)
+        m_lists = new NCollection_IncAllocator();
     m_made.assign(faces.size(), TopoDS_Face());
     m_faceIndex.ReSize(static_cast<int>(faces.size()));
     for (size_t i = 0; i < faces.size(); ++i)

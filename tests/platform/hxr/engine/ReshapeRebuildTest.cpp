@@ -308,6 +308,44 @@ TEST(ReshapeRebuildShared, KeptParameterCurvesAreSharedAndTheBodyTheyCameFromSta
     }
 }
 
+// The lists of what a change makes are laid in blocks only where it changes many faces: a block
+// stays while any entity made with it lives, and the few a small change makes (a hole moved,
+// whose neighbours the next edit makes again) would each keep a block of their own, edit after
+// edit.
+TEST(ReshapeRebuildLists, OnlyAChangeOfManyFacesLaysItsListsInBlocks)
+{
+    const auto topUp = [](const TopoDS_Shape& b) { return Move(Top(b, 2), Translation(0, 0, 1)); };
+    const struct {
+        const char* name;
+        TopoDS_Shape body;
+        std::function<FaceChange(const TopoDS_Shape&)> change;
+        bool blocks;
+    } cases[] = {
+        {"one hole of nine moved aside", HolePlate(3, 30, 2, 1.0),
+         [](const TopoDS_Shape& b) { return Move(CurvedFaces(b)[4], Translation(0.5, 0.5, 0)); },
+         false},
+        {"the top through nine holes", HolePlate(3, 30, 2, 1.0), topUp, false},
+        {"the top through 64 holes", HolePlate(8, 80, 2, 1.0), topUp, true},
+    };
+    for (const auto& c : cases) {
+        const Result result = ChangeFaces(c.body, {c.change(c.body)});
+        ASSERT_TRUE(result.ok) << c.name << ": " << result.detail;
+        int made = 0, blocked = 0;
+        for (const EntityOutcome& outcome : result.history.edges) {
+            const auto* edge =
+                static_cast<const BRep_TEdge*>(outcome.products.front().TShape().get());
+            ++made;
+            blocked +=
+                edge->Curves().Allocator()->IsKind(STANDARD_TYPE(NCollection_IncAllocator)) ? 1 : 0;
+        }
+        EXPECT_GT(made, 0) << c.name;
+        if (c.blocks)
+            EXPECT_EQ(blocked, made) << c.name;
+        else
+            EXPECT_EQ(blocked, 0) << c.name;
+    }
+}
+
 // A parameter curve's stray from its edge is told from the ends where both run affinely (the
 // lines a moved face stretches along the planes and cylinders it slides on): each change gives the
 // same verdict and, edge by edge, the same curves, ranges and tolerances as when every sample is
