@@ -51,8 +51,8 @@ int Interaction::GetKnownReferenceAttDefTag()
 
 int Interaction::GetReferenceAttDefTag()
 {
-    if (m_referenceAttDef != 0 && IsEntity(m_referenceAttDef))
-        return m_referenceAttDef;
+    if (const int known = GetKnownReferenceAttDefTag())
+        return known;
     const int definition = FindOrCreateAttributeDefinition(
         s_referenceAttDefName, {KernelClassGroup}, KernelFieldPointer, s_referencePointerFieldName);
     m_referenceAttDef = definition;
