@@ -30,27 +30,25 @@
 // offset on the largest parts).
 #include "BenchTiming.h"
 #include "tests/platform/hxr/LibraryReference.h"
-#include "tests/platform/hxr/ReportedReason.h"
 #include "tests/toolkit/api/edits/ImportedPartEdits.h"
 
 #include <benchmark/benchmark.h>
 #include <brennik.h>
-#include <hxr.h>
 
 #include <algorithm>
 #include <cstdio>
 #include <cstdlib>
 #include <map>
+#include <optional>
 #include <string>
 #include <vector>
-
-#include <unistd.h>
 
 namespace {
 
 using namespace QEL;
 using QEL::testing::ImportedDrag;
 using QEL::testing::ImportedPart;
+using QEL::testing::KeptReport;
 
 struct Tally {
     std::map<std::string, int> outcomes, reasons;
@@ -170,7 +168,6 @@ void ImportedPartDrags(benchmark::State& state)
     const int explain = reasons ? std::atoi(reasons) : 0;
     const char* steps = std::getenv("QEL_IMPORTED_STEPS");
     const bool printSteps = steps && std::atoi(steps) > 0;
-    const std::string report = "/tmp/qel-imported-part-edit-" + std::to_string(getpid()) + ".xml";
     const char* library = std::getenv("QEL_IMPORTED_LIBRARY");
     const bool beside = !library || std::atoi(library) != 0;
     const bool full = library && std::atoi(library) >= 2;
@@ -231,17 +228,15 @@ void ImportedPartDrags(benchmark::State& state)
                         const int opposite = variant == kValue ? part.OppositeFace(face) : 0;
                         if (variant == kValue && opposite == 0)
                             continue;
-                        const HXR_DEBUG_report_start_o_s start{1, true};
+                        std::optional<KeptReport> kept;
                         if (explain)
-                            HXR_DEBUG_report_start(report.c_str(), &start);
+                            kept.emplace();
                         const ImportedDrag drag =
                             variant == kValue ? part.ValueEdit(face, opposite) : part.Drag(face);
                         std::string reason;
-                        if (explain) {
-                            const HXR_DEBUG_report_stop_o_s stop{1};
-                            HXR_DEBUG_report_stop(&stop);
-                            reason = hxr::testing::ReportedReason(report);
-                            const int stopped = hxr::testing::ReportedFace(report);
+                        if (kept) {
+                            reason = kept->Stop();
+                            const int stopped = kept->Face();
                             if (explain > 1 && drag.outcome != "applied")
                                 std::printf(
                                     "  %s face %d %s: %s%s\n", name.c_str(), face,
@@ -277,8 +272,6 @@ void ImportedPartDrags(benchmark::State& state)
         }
         for (int variant = 0; variant < kVariants; ++variant)
             std::printf("all %s:%s\n", kVariantNames[variant], Print(total[variant], full).c_str());
-        if (explain)
-            std::remove(report.c_str());
     }
 }
 BENCHMARK(ImportedPartDrags)->Iterations(1)->Unit(benchmark::kMillisecond);

@@ -9,6 +9,7 @@
 #pragma once
 
 #include "tests/platform/brennik/fixtures/SampleParts.h"
+#include "tests/platform/hxr/ReportedReason.h"
 
 #include "api/debug/QelDebugApi.h"
 #include "api/edits/QelDragApi.h"
@@ -24,10 +25,12 @@
 #include "core/kernel/KernelFacade.h"
 
 #include <brennik.h>
+#include <hxr.h>
 
 #include <algorithm>
 #include <chrono>
 #include <cmath>
+#include <cstdio>
 #include <functional>
 #include <limits>
 #include <map>
@@ -36,6 +39,7 @@
 #include <vector>
 
 #include <sys/resource.h>
+#include <unistd.h>
 
 namespace QEL {
 namespace testing {
@@ -80,6 +84,44 @@ inline std::string OutcomeTable(const std::map<std::string, int>& outcomes)
         table += " " + outcome.first + " " + std::to_string(outcome.second);
     return table;
 }
+
+// The add-on's debug report kept over the edits made while it lives, in a file of the process's
+// own; `Stop` ends it and tells what the last call that failed gave as its reason ("" when none
+// failed) and the face it names as having stopped it (0 when none).
+class KeptReport {
+public:
+    KeptReport() : m_file("/tmp/qel-imported-part-edit-" + std::to_string(getpid()) + ".xml")
+    {
+        const HXR_DEBUG_report_start_o_s start{1, true};
+        HXR_DEBUG_report_start(m_file.c_str(), &start);
+    }
+    ~KeptReport()
+    {
+        Stop();
+        std::remove(m_file.c_str());
+    }
+    KeptReport(const KeptReport&) = delete;
+    KeptReport& operator=(const KeptReport&) = delete;
+
+    std::string Stop()
+    {
+        if (m_running) {
+            const HXR_DEBUG_report_stop_o_s stop{1};
+            HXR_DEBUG_report_stop(&stop);
+            m_running = false;
+            m_reason = hxr::testing::ReportedReason(m_file);
+            m_face = hxr::testing::ReportedFace(m_file);
+        }
+        return m_reason;
+    }
+    int Face() const { return m_face; }
+
+private:
+    std::string m_file;
+    bool m_running = true;
+    std::string m_reason;
+    int m_face = 0;
+};
 
 class ImportedPart {
 public:
