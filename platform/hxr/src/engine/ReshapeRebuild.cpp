@@ -354,6 +354,9 @@ bool Rebuild::Run(const TopoDS_Shape& body,
         m_lists = new NCollection_IncAllocator();
     m_made.assign(faces.size(), TopoDS_Face());
     m_faceIndex.ReSize(static_cast<int>(faces.size()));
+    // An entry for each edge and vertex the change reaches at least, sized for them at once.
+    m_edges.ReSize(std::max(m_modification.ReachedEdges(), 1));
+    m_vertices.ReSize(std::max(m_modification.ReachedVertices(), 1));
     for (size_t i = 0; i < faces.size(); ++i)
         m_faceIndex.Bind(faces[i].second, i);
     // Which faces change, each made empty on its new surface before any edge needs it. Whether
