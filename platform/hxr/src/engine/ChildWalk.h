@@ -58,4 +58,38 @@ inline void EndsOf(const TopoDS_Shape& edge, TopoDS_Vertex& first, TopoDS_Vertex
     }
 }
 
+// The ends of an edge as EndsOf gives them, read in place where the edge is unplaced (the entries
+// of its own list, which live as long as the edge does) and copied only where it is placed: the
+// thousands of edges a step of a drag ranges are asked for their ends each, and unplaced.
+class EdgeEnds {
+public:
+    explicit EdgeEnds(const TopoDS_Shape& edge)
+    {
+        if (!edge.Location().IsIdentity()) {
+            EndsOf(edge, m_held[0], m_held[1]);
+            m_first = &m_held[0];
+            m_last = &m_held[1];
+            return;
+        }
+        for (ChildWalk v(edge, false); v.More(); v.Next()) {
+            const TopAbs_Orientation orientation = v.Value().Orientation();
+            if (orientation == TopAbs_FORWARD)
+                m_first = &TopoDS::Vertex(v.Value());
+            else if (orientation == TopAbs_REVERSED)
+                m_last = &TopoDS::Vertex(v.Value());
+        }
+    }
+    EdgeEnds(const EdgeEnds&) = delete;
+    EdgeEnds& operator=(const EdgeEnds&) = delete;
+
+    // Null vertices where the edge holds none.
+    const TopoDS_Vertex& First() const { return m_first != nullptr ? *m_first : m_held[0]; }
+    const TopoDS_Vertex& Last() const { return m_last != nullptr ? *m_last : m_held[1]; }
+
+private:
+    TopoDS_Vertex m_held[2];
+    const TopoDS_Vertex* m_first = nullptr;
+    const TopoDS_Vertex* m_last = nullptr;
+};
+
 }  // namespace hxr::engine

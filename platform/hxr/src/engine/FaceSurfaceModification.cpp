@@ -1509,6 +1509,7 @@ void FaceSurfaceModification::SetSurface(const TopoDS_Face& face,
     if (rigid != nullptr) {
         data.rigid = true;
         data.motion = *rigid;
+        data.translation = IsTranslation(data.motion);
     }
     m_faces.Bind(face, data);
 }
@@ -1798,7 +1799,7 @@ Handle(Geom_Curve) FaceSurfaceModification::CarriedCurve(const Handle(Geom_Curve
     // meeting of the moved surface with it is the old one moved, whatever its kind, and needs no
     // search of the two surfaces (which on a spline surface costs a drag's step most of its time).
     gp_Vec2d shift;
-    const bool slides = IsTranslation(moving->motion) &&
+    const bool slides = moving->translation &&
                         ParameterShift(SurfaceOf(still), moving->motion.TranslationPart(), shift);
     if (!slides && !LiesOnSurface(moved, SurfaceOf(still)))
         return nullptr;
@@ -1987,6 +1988,14 @@ const Handle(Geom_Surface) & FaceSurfaceModification::UnplacedSurfaceOf(
 
 bool FaceSurfaceModification::CostlyToPlace(const TopoDS_Vertex& vertex) const
 {
+    if (!m_reach)
+        return false;
+    const int index = m_reach->vertexFaces.FindIndex(vertex);
+    return index > 0 ? CostlyToPlace(vertex, index) : SearchesToPlace(vertex);
+}
+
+bool FaceSurfaceModification::SearchesToPlace(const TopoDS_Vertex& vertex) const
+{
     const TopTools_ListOfShape* edges = m_reach->vertexEdges.Seek(vertex);
     if (edges == nullptr)
         return false;
@@ -2019,6 +2028,38 @@ bool FaceSurfaceModification::CostlyToPlace(const TopoDS_Vertex& vertex) const
     return false;
 }
 
+void FaceSurfaceModification::KeepCostlyKinds()
+{
+    std::vector<std::pair<TopoDS_Shape, Handle(Standard_Type)>>& kinds = m_reach->costlyKinds;
+    const auto kindOf = [](const FaceData& data) {
+        return data.surface.IsNull() ? Handle(Standard_Type)() : data.surface->DynamicType();
+    };
+    bool same = kinds.size() == static_cast<size_t>(m_faces.Extent());
+    for (EntityMap<FaceData>::Iterator face(m_faces); same && face.More(); face.Next()) {
+        const Handle(Standard_Type) kind = kindOf(face.Value());
+        same = std::any_of(kinds.cbegin(), kinds.cend(), [&](const auto& told) {
+            return told.first.IsSame(face.Key()) && told.second == kind;
+        });
+    }
+    if (same)
+        return;
+    m_reach->costlyToPlace.clear();
+    kinds.clear();
+    for (EntityMap<FaceData>::Iterator face(m_faces); face.More(); face.Next())
+        kinds.emplace_back(face.Key(), kindOf(face.Value()));
+}
+
+bool FaceSurfaceModification::CostlyToPlace(const TopoDS_Vertex& vertex, int index) const
+{
+    std::vector<unsigned char>& kept = m_reach->costlyToPlace;
+    if (kept.size() <= static_cast<size_t>(index))
+        kept.resize(static_cast<size_t>(m_reach->vertexFaces.Extent()) + 1, 0);
+    unsigned char& told = kept[static_cast<size_t>(index)];
+    if (told == 0)
+        told = SearchesToPlace(vertex) ? 2 : 1;
+    return told == 2;
+}
+
 int FaceSurfaceModification::Prepare(std::string& detail)
 {
     MapAround();
@@ -2033,6 +2074,12 @@ int FaceSurfaceModification::Prepare(std::string& detail)
     // are those of making all the edges first.
     const int edgeCount = m_reach->edgeFaces.Extent();
     const int vertexCount = m_reach->vertexFaces.Extent();
+    // Each edge mapped may get a curve and a range, each vertex a point: the maps are sized for
+    // them once, not doubled as they fill (none is walked, so their size changes nothing made).
+    m_edges.ReSize(std::max(edgeCount, 1));
+    m_ranges.ReSize(std::max(edgeCount, 1));
+    m_points.ReSize(std::max(vertexCount, 1));
+    KeepCostlyKinds();
     std::vector<bool> edgeDone(static_cast<size_t>(edgeCount) + 1, false);
     // The spline edges of the vertices put off, by index.
     std::vector<bool> heldBack(static_cast<size_t>(edgeCount) + 1, false);
@@ -2064,7 +2111,7 @@ int FaceSurfaceModification::Prepare(std::string& detail)
                     sharesHeldBack || (index != 0 && heldBack[static_cast<size_t>(index)]);
             }
         }
-        if (sharesHeldBack || CostlyToPlace(vertex)) {
+        if (sharesHeldBack || CostlyToPlace(vertex, i)) {
             putOff.push_back(i);
             for (const TopoDS_Shape& edge : m_reach->vertexEdges.FindFromKey(vertex)) {
                 const int index = m_reach->edgeFaces.FindIndex(edge);
@@ -2391,8 +2438,7 @@ bool FaceSurfaceModification::SlidWith(const TopTools_ListOfShape& faces,
         const FaceData* data = m_faces.Seek(it.Value());
         if (data == nullptr)
             continue;
-        if (!data->rigid || !IsTranslation(data->motion) ||
-            (moving && !SameMotion(motion, data->motion)))
+        if (!data->rigid || !data->translation || (moving && !SameMotion(motion, data->motion)))
             return false;
         motion = data->motion;
         moving = true;
@@ -2723,8 +2769,9 @@ int FaceSurfaceModification::PrepareRange(const TopoDS_Edge& edge, std::string& 
 {
     if (BRep_Tool::Degenerated(edge))
         return ErrorNone;
-    TopoDS_Vertex v1, v2;
-    EndsOf(edge, v1, v2);
+    const EdgeEnds ends(edge);
+    const TopoDS_Vertex& v1 = ends.First();
+    const TopoDS_Vertex& v2 = ends.Last();
     if (v1.IsNull() || v2.IsNull()) {
         detail = "an edge without vertices";
         return ErrorUnsupported;
@@ -2742,15 +2789,17 @@ int FaceSurfaceModification::PrepareRange(const TopoDS_Edge& edge, std::string& 
     }
     // A vertex that ends off the curve by more than its tolerance (within what is allowed above)
     // grows its tolerance to reach it.
-    for (const auto& [vertex, off] : {std::make_pair(v1, d1), std::make_pair(v2, d2)}) {
+    const auto reach = [this](const TopoDS_Vertex& vertex, double off) {
         if (off <= BRep_Tool::Tolerance(vertex))
-            continue;
+            return;
         double* known = m_tolerances.ChangeSeek(vertex);
         if (known == nullptr)
             m_tolerances.Bind(vertex, off);
         else
             *known = std::max(*known, off);
-    }
+    };
+    reach(v1, d1);
+    reach(v2, d2);
     if (curve->IsPeriodic()) {
         // A periodic curve names each of its points once a period: the start is named in the
         // period of the edge's old start, so that a parameter curve carried over with the edge
@@ -2995,7 +3044,7 @@ bool FaceSurfaceModification::CurveOnFace(const TopoDS_Edge& E, const TopoDS_Fac
     if (!data->carrier.IsNull() && face == nullptr && !old.IsNull()) {
         const FaceData* carrier = m_faces.Seek(data->carrier);
         gp_Vec2d shift;
-        if (carrier != nullptr && IsTranslation(carrier->motion) &&
+        if (carrier != nullptr && carrier->translation &&
             ParameterShift(surface, carrier->motion.TranslationPart(), shift)) {
             C = AsCurve<Geom2d_Curve>(BasisOf(old)->Translated(shift));
             shifted = !C.IsNull();
@@ -3142,8 +3191,9 @@ Standard_Boolean FaceSurfaceModification::NewParameter(const TopoDS_Vertex& V, c
         return Standard_False;
     // The vertex is told apart by identity; only the two ends of a closed edge need its
     // orientation, taken relative to the edge as given.
-    TopoDS_Vertex first, last;
-    EndsOf(E, first, last);
+    const EdgeEnds ends(E);
+    const TopoDS_Vertex& first = ends.First();
+    const TopoDS_Vertex& last = ends.Last();
     bool atLast = V.IsSame(last) && !V.IsSame(first);
     if (V.IsSame(first) && V.IsSame(last)) {
         TopAbs_Orientation orientation = V.Orientation();

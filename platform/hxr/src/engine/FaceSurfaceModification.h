@@ -12,6 +12,7 @@
 #include <NCollection_DataMap.hxx>
 #include <NCollection_IncAllocator.hxx>
 #include <NCollection_IndexedDataMap.hxx>
+#include <Standard_Type.hxx>
 #include <TopTools_ListOfShape.hxx>
 #include <TopoDS_Shape.hxx>
 #include <TopoDS_Vertex.hxx>
@@ -22,6 +23,7 @@
 #include <functional>
 #include <memory>
 #include <string>
+#include <utility>
 #include <vector>
 
 namespace hxr::engine {
@@ -61,6 +63,12 @@ struct ReachMap {
     // By edge index, the continuity the edge holds between its first two faces around, one more
     // than its value (0 while untold): kept as the bits above are.
     mutable std::vector<unsigned char> heldContinuity;
+    // By vertex index, whether placing the vertex needs a long search (one more than the answer, 0
+    // while untold). It follows from the shape and the kinds of the changed faces' new surfaces
+    // alone: kept while those kinds stay the ones in `costlyKinds` (each changed face with the
+    // kind of its new surface), told afresh once they change.
+    mutable std::vector<unsigned char> costlyToPlace;
+    mutable std::vector<std::pair<TopoDS_Shape, Handle(Standard_Type)>> costlyKinds;
 };
 
 class FaceSurfaceModification : public BRepTools_Modification {
@@ -97,6 +105,13 @@ public:
     // refused the change; empty otherwise.
     const std::vector<TopoDS_Shape>& UnmetEdge() const { return m_unmetEdge; }
 
+    // Whether placing the vertex (one the change can reach, after Prepare) needs the
+    // intersector's search of a surface by a curve, as a rule: an edge of it that is no line
+    // crosses a face around it that it does not bound, whose surface is no plane, cylinder, cone
+    // or sphere (crossed in closed form) and no spline (crossed from where the vertex lay on it),
+    // such as a torus, which is sampled whole. Prepare puts such a vertex off.
+    bool CostlyToPlace(const TopoDS_Vertex& vertex) const;
+
     // Set when the modifier asked for something that could not be made (a parameter curve).
     bool HasFailed() const { return m_failed; }
 
@@ -107,6 +122,11 @@ public:
     {
         return m_reach ? m_reach->edgeFaces.Seek(edge) : nullptr;
     }
+
+    // How many edges and vertices the reach maps (0 before Prepare): a caller that keeps an entry
+    // for each sizes its map once, not by doubling it as it fills.
+    int ReachedEdges() const { return m_reach ? m_reach->edgeFaces.Extent() : 0; }
+    int ReachedVertices() const { return m_reach ? m_reach->vertexFaces.Extent() : 0; }
 
     // Where a face stands around an edge the reach maps: the edge's index there (0 for an edge it
     // does not map) and the face's place in the edge's list (counted from 0).
@@ -163,6 +183,9 @@ private:
         Handle(Geom_Surface) surface;
         bool rigid = false;
         gp_Trsf motion;
+        // Whether `motion` moves by a translation alone (told once: every edge and vertex of the
+        // face asks).
+        bool translation = true;
         bool sameParameters = false;
         bool offset = false;  // the surface is the old one offset by `distance`
         double distance = 0.0;
@@ -258,11 +281,14 @@ private:
     // As above, for an edge the change made `data` of (null where it made nothing of it).
     double EndAllowance(const EdgeData* data, const TopoDS_Vertex& vertex) const;
     void MapAround();
-    // Whether placing the vertex needs the intersector's search of a surface by a curve, as a
-    // rule: an edge of it that is no line crosses a face around it that it does not bound, whose
-    // surface is no plane, cylinder, cone or sphere (crossed in closed form) and no spline
-    // (crossed from where the vertex lay on it), such as a torus, which is sampled whole.
-    bool CostlyToPlace(const TopoDS_Vertex& vertex) const;
+    // CostlyToPlace told afresh.
+    bool SearchesToPlace(const TopoDS_Vertex& vertex) const;
+    // CostlyToPlace for the vertex at `index` in the reach: kept there while the changed faces'
+    // new surfaces keep their kinds (ReachMap::costlyKinds, made to hold by KeepCostlyKinds).
+    bool CostlyToPlace(const TopoDS_Vertex& vertex, int index) const;
+    // Lets the reach's kept answers of CostlyToPlace stand when the changed faces and the kinds of
+    // their new surfaces are those they were told for, and drops them otherwise.
+    void KeepCostlyKinds();
     // The face's surface (its new one, when it has one) as the face holds it, not placed: for
     // telling its kind without the copy that placing it makes.
     const Handle(Geom_Surface) & UnplacedSurfaceOf(const TopoDS_Shape& face) const;

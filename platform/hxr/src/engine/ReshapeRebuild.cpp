@@ -211,10 +211,15 @@ bool Rebuild::WireChanges(const TopoDS_Shape& wire, bool& ok, bool& everyEdge)
 
 bool Rebuild::EdgeImage(const TopoDS_Shape& shape, TopoDS_Shape& image)
 {
+    // Every edge of a wire that is remade was seen when its wire was judged; most are asked again
+    // by each face around them, once made or kept, and need no copy of their own for that.
+    EdgeImageData* data = m_edges.ChangeSeek(shape);
+    if (data != nullptr && (data->made || !data->touched)) {
+        image = data->image;
+        return true;
+    }
     image.Nullify();
     const TopoDS_Edge edge = TopoDS::Edge(shape.Oriented(TopAbs_FORWARD));
-    // Every edge of a wire that is remade was seen when its wire was judged.
-    EdgeImageData* data = m_edges.ChangeSeek(shape);
     if (data == nullptr) {
         EdgeImageData seen;
         seen.touched = m_modification.NewCurve(edge, seen.curve, seen.place, seen.tolerance);
@@ -248,7 +253,10 @@ bool Rebuild::EdgeImage(const TopoDS_Shape& shape, TopoDS_Shape& image)
         if (orientation != TopAbs_FORWARD && orientation != TopAbs_REVERSED)
             return false;
         const TopoDS_Shape& moved = VertexImage(vertex);
-        m_builder.Add(made, (moved.IsNull() ? vertex : moved).Oriented(orientation));
+        if (moved.IsNull())
+            m_builder.Add(made, vertex);
+        else
+            m_builder.Add(made, moved.Oriented(orientation));
         (orientation == TopAbs_FORWARD ? hasFirst : hasLast) = true;
         if (count < ends.size())
             ends[count] = &moved;
@@ -337,8 +345,12 @@ bool Rebuild::MakeWire(const TopoDS_Shape& wire, TopoDS_Shape& made)
         TopoDS_Shape image;
         if (!EdgeImage(e.Value(), image))
             return false;
-        m_builder.Add(rebuilt,
-                      image.IsNull() ? e.Value() : image.Oriented(e.Value().Orientation()));
+        if (image.IsNull()) {
+            m_builder.Add(rebuilt, e.Value());
+        } else {
+            image.Orientation(e.Value().Orientation());
+            m_builder.Add(rebuilt, image);
+        }
     }
     rebuilt.Closed(wire.Closed());
     made = rebuilt;
@@ -354,6 +366,9 @@ bool Rebuild::Run(const TopoDS_Shape& body,
         m_lists = new NCollection_IncAllocator();
     m_made.assign(faces.size(), TopoDS_Face());
     m_faceIndex.ReSize(static_cast<int>(faces.size()));
+    // An entry for each edge and vertex the change reaches at least, sized for them at once.
+    m_edges.ReSize(std::max(m_modification.ReachedEdges(), 1));
+    m_vertices.ReSize(std::max(m_modification.ReachedVertices(), 1));
     for (size_t i = 0; i < faces.size(); ++i)
         m_faceIndex.Bind(faces[i].second, i);
     // Which faces change, each made empty on its new surface before any edge needs it. Whether

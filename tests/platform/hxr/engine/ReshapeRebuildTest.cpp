@@ -22,12 +22,14 @@
 #include <BRep_GCurve.hxx>
 #include <BRep_TEdge.hxx>
 #include <BRep_Tool.hxx>
+#include <GC_MakeArcOfCircle.hxx>
 #include <Geom2d_Line.hxx>
 #include <GeomProjLib.hxx>
 #include <Geom_Circle.hxx>
 #include <Geom_CylindricalSurface.hxx>
 #include <Geom_Line.hxx>
 #include <Geom_Plane.hxx>
+#include <Geom_RectangularTrimmedSurface.hxx>
 #include <NCollection_IncAllocator.hxx>
 #include <Precision.hxx>
 #include <TopExp.hxx>
@@ -694,9 +696,9 @@ TEST(ReshapeRebuildFreshEdge, HoldsWhatTheBuilderMakesOfTheSameCalls)
     }
 }
 
-// An edge's ends, read from its own list, are the library's: the same vertices, placed and
-// oriented alike, for an edge held reversed or placed, a closed one, one with a vertex inside and
-// one with no vertex at all.
+// An edge's ends, read from its own list (copied or in place), are the library's: the same
+// vertices, placed and oriented alike, for an edge held reversed or placed, a closed one, one with
+// a vertex inside and one with no vertex at all.
 TEST(ReshapeRebuildEnds, AnEdgesEndsAreTheOnesTheLibraryGives)
 {
     gp_Trsf up;
@@ -724,7 +726,67 @@ TEST(ReshapeRebuildEnds, AnEdgesEndsAreTheOnesTheLibraryGives)
         TopExp::Vertices(edge, libraryFirst, libraryLast);
         EXPECT_TRUE(first.IsEqual(libraryFirst) && last.IsEqual(libraryLast)) << name;
         EXPECT_EQ(first.IsNull(), libraryFirst.IsNull()) << name;
+        const EdgeEnds ends(edge);
+        EXPECT_TRUE(ends.First().IsEqual(libraryFirst) && ends.Last().IsEqual(libraryLast)) << name;
+        EXPECT_EQ(ends.First().IsNull(), libraryFirst.IsNull()) << name;
+        EXPECT_EQ(ends.Last().IsNull(), libraryLast.IsNull()) << name;
     }
+}
+
+// A 10 x 10 foot whose side x = 10 bulges out to x = 13 in an arc, raised 4 high: at its corner
+// (10, 0, 4) the top, the side y = 0 and the bulge meet, and the rim of the bulge's top there
+// bounds no flat side.
+TopoDS_Shape BulgedPrism()
+{
+    const gp_Pnt a(0, 0, 0), b(10, 0, 0), c(10, 10, 0), d(0, 10, 0);
+    BRepBuilderAPI_MakeWire outline;
+    outline.Add(BRepBuilderAPI_MakeEdge(a, b).Edge());
+    outline.Add(BRepBuilderAPI_MakeEdge(GC_MakeArcOfCircle(b, gp_Pnt(13, 5, 0), c).Value()).Edge());
+    outline.Add(BRepBuilderAPI_MakeEdge(c, d).Edge());
+    outline.Add(BRepBuilderAPI_MakeEdge(d, a).Edge());
+    return BRepPrimAPI_MakePrism(BRepBuilderAPI_MakeFace(outline.Wire(), true).Face(),
+                                 gp_Vec(0, 0, 4))
+        .Shape();
+}
+
+// Whether a vertex needs a long search to be placed is kept with what the modification mapped,
+// for a drag's later steps: a modification taking that map tells each vertex as one mapping
+// afresh does, while the moved side keeps its kind of surface, once it is given a surface of a
+// kind that is searched (the same plane, trimmed) and when it goes back to a plane.
+TEST(ReshapeRebuildReach, AVertexIsPutOffAsAChangeMappedAfreshPutsItOff)
+{
+    const TopoDS_Shape prism = BulgedPrism();
+    const TopoDS_Face side =
+        TopoDS::Face(PlanarFace(prism, gp_Dir(0, -1, 0), gp_Pnt(5, 0, 2)).Oriented(TopAbs_FORWARD));
+    ASSERT_FALSE(side.IsNull());
+    TopTools_IndexedMapOfShape vertices;
+    TopExp::MapShapes(prism, TopAbs_VERTEX, vertices);
+    std::shared_ptr<const ReachMap> kept;
+    int costly = 0;
+    for (const bool searched : {false, false, true, true, false}) {
+        const auto prepared = [&](bool keep) {
+            Handle(FaceSurfaceModification) modification = new FaceSurfaceModification(prism);
+            if (keep)
+                modification->KeepReach(kept);
+            const gp_Trsf motion = Translation(0, searched ? 0.25 : 0.5, 0);
+            Handle(Geom_Surface) surface =
+                Handle(Geom_Surface)::DownCast(BRep_Tool::Surface(side)->Transformed(motion));
+            if (searched)
+                surface = new Geom_RectangularTrimmedSurface(surface, -100.0, 100.0, -100.0, 100.0);
+            modification->SetSurface(side, surface, searched ? nullptr : &motion, true);
+            std::string detail;
+            EXPECT_EQ(modification->Prepare(detail), ErrorNone) << detail;
+            return modification;
+        };
+        const Handle(FaceSurfaceModification) keeping = prepared(true), afresh = prepared(false);
+        for (int v = 1; v <= vertices.Extent(); ++v) {
+            const TopoDS_Vertex& vertex = TopoDS::Vertex(vertices(v));
+            EXPECT_EQ(keeping->CostlyToPlace(vertex), afresh->CostlyToPlace(vertex))
+                << (searched ? "searched " : "moved ") << v;
+            costly += keeping->CostlyToPlace(vertex) ? 1 : 0;
+        }
+    }
+    EXPECT_GT(costly, 0);
 }
 
 const double kExtrudedVolume = (300.0 - 3.0 * 4.0 * M_PI) * 4.0;
