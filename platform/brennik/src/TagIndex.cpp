@@ -162,7 +162,7 @@ void TagIndex::Grow(std::size_t capacity)
 void TagIndex::Reserve(std::size_t entries)
 {
     std::size_t capacity = kFirstCapacity;
-    while (2 * capacity <= kSlotsPerFresh * entries)
+    while (capacity < kSlotsPerFresh * entries)
         capacity *= 2;
     if (capacity > m_entries.size())
         Grow(capacity);

@@ -43,8 +43,8 @@ public:
     void Keep(const Located& where);
     // Lays the table out at once for `entries` tags looked up together (a body's faces, edges and
     // vertices, which a walk of the body asks after in turn), so that such a walk does not double
-    // the table again and again, each time moving every entry: the largest power of two within
-    // the slots per fresh entry that a collision would grow the table to. Never shrinks it.
+    // the table again and again, each time moving every entry: the size its own growth reaches
+    // at most for that many fresh entries. Never shrinks it.
     void Reserve(std::size_t entries);
     // The slots the table holds (for tests of its growth).
     std::size_t Capacity() const { return m_entries.size(); }

@@ -92,8 +92,8 @@ TEST(TagIndexTest, AReservedTableHoldsItsEntriesAtOnceAndKeepsWhatItHeld)
     index.Keep(Face(3));
     index.Reserve(5000);
     const std::size_t reserved = index.Capacity();
-    EXPECT_GE(reserved, 2u * 5000u);
-    EXPECT_LE(reserved, 4u * 5000u);
+    EXPECT_GE(reserved, 4u * 5000u);
+    EXPECT_LE(reserved, 8u * 5000u);
     // What was kept moved with the table, into the slot its tag names there.
     EXPECT_TRUE(Finds(index, 3));
     EXPECT_FALSE(Finds(index, 3 + 1024));
