@@ -22,6 +22,11 @@ void UninstallBody(PartitionState& state, int bodyTag)
 void InstallBody(PartitionState& state, const BodyPtr& body, const EntityChange* change)
 {
     const int tag = body->tag;
+    // A body's faces, edges and vertices are looked up together (a walk of the body, a question
+    // asked face after face), so the tag index is laid out for them once, here, rather than
+    // doubled again and again in the middle of the first walk.
+    if (Session* session = CurrentSession())
+        session->tagIndex.Reserve(body->faces.size() + body->edges.size() + body->vertices.size());
     auto was = state.bodies.View().find(tag);
     if (was == state.bodies.View().end()) {
         for (const auto& sub : body->subs)

@@ -3,6 +3,7 @@
 
 #include "Session.h"
 
+#include <algorithm>
 #include <limits>
 
 namespace brennik {
@@ -146,15 +147,25 @@ bool TagIndex::Find(int tag, Located* where, const Session* session) const
     return true;
 }
 
-void TagIndex::Grow()
+void TagIndex::Grow(std::size_t capacity)
 {
-    std::vector<Entry> old(m_entries.empty() ? kFirstCapacity : 2 * m_entries.size());
+    std::vector<Entry> old(
+        std::max(capacity, m_entries.empty() ? kFirstCapacity : 2 * m_entries.size()));
     old.swap(m_entries);
     // Every entry moves: one made before a change may still be renewed (see Renew). Each old slot
-    // has two places in the doubled table, so no two entries meet.
+    // has its places in the larger table (both tables powers of two), so no two entries meet.
     for (const Entry& entry : old)
         if (entry.stamp != 0)
             Slot(entry.tag) = entry;
+}
+
+void TagIndex::Reserve(std::size_t entries)
+{
+    std::size_t capacity = kFirstCapacity;
+    while (capacity < kSlotsPerFresh * entries)
+        capacity *= 2;
+    if (capacity > m_entries.size())
+        Grow(capacity);
 }
 
 void TagIndex::Refresh(Entry& entry) const

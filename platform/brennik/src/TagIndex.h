@@ -41,6 +41,11 @@ public:
     // lives in a partition's state (bodies and their entities, free geometry, transforms, groups
     // and attributes), whose place nothing but a counted change can move.
     void Keep(const Located& where);
+    // Lays the table out at once for `entries` tags looked up together (a body's faces, edges and
+    // vertices, which a walk of the body asks after in turn), so that such a walk does not double
+    // the table again and again, each time moving every entry: the size its own growth reaches
+    // at most for that many fresh entries. Never shrinks it.
+    void Reserve(std::size_t entries);
     // The slots the table holds (for tests of its growth).
     std::size_t Capacity() const { return m_entries.size(); }
 
@@ -62,7 +67,8 @@ private:
     {
         return m_entries[static_cast<std::size_t>(tag) & (m_entries.size() - 1)];
     }
-    void Grow();
+    // Doubles the table, or makes it `capacity` slots (a power of two) when that is larger.
+    void Grow(std::size_t capacity = 0);
     // Whether an entry made before the last change still names what a search finds, made to
     // name it (the record it holds now) where only the record changed.
     static bool Renew(Entry& entry, const Session& session);

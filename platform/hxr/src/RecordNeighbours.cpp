@@ -95,6 +95,11 @@ bool RecordNeighbours::FacesNear(const Bnd_Box& box, std::vector<TopoDS_Shape>& 
     return KeptFacesNear(m_record, box, near);
 }
 
+bool RecordNeighbours::KeptFaceBox(const TopoDS_Shape& face, Bnd_Box& box) const
+{
+    return hxr::wired::KeptFaceBox(m_record, face, box);
+}
+
 bool RecordNeighbours::KnowsEdge(const TopoDS_Shape& edge, bool& holds) const
 {
     const int* tag = m_record.shapeToTag.Seek(edge);

@@ -22,6 +22,7 @@ public:
     std::shared_ptr<const void>* KeptRegion() const override;
     // From the boxes the shell partner search keeps with the record, where it keeps them.
     bool FacesNear(const Bnd_Box& box, std::vector<TopoDS_Shape>& near) const override;
+    bool KeptFaceBox(const TopoDS_Shape& face, Bnd_Box& box) const override;
     // From the record's index of its entities by shape.
     bool KnowsEdge(const TopoDS_Shape& edge, bool& holds) const override;
 

@@ -455,16 +455,38 @@ bool PartnersOf(int body, int face, std::vector<int>& partners, double& thicknes
 
 namespace hxr::wired {
 
-bool KeptFacesNear(const brennik::BodyRecord& record, const Bnd_Box& box,
-                   std::vector<TopoDS_Shape>& near)
+namespace {
+
+// The partner search's index of the record's shape, where it holds every face's box already.
+const hxr::engine::ShellPartnerIndex* BoxedIndexOf(const brennik::BodyRecord& record)
 {
     const auto kept = std::static_pointer_cast<const KeptPartners>(record.addonDerived.value);
     if (!kept || !kept->shape.IsEqual(record.shape) || !kept->index || !kept->index->HasBoxes() ||
         !kept->index->Body().IsEqual(record.shape))
+        return nullptr;
+    return kept->index.get();
+}
+
+}  // namespace
+
+bool KeptFacesNear(const brennik::BodyRecord& record, const Bnd_Box& box,
+                   std::vector<TopoDS_Shape>& near)
+{
+    const hxr::engine::ShellPartnerIndex* index = BoxedIndexOf(record);
+    if (index == nullptr)
         return false;
-    const hxr::engine::ShellPartnerIndex& index = *kept->index;
-    for (int i : index.FacesNear(box))
-        near.push_back(index.Faces()(i));
+    for (int i : index->FacesNear(box))
+        near.push_back(index->Faces()(i));
+    return true;
+}
+
+bool KeptFaceBox(const brennik::BodyRecord& record, const TopoDS_Shape& face, Bnd_Box& box)
+{
+    const hxr::engine::ShellPartnerIndex* index = BoxedIndexOf(record);
+    const int at = index != nullptr ? index->Faces().FindIndex(face) : 0;
+    if (at == 0)
+        return false;
+    box = index->GeometryBoxOfFace(at);
     return true;
 }
 

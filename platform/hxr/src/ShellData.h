@@ -25,5 +25,8 @@ void RecordShellPairs(int body, const std::vector<ShellPair>& pairs);
 // keeps with the body's record; false when it keeps no box of every face of that record's shape.
 bool KeptFacesNear(const brennik::BodyRecord& record, const Bnd_Box& box,
                    std::vector<TopoDS_Shape>& near);
+// The box the shell partner search keeps for a face of the body's record (the geometry library's,
+// from the face's geometry alone, its tolerances' gap kept); false when it keeps none for it.
+bool KeptFaceBox(const brennik::BodyRecord& record, const TopoDS_Shape& face, Bnd_Box& box);
 
 }  // namespace hxr::wired

@@ -85,6 +85,32 @@ TEST(TagIndexTest, TableFollowsTheFreshEntriesNotTheLargestTag)
     EXPECT_LE(index.Capacity(), 4u * 8192u);
 }
 
+TEST(TagIndexTest, AReservedTableHoldsItsEntriesAtOnceAndKeepsWhatItHeld)
+{
+    TagIndex index;
+    brennik::NoteStateChange();
+    index.Keep(Face(3));
+    index.Reserve(5000);
+    const std::size_t reserved = index.Capacity();
+    EXPECT_GE(reserved, 4u * 5000u);
+    EXPECT_LE(reserved, 8u * 5000u);
+    // What was kept moved with the table, into the slot its tag names there.
+    EXPECT_TRUE(Finds(index, 3));
+    EXPECT_FALSE(Finds(index, 3 + 1024));
+    // Tags made together fill the table without growing it, every one found.
+    for (int i = 0; i < 5000; ++i)
+        index.Keep(Face(100 + i));
+    EXPECT_EQ(index.Capacity(), reserved);
+    int found = 0;
+    for (int i = 0; i < 5000; ++i)
+        found += Finds(index, 100 + i);
+    EXPECT_EQ(found, 5000);
+    EXPECT_TRUE(Finds(index, 3));
+    // A smaller reservation leaves the table as it is.
+    index.Reserve(10);
+    EXPECT_EQ(index.Capacity(), reserved);
+}
+
 // Every entity of the bodies, and the bodies: each located in the record the state holds for
 // its owner, or not at all once its body no longer holds it.
 void ExpectLocatedAsHeld(const std::vector<int>& tags)

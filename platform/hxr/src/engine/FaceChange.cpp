@@ -1665,8 +1665,8 @@ Result ChangeFaces(const TopoDS_Shape& body, const std::vector<FaceChange>& aske
             return !changedFaces->Contains(face);
         };
         TopoDS_Shape clashed;
-        if (CheckSweptFaces(body, TranslatedFaces(changes), keptAsItWas, why, clashed) !=
-            ErrorNone) {
+        if (CheckSweptFaces(body, TranslatedFaces(changes), keptAsItWas, why, clashed,
+                            neighbours) != ErrorNone) {
             Result refused = Result::Failure(ErrorInvalidResult, why);
             refused.stoppedAt = clashed;
             return refused;

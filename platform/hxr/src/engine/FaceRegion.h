@@ -52,6 +52,10 @@ public:
     {
         return false;
     }
+    // The box the geometry library gives `face` (a face of the body) from its geometry alone, the
+    // gap of its tolerances kept, in `box`, where the body keeps that face's box already; false,
+    // with `box` untouched, when it keeps none, and the caller boxes the face itself.
+    virtual bool KeptFaceBox(const TopoDS_Shape& /*face*/, Bnd_Box& /*box*/) const { return false; }
     // Whether `edge` (orientation aside) is an edge of the body, in `holds`, where the body keeps
     // its edges looked up by shape already; false when it keeps none, and the caller maps the
     // body's edges itself.

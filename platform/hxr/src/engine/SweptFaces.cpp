@@ -4,6 +4,7 @@
 #include "engine/BoxGrid.h"
 #include "engine/CallLimit.h"
 #include "engine/EngineResult.h"
+#include "engine/FaceRegion.h"
 #include "engine/KeptByShape.h"
 #include "engine/ShapeChecks.h"
 
@@ -52,12 +53,15 @@ public:
     int Count() const { return m_faces.Extent(); }
     const TopoDS_Shape& Face(int i) const { return m_faces(i); }
     int IndexOf(const TopoDS_Shape& face) const { return m_faces.FindIndex(face); }
-    const Bnd_Box& Box(int i)
+    // The box of face i from its geometry, taken from those the body keeps where it keeps it
+    // (the first step of a drag finds every face's box made by the search for walls already).
+    const Bnd_Box& Box(int i, const FaceNeighbours* neighbours)
     {
         std::optional<Bnd_Box>& box = m_boxes[i - 1];
         if (!box) {
             box.emplace();
-            BRepBndLib::Add(m_faces(i), *box, false);
+            if (neighbours == nullptr || !neighbours->KeptFaceBox(m_faces(i), *box))
+                BRepBndLib::Add(m_faces(i), *box, false);
         }
         return *box;
     }
@@ -406,7 +410,7 @@ private:
 
 int CheckSweptFaces(const TopoDS_Shape& body, const std::vector<SweptFace>& swept,
                     const std::function<bool(const TopoDS_Shape&)>& kept, std::string& detail,
-                    TopoDS_Shape& stoppedAt)
+                    TopoDS_Shape& stoppedAt, const FaceNeighbours* neighbours)
 {
     if (swept.empty())
         return ErrorNone;
@@ -429,7 +433,7 @@ int CheckSweptFaces(const TopoDS_Shape& body, const std::vector<SweptFace>& swep
         for (int i = 1; i <= boxes.Count(); ++i) {
             if (i == index || !kept(boxes.Face(i)))
                 continue;
-            const Bnd_Box& box = boxes.Box(i);
+            const Bnd_Box& box = boxes.Box(i, neighbours);
             if (box.IsOut(reach) || holes.Holds(box))
                 continue;
             if (step.Judge(boxes.Face(i), i, detail, stoppedAt) != ErrorNone)

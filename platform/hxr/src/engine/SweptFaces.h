@@ -12,6 +12,8 @@
 
 namespace hxr::engine {
 
+class FaceNeighbours;
+
 // A planar face of the body and its motion along its normal.
 struct SweptFace {
     TopoDS_Face face;
@@ -30,9 +32,10 @@ struct SweptFace {
 // past the step and kept with the body's face boxes for a drag's later steps: a step short of it
 // is clear, and only one that comes near it is met with its own prism.
 // Returns ErrorNone, or ErrorInvalidResult with the reason in `detail` and the face run into in
-// `stoppedAt`, also where the prism or its meeting with a face could not be made.
+// `stoppedAt`, also where the prism or its meeting with a face could not be made. The faces'
+// boxes are taken from `neighbours` where the body keeps them.
 int CheckSweptFaces(const TopoDS_Shape& body, const std::vector<SweptFace>& swept,
                     const std::function<bool(const TopoDS_Shape&)>& kept, std::string& detail,
-                    TopoDS_Shape& stoppedAt);
+                    TopoDS_Shape& stoppedAt, const FaceNeighbours* neighbours = nullptr);
 
 }  // namespace hxr::engine

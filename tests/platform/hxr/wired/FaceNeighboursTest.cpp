@@ -7,6 +7,7 @@
 #include "engine/FaceRegion.h"
 
 #include <BRepAlgoAPI_Fuse.hxx>
+#include <BRepBndLib.hxx>
 #include <BRep_Tool.hxx>
 #include <TopExp.hxx>
 #include <TopExp_Explorer.hxx>
@@ -126,6 +127,45 @@ TEST_F(FaceNeighboursTest, TheRecordKnowsItsOwnEdgesAloneAsTheShapeDoes)
         ASSERT_TRUE(fromRecord.KnowsEdge(asked(i).Reversed(), inRecord));
         EXPECT_EQ(inRecord, i <= own) << i;
     }
+}
+
+TEST_F(FaceNeighboursTest, TheBoxesTheRecordKeepsAreTheLibrarysOwnBoxesOfItsFaces)
+{
+    int body = 0;
+    const brennik::BodyRecord* record = nullptr;
+    TopoDS_Shape shape;
+    ASSERT_NO_FATAL_FAILURE(MakePlate(body, record, shape));
+    const hxr::wired::RecordNeighbours neighbours(*record);
+    TopTools_IndexedMapOfShape faces;
+    TopExp::MapShapes(shape, TopAbs_FACE, faces);
+    Bnd_Box box;
+    // None kept before the search for walls boxes the faces.
+    EXPECT_FALSE(neighbours.KeptFaceBox(faces(1), box));
+    EXPECT_TRUE(box.IsVoid());
+    // The plate's top faces its bottom: weighing the wall between them boxes every face.
+    const int top = FaceAt(body, gp_Dir(0, 0, 1), gp_Pnt(0, 0, 2));
+    ASSERT_NE(top, 0);
+    int kind = HXR_SHELL_KIND_none, n = 0;
+    int* partners = nullptr;
+    double thickness = 0.0;
+    ASSERT_EQ(HXR_FACE_find_shell_partners(top, &kind, &n, &partners, &thickness), HXR_ERROR_none);
+    BQ_MEMORY_free(partners);
+    for (int i = 1; i <= faces.Extent(); ++i) {
+        SCOPED_TRACE(i);
+        Bnd_Box kept, own;
+        BRepBndLib::Add(faces(i), own, false);
+        // Asked of the face either way round, its box, corners and gap alike.
+        ASSERT_TRUE(neighbours.KeptFaceBox(faces(i).Reversed(), kept));
+        double k[6], o[6];
+        kept.Get(k[0], k[1], k[2], k[3], k[4], k[5]);
+        own.Get(o[0], o[1], o[2], o[3], o[4], o[5]);
+        for (int c = 0; c < 6; ++c)
+            EXPECT_EQ(k[c], o[c]) << c;
+        EXPECT_EQ(kept.GetGap(), own.GetGap());
+    }
+    // A face of another body is not the plate's.
+    EXPECT_FALSE(neighbours.KeptFaceBox(
+        TopExp_Explorer(hxr::engine::fixtures::Box(1, 1, 1), TopAbs_FACE).Current(), box));
 }
 
 TEST_F(FaceNeighboursTest, AFaceOfTheCornerBlocksIsMetAtThatCornerAlone)
