@@ -1242,7 +1242,8 @@ bool WiresApartAtSlots(const TopoDS_Shape& was, const TopoDS_Shape& now, KnownCh
 }  // namespace
 
 BodyPtr BuildReplacedRecord(Session& session, const BodyPtr& oldRecord, const TopoDS_Shape& shape,
-                            const std::vector<Replacement>& replaced, KnownChildSlots known)
+                            const std::vector<Replacement>& replaced, KnownChildSlots known,
+                            std::vector<int>* tags)
 {
     if (!oldRecord || shape.IsNull() || replaced.empty())
         return nullptr;
@@ -1588,6 +1589,9 @@ BodyPtr BuildReplacedRecord(Session& session, const BodyPtr& oldRecord, const To
     geometry.FinishReplacing(*body, replacedTags);
     // Every face met in the order of the list, the kept ones as held, the new ones held as met.
     body->facesAsWalked.state = 1;
+    // The tags of the replaced entities, in the order of the replacements either way.
+    if (tags)
+        *tags = ofRecord.tags;
     if (found) {
         found->places.reserve(found->tags.size());
         for (int tag : found->tags)
