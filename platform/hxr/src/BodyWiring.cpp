@@ -310,8 +310,11 @@ public:
     // Copies the list's tags to `out` and gives where they end.
     int* CopyTo(std::size_t list, int* out) const
     {
+        // Most lists hold one tag: copied as it is, not by a call.
         const std::size_t n = Size(list);
-        if (n != 0)
+        if (n == 1)
+            *out = m_tags[Begin(list)];
+        else if (n != 0)
             std::memcpy(out, m_tags.data() + Begin(list), n * sizeof(int));
         return out + n;
     }
