@@ -894,9 +894,9 @@ public:
           m_released(std::make_shared<ReleasedGeometry>())
     {
     }
-    // Room for about `count` entities' geometry given up and placed, so that the sets of tags
-    // are not grown entity by entity.
-    void Expect(std::size_t count)
+    // Room for about `count` entities' geometry given up and placed, and `made` geometry made,
+    // so that the sets of tags and the list made are not grown entity by entity.
+    void Expect(std::size_t count, std::size_t made = 0)
     {
         if (m_released->gone.empty()) {
             m_released->gone.reserve(count);
@@ -904,7 +904,9 @@ public:
         }
         m_placedTags.Reserve(count);
         m_movedPoints.reserve(count);
+        m_made.reserve(made);
     }
+    std::size_t MadeCount() const { return m_made.size(); }
     // Gives up the geometry the old entity lay on (its point, for a vertex).
     void Release(const SubEntity& was)
     {
@@ -1094,8 +1096,9 @@ struct ReplacedOfRecord {
     // The geometry the replaced entities lay on, given up by them.
     std::shared_ptr<ReleasedGeometry> released;
     // How many entities the last pass took the shapes of from where it first met them (kept
-    // ones among them): room for as many is made at once.
+    // ones among them), and how much geometry it made: room for as many is made at once.
     std::size_t firstMetCount = 0;
+    std::size_t madeCount = 0;
 
     // Where the entities of the face's `before` are to be met, replaced ones by `tags`, the
     // order of the replacements.
@@ -1242,7 +1245,8 @@ bool WiresApartAtSlots(const TopoDS_Shape& was, const TopoDS_Shape& now, KnownCh
 }  // namespace
 
 BodyPtr BuildReplacedRecord(Session& session, const BodyPtr& oldRecord, const TopoDS_Shape& shape,
-                            const std::vector<Replacement>& replaced, KnownChildSlots known)
+                            const std::vector<Replacement>& replaced, KnownChildSlots known,
+                            std::vector<int>* tags)
 {
     if (!oldRecord || shape.IsNull() || replaced.empty())
         return nullptr;
@@ -1563,7 +1567,7 @@ BodyPtr BuildReplacedRecord(Session& session, const BodyPtr& oldRecord, const To
     const bool releasedKnown = ofRecord.released != nullptr;
     if (releasedKnown)
         geometry.ReleaseAsBefore(ofRecord.released);
-    geometry.Expect(replaced.size());
+    geometry.Expect(replaced.size(), ofRecord.madeCount);
     auto place = [&](int tag) {
         SubEntity& entity = body->subs.at(tag);
         if (entity.cls == BQ_CLASS_vertex) {
@@ -1585,9 +1589,13 @@ BodyPtr BuildReplacedRecord(Session& session, const BodyPtr& oldRecord, const To
     if (!releasedKnown)
         ofRecord.released = geometry.Released();
     ofRecord.firstMetCount = firstMet.size();
+    ofRecord.madeCount = geometry.MadeCount();
     geometry.FinishReplacing(*body, replacedTags);
     // Every face met in the order of the list, the kept ones as held, the new ones held as met.
     body->facesAsWalked.state = 1;
+    // The tags of the replaced entities, in the order of the replacements either way.
+    if (tags)
+        *tags = ofRecord.tags;
     if (found) {
         found->places.reserve(found->tags.size());
         for (int tag : found->tags)

@@ -205,18 +205,17 @@ int ReplaceBodyShape(int body, const TopoDS_Shape& shape, const Handle(BRepTools
 }
 
 int ReplaceBodyEntities(int body, const TopoDS_Shape& shape,
-                        const std::vector<Replacement>& replaced, KnownChildSlots known, bool* kept)
+                        const std::vector<Replacement>& replaced, KnownChildSlots known,
+                        std::vector<int>* tags)
 {
-    if (kept)
-        *kept = false;
+    if (tags)
+        tags->clear();
     Session* s = CurrentSession();
     const Located where = Locate(body);
     if (s && where.kind == Kind::Body && !shape.IsNull() && !Globals().test.wholeRecords) {
         const BodyPtr old = where.partition->state.bodies.at(body);
-        if (BodyPtr record = BuildReplacedRecord(*s, old, shape, replaced, known)) {
+        if (BodyPtr record = BuildReplacedRecord(*s, old, shape, replaced, known, tags)) {
             InstallBody(where.partition->Change(), record);
-            if (kept)
-                *kept = true;
             return 0;
         }
     }

@@ -93,10 +93,11 @@ using Replacement = std::pair<TopoDS_Shape, TopoDS_Shape>;
 // entity of it, a face around a replaced edge or vertex is not replaced, the faces are not met in
 // their old order, or a replaced face meets other entities than the old one met. `known`, when
 // given, tells where a shell of the shape may differ from the old one's, so that only those
-// places are looked at.
+// places are looked at. `tags`, when given, gets the tag of each replaced entity, in the order of
+// `replaced`, once the record is made.
 BodyPtr BuildReplacedRecord(Session& session, const BodyPtr& old, const TopoDS_Shape& shape,
                             const std::vector<Replacement>& replaced,
-                            KnownChildSlots known = nullptr);
+                            KnownChildSlots known = nullptr, std::vector<int>* tags = nullptr);
 
 // The faces, edges and vertices a body's new record lost and gained against the record installed.
 struct EntityChange {
@@ -169,12 +170,13 @@ int ReplaceBodyShape(int body, const TopoDS_Shape& shape, const Handle(BRepTools
 // some of its faces, edges and vertices and left every other entity as it was, in its place in
 // the new shape: as ReplaceBodyShape with a history of those replacements does, and at the cost
 // of what was replaced when the new shape is just that (`known` as BuildReplacedRecord takes
-// it). `kept`, when given, tells whether the new record was made at that cost: then every entity
-// of the new shape has the tag of the entity it replaced or was, which its caller need not look
-// up. Returns a BQ_ERROR code.
+// it). `tags`, when given, gets, when the new record was made at that cost, the tag of each
+// replaced entity in the order of `replaced`, and is left empty otherwise: made at that cost, every
+// entity of the new shape has the tag of the entity it replaced or was, which its caller need not
+// look up. Returns a BQ_ERROR code.
 int ReplaceBodyEntities(int body, const TopoDS_Shape& shape,
                         const std::vector<Replacement>& replaced, KnownChildSlots known = nullptr,
-                        bool* kept = nullptr);
+                        std::vector<int>* tags = nullptr);
 
 // Replaces a body's shape after an operation that put one new entity in the place of each of
 // some of its faces, edges and vertices, deleted some and made new ones, and left every other

@@ -202,14 +202,17 @@ Handle(BRepTools_History) StoreHistoryOf(const engine::History& history)
 
 // Whether the history gives each entity it names one entity in its place or none, and makes no
 // entity from another body; then the pairs of those whose place another shape took, and those
-// that went.
+// that went; and, for each modified entity in the order of the history, its pair's place among
+// `replaced` (-1 for one that is still its own shape).
 bool OnlyReplacedOrDeleted(const engine::History& history,
                            std::vector<brennik::Replacement>& replaced,
-                           std::vector<TopoDS_Shape>& deleted)
+                           std::vector<TopoDS_Shape>& deleted,
+                           std::vector<std::ptrdiff_t>& modified)
 {
     if (!history.derived.empty())
         return false;
     replaced.reserve(history.faces.size() + history.edges.size() + history.vertices.size());
+    modified.reserve(replaced.capacity());
     for (const auto* list : {&history.faces, &history.edges, &history.vertices}) {
         for (const engine::EntityOutcome& outcome : *list) {
             if (outcome.fate == engine::Fate::FateDeleted) {
@@ -220,7 +223,10 @@ bool OnlyReplacedOrDeleted(const engine::History& history,
                  outcome.fate != engine::Fate::FateModified) ||
                 outcome.products.size() != 1)
                 return false;
-            if (!outcome.products.front().IsSame(outcome.source))
+            const bool same = outcome.products.front().IsSame(outcome.source);
+            if (outcome.fate == engine::Fate::FateModified)
+                modified.push_back(same ? -1 : static_cast<std::ptrdiff_t>(replaced.size()));
+            if (!same)
                 replaced.emplace_back(outcome.source, outcome.products.front());
         }
     }
@@ -228,7 +234,8 @@ bool OnlyReplacedOrDeleted(const engine::History& history,
 }
 
 // Tags of the entities of some bodies, looked up by shape (orientation ignored). The bodies'
-// records are found once, at the first look-up: no body may change while the finder is used.
+// records are found once, at the first look-up: no body may change while the finder is used,
+// unless the finder holds the record the body had when the finder was made.
 class TagFinder {
 public:
     void Add(int body)
@@ -236,12 +243,22 @@ public:
         if (body != 0)
             m_bodies.push_back(body);
     }
+    // Looks the body's entities up in its record as it is now, held, even once the body changes.
+    void AddAsNow(int body)
+    {
+        if (body == 0)
+            return;
+        Add(body);
+        const brennik::Located where = brennik::Locate(body);
+        if (where.kind == brennik::Kind::Body)
+            m_held.emplace_back(body, where.partition->state.bodies.at(body));
+    }
     int Find(const TopoDS_Shape& shape) const
     {
         if (m_records.size() != m_bodies.size()) {
             m_records.clear();
             for (int body : m_bodies)
-                m_records.push_back(FindBody(body));
+                m_records.push_back(RecordOf(body));
         }
         for (const brennik::BodyRecord* record : m_records) {
             if (record == nullptr)
@@ -253,7 +270,16 @@ public:
     }
 
 private:
+    const brennik::BodyRecord* RecordOf(int body) const
+    {
+        for (const auto& held : m_held)
+            if (held.first == body)
+                return held.second.get();
+        return FindBody(body);
+    }
+
     std::vector<int> m_bodies;
+    std::vector<std::pair<int, brennik::BodyPtr>> m_held;
     mutable std::vector<const brennik::BodyRecord*> m_records;
 };
 
@@ -284,8 +310,11 @@ public:
     // Copies the list's tags to `out` and gives where they end.
     int* CopyTo(std::size_t list, int* out) const
     {
+        // Most lists hold one tag: copied as it is, not by a call.
         const std::size_t n = Size(list);
-        if (n != 0)
+        if (n == 1)
+            *out = m_tags[Begin(list)];
+        else if (n != 0)
             std::memcpy(out, m_tags.data() + Begin(list), n * sizeof(int));
         return out + n;
     }
@@ -360,13 +389,31 @@ int ApplyResult(const Apply& apply, const engine::Result& result, HXR_ENTITY_tra
 
     // The events in shapes, and the tags of their inputs while those still name them.
     const engine::TrackEvents events = engine::TrackEventsOf(result.history);
+    // How the body takes the result, told by the history alone (no extra body is made then).
+    std::vector<brennik::Replacement> replaced;
+    std::vector<TopoDS_Shape> deleted;
+    std::vector<std::ptrdiff_t> modified;
+    const bool replacedOrDeleted =
+        apply.replaceShape && static_cast<std::size_t>(apply.piecesFrom) >= result.pieces.size() &&
+        OnlyReplacedOrDeleted(result.history, replaced, deleted, modified);
+    // Each touched entity given one entity in its place, the rest of the body as it was.
+    const bool onlyReplaced = replacedOrDeleted && deleted.empty() &&
+                              result.history.created.empty() && !result.history.input.IsNull();
+    // Then each event is a modified entity's, in the history's order, and the tags of a drag
+    // step's thousands are those the new record keeps for what they replace: they are read once
+    // it is made, the rest from the body's record as it is now, held.
+    const bool tagsAfter = onlyReplaced && modified.size() == events.size();
     TagFinder before;
-    before.Add(apply.body);
+    if (tagsAfter)
+        before.AddAsNow(apply.body);
+    else
+        before.Add(apply.body);
     for (int source : apply.otherSources)
         before.Add(source);
     TagLists beforeTags(events.size());
-    for (const engine::TrackEvent& event : events)
-        beforeTags.Add(event.before, before);
+    if (!tagsAfter)
+        for (const engine::TrackEvent& event : events)
+            beforeTags.Add(event.before, before);
 
     // Extra bodies first: a failure to make one leaves the body untouched.
     const int partition = apply.piecePartition != 0 ? apply.piecePartition
@@ -402,21 +449,16 @@ int ApplyResult(const Apply& apply, const engine::Result& result, HXR_ENTITY_tra
         }
     }
 
-    bool tagsKept = false;  // the body's new record keeps the tag of each entity replaced
+    // The tags of the replaced entities, in the order of `replaced`, when the body's new record
+    // keeps the tag of each.
+    std::vector<int> replacedTags;
     if (apply.replaceShape) {
-        std::vector<brennik::Replacement> replaced;
-        std::vector<TopoDS_Shape> deleted;
-        const bool replacedOrDeleted =
-            made.empty() && OnlyReplacedOrDeleted(result.history, replaced, deleted);
-        // Each touched entity given one entity in its place, the rest of the body as it was.
-        const bool onlyReplaced = replacedOrDeleted && deleted.empty() &&
-                                  result.history.created.empty() && !result.history.input.IsNull();
         int code = 0;
         if (onlyReplaced) {
             // The shell and faces a later step of a drag reuses know where they differ from the
             // body's.
             code = brennik::store::ReplaceBodyEntities(apply.body, result.shape, replaced,
-                                                       engine::KeptChildSlots, &tagsKept);
+                                                       engine::KeptChildSlots, &replacedTags);
         } else if (replacedOrDeleted) {
             code =
                 brennik::store::ReplaceBodyChanges(apply.body, result.shape, replaced, deleted,
@@ -431,6 +473,17 @@ int ApplyResult(const Apply& apply, const engine::Result& result, HXR_ENTITY_tra
             return HXR_ERROR_algorithm_failed;
         }
     }
+    if (tagsAfter) {
+        for (std::size_t i = 0; i < events.size(); ++i) {
+            const engine::TrackEvent& event = events[i];
+            if (!replacedTags.empty() && modified[i] >= 0 &&
+                event.kind == engine::TrackKind::TrackKindModify && event.before.size() == 1)
+                beforeTags.AddOne(replacedTags[static_cast<std::size_t>(modified[i])]);
+            else
+                beforeTags.Add(event.before, before);
+        }
+    }
+    const bool tagsKept = !replacedTags.empty();
 
     TagFinder after;
     after.Add(apply.body);

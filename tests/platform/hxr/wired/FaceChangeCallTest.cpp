@@ -298,6 +298,64 @@ TEST_F(FaceChangeCallTest, RecordsMadeFromTheReplacedEntitiesAreTheRecordsOfAWho
     }
 }
 
+// A drag's steps, each made from the body as the drag found it, hand out the track records a whole
+// build of each step's record hands out: the same face moved again (whose records a later step
+// takes from what the last one found), two faces at once, another face, and steps the engine
+// refuses between them.
+TEST_F(FaceChangeCallTest, ADragsStepsHandOutTheTrackRecordsOfWholeBuilds)
+{
+    struct Step {
+        bool top, hole;  // the faces moved
+        double z;        // how far (along x for the hole alone)
+    };
+    const Step steps[] = {{true, false, 0.5}, {true, false, 0.3},  {true, false, 0.4},
+                          {true, false, -5},  {true, false, 0.2},  {true, true, 0.1},
+                          {false, true, 0.5}, {true, false, -0.2}, {true, false, 0.6}};
+    std::string described[2];
+    int refused = 0;
+    for (bool whole : {false, true}) {
+        brennik::test::RestartSession();
+        brennik::test::BuildRecordsWhole(whole);
+        const int body = brennik::build::PlateWithManyHoles(9);
+        const int top = FaceAt(body, gp_Dir(0, 0, 1), gp_Pnt(0, 0, 2));
+        const int hole = CurvedFaces(body)[4];
+        ASSERT_NE(top, 0);
+        int partition = 0, mark = 0;
+        BQ_ENTITY_ask_partition(body, &partition);
+        ASSERT_EQ(BQ_PARTITION_make_pmark(partition, &mark), BQ_ERROR_no_errors);
+        refused = 0;
+        for (const Step& step : steps) {
+            ASSERT_EQ(BQ_PMARK_goto_2(mark, nullptr, nullptr, nullptr, nullptr, nullptr, nullptr,
+                                      nullptr),
+                      BQ_ERROR_no_errors);
+            std::vector<int> faces;
+            if (step.top)
+                faces.push_back(top);
+            if (step.hole)
+                faces.push_back(hole);
+            const int code = Change(
+                faces, Move(step.top ? Translation(0, 0, step.z) : Translation(step.z, 0, 0)));
+            refused += code != HXR_ERROR_none;
+            std::ostringstream out;
+            out << "code " << code << "\n";
+            for (const Track& track : Tracks()) {
+                out << track.track << ":";
+                for (int tag : track.originals)
+                    out << " " << tag;
+                out << " ->";
+                for (int tag : track.products)
+                    out << " " << tag;
+                out << "\n";
+            }
+            described[whole] += out.str();
+        }
+    }
+    brennik::test::BuildRecordsWhole(false);
+    EXPECT_EQ(refused, 1);
+    EXPECT_GT(std::count(described[0].begin(), described[0].end(), '\n'), 100);
+    EXPECT_EQ(described[0], described[1]);
+}
+
 TEST_F(FaceChangeCallTest, ChangesMadeOnTheFixtures)
 {
     struct Case {
