@@ -619,6 +619,13 @@ int BQ_PARTITION_make_pmark(int partition, int* pmark);
 int BQ_PARTITION_make_pmark_2(int partition, const BQ_PARTITION_make_pmark_o_t* options, int* pmark,
                               int* n_new, int** new_entities, int* n_mod, int** mod_entities,
                               int* n_del, int** del_entities);
+// As above, with the class of each created and modified entity in the matching place of
+// new_classes and mod_classes (null: not wanted), as BQ_ENTITY_ask_class answers it once the
+// mark is made; a deleted entity has no class there.
+int BQ_PARTITION_make_pmark_3(int partition, const BQ_PARTITION_make_pmark_o_t* options, int* pmark,
+                              int* n_new, int** new_entities, int** new_classes, int* n_mod,
+                              int** mod_entities, int** mod_classes, int* n_del,
+                              int** del_entities);
 // The mark the partition stands exactly at (is_at_pmark false and 0 when it has changed since).
 int BQ_PARTITION_ask_pmark(int partition, int* pmark, bool* is_at_pmark);
 // The bodies of a partition, and its free geometry (orphan or attached), in tag order.
@@ -641,6 +648,10 @@ int BQ_PMARK_delete(int n, const int* pmarks, int* n_failed, int** failed);
 
 // Creates an item in the current partition holding one pointer (null allowed).
 int BQ_APPITEM_create(void* pointer, int* item);
+// Creates n items at once, as n calls of BQ_APPITEM_create would in turn: items[i] (the caller's
+// array of n) names the item holding pointers[i]. A negative count or a null array with n > 0 is
+// refused whole, with nothing made.
+int BQ_APPITEM_create_many(int n, void* const* pointers, int* items);
 int BQ_APPITEM_is(int tag, bool* is_item);
 int BQ_APPITEM_ask(int item, void** pointer);
 int BQ_APPITEM_delete(int n, const int* items);

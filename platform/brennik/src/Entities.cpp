@@ -352,15 +352,41 @@ brennik::Partition* ItemPartition(int tag)
 
 }  // namespace
 
+namespace {
+
+// Makes `n` items in the current partition, their tags in order. The table grows once for all
+// of them before any is made, so that running out of memory leaves none made.
+void MakeItems(int n, void* const* pointers, int* items)
+{
+    Session* s = CurrentSession();
+    ItemTable& table = s->current->appItems;
+    table.Reserve(static_cast<std::size_t>(n));
+    for (int i = 0; i < n; ++i) {
+        items[i] = s->NewTag();
+        table.Insert(items[i], pointers[i]);
+    }
+}
+
+}  // namespace
+
 int BQ_APPITEM_create(void* pointer, int* item)
 {
     return KernelRun("BQ_APPITEM_create", [&]() -> int {
         if (!item)
             return BQ_ERROR_null_arg;
-        Session* s = CurrentSession();
-        int tag = s->NewTag();
-        s->current->appItems.Insert(tag, pointer);
-        *item = tag;
+        MakeItems(1, &pointer, item);
+        return 0;
+    });
+}
+
+int BQ_APPITEM_create_many(int n, void* const* pointers, int* items)
+{
+    return KernelRun("BQ_APPITEM_create_many", [&]() -> int {
+        if (n < 0)
+            return BQ_ERROR_bad_count;
+        if (n > 0 && (!pointers || !items))
+            return BQ_ERROR_null_arg;
+        MakeItems(n, pointers, items);
         return 0;
     });
 }

@@ -40,6 +40,14 @@ public:
         ++m_count;
     }
 
+    // Room for `more` items beyond those held, so that inserting them moves nothing: one move
+    // of the table, at most, however many are inserted.
+    void Reserve(std::size_t more)
+    {
+        if (more > 0 && slots::Crowded(m_count + m_removed + more - 1, m_slots.size()))
+            Rebuild(slots::CountFor(2 * (m_count + more)));
+    }
+
     // False when the tag was not held.
     bool Erase(int tag)
     {

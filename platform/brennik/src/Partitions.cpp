@@ -19,6 +19,23 @@ namespace {
 
 struct Changes {
     std::vector<int> created, modified, deleted;
+    // When asked for: beside each created and modified entity, its class in the state the
+    // changes lead to, as a question of that entity would answer there.
+    bool withClasses = false;
+    std::vector<int> createdClasses, modifiedClasses;
+
+    void Created(const BodyRecord& body, int tag) { Add(created, createdClasses, body, tag); }
+    void Modified(const BodyRecord& body, int tag) { Add(modified, modifiedClasses, body, tag); }
+
+private:
+    void Add(std::vector<int>& list, std::vector<int>& classes, const BodyRecord& body, int tag)
+    {
+        list.push_back(tag);
+        if (!withClasses)
+            return;
+        const auto sub = body.subs.find(tag);
+        classes.push_back(sub != body.subs.end() ? sub->second.cls : ClassOf(Locate(tag)));
+    }
 };
 
 const SubEntity* FindSub(const PartitionState& st, int tag, const BodyRecord** body)
@@ -242,16 +259,16 @@ void Diff(const PartitionState& from, const PartitionState& to, Changes* changes
         if (was && body.shapesChanged.from.lock().get() == was) {
             for (int tag : body.shapesChanged.tags)
                 if (judge.Modified(tag))
-                    changes->modified.push_back(tag);
+                    changes->Modified(body, tag);
             continue;
         }
         for (const std::vector<int>* list : {&body.faces, &body.edges, &body.vertices}) {
             for (int tag : *list) {
                 const bool existed = (was && was->subs.count(tag)) || from.subOwner.count(tag);
                 if (!existed)
-                    changes->created.push_back(tag);
+                    changes->Created(body, tag);
                 else if (judge.Modified(tag))
-                    changes->modified.push_back(tag);
+                    changes->Modified(body, tag);
             }
         }
     }
@@ -340,8 +357,10 @@ int BQ_PARTITION_set_current(int partition)
 }
 
 namespace {
+// The classes beside the created and modified lists are made only when a slot asks for them.
 int MakeMark(int partition, const BQ_PARTITION_make_pmark_o_t* options, int* pmark, int* n_new,
-             int** new_entities, int* n_mod, int** mod_entities, int* n_del, int** del_entities)
+             int** new_entities, int* n_mod, int** mod_entities, int* n_del, int** del_entities,
+             int** new_classes = nullptr, int** mod_classes = nullptr)
 {
     if (!pmark)
         return BQ_ERROR_null_arg;
@@ -351,6 +370,7 @@ int MakeMark(int partition, const BQ_PARTITION_make_pmark_o_t* options, int* pma
     if (options && CheckOptions(options->o_t_version))
         return BQ_ERROR_bad_option_version;
     Changes changes;
+    changes.withClasses = new_classes || mod_classes;
     if (options && (options->want_new || options->want_mod || options->want_del)) {
         PartitionState empty;
         Diff(p->base ? *p->base : empty, p->state, &changes, p);
@@ -370,6 +390,9 @@ int MakeMark(int partition, const BQ_PARTITION_make_pmark_o_t* options, int* pma
     Hand(options && options->want_new ? changes.created : none, n_new, new_entities);
     Hand(options && options->want_mod ? changes.modified : none, n_mod, mod_entities);
     Hand(options && options->want_del ? changes.deleted : none, n_del, del_entities);
+    int count = 0;
+    Hand(options && options->want_new ? changes.createdClasses : none, &count, new_classes);
+    Hand(options && options->want_mod ? changes.modifiedClasses : none, &count, mod_classes);
     return 0;
 }
 }  // namespace
@@ -389,6 +412,16 @@ int BQ_PARTITION_make_pmark_2(int partition, const BQ_PARTITION_make_pmark_o_t* 
     return KernelRun("BQ_PARTITION_make_pmark_2", [&]() -> int {
         return MakeMark(partition, options, pmark, n_new, new_entities, n_mod, mod_entities, n_del,
                         del_entities);
+    });
+}
+
+int BQ_PARTITION_make_pmark_3(int partition, const BQ_PARTITION_make_pmark_o_t* options, int* pmark,
+                              int* n_new, int** new_entities, int** new_classes, int* n_mod,
+                              int** mod_entities, int** mod_classes, int* n_del, int** del_entities)
+{
+    return KernelRun("BQ_PARTITION_make_pmark_3", [&]() -> int {
+        return MakeMark(partition, options, pmark, n_new, new_entities, n_mod, mod_entities, n_del,
+                        del_entities, new_classes, mod_classes);
     });
 }
 

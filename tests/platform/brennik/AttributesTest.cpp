@@ -413,6 +413,96 @@ TEST_F(AttributesTest, ApplicationItemsOfSeveralPartitionsGoInOneCall)
     EXPECT_TRUE(isItem(kept));
 }
 
+// Items made together are those as many single calls make in turn: the same tags, each holding
+// its pointer, in the partition made current, also past the growth of the partition's table and
+// over the room of an item dropped before. Nothing comes of a refused call, refused as a single
+// call refuses a null answer slot.
+TEST_F(AttributesTest, ItemsMadeTogetherAreThoseMadeOneByOne)
+{
+    std::vector<int> values(40);
+    std::vector<void*> pointers;
+    for (int& value : values)
+        pointers.push_back(&value);
+    pointers[3] = nullptr;
+    struct Made {
+        std::vector<int> items;
+        int next = 0;  // the tag a single call makes after them
+    };
+    const auto make = [&](bool together) {
+        brennik::test::RestartSession();
+        int home = 0, other = 0, kept = 0, dropped = 0;
+        EXPECT_EQ(BQ_SESSION_ask_curr_partition(&home), 0);
+        EXPECT_EQ(BQ_PARTITION_create_empty(&other), 0);
+        EXPECT_EQ(BQ_PARTITION_set_current(other), 0);
+        EXPECT_EQ(BQ_APPITEM_create(&values[0], &kept), 0);
+        EXPECT_EQ(BQ_APPITEM_create(&values[0], &dropped), 0);
+        EXPECT_EQ(BQ_APPITEM_delete(1, &dropped), 0);
+        Made made;
+        made.items.assign(pointers.size(), 0);
+        if (together) {
+            EXPECT_EQ(BQ_APPITEM_create_many(static_cast<int>(pointers.size()), pointers.data(),
+                                             made.items.data()),
+                      0);
+        } else {
+            for (std::size_t i = 0; i < pointers.size(); ++i)
+                EXPECT_EQ(BQ_APPITEM_create(pointers[i], &made.items[i]), 0);
+        }
+        for (std::size_t i = 0; i < pointers.size(); ++i) {
+            void* pointer = &values[1];
+            EXPECT_EQ(BQ_APPITEM_ask(made.items[i], &pointer), 0);
+            EXPECT_EQ(pointer, pointers[i]) << i;
+        }
+        EXPECT_EQ(BQ_APPITEM_create(nullptr, &made.next), 0);
+        // They went to the partition made current, and go with it.
+        BQ_PARTITION_set_current(home);
+        BQ_PARTITION_delete_o_t all{1, true};
+        EXPECT_EQ(BQ_PARTITION_delete(other, &all), 0);
+        for (int item : made.items) {
+            bool is = true;
+            BQ_APPITEM_is(item, &is);
+            EXPECT_FALSE(is);
+        }
+        return made;
+    };
+    const Made single = make(false);
+    const Made together = make(true);
+    EXPECT_EQ(together.items, single.items);
+    EXPECT_EQ(together.next, single.next);
+
+    // Refusals: the items are left as they were, and the tags made next are those made with no
+    // refused call between.
+    int value = 1;
+    void* two[] = {&value, &value};
+    const struct {
+        int n;
+        void* const* pointers;
+        bool items;
+        int code;
+    } refusals[] = {{-1, two, true, BQ_ERROR_bad_count},
+                    {2, nullptr, true, BQ_ERROR_null_arg},
+                    {2, two, false, BQ_ERROR_null_arg},
+                    {0, nullptr, false, BQ_ERROR_no_errors}};
+    const auto nextTags = [&](bool refused) {
+        brennik::test::RestartSession();
+        std::vector<int> tags(2, 0);
+        EXPECT_EQ(BQ_APPITEM_create(&value, &tags[0]), 0);
+        if (refused) {
+            EXPECT_EQ(BQ_APPITEM_create(&value, nullptr), BQ_ERROR_null_arg);
+            for (const auto& refusal : refusals) {
+                int items[] = {-7, -7};
+                EXPECT_EQ(BQ_APPITEM_create_many(refusal.n, refusal.pointers,
+                                                 refusal.items ? items : nullptr),
+                          refusal.code);
+                EXPECT_EQ(items[0], -7);
+                EXPECT_EQ(items[1], -7);
+            }
+        }
+        EXPECT_EQ(BQ_APPITEM_create(&value, &tags[1]), 0);
+        return tags;
+    };
+    EXPECT_EQ(nextTags(true), nextTags(false));
+}
+
 // An item goes to the partition last made current, and the current one follows every change of
 // it: it is the one that cannot be deleted, and a deleted partition can no longer be made current.
 TEST_F(AttributesTest, ItemsAreMadeInThePartitionMadeCurrent)

@@ -184,6 +184,119 @@ TEST_F(MarksTest, MarkWithChangesListsCreatedModifiedAndDeleted)
         EXPECT_NE(std::find(gone.deleted.begin(), gone.deleted.end(), face), gone.deleted.end());
 }
 
+// Beside the created and modified lists, each entity's class as asked once the mark is made; the
+// lists and refusals are those of the call without classes.
+TEST_F(MarksTest, ClassesComeBesideTheCreatedAndModifiedEntities)
+{
+    struct Marked {
+        ChangeLists lists;
+        std::vector<int> createdClasses, modifiedClasses;  // as handed
+        std::vector<int> createdAsked, modifiedAsked;      // as asked of each entity
+    };
+    const auto asked = [](const std::vector<int>& tags) {
+        std::vector<int> classes;
+        for (int tag : tags) {
+            int cls = 0;
+            EXPECT_EQ(BQ_ENTITY_ask_class(tag, &cls), 0);
+            classes.push_back(cls);
+        }
+        return classes;
+    };
+    // A block made, moved, then deleted, each step marked with or without the classes.
+    const auto run = [&](bool classes) {
+        brennik::test::RestartSession();
+        const int partition = CurrentPartition();
+        std::vector<Marked> steps;
+        const auto mark = [&] {
+            BQ_PARTITION_make_pmark_o_t options{1, true, true, true};
+            int mark = 0, nn = 0, nm = 0, nd = 0;
+            int *created = nullptr, *modified = nullptr, *deleted = nullptr;
+            int *createdClasses = nullptr, *modifiedClasses = nullptr;
+            Marked step;
+            if (classes) {
+                EXPECT_EQ(BQ_PARTITION_make_pmark_3(partition, &options, &mark, &nn, &created,
+                                                    &createdClasses, &nm, &modified,
+                                                    &modifiedClasses, &nd, &deleted),
+                          0);
+                step.createdClasses = Take(createdClasses ? nn : 0, createdClasses);
+                step.modifiedClasses = Take(modifiedClasses ? nm : 0, modifiedClasses);
+            } else {
+                EXPECT_EQ(BQ_PARTITION_make_pmark_2(partition, &options, &mark, &nn, &created, &nm,
+                                                    &modified, &nd, &deleted),
+                          0);
+            }
+            step.lists = ChangeLists{Take(nn, created), Take(nm, modified), Take(nd, deleted)};
+            step.createdAsked = asked(step.lists.created);
+            step.modifiedAsked = asked(step.lists.modified);
+            steps.push_back(step);
+        };
+        mark();
+        int block = brennik::build::Block();
+        mark();
+        BQ_TRANSF_sf_t shift{{{1, 0, 0, 0}, {0, 1, 0, 0}, {0, 0, 1, 2}, {0, 0, 0, 1}}};
+        int transf = 0;
+        BQ_TRANSF_create(&shift, &transf);
+        BQ_BODY_transform_2(block, transf, 1e-8, nullptr, nullptr, nullptr);
+        mark();
+        BQ_ENTITY_delete(1, &block);
+        mark();
+        return steps;
+    };
+    const std::vector<Marked> without = run(false);
+    const std::vector<Marked> with = run(true);
+    ASSERT_EQ(with.size(), without.size());
+    for (std::size_t i = 0; i < with.size(); ++i) {
+        SCOPED_TRACE(i);
+        EXPECT_EQ(with[i].lists.created, without[i].lists.created);
+        EXPECT_EQ(with[i].lists.modified, without[i].lists.modified);
+        EXPECT_EQ(with[i].lists.deleted, without[i].lists.deleted);
+        EXPECT_EQ(with[i].createdClasses, with[i].createdAsked);
+        EXPECT_EQ(with[i].modifiedClasses, with[i].modifiedAsked);
+    }
+    for (const std::vector<int>* classes : {&with[1].createdClasses, &with[2].modifiedClasses}) {
+        EXPECT_EQ(std::count(classes->begin(), classes->end(), BQ_CLASS_face), 6);
+        EXPECT_EQ(std::count(classes->begin(), classes->end(), BQ_CLASS_edge), 12);
+        EXPECT_EQ(std::count(classes->begin(), classes->end(), BQ_CLASS_vertex), 8);
+    }
+
+    // Refused as without the classes, nothing handed; a class list of an unwanted list is none.
+    const int partition = CurrentPartition();
+    const int block = brennik::build::Block();
+    const struct {
+        int partition;
+        int version;
+        bool pmark;
+        int code;
+    } refusals[] = {{block, 1, true, BQ_ERROR_wrong_class},
+                    {partition, 0, true, BQ_ERROR_bad_option_version},
+                    {partition, 1, false, BQ_ERROR_null_arg}};
+    for (const auto& refusal : refusals) {
+        const BQ_PARTITION_make_pmark_o_t options{refusal.version, true, true, true};
+        int mark = 0, n = 0;
+        int* created = nullptr;
+        int* classes = nullptr;
+        EXPECT_EQ(BQ_PARTITION_make_pmark_3(refusal.partition, &options,
+                                            refusal.pmark ? &mark : nullptr, &n, &created, &classes,
+                                            nullptr, nullptr, nullptr, nullptr, nullptr),
+                  refusal.code);
+        EXPECT_EQ(
+            BQ_PARTITION_make_pmark_2(refusal.partition, &options, refusal.pmark ? &mark : nullptr,
+                                      &n, &created, nullptr, nullptr, nullptr, nullptr),
+            refusal.code);
+        EXPECT_EQ(classes, nullptr);
+    }
+    const BQ_PARTITION_make_pmark_o_t noneWanted{1, false, true, false};
+    int mark = 0, n = 0;
+    int* created = nullptr;
+    int* classes = nullptr;
+    ASSERT_EQ(BQ_PARTITION_make_pmark_3(partition, &noneWanted, &mark, &n, &created, &classes,
+                                        nullptr, nullptr, nullptr, nullptr, nullptr),
+              0);
+    EXPECT_EQ(n, 0);
+    EXPECT_EQ(created, nullptr);
+    EXPECT_EQ(classes, nullptr);
+}
+
 TEST_F(MarksTest, ChangesAfterDeletingTheMarksAreStillAgainstTheLastState)
 {
     int partition = CurrentPartition();

@@ -155,6 +155,21 @@ int CreateApplicationItem(void* object)
     return BQ_APPITEM_create(object, &item) == BQ_ERROR_no_errors ? item : 0;
 }
 
+void CreateApplicationItems(int count, void* const* objects, int* tags)
+{
+    int from = 0;
+    if (count > 1) {
+        if (BQ_APPITEM_create_many(count, objects, tags) == BQ_ERROR_no_errors)
+            return;
+        // What refuses the whole call (an abort or failure armed for the next call, no session)
+        // is what the first of as many single calls would have met: that one is refused, and
+        // the rest are made one by one as they would have been.
+        tags[from++] = 0;
+    }
+    for (int i = from; i < count; ++i)
+        tags[i] = CreateApplicationItem(objects[i]);
+}
+
 void* GetApplicationItemObject(int tag)
 {
     bool isItem = false;

@@ -149,8 +149,13 @@ int SetCurrentPartition(int partition);
 int CreateEmptyPartition();
 bool DeletePartition(int partition);
 int GetEntityPartition(int tag);
+// Marks the partition and appends the faces, edges and vertices changed since its last mark to
+// the lists given; beside the created and modified ones, their classes once the mark is made
+// when asked for (each class list grows with its entity list).
 int MakePartitionMarkWithChanges(int partition, std::vector<int>* created,
-                                 std::vector<int>* modified, std::vector<int>* deleted);
+                                 std::vector<int>* modified, std::vector<int>* deleted,
+                                 std::vector<int>* createdClasses = nullptr,
+                                 std::vector<int>* modifiedClasses = nullptr);
 int GetPrecedingPartitionMark(int mark);
 // The kernel result; the current partition stays as it was.
 int GoToPartitionMark(int mark);
@@ -222,6 +227,9 @@ void GetKernelVersions(int kernel[3], int addOn[3]);
 
 // Application items: 0 when the kernel refuses; the object is null for a tag that is no item.
 int CreateApplicationItem(void* object);
+// Items for `count` objects at once, in order, as many CreateApplicationItem calls would make
+// them (tags[i] names objects[i]'s item, 0 when the kernel refuses it).
+void CreateApplicationItems(int count, void* const* objects, int* tags);
 void* GetApplicationItemObject(int tag);
 void DeleteApplicationItem(int tag);
 void DeleteApplicationItems(const std::vector<int>& tags);

@@ -64,17 +64,25 @@ int GetEntityPartition(int tag)
 }
 
 int MakePartitionMarkWithChanges(int partition, std::vector<int>* created,
-                                 std::vector<int>* modified, std::vector<int>* deleted)
+                                 std::vector<int>* modified, std::vector<int>* deleted,
+                                 std::vector<int>* createdClasses,
+                                 std::vector<int>* modifiedClasses)
 {
     const BQ_PARTITION_make_pmark_o_t options = {1, created != nullptr, modified != nullptr,
                                                  deleted != nullptr};
     KernelArray<int> newEntities;
     KernelArray<int> modEntities;
     KernelArray<int> delEntities;
+    // The classes come with the lists: the kernel knows them as it finds the changes, and a
+    // caller sorting thousands of changed entities by class asks nothing more of it.
+    KernelArray<int> newClasses;
+    KernelArray<int> modClasses;
     int mark = 0;
-    if (BQ_PARTITION_make_pmark_2(partition, &options, &mark, newEntities.Count(),
-                                  newEntities.Slot(), modEntities.Count(), modEntities.Slot(),
-                                  delEntities.Count(), delEntities.Slot()) != BQ_ERROR_no_errors)
+    if (BQ_PARTITION_make_pmark_3(
+            partition, &options, &mark, newEntities.Count(), newEntities.Slot(),
+            created && createdClasses ? newClasses.Slot() : nullptr, modEntities.Count(),
+            modEntities.Slot(), modified && modifiedClasses ? modClasses.Slot() : nullptr,
+            delEntities.Count(), delEntities.Slot()) != BQ_ERROR_no_errors)
         return 0;
     const struct {
         const KernelArray<int>& list;
@@ -85,6 +93,22 @@ int MakePartitionMarkWithChanges(int partition, std::vector<int>* created,
             entry.out->reserve(entry.out->size() + entry.list.Size());
             entry.list.AppendTo(*entry.out);
         }
+    // Each class list grows with its entity list; an entity the kernel handed no class for is
+    // asked its class.
+    const struct {
+        const KernelArray<int>& list;
+        const KernelArray<int>& classes;
+        std::vector<int>* out;
+    } classLists[] = {{newEntities, newClasses, created ? createdClasses : nullptr},
+                      {modEntities, modClasses, modified ? modifiedClasses : nullptr}};
+    for (const auto& entry : classLists) {
+        if (!entry.out)
+            continue;
+        const int* given = entry.classes.Data();
+        entry.out->reserve(entry.out->size() + entry.list.Size());
+        for (int i = 0; i < entry.list.Size(); ++i)
+            entry.out->push_back(given ? given[i] : ClassOfNamedEntity(entry.list[i]));
+    }
     return mark;
 }
 

@@ -224,6 +224,9 @@ public:
     // interaction's own partition; 0 when the kernel made none.
     // `current`, when given, is the partition the caller made current for a batch of tags.
     int CreateTag(void* object, int current = 0);
+    // Tags for `count` objects at once, the same and in the same order as as many CreateTag
+    // calls would make them (tags[i] names objects[i]).
+    void CreateTags(int count, void* const* objects, int* tags, int current = 0);
     // The own partition, made on first use.
     int GetQELPartition();
     // The attribute definition "ORV/QEL_REF_DEV" that ties a kernel group to its reference,

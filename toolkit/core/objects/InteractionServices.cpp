@@ -8,6 +8,8 @@
 #include "core/rollback/RollbackManager.h"
 #include "core/tracking/TrackingManager.h"
 
+#include <algorithm>
+
 namespace QEL {
 
 int Interaction::GetQELPartition()
@@ -19,15 +21,26 @@ int Interaction::GetQELPartition()
 
 int Interaction::CreateTag(void* object, int current)
 {
-    const int partition = GetQELPartition();
-    if (partition == 0)
-        return 0;
+    int tag = 0;
+    CreateTags(1, &object, &tag, current);
+    return tag;
+}
+
+void Interaction::CreateTags(int count, void* const* objects, int* tags, int current)
+{
+    const int partition = count > 0 ? GetQELPartition() : 0;
+    if (partition == 0) {
+        std::fill(tags, tags + std::max(count, 0), 0);
+        return;
+    }
     // Callers making thousands of tags make the partition current once for all of them, and say
     // so: then making an item changes no partition, and there is nothing to ask or put back.
-    if (current == partition || GetCurrentPartition() == partition)
-        return CreateApplicationItem(object);
+    if (current == partition || GetCurrentPartition() == partition) {
+        CreateApplicationItems(count, objects, tags);
+        return;
+    }
     const CurrentPartitionScope scope(partition);
-    return CreateApplicationItem(object);
+    CreateApplicationItems(count, objects, tags);
 }
 
 void Interaction::SetAppData(int feature, const std::string& name, double value)

@@ -17,8 +17,21 @@ TrackingData::TrackingData(TrackingManager* manager, TrackingDataType type)
 
 void TrackingData::MakeTag()
 {
-    if (m_manager && m_manager->GetInteraction())
+    if (m_manager && m_manager->GetInteraction() && !m_manager->AreTagsWaiting())
         m_tag = m_manager->GetInteraction()->CreateTag(this, m_manager->GetCurrentPartition());
+}
+
+void TrackingData::MakeTags(TrackingData* const* records, std::size_t count)
+{
+    TrackingManager* manager = count > 0 ? records[0]->m_manager : nullptr;
+    if (!manager || !manager->GetInteraction())
+        return;
+    const std::vector<void*> objects(records, records + count);
+    std::vector<int> tags(count, 0);
+    manager->GetInteraction()->CreateTags(static_cast<int>(count), objects.data(), tags.data(),
+                                          manager->GetCurrentPartition());
+    for (std::size_t i = 0; i < count; ++i)
+        records[i]->m_tag = tags[i];
 }
 
 TrackingData::~TrackingData()

@@ -52,6 +52,10 @@ public:
     // Sorts both tag lists in place and answers their union without repeats.
     void GetAllTags(std::vector<int>& out);
 
+    // Makes the tags of records that waited for them (see TrackingManager::TagTogether), of one
+    // manager, in one kernel call: each the tag it would have got when made.
+    static void MakeTags(TrackingData* const* records, std::size_t count);
+
     // Empties a record whose tag was handed over, for the manager to make it again: its lists
     // keep their room unless it is large.
     void Forget();

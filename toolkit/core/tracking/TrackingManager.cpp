@@ -190,6 +190,32 @@ void TrackingManager::CollectChanges()
     }
 }
 
+TrackingManager::WaitingTags::WaitingTags(TrackingManager* manager)
+    : m_manager(manager && !manager->m_tagsWait ? manager : nullptr)
+{
+    if (!m_manager)
+        return;
+    m_manager->m_tagsWait = true;
+    m_manager->m_tagsWaitFrom = m_manager->m_allData.size();
+}
+
+TrackingManager::WaitingTags::~WaitingTags()
+{
+    if (m_manager)
+        m_manager->m_tagsWait = false;
+}
+
+void TrackingManager::WaitingTags::MakeTags()
+{
+    if (!m_manager)
+        return;
+    TrackingManager& manager = *m_manager;
+    m_manager = nullptr;
+    manager.m_tagsWait = false;
+    const std::size_t from = std::min(manager.m_tagsWaitFrom, manager.m_allData.size());
+    TrackingData::MakeTags(manager.m_allData.data() + from, manager.m_allData.size() - from);
+}
+
 void TrackingManager::Add(std::vector<TrackingData*>& list, TrackingData* data)
 {
     list.push_back(data);

@@ -84,6 +84,20 @@ public:
     };
     int GetCurrentPartition() const { return m_currentPartition; }
 
+    // Runs `make`, whose records wait for their tags and get them together, in one kernel call,
+    // once it returns: a drag step makes thousands, each otherwise a call of its own. `make`
+    // makes no other tag, so each record gets the tag it would have got at once, and reads no
+    // record's tag. Run within another, the tags are left to that one; left by an exception
+    // (the call given up), the records keep none. The manager may be null.
+    template <class Make>
+    static void TagTogether(TrackingManager* manager, Make&& make)
+    {
+        WaitingTags waiting(manager);
+        make();
+        waiting.MakeTags();
+    }
+    bool AreTagsWaiting() const { return m_tagsWait; }
+
     void SetTrackChanges(bool on) { m_trackChanges = on; }
     bool GetTrackChanges() const { return m_trackChanges; }
     void SetMergeCallbackData(bool on) { m_mergeCallbackData = on; }
@@ -92,6 +106,20 @@ public:
     bool GetReportUpdateData() const { return m_reportUpdateData; }
 
 private:
+    // The records made while one lives wait for their tags until MakeTags; no kernel call is
+    // made on the way out, which an exception may be taking.
+    class QEL_API WaitingTags {
+    public:
+        explicit WaitingTags(TrackingManager* manager);
+        ~WaitingTags();
+        WaitingTags(const WaitingTags&) = delete;
+        WaitingTags& operator=(const WaitingTags&) = delete;
+        void MakeTags();
+
+    private:
+        TrackingManager* m_manager;  // null when there is none, or another makes the tags
+    };
+
     explicit TrackingManager(Interaction* interaction);
     void Add(std::vector<TrackingData*>& list, TrackingData* data);
 
@@ -119,6 +147,9 @@ private:
     int m_callMark = 0;
     int m_callDepth = 0;
     int m_currentPartition = 0;
+    // Whether records wait for their tags, and the first in m_allData that waits.
+    bool m_tagsWait = false;
+    std::size_t m_tagsWaitFrom = 0;
 };
 
 }  // namespace QEL

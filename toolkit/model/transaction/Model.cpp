@@ -406,38 +406,45 @@ bool Model::RecordPartitionChanges(bool keepCreated, bool keepDeleted)
         data->SetFromPartitionPass(true);
     };
     auto isFaceOrEdge = [](int cls) { return cls == KernelClassFace || cls == KernelClassEdge; };
-    // A created or modified tag the new mark names is a live face, edge or vertex: one kernel
-    // question each, not a test and a question (a drag step of a face that meets many others
-    // classifies thousands). A deleted tag lives only if going back before the call succeeded,
-    // so it is tested first.
+    // A created or modified tag the new mark names is a live face, edge or vertex whose class
+    // comes with the lists (a drag step of a face that meets many others classifies thousands).
+    // A deleted tag lives only if going back before the call succeeded, so it is tested first.
+    // The records of each list get their tags together, each the one it would have got alone.
     for (int partition : m_markedPartitions) {
         std::vector<int> created;
+        std::vector<int> createdClasses;
         std::vector<int> modified;
+        std::vector<int> modifiedClasses;
         std::vector<int> deleted;
-        const int mark = MakePartitionMarkWithChanges(partition, &created, &modified, &deleted);
+        const int mark = MakePartitionMarkWithChanges(partition, &created, &modified, &deleted,
+                                                      &createdClasses, &modifiedClasses);
         if (mark == 0)
             continue;
-        for (int tag : created) {
-            const int cls = ClassOfNamedEntity(tag);
-            if (isFaceOrEdge(cls))
-                report(tag, &TrackingData::MarkCreated);
-            else if (cls == KernelClassVertex && keepCreated)
-                m_createdVertices.push_back(tag);
-        }
-        for (int tag : modified)
-            if (isFaceOrEdge(ClassOfNamedEntity(tag)))
-                report(tag, &TrackingData::MarkModified);
+        TrackingManager::TagTogether(manager, [&] {
+            for (std::size_t i = 0; i < created.size(); ++i) {
+                const int cls = createdClasses[i];
+                if (isFaceOrEdge(cls))
+                    report(created[i], &TrackingData::MarkCreated);
+                else if (cls == KernelClassVertex && keepCreated)
+                    m_createdVertices.push_back(created[i]);
+            }
+            for (std::size_t i = 0; i < modified.size(); ++i)
+                if (isFaceOrEdge(modifiedClasses[i]))
+                    report(modified[i], &TrackingData::MarkModified);
+        });
         // Back to the state before the call, where the deleted entities can still be classified;
         // with none deleted the model stays where it is.
         if (!deleted.empty()) {
             GoToPartitionMark(GetPrecedingPartitionMark(mark));
-            for (int tag : deleted) {
-                const int cls = GetEntityClass(tag);
-                if (isFaceOrEdge(cls))
-                    report(tag, &TrackingData::MarkDeleted);
-                else if (cls == KernelClassVertex && keepDeleted)
-                    m_deletedVertices.push_back(tag);
-            }
+            TrackingManager::TagTogether(manager, [&] {
+                for (int tag : deleted) {
+                    const int cls = GetEntityClass(tag);
+                    if (isFaceOrEdge(cls))
+                        report(tag, &TrackingData::MarkDeleted);
+                    else if (cls == KernelClassVertex && keepDeleted)
+                        m_deletedVertices.push_back(tag);
+                }
+            });
             GoToPartitionMark(mark);
         }
         DeletePartitionMark(mark);
@@ -455,16 +462,18 @@ bool Model::RecordTrackResults(const HXR_ENTITY_track_r_s* tracking)
     const CurrentPartitionScope scope(
         tracking->n_track_records > 1 && m_interaction ? m_interaction->GetQELPartition() : 0);
     const TrackingManager::InCurrentPartition made(manager, scope.Current());
-    for (int i = 0; i < tracking->n_track_records; ++i) {
-        const HXR_ENTITY_track_record_r_s& record = tracking->track_records[i];
-        TrackingData* data = nullptr;
-        if (record.form == HXR_TRACK_FORM_label)
-            data = TrackingData::CreateBrennikLabelData(manager, TrackingDataTypeNone);
-        else if (record.form == HXR_TRACK_FORM_map)
-            data = TrackingData::CreateBrennikMapData(manager, TrackingDataTypeNone);
-        if (data)
-            data->AddHXRTrackRecord(record);
-    }
+    TrackingManager::TagTogether(manager, [&] {
+        for (int i = 0; i < tracking->n_track_records; ++i) {
+            const HXR_ENTITY_track_record_r_s& record = tracking->track_records[i];
+            TrackingData* data = nullptr;
+            if (record.form == HXR_TRACK_FORM_label)
+                data = TrackingData::CreateBrennikLabelData(manager, TrackingDataTypeNone);
+            else if (record.form == HXR_TRACK_FORM_map)
+                data = TrackingData::CreateBrennikMapData(manager, TrackingDataTypeNone);
+            if (data)
+                data->AddHXRTrackRecord(record);
+        }
+    });
     return true;
 }
 

@@ -188,7 +188,8 @@ std::string DescribeRecord(int body)
 }
 
 // The faces, edges and vertices the body's partition made, changed and lost since its last mark,
-// as a new mark lists them.
+// as a new mark lists them; the classes handed beside the made and changed ones are those each
+// is asked for.
 std::string ChangesSinceMark(int body)
 {
     int partition = 0;
@@ -197,15 +198,25 @@ std::string ChangesSinceMark(int body)
     int mark = 0;
     int counts[3] = {0, 0, 0};
     int* lists[3] = {nullptr, nullptr, nullptr};
-    EXPECT_EQ(BQ_PARTITION_make_pmark_2(partition, &options, &mark, &counts[0], &lists[0],
-                                        &counts[1], &lists[1], &counts[2], &lists[2]),
-              BQ_ERROR_no_errors);
+    int* classes[2] = {nullptr, nullptr};
+    EXPECT_EQ(
+        BQ_PARTITION_make_pmark_3(partition, &options, &mark, &counts[0], &lists[0], &classes[0],
+                                  &counts[1], &lists[1], &classes[1], &counts[2], &lists[2]),
+        BQ_ERROR_no_errors);
     std::ostringstream out;
     for (int k = 0; k < 3; ++k) {
         out << (k == 0 ? "made" : k == 1 ? " changed" : " gone");
-        for (int i = 0; i < counts[k]; ++i)
+        for (int i = 0; i < counts[k]; ++i) {
             out << " " << lists[k][i];
+            if (k < 2) {
+                int cls = 0;
+                BQ_ENTITY_ask_class(lists[k][i], &cls);
+                EXPECT_EQ(classes[k][i], cls) << lists[k][i];
+            }
+        }
         BQ_MEMORY_free(lists[k]);
+        if (k < 2)
+            BQ_MEMORY_free(classes[k]);
     }
     return out.str() + "\n";
 }

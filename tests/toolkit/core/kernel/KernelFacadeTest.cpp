@@ -239,11 +239,19 @@ TEST_F(KernelFacadeTest, PartitionMarksListChangesAndGoBack)
     const int before = MakePartitionMarkWithChanges(partition, nullptr, nullptr, nullptr);
     ASSERT_NE(before, 0);
     const int copy = CopyEntity(m_block);
-    std::vector<int> created;
+    std::vector<int> created{-1};
+    std::vector<int> createdClasses{-2};
+    std::vector<int> modifiedClasses{-3};
     std::vector<int> deleted;
-    const int after = MakePartitionMarkWithChanges(partition, &created, nullptr, &deleted);
+    // Appended to what the lists held; no classes of a list not asked for.
+    const int after = MakePartitionMarkWithChanges(partition, &created, nullptr, &deleted,
+                                                   &createdClasses, &modifiedClasses);
     EXPECT_EQ(GetPrecedingPartitionMark(after), before);
-    EXPECT_FALSE(created.empty());
+    ASSERT_EQ(created.size(), 1u + 26u);
+    ASSERT_EQ(createdClasses.size(), created.size());
+    EXPECT_EQ(modifiedClasses, std::vector<int>{-3});
+    for (std::size_t i = 1; i < created.size(); ++i)
+        EXPECT_EQ(createdClasses[i], ClassOfNamedEntity(created[i])) << created[i];
     EXPECT_TRUE(deleted.empty());
 
     EXPECT_EQ(GoToPartitionMark(before), BQ_ERROR_no_errors);
@@ -252,6 +260,39 @@ TEST_F(KernelFacadeTest, PartitionMarksListChangesAndGoBack)
     EXPECT_TRUE(IsEntity(copy));
     DeletePartitionMark(after);
     EXPECT_NE(GoToPartitionMark(after), BQ_ERROR_no_errors);
+}
+
+// Items made together are those single calls make in turn, also when the kernel refuses the
+// next call: that refusal goes to the first item, as it would have gone to the first single call.
+TEST_F(KernelFacadeTest, ItemsMadeTogetherAreThoseMadeOneByOne)
+{
+    int values[4] = {};
+    void* objects[] = {&values[0], nullptr, &values[2], &values[3]};
+    const auto make = [&](bool together, bool refuseNext) {
+        brennik::test::RestartSession();
+        if (refuseNext)
+            brennik::test::AbortInNextCall();
+        std::vector<int> tags(4, -1);
+        if (together) {
+            CreateApplicationItems(4, objects, tags.data());
+        } else {
+            for (int i = 0; i < 4; ++i)
+                tags[i] = CreateApplicationItem(objects[i]);
+        }
+        for (int i = 0; i < 4; ++i)
+            if (tags[i] != 0) {
+                EXPECT_EQ(GetApplicationItemObject(tags[i]), objects[i]) << i;
+            }
+        tags.push_back(CreateApplicationItem(nullptr));
+        return tags;
+    };
+    for (const bool refuseNext : {false, true}) {
+        SCOPED_TRACE(refuseNext);
+        const std::vector<int> single = make(false, refuseNext);
+        EXPECT_EQ(make(true, refuseNext), single);
+        EXPECT_EQ(single[0] == 0, refuseNext);
+        EXPECT_EQ(std::count(single.begin(), single.end(), 0), refuseNext ? 1 : 0);
+    }
 }
 
 TEST_F(KernelFacadeTest, FeatureAttributeCarriesOneIntegerPerEntity)

@@ -178,6 +178,78 @@ TEST_F(TrackingTest, RecordsMadeInAPartitionMadeCurrentLandInTheInteractionsPart
     EXPECT_EQ(bad.Current(), 0);
 }
 
+// Records made together (a scope within another included) get the tags, kinds and places they
+// get when each is made alone, records made again after clearing among them; each tag names its
+// record in the interaction's partition.
+TEST_F(TrackingTest, RecordsTaggedTogetherAreThoseTaggedOneByOne)
+{
+    struct Made {
+        std::vector<int> tags;
+        std::vector<std::size_t> labels, maps;  // places of the records in the two lists
+    };
+    const auto make = [&](bool together) {
+        TearDown();
+        SetUp();
+        for (int i = 0; i < 2; ++i)
+            TrackingData::CreateQELData(&Manager(), TrackingDataTypeNone);
+        Manager().ClearData();
+        std::vector<TrackingData*> records;
+        const auto makeRecords = [&] {
+            for (const bool label : {true, false, false}) {
+                records.push_back(
+                    label ? TrackingData::CreateBrennikLabelData(&Manager(), TrackingDataTypeNone)
+                          : TrackingData::CreateBrennikMapData(&Manager(), TrackingDataTypeNone));
+                EXPECT_EQ(records.back()->GetTag() == 0, together);
+            }
+            const auto inner = [&] {
+                records.push_back(
+                    TrackingData::CreateBrennikLabelData(&Manager(), TrackingDataTypeNone));
+            };
+            if (together)
+                TrackingManager::TagTogether(&Manager(), inner);
+            else
+                inner();
+        };
+        if (together)
+            TrackingManager::TagTogether(&Manager(), makeRecords);
+        else
+            makeRecords();
+        records.push_back(TrackingData::CreateBrennikMapData(&Manager(), TrackingDataTypeNone));
+        Made made;
+        for (TrackingData* record : records) {
+            made.tags.push_back(record->GetTag());
+            EXPECT_EQ(Manager().FindTrackingDataFromTag(record->GetTag()), record);
+            EXPECT_EQ(GetEntityPartition(record->GetTag()), m_interaction->GetQELPartition());
+        }
+        for (const auto& list : {std::make_pair(&Manager().GetBrennikLabelData(), &made.labels),
+                                 std::make_pair(&Manager().GetBrennikMapData(), &made.maps)})
+            for (TrackingData* record : *list.first)
+                list.second->push_back(static_cast<std::size_t>(
+                    std::find(records.begin(), records.end(), record) - records.begin()));
+        return made;
+    };
+    const Made alone = make(false);
+    const Made together = make(true);
+    EXPECT_EQ(together.tags, alone.tags);
+    EXPECT_EQ(together.labels, alone.labels);
+    EXPECT_EQ(together.maps, alone.maps);
+    EXPECT_EQ(std::count(alone.tags.begin(), alone.tags.end(), 0), 0);
+
+    // A run given up by an exception leaves its records without tags, and the next record is
+    // tagged at once.
+    TrackingData* given = nullptr;
+    EXPECT_THROW(TrackingManager::TagTogether(&Manager(),
+                                              [&] {
+                                                  given = TrackingData::CreateQELData(
+                                                      &Manager(), TrackingDataTypeNone);
+                                                  throw 1;
+                                              }),
+                 int);
+    ASSERT_NE(given, nullptr);
+    EXPECT_EQ(given->GetTag(), 0);
+    EXPECT_NE(TrackingData::CreateQELData(&Manager(), TrackingDataTypeNone)->GetTag(), 0);
+}
+
 // Clearing drops every record's application item, also when one of them is already gone.
 TEST_F(TrackingTest, ClearingDropsTheItemsOfEveryRecordEvenWhenOneIsGone)
 {
