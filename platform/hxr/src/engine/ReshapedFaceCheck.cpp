@@ -826,6 +826,73 @@ bool SteadyLine(const Handle(Geom_Curve) & curve, const Handle(Geom2d_Curve) & o
            static_cast<const Geom2d_Line*>(basis)->Direction().X() == 0.0;
 }
 
+// Whether an edge's circle is held against its surface whole rather than at samples (a test turns
+// it off to compare), and how many circles were held so.
+struct WholeCircles;
+using WholeCircleJudgement = TestSwitch<WholeCircles>;
+
+// Whether a circle keeps within `allowed` of the surface at every parameter, told in closed form
+// where it lies on a plane along a parameter circle, or on a cylinder along a parameter line round
+// the axis (a hole's or a boss's rim): the gap between the curve's point and the surface's at a
+// parameter t is then A + cos t P + sin t Q for fixed A, P and Q, which never exceeds
+// |A| + sqrt(|P|^2 + |Q|^2). That bound, with room for what rounding adds to a sampled gap, within
+// `allowed` keeps every sample over [first, last] within it; false leaves the circle to the
+// samples.
+bool CircleKeepsTo(const Geom_Curve& curve, const Geom2d_Curve& onSurface,
+                   const Geom_Surface& surface, double first, double last, double allowed)
+{
+    if (!WholeCircleJudgement::On())
+        return false;
+    const Geom_Curve* basis = Untrimmed<Geom_TrimmedCurve>(&curve);
+    const Geom2d_Curve* flat = Untrimmed<Geom2d_TrimmedCurve>(&onSurface);
+    if (!IsExactly<Geom_Circle>(*basis))
+        return false;
+    // The surface's point at t: `at` + cos t `p` + sin t `q`; `size` bounds the numbers it is
+    // made of, which the rounding of a sample scales with.
+    gp_XYZ at, p, q;
+    double size = 0.0;
+    const Standard_Type* type = surface.DynamicType().get();
+    if (type == TypeOf<Geom_Plane>() && IsExactly<Geom2d_Circle>(*flat)) {
+        const gp_Ax3& frame = static_cast<const Geom_Plane&>(surface).Position();
+        const gp_Circ2d circle = static_cast<const Geom2d_Circle*>(flat)->Circ2d();
+        const gp_XYZ &x = frame.XDirection().XYZ(), &y = frame.YDirection().XYZ();
+        const auto inSpace = [&](const gp_XY& uv) { return uv.X() * x + uv.Y() * y; };
+        at = frame.Location().XYZ() + inSpace(circle.Location().XY());
+        p = circle.Radius() * inSpace(circle.XAxis().Direction().XY());
+        q = circle.Radius() * inSpace(circle.YAxis().Direction().XY());
+        size = frame.Location().XYZ().Modulus() + circle.Location().XY().Modulus();
+    } else if (type == TypeOf<Geom_CylindricalSurface>() && IsExactly<Geom2d_Line>(*flat)) {
+        const Geom_CylindricalSurface& cylinder =
+            static_cast<const Geom_CylindricalSurface&>(surface);
+        const gp_Ax2d& line = static_cast<const Geom2d_Line*>(flat)->Position();
+        // Round the axis at one height, one radian of the circle to one of the surface.
+        const double du = line.Direction().X();
+        if (line.Direction().Y() != 0.0 || (du != 1.0 && du != -1.0))
+            return false;
+        const gp_Ax3& frame = cylinder.Position();
+        const gp_XYZ &x = frame.XDirection().XYZ(), &y = frame.YDirection().XYZ();
+        const double u = line.Location().X(), v = line.Location().Y(), radius = cylinder.Radius();
+        const double cosU = std::cos(u), sinU = std::sin(u);
+        at = frame.Location().XYZ() + v * frame.Direction().XYZ();
+        p = radius * (cosU * x + sinU * y);
+        q = du * radius * (cosU * y - sinU * x);
+        size = frame.Location().XYZ().Modulus() + std::abs(v) + std::abs(u) * radius;
+    } else {
+        return false;
+    }
+    const gp_Circ circle = static_cast<const Geom_Circle*>(basis)->Circ();
+    const gp_Ax2& frame = circle.Position();
+    const double radius = circle.Radius();
+    const gp_XYZ a = circle.Location().XYZ() - at;
+    const gp_XYZ pGap = radius * frame.XDirection().XYZ() - p;
+    const gp_XYZ qGap = radius * frame.YDirection().XYZ() - q;
+    const double bound = a.Modulus() + std::sqrt(pGap.SquareModulus() + qGap.SquareModulus());
+    size += circle.Location().XYZ().Modulus() + radius + at.Modulus() + p.Modulus() + q.Modulus() +
+            (std::abs(first) + std::abs(last)) * (radius + p.Modulus());
+    // A sample's rounding is a few units in the last place of these numbers, far below this.
+    return bound + 1e-12 * size <= allowed;
+}
+
 // Whether two parameters are the very same number, so that a curve gives the very same point at
 // both.
 bool SameValue(double a, double b) { return a == b && std::signbit(a) == std::signbit(b); }
@@ -924,7 +991,12 @@ Verdict CheckEdgeOnFace(const Trace& trace, const Handle(Geom_Surface) & surface
     gp_Pnt ends[2];
     gp_Pnt points[kCurveSamples];
     bool read[2] = {false, false};
-    for (int i = 0; i < samples; ++i) {
+    // A circle held whole takes no samples, and keeps none for another face or a later step.
+    const bool whole = samples == kCurveSamples &&
+                       CircleKeepsTo(*curve, *trace.curve, *surface, first, last, tolerance);
+    WholeCircleJudgement::Count() += whole ? 1 : 0;
+    const int taken = whole ? 0 : samples;
+    for (int i = 0; i < taken; ++i) {
         const double t = first + (last - first) * i / (samples - 1);
         const gp_Pnt2d uv = keptRead ? kept->points[i] : PointAt(trace, t);
         const gp_Pnt point = PointAt(*curve, t, i, samples, known);
@@ -944,7 +1016,7 @@ Verdict CheckEdgeOnFace(const Trace& trace, const Handle(Geom_Surface) & surface
         }
     }
     // Kept by the parameters they were read at: those of the edge's own range.
-    if (kept != nullptr && !keptRead && numbers.kind != CurveNumbers::None) {
+    if (kept != nullptr && !keptRead && !whole && numbers.kind != CurveNumbers::None) {
         kept->numbers = numbers;
         kept->first = first;
         kept->last = last;
@@ -983,8 +1055,8 @@ Verdict CheckEdgeOnFace(const Trace& trace, const Handle(Geom_Surface) & surface
         bound.last = last;
         bound.ends[0] = ends[0];
         bound.ends[1] = ends[1];
-        bound.samples = samples;
-        std::copy(points, points + samples, bound.points);
+        bound.samples = taken;
+        std::copy(points, points + taken, bound.points);
     }
     return Verdict::Valid;
 }
@@ -1872,5 +1944,9 @@ namespace hxr::test {
 void JudgeShiftedLayouts(bool judge) { hxr::engine::ShiftedLayoutJudgement::On() = judge; }
 
 int ShiftedLayoutCount() { return hxr::engine::ShiftedLayoutJudgement::Count(); }
+
+void JudgeCirclesWhole(bool judge) { hxr::engine::WholeCircleJudgement::On() = judge; }
+
+int WholeCircleCount() { return hxr::engine::WholeCircleJudgement::Count(); }
 
 }  // namespace hxr::test

@@ -56,5 +56,10 @@ namespace hxr::test {
 void JudgeShiftedLayouts(bool judge);
 // How many faces have been judged so.
 int ShiftedLayoutCount();
+// Whether a changed edge's circle on a plane or a cylinder is held against it whole (as by
+// default) or at samples.
+void JudgeCirclesWhole(bool judge);
+// How many circles have been held so.
+int WholeCircleCount();
 
 }  // namespace hxr::test

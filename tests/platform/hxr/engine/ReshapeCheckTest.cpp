@@ -26,6 +26,7 @@
 #include <BRep_Tool.hxx>
 #include <Bnd_Box.hxx>
 #include <Geom2d_Curve.hxx>
+#include <Geom_Circle.hxx>
 #include <Geom_Curve.hxx>
 #include <Geom_Plane.hxx>
 #include <TopExp.hxx>
@@ -389,6 +390,82 @@ TEST(ReshapeCheck, AnEdgeBetweenTwoChangedFacesIsHeldAgainstEach)
         }
         EXPECT_EQ(error, ErrorInvalidResult) << c.refusal;
         EXPECT_NE(detail.find(c.refusal), std::string::npos) << c.refusal << ": " << detail;
+    }
+}
+
+// A hole's rim rebuilt on the plate's top and on the hole's wall is held against each whole where
+// its circle keeps to them, at samples otherwise: a rim moved along the axis, turned round it or
+// widened gets the verdict of the samples either way, refused once it strays past its tolerance.
+TEST(ReshapeCheck, ARimCircleHeldWholeGetsTheVerdictOfItsSamples)
+{
+    const TopoDS_Shape plate = HolePlate(1, 20, 2, 3.0);
+    const TopoDS_Face top = PlanarFace(plate, gp_Dir(0, 0, 1), gp_Pnt(0, 0, 2));
+    const std::vector<TopoDS_Face> walls = CurvedFaces(plate);
+    ASSERT_FALSE(top.IsNull());
+    ASSERT_EQ(walls.size(), 1u);
+    enum class Stray { None, Along, Round, Wider };
+    const struct {
+        Stray stray;
+        double by;            // in the rim's tolerances
+        const char* refusal;  // null for a valid result
+    } cases[] = {{Stray::None, 0.0, nullptr},
+                 {Stray::Along, 0.5, nullptr},
+                 {Stray::Round, 0.5, nullptr},
+                 {Stray::Wider, 0.5, nullptr},
+                 {Stray::Along, 3.0, "leaves the surface"},
+                 {Stray::Round, 3.0, "leaves the surface"},
+                 {Stray::Wider, 3.0, "leaves the surface"}};
+    for (const auto& c : cases) {
+        BRepBuilderAPI_Copy copy(plate);
+        History history;
+        TopoDS_Edge rim;
+        for (const TopoDS_Face& face : {top, walls.front()})
+            history.faces.push_back({face, Fate::FateModified, {copy.ModifiedShape(face)}});
+        TopTools_IndexedMapOfShape wallEdges;
+        TopExp::MapShapes(walls.front(), TopAbs_EDGE, wallEdges);
+        for (TopExp_Explorer it(top, TopAbs_EDGE); it.More(); it.Next()) {
+            if (!wallEdges.Contains(it.Current()))
+                continue;
+            rim = TopoDS::Edge(copy.ModifiedShape(it.Current()));
+            history.edges.push_back({it.Current(), Fate::FateModified, {rim}});
+        }
+        ASSERT_EQ(history.edges.size(), 1u);
+        double first, last;
+        const Handle(Geom_Circle) circle =
+            Handle(Geom_Circle)::DownCast(BRep_Tool::Curve(rim, first, last)->Copy());
+        ASSERT_FALSE(circle.IsNull());
+        const double by = c.by * BRep_Tool::Tolerance(rim);
+        const gp_Ax1 axis = circle->Axis();
+        if (c.stray == Stray::Along)
+            circle->Translate(gp_Vec(axis.Direction()) * by);
+        if (c.stray == Stray::Round)
+            circle->Rotate(axis, by / circle->Radius());
+        if (c.stray == Stray::Wider)
+            circle->SetRadius(circle->Radius() + by);
+        BRep_Builder().UpdateEdge(rim, circle, BRep_Tool::Tolerance(rim));
+        std::vector<int> errors, whole;
+        std::vector<std::string> details;
+        for (bool judge : {true, false}) {
+            hxr::test::JudgeCirclesWhole(judge);
+            const int before = hxr::test::WholeCircleCount();
+            std::string detail;
+            errors.push_back(CheckReshapedFaces(history, detail));
+            details.push_back(detail);
+            whole.push_back(hxr::test::WholeCircleCount() - before);
+        }
+        hxr::test::JudgeCirclesWhole(true);
+        const int stray = static_cast<int>(c.stray);
+        EXPECT_EQ(errors[0], errors[1]) << stray << " by " << c.by;
+        EXPECT_EQ(details[0], details[1]) << stray << " by " << c.by;
+        EXPECT_EQ(whole[1], 0);
+        if (c.refusal == nullptr) {
+            EXPECT_EQ(errors[0], ErrorNone) << stray << " by " << c.by << ": " << details[0];
+            // On the top and on the wall.
+            EXPECT_EQ(whole[0], 2) << stray << " by " << c.by;
+            continue;
+        }
+        EXPECT_EQ(errors[0], ErrorInvalidResult) << stray << " by " << c.by;
+        EXPECT_NE(details[0].find(c.refusal), std::string::npos) << stray << ": " << details[0];
     }
 }
 
