@@ -26,8 +26,9 @@ constexpr size_t kFacesPerPart = 6;
 // the call's own refusals are their codes.
 void ExpectAReason(const ImportedDrag& edit, const std::string& reason, const std::string& what)
 {
-    if (edit.outcome == "UpdateChangeFailed")
+    if (edit.outcome == "UpdateChangeFailed") {
         EXPECT_FALSE(reason.empty()) << what << " gives no reason";
+    }
 }
 
 // How many of a part's dragged faces apply at the least: free drags, drags with the found
