@@ -397,6 +397,12 @@ bool SameFace(const TopoDS_Face& a, const TopoDS_Face& b)
         PropertiesSharingWires(split, ownA, ownB, pa, pb);
         return SameMeasures(a, b, sa, sb, pa, pb);
     }
+    // Faces whose areas differ a thousand times beyond what the measure tells apart, both in
+    // closed form, are not the same: the measure, an integration, is not taken.
+    double areaA = 0.0, areaB = 0.0;
+    if (ClosedFormArea(a, areaA) && ClosedFormArea(b, areaB) &&
+        std::abs(areaA - areaB) > 1e-6 * std::max(areaA, 1.0))
+        return false;
     return KeptVerdict(a, b, [&] {
         GProp_GProps pb;
         BRepGProp::SurfaceProperties(b, pb);

@@ -1098,6 +1098,63 @@ void AddChange(const std::vector<TopoDS_Shape>& gained, const FaceSides& lost, S
             AddShare(it.Key(), book, -1.0, change, size);
 }
 
+// The surface of a face when it is a plane or a cylinder placed without scaling or mirroring,
+// with the placement; null for any other face, which the closed forms below leave alone.
+Handle(Geom_ElementarySurface) PlainSurfaceOf(const TopoDS_Face& face, gp_Trsf& trsf)
+{
+    TopLoc_Location place;
+    const Handle(Geom_Surface) surface = BRep_Tool::Surface(face, place);
+    trsf = place.Transformation();
+    if (surface.IsNull() || trsf.IsNegative() || std::fabs(trsf.ScaleFactor() - 1.0) > 1e-12)
+        return Handle(Geom_ElementarySurface)();
+    if (!surface->IsKind(STANDARD_TYPE(Geom_Plane)) &&
+        !surface->IsKind(STANDARD_TYPE(Geom_CylindricalSurface)))
+        return Handle(Geom_ElementarySurface)();
+    return Handle(Geom_ElementarySurface)::DownCast(surface);
+}
+
+// Walks the boundary of a face's parameter domain as the face runs forward, handing each edge's
+// curve in the parameters (untrimmed), its range and +1 or -1 as the edge runs with the curve or
+// against it to `piece`; false when an edge is neither forward nor reversed, has no such curve,
+// or `piece` answers false.
+template <typename Piece>
+bool EachBoundaryPiece(const TopoDS_Face& face, const Piece& piece)
+{
+    const TopoDS_Face forward = TopoDS::Face(face.Oriented(TopAbs_FORWARD));
+    for (TopExp_Explorer it(forward, TopAbs_EDGE); it.More(); it.Next()) {
+        const TopoDS_Edge& edge = TopoDS::Edge(it.Current());
+        if (edge.Orientation() != TopAbs_FORWARD && edge.Orientation() != TopAbs_REVERSED)
+            return false;
+        double first = 0.0, last = 0.0;
+        Handle(Geom2d_Curve) curve = BRep_Tool::CurveOnSurface(edge, forward, first, last);
+        if (curve.IsNull())
+            return false;
+        while (curve->IsKind(STANDARD_TYPE(Geom2d_TrimmedCurve)))
+            curve = Handle(Geom2d_TrimmedCurve)::DownCast(curve)->BasisCurve();
+        if (!piece(curve, first, last, edge.Orientation() == TopAbs_REVERSED ? -1.0 : 1.0))
+            return false;
+    }
+    return true;
+}
+
+// The integral of u dv - v du along a line or circle of a plane's parameters over [first, last]
+// (twice the area it sweeps round the origin); false for any other curve.
+bool TwiceSweptOnPlane(const Handle(Geom2d_Curve) & curve, double first, double last, double& twice)
+{
+    const gp_Pnt2d p0 = curve->Value(first), p1 = curve->Value(last);
+    if (curve->IsKind(STANDARD_TYPE(Geom2d_Line))) {
+        twice = p0.XY() ^ p1.XY();
+        return true;
+    }
+    if (!curve->IsKind(STANDARD_TYPE(Geom2d_Circle)))
+        return false;
+    const gp_Circ2d circle = Handle(Geom2d_Circle)::DownCast(curve)->Circ2d();
+    const gp_XY c = circle.Location().XY();
+    const double turn = circle.IsDirect() ? 1.0 : -1.0;
+    twice = (c ^ (p1.XY() - p0.XY())) + circle.Radius() * circle.Radius() * turn * (last - first);
+    return true;
+}
+
 // What a face on a plane or a cylinder adds to its solid's volume from `apex`, in closed form
 // where every boundary of its parameter domain is a line (or, on a plane, a circle): the cone
 // volume (1/3) of the integral of (p - apex) . n over the face is an integral over the domain of
@@ -1105,18 +1162,15 @@ void AddChange(const std::vector<TopoDS_Shape>& gained, const FaceSides& lost, S
 // curves give exactly. False for any other face, to be integrated as the library does.
 bool ClosedFormShare(const TopoDS_Face& face, const gp_Pnt& apex, double& share)
 {
-    TopLoc_Location place;
-    const Handle(Geom_Surface) surface = BRep_Tool::Surface(face, place);
-    const gp_Trsf& trsf = place.Transformation();
-    if (surface.IsNull() || trsf.IsNegative() || std::fabs(trsf.ScaleFactor() - 1.0) > 1e-12)
+    gp_Trsf trsf;
+    const Handle(Geom_ElementarySurface) surface = PlainSurfaceOf(face, trsf);
+    if (surface.IsNull())
         return false;
     const gp_XYZ a = apex.Transformed(trsf.Inverted()).XYZ();
     const Handle(Geom_Plane) plane = Handle(Geom_Plane)::DownCast(surface);
     const Handle(Geom_CylindricalSurface) cylinder =
         Handle(Geom_CylindricalSurface)::DownCast(surface);
-    if (plane.IsNull() && cylinder.IsNull())
-        return false;
-    const gp_Ax3 frame = plane.IsNull() ? cylinder->Position() : plane->Position();
+    const gp_Ax3 frame = surface->Position();
     const gp_XYZ x = frame.XDirection().XYZ(), y = frame.YDirection().XYZ();
     const gp_XYZ z = frame.Direction().XYZ(), d = frame.Location().XYZ() - a;
     // On a plane the integrand is the constant d . (x ^ y). On a cylinder of radius r,
@@ -1132,40 +1186,28 @@ bool ClosedFormShare(const TopoDS_Face& face, const gp_Pnt& apex, double& share)
         return r * (-alpha * std::cos(u) - beta * std::sin(u) + 0.5 * r * sigma * u * u);
     };
     double sum = 0.0;  // of u dv - v du on a plane, of F(u) dv on a cylinder
-    const TopoDS_Face forward = TopoDS::Face(face.Oriented(TopAbs_FORWARD));
-    for (TopExp_Explorer it(forward, TopAbs_EDGE); it.More(); it.Next()) {
-        const TopoDS_Edge& edge = TopoDS::Edge(it.Current());
-        if (edge.Orientation() != TopAbs_FORWARD && edge.Orientation() != TopAbs_REVERSED)
-            return false;
-        double first = 0.0, last = 0.0;
-        Handle(Geom2d_Curve) curve = BRep_Tool::CurveOnSurface(edge, forward, first, last);
-        if (curve.IsNull())
-            return false;
-        while (curve->IsKind(STANDARD_TYPE(Geom2d_TrimmedCurve)))
-            curve = Handle(Geom2d_TrimmedCurve)::DownCast(curve)->BasisCurve();
-        const double sign = edge.Orientation() == TopAbs_REVERSED ? -1.0 : 1.0;
-        const gp_Pnt2d p0 = curve->Value(first), p1 = curve->Value(last);
-        if (curve->IsKind(STANDARD_TYPE(Geom2d_Line))) {
+    const bool whole = EachBoundaryPiece(
+        face, [&](const Handle(Geom2d_Curve) & curve, double first, double last, double sign) {
             if (!plane.IsNull()) {
-                sum += sign * (p0.XY() ^ p1.XY());
-                continue;
+                double twice = 0.0;
+                if (!TwiceSweptOnPlane(curve, first, last, twice))
+                    return false;
+                sum += sign * twice;
+                return true;
             }
+            if (!curve->IsKind(STANDARD_TYPE(Geom2d_Line)))
+                return false;
+            const gp_Pnt2d p0 = curve->Value(first), p1 = curve->Value(last);
             const double du = p1.X() - p0.X(), dv = p1.Y() - p0.Y();
             // A nearly upright line is taken at its middle u, where dividing by du would round.
             if (std::fabs(du) <= 1e-6)
                 sum += sign * F(0.5 * (p0.X() + p1.X())) * dv;
             else
                 sum += sign * dv / du * (integralOfF(p1.X()) - integralOfF(p0.X()));
-        } else if (!plane.IsNull() && curve->IsKind(STANDARD_TYPE(Geom2d_Circle))) {
-            const gp_Circ2d circle = Handle(Geom2d_Circle)::DownCast(curve)->Circ2d();
-            const gp_XY c = circle.Location().XY();
-            const double turn = circle.IsDirect() ? 1.0 : -1.0;
-            sum += sign * ((c ^ (p1.XY() - p0.XY())) +
-                           circle.Radius() * circle.Radius() * turn * (last - first));
-        } else {
-            return false;
-        }
-    }
+            return true;
+        });
+    if (!whole)
+        return false;
     const double forwardShare = plane.IsNull() ? sum / 3.0 : h * 0.5 * sum / 3.0;
     share = face.Orientation() == TopAbs_REVERSED ? -forwardShare : forwardShare;
     return true;
@@ -1180,6 +1222,38 @@ double FaceShare(const TopoDS_Shape& face, const gp_Pnt& apex)
 }
 
 }  // namespace
+
+bool ClosedFormArea(const TopoDS_Face& face, double& area)
+{
+    gp_Trsf trsf;
+    const Handle(Geom_ElementarySurface) surface = PlainSurfaceOf(face, trsf);
+    if (surface.IsNull())
+        return false;
+    const Handle(Geom_CylindricalSurface) cylinder =
+        Handle(Geom_CylindricalSurface)::DownCast(surface);
+    // The domain's area is half the integral of u dv - v du round it, or on a cylinder the
+    // integral of u dv; the plane's parameters are lengths, a cylinder's u an angle at its radius.
+    double sum = 0.0;
+    const bool whole = EachBoundaryPiece(
+        face, [&](const Handle(Geom2d_Curve) & curve, double first, double last, double sign) {
+            if (cylinder.IsNull()) {
+                double twice = 0.0;
+                if (!TwiceSweptOnPlane(curve, first, last, twice))
+                    return false;
+                sum += sign * 0.5 * twice;
+                return true;
+            }
+            if (!curve->IsKind(STANDARD_TYPE(Geom2d_Line)))
+                return false;
+            const gp_Pnt2d p0 = curve->Value(first), p1 = curve->Value(last);
+            sum += sign * 0.5 * (p0.X() + p1.X()) * (p1.Y() - p0.Y());
+            return true;
+        });
+    if (!whole)
+        return false;
+    area = std::fabs(cylinder.IsNull() ? sum : cylinder->Radius() * sum);
+    return true;
+}
 
 int CheckSolids(const TopoDS_Shape& shape, std::string& detail)
 {

@@ -52,6 +52,9 @@ double VolumeShare(const TopoDS_Shape& face, const gp_Pnt& apex);
 // circles), as VolumeShare integrates it for any other face. Cheaper than VolumeOf on a body of
 // such faces, and exact where that integrates.
 double VolumeByFaces(const TopoDS_Shape& solid);
+// The area of a face on a plane or a cylinder in closed form, where every boundary of its
+// parameter domain is a line (or, on a plane, a circle); false for any other face.
+bool ClosedFormArea(const TopoDS_Face& face, double& area);
 // Whether a face is the ring between two whole circles on its plane, the one running
 // anticlockwise round the face's normal (its outer wire) the larger and the other lying clear
 // inside it: such a face is sound wherever its wires are sound in the faces they came from, with

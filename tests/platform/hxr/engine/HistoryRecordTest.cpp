@@ -9,6 +9,7 @@
 #include <BRepAlgoAPI_Fuse.hxx>
 #include <BRepBuilderAPI_MakeEdge.hxx>
 #include <BRepBuilderAPI_MakeFace.hxx>
+#include <BRepBuilderAPI_MakePolygon.hxx>
 #include <BRepBuilderAPI_Transform.hxx>
 #include <BRepGProp.hxx>
 #include <BRepPrimAPI_MakeCylinder.hxx>
@@ -24,10 +25,12 @@
 #include <TopoDS.hxx>
 #include <TopoDS_Compound.hxx>
 #include <gp_Circ.hxx>
+#include <gp_Cylinder.hxx>
 #include <gp_Pln.hxx>
 
 #include <algorithm>
 #include <cmath>
+#include <utility>
 
 #include <gtest/gtest.h>
 
@@ -221,6 +224,52 @@ TEST(HistoryRecord, AFaceMadeAgainAlikeKeepsItsVerdictAndNoOtherDoes)
     for (const auto& step : steps) {
         SCOPED_TRACE(step.name);
         EXPECT_EQ(IsSameGeometry(source, step.product), step.same);
+    }
+}
+
+// A face on a plane or a cylinder, made again on a surface that coincides with its own but is laid
+// out from another frame, is the same face; one a hair larger is told apart by its measure, and
+// one plainly larger by its area alone. Either way the verdict is the measure's.
+TEST(HistoryRecord, AFaceIsJudgedByWhatItCoversNotByItsSurfacesFrame)
+{
+    const gp_Ax3 frame(gp_Pnt(1, 2, 3), gp_Dir(0, 0, 1), gp_Dir(1, 0, 0));
+    gp_Ax3 other(gp_Pnt(-4, 7, 3), gp_Dir(0, 0, 1), gp_Dir(1, 1, 0));
+    const auto onPlane = [](const gp_Ax3& plane, double grown) {
+        BRepBuilderAPI_MakePolygon outline;
+        for (const auto& [x, y] : {std::pair{0.0, 0.0}, {6.0, 0.0}, {6.0, 4.0}, {0.0, 4.0}})
+            outline.Add(gp_Pnt(x * (1.0 + grown), y, 3.0));
+        outline.Close();
+        return BRepBuilderAPI_MakeFace(gp_Pln(plane), outline.Wire(), true).Face();
+    };
+    // The same patch of one cylinder: the other frame is turned by 30 degrees about the axis and
+    // starts 2 further along it.
+    const double turn = M_PI / 6.0;
+    const gp_Ax3 axis(gp_Pnt(0, 0, 0), gp_Dir(0, 0, 1), gp_Dir(1, 0, 0));
+    const gp_Ax3 turnedAxis(gp_Pnt(0, 0, 2), gp_Dir(0, 0, 1),
+                            gp_Dir(std::cos(turn), std::sin(turn), 0));
+    const auto onCylinder = [](const gp_Ax3& at, double shift, double start, double grown) {
+        return BRepBuilderAPI_MakeFace(gp_Cylinder(at, 3.0), start, start + 2.0 * (1.0 + grown),
+                                       1.0 - shift, 5.0 - shift)
+            .Face();
+    };
+    const struct {
+        const char* name;
+        TopoDS_Face source, product;
+        bool same;
+    } cases[] = {
+        {"plane, made again from another frame", onPlane(frame, 0.0), onPlane(other, 0.0), true},
+        {"plane, a hair larger", onPlane(frame, 0.0), onPlane(other, 1e-8), false},
+        {"plane, larger", onPlane(frame, 0.0), onPlane(other, 1e-2), false},
+        {"cylinder, made again from another frame", onCylinder(axis, 0.0, 0.5, 0.0),
+         onCylinder(turnedAxis, 2.0, 0.5 - turn, 0.0), true},
+        {"cylinder, a hair larger", onCylinder(axis, 0.0, 0.5, 0.0),
+         onCylinder(turnedAxis, 2.0, 0.5 - turn, 1e-8), false},
+        {"cylinder, larger", onCylinder(axis, 0.0, 0.5, 0.0),
+         onCylinder(turnedAxis, 2.0, 0.5 - turn, 1e-2), false},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        EXPECT_EQ(IsSameGeometry(c.source, c.product), c.same);
     }
 }
 

@@ -1,16 +1,20 @@
 // How far a shape reaches along a direction, sought at its vertices, edges and round faces,
-// against the geometry library's distance from a plane far behind it; and a planar face's outward
-// normal, against the library's own.
+// against the geometry library's distance from a plane far behind it; a planar face's outward
+// normal, against the library's own; and a face's area in closed form, against its integration.
 #include "engine/ShapeChecks.h"
 #include "fixtures/EngineFixtures.h"
 #include "fixtures/FixtureShapes.h"
 
+#include <BRepAdaptor_Surface.hxx>
 #include <BRepBuilderAPI_MakeFace.hxx>
 #include <BRepBuilderAPI_NurbsConvert.hxx>
 #include <BRepExtrema_DistShapeShape.hxx>
+#include <BRepGProp.hxx>
 #include <BRepGProp_Face.hxx>
 #include <BRepPrimAPI_MakeSphere.hxx>
 #include <BRepPrimAPI_MakeTorus.hxx>
+#include <GProp_GProps.hxx>
+#include <TopExp_Explorer.hxx>
 #include <TopoDS.hxx>
 #include <gp_Pln.hxx>
 
@@ -106,6 +110,44 @@ TEST(PlaneNormal, IsTheFacesOutwardNormalOnFramesOfEitherHand)
         }
     }
 }
+
+// Every face on a plane or a cylinder of these parts (boxes, blends, holes with seams, bosses,
+// turned faces; placed by a turn, and either way round) has its area in closed form, as the
+// library integrates it; every other face (tori, cones, spheres, splines) is left to the library.
+class ClosedFormAreaTest : public testing::TestWithParam<ReachCase> {};
+
+TEST_P(ClosedFormAreaTest, IsTheIntegratedAreaOfEveryFaceOnAPlaneOrACylinder)
+{
+    const TopLoc_Location turned(Rotation(gp_Ax1(gp_Pnt(1, -2, 3), gp_Dir(1, 1, 2)), 37.0));
+    for (TopExp_Explorer it(GetParam().shape(), TopAbs_FACE); it.More(); it.Next()) {
+        for (const TopoDS_Shape& placed : {it.Current(), it.Current().Moved(turned)}) {
+            for (const TopAbs_Orientation orientation : {TopAbs_FORWARD, TopAbs_REVERSED}) {
+                const TopoDS_Face face = TopoDS::Face(placed.Oriented(orientation));
+                const GeomAbs_SurfaceType type = BRepAdaptor_Surface(face).GetType();
+                SCOPED_TRACE(testing::Message() << "surface kind " << type);
+                double area = 0.0;
+                const bool closed = ClosedFormArea(face, area);
+                ASSERT_EQ(closed, type == GeomAbs_Plane || type == GeomAbs_Cylinder);
+                if (!closed)
+                    continue;
+                GProp_GProps props;
+                BRepGProp::SurfaceProperties(face, props);
+                EXPECT_NEAR(area, props.Mass(), 1e-9 * std::max(props.Mass(), 1.0));
+            }
+        }
+    }
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Table, ClosedFormAreaTest,
+    testing::Values(ReachCase{"Block", [] { return Box(10, 20, 30, gp_Pnt(-3, 4, 5)); }},
+                    ReachCase{"BlendedBlock", [] { return BlendedBlock(3.0); }},
+                    ReachCase{"HolePlate", [] { return HolePlate(3, 40.0, 4.0, 2.5); }},
+                    ReachCase{"TurnedPart", [] { return brennik::shapes::TurnedPart(); }},
+                    ReachCase{"RealPart", [] { return brennik::shapes::RealPart(2); }},
+                    ReachCase{"FreeForm",
+                              [] { return BRepBuilderAPI_NurbsConvert(Box(1, 2, 3)).Shape(); }}),
+    [](const testing::TestParamInfo<ReachCase>& info) { return info.param.name; });
 
 }  // namespace
 }  // namespace hxr::engine
