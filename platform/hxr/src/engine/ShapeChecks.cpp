@@ -897,8 +897,6 @@ TopoDS_Shape OnlySolid(const TopoDS_Shape& shape)
     return solid.More() ? TopoDS_Shape() : only;
 }
 
-bool ClosedFormShare(const TopoDS_Face& face, const gp_Pnt& apex, double& share);
-
 // How many faces the checks of changes have integrated.
 std::atomic<int>& Integrated()
 {
@@ -1098,9 +1096,11 @@ void AddChange(const std::vector<TopoDS_Shape>& gained, const FaceSides& lost, S
             AddShare(it.Key(), book, -1.0, change, size);
 }
 
-// The surface of a face when it is a plane or a cylinder placed without scaling or mirroring,
-// with the placement; null for any other face, which the closed forms below leave alone.
-Handle(Geom_ElementarySurface) PlainSurfaceOf(const TopoDS_Face& face, gp_Trsf& trsf)
+// The surface of a face when it is a plane or a cylinder (or, with `tori`, a torus) placed
+// without scaling or mirroring, with the placement; null for any other face, which the closed
+// forms below leave alone.
+Handle(Geom_ElementarySurface)
+    PlainSurfaceOf(const TopoDS_Face& face, gp_Trsf& trsf, bool tori = false)
 {
     TopLoc_Location place;
     const Handle(Geom_Surface) surface = BRep_Tool::Surface(face, place);
@@ -1108,7 +1108,8 @@ Handle(Geom_ElementarySurface) PlainSurfaceOf(const TopoDS_Face& face, gp_Trsf& 
     if (surface.IsNull() || trsf.IsNegative() || std::fabs(trsf.ScaleFactor() - 1.0) > 1e-12)
         return Handle(Geom_ElementarySurface)();
     if (!surface->IsKind(STANDARD_TYPE(Geom_Plane)) &&
-        !surface->IsKind(STANDARD_TYPE(Geom_CylindricalSurface)))
+        !surface->IsKind(STANDARD_TYPE(Geom_CylindricalSurface)) &&
+        !(tori && surface->IsKind(STANDARD_TYPE(Geom_ToroidalSurface))))
         return Handle(Geom_ElementarySurface)();
     return Handle(Geom_ElementarySurface)::DownCast(surface);
 }
@@ -1155,18 +1156,70 @@ bool TwiceSweptOnPlane(const Handle(Geom2d_Curve) & curve, double first, double 
     return true;
 }
 
-// What a face on a plane or a cylinder adds to its solid's volume from `apex`, in closed form
-// where every boundary of its parameter domain is a line (or, on a plane, a circle): the cone
-// volume (1/3) of the integral of (p - apex) . n over the face is an integral over the domain of
-// a function of u alone, and Green's theorem turns it into one along the boundary that such
-// curves give exactly. False for any other face, to be integrated as the library does.
+// Three times the cone volume from an apex at `d` from the centre (in the torus's frame) that the
+// part of a torus over the parameter domain a face's boundary walks adds, where every piece of that
+// boundary runs along u or along v. With rho = R + r cos v and s = +1 on a right-handed frame
+// (-1 on a left-handed one), (P - apex) . (Pu ^ Pv) = s r rho (dz sin v + cos v (dx cos u +
+// dy sin u) + rho cos v + r sin^2 v); Green's theorem takes its integral in u, G, round the
+// boundary against dv, which a piece along u does not add to, and which a piece along v at u = c
+// adds in closed form: s r (c (dz I1 + I2 + r I3) + (dx sin c - dy cos c) I4) between its ends,
+// with I1..I4 the integrals of rho sin v, rho^2 cos v, rho sin^2 v and rho cos v. False where a
+// piece runs across both.
+bool TorusConeVolume(const TopoDS_Face& face, const gp_Torus& torus, const gp_XYZ& d,
+                     double& thrice)
+{
+    const gp_Ax3& frame = torus.Position();
+    const double R = torus.MajorRadius(), r = torus.MinorRadius();
+    const double s = frame.Direct() ? 1.0 : -1.0;
+    const double dx = d.Dot(frame.XDirection().XYZ()), dy = d.Dot(frame.YDirection().XYZ());
+    const double dz = d.Dot(frame.Direction().XYZ());
+    const auto inV = [&](double v) {  // dz I1 + I2 + r I3, and I4
+        const double c = std::cos(v), n = std::sin(v);
+        const double i1 = -R * c + 0.5 * r * n * n;
+        const double i2 = R * R * n + R * r * (v + n * c) + r * r * (n - n * n * n / 3.0);
+        const double i3 = 0.5 * R * (v - n * c) + r * n * n * n / 3.0;
+        return std::pair<double, double>(dz * i1 + i2 + r * i3, R * n + 0.5 * r * (v + n * c));
+    };
+    double sum = 0.0;
+    const bool whole = EachBoundaryPiece(
+        face, [&](const Handle(Geom2d_Curve) & curve, double first, double last, double sign) {
+            if (!curve->IsKind(STANDARD_TYPE(Geom2d_Line)))
+                return false;
+            const gp_Pnt2d p0 = curve->Value(first), p1 = curve->Value(last);
+            const double du = p1.X() - p0.X(), dv = p1.Y() - p0.Y();
+            if (std::fabs(dv) <= 1e-12 * std::max(1.0, std::fabs(du)))
+                return true;  // along u: adds nothing against dv
+            if (std::fabs(du) > 1e-12 * std::max(1.0, std::fabs(dv)))
+                return false;
+            const double c = 0.5 * (p0.X() + p1.X());
+            const auto [a0, b0] = inV(p0.Y());
+            const auto [a1, b1] = inV(p1.Y());
+            sum += sign * (c * (a1 - a0) + (dx * std::sin(c) - dy * std::cos(c)) * (b1 - b0));
+            return true;
+        });
+    if (!whole)
+        return false;
+    thrice = s * r * sum;
+    return true;
+}
+
+}  // namespace
+
 bool ClosedFormShare(const TopoDS_Face& face, const gp_Pnt& apex, double& share)
 {
     gp_Trsf trsf;
-    const Handle(Geom_ElementarySurface) surface = PlainSurfaceOf(face, trsf);
+    const Handle(Geom_ElementarySurface) surface = PlainSurfaceOf(face, trsf, true);
     if (surface.IsNull())
         return false;
     const gp_XYZ a = apex.Transformed(trsf.Inverted()).XYZ();
+    if (const Handle(Geom_ToroidalSurface) torus =
+            Handle(Geom_ToroidalSurface)::DownCast(surface)) {
+        double thrice = 0.0;
+        if (!TorusConeVolume(face, torus->Torus(), torus->Location().XYZ() - a, thrice))
+            return false;
+        share = (face.Orientation() == TopAbs_REVERSED ? -thrice : thrice) / 3.0;
+        return true;
+    }
     const Handle(Geom_Plane) plane = Handle(Geom_Plane)::DownCast(surface);
     const Handle(Geom_CylindricalSurface) cylinder =
         Handle(Geom_CylindricalSurface)::DownCast(surface);
@@ -1212,6 +1265,8 @@ bool ClosedFormShare(const TopoDS_Face& face, const gp_Pnt& apex, double& share)
     share = face.Orientation() == TopAbs_REVERSED ? -forwardShare : forwardShare;
     return true;
 }
+
+namespace {
 
 // A face's share of its solid's volume from `apex`: in closed form where it has one, as the
 // library integrates it otherwise.

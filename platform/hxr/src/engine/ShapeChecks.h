@@ -47,10 +47,14 @@ double VolumeOf(const TopoDS_Shape& shape);
 // faces of a closed shell add up to its solid's volume from any one apex, so shares measured
 // from one apex may be added and taken away; shares from different apexes may not.
 double VolumeShare(const TopoDS_Shape& face, const gp_Pnt& apex);
+// What a face adds to the volume of a solid it bounds, from `apex`, as VolumeShare measures it, in
+// closed form: for a face on a plane or a cylinder bounded in its parameters by lines (on a plane
+// circles too), and on a torus by lines along its parameters. False for any other face, which
+// VolumeShare integrates.
+bool ClosedFormShare(const TopoDS_Face& face, const gp_Pnt& apex, double& share);
 // Volume of a solid as the sum of what its faces add from one of its vertices: in closed form
-// for a face on a plane or a cylinder bounded in its parameters by lines (and on a plane by
-// circles), as VolumeShare integrates it for any other face. Cheaper than VolumeOf on a body of
-// such faces, and exact where that integrates.
+// where ClosedFormShare gives it, as VolumeShare integrates it for any other face. Cheaper than
+// VolumeOf on a body of such faces, and exact where that integrates.
 double VolumeByFaces(const TopoDS_Shape& solid);
 // The area of a face on a plane or a cylinder in closed form, where every boundary of its
 // parameter domain is a line (or, on a plane, a circle); false for any other face.

@@ -4,6 +4,7 @@
 #include "engine/ReshapedFaceCheck.h"
 #include "engine/ShapeChecks.h"
 #include "fixtures/EngineFixtures.h"
+#include "fixtures/FixtureShapes.h"
 #include "hxr_test.h"
 
 #include <BRepAdaptor_Surface.hxx>
@@ -18,17 +19,22 @@
 #include <BRepBuilderAPI_MakeWire.hxx>
 #include <BRepCheck_Analyzer.hxx>
 #include <BRepCheck_Shell.hxx>
+#include <BRepLib.hxx>
 #include <BRepPrimAPI_MakeCylinder.hxx>
 #include <BRepPrimAPI_MakePrism.hxx>
 #include <BRepPrimAPI_MakeSphere.hxx>
+#include <BRepPrimAPI_MakeTorus.hxx>
 #include <BRepTools.hxx>
 #include <BRep_Builder.hxx>
 #include <BRep_Tool.hxx>
 #include <Bnd_Box.hxx>
+#include <GCE2d_MakeSegment.hxx>
 #include <Geom2d_Curve.hxx>
+#include <Geom2d_TrimmedCurve.hxx>
 #include <Geom_Circle.hxx>
 #include <Geom_Curve.hxx>
 #include <Geom_Plane.hxx>
+#include <Geom_ToroidalSurface.hxx>
 #include <TopExp.hxx>
 #include <TopExp_Explorer.hxx>
 #include <TopLoc_Location.hxx>
@@ -45,9 +51,12 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
+#include <cmath>
 #include <functional>
 
 #include <string>
+#include <utility>
 #include <vector>
 
 namespace hxr::engine {
@@ -705,12 +714,73 @@ TEST(VolumeByFaces, IsTheLibrarysVolume)
         BlendedBlock(2.0),
         TwoBlendBlock(1.0, 2.0),
         ChangeFaces(plate, {Offset(CurvedFaces(plate).front(), -0.5)}).shape,
+        BRepPrimAPI_MakeTorus(gp_Ax2(gp_Pnt(2, -1, 3), gp_Dir(1, 2, 2)), 6.0, 1.5).Shape(),
+        brennik::shapes::TurnedPart(),
     };
     for (const TopoDS_Shape& solid : solids) {
         const double library = VolumeOf(solid);
         // The library's own sums over a blended corner differ from apex to apex by some 1e-9.
         EXPECT_NEAR(VolumeByFaces(solid), library, 1e-8 * library) << &solid - solids;
     }
+}
+
+// A face's share in closed form is the library's integral of it, from an apex inside, beside or
+// far from it: on planes and cylinders, and on tori whole or in part (the rims of bosses, turned
+// parts, a torus laid out from a left-handed frame), placed by a turn and either way round. A face
+// whose domain has a boundary across a torus's parameters, and any other face, is given none.
+TEST(ClosedFormShare, IsTheLibrarysIntegral)
+{
+    gp_Ax3 leftHanded(gp_Pnt(1, 0, -2), gp_Dir(0, 1, 1), gp_Dir(1, 0, 0));
+    leftHanded.YReverse();
+    const Handle(Geom_ToroidalSurface) leftTorus = new Geom_ToroidalSurface(leftHanded, 5.0, 2.0);
+    // A triangle in the torus's parameters, one side running across both.
+    BRepBuilderAPI_MakeWire across;
+    const gp_Pnt2d corners[] = {{0.2, 0.1}, {1.4, 0.1}, {1.4, 1.9}};
+    for (int i = 0; i < 3; ++i) {
+        const Handle(Geom2d_TrimmedCurve) side =
+            GCE2d_MakeSegment(corners[i], corners[(i + 1) % 3]);
+        across.Add(BRepBuilderAPI_MakeEdge(side, leftTorus).Edge());
+    }
+    const TopoDS_Shape faces[] = {
+        BRepPrimAPI_MakeTorus(gp_Ax2(gp_Pnt(2, -1, 3), gp_Dir(1, 2, 2)), 6.0, 1.5).Shape(),
+        BRepPrimAPI_MakeTorus(gp_Ax2(gp_Pnt(0, 0, 0), gp_Dir(0, 0, 1)), 4.0, 1.0, -0.5, 2.0, 2.5)
+            .Shape(),
+        BRepBuilderAPI_MakeFace(leftTorus, 0.3, 2.1, -0.8, 2.6, 1e-7).Face(),
+        brennik::shapes::TurnedPart(),
+        brennik::shapes::RealPart(1),
+        BlendedBlock(2.0),
+        HolePlate(2, 20, 2, 2.0),
+    };
+    const TopLoc_Location turned(Rotation(gp_Ax1(gp_Pnt(1, -2, 3), gp_Dir(1, 1, 2)), 37.0));
+    int tori = 0;
+    for (const TopoDS_Shape& shape : faces) {
+        for (TopExp_Explorer it(shape, TopAbs_FACE); it.More(); it.Next()) {
+            for (const TopoDS_Shape& placed : {it.Current(), it.Current().Moved(turned)}) {
+                for (const TopAbs_Orientation way : {TopAbs_FORWARD, TopAbs_REVERSED}) {
+                    const TopoDS_Face face = TopoDS::Face(placed.Oriented(way));
+                    const GeomAbs_SurfaceType type = BRepAdaptor_Surface(face).GetType();
+                    for (const gp_Pnt& apex : {gp_Pnt(0.5, 0.2, 0.1), gp_Pnt(40, -30, 25)}) {
+                        SCOPED_TRACE(testing::Message()
+                                     << "part " << &shape - faces << ", surface kind " << type);
+                        double share = 0.0;
+                        if (!ClosedFormShare(face, apex, share)) {
+                            EXPECT_TRUE(type != GeomAbs_Plane && type != GeomAbs_Cylinder &&
+                                        type != GeomAbs_Torus);
+                            continue;
+                        }
+                        const double library = VolumeShare(face, apex);
+                        EXPECT_NEAR(share, library, 1e-9 * std::max(std::fabs(library), 1.0));
+                        tori += type == GeomAbs_Torus;
+                    }
+                }
+            }
+        }
+    }
+    EXPECT_GT(tori, 0);
+    TopoDS_Face crossing = BRepBuilderAPI_MakeFace(leftTorus, across.Wire(), true).Face();
+    BRepLib::BuildCurves3d(crossing);
+    double share = 0.0;
+    EXPECT_FALSE(ClosedFormShare(crossing, gp_Pnt(0, 0, 0), share));
 }
 
 // A ring is taken as sound without the library's check only where it is one: the larger circle
