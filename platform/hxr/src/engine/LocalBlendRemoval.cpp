@@ -2461,9 +2461,9 @@ bool Sound(const LocalBlendRemoval& local, std::string& why)
     const gp_Pnt apex = BRep_Tool::Pnt(TopoDS::Vertex(vertex.Current()));
     double change = 0.0;
     for (const TopoDS_Shape& blend : local.blends)
-        change -= VolumeShare(blend, apex);
+        change -= FaceShare(blend, apex);
     for (const auto& [before, after] : local.removed.rebuilt)
-        change += VolumeShare(after, apex) - VolumeShare(before, apex);
+        change += FaceShare(after, apex) - FaceShare(before, apex);
     if (std::fabs(change) > local.roomVolume) {
         why = "the volume changes by more than the room the blend leaves";
         return false;

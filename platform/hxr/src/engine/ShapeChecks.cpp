@@ -1266,17 +1266,11 @@ bool ClosedFormShare(const TopoDS_Face& face, const gp_Pnt& apex, double& share)
     return true;
 }
 
-namespace {
-
-// A face's share of its solid's volume from `apex`: in closed form where it has one, as the
-// library integrates it otherwise.
 double FaceShare(const TopoDS_Shape& face, const gp_Pnt& apex)
 {
     double share = 0.0;
     return ClosedFormShare(TopoDS::Face(face), apex, share) ? share : VolumeShare(face, apex);
 }
-
-}  // namespace
 
 bool ClosedFormArea(const TopoDS_Face& face, double& area)
 {

@@ -52,6 +52,9 @@ double VolumeShare(const TopoDS_Shape& face, const gp_Pnt& apex);
 // circles too), and on a torus by lines along its parameters. False for any other face, which
 // VolumeShare integrates.
 bool ClosedFormShare(const TopoDS_Face& face, const gp_Pnt& apex, double& share);
+// What a face adds to the volume of a solid it bounds, from `apex`: in closed form where
+// ClosedFormShare gives it, as VolumeShare integrates it otherwise.
+double FaceShare(const TopoDS_Shape& face, const gp_Pnt& apex);
 // Volume of a solid as the sum of what its faces add from one of its vertices: in closed form
 // where ClosedFormShare gives it, as VolumeShare integrates it for any other face. Cheaper than
 // VolumeOf on a body of such faces, and exact where that integrates.

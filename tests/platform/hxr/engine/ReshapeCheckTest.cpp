@@ -724,10 +724,11 @@ TEST(VolumeByFaces, IsTheLibrarysVolume)
     }
 }
 
-// A face's share in closed form is the library's integral of it, from an apex inside, beside or
-// far from it: on planes and cylinders, and on tori whole or in part (the rims of bosses, turned
-// parts, a torus laid out from a left-handed frame), placed by a turn and either way round. A face
-// whose domain has a boundary across a torus's parameters, and any other face, is given none.
+// A face's share in closed form, and its share as the checks take it, are the library's integral
+// of it, from an apex inside, beside or far from it: on planes and cylinders, and on tori whole or
+// in part (the rims of bosses, turned parts, a torus laid out from a left-handed frame), placed by
+// a turn and either way round. A face whose domain has a boundary across a torus's parameters, and
+// any other face, has no closed form, and the checks integrate it.
 TEST(ClosedFormShare, IsTheLibrarysIntegral)
 {
     gp_Ax3 leftHanded(gp_Pnt(1, 0, -2), gp_Dir(0, 1, 1), gp_Dir(1, 0, 0));
@@ -762,13 +763,15 @@ TEST(ClosedFormShare, IsTheLibrarysIntegral)
                     for (const gp_Pnt& apex : {gp_Pnt(0.5, 0.2, 0.1), gp_Pnt(40, -30, 25)}) {
                         SCOPED_TRACE(testing::Message()
                                      << "part " << &shape - faces << ", surface kind " << type);
+                        const double library = VolumeShare(face, apex);
+                        EXPECT_NEAR(FaceShare(face, apex), library,
+                                    1e-9 * std::max(std::fabs(library), 1.0));
                         double share = 0.0;
                         if (!ClosedFormShare(face, apex, share)) {
                             EXPECT_TRUE(type != GeomAbs_Plane && type != GeomAbs_Cylinder &&
                                         type != GeomAbs_Torus);
                             continue;
                         }
-                        const double library = VolumeShare(face, apex);
                         EXPECT_NEAR(share, library, 1e-9 * std::max(std::fabs(library), 1.0));
                         tori += type == GeomAbs_Torus;
                     }
