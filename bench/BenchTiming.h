@@ -13,11 +13,25 @@
 #include <string>
 #include <vector>
 
+// The processor time the kernel library's helper processes have used for this process's steps:
+// the work of the calls measured, which this process's own clocks do not count. A benchmark that
+// does not load the library has none.
+namespace hxr::test {
+double SecondsSpentApart() __attribute__((weak));
+}
+
+inline double ApartMicroseconds()
+{
+    return hxr::test::SecondsSpentApart != nullptr ? 1e6 * hxr::test::SecondsSpentApart() : 0.0;
+}
+
+// The measuring thread's processor time, with what the steps it had made apart used.
 inline double ThreadMicroseconds()
 {
     timespec now{};
     clock_gettime(CLOCK_THREAD_CPUTIME_ID, &now);
-    return static_cast<double>(now.tv_sec) * 1e6 + static_cast<double>(now.tv_nsec) * 1e-3;
+    return static_cast<double>(now.tv_sec) * 1e6 + static_cast<double>(now.tv_nsec) * 1e-3 +
+           ApartMicroseconds();
 }
 
 inline double ThreadMilliseconds() { return ThreadMicroseconds() * 1e-3; }
@@ -28,7 +42,8 @@ inline double ProcessMicroseconds()
 {
     timespec now{};
     clock_gettime(CLOCK_PROCESS_CPUTIME_ID, &now);
-    return static_cast<double>(now.tv_sec) * 1e6 + static_cast<double>(now.tv_nsec) * 1e-3;
+    return static_cast<double>(now.tv_sec) * 1e6 + static_cast<double>(now.tv_nsec) * 1e-3 +
+           ApartMicroseconds();
 }
 
 // Page faults the measuring thread has taken so far.

@@ -20,6 +20,8 @@ set(QEL_INSTALL_INCLUDEDIR ${CMAKE_INSTALL_INCLUDEDIR}/qel)
 set_target_properties(qel_toolkit platform_brennik platform_tessik PROPERTIES INSTALL_RPATH "$ORIGIN")
 install(TARGETS qel_toolkit platform_brennik platform_tessik
   LIBRARY DESTINATION ${CMAKE_INSTALL_LIBDIR} COMPONENT Qel)
+# The kernel library's helper program lies beside it, where the library looks for it.
+install(TARGETS brennik_steps RUNTIME DESTINATION ${CMAKE_INSTALL_LIBDIR} COMPONENT Qel)
 if(TARGET qel_meshview)
   set_target_properties(qel_meshview PROPERTIES INSTALL_RPATH "$ORIGIN/../..")
   install(TARGETS qel_meshview LIBRARY DESTINATION ${CMAKE_INSTALL_LIBDIR}/qel/meshview COMPONENT Qel)

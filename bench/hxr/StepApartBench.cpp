@@ -1,13 +1,12 @@
-// Blending and joining faces beside general surfaces, which a call makes apart in a child process:
-// carried back from there with their history, against made there and then made again in the calling
-// process, as a trial that only answers whether the step ended has it. Each side is run
-// alternately; the median processor time of the call's process and of its children (the time the
-// call's limit counts) is printed with the ratio, and beside them the step made here outside a
-// call, which running it apart adds to.
+// Blending and joining faces beside general surfaces, which a call makes apart in a helper
+// process: handed over, made there and carried back with their history, against the same step
+// made in the calling process inside a call (no helper named). Each side is run alternately; the
+// median processor time of the calling thread and of the helper (the time the call's limit
+// counts) is printed with the ratio.
 #include "engine/CallLimit.h"
-#include "engine/TrialRun.h"
 #include "engine/UnstoppableSteps.h"
 #include "fixtures/EngineFixtures.h"
+#include "hxr_test.h"
 
 #include <BRepAlgoAPI_Fuse.hxx>
 #include <BRepBuilderAPI_NurbsConvert.hxx>
@@ -19,7 +18,7 @@
 #include <TopoDS.hxx>
 
 #include <benchmark/benchmark.h>
-#include <sys/resource.h>
+#include <time.h>
 
 #include <algorithm>
 #include <cstdio>
@@ -33,17 +32,13 @@ using namespace hxr::engine;
 
 constexpr int kRuns = 7;
 
-// Processor time of this process and of the children it has reaped, in milliseconds.
+// Processor time of the calling thread and of the helper processes, in milliseconds.
 double CallMilliseconds()
 {
-    double seconds = 0.0;
-    for (int who : {RUSAGE_SELF, RUSAGE_CHILDREN}) {
-        rusage usage{};
-        getrusage(who, &usage);
-        seconds += static_cast<double>(usage.ru_utime.tv_sec + usage.ru_stime.tv_sec) +
-                   1e-6 * static_cast<double>(usage.ru_utime.tv_usec + usage.ru_stime.tv_usec);
-    }
-    return 1e3 * seconds;
+    timespec now{};
+    clock_gettime(CLOCK_THREAD_CPUTIME_ID, &now);
+    return 1e3 * (static_cast<double>(now.tv_sec) + 1e-9 * static_cast<double>(now.tv_nsec) +
+                  hxr::test::SecondsSpentApart());
 }
 
 double Median(std::vector<double> values)
@@ -77,42 +72,21 @@ void Made(const Case& c)
         AddBlends(fillet, c.shape);
         BuildBlendsWithinLimit(fillet, c.shape, made, detail);
     } else {
-        ShapeUpgrade_UnifySameDomain unify(c.shape, true, true, false);
-        UnifyWithinLimit(unify, c.shape, made, detail);
+        UnifyWithinLimit(c.shape, made, detail);
     }
     benchmark::DoNotOptimize(made.shape);
 }
 
-// The step made apart and carried back, as a call makes it now.
-void Carried(const Case& c)
+// The step inside a call: made apart and carried back where a helper is named, made here where
+// none is.
+void InCall(const Case& c, const char* helper)
 {
-    const CallLimit call;
-    Made(c);
-}
-
-// The step tried apart, answering only whether it ended, and made again here.
-void MadeTwice(const Case& c)
-{
-    const CallLimit call;
-    TopoDS_Shape made;
-    BRepTools_History history;
-    TopTools_ListOfShape arguments;
-    arguments.Append(c.shape);
-    if (c.blend) {
-        BRepFilletAPI_MakeFillet fillet(c.shape);
-        AddBlends(fillet, c.shape);
-        TryApart(0.5 * SecondsLeftFor(c.shape), [&] { fillet.Build(); });
-        fillet.Build();
-        made = fillet.Shape();
-        history = BRepTools_History(arguments, fillet);
-    } else {
-        ShapeUpgrade_UnifySameDomain unify(c.shape, true, true, false);
-        TryApart(0.5 * SecondsLeftFor(c.shape), [&] { unify.Build(); });
-        unify.Build();
-        made = unify.Shape();
-        history = *unify.History();
+    hxr::test::SetStepsHelper(helper);
+    {
+        const CallLimit call;
+        Made(c);
     }
-    benchmark::DoNotOptimize(made);
+    hxr::test::SetStepsHelper(nullptr);
 }
 
 void StepsMadeApart(benchmark::State& state)
@@ -135,25 +109,22 @@ void StepsMadeApart(benchmark::State& state)
          true},
         {"faces joined beside a B-spline block", fuse.Shape(), false},
     };
+    // The helper is started once, as an application's first such step starts it.
+    InCall(cases.front(), nullptr);
     for (auto _ : state) {
         for (const Case& c : cases) {
-            std::vector<double> carried, twice, here;
+            std::vector<double> carried, here;
             for (int run = 0; run < kRuns; ++run) {
                 double start = CallMilliseconds();
-                Made(c);
+                InCall(c, "");
                 here.push_back(CallMilliseconds() - start);
                 start = CallMilliseconds();
-                Carried(c);
+                InCall(c, nullptr);
                 carried.push_back(CallMilliseconds() - start);
-                start = CallMilliseconds();
-                MadeTwice(c);
-                twice.push_back(CallMilliseconds() - start);
             }
-            const double a = Median(twice), b = Median(carried);
-            std::printf(
-                "%s: made apart and again here %.1f ms, carried back %.1f ms (%.2fx); "
-                "made here outside a call %.1f ms\n",
-                c.name.c_str(), a, b, a / b, Median(here));
+            const double a = Median(carried), b = Median(here);
+            std::printf("%s: made apart and carried back %.1f ms, made here %.1f ms (%.2fx)\n",
+                        c.name.c_str(), a, b, a / b);
         }
     }
 }

@@ -16,10 +16,19 @@ void EmptyNthShape(int n);
 // call stopped at its limit fails with HXR_ERROR_algorithm_failed and changes nothing.
 void SetCallLimit(double seconds);
 // Every step of the geometry library that takes no range (blending, unifying faces, healing a
-// gap) is run in a child process, as one beside a general surface is, and stalls there once it
+// gap) is made in a helper process, as one beside a general surface is, and stalls there once it
 // has done its work, as one that would not end: the call must still end at its limit (true), or
 // not (false).
 void StallStepsApart(bool stall);
+// The helper program that steps made apart are made in from now on, in place of the one beside
+// the kernel library: "" for none, so that every step is made in the calling process; null for
+// the one beside the library again.
+void SetStepsHelper(const char* program);
+// The process id of a helper process in the middle of a step, or 0 when none is.
+int BusyStepsHelper();
+// The processor time, in seconds, that helper processes have used for this process's steps so
+// far: the work of a call made apart, which the calling process's own clocks do not count.
+double SecondsSpentApart();
 // How many healings of a gap this process has made so far: one made apart and carried back
 // was not made here.
 int HealingsMadeHere();
@@ -31,8 +40,8 @@ int KeptShellPairs();
 // How many faces the volume checks of changes have integrated so far (those without a closed
 // form).
 int FacesIntegratedByChecks();
-// Forgets a failure or an empty shape that has not happened yet, a limit set above and stalling
-// steps.
+// Forgets a failure or an empty shape that has not happened yet, a limit set above, stalling
+// steps and a helper program named.
 void Reset();
 
 }  // namespace test

@@ -45,6 +45,7 @@ void Reset()
     hxr::engine::ForgetEmptyShape();
     SetCallLimit(0.0);
     StallStepsApart(false);
+    SetStepsHelper(nullptr);
 }
 
 }  // namespace hxr::test

@@ -4,7 +4,7 @@
 #include "engine/BlendOps.h"
 #include "engine/CallLimit.h"
 #include "engine/ShapeChecks.h"
-#include "engine/TrialRun.h"
+#include "hxr_test.h"
 
 #include <BRepAdaptor_Surface.hxx>
 #include <BRepAlgoAPI_Check.hxx>
@@ -32,8 +32,12 @@
 #include <ctime>
 #include <functional>
 
-#include <sys/resource.h>
+#include <csignal>
 #include <string>
+
+#include <sys/resource.h>
+#include <sys/wait.h>
+#include <unistd.h>
 
 namespace hxr {
 namespace reference {
@@ -88,11 +92,38 @@ double LimitFor(const TopoDS_Shape& shape)
 }
 
 // Whether the library's run on the shape ends within the limit. Its healing can run without end
-// and be stopped by nothing, so it is tried apart first, as the add-on's own calls do; only the
-// run that follows here is timed as the library's.
+// and be stopped by nothing, so it is tried first in a child of this test process, killed at the
+// limit; only the run that follows here is timed as the library's.
 bool EndsInTime(const TopoDS_Shape& shape, const std::function<void()>& run)
 {
-    return engine::TryApart(LimitFor(shape), run) != engine::Trial::PastLimit;
+    const pid_t child = fork();
+    if (child < 0)
+        return true;
+    if (child == 0) {
+        for (int signal : {SIGSEGV, SIGBUS, SIGILL, SIGFPE, SIGABRT})
+            std::signal(signal, SIG_DFL);
+        try {
+            run();
+        } catch (...) {
+        }
+        _exit(0);
+    }
+    clockid_t clock;
+    const bool timed = clock_getcpuclockid(child, &clock) == 0;
+    for (;;) {
+        int status = 0;
+        if (waitpid(child, &status, WNOHANG) == child)
+            return true;
+        timespec used{};
+        if (timed && clock_gettime(clock, &used) == 0 &&
+            static_cast<double>(used.tv_sec) + 1e-9 * static_cast<double>(used.tv_nsec) >
+                LimitFor(shape)) {
+            kill(child, SIGKILL);
+            waitpid(child, &status, 0);
+            return false;
+        }
+        usleep(2000);
+    }
 }
 
 }  // namespace
@@ -218,8 +249,9 @@ double ThreadSeconds()
     const auto seconds = [](const timeval& t) {
         return static_cast<double>(t.tv_sec) + 1e-6 * static_cast<double>(t.tv_usec);
     };
+    // The add-on's steps made in its helper process are the work of the call that made them.
     return static_cast<double>(now.tv_sec) + 1e-9 * static_cast<double>(now.tv_nsec) +
-           seconds(children.ru_utime) + seconds(children.ru_stime);
+           seconds(children.ru_utime) + seconds(children.ru_stime) + hxr::test::SecondsSpentApart();
 }
 
 std::vector<int> BlendFaces(int body, std::vector<double>* radii)

@@ -7,7 +7,6 @@
 #include <BRepAlgoAPI_Common.hxx>
 #include <BRepAlgoAPI_Cut.hxx>
 #include <BRepAlgoAPI_Fuse.hxx>
-#include <ShapeUpgrade_UnifySameDomain.hxx>
 
 #include <memory>
 #include <string>
@@ -47,10 +46,9 @@ bool UniteOrCut(const TopoDS_Shape& shape, const TopTools_ListOfShape& tools, bo
     if (!RunBoolean(unite ? BooleanKind::Unite : BooleanKind::Cut, shape, tools, made, history))
         return false;
     // Unifying faces takes no range (UnstoppableSteps.h).
-    ShapeUpgrade_UnifySameDomain unify(made, true, true, false);
     std::string detail;
     UnstoppableProduct joined;
-    if (!UnifyWithinLimit(unify, made, joined, detail))
+    if (!UnifyWithinLimit(made, joined, detail))
         return false;
     if (!Made(joined.shape))
         return false;

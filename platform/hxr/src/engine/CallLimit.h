@@ -70,12 +70,12 @@ double SecondsLeftFor(const TopoDS_Shape& shape);
 // The running call's limit, set from the shape as LongStep does; none outside a call.
 double CallLimitFor(const TopoDS_Shape& shape);
 
-// Ends the running call's time: a step run elsewhere (TrialRun.h) used it up, so every later
+// Ends the running call's time: a step made apart (StepsApart.h) used it up, so every later
 // step stops at once.
 void StopCall();
 
 // Counts `seconds` of processor time spent for the running call elsewhere (a step run apart,
-// TrialRun.h) against its limit; nothing outside a call.
+// StepsApart.h) against its limit; nothing outside a call.
 void ChargeCall(double seconds);
 
 // True when the running call has used up its limit: a step was stopped or would be.

@@ -23,7 +23,6 @@
 #include <vector>
 
 namespace hxr::engine {
-namespace {
 
 void PutInt(std::string& out, int64_t value)
 {
@@ -32,25 +31,58 @@ void PutInt(std::string& out, int64_t value)
     out.append(bytes, sizeof(value));
 }
 
-// Reads the integers PutInt wrote, failing once the text ends.
-class IntReader {
-public:
-    IntReader(const std::string& in, size_t at) : m_in(in), m_at(at) {}
-    bool Get(int64_t& value)
-    {
-        if (m_at + sizeof(value) > m_in.size())
-            return false;
-        std::memcpy(&value, m_in.data() + m_at, sizeof(value));
-        m_at += sizeof(value);
-        return true;
-    }
-    size_t At() const { return m_at; }
-    void Skip(size_t bytes) { m_at += bytes; }
+void PutReal(std::string& out, double value)
+{
+    char bytes[sizeof(value)];
+    std::memcpy(bytes, &value, sizeof(value));
+    out.append(bytes, sizeof(value));
+}
 
-private:
-    const std::string& m_in;
-    size_t m_at;
-};
+void PutShape(std::string& out, const TopoDS_Shape& shape)
+{
+    std::ostringstream shapes(std::ios::binary);
+    BinTools::Write(shape, shapes, false, false, BinTools_FormatVersion_CURRENT);
+    const std::string written = shapes.str();
+    PutInt(out, static_cast<int64_t>(written.size()));
+    out += written;
+}
+
+bool TextReader::Get(int64_t& value)
+{
+    if (m_at + sizeof(value) > m_in.size())
+        return false;
+    std::memcpy(&value, m_in.data() + m_at, sizeof(value));
+    m_at += sizeof(value);
+    return true;
+}
+
+bool TextReader::Get(double& value)
+{
+    if (m_at + sizeof(value) > m_in.size())
+        return false;
+    std::memcpy(&value, m_in.data() + m_at, sizeof(value));
+    m_at += sizeof(value);
+    return true;
+}
+
+bool TextReader::Get(TopoDS_Shape& shape)
+{
+    int64_t length = 0;
+    if (!Get(length) || length < 0 || static_cast<size_t>(length) > m_in.size() - m_at)
+        return false;
+    TopoDS_Shape read;
+    try {
+        std::istringstream shapes(m_in.substr(m_at, static_cast<size_t>(length)), std::ios::binary);
+        BinTools::Read(read, shapes);
+    } catch (const Standard_Failure&) {
+        return false;
+    }
+    m_at += static_cast<size_t>(length);
+    shape = read;
+    return !shape.IsNull();
+}
+
+namespace {
 
 // The curves an edge lies on (the polygons of a display mesh, which are not carried, left out).
 int CurveCount(const TopoDS_Shape& edge)
@@ -317,11 +349,7 @@ void WriteCarried(const TopoDS_Shape& body, const TopoDS_Shape& made,
     TopTools_IndexedMapOfShape places;
     TopExp::MapShapes(products, places);
 
-    std::ostringstream shapes(std::ios::binary);
-    BinTools::Write(all, shapes, false, false, BinTools_FormatVersion_CURRENT);
-    const std::string written = shapes.str();
-    PutInt(out, static_cast<int64_t>(written.size()));
-    out += written;
+    PutShape(out, all);
     std::vector<int64_t> records;
     for (int i = 1; i <= sources.Extent(); ++i) {
         const TopoDS_Shape& source = sources(i);
@@ -350,20 +378,9 @@ void WriteCarried(const TopoDS_Shape& body, const TopoDS_Shape& made,
 bool ReadCarried(const TopoDS_Shape& body, const std::string& in, size_t at, TopoDS_Shape& made,
                  BRepTools_History& history)
 {
-    IntReader reader(in, at);
-    int64_t length = 0;
-    if (!reader.Get(length) || length < 0 || reader.At() + length > in.size())
-        return false;
+    TextReader reader(in, at);
     TopoDS_Shape all;
-    try {
-        std::istringstream shapes(in.substr(reader.At(), static_cast<size_t>(length)),
-                                  std::ios::binary);
-        BinTools::Read(all, shapes);
-    } catch (const Standard_Failure&) {
-        return false;
-    }
-    reader.Skip(static_cast<size_t>(length));
-    if (all.IsNull() || all.NbChildren() != 2)
+    if (!reader.Get(all) || all.NbChildren() != 2)
         return false;
     TopoDS_Iterator parts(all);
     const TopoDS_Shape copy = parts.Value();

@@ -1,23 +1,46 @@
-// A shape made from a body in a child process (TrialRun.h), carried back into the calling process
-// so that the step is not made a second time there.
+// A shape made from a body in a helper process (StepsApart.h), carried back into the calling
+// process so that the step is not made a second time there.
 //
-// The child writes the body, what it made and the history between them in the library's binary
-// shape form. The calling process reads them back and makes the product again on its own body:
-// each entity of the copy of the body read back stands for the body's entity at the same place
-// (the form keeps the body's structure, so both list their entities in one order), and each
-// surface of a face of that copy for the body's own surface, which the curves of its edges are
-// looked up by. What the product shares with the body is then the body's very entities, as if the
-// step had been made here; so do the placements (locations) of the copy stand for the body's own.
-// The body in the child must have come out of the step as it went in (the library changes no
-// entity of its input): a body that did not is not carried, and the step is made here instead.
+// The helper is handed the body in the library's binary form and writes its copy of the body,
+// what it made and the history between them in the same form. The calling process reads them back
+// and makes the product again on its own body: each entity of the copy of the body read back stands
+// for the body's entity at the same place (the form keeps the body's structure, so both list their
+// entities in one order), and each surface of a face of that copy for the body's own surface, which
+// the curves of its edges are looked up by. What the product shares with the body is then the
+// body's very entities, as if the step had been made here; so do the placements (locations) of the
+// copy stand for the body's own. The body in the helper must have come out of the step as it went
+// in (the library changes no entity of its input): a body that did not is not carried, and the step
+// is made here instead.
 #pragma once
 
 #include <BRepTools_History.hxx>
 #include <TopoDS_Shape.hxx>
 
+#include <cstdint>
 #include <string>
 
 namespace hxr::engine {
+
+// Appends an integer, a real and a shape (in the library's binary form) to a text that a
+// TextReader reads back in the same order.
+void PutInt(std::string& out, int64_t value);
+void PutReal(std::string& out, double value);
+void PutShape(std::string& out, const TopoDS_Shape& shape);
+
+// Reads what the Put functions wrote, failing once the text ends or does not read.
+class TextReader {
+public:
+    TextReader(const std::string& in, size_t at) : m_in(in), m_at(at) {}
+    bool Get(int64_t& value);
+    bool Get(double& value);
+    bool Get(TopoDS_Shape& shape);
+    size_t At() const { return m_at; }
+    void Skip(size_t bytes) { m_at += bytes; }
+
+private:
+    const std::string& m_in;
+    size_t m_at;
+};
 
 // Appends `made` and the history of its making from `body` to `out`.
 void WriteCarried(const TopoDS_Shape& body, const TopoDS_Shape& made,

@@ -11,7 +11,8 @@
 #include "engine/LocalFaceDelete.h"
 #include "engine/ReshapedFaceCheck.h"
 #include "engine/ShapeChecks.h"
-#include "engine/TrialRun.h"
+#include "engine/StepsApart.h"
+#include "engine/StepsServed.h"
 #include "engine/UnstoppableSteps.h"
 #include "hxr_test.h"
 
@@ -240,8 +241,9 @@ int HealHere(const TopoDS_Shape& body, const std::vector<TopoDS_Shape>& faces, T
     return ErrorNone;
 }
 
-// What a healing made apart comes to, as the child writes it for the caller: its error code and
-// reason, and the healed shape with its history when it healed.
+// What a healing made apart comes to, as the helper writes it for the caller: its error code and
+// reason, and the healed shape with its history from the helper's copy of the body when it
+// healed.
 void WriteHealing(const TopoDS_Shape& body, const std::vector<TopoDS_Shape>& faces,
                   std::string& out)
 {
@@ -249,17 +251,11 @@ void WriteHealing(const TopoDS_Shape& body, const std::vector<TopoDS_Shape>& fac
     BRepTools_History history;
     std::string detail;
     const int error = HealHere(body, faces, healed, history, detail, 0.0);
-    const auto put = [&out](int64_t value) {
-        out.append(reinterpret_cast<const char*>(&value), sizeof(value));
-    };
-    put(error);
-    put(static_cast<int64_t>(detail.size()));
+    PutInt(out, error);
+    PutInt(out, static_cast<int64_t>(detail.size()));
     out += detail;
     if (error == ErrorNone)
         WriteCarried(body, healed, history, out);
-    // A test's stalling step stalls once its work is done, never to end.
-    for (volatile bool forever = StallingStepsApart(); forever;) {
-    }
 }
 
 // Reads what WriteHealing wrote: false when it does not read, or when the healing succeeded but
@@ -267,21 +263,51 @@ void WriteHealing(const TopoDS_Shape& body, const std::vector<TopoDS_Shape>& fac
 bool ReadHealing(const TopoDS_Shape& body, const std::string& in, int& error, std::string& detail,
                  TopoDS_Shape& healed, BRepTools_History& history)
 {
+    TextReader reader(in, 0);
     int64_t code = 0, length = 0;
-    if (in.size() < 2 * sizeof(int64_t))
-        return false;
-    std::memcpy(&code, in.data(), sizeof(code));
-    std::memcpy(&length, in.data() + sizeof(code), sizeof(length));
-    const size_t at = 2 * sizeof(int64_t);
-    if (length < 0 || at + static_cast<size_t>(length) > in.size())
+    if (!reader.Get(code) || !reader.Get(length) || length < 0 ||
+        static_cast<size_t>(length) > in.size() - reader.At())
         return false;
     error = static_cast<int>(code);
-    detail = in.substr(at, static_cast<size_t>(length));
+    detail = in.substr(reader.At(), static_cast<size_t>(length));
     return error != ErrorNone ||
-           ReadCarried(body, in, at + static_cast<size_t>(length), healed, history);
+           ReadCarried(body, in, reader.At() + static_cast<size_t>(length), healed, history);
+}
+
+// The healing as a helper reads it: the body, then its faces to remove by their places in it.
+std::string HealingRequest(const TopoDS_Shape& body, const std::vector<TopoDS_Shape>& faces)
+{
+    TopTools_IndexedMapOfShape bodyFaces;
+    TopExp::MapShapes(body, TopAbs_FACE, bodyFaces);
+    std::string request;
+    PutShape(request, body);
+    PutInt(request, static_cast<int64_t>(faces.size()));
+    for (const TopoDS_Shape& face : faces)
+        PutInt(request, bodyFaces.FindIndex(face));
+    return request;
 }
 
 }  // namespace
+
+bool ServeHealing(const std::string& request, std::string& product)
+{
+    TextReader reader(request, 0);
+    TopoDS_Shape body;
+    int64_t count = 0;
+    if (!reader.Get(body) || !reader.Get(count) || count < 0)
+        return false;
+    TopTools_IndexedMapOfShape bodyFaces;
+    TopExp::MapShapes(body, TopAbs_FACE, bodyFaces);
+    std::vector<TopoDS_Shape> faces;
+    for (int64_t i = 0; i < count; ++i) {
+        int64_t index = 0;
+        if (!reader.Get(index) || index < 1 || index > bodyFaces.Extent())
+            return false;
+        faces.push_back(bodyFaces(static_cast<int>(index)));
+    }
+    WriteHealing(body, faces, product);
+    return true;
+}
 
 int RemoveFacesByHealing(const TopoDS_Shape& body, const std::vector<TopoDS_Shape>& faces,
                          TopoDS_Shape& healed, BRepTools_History& history, std::string& detail,
@@ -290,20 +316,20 @@ int RemoveFacesByHealing(const TopoDS_Shape& body, const std::vector<TopoDS_Shap
     // The healing's own Booleans take no range, and the library answers a stop only between
     // them: one may run on long past a limit, and beside a general surface an intersection among
     // them may not end at all. Inside a call a healing of a large body that has seconds of its
-    // own, or one beside a general surface, is made apart (TrialRun.h), where it is killed at its
-    // limit; what it made there is carried back (CarriedShape.h), so that it is not made twice,
-    // and only a healing whose shape cannot be carried back is made here again. A healing that
-    // fails apart fails here too (the library is deterministic): it is refused with the reason it
-    // gave there. Any other healing is stopped through its range.
+    // own, or one beside a general surface, is made apart, in a helper process (StepsApart.h),
+    // where it is stopped at its limit; what it made there is carried back (CarriedShape.h), so
+    // that it is not made twice, and only a healing whose shape cannot be carried back, or one no
+    // helper could be started for, is made here. A healing that fails apart fails here too (the
+    // library is deterministic): it is refused with the reason it gave there. Any other healing
+    // is stopped through its range.
     if (CallRunning() && ((seconds > 0.0 && CountOf(body, TopAbs_FACE) >= kFacesHealedApart) ||
                           NearGeneralSurfaces(body, faces) || StallingStepsApart())) {
         const double callLeft = SecondsLeftFor(body);
         const bool ownEndsFirst = seconds > 0.0 && seconds < callLeft;
         std::string product;
-        // The child is killed at the healing's seconds: it keeps no limit of its own.
-        const Trial trial = TryApartBringing(
-            ownEndsFirst ? seconds : callLeft,
-            [&](std::string& out) { WriteHealing(body, faces, out); }, product);
+        // The helper is stopped at the healing's seconds: it keeps no limit of its own.
+        const Trial trial = RunApart(ownEndsFirst ? seconds : callLeft, StepApart::Healing,
+                                     HealingRequest(body, faces), product);
         if (trial == Trial::PastLimit) {
             if (ownEndsFirst)
                 return PastItsSeconds(seconds, detail);
@@ -315,7 +341,7 @@ int RemoveFacesByHealing(const TopoDS_Shape& body, const std::vector<TopoDS_Shap
             detail = "the healing of the gap faulted";
             return ErrorAlgorithmFailed;
         }
-        if (trial == Trial::Ended) {
+        if (trial == Trial::Ended && !product.empty()) {
             int error = ErrorNone;
             std::string why;
             TopoDS_Shape made;

@@ -3,13 +3,16 @@
 #include "DebugReport.h"
 #include "engine/CallLimit.h"
 #include "engine/CarriedShape.h"
-#include "engine/TrialRun.h"
+#include "engine/StepsApart.h"
+#include "engine/StepsServed.h"
 #include "hxr_test.h"
 
 #include <BRepAdaptor_Surface.hxx>
+#include <ShapeUpgrade_UnifySameDomain.hxx>
 #include <TopExp.hxx>
 #include <TopExp_Explorer.hxx>
 #include <TopTools_IndexedDataMapOfShapeListOfShape.hxx>
+#include <TopTools_IndexedMapOfShape.hxx>
 #include <TopTools_ListOfShape.hxx>
 #include <TopoDS.hxx>
 
@@ -32,13 +35,6 @@ namespace {
 constexpr double kPlainBaseSeconds = 0.02;
 constexpr double kPlainSecondsPerPart = 0.002;
 constexpr double kLeftPerExpected = 4.0;
-
-// Set by tests: every such step is run apart and stalls there once it has done its work.
-bool& StallApart()
-{
-    static bool s_stall = false;
-    return s_stall;
-}
 
 std::atomic<int>& MadeHere()
 {
@@ -100,22 +96,47 @@ bool BlendsNearGeneralSurfaces(BRepFilletAPI_MakeFillet& fillet, const TopoDS_Sh
     return false;
 }
 
-// One step as RunWithinLimit makes it: here into `made`, or, apart, into the text carried back.
+// One step as RunWithinLimit makes it: here into `made`, or apart from its request.
 struct Step {
     const char* what;
+    StepApart kind;
     std::function<void(UnstoppableProduct&)> makeHere;
+    // The step as a helper reads it (the shape first).
+    std::function<void(std::string&)> request;
 };
 
 // What a step made apart writes for the caller: whether the library made its shape, and the
-// shape with its history when it did.
-void WriteProduct(const TopoDS_Shape& shape, const Step& step, std::string& out)
+// shape with its history from the helper's copy of `shape` when it did.
+void WriteProduct(const TopoDS_Shape& shape, const UnstoppableProduct& made, std::string& out)
 {
-    UnstoppableProduct made;
-    step.makeHere(made);
     const int64_t done = made.shape.IsNull() ? 0 : 1;
-    out.append(reinterpret_cast<const char*>(&done), sizeof(done));
+    PutInt(out, done);
     if (done)
         WriteCarried(shape, made.shape, made.history, out);
+}
+
+// The library's blending of the edges asked, each with its radius, as the helper makes it.
+void MakeBlends(const TopoDS_Shape& shape, BRepFilletAPI_MakeFillet& fillet,
+                UnstoppableProduct& product)
+{
+    fillet.Build();
+    if (!fillet.IsDone())
+        return;
+    TopTools_ListOfShape arguments;
+    arguments.Append(shape);
+    product.shape = fillet.Shape();
+    product.history = BRepTools_History(arguments, fillet);
+}
+
+// The library's joining of the faces of `shape` that lie on one surface (edges too, B-splines
+// left apart).
+void JoinFaces(const TopoDS_Shape& shape, UnstoppableProduct& product)
+{
+    ShapeUpgrade_UnifySameDomain unify(shape, true, true, false);
+    unify.Build();
+    product.shape = unify.Shape();
+    if (!unify.History().IsNull())
+        product.history = *unify.History();
 }
 
 // Reads what WriteProduct wrote into `made`: false when it does not read as a product of this
@@ -166,19 +187,13 @@ bool RunWithinLimit(const TopoDS_Shape& shape, bool mayNotEnd, int parts, const 
         return false;
     }
     const bool apart =
-        CallRunning() && (mayNotEnd || StallApart() ||
+        CallRunning() && (mayNotEnd || StallingStepsApart() ||
                           kLeftPerExpected * ExpectedSecondsOnPlainSurfaces(parts) > left);
     if (apart) {
-        const bool stall = StallApart();
-        std::string product;
-        const Trial trial = TryApartBringing(
-            std::max(0.0, left - ReadBackSeconds(shape)),
-            [&](std::string& out) {
-                WriteProduct(shape, step, out);
-                for (volatile bool forever = stall; forever;) {
-                }
-            },
-            product);
+        std::string request, product;
+        step.request(request);
+        const Trial trial =
+            RunApart(std::max(0.0, left - ReadBackSeconds(shape)), step.kind, request, product);
         if (trial == Trial::PastLimit) {
             StopCall();
             detail = std::string(step.what) + " ran past the call's limit";
@@ -193,9 +208,9 @@ bool RunWithinLimit(const TopoDS_Shape& shape, bool mayNotEnd, int parts, const 
                 return true;
             DebugReportNote(std::string(step.what) + " made apart could not be carried back");
             made = UnstoppableProduct();
-            // The trial's time was charged to the call: the step made here again takes as much.
-            const double trialTook = left - SecondsLeftFor(shape);
-            if (trialTook > SecondsLeftFor(shape)) {
+            // The time waited was charged to the call: the step made here again takes as much.
+            const double took = left - SecondsLeftFor(shape);
+            if (took > SecondsLeftFor(shape)) {
                 StopCall();
                 detail = std::string(step.what) + " ran past the call's limit";
                 return false;
@@ -211,8 +226,6 @@ bool RunWithinLimit(const TopoDS_Shape& shape, bool mayNotEnd, int parts, const 
 }
 
 }  // namespace
-
-bool StallingStepsApart() { return StallApart(); }
 
 int UnstoppableStepsMadeHere() { return MadeHere().load(); }
 
@@ -248,39 +261,83 @@ bool BuildBlendsWithinLimit(BRepFilletAPI_MakeFillet& fillet, const TopoDS_Shape
         for (TopExp_Explorer face(shape, TopAbs_FACE); face.More(); face.Next())
             ++parts;
     }
-    const Step step{"the blending", [&](UnstoppableProduct& product) {
-                        fillet.Build();
-                        if (!fillet.IsDone())
-                            return;
-                        TopTools_ListOfShape arguments;
-                        arguments.Append(shape);
-                        product.shape = fillet.Shape();
-                        product.history = BRepTools_History(arguments, fillet);
-                    }};
+    // The helper adds the same edges with their radii, contour by contour: each contour is the
+    // chain of tangent edges its first edge adds, as it was here.
+    const auto request = [&](std::string& out) {
+        TopTools_IndexedMapOfShape edges;
+        TopExp::MapShapes(shape, TopAbs_EDGE, edges);
+        PutShape(out, shape);
+        PutInt(out, fillet.NbContours());
+        for (int contour = 1; contour <= fillet.NbContours(); ++contour) {
+            PutInt(out, fillet.NbEdges(contour));
+            for (int e = 1; e <= fillet.NbEdges(contour); ++e) {
+                const TopoDS_Edge& edge = fillet.Edge(contour, e);
+                PutInt(out, edges.FindIndex(edge));
+                PutReal(out, fillet.Radius(contour, edge));
+            }
+        }
+    };
+    const Step step{"the blending", StepApart::Blending,
+                    [&](UnstoppableProduct& product) { MakeBlends(shape, fillet, product); },
+                    request};
     return RunWithinLimit(shape, mayNotEnd, parts, step, made, detail);
 }
 
-bool UnifyWithinLimit(ShapeUpgrade_UnifySameDomain& unify, const TopoDS_Shape& shape,
-                      UnstoppableProduct& made, std::string& detail)
+bool UnifyWithinLimit(const TopoDS_Shape& shape, UnstoppableProduct& made, std::string& detail)
 {
     bool mayNotEnd = false;
     int parts = 0;
     if (CallRunning())
         mayNotEnd = HoldsGeneralSurface(shape, parts);
-    const Step step{"joining faces on one surface", [&](UnstoppableProduct& product) {
-                        unify.Build();
-                        product.shape = unify.Shape();
-                        if (!unify.History().IsNull())
-                            product.history = *unify.History();
-                    }};
+    const Step step{"joining faces on one surface", StepApart::JoiningFaces,
+                    [&](UnstoppableProduct& product) { JoinFaces(shape, product); },
+                    [&](std::string& out) { PutShape(out, shape); }};
     return RunWithinLimit(shape, mayNotEnd, parts, step, made, detail);
+}
+
+bool ServeBlending(const std::string& request, std::string& product)
+{
+    TextReader reader(request, 0);
+    TopoDS_Shape shape;
+    int64_t contours = 0;
+    if (!reader.Get(shape) || !reader.Get(contours) || contours < 0)
+        return false;
+    TopTools_IndexedMapOfShape edges;
+    TopExp::MapShapes(shape, TopAbs_EDGE, edges);
+    BRepFilletAPI_MakeFillet fillet(shape);
+    for (int64_t contour = 0; contour < contours; ++contour) {
+        int64_t count = 0;
+        if (!reader.Get(count) || count < 0)
+            return false;
+        for (int64_t e = 0; e < count; ++e) {
+            int64_t index = 0;
+            double radius = 0.0;
+            if (!reader.Get(index) || !reader.Get(radius) || index < 1 || index > edges.Extent())
+                return false;
+            fillet.Add(radius, TopoDS::Edge(edges(static_cast<int>(index))));
+        }
+    }
+    UnstoppableProduct made;
+    MakeBlends(shape, fillet, made);
+    WriteProduct(shape, made, product);
+    return true;
+}
+
+bool ServeJoiningFaces(const std::string& request, std::string& product)
+{
+    TextReader reader(request, 0);
+    TopoDS_Shape shape;
+    if (!reader.Get(shape))
+        return false;
+    UnstoppableProduct made;
+    JoinFaces(shape, made);
+    WriteProduct(shape, made, product);
+    return true;
 }
 
 }  // namespace hxr::engine
 
 namespace hxr::test {
-
-void StallStepsApart(bool stall) { hxr::engine::StallApart() = stall; }
 
 int UnstoppableStepsMadeHere() { return hxr::engine::UnstoppableStepsMadeHere(); }
 

@@ -1,20 +1,21 @@
 // The geometry library's steps that take no range: making blends and joining the faces that lie
 // on one surface (unifying). Neither asks whether to stop, so a range cannot end them; beside a
 // general surface (one other than a plane, cylinder, cone, sphere or torus) their walk over it
-// need not end at all. Inside a call such a step is made apart (TrialRun.h), given what the call
-// has left less what reading its product back costs, and what it made there is carried back with
-// its history (CarriedShape.h); only a product that cannot be carried back is made here again,
-// which ends as it did there, and only while the call has the time the trial took. So is a step
-// on plain surfaces made apart unless the most it is expected to take fits well within what the
-// call has left: most such steps take milliseconds, and they are made here, where a child process
-// and the carrying back would cost several times the step. A step made apart ends by the call's
-// limit, and none is started once the call is past it; one made here that takes far more than
-// expected runs to its end, and raises what the steps after it are expected to take.
+// need not end at all. Inside a call such a step is made apart, in a helper process
+// (StepsApart.h), given what the call has left less what reading its product back costs, and
+// what it made there is carried back with its history (CarriedShape.h); only a product that
+// cannot be carried back is made here again, which ends as it did there, and only while the call
+// has the time the helper took. So is a step on plain surfaces made apart unless the most it is
+// expected to take fits well within what the call has left: most such steps take milliseconds,
+// and they are made here, where handing the shape over and carrying it back would cost several
+// times the step. A step made apart ends by the call's limit, and none is started once the call
+// is past it; one made here that takes far more than expected runs to its end, and raises what
+// the steps after it are expected to take. Where no helper can be started, every such step is
+// made here.
 #pragma once
 
 #include <BRepFilletAPI_MakeFillet.hxx>
 #include <BRepTools_History.hxx>
-#include <ShapeUpgrade_UnifySameDomain.hxx>
 #include <TopoDS_Shape.hxx>
 
 #include <string>
@@ -27,10 +28,6 @@ struct UnstoppableProduct {
     TopoDS_Shape shape;
     BRepTools_History history;
 };
-
-// Whether a test asks every step run apart to stall there once it has done its work
-// (hxr::test::StallStepsApart).
-bool StallingStepsApart();
 
 // How many blendings and joinings of faces this process has made itself (not carried back from
 // apart), for tests (hxr::test::UnstoppableStepsMadeHere).
@@ -53,9 +50,8 @@ bool OnGeneralSurface(const TopoDS_Shape& face);
 bool BuildBlendsWithinLimit(BRepFilletAPI_MakeFillet& fillet, const TopoDS_Shape& shape,
                             UnstoppableProduct& made, std::string& detail);
 
-// Joins the faces of `unify`'s shape that lie on one surface within the running call's limit,
-// into `made`; false, as above, when it could not.
-bool UnifyWithinLimit(ShapeUpgrade_UnifySameDomain& unify, const TopoDS_Shape& shape,
-                      UnstoppableProduct& made, std::string& detail);
+// Joins the faces of `shape` that lie on one surface, and the edges that lie on one curve, within
+// the running call's limit, into `made`; false, as above, when it could not.
+bool UnifyWithinLimit(const TopoDS_Shape& shape, UnstoppableProduct& made, std::string& detail);
 
 }  // namespace hxr::engine

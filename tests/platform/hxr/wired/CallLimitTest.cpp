@@ -30,8 +30,10 @@
 #include <cstdio>
 #include <functional>
 #include <string>
+#include <thread>
 
 #include <unistd.h>
+#include <csignal>
 
 namespace {
 
@@ -51,8 +53,7 @@ protected:
     {
         parts = hxr::engine::CountOf(shape, TopAbs_FACE);
         if (!blend) {
-            ShapeUpgrade_UnifySameDomain unify(shape, true, true, false);
-            return hxr::engine::UnifyWithinLimit(unify, shape, made, why);
+            return hxr::engine::UnifyWithinLimit(shape, made, why);
         }
         BRepFilletAPI_MakeFillet fillet(shape);
         TopTools_IndexedMapOfShape edges;
@@ -62,6 +63,18 @@ protected:
             fillet.Add(1.0, TopoDS::Edge(edges(i)));
         parts += edges.Extent();
         return hxr::engine::BuildBlendsWithinLimit(fillet, shape, made, why);
+    }
+
+    // The body's first face on a surface of the kernel class.
+    static int FaceOfClass(int body, int cls)
+    {
+        for (int face : Faces(body)) {
+            int surf = 0, found = 0;
+            if (BQ_FACE_ask_surf(face, &surf) == 0 && BQ_ENTITY_ask_class(surf, &found) == 0 &&
+                found == cls)
+                return face;
+        }
+        return 0;
     }
 
     // The planar face of the body that shares no vertex with the given one.
@@ -313,6 +326,58 @@ TEST_F(CallLimitTest, AHealingMadeApartIsCarriedBackAndNotMadeAgain)
                  hxr::engine::AreaOf(images.front()) > hxr::engine::AreaOf(bodyFaces(i)) + 1.0;
     }
     EXPECT_EQ(grown, 2);
+}
+
+// A helper process killed in the middle of a step (from outside, or dead of a fault) ends the
+// call with its code and the body as it was; the next call's step is made by a new helper.
+TEST_F(CallLimitTest, AHelperKilledInAStepEndsTheCallAndANewOneServesTheNext)
+{
+    const int body = brennik::build::BlockWithBlendSurface(2.0);
+    const int blend = FaceOfClass(body, BQ_CLASS_blendsf);
+    ASSERT_NE(blend, 0);
+    const double volume = brennik::build::Volume(body);
+    const int madeHere = hxr::test::HealingsMadeHere();
+    hxr::test::StallStepsApart(true);
+    int killed = 0;
+    std::thread killer([&killed] {
+        for (int wait = 0; wait < 120000 && killed == 0; ++wait) {
+            killed = hxr::test::BusyStepsHelper();
+            usleep(1000);
+        }
+        if (killed != 0)
+            kill(killed, SIGKILL);
+    });
+    HXR_FACE_delete_o_s options{1};
+    EXPECT_EQ(HXR_FACE_delete(1, &blend, &options, &m_tracking), HXR_ERROR_algorithm_failed);
+    killer.join();
+    hxr::test::StallStepsApart(false);
+    EXPECT_NE(killed, 0);
+    EXPECT_NEAR(brennik::build::Volume(body), volume, 1e-9);
+    EXPECT_EQ(hxr::test::HealingsMadeHere(), madeHere);
+
+    const double apart = hxr::test::SecondsSpentApart();
+    ASSERT_EQ(HXR_FACE_delete(1, &blend, &options, &m_tracking), HXR_ERROR_none);
+    EXPECT_NEAR(brennik::build::Volume(body), 6000.0, 1e-6);
+    EXPECT_EQ(hxr::test::HealingsMadeHere(), madeHere);
+    EXPECT_GT(hxr::test::SecondsSpentApart(), apart);
+}
+
+// Where no helper can be started, a step that would be made apart is made in the calling
+// process, with the same result.
+TEST_F(CallLimitTest, WithoutAHelperTheStepIsMadeHere)
+{
+    // Of a radius of its own: a removal known from an earlier test is not made again.
+    const int body = brennik::build::BlockWithBlendSurface(2.5);
+    const int blend = FaceOfClass(body, BQ_CLASS_blendsf);
+    const int madeHere = hxr::test::HealingsMadeHere();
+    const double apart = hxr::test::SecondsSpentApart();
+    hxr::test::SetStepsHelper("/nonexistent/brennik-steps");
+    HXR_FACE_delete_o_s options{1};
+    EXPECT_EQ(HXR_FACE_delete(1, &blend, &options, &m_tracking), HXR_ERROR_none);
+    hxr::test::SetStepsHelper(nullptr);
+    EXPECT_NEAR(brennik::build::Volume(body), 6000.0, 1e-6);
+    EXPECT_EQ(hxr::test::HealingsMadeHere(), madeHere + 1);
+    EXPECT_EQ(hxr::test::SecondsSpentApart(), apart);
 }
 
 // A healing made apart that would not end is killed there: at its own seconds, after which the

@@ -26,6 +26,7 @@
 
 #include <brennik.h>
 #include <hxr.h>
+#include <hxr_test.h>
 
 #include <algorithm>
 #include <chrono>
@@ -62,18 +63,14 @@ struct ImportedDrag {
     bool whole = true;                 // ...and by `ImportedPart::fullCheck`
 };
 
-// The calling thread's processor time with that of the child processes a call ran steps in and
-// has ended: their work is the call's.
+// The calling thread's processor time with that of the helper processes a call made steps in:
+// their work is the call's.
 inline double ProcessorMilliseconds()
 {
     timespec now{};
     clock_gettime(CLOCK_THREAD_CPUTIME_ID, &now);
-    rusage children{};
-    getrusage(RUSAGE_CHILDREN, &children);
-    const double apart =
-        static_cast<double>(children.ru_utime.tv_sec + children.ru_stime.tv_sec) * 1e3 +
-        static_cast<double>(children.ru_utime.tv_usec + children.ru_stime.tv_usec) * 1e-3;
-    return static_cast<double>(now.tv_sec) * 1e3 + static_cast<double>(now.tv_nsec) * 1e-6 + apart;
+    return static_cast<double>(now.tv_sec) * 1e3 + static_cast<double>(now.tv_nsec) * 1e-6 +
+           1e3 * hxr::test::SecondsSpentApart();
 }
 
 // Each outcome with how often it came, as a corpus test prints a part's line.
