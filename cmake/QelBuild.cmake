@@ -99,6 +99,7 @@ function(qel_add_test name)
   add_executable(${name} ${ARG_SOURCES})
   qel_warnings(${name})
   target_link_libraries(${name} PRIVATE ${ARG_LIBS} GTest::gtest GTest::gmock GTest::gtest_main)
+  qel_with_steps_helper(${name})
   # Shared fixtures are included by their path from the project's root ("tests/...").
   target_include_directories(${name} PRIVATE ${PROJECT_SOURCE_DIR})
   # Where the sources and the build are, for suites that read files or built libraries.
@@ -178,6 +179,14 @@ function(qel_add_fuzz_target name)
   add_test(NAME Fuzz.${name} COMMAND ${name}_replay ${ARG_CORPUS})
 endfunction()
 
+# qel_with_steps_helper(target): a program that may reach the kernel library's unstoppable steps
+# has the library's helper program built beside the library, where the library looks for it.
+function(qel_with_steps_helper target)
+  if(TARGET brennik_steps)
+    add_dependencies(${target} brennik_steps)
+  endif()
+endfunction()
+
 # qel_add_bench(name SOURCES a.cpp ... LIBS lib ...): built, never run by the tests. The
 # sanitized build only checks that a benchmark compiles and links, so there its own code is not
 # optimised; timings come from an optimised build without sanitizers.
@@ -189,6 +198,7 @@ function(qel_add_bench name)
     target_compile_options(${name} PRIVATE -O0)
   endif()
   target_link_libraries(${name} PRIVATE ${ARG_LIBS} benchmark::benchmark)
+  qel_with_steps_helper(${name})
   # The timing helpers every benchmark shares.
   target_include_directories(${name} PRIVATE ${PROJECT_SOURCE_DIR}/bench)
 endfunction()
@@ -200,6 +210,7 @@ function(qel_add_example name)
   add_executable(${name} ${ARG_SOURCES})
   qel_warnings(${name})
   target_link_libraries(${name} PRIVATE ${ARG_LIBS})
+  qel_with_steps_helper(${name})
   # The helpers every example shares.
   target_include_directories(${name} PRIVATE ${PROJECT_SOURCE_DIR}/examples)
   set_property(GLOBAL APPEND PROPERTY QEL_EXAMPLES $<TARGET_FILE:${name}>)

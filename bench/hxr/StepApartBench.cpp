@@ -1,8 +1,8 @@
 // Blending and joining faces beside general surfaces, which a call makes apart in a helper
 // process: handed over, made there and carried back with their history, against the same step
-// made in the calling process inside a call (no helper named). Each side is run alternately; the
-// median processor time of the calling thread and of the helper (the time the call's limit
-// counts) is printed with the ratio.
+// made in the calling process (outside a call, where nothing is made apart). Each side is run
+// alternately; the median processor time of the calling thread and of the helper (the time the
+// call's limit counts) is printed with the ratio.
 #include "engine/CallLimit.h"
 #include "engine/UnstoppableSteps.h"
 #include "fixtures/EngineFixtures.h"
@@ -77,16 +77,11 @@ void Made(const Case& c)
     benchmark::DoNotOptimize(made.shape);
 }
 
-// The step inside a call: made apart and carried back where a helper is named, made here where
-// none is.
-void InCall(const Case& c, const char* helper)
+// The step inside a call, made apart and carried back.
+void Carried(const Case& c)
 {
-    hxr::test::SetStepsHelper(helper);
-    {
-        const CallLimit call;
-        Made(c);
-    }
-    hxr::test::SetStepsHelper(nullptr);
+    const CallLimit call;
+    Made(c);
 }
 
 void StepsMadeApart(benchmark::State& state)
@@ -110,16 +105,16 @@ void StepsMadeApart(benchmark::State& state)
         {"faces joined beside a B-spline block", fuse.Shape(), false},
     };
     // The helper is started once, as an application's first such step starts it.
-    InCall(cases.front(), nullptr);
+    Carried(cases.front());
     for (auto _ : state) {
         for (const Case& c : cases) {
             std::vector<double> carried, here;
             for (int run = 0; run < kRuns; ++run) {
                 double start = CallMilliseconds();
-                InCall(c, "");
+                Made(c);
                 here.push_back(CallMilliseconds() - start);
                 start = CallMilliseconds();
-                InCall(c, nullptr);
+                Carried(c);
                 carried.push_back(CallMilliseconds() - start);
             }
             const double a = Median(carried), b = Median(here);

@@ -122,6 +122,11 @@ public:
         // The helper reads its steps on its standard input and writes nothing anywhere else.
         posix_spawn_file_actions_adddup2(&files, ends[1], 0);
         posix_spawn_file_actions_addopen(&files, 1, "/dev/null", O_WRONLY, 0);
+#if defined(__GLIBC__) && (__GLIBC__ > 2 || (__GLIBC__ == 2 && __GLIBC_MINOR__ >= 34))
+        // Nor does it hold any file of the host's open: a pipe the host waits to see closed,
+        // say, closes when the host closes it.
+        posix_spawn_file_actions_addclosefrom_np(&files, 3);
+#endif
         // Nothing the host set for its signals reaches the helper: each has its default action,
         // and none is blocked.
         sigset_t all, none;

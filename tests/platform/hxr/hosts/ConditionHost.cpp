@@ -1,6 +1,7 @@
 // A host application in one of the conditions real hosts run the kernel library in (its own
 // child handling, other threads inside the geometry library or holding locks, limits on its
-// processes and memory, a sandbox, buffered output and exit handlers). It makes the add-on calls
+// processes and memory, a sandbox, buffered output and exit handlers, files left open to the
+// programs it starts). It makes the add-on calls
 // whose steps are made apart (a closed hollow, the deletion of a blend and a paste that makes the
 // blend again, on a block whose blend lies on a B-spline surface) the number of times asked,
 // and prints each call's result and volume, whether steps were made apart, and its zombies.
@@ -33,6 +34,7 @@
 #include <dirent.h>
 #include <linux/filter.h>
 #include <linux/seccomp.h>
+#include <poll.h>
 #include <signal.h>
 #include <stddef.h>
 #include <sys/prctl.h>
@@ -198,6 +200,7 @@ int main(int argc, char** argv)
     const int calls = std::atoi(argv[2]);
     std::vector<std::thread> threads;
     static GlobalFarewell s_farewell;
+    int pipeEnds[2] = {-1, -1};
     if (condition == "ignored-sigchld") {
         signal(SIGCHLD, SIG_IGN);
     } else if (condition == "reaping-handler") {
@@ -229,6 +232,11 @@ int main(int argc, char** argv)
         std::atexit([] { std::printf("exit handler ran\n"); });
         // Left in the buffer until the process ends: a copy of the process would write it twice.
         std::printf("buffered before the calls\n");
+    } else if (condition == "open-pipe") {
+        // A pipe the host opened without closing it on exec: it sees the pipe's end once it
+        // closes its own writing end.
+        if (pipe(pipeEnds) != 0)
+            return 2;
     } else if (condition != "plain") {
         std::fprintf(stderr, "unknown condition %s\n", condition.c_str());
         return 2;
@@ -241,6 +249,13 @@ int main(int argc, char** argv)
         MakeCalls(round);
     std::printf("steps made apart %s\n", hxr::test::SecondsSpentApart() > 0.0 ? "yes" : "no");
     std::printf("zombies %d\n", Zombies());
+    if (pipeEnds[1] >= 0) {
+        close(pipeEnds[1]);
+        pollfd end{pipeEnds[0], POLLIN, 0};
+        char byte = 0;
+        const bool closed = poll(&end, 1, 2000) == 1 && read(pipeEnds[0], &byte, 1) == 0;
+        std::printf("pipe closed %s\n", closed ? "yes" : "no");
+    }
     s_stop = true;
     for (std::thread& thread : threads)
         thread.join();

@@ -1,9 +1,9 @@
 // The add-on's steps made apart behave alike whatever the host application has set up: its own
 // child handling, other threads inside the geometry library or holding locks, limits on its
 // processes and memory, a sandbox that forbids starting programs, buffered output and exit
-// handlers. Each host runs in a process of its own; every call's result and volume must be the
-// plain host's, within the host's time, with no zombie while it runs and no helper left once it
-// has gone.
+// handlers, a pipe left open to the programs it starts. Each host runs in a process of its own;
+// every call's result and volume must be the plain host's, within the host's time, with no zombie
+// while it runs and no helper left once it has gone.
 #include <gtest/gtest.h>
 
 #include <algorithm>
@@ -168,6 +168,10 @@ TEST_P(HostConditionsTest, EveryCallEndsAsInThePlainHostAndNoHelperIsLeft)
         std::vector<std::string>{condition.apart ? "steps made apart yes" : "steps made apart no"});
     // Output buffered before the calls and the host's exit handlers come out once.
     EXPECT_EQ(LinesStartingWith(host.output, "static destructor ran").size(), 1u);
+    if (std::string(condition.name) == "open-pipe") {
+        EXPECT_EQ(LinesStartingWith(host.output, "pipe closed"),
+                  std::vector<std::string>{"pipe closed yes"});
+    }
     if (std::string(condition.name) == "buffered-output") {
         EXPECT_EQ(LinesStartingWith(host.output, "buffered before the calls").size(), 1u);
         EXPECT_EQ(LinesStartingWith(host.output, "exit handler ran").size(), 1u);
@@ -208,6 +212,7 @@ std::vector<Condition> Conditions()
         {"process-limit", geteuid() == 0},
         {"no-programs", false},
         {"buffered-output", true},
+        {"open-pipe", true},
     };
     if (kAddressSpaceLimitable)
         conditions.push_back({"address-space", true});
