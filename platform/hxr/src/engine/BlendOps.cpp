@@ -1003,21 +1003,21 @@ int BlendSupports(const TopoDS_Shape& original, TopoDS_Shape& shape, BRepTools_H
         }
     }
     // The library's blending does not look at its range (UnstoppableSteps.h).
-    UnstoppableProduct blends;
-    if (!BuildBlendsWithinLimit(fillet, shape, blends, detail))
+    UnstoppableProduct made;
+    if (!BuildBlendsWithinLimit(fillet, shape, made, detail))
         return ErrorAlgorithmFailed;
-    if (blends.shape.IsNull() || !Made(blends.shape)) {
+    if (made.shape.IsNull() || !Made(made.shape)) {
         detail = "the blends could not be made";
         return ErrorAlgorithmFailed;
     }
-    lent.Follow(blends.history);
+    lent.Follow(made.history);
     // The spread is kept as far along its edge as the faces the rest of its contour made reach.
     for (SpreadEdge& s : spread) {
         for (int e = 1; e <= fillet.NbEdges(s.contour); ++e) {
             const TopoDS_Edge& edge = fillet.Edge(s.contour, e);
             if (edge.IsSame(s.edge))
                 continue;
-            for (TopTools_ListOfShape::Iterator it(blends.history.Generated(edge)); it.More();
+            for (TopTools_ListOfShape::Iterator it(made.history.Generated(edge)); it.More();
                  it.Next()) {
                 Bnd_Box box;
                 BRepBndLib::AddOptimal(it.Value(), box, false, false);
@@ -1035,9 +1035,9 @@ int BlendSupports(const TopoDS_Shape& original, TopoDS_Shape& shape, BRepTools_H
             return ErrorUnsupported;
         }
     }
-    newFaces = FacesMadeOn(blends.history, edgesOfBlend);
-    BRepTools_History step = blends.history;
-    TopoDS_Shape blended = blends.shape;
+    newFaces = FacesMadeOn(made.history, edgesOfBlend);
+    BRepTools_History step = made.history;
+    TopoDS_Shape blended = made.shape;
     if (!spread.empty()) {
         BRepTools_History takeBack;
         TopoDS_Shape given;
