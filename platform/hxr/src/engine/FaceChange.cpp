@@ -1732,8 +1732,9 @@ Result ChangeFaces(const TopoDS_Shape& body, const std::vector<FaceChange>& aske
         // that fail, each face moved along its normal is offset instead and carries them by the
         // offset. Should both fail, the other side of a wall offset from a moved face is moved
         // with it and carries its own smooth neighbours, by the motion and then by the offset.
-        for (const auto& [partners, offsets] :
+        for (const auto& ways :
              {std::pair{false, false}, {false, true}, {true, false}, {true, true}}) {
+            const bool partners = ways.first, offsets = ways.second;
             std::vector<FaceChange> carried;
             const Result made = GuardOperation([&] {
                 carried = WithoutReblends(asked, offsets, partners);

@@ -1146,7 +1146,9 @@ TEST(LocalBlendRemovalBounds, APlaneComesNearOnlyAtEdgesWhereNoNormalOfTheFaceRu
          BRepBuilderAPI_MakeFace(gp_Cylinder(frame, 2.0), 0.0, 2.0 * M_PI, -1.0, 3.0)},
     };
     int shownAtEdges = 0;
-    for (const auto& [name, face] : faces) {
+    for (const auto& named : faces) {
+        const char* name = named.first;
+        const TopoDS_Face& face = named.second;
         SCOPED_TRACE(name);
         ASSERT_FALSE(face.IsNull());
         // Planes facing the face off it at points of its parameters' box: within the face, the

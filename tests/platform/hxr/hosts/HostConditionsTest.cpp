@@ -192,17 +192,9 @@ TEST_P(HostConditionsTest, EveryCallEndsAsInThePlainHostAndNoHelperIsLeft)
     EXPECT_TRUE(left.empty()) << left.size() << " processes left behind";
 }
 
-// Under the sanitizers the host cannot limit its address space: their shadow memory alone
-// exceeds any limit near its size.
-#if defined(__SANITIZE_ADDRESS__)
-constexpr bool kAddressSpaceLimitable = false;
-#else
-constexpr bool kAddressSpaceLimitable = true;
-#endif
-
 std::vector<Condition> Conditions()
 {
-    std::vector<Condition> conditions = {
+    return {
         {"ignored-sigchld", true},
         {"reaping-handler", true},
         {"library-thread", true},
@@ -213,10 +205,8 @@ std::vector<Condition> Conditions()
         {"no-programs", false},
         {"buffered-output", true},
         {"open-pipe", true},
+        {"address-space", true},
     };
-    if (kAddressSpaceLimitable)
-        conditions.push_back({"address-space", true});
-    return conditions;
 }
 
 INSTANTIATE_TEST_SUITE_P(Hosts, HostConditionsTest, ::testing::ValuesIn(Conditions()),
