@@ -47,21 +47,25 @@ void PutShape(std::string& out, const TopoDS_Shape& shape)
     out += written;
 }
 
-bool TextReader::Get(int64_t& value)
+bool TextReader::GetBytes(void* value, size_t bytes)
 {
-    if (m_at + sizeof(value) > m_in.size())
+    if (m_at + bytes > m_in.size())
         return false;
-    std::memcpy(&value, m_in.data() + m_at, sizeof(value));
-    m_at += sizeof(value);
+    std::memcpy(value, m_in.data() + m_at, bytes);
+    m_at += bytes;
     return true;
 }
 
-bool TextReader::Get(double& value)
+bool TextReader::Get(int64_t& value) { return GetBytes(&value, sizeof(value)); }
+
+bool TextReader::Get(double& value) { return GetBytes(&value, sizeof(value)); }
+
+bool TextReader::Get(const TopTools_IndexedMapOfShape& among, TopoDS_Shape& shape)
 {
-    if (m_at + sizeof(value) > m_in.size())
+    int64_t index = 0;
+    if (!Get(index) || index < 1 || index > among.Extent())
         return false;
-    std::memcpy(&value, m_in.data() + m_at, sizeof(value));
-    m_at += sizeof(value);
+    shape = among(static_cast<int>(index));
     return true;
 }
 

@@ -14,6 +14,7 @@
 #pragma once
 
 #include <BRepTools_History.hxx>
+#include <TopTools_IndexedMapOfShape.hxx>
 #include <TopoDS_Shape.hxx>
 
 #include <cstdint>
@@ -34,10 +35,14 @@ public:
     bool Get(int64_t& value);
     bool Get(double& value);
     bool Get(TopoDS_Shape& shape);
+    // A shape of `among` by its place there, as PutInt wrote the place.
+    bool Get(const TopTools_IndexedMapOfShape& among, TopoDS_Shape& shape);
     size_t At() const { return m_at; }
     void Skip(size_t bytes) { m_at += bytes; }
 
 private:
+    bool GetBytes(void* value, size_t bytes);
+
     const std::string& m_in;
     size_t m_at;
 };

@@ -294,16 +294,16 @@ bool ServeHealing(const std::string& request, std::string& product)
     TextReader reader(request, 0);
     TopoDS_Shape body;
     int64_t count = 0;
-    if (!reader.Get(body) || !reader.Get(count) || count < 0)
+    if (!reader.Get(body) || !reader.Get(count))
         return false;
     TopTools_IndexedMapOfShape bodyFaces;
     TopExp::MapShapes(body, TopAbs_FACE, bodyFaces);
-    std::vector<TopoDS_Shape> faces;
-    for (int64_t i = 0; i < count; ++i) {
-        int64_t index = 0;
-        if (!reader.Get(index) || index < 1 || index > bodyFaces.Extent())
+    if (count < 0 || count > bodyFaces.Extent())
+        return false;
+    std::vector<TopoDS_Shape> faces(static_cast<size_t>(count));
+    for (TopoDS_Shape& face : faces) {
+        if (!reader.Get(bodyFaces, face))
             return false;
-        faces.push_back(bodyFaces(static_cast<int>(index)));
     }
     WriteHealing(body, faces, product);
     return true;

@@ -310,11 +310,11 @@ bool ServeBlending(const std::string& request, std::string& product)
         if (!reader.Get(count) || count < 0)
             return false;
         for (int64_t e = 0; e < count; ++e) {
-            int64_t index = 0;
+            TopoDS_Shape edge;
             double radius = 0.0;
-            if (!reader.Get(index) || !reader.Get(radius) || index < 1 || index > edges.Extent())
+            if (!reader.Get(edges, edge) || !reader.Get(radius))
                 return false;
-            fillet.Add(radius, TopoDS::Edge(edges(static_cast<int>(index))));
+            fillet.Add(radius, TopoDS::Edge(edge));
         }
     }
     UnstoppableProduct made;
