@@ -8,6 +8,7 @@
 #include <atomic>
 #include <cerrno>
 #include <chrono>
+#include <climits>
 #include <csignal>
 #include <cstring>
 #include <ctime>
@@ -19,6 +20,7 @@
 #include <fcntl.h>
 #include <poll.h>
 #include <spawn.h>
+#include <stdlib.h>
 #include <sys/socket.h>
 #include <sys/syscall.h>
 #include <sys/types.h>
@@ -85,22 +87,27 @@ ProgramOverride& Override()
     return *s_override;
 }
 
-// The helper beside the library this code was loaded from.
+// The helper beside the library this code was loaded from, found once: the library's path may
+// be relative to the folder the process started in, which the host may leave later.
+const std::string& ProgramBesideTheLibrary()
+{
+    static const std::string s_program = [] {
+        Dl_info info{};
+        char resolved[PATH_MAX];
+        if (dladdr(reinterpret_cast<void*>(&ProgramBesideTheLibrary), &info) == 0 ||
+            info.dli_fname == nullptr || realpath(info.dli_fname, resolved) == nullptr)
+            return std::string();
+        const std::string library(resolved);
+        return library.substr(0, library.rfind('/') + 1) + kHelperName;
+    }();
+    return s_program;
+}
+
 std::string HelperProgram()
 {
-    {
-        ProgramOverride& named = Override();
-        const std::lock_guard<std::mutex> lock(named.mutex);
-        if (named.set)
-            return named.program;
-    }
-    Dl_info info{};
-    if (dladdr(reinterpret_cast<void*>(&HelperProgram), &info) == 0 || info.dli_fname == nullptr)
-        return std::string();
-    std::string library(info.dli_fname);
-    const size_t slash = library.rfind('/');
-    const std::string folder = slash == std::string::npos ? "." : library.substr(0, slash);
-    return folder + "/" + kHelperName;
+    ProgramOverride& named = Override();
+    const std::lock_guard<std::mutex> lock(named.mutex);
+    return named.set ? named.program : ProgramBesideTheLibrary();
 }
 
 // One helper process: its socket and its process descriptor. Stopped on any way out, so that no
