@@ -1,8 +1,9 @@
-// Destroying an interaction holding 2,500 to 20,000 marks, and deleting them one by one (newest
-// first, as an application drops its undo steps), through the exported calls: a block with a
-// referenced face, then the marks, each holding a kernel mark of the block's partition. Each
-// size runs in a session of its own; the processor time at each size and the fitted exponent are
-// printed: both should grow with the marks, not their square.
+// Destroying an interaction holding 2,500 to 20,000 marks, and deleting 10,000 to 80,000 marks
+// one by one, newest first and oldest first (an application drops its undo steps either way),
+// through the exported calls: a block with a referenced face, then the marks, each holding a
+// kernel mark of the block's partition. Each size runs in a session of its own; the processor
+// time at each size and the fitted exponent are printed: all should grow with the marks, not
+// their square, and the two orders of deletion cost alike (their ratio at the largest size).
 #include "BenchTiming.h"
 
 #include "api/model/QelMarkApi.h"
@@ -22,11 +23,15 @@ namespace {
 using namespace QEL;
 
 const std::vector<int> kMarks = {2500, 5000, 10000, 20000};
+const std::vector<int> kDeletedMarks = {10000, 20000, 40000, 80000};
 
-// Seconds to destroy an interaction of `count` marks, or to delete them one by one newest first;
-// 0 when a call failed.
-double MarksSeconds(int count, bool oneByOne)
+enum class Removal { DestroyInteraction, NewestFirst, OldestFirst };
+
+// Seconds to destroy an interaction of `count` marks, or to delete them one by one; 0 when a
+// call failed.
+double MarksSeconds(int count, Removal removal)
 {
+    const bool oneByOne = removal != Removal::DestroyInteraction;
     BQ_SESSION_start(nullptr);
     ResultType result = ResultTypeOk;
     const int interaction = CreateInteraction(&result);
@@ -39,7 +44,12 @@ double MarksSeconds(int count, bool oneByOne)
         ok = marks.back() != 0 && result == ResultTypeOk;
     }
     const double start = ThreadSeconds();
-    if (oneByOne)
+    if (removal == Removal::OldestFirst)
+        for (auto mark = marks.begin(); mark != marks.end() && ok; ++mark) {
+            DeleteMark(interaction, *mark, &result);
+            ok = result == ResultTypeOk;
+        }
+    else if (removal == Removal::NewestFirst)
         for (auto mark = marks.rbegin(); mark != marks.rend() && ok; ++mark) {
             DeleteMark(interaction, *mark, &result);
             ok = result == ResultTypeOk;
@@ -58,17 +68,29 @@ void DestroyInteractionWithMarks(benchmark::State& state)
 {
     for (auto _ : state)
         SecondsBySize(state, "destroying an interaction of n marks", kMarks,
-                      [](int count) { return MarksSeconds(count, false); });
+                      [](int count) { return MarksSeconds(count, Removal::DestroyInteraction); });
 }
 BENCHMARK(DestroyInteractionWithMarks)->Iterations(1)->Unit(benchmark::kMillisecond);
 
-void DeleteMarksNewestFirst(benchmark::State& state)
+// Both orders in one run, so that the ratio compares them under the same load.
+void DeleteMarksOneByOne(benchmark::State& state)
 {
-    for (auto _ : state)
-        SecondsBySize(state, "deleting n marks one by one, newest first", kMarks,
-                      [](int count) { return MarksSeconds(count, true); });
+    for (auto _ : state) {
+        const std::vector<double> newest =
+            SecondsBySize(state, "deleting n marks one by one, newest first", kDeletedMarks,
+                          [](int count) { return MarksSeconds(count, Removal::NewestFirst); });
+        const double newestExponent = state.counters["exponent"];
+        const std::vector<double> oldest =
+            SecondsBySize(state, "deleting n marks one by one, oldest first", kDeletedMarks,
+                          [](int count) { return MarksSeconds(count, Removal::OldestFirst); });
+        state.counters["exponent_newest_first"] = newestExponent;
+        state.counters["exponent_oldest_first"] = state.counters["exponent"];
+        const double ratio = newest.back() > 0.0 ? oldest.back() / newest.back() : 0.0;
+        std::printf("oldest first / newest first at %d marks: %.2f\n", kDeletedMarks.back(), ratio);
+        state.counters["oldest_over_newest"] = ratio;
+    }
 }
-BENCHMARK(DeleteMarksNewestFirst)->Iterations(1)->Unit(benchmark::kMillisecond);
+BENCHMARK(DeleteMarksOneByOne)->Iterations(1)->Unit(benchmark::kMillisecond);
 
 }  // namespace
 

@@ -4,22 +4,25 @@
 // face referenced and held by the relations a find gives. Per size, in a kernel session of its
 // own: the first step of a linear drag (its start and the step that configures it) of a through
 // hole, of a boss and of the plate's top; a value edit of a distance between two holes (its
-// start and first value); a radius edit of a boss's rim blend; and the later steps of the hole's
-// drag and of the top's. The medians of the processor time per size and the exponents of their
-// growth from the smallest size to the largest are printed, with the first edit made after the
-// part is held, which alone pays for what the session learns of the part once. Goals: every first
-// step, the value edit and the blend edit at most 300 ms at 3,200 faces and growing at most as
-// N^1.1; a later step of the hole at most 10 ms at 3,200 faces, growing at most as N^0.2 (what it
-// changes does not grow with the part); a later step of the top, which every hole of the plate
-// meets, at most 33 ms at 3,200 faces. For a profile, QEL_REAL_PART_CELLS names the one cell count
-// to measure and QEL_REAL_PART_EDITS the edits to make (a list of hole, boss, top, value, blend),
-// once each.
+// start and first value); a radius edit of a boss's rim blend; the later steps of the hole's drag
+// and of the top's; and the later steps of the hole's drag once more right after the value edit,
+// and then over a value of the same distance that the model has not taken (neither may make a
+// later step solve more than what it reaches). The medians of the processor time per size and
+// the exponents of their growth from the smallest size to the largest are printed, with the first
+// edit made after the part is held, which alone pays for what the session learns of the part
+// once. Goals: every first step, the value edit and the blend edit at most 300 ms at 3,200 faces
+// and growing at most as N^1.1; a later step of the hole at most 10 ms at 3,200 faces, growing at
+// most as N^0.2 (what it changes does not grow with the part), the same after a value edit and
+// over a value not taken; a later step of the top, which every hole of the plate meets, at most
+// 33 ms at 3,200 faces. For a profile, QEL_REAL_PART_CELLS names the one cell count to measure
+// and QEL_REAL_PART_EDITS the edits to make (a list of hole, boss, top, value, blend), once each.
 #include "BenchTiming.h"
 #include "tests/toolkit/api/edits/HeldRealPart.h"
 
 #include "api/edits/QelDragApi.h"
 #include "api/edits/QelSelectionApi.h"
 #include "api/edits/QelSolverEditApi.h"
+#include "api/model/QelRelationApi.h"
 #include "core/calls/QelInteractionApi.h"
 #include "core/enums/EnumNames.h"
 
@@ -42,7 +45,7 @@ using QEL::testing::RealPartCell;
 constexpr double kSecondsPerSize = 20.0;
 constexpr int kRounds = 3;
 constexpr int kLaterSteps = 10;
-constexpr int kColumns = 7;
+constexpr int kColumns = 9;
 
 // Whether the edit is among those QEL_REAL_PART_EDITS names; every edit when it is not set.
 bool Makes(const char* edit)
@@ -60,7 +63,8 @@ std::vector<int> CellCounts()
 }
 
 struct Figures {
-    std::vector<double> hole, boss, top, value, blend, later, laterTop;
+    std::vector<double> hole, boss, top, value, blend, later, laterTop, laterAfterValue,
+        laterOverValueNotTaken;
     std::string statuses;
     // The first step of the first edit made after the part was held (the hole's drag when every
     // edit is made); the medians hide it.
@@ -152,6 +156,18 @@ Figures Measure(int cells, int& faces)
                 DragRelationValueEnd(tag, &result);
                 if (round == 0)
                     figures.statuses += std::string(" value ") + UpdateStatusToString(status) + ";";
+                if (Makes("hole")) {
+                    std::vector<double> firsts;
+                    Drag(part, tag, {mid.throughHoles[0]}, Position(hole.x, hole.y, 5),
+                         Vec(1, 0, 0), 0.3, firsts, &figures.laterAfterValue, figures.statuses,
+                         "hole after value");
+                    // A value the model has not taken, as a value edit whose update failed
+                    // leaves it: every step of the hole's drag meets it too.
+                    RelationSetValue(tag, distance, (round % 2 ? 8.0 : 8.5) + 0.25, &result);
+                    Drag(part, tag, {mid.throughHoles[0]}, Position(hole.x, hole.y, 5),
+                         Vec(1, 0, 0), 0.3, firsts, &figures.laterOverValueNotTaken,
+                         figures.statuses, "hole over a value not taken");
+                }
             }
             if (!Makes("blend"))
                 continue;
@@ -183,16 +199,37 @@ void RealPartEditsBySize(benchmark::State& state)
     for (auto _ : state) {
         std::vector<int> faces;
         std::vector<std::vector<double>> columns(kColumns);
-        const char* names[] = {"hole first", "boss first",      "top first",     "value edit",
-                               "blend edit", "later hole step", "later top step"};
-        const char* keys[] = {"hole", "boss", "top", "value", "blend", "later", "later_top"};
+        const char* names[] = {"hole first",
+                               "boss first",
+                               "top first",
+                               "value edit",
+                               "blend edit",
+                               "later hole step",
+                               "later top step",
+                               "later hole step after a value edit",
+                               "later hole step over a value not taken"};
+        const char* keys[] = {"hole",
+                              "boss",
+                              "top",
+                              "value",
+                              "blend",
+                              "later",
+                              "later_top",
+                              "later_after_value",
+                              "later_over_value_not_taken"};
         for (int cells : CellCounts()) {
             int count = 0;
             const Figures figures = Measure(cells, count);
             faces.push_back(count);
-            const std::vector<double>* measured[] = {
-                &figures.hole,  &figures.boss,  &figures.top,     &figures.value,
-                &figures.blend, &figures.later, &figures.laterTop};
+            const std::vector<double>* measured[] = {&figures.hole,
+                                                     &figures.boss,
+                                                     &figures.top,
+                                                     &figures.value,
+                                                     &figures.blend,
+                                                     &figures.later,
+                                                     &figures.laterTop,
+                                                     &figures.laterAfterValue,
+                                                     &figures.laterOverValueNotTaken};
             size_t rounds = 0;
             for (const std::vector<double>* column : measured)
                 rounds = std::max(rounds, column->size());

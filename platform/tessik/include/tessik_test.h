@@ -33,6 +33,9 @@ void FailNextManagerAllocation();
 // How many component memories (what a component's solve leaves for the next) are alive in the
 // process.
 int LiveComponentMemories();
+// How many times, in the process, an evaluation solved again from a kept one (a drag's later
+// step) solved a whole part its targets fell in rather than only what they reach.
+int WholePartsSolvedAgain();
 
 // Drops every forcing and empties the log (the log stays as enabled).
 void ResetControls();

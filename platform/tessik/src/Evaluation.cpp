@@ -10,6 +10,7 @@
 #include <map>
 #include <numeric>
 #include <unordered_map>
+#include <utility>
 
 namespace tessik {
 
@@ -195,7 +196,11 @@ struct Evaluation {
         char failed = 0;
         // What a drag of a few of its units reaches (see Reach), found when first driven.
         bool studied = false;
-        bool metAtStart = false;                 // every constraint holds where the part starts
+        // Per constraint, local: it holds where the part starts.
+        std::vector<char> metAtStart;
+        // The units of the constraints that do not hold where the part starts, ascending: every
+        // solve of the part must move them as it moves what it drags.
+        std::vector<int> unmetUnits;
         std::vector<char> turnsHeld;             // per unit: its turns are held (see Study)
         std::vector<std::vector<int>> touching;  // per unit: its constraints
         struct Reach {
@@ -1441,12 +1446,16 @@ struct Evaluation {
 
     // ---- what a drag reaches ----
     // A part is often held together through directions alone: a face parallel to a fixed one
-    // whose turns it therefore holds, and every hole upright to that face. Where a part stands
-    // satisfied, a parallel or perpendicular that leaves a unit's turns no freedom once its
-    // partner's are held holds them where they are: any change that keeps it met keeps them.
+    // whose turns it therefore holds, and every hole upright to that face. A parallel or
+    // perpendicular that holds where the part starts and leaves a unit's turns no freedom once
+    // its partner's are held holds them where they are: any change that keeps it met keeps them.
     // Such held turns join nothing, so a drag reaches only the units tied to the dragged ones
     // through the rest; the part's solve moves nothing else (the weights are separate per
     // unit, and what is not reached stands met), and that solve is made on the reach alone.
+    // A constraint that does not hold where the part starts (a value the application set that
+    // the model never took, as when the update of a value edit failed) must be met by every
+    // solve of the part: its units are reached as the dragged ones are, and only they and what
+    // they tie move besides what is dragged.
     static int LocalOf(const Part& part, int ui)
     {
         const auto it = std::lower_bound(part.units.begin(), part.units.end(), ui);
@@ -1531,13 +1540,21 @@ struct Evaluation {
         const double lt = engine.Resolution() * 1e-2;
         const double at = engine.AngularResolution() * 1e-2;
         part.studied = true;
-        part.metAtStart = true;
-        for (const Constraint* c : part.constraints)
-            part.metAtStart = part.metAtStart &&
-                              (!c->hasHard || BlockMet(c->hard, lt, at, judged)) &&
-                              (!c->hasSoft || BlockMet(c->soft, lt, at, judged));
-        if (!part.metAtStart)
-            return;
+        part.metAtStart.assign(part.constraints.size(), 1);
+        part.unmetUnits.clear();
+        for (size_t ci = 0; ci < part.constraints.size(); ++ci) {
+            const Constraint* c = part.constraints[ci];
+            if ((!c->hasHard || BlockMet(c->hard, lt, at, judged)) &&
+                (!c->hasSoft || BlockMet(c->soft, lt, at, judged)))
+                continue;
+            part.metAtStart[ci] = 0;
+            for (int ui : c->units)
+                if (LocalOf(part, ui) >= 0)
+                    part.unmetUnits.push_back(ui);
+        }
+        std::sort(part.unmetUnits.begin(), part.unmetUnits.end());
+        part.unmetUnits.erase(std::unique(part.unmetUnits.begin(), part.unmetUnits.end()),
+                              part.unmetUnits.end());
         part.touching.assign(part.units.size(), {});
         part.turnsHeld.assign(part.units.size(), 0);
         for (size_t ci = 0; ci < part.constraints.size(); ++ci)
@@ -1548,10 +1565,14 @@ struct Evaluation {
                      part.touching[static_cast<size_t>(local)].back() != static_cast<int>(ci)))
                     part.touching[static_cast<size_t>(local)].push_back(static_cast<int>(ci));
             }
-        // From the units that cannot move, each held unit holds the next.
+        // From the units that cannot move, each held unit holds the next, through directions
+        // that hold where the part starts.
+        const auto holds = [&part](size_t ci) {
+            return part.constraints[ci]->directionOnly && part.metAtStart[ci];
+        };
         std::vector<int> queue;
         for (size_t ci = 0; ci < part.constraints.size(); ++ci)
-            if (part.constraints[ci]->directionOnly)
+            if (holds(ci))
                 queue.push_back(static_cast<int>(ci));
         while (!queue.empty()) {
             const Constraint& c = *part.constraints[static_cast<size_t>(queue.back())];
@@ -1566,12 +1587,13 @@ struct Evaluation {
                 continue;
             part.turnsHeld[static_cast<size_t>(free)] = 1;
             for (int ci : part.touching[static_cast<size_t>(free)])
-                if (part.constraints[static_cast<size_t>(ci)]->directionOnly)
+                if (holds(static_cast<size_t>(ci)))
                     queue.push_back(ci);
         }
     }
 
-    // The units a drag of the driven ones reaches, with the constraints on them.
+    // The units a drag of the driven ones reaches, with the constraints on them; the units of
+    // the constraints that do not hold where the part starts are reached as the driven ones.
     Part::Reach& ReachOf(Part& part, const std::vector<int>& driven)
     {
         Part::Reach& reach = part.reaches[driven];
@@ -1579,11 +1601,12 @@ struct Evaluation {
             return reach;
         std::vector<char> in(part.units.size(), 0);
         std::vector<int> queue;
-        for (int ui : driven) {
-            const int local = LocalOf(part, ui);
-            if (local >= 0 && !in[static_cast<size_t>(local)])
-                in[static_cast<size_t>(local)] = 1, queue.push_back(local);
-        }
+        for (const std::vector<int>* seeds : {&driven, &std::as_const(part.unmetUnits)})
+            for (int ui : *seeds) {
+                const int local = LocalOf(part, ui);
+                if (local >= 0 && !in[static_cast<size_t>(local)])
+                    in[static_cast<size_t>(local)] = 1, queue.push_back(local);
+            }
         while (!queue.empty()) {
             const int local = queue.back();
             queue.pop_back();
@@ -1620,16 +1643,13 @@ struct Evaluation {
     }
 
     // Solves a driven part on what its targets reach; false, with nothing decided, when the
-    // part does not stand satisfied or the reach cannot meet its constraints (the whole part
-    // is then solved, and says why).
+    // reach cannot meet its constraints (the whole part is then solved, and says why).
     bool SolveReached(Part& part, const std::vector<Constraint*>& targets, int maxIterations)
     {
         const double lt = engine.Resolution() * 1e-2;
         const double at = engine.AngularResolution() * 1e-2;
         if (!part.studied)
             Study(part);
-        if (!part.metAtStart)
-            return false;
         std::vector<int> driven;
         for (const Constraint* c : targets)
             for (int ui : c->units)
@@ -1925,8 +1945,10 @@ struct Evaluation {
             std::vector<Constraint*> on;
             for (; i < targets.size() && targets[i].first == part; ++i)
                 on.push_back(targets[i].second);
-            if (!SolveReached(parts[static_cast<size_t>(part)], on, maxIterations))
+            if (!SolveReached(parts[static_cast<size_t>(part)], on, maxIterations)) {
+                CountWholePartSolvedAgain();
                 SolvePart(parts[static_cast<size_t>(part)], on, maxIterations);
+            }
             parts[static_cast<size_t>(part)].holdsFree = false;
             driven.push_back(part);
         }

@@ -27,6 +27,7 @@ Controls& Get()
 }
 
 std::atomic<int> s_liveMemories{0};
+std::atomic<int> s_wholePartsSolvedAgain{0};
 
 bool Lookup(const std::map<const void*, int>& forced, const void* app, int& status)
 {
@@ -86,12 +87,14 @@ bool TakeFailedManagerAllocation()
 }
 
 void CountComponentMemory(int delta) { s_liveMemories += delta; }
+void CountWholePartSolvedAgain() { ++s_wholePartsSolvedAgain; }
 
 }  // namespace tessik
 
 namespace tessik_test {
 
 int LiveComponentMemories() { return s_liveMemories; }
+int WholePartsSolvedAgain() { return s_wholePartsSolvedAgain; }
 
 void FailNextManagerAllocation() { Get().failManagerAllocation = true; }
 

@@ -15,5 +15,7 @@ bool ForcedGChange(const void* app, double matrix[4][4]);
 bool TakeFailedManagerAllocation();
 // Counts the component memories made (+1) and let go (-1).
 void CountComponentMemory(int delta);
+// Counts a part an evaluation solved again whole rather than on what its targets reach.
+void CountWholePartSolvedAgain();
 
 }  // namespace tessik

@@ -313,7 +313,8 @@ struct HeldPlate {
     Host h;
     Geometry *bottom, *top, *hole, *twin, *other;
     Bond* distance;
-    HeldPlate()
+    // distanceValue: the distance's value, 6 where the holes stand.
+    explicit HeldPlate(double distanceValue = 6.0)
     {
         bottom = h.Plane({0, 0, 0}, {0, 0, 1});
         Fix(h, bottom);
@@ -324,7 +325,7 @@ struct HeldPlate {
         other = h.Cylinder({20, 20, 5}, {0, 0, 1}, 2);
         for (Geometry* g : {hole, twin, other})
             h.Dim(ZMR3_PERPENDICULAR, g, top);
-        distance = h.Dim(ZMR3_DISTANCE, hole, twin, 6.0);  // between the surfaces
+        distance = h.Dim(ZMR3_DISTANCE, hole, twin, distanceValue);  // between the surfaces
     }
     // The transform answered for every geometry, with its statuses and those of the bonds.
     std::vector<double> Answers()
@@ -403,6 +404,40 @@ TEST(Drag, LaterDragsWithStandingAnswersAnswerAsDragsThatReadAnew)
         ASSERT_EQ(Drag(kept.h, {g}, Translation({0, 1, 0}), ZMR3_DT_TRANSLATION, true),
                   ZMR3_DRAG_OK);
         EXPECT_EQ(kept.Changed().size(), g == kept.other ? 1u : 2u);
+    }
+}
+
+// A value the model does not meet where the drag starts (set by a value edit whose update
+// failed) is met by every step. Later steps still solve only what they reach, the distance's
+// holes with the dragged one, and answer as drags that read everything anew.
+TEST(Drag, LaterDragsOverAValueNotMetAtTheStartSolveOnlyWhatTheyReach)
+{
+    for (const bool dragTheTiedHole : {true, false}) {
+        SCOPED_TRACE(dragTheTiedHole ? "the distance's hole dragged" : "the other hole dragged");
+        HeldPlate kept(6.5), fresh(6.5);
+        const auto dragged = [dragTheTiedHole](HeldPlate& plate) {
+            return dragTheTiedHole ? plate.hole : plate.other;
+        };
+        for (double by : {0.3, 0.31, 0.32, 0.0, 0.5}) {
+            kept.h.System().answers_stand();
+            const int wholeBefore = tessik_test::WholePartsSolvedAgain();
+            ASSERT_EQ(
+                Drag(kept.h, {dragged(kept)}, Translation({0, by, 0}), ZMR3_DT_TRANSLATION, true),
+                ZMR3_DRAG_OK);
+            EXPECT_EQ(tessik_test::WholePartsSolvedAgain(), wholeBefore) << by;
+            ASSERT_EQ(
+                Drag(fresh.h, {dragged(fresh)}, Translation({0, by, 0}), ZMR3_DT_TRANSLATION, true),
+                ZMR3_DRAG_OK);
+            const std::vector<double> a = kept.Answers(), b = fresh.Answers();
+            ASSERT_EQ(a.size(), b.size()) << by;
+            for (size_t i = 0; i < a.size(); ++i)
+                EXPECT_NEAR(a[i], b[i], 1e-9) << by << " answer " << i;
+            EXPECT_EQ(kept.h.Status(kept.distance), ZMR3_D_STATUS_SATISFIED) << by;
+            EXPECT_EQ(kept.Changed().size(), fresh.Changed().size()) << by;
+            EXPECT_NE(kept.h.Changed(kept.twin), 0) << by;
+            if (dragTheTiedHole)
+                EXPECT_EQ(kept.h.Changed(kept.other), 0) << by;
+        }
     }
 }
 

@@ -7,8 +7,6 @@
 #include "core/objects/ReferenceQueries.h"
 #include "core/objects/TagManager.h"
 
-#include <algorithm>
-
 namespace QEL {
 
 namespace {
@@ -103,10 +101,10 @@ int RollbackManager::CreateMark(Interaction* interaction)
     RollbackState* state = GetOpenState();
     if (!state)
         return 0;
-    if (!m_marks.empty() && m_currentMark != GetMarkCount() - 1)
+    if (!m_marks.Empty() && m_currentMark != GetMarkCount() - 1)
         DeleteMarksFrom(m_currentMark + 1);
     state->SetMarkTag(interaction ? interaction->CreateTag(state) : 0);
-    m_marks.push_back(state);
+    m_marks.Append(state, state->GetMarkTag());
     state->StopRecording();
     state->SetPartitionMarks(m_firstTouchMarks);
     m_openState = nullptr;
@@ -115,27 +113,13 @@ int RollbackManager::CreateMark(Interaction* interaction)
 }
 
 // Marks are kept in the order they were made, and their tags come from the kernel's one
-// increasing counter, so the marks are sorted by tag: a mark is found by halving, and deleting
-// marks one by one costs what they hold, not their number squared.
-int RollbackManager::FindMarkIndex(int markTag) const
-{
-    if (markTag == 0)
-        return -1;
-    const auto found = std::lower_bound(
-        m_marks.begin(), m_marks.end(), markTag,
-        [](const RollbackState* mark, int tag) { return mark->GetMarkTag() < tag; });
-    if (found == m_marks.end() || (*found)->GetMarkTag() != markTag)
-        return -1;
-    return static_cast<int>(found - m_marks.begin());
-}
+// increasing counter, so the marks are sorted by tag and a mark is found by halving.
+int RollbackManager::FindMarkIndex(int markTag) const { return m_marks.Find(markTag); }
 
 void RollbackManager::DeleteMarksFrom(int index)
 {
-    while (GetMarkCount() > index && index >= 0) {
-        RollbackState* last = m_marks.back();
-        m_marks.pop_back();
-        delete last;
-    }
+    while (GetMarkCount() > index && index >= 0)
+        delete m_marks.PopBack();
 }
 
 void RollbackManager::RollToMark(int markTag)
@@ -154,13 +138,13 @@ void RollbackManager::RollToMark(int markTag)
     }
     if (m_currentMark < target) {
         for (int i = m_currentMark + 1; i <= target; ++i)
-            m_marks[i]->Rollforward();
+            m_marks.At(i)->Rollforward();
     } else {
         for (int i = m_currentMark; i > target; --i)
-            m_marks[i]->Rollback();
+            m_marks.At(i)->Rollback();
     }
     m_currentMark = target;
-    m_marks[target]->GotoPartitionMarks(m_firstTouchMarks);
+    m_marks.At(target)->GotoPartitionMarks(m_firstTouchMarks);
     m_enabled = true;
 }
 
@@ -169,12 +153,11 @@ void RollbackManager::DeleteMark(int markTag)
     const int index = FindMarkIndex(markTag);
     if (index < 0)
         return;
-    RollbackState* mark = m_marks[index];
+    RollbackState* mark = m_marks.At(index);
     if (index != m_currentMark) {
         if (index + 1 < GetMarkCount())
-            m_marks[index + 1]->MergePreviousState(mark);
-        m_marks.erase(m_marks.begin() + index);
-        delete mark;
+            m_marks.At(index + 1)->MergePreviousState(mark);
+        delete m_marks.Remove(index);
         if (index < m_currentMark)
             --m_currentMark;
         return;
@@ -185,33 +168,28 @@ void RollbackManager::DeleteMark(int markTag)
     m_currentMark = GetMarkCount() - 1;
 }
 
-RollbackState* RollbackManager::GetMark(int index) const
-{
-    if (index < 0 || index >= GetMarkCount())
-        return nullptr;
-    return m_marks[index];
-}
+RollbackState* RollbackManager::GetMark(int index) const { return m_marks.At(index); }
 
 RollbackState* RollbackManager::GetMarkByTag(int markTag) const
 {
     const int index = FindMarkIndex(markTag);
-    return index < 0 ? nullptr : m_marks[index];
+    return index < 0 ? nullptr : m_marks.At(index);
 }
 
 int RollbackManager::GetCurrentMark(bool& atMark) const
 {
     atMark = false;
-    if (m_marks.empty() || m_currentMark < 0)
+    if (m_marks.Empty() || m_currentMark < 0)
         return 0;
     atMark = IsAtCurrentMark();
-    return m_marks[m_currentMark]->GetMarkTag();
+    return m_marks.At(m_currentMark)->GetMarkTag();
 }
 
 bool RollbackManager::IsAtCurrentMark() const
 {
     if ((m_openState && !m_openState->GetActions().empty()) || m_currentMark < 0)
         return false;
-    const std::map<int, int>& markMarks = m_marks[m_currentMark]->GetPartitionMarks();
+    const std::map<int, int>& markMarks = m_marks.At(m_currentMark)->GetPartitionMarks();
     for (const auto& entry : m_firstTouchMarks) {
         int pmark = 0;
         bool atPmark = false;
@@ -231,7 +209,7 @@ void RollbackManager::GetChangesAfterMark(int markTag,
 {
     std::vector<RollbackState*> states;
     for (int i = FindMarkIndex(markTag) + 1; i > 0 && i < GetMarkCount(); ++i)
-        states.push_back(m_marks[i]);
+        states.push_back(m_marks.At(i));
     states.push_back(GetOpenState());
     for (RollbackState* state : states) {
         for (auto& entry : state->GetActions()) {
@@ -253,12 +231,6 @@ void RollbackManager::GetChangesAfterMark(int markTag,
     }
 }
 
-bool RollbackManager::IsMarkState(const void* pointer) const
-{
-    for (const RollbackState* state : m_marks)
-        if (state == pointer)
-            return pointer != nullptr;
-    return false;
-}
+bool RollbackManager::IsMarkState(const void* pointer) const { return m_marks.Contains(pointer); }
 
 }  // namespace QEL

@@ -2,10 +2,10 @@
 // Undo and redo over an interaction's rollable objects in steps named by marks, moved
 // together with the kernel partitions the interaction has touched.
 
+#include "core/rollback/MarkList.h"
 #include "core/rollback/RollbackState.h"
 
 #include <map>
-#include <vector>
 
 namespace QEL {
 
@@ -36,7 +36,7 @@ public:
     int CreateMark(Interaction* owner);
     void RollToMark(int markTag);
     void DeleteMark(int markTag);
-    int GetMarkCount() const { return static_cast<int>(m_marks.size()); }
+    int GetMarkCount() const { return m_marks.Count(); }
     RollbackState* GetMark(int index) const;
     RollbackState* GetMarkByTag(int markTag) const;
     int GetCurrentMark(bool& atMark) const;
@@ -53,7 +53,7 @@ private:
     int FindMarkIndex(int markTag) const;
     void DeleteMarksFrom(int index);
 
-    std::vector<RollbackState*> m_marks;
+    MarkList m_marks;
     RollbackState* m_openState = nullptr;
     bool m_enabled = true;
     int m_currentMark = -1;

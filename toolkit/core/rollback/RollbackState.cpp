@@ -113,6 +113,10 @@ void RollbackState::MergePreviousState(RollbackState* earlier)
 {
     ActionMap& earlierActions = earlier->m_actions;
     earlier->ForgetRecent();
+    if (earlierActions.size() > m_actions.size()) {
+        MergeIntoPreviousActions(earlierActions);
+        return;
+    }
     for (auto it = earlierActions.begin(); it != earlierActions.end();) {
         auto mine = m_actions.find(it->first);
         if (mine == m_actions.end()) {
@@ -128,6 +132,33 @@ void RollbackState::MergePreviousState(RollbackState* earlier)
             mine->second.MergePreviousAction(&it->second);
         }
         ++it;
+    }
+}
+
+void RollbackState::MergeIntoPreviousActions(ActionMap& earlierActions)
+{
+    // The same merge walked from the smaller side: deleting marks oldest first hands each mark
+    // everything the ones before it held, and walking that every time would cost the square of
+    // the changes. The earlier actions become this state's, and each of this state's own takes
+    // its place over them by the same rules; what is left in the earlier map goes with the
+    // earlier state.
+    ForgetRecent();
+    m_actions.swap(earlierActions);
+    for (auto it = earlierActions.begin(); it != earlierActions.end();) {
+        auto previous = m_actions.find(it->first);
+        if (previous == m_actions.end()) {
+            m_actions.insert(earlierActions.extract(it++));
+            continue;
+        }
+        if (it->second.GetActionType() == ActionTypeDeleted &&
+            previous->second.GetActionType() == ActionTypeCreated) {
+            m_actions.erase(previous);
+            ++it;
+            continue;
+        }
+        it->second.MergePreviousAction(&previous->second);
+        m_actions.erase(previous);
+        m_actions.insert(earlierActions.extract(it++));
     }
 }
 

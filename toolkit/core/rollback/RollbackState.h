@@ -56,6 +56,8 @@ private:
     // Drops the object's action from the recent ones, before the action goes.
     void ForgetRecent(const RollableEntity* object);
     void ForgetRecent();
+    // MergePreviousState when the earlier state holds more actions than this one.
+    void MergeIntoPreviousActions(ActionMap& earlierActions);
 
     ActionMap m_actions;
     // Recently found actions, each in the slot its object's address picks: making many objects

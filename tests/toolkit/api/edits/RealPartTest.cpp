@@ -1,12 +1,16 @@
 // The real parts held as the benchmarks hold them: every face named and referenced, every
 // relation made, at one cell and at a grid with a row left unfilled, for either recipe; and what a
-// drag and a value edit do to it: their statuses and which faces the solution moves, and how far.
+// drag and a value edit do to it: their statuses and which faces the solution moves, and how far;
+// and what a drag's later steps solve after a value edit.
 #include "HeldRealPart.h"
 
 #include "tests/toolkit/core/frame/ApiTestFixture.h"
 
 #include "api/edits/QelDragApi.h"
 #include "api/edits/QelSelectionApi.h"
+#include "api/model/QelRelationApi.h"
+
+#include <tessik_test.h>
 
 #include <cmath>
 #include <cstdio>
@@ -183,6 +187,63 @@ TEST_F(RealPartTest, EditsGiveTheStatusesAndSolutionsOfTheShellSearch)
         EXPECT_EQ(status, edit.status) << name;
         EXPECT_EQ(moved, edit.moved) << name;
         DestroyAllInteractions();
+    }
+}
+
+// After a value edit, or after a value the model never took (set by the application alone, as a
+// value edit whose update failed leaves it), a hole's later drag steps solve only what they reach,
+// never the whole part, and move the faces a drag made afresh to each position moves.
+TEST_F(RealPartTest, LaterStepsAfterAValueEditSolveOnlyWhatTheyReach)
+{
+    enum Before { ValueEdit, ValueSet };
+    const struct {
+        const char* name;
+        Before before;
+    } cases[] = {{"value edit", ValueEdit}, {"value set", ValueSet}};
+    const std::vector<double> steps = {0.3, 0.31, 0.32, 0.28};
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        // One interaction drags through every step; each of the others starts a drag of its
+        // own at one step, which solves the whole part afresh.
+        std::vector<std::vector<std::string>> later, fresh;
+        for (size_t run = 0; run <= steps.size(); ++run) {
+            const int tag = NewInteraction();
+            HeldRealPart part(tag, 5);
+            ASSERT_TRUE(part.Complete());
+            const int distance = part.holeDistances[2];
+            if (c.before == ValueSet) {
+                RelationSetValue(tag, distance, 5.5, &m_result);
+                ASSERT_EQ(m_result, ResultTypeOk);
+            } else {
+                DragRelationValueStart(tag, distance, &m_result);
+                ASSERT_EQ(DragRelationValue(tag, 8.5, &m_result), UpdateApplied);
+                DragRelationValueEnd(tag, &m_result);
+            }
+            const int hole = part.cell[2].throughHoles[0];
+            Placements placements(part);
+            Position at, axis;
+            GetStandardGeometry(hole, nullptr, nullptr, &at, &axis, nullptr, nullptr, nullptr);
+            AddSelection(tag, part.Ref(hole), &m_result);
+            double start[3] = {at.x, at.y, 5}, along[3] = {1, 0, 0};
+            DragLinearStart(tag, start, along, start, &m_result);
+            for (size_t i = 0; i < steps.size(); ++i) {
+                if (run < steps.size() && i != run)
+                    continue;
+                double to[3] = {at.x + steps[i], at.y, 5};
+                const int wholeBefore = tessik_test::WholePartsSolvedAgain();
+                EXPECT_EQ(DragLinearStep(tag, to, &m_result), UpdateApplied) << steps[i];
+                if (run < steps.size()) {
+                    fresh.push_back(placements.Moved());
+                    continue;
+                }
+                later.push_back(placements.Moved());
+                if (i > 0)
+                    EXPECT_EQ(tessik_test::WholePartsSolvedAgain(), wholeBefore) << steps[i];
+            }
+            DragLinearEnd(tag, &m_result);
+            DestroyAllInteractions();
+        }
+        EXPECT_EQ(later, fresh);
     }
 }
 

@@ -4,6 +4,8 @@
 #include <brennik.h>
 #include "core/kernel/KernelFacade.h"
 
+#include <algorithm>
+
 namespace QEL {
 namespace testing {
 namespace {
@@ -214,6 +216,32 @@ TEST_F(RollbackTest, DeletedEarlierMarkMergesIntoTheNext)
     EXPECT_TRUE(instance->GetXform().IsEqual(Translation(2.0, 0.0, 0.0)));
 }
 
+TEST_F(RollbackTest, MarksDeletedInAnyOrderLeaveTheOthersInOrderAndUndoable)
+{
+    Instance* instance = PlaceBlock();
+    std::vector<int> tags;
+    for (int i = 0; i < 8; ++i) {
+        instance->SetXform(Translation(i, 0.0, 0.0));
+        tags.push_back(m_interaction->CreateMark());
+    }
+    std::vector<int> shifts = {0, 1, 2, 3, 4, 5, 6, 7};
+    for (const int deleted : {1, 6, 0, 3, 4}) {
+        m_interaction->DeleteMark(tags[deleted]);
+        EXPECT_EQ(m_interaction->GetMarkByTag(tags[deleted]), nullptr);
+        shifts.erase(std::find(shifts.begin(), shifts.end(), deleted));
+        ASSERT_EQ(m_interaction->GetMarkCount(), static_cast<int>(shifts.size()));
+        for (size_t i = 0; i < shifts.size(); ++i)
+            EXPECT_EQ(m_interaction->GetMark(static_cast<int>(i))->GetMarkTag(), tags[shifts[i]]);
+        bool atMark = false;
+        EXPECT_EQ(m_interaction->GetCurrentMark(atMark), tags.back());
+        EXPECT_TRUE(atMark);
+    }
+    for (const int target : {2, 7, 5, 2}) {
+        m_interaction->RollToMark(tags[target]);
+        EXPECT_TRUE(instance->GetXform().IsEqual(Translation(target, 0.0, 0.0))) << target;
+    }
+}
+
 TEST_F(RollbackTest, CurrentMarkIsLeftByObjectAndKernelChanges)
 {
     bool atMark = true;
@@ -284,37 +312,46 @@ TEST_F(RollbackTest, ChangesAfterMarkFollowTheSameRulesAcrossStatesAndAfterMergi
         {"CD", none},
         {"C|M|D", none},
     };
+    // The marks between are merged oldest first or newest first; with padding the first state
+    // also holds changes of other objects, so that it is the larger side of its merges.
+    enum Merge { NotMerged, OldestFirst, NewestFirst };
     for (const auto& c : cases) {
-        for (const bool merge : {false, true}) {
-            SCOPED_TRACE(std::string(c.steps) + (merge ? " merged" : ""));
-            TestReference* object = c.steps[0] == 'C'
-                                        ? nullptr
-                                        : TestReference::Create(m_interaction, m_vertex, nullptr);
-            const int mark = m_interaction->CreateMark();
-            std::vector<int> between;
-            for (const char* step = c.steps; *step; ++step) {
-                if (*step == 'C')
-                    object = TestReference::Create(m_interaction, m_vertex, nullptr);
-                else if (*step == 'M')
-                    object->SetApplicationData(object);
-                else if (*step == 'D')
-                    object->Destroy();
-                else
-                    between.push_back(m_interaction->CreateMark());
+        for (const Merge merge : {NotMerged, OldestFirst, NewestFirst})
+            for (const bool pad : {false, true}) {
+                SCOPED_TRACE(std::string(c.steps) + " merge order " + std::to_string(merge) +
+                             (pad ? " padded" : ""));
+                TestReference* object =
+                    c.steps[0] == 'C' ? nullptr
+                                      : TestReference::Create(m_interaction, m_vertex, nullptr);
+                const int mark = m_interaction->CreateMark();
+                for (int i = 0; pad && i < 8; ++i)
+                    TestReference::Create(m_interaction, m_vertex, nullptr);
+                std::vector<int> between;
+                for (const char* step = c.steps; *step; ++step) {
+                    if (*step == 'C')
+                        object = TestReference::Create(m_interaction, m_vertex, nullptr);
+                    else if (*step == 'M')
+                        object->SetApplicationData(object);
+                    else if (*step == 'D')
+                        object->Destroy();
+                    else
+                        between.push_back(m_interaction->CreateMark());
+                }
+                if (merge != NotMerged) {
+                    // A mark after the steps, so that each mark between is an earlier one.
+                    m_interaction->CreateMark();
+                    if (merge == NewestFirst)
+                        std::reverse(between.begin(), between.end());
+                    for (const int tag : between)
+                        m_interaction->DeleteMark(tag);
+                }
+                std::map<RollableEntity*, RollbackAction*> changes;
+                m_interaction->GetChangesAfterMark(mark, changes);
+                auto found = changes.find(object);
+                EXPECT_EQ(found == changes.end() ? none
+                                                 : static_cast<int>(found->second->GetActionType()),
+                          c.expected);
             }
-            if (merge) {
-                // A mark after the steps, so that each mark between is an earlier one.
-                m_interaction->CreateMark();
-                for (const int tag : between)
-                    m_interaction->DeleteMark(tag);
-            }
-            std::map<RollableEntity*, RollbackAction*> changes;
-            m_interaction->GetChangesAfterMark(mark, changes);
-            auto found = changes.find(object);
-            EXPECT_EQ(
-                found == changes.end() ? none : static_cast<int>(found->second->GetActionType()),
-                c.expected);
-        }
     }
 }
 
