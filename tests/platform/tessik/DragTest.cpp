@@ -435,8 +435,9 @@ TEST(Drag, LaterDragsOverAValueNotMetAtTheStartSolveOnlyWhatTheyReach)
             EXPECT_EQ(kept.h.Status(kept.distance), ZMR3_D_STATUS_SATISFIED) << by;
             EXPECT_EQ(kept.Changed().size(), fresh.Changed().size()) << by;
             EXPECT_NE(kept.h.Changed(kept.twin), 0) << by;
-            if (dragTheTiedHole)
+            if (dragTheTiedHole) {
                 EXPECT_EQ(kept.h.Changed(kept.other), 0) << by;
+            }
         }
     }
 }

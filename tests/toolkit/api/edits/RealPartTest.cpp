@@ -237,8 +237,9 @@ TEST_F(RealPartTest, LaterStepsAfterAValueEditSolveOnlyWhatTheyReach)
                     continue;
                 }
                 later.push_back(placements.Moved());
-                if (i > 0)
+                if (i > 0) {
                     EXPECT_EQ(tessik_test::WholePartsSolvedAgain(), wholeBefore) << steps[i];
+                }
             }
             DragLinearEnd(tag, &m_result);
             DestroyAllInteractions();
