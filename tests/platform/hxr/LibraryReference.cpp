@@ -35,7 +35,6 @@
 #include <csignal>
 #include <string>
 
-#include <sys/resource.h>
 #include <sys/wait.h>
 #include <unistd.h>
 
@@ -244,14 +243,10 @@ double ThreadSeconds()
 {
     timespec now{};
     clock_gettime(CLOCK_THREAD_CPUTIME_ID, &now);
-    rusage children{};
-    getrusage(RUSAGE_CHILDREN, &children);
-    const auto seconds = [](const timeval& t) {
-        return static_cast<double>(t.tv_sec) + 1e-6 * static_cast<double>(t.tv_usec);
-    };
-    // The add-on's steps made in its helper process are the work of the call that made them.
+    // The add-on's steps made in its helper process are the work of the call that made them;
+    // the trials of EndsInTime, in children of this process, are no one's.
     return static_cast<double>(now.tv_sec) + 1e-9 * static_cast<double>(now.tv_nsec) +
-           seconds(children.ru_utime) + seconds(children.ru_stime) + hxr::test::SecondsSpentApart();
+           hxr::test::SecondsSpentApart();
 }
 
 std::vector<int> BlendFaces(int body, std::vector<double>* radii)

@@ -62,8 +62,8 @@ bool PassesFullCheck(int body);
 // apart from solids that really differ. 0 when nothing was made.
 double FineVolume(const LibraryOutcome& outcome);
 double FineVolume(int body);
-// The calling thread's processor time and that of the child processes it has waited for (an
-// add-on call tries a step that may not end in one), in seconds.
+// The calling thread's processor time and that of the add-on's helper process for the steps the
+// calls made there, in seconds.
 double ThreadSeconds();
 
 }  // namespace reference

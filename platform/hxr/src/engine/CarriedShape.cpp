@@ -38,10 +38,10 @@ void PutReal(std::string& out, double value)
     out.append(bytes, sizeof(value));
 }
 
-void PutShape(std::string& out, const TopoDS_Shape& shape)
+void PutShape(std::string& out, const TopoDS_Shape& shape, bool withMeshes)
 {
     std::ostringstream shapes(std::ios::binary);
-    BinTools::Write(shape, shapes, false, false, BinTools_FormatVersion_CURRENT);
+    BinTools::Write(shape, shapes, withMeshes, false, BinTools_FormatVersion_CURRENT);
     const std::string written = shapes.str();
     PutInt(out, static_cast<int64_t>(written.size()));
     out += written;
@@ -353,7 +353,7 @@ void WriteCarried(const TopoDS_Shape& body, const TopoDS_Shape& made,
     TopTools_IndexedMapOfShape places;
     TopExp::MapShapes(products, places);
 
-    PutShape(out, all);
+    PutShape(out, all, false);
     std::vector<int64_t> records;
     for (int i = 1; i <= sources.Extent(); ++i) {
         const TopoDS_Shape& source = sources(i);

@@ -26,7 +26,10 @@ namespace hxr::engine {
 // TextReader reads back in the same order.
 void PutInt(std::string& out, int64_t value);
 void PutReal(std::string& out, double value);
-void PutShape(std::string& out, const TopoDS_Shape& shape);
+// A shape handed to a step goes with the display meshes of its faces and edges: the library
+// bounds a face by its mesh where it has one, and a step made on a copy without them can come
+// out otherwise than the same step made here.
+void PutShape(std::string& out, const TopoDS_Shape& shape, bool withMeshes = true);
 
 // Reads what the Put functions wrote, failing once the text ends or does not read.
 class TextReader {

@@ -180,6 +180,7 @@ public:
               double& waited)
     {
         const auto start = std::chrono::steady_clock::now();
+        m_usedBefore = ProcessorSeconds();
         std::string out;
         PutFrame(out, static_cast<int64_t>(step), StallingRequested() ? 1 : 0, request);
         m_busy = true;
@@ -245,17 +246,23 @@ private:
         return Trial::Faulted;
     }
 
-    // The processor time a helper that did not answer has used, read while it is held; the time
-    // waited when it cannot be read.
-    double SecondsUsed(double waited) const
+    // The processor time the helper has used in all, read while it is held; negative when it
+    // cannot be read.
+    double ProcessorSeconds() const
     {
-        if (m_reaped)
-            return waited;
         clockid_t clock;
         timespec used{};
-        if (clock_getcpuclockid(m_pid, &clock) != 0 || clock_gettime(clock, &used) != 0)
-            return waited;
+        if (m_reaped || clock_getcpuclockid(m_pid, &clock) != 0 || clock_gettime(clock, &used) != 0)
+            return -1.0;
         return static_cast<double>(used.tv_sec) + 1e-9 * static_cast<double>(used.tv_nsec);
+    }
+
+    // The processor time a helper that did not answer has used in its step; the time waited when
+    // it cannot be read.
+    double SecondsUsed(double waited) const
+    {
+        const double now = ProcessorSeconds();
+        return now < 0.0 || m_usedBefore < 0.0 ? waited : now - m_usedBefore;
     }
 
     void Kill()
@@ -310,6 +317,7 @@ private:
     bool m_busy = false;
     bool m_gone = false;
     bool m_reaped = false;
+    double m_usedBefore = -1.0;  // the helper's processor time when its step was sent
 };
 
 // The helpers of this process. Kept for the process's whole life and never destroyed at its exit:
