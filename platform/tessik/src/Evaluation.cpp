@@ -8,6 +8,7 @@
 #include <cmath>
 #include <cstring>
 #include <map>
+#include <new>
 #include <numeric>
 #include <unordered_map>
 
@@ -2282,6 +2283,8 @@ ZMR3_solve_type Engine::Evaluate(const std::vector<DragRequest>& drags,
                                  const std::vector<NodeRecord*>& held, bool exact,
                                  int maxIterations, int* dragResult, bool keep)
 {
+    if (TakeFailedEvaluation())
+        throw std::bad_alloc();
     const bool answersStand = m_answersStand;
     m_answersStand = false;
     m_evaluated = true;

@@ -6,6 +6,7 @@
 #include <atomic>
 #include <cstring>
 #include <map>
+#include <new>
 
 namespace {
 
@@ -17,6 +18,8 @@ struct Controls {
     bool dragForced = false;
     int dragResult = 0;
     bool failManagerAllocation = false;
+    bool failEvaluation = false;
+    std::string failedCall;  // empty: none
     std::map<const void*, std::array<double, 16>> gChanges;
 };
 
@@ -43,6 +46,10 @@ namespace tessik {
 
 void LogCall(const char* name)
 {
+    if (!Get().failedCall.empty() && Get().failedCall == name) {
+        Get().failedCall.clear();
+        throw std::bad_alloc();
+    }
     if (Get().logOn)
         Get().log.emplace_back(name);
 }
@@ -85,6 +92,13 @@ bool TakeFailedManagerAllocation()
     return fail;
 }
 
+bool TakeFailedEvaluation()
+{
+    const bool fail = Get().failEvaluation;
+    Get().failEvaluation = false;
+    return fail;
+}
+
 void CountComponentMemory(int delta) { s_liveMemories += delta; }
 
 }  // namespace tessik
@@ -94,6 +108,8 @@ namespace tessik_test {
 int LiveComponentMemories() { return s_liveMemories; }
 
 void FailNextManagerAllocation() { Get().failManagerAllocation = true; }
+void FailNextEvaluation() { Get().failEvaluation = true; }
+void FailNextCall(const std::string& name) { Get().failedCall = name; }
 
 void EnableCallLog(bool on) { Get().logOn = on; }
 void ClearCallLog() { Get().log.clear(); }
@@ -120,6 +136,8 @@ void ResetControls()
     Get().dStatuses.clear();
     Get().dragForced = false;
     Get().failManagerAllocation = false;
+    Get().failEvaluation = false;
+    Get().failedCall.clear();
     Get().gChanges.clear();
 }
 
