@@ -9,6 +9,9 @@ namespace build {
 int Block(double dx = 10.0, double dy = 20.0, double dz = 30.0);
 // An L-shaped prism.
 int LPrism();
+// A comb of `teeth` teeth (at least 2) extruded along z: every face a plane facing along x, y or
+// z, 4 teeth + 2 faces (202 for 50 teeth); its teeth's tops lie at y = 15, 2 x 10 x 20 each.
+int Comb(int teeth);
 // A block with one blended edge.
 int BlockWithBlend(double radius = 2.0);
 // A block with a chain of three tangent blends of one radius.

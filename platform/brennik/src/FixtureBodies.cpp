@@ -43,6 +43,10 @@ int LPrism()
 {
     return Wrap([&] { return shapes::LPrism(); });
 }
+int Comb(int teeth)
+{
+    return Wrap([&] { return shapes::Comb(teeth); });
+}
 int BlockWithBlend(double radius)
 {
     return Wrap([&] { return shapes::BlockWithBlend(radius); });

@@ -29,6 +29,12 @@ void ForceDragResult(int result);
 
 // The next allocation of an auto-constraint manager fails, as on an exhausted heap.
 void FailNextManagerAllocation();
+// The next evaluation of any system (a solve, a drag or an auto-constraint manager's trial)
+// throws std::bad_alloc before it solves anything, as on an exhausted heap.
+void FailNextEvaluation();
+// The next call of the public function of this name (as the call log names it, whether the log
+// is on or not) throws std::bad_alloc before it does anything.
+void FailNextCall(const std::string& name);
 
 // How many component memories (what a component's solve leaves for the next) are alive in the
 // process.

@@ -8,7 +8,9 @@
 #include <cmath>
 #include <cstring>
 #include <map>
+#include <new>
 #include <numeric>
+#include <set>
 #include <unordered_map>
 #include <utility>
 
@@ -141,6 +143,12 @@ struct Constraint {
     // Its equations read only the directions of its geometries, so only the turns of their
     // units (a parallel or perpendicular).
     bool directionOnly = false;
+    // ZMR3_COINCIDENT, ZMR3_PARALLEL or ZMR3_PERPENDICULAR for such a constraint between two
+    // planes with no value, else 0: what the families of such constraints say is found from
+    // these alone.
+    int planePair = 0;
+    // Implied by the others of the problem being solved, so left out of it (MarkImplied).
+    bool implied = false;
     bool hardMet = true, softMet = true;
 };
 
@@ -876,6 +884,9 @@ struct Evaluation {
         }
         c.directionOnly = (spec.type == ZMR3_PARALLEL || spec.type == ZMR3_PERPENDICULAR) &&
                           count == 2 && kind == ValueKind::None;
+        if ((c.directionOnly || (spec.type == ZMR3_COINCIDENT && count == 2 && !eq.measure)) &&
+            start[0].type == ZMR3_G_PLANE && start[1].type == ZMR3_G_PLANE)
+            c.planePair = spec.type;
         SetEquations(c, std::move(eq.structure), kind, std::move(eq.measure), spec.value, rigid);
         Finish(c);
     }
@@ -1232,7 +1243,7 @@ struct Evaluation {
             bool hardMet = true;
             size_t block = 0;
             for (Constraint* c : entry.second)
-                hardMet = TakeJudgement(*c, out, block) && hardMet;
+                hardMet = TakeJudgement(*c, p, out, block) && hardMet;
             if (!hardMet) {
                 // No partial moves: a component that fails keeps its starting state.
                 for (Eigen::Index i = 0; i < n; ++i)
@@ -1354,9 +1365,72 @@ struct Evaluation {
         part.made = true;
     }
 
+    // Coincidences, parallels and perpendiculars between planes say the same thing many times
+    // over where they are held between whole families (every pair of a part's parallel planes,
+    // every plane of one family upright to every plane of another, every pair of faces on one
+    // plane): their count grows as the square of the planes while what they say, a few planes
+    // and rigid directions, does not. Planes stand on one plane once a tree of their
+    // coincidences holds, a family's normals stand parallel once a tree of its parallels and
+    // coincidences does, and two families stand upright once one pair of them does; each of
+    // these reads nothing but the planes, so every other one then holds exactly as well. Only
+    // the trees and one upright pair per two families are solved; the rest are implied, left
+    // out, and judged once the solve ends.
+    static void MarkImplied(const std::vector<Constraint*>& constraints)
+    {
+        std::unordered_map<int, int> onePlane, oneDirection;
+        const auto find = [](std::unordered_map<int, int>& parent, int g) {
+            auto it = parent.find(g);
+            if (it == parent.end())
+                return parent[g] = g;
+            int root = g;
+            while (parent[root] != root)
+                root = parent[root];
+            while (parent[g] != root) {
+                const int next = parent[g];
+                parent[g] = root;
+                g = next;
+            }
+            return root;
+        };
+        const auto pairOf = [](const Constraint& c, int type) {
+            return c.planePair == type && c.status == 0 && c.hasHard && !c.hasSoft &&
+                   c.geoms.size() == 2;
+        };
+        // Joins the two planes' classes in the partition; whether they were apart.
+        const auto join = [&find](std::unordered_map<int, int>& parent, const Constraint& c) {
+            const int a = find(parent, c.geoms[0]), b = find(parent, c.geoms[1]);
+            if (a == b)
+                return false;
+            parent[b] = a;
+            return true;
+        };
+        for (Constraint* c : constraints)
+            c->implied = false;
+        for (Constraint* c : constraints)
+            if (pairOf(*c, ZMR3_COINCIDENT)) {
+                c->implied = !join(onePlane, *c);
+                join(oneDirection, *c);
+            }
+        for (Constraint* c : constraints)
+            if (pairOf(*c, ZMR3_PARALLEL))
+                c->implied = !join(oneDirection, *c);
+        std::set<std::pair<int, int>> upright;
+        for (Constraint* c : constraints) {
+            if (!pairOf(*c, ZMR3_PERPENDICULAR))
+                continue;
+            const int a = find(oneDirection, c->geoms[0]), b = find(oneDirection, c->geoms[1]);
+            // Upright within one family contradicts the family: it is solved, and fails.
+            if (a != b && !upright.emplace(std::min(a, b), std::max(a, b)).second)
+                c->implied = true;
+        }
+    }
+
     static void AddBlocks(ComponentProblem& p, const std::vector<Constraint*>& constraints)
     {
+        MarkImplied(constraints);
         for (Constraint* c : constraints) {
+            if (c->implied)
+                continue;
             if (c->hasHard)
                 p.blocks.push_back(&c->hard);
             if (c->hasSoft)
@@ -1379,9 +1453,16 @@ struct Evaluation {
 
     // A constraint's state after its component's solve, from the solve's judgement of its
     // blocks at the resolution (the iterations aim a hundred times closer); block: the place of
-    // its first block among the problem's, moved past its blocks. Whether its hard block is met.
-    static bool TakeJudgement(Constraint& c, const ComponentOutcome& out, size_t& block)
+    // its first block among the problem's, moved past its blocks. An implied constraint is judged
+    // where the solve left the unknowns. Whether its hard block is met.
+    bool TakeJudgement(Constraint& c, const ComponentProblem& p, const ComponentOutcome& out,
+                       size_t& block)
     {
+        if (c.implied) {
+            c.hardMet = BlockMet(c.hard, p.judgedLength > 0.0 ? p.judgedLength : p.lengthTolerance,
+                                 p.judgedAngle > 0.0 ? p.judgedAngle : p.angleTolerance, judged);
+            return c.hardMet;
+        }
         c.hardMet = !c.hasHard || out.blockMet[block++];
         c.softMet = !c.hasSoft || out.blockMet[block++];
         return c.hardMet;
@@ -1423,7 +1504,7 @@ struct Evaluation {
         for (size_t i = 0; i < part.constraints.size() + targets.size(); ++i) {
             Constraint* c = i < part.constraints.size() ? part.constraints[i]
                                                         : targets[i - part.constraints.size()];
-            hardMet = TakeJudgement(*c, out, block) && hardMet;
+            hardMet = TakeJudgement(*c, p, out, block) && hardMet;
         }
         if (!hardMet) {
             for (int dof : p.dofs)
@@ -1722,7 +1803,7 @@ struct Evaluation {
         bool hardMet = true;
         size_t block = 0;
         for (Constraint* c : judgedHere)
-            hardMet = TakeJudgement(*c, out, block) && hardMet;
+            hardMet = TakeJudgement(*c, p, out, block) && hardMet;
         if (!hardMet) {
             iterations -= out.iterations;
             --components;
@@ -2304,6 +2385,8 @@ ZMR3_solve_type Engine::Evaluate(const std::vector<DragRequest>& drags,
                                  const std::vector<NodeRecord*>& held, bool exact,
                                  int maxIterations, int* dragResult, bool keep)
 {
+    if (TakeFailedEvaluation())
+        throw std::bad_alloc();
     const bool answersStand = m_answersStand;
     m_answersStand = false;
     m_evaluated = true;

@@ -6,6 +6,7 @@
 #include <atomic>
 #include <cstring>
 #include <map>
+#include <new>
 
 namespace {
 
@@ -17,6 +18,8 @@ struct Controls {
     bool dragForced = false;
     int dragResult = 0;
     bool failManagerAllocation = false;
+    bool failEvaluation = false;
+    std::string failedCall;  // empty: none
     std::map<const void*, std::array<double, 16>> gChanges;
 };
 
@@ -44,6 +47,10 @@ namespace tessik {
 
 void LogCall(const char* name)
 {
+    if (!Get().failedCall.empty() && Get().failedCall == name) {
+        Get().failedCall.clear();
+        throw std::bad_alloc();
+    }
     if (Get().logOn)
         Get().log.emplace_back(name);
 }
@@ -86,6 +93,13 @@ bool TakeFailedManagerAllocation()
     return fail;
 }
 
+bool TakeFailedEvaluation()
+{
+    const bool fail = Get().failEvaluation;
+    Get().failEvaluation = false;
+    return fail;
+}
+
 void CountComponentMemory(int delta) { s_liveMemories += delta; }
 void CountWholePartSolvedAgain() { ++s_wholePartsSolvedAgain; }
 
@@ -97,6 +111,8 @@ int LiveComponentMemories() { return s_liveMemories; }
 int WholePartsSolvedAgain() { return s_wholePartsSolvedAgain; }
 
 void FailNextManagerAllocation() { Get().failManagerAllocation = true; }
+void FailNextEvaluation() { Get().failEvaluation = true; }
+void FailNextCall(const std::string& name) { Get().failedCall = name; }
 
 void EnableCallLog(bool on) { Get().logOn = on; }
 void ClearCallLog() { Get().log.clear(); }
@@ -123,6 +139,8 @@ void ResetControls()
     Get().dStatuses.clear();
     Get().dragForced = false;
     Get().failManagerAllocation = false;
+    Get().failEvaluation = false;
+    Get().failedCall.clear();
     Get().gChanges.clear();
 }
 

@@ -74,11 +74,17 @@ void Interaction::DestroyContents()
         for (TaggedEntity* entity : m_tagManager->GetTaggedEntities())
             if (entity && entity->GetInteraction() == this)
                 owned.push_back(entity);
+        // Newest first: each object then leaves the end of the interaction's containers and of
+        // its references' dependents, so the teardown costs what it destroys, not its square.
+        // Found data goes last, after the relations it records: a relation read back from a
+        // file may hold its record without the record naming it, and lets go of it as it goes.
         // Destroying one object may destroy others of the list (an instance takes its
         // references with it): only objects still registered are destroyed.
-        for (TaggedEntity* entity : owned)
-            if (m_tagManager->IsRegisteredAddress(entity))
-                entity->Destroy();
+        for (const bool foundData : {false, true})
+            for (auto it = owned.rbegin(); it != owned.rend(); ++it)
+                if (m_tagManager->IsRegisteredAddress(*it) &&
+                    ((*it)->GetType() == ObjectTypeFoundData) == foundData)
+                    (*it)->Destroy();
     }
 
     std::vector<int> bodies;

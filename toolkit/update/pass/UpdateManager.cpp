@@ -17,6 +17,7 @@
 #include "update/configure/ConfigureManager.h"
 #include "update/pass/UpdateTimes.h"
 
+#include <exception>
 #include <vector>
 
 namespace QEL {
@@ -55,28 +56,57 @@ bool UpdateManager::Configure(SolverOperation* operation, UpdateStatus& status, 
     bool result = true;
     // An edit is configured once: later updates reuse its Solver, rules and start mark.
     if (!m_solver) {
-        EnsureSolverCreated();
-        m_solver->SetDelayAddDCalls(m_interaction->GetDelayAddDCalls());
-        ConfigureManager step(m_interaction, m_solver, m_ysk, operation);
-        if (initialise) {
-            const bool saved = GetNewPFAlgorithm();
-            SetNewPFAlgorithm(true);
-            result = step.Configure(status);
-            SetNewPFAlgorithm(saved);
-        } else {
-            result = step.ConfigureFromRelations(status);
+        // A configure given up part way (an exhausted heap in the solver's trials) leaves the
+        // model and the interaction as they were before it, so that the call ends with a
+        // result and the interaction serves the next one.
+        const int before = m_interaction->CreateMark();
+        try {
+            result = ConfigureSolver(operation, status, initialise);
+        } catch (const std::exception&) {
+            Clear();
+            if (before != 0)
+                m_interaction->RollToMark(before);
+            status = UpdateUnknown;
+            result = false;
         }
-        PrepareFeatureProcedures();
-        SetBlendAndShellData(step);
-        if (m_startMark != 0) {
-            m_interaction->DeleteMark(m_startMark);
-            m_startMark = 0;
+        if (before != 0)
+            m_interaction->DeleteMark(before);
+        if (m_solver) {
+            if (m_startMark != 0) {
+                m_interaction->DeleteMark(m_startMark);
+                m_startMark = 0;
+            }
+            if (!initialise)
+                m_startMark = m_interaction->CreateMark();
         }
-        if (!initialise)
-            m_startMark = m_interaction->CreateMark();
     }
     UpdateTimes::SetBuild(timer.GetElapsedSeconds());
     UpdateTimes::NotifyStatus();
+    return result;
+}
+
+bool UpdateManager::ConfigureSolver(SolverOperation* operation, UpdateStatus& status,
+                                    bool initialise)
+{
+    EnsureSolverCreated();
+    m_solver->SetDelayAddDCalls(m_interaction->GetDelayAddDCalls());
+    ConfigureManager step(m_interaction, m_solver, m_ysk, operation);
+    bool result = true;
+    if (initialise) {
+        const bool saved = GetNewPFAlgorithm();
+        SetNewPFAlgorithm(true);
+        try {
+            result = step.Configure(status);
+        } catch (...) {
+            SetNewPFAlgorithm(saved);
+            throw;
+        }
+        SetNewPFAlgorithm(saved);
+    } else {
+        result = step.ConfigureFromRelations(status);
+    }
+    PrepareFeatureProcedures();
+    SetBlendAndShellData(step);
     return result;
 }
 
@@ -175,20 +205,37 @@ UpdateStatus UpdateManager::DoSolverOperationAndUpdateModel(SolverOperation* ope
     if (!operation || !m_solver)
         return status;
     const int mark = m_interaction->CreateMark();
-    const int solved = RunSolve(operation);
-    result = static_cast<ResultType>(solved);
-    if (solved == ResultTypeOk) {
-        if (m_solver->GetSolveStatus() == SolveStatusSolved)
-            status = PostSolverOperation(operation) ? UpdateApplied : UpdateChangeFailed;
-        else
-            status = UpdateSolveFailed;
+    bool givenUp = false;
+    try {
+        const int solved = RunSolve(operation);
+        result = static_cast<ResultType>(solved);
+        if (solved == ResultTypeOk) {
+            if (m_solver->GetSolveStatus() == SolveStatusSolved)
+                status = PostSolverOperation(operation) ? UpdateApplied : UpdateChangeFailed;
+            else
+                status = UpdateSolveFailed;
+        }
+    } catch (const std::exception&) {
+        givenUp = true;
+        result = ResultTypeFail;
+        status = UpdateUnknown;
     }
     // Under failure-only preview a failed update stays in the model for the application to
-    // look at; otherwise only an applied update survives.
+    // look at; otherwise only an applied update survives. An update given up part way never
+    // stays: what it left is no solution.
     if (mark != 0) {
-        if (status != UpdateApplied && m_interaction->GetPreviewMode() != PreviewModeFailureOnly)
+        if (givenUp ||
+            (status != UpdateApplied && m_interaction->GetPreviewMode() != PreviewModeFailureOnly))
             m_interaction->RollToMark(mark);
         m_interaction->DeleteMark(mark);
+    }
+    if (givenUp) {
+        // The Solver may hold a solve stopped half way: the edit goes back to where it started
+        // and is configured afresh by its next update, or by the application's next configure.
+        if (m_startMark != 0)
+            m_interaction->RollToMark(m_startMark);
+        Clear();
+        return status;
     }
     if (!m_interaction->GetFeatures().empty()) {
         m_solver->UpdateGeometriesWithAltTopols(nullptr, true);

@@ -125,6 +125,8 @@ public:
 
 private:
     bool Configure(SolverOperation* operation, UpdateStatus& status, bool initialise);
+    // Makes the Solver and configures the edit into it; may throw, leaving the Solver half made.
+    bool ConfigureSolver(SolverOperation* operation, UpdateStatus& status, bool initialise);
     int RunSolve(SolverOperation* operation);
     void ClearSolver();
     void CollectSectionsOfBody(int body);

@@ -3,7 +3,15 @@
 // start, steps, updates and its end, abort or clear.
 #include "BlockDragFixture.h"
 
+#include "api/debug/QelDebugApi.h"
+#include "api/model/QelMarkApi.h"
 #include "model/relations/Relation.h"
+
+#include <tessik_test.h>
+
+#include <unistd.h>
+#include <cstdio>
+#include <string>
 
 namespace QEL {
 namespace testing {
@@ -211,6 +219,81 @@ TEST_F(OperationControlApiTest, ConfiguredTwiceThenStartedAndStepped)
     OperationClear(m_tag, &m_result);
     EXPECT_EQ(m_result, ResultTypeOk);
     EXPECT_EQ(OperationGetType(m_tag, &m_result), OperationTypeNone);
+}
+
+// An exhausted heap in the solver ends the call it came in with a result code and the model as
+// it was before the call: in the configure, as it hands the held relations to the solver, or in a
+// step's solve, which also takes the edit back to its start and out of
+// its configure. The interaction serves the calls after it: the same edit configured, started and
+// stepped, and the interaction saved and loaded.
+TEST_F(OperationControlApiTest, AFaultInTheSolverEndsTheCallAndTheInteractionServesTheNext)
+{
+    const std::string file = "qel-solver-fault-" + std::to_string(getpid()) + ".xml";
+    for (const bool inConfigure : {true, false}) {
+        SCOPED_TRACE(inConfigure ? "in the configure" : "in a step's solve");
+        TearDown();
+        SetUp();
+        const double volume = Volume();
+        const int marks = GetMarkCount(m_tag, &m_result);
+        SetLinearOperation();
+        if (inConfigure) {
+            tessik_test::FailNextCall("ZMR3::add_d");
+            OperationConfigure(m_tag, &m_result);
+            EXPECT_EQ(m_result, ResultTypeFail);
+            EXPECT_FALSE(OperationConfigured(m_tag, &m_result));
+            EXPECT_EQ(m_result, ResultTypeOk) << "the interaction is still registered";
+            EXPECT_EQ(GetMarkCount(m_tag, &m_result), marks);
+        }
+        ASSERT_TRUE(OperationConfigure(m_tag, &m_result));
+        OperationStart(m_tag, &m_result);
+        ASSERT_EQ(m_result, ResultTypeOk);
+        ASSERT_EQ(StepOperationTo(34), ResultTypeOk);
+        ASSERT_EQ(OperationUpdate(m_tag, &m_result), UpdateApplied);
+        if (!inConfigure) {
+            StepOperationTo(36);
+            tessik_test::FailNextEvaluation();
+            EXPECT_EQ(OperationUpdate(m_tag, &m_result), UpdateUnknown);
+            EXPECT_EQ(m_result, ResultTypeFail);
+            EXPECT_NEAR(TopZ(), 30, 1e-9);
+            EXPECT_NEAR(Volume(), volume, 1e-6);
+            EXPECT_FALSE(OperationConfigured(m_tag, &m_result));
+            ASSERT_TRUE(OperationConfigure(m_tag, &m_result));
+            OperationStart(m_tag, &m_result);
+            ASSERT_EQ(StepOperationTo(36), ResultTypeOk);
+            EXPECT_EQ(OperationUpdate(m_tag, &m_result), UpdateApplied);
+        }
+        EXPECT_NEAR(TopZ(), inConfigure ? 34 : 36, 1e-6);
+        OperationEnd(m_tag, &m_result);
+        EXPECT_EQ(m_result, ResultTypeOk);
+        DebugSaveInteraction(m_tag, file.c_str(), &m_result);
+        EXPECT_EQ(m_result, ResultTypeOk);
+        Interaction::SetAllowMultipleInteractions(true);
+        const int loaded = DebugLoadInteraction(file.c_str(), &m_result);
+        EXPECT_EQ(m_result, ResultTypeOk);
+        ASSERT_NE(loaded, 0);
+        Adopt(loaded);
+        EXPECT_TRUE(DebugCompareInteractions(m_tag, loaded, false, &m_result));
+        std::remove(file.c_str());
+    }
+    tessik_test::ResetControls();
+}
+
+// A drag step whose solve is given up answers no update and leaves the model as the drag found
+// it; the next step configures the drag afresh and applies.
+TEST_F(OperationControlApiTest, ADragStepGivenUpInTheSolverLeavesTheDragAtItsStart)
+{
+    StartLinearDrag();
+    ASSERT_EQ(StepTo(33), UpdateApplied);
+    tessik_test::FailNextEvaluation();
+    EXPECT_EQ(StepTo(35), UpdateUnknown);
+    EXPECT_EQ(m_result, ResultTypeFail);
+    EXPECT_NEAR(TopZ(), 30, 1e-9);
+    EXPECT_EQ(StepTo(35), UpdateApplied);
+    EXPECT_EQ(m_result, ResultTypeOk);
+    EXPECT_NEAR(TopZ(), 35, 1e-6);
+    DragLinearEnd(m_tag, &m_result);
+    EXPECT_EQ(m_result, ResultTypeOk);
+    tessik_test::ResetControls();
 }
 
 TEST_F(OperationControlApiTest, QueriesAnswerTheOperationsValues)

@@ -1,0 +1,65 @@
+// The comb held by every relation a find of parallel, coplanar and perpendicular planes over it
+// gives (about 20,000 at 202 faces): what a drag of a tooth's top does with them held, beside what
+// it does with none.
+#include "HeldComb.h"
+
+#include "tests/toolkit/core/frame/ApiTestFixture.h"
+
+#include <string>
+#include <vector>
+
+namespace QEL {
+namespace testing {
+namespace {
+
+class HeldCombTest : public ApiTest {};
+
+// Held, the teeth's tops stay in one plane: the drag carries every top along, and a fixed top
+// elsewhere forbids it (refused, the part as it was). Without relations the one top moves.
+TEST_F(HeldCombTest, ADragOfATopAppliesAsTheHeldRelationsSayAndIsRefusedWhereTheyForbidIt)
+{
+    constexpr int kTeeth = 50;
+    const std::vector<double> distances = {0.15, 0.3, 0.45};
+    const struct Case {
+        const char* name;
+        bool hold, fixAnotherTop;
+        UpdateStatus status;
+        double othersMove;  // how far the other tops go with the drag, as a share of it
+    } cases[] = {
+        {"nothing held", false, false, UpdateApplied, 0.0},
+        {"the found relations held", true, false, UpdateApplied, 1.0},
+        {"held, another top fixed", true, true, UpdateSolveFailed, 0.0},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        const int tag = NewInteraction();
+        HeldComb comb(tag, kTeeth, c.hold);
+        ASSERT_TRUE(comb.Complete());
+        ASSERT_EQ(static_cast<int>(comb.faces.size()), 4 * kTeeth + 2);
+        ASSERT_EQ(static_cast<int>(comb.tops.size()), kTeeth);
+        if (c.hold) {
+            EXPECT_GT(comb.held, 19000);
+        }
+        const int dragged = comb.tops[kTeeth / 2];
+        const int other = comb.tops.front();
+        if (c.fixAnotherTop) {
+            ResultType result = ResultTypeOk;
+            const int fixed[] = {comb.reference.at(other)};
+            CreateRelation(tag, RelationTypeFixed, Array<int>(1, fixed), &result);
+            ASSERT_EQ(result, ResultTypeOk);
+        }
+        const std::vector<UpdateStatus> statuses = comb.DragUp(dragged, distances);
+        for (UpdateStatus status : statuses)
+            EXPECT_EQ(status, c.status);
+        const double moved = c.status == UpdateApplied ? distances.back() : 0.0;
+        EXPECT_NEAR(HeldComb::Height(dragged), 15 + moved, 1e-6);
+        for (int top : comb.tops)
+            if (top != dragged) {
+                EXPECT_NEAR(HeldComb::Height(top), 15 + c.othersMove * moved, 1e-6);
+            }
+    }
+}
+
+}  // namespace
+}  // namespace testing
+}  // namespace QEL
