@@ -166,6 +166,20 @@ int main(int argc, char** argv)
             << "\n";
     }
 
+    // A block whose blend lies on a B-spline surface, the blend deleted: the library's healing of
+    // the gap beside such a surface need not end, so the kernel library makes it in its helper
+    // process, stopped at the call's limit, and carries the healed body back.
+    const int spline = brennik::build::BlockWithBlendSurface(2.0);
+    Array<int> splineBlend;
+    for (int face : Faces(spline)) {
+        int surface = 0, kind = 0;
+        if (BQ_FACE_ask_surf(face, &surface) == 0 && BQ_ENTITY_ask_class(surface, &kind) == 0 &&
+            kind == BQ_CLASS_blendsf)
+            splineBlend.Add(face);
+    }
+    DeleteFaces(tag, splineBlend, CreateDeleteFacesOptions(tag, &result), &result);
+    reportOn("blend on a B-spline surface deleted", spline);
+
     StopExampleJournal({tag});
     DestroyInteraction(tag, &result);
     BQ_SESSION_stop();
