@@ -418,8 +418,12 @@ void SetStepsHelper(const char* program)
     {
         hxr::engine::ProgramOverride& named = hxr::engine::Override();
         const std::lock_guard<std::mutex> lock(named.mutex);
-        named.set = program != nullptr;
-        named.program = program != nullptr ? program : "";
+        const bool set = program != nullptr;
+        const std::string given = set ? program : "";
+        if (named.set == set && named.program == given)
+            return;
+        named.set = set;
+        named.program = given;
     }
     // The helpers kept were started from the program named before: the next step starts anew.
     std::vector<std::unique_ptr<hxr::engine::Helper>> idle;
