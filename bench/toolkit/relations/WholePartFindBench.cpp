@@ -13,6 +13,7 @@
 // 2,172 faces (about 600,000 relations found) destroyed within 2 s. A size is left out once a
 // smaller one took over a minute.
 #include "BenchTiming.h"
+#include "tests/toolkit/api/finding/WholeBodyFind.h"
 
 #include "api/finding/QelRelationFindingApi.h"
 #include "api/finding/QelRelationFindingOptionsApi.h"
@@ -54,12 +55,7 @@ void FindEverything(int tag, int part, ResultType& result)
                 OptionSetFindRelationsData(tag, static_cast<FindRelationType>(relation),
                                            static_cast<FindGeometryType>(from),
                                            static_cast<FindGeometryType>(to), 1, &result);
-    Array<int> whole;
-    whole.Add(part);
-    Array<Array<int>> from, to;
-    from.Add(whole);
-    to.Add(whole);
-    FindGeometricRelations(tag, from, to, &result);
+    QEL::testing::FindWithinBody(tag, part, &result);
 }
 
 Round FindOverTheWholePart(int (*build)(int), int size)

@@ -15,6 +15,7 @@
 #include "api/model/QelRelationApi.h"
 #include "core/frame/Array.h"
 #include "core/kernel/KernelFacade.h"
+#include "tests/toolkit/api/finding/WholeBodyFind.h"
 
 #include <brennik_build.h>
 
@@ -107,12 +108,7 @@ private:
              {FindRelationTypeParallel, FindRelationTypeCoPlanar, FindRelationTypePerpendicular})
             OptionSetFindRelationsData(m_interaction, type, FindGeometryTypePlane,
                                        FindGeometryTypePlane, 1, &m_result);
-        Array<int> whole;
-        whole.Add(body);
-        Array<Array<int>> from, to;
-        from.Add(whole);
-        to.Add(whole);
-        FindGeometricRelations(m_interaction, from, to, &m_result);
+        FindWithinBody(m_interaction, body, &m_result);
         m_ok = m_ok && m_result == ResultTypeOk;
         const int found = GetFoundRelations(m_interaction, nullptr, &m_result);
         // Kept as the interaction's own: the find's bookkeeping goes, the relations stay.

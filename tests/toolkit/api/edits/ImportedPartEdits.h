@@ -10,6 +10,7 @@
 
 #include "tests/platform/brennik/fixtures/SampleParts.h"
 #include "tests/platform/hxr/ReportedReason.h"
+#include "tests/toolkit/api/finding/WholeBodyFind.h"
 
 #include "api/debug/QelDebugApi.h"
 #include "api/edits/QelDragApi.h"
@@ -156,12 +157,7 @@ public:
         OptionSetFindRelationsData(m_interaction, FindRelationTypeConcentric,
                                    FindGeometryTypeCylinderFull, FindGeometryTypeCylinderFull, 2,
                                    &result);
-        Array<int> whole;
-        whole.Add(body);
-        Array<Array<int>> from, to;
-        from.Add(whole);
-        to.Add(whole);
-        FindGeometricRelations(m_interaction, from, to, &result);
+        FindWithinBody(m_interaction, body, &result);
         findResult = result;
         const int found = GetFoundRelations(m_interaction, nullptr, &result);
         ClearFoundRelations(m_interaction, false, &result);
