@@ -175,14 +175,15 @@ public:
     // Whether the helper can serve another step.
     bool Serves() const { return !m_busy && !m_gone; }
 
-    // Sends the step and waits for what it made, `seconds` at most.
-    Trial Run(double seconds, StepApart step, const std::string& request, std::string& product,
-              double& waited)
+    // Sends the step (asked to stall once its work is done, for a test) and waits for what it
+    // made, `seconds` at most.
+    Trial Run(double seconds, StepApart step, bool stall, const std::string& request,
+              std::string& product)
     {
         const auto start = std::chrono::steady_clock::now();
         m_usedBefore = ProcessorSeconds();
         std::string out;
-        PutFrame(out, static_cast<int64_t>(step), StallingRequested() ? 1 : 0, request);
+        PutFrame(out, static_cast<int64_t>(step), stall ? 1 : 0, request);
         m_busy = true;
         size_t sent = 0;
         bool closed = false;
@@ -191,15 +192,13 @@ public:
         for (;;) {
             if (FrameComplete(in, head)) {
                 m_busy = false;
-                waited = Since(start);
                 AddSpent(static_cast<double>(head.second) * 1e-6);
                 product = head.first == kServed ? in.substr(kFrameHeadBytes) : std::string();
                 return Trial::Ended;
             }
             const double left = seconds - Since(start);
             if (left <= 0.0) {
-                waited = Since(start);
-                AddSpent(SecondsUsed(waited));
+                AddSpent(SecondsUsed(Since(start)));
                 return Trial::PastLimit;
             }
             pollfd ready{m_socket, static_cast<short>(POLLIN | (sent < out.size() ? POLLOUT : 0)),
@@ -207,14 +206,14 @@ public:
             const int ms = std::max(1, static_cast<int>(std::min(left, 1.0) * 1000.0));
             const int polled = poll(&ready, 1, ms);
             if (polled < 0 && errno != EINTR)
-                return Gone(start, waited);
+                return Gone(start);
             if (polled <= 0)
                 continue;
             if ((ready.revents & POLLOUT) && sent < out.size()) {
                 const ssize_t put =
                     send(m_socket, out.data() + sent, out.size() - sent, MSG_NOSIGNAL);
                 if (put < 0 && errno != EAGAIN && errno != EINTR)
-                    return Gone(start, waited);
+                    return Gone(start);
                 if (put > 0)
                     sent += static_cast<size_t>(put);
             }
@@ -230,7 +229,7 @@ public:
                     break;
                 }
                 if (closed && !FrameComplete(in, head))
-                    return Gone(start, waited);
+                    return Gone(start);
             }
         }
     }
@@ -238,11 +237,10 @@ public:
 private:
     Helper(pid_t pid, int socket, int process) : m_pid(pid), m_socket(socket), m_process(process) {}
 
-    Trial Gone(std::chrono::steady_clock::time_point start, double& waited)
+    Trial Gone(std::chrono::steady_clock::time_point start)
     {
         m_gone = true;
-        waited = Since(start);
-        AddSpent(SecondsUsed(waited));
+        AddSpent(SecondsUsed(Since(start)));
         return Trial::Faulted;
     }
 
@@ -307,10 +305,6 @@ private:
         m_reaped = true;
     }
 
-public:
-    static bool StallingRequested();
-
-private:
     pid_t m_pid;
     int m_socket;
     int m_process;  // the process descriptor; -1 where the system has none
@@ -333,13 +327,6 @@ Helpers& Pool()
 {
     static Helpers* s_pool = new Helpers;
     return *s_pool;
-}
-
-bool Helper::StallingRequested()
-{
-    Helpers& pool = Pool();
-    const std::lock_guard<std::mutex> lock(pool.mutex);
-    return pool.stall;
 }
 
 std::unique_ptr<Helper> Take()
@@ -389,9 +376,8 @@ Trial RunApart(double seconds, StepApart step, const std::string& request, std::
     if (!helper)
         return Trial::NotRun;
     // Starting a helper is waited for as its step is.
-    double waited = 0.0;
-    const Trial trial =
-        helper->Run(std::max(0.0, seconds - Since(start)), step, request, product, waited);
+    const Trial trial = helper->Run(std::max(0.0, seconds - Since(start)), step,
+                                    StallingStepsApart(), request, product);
     GiveBack(std::move(helper));
     // The time the call waited here was the call's.
     ChargeCall(Since(start));
@@ -400,7 +386,12 @@ Trial RunApart(double seconds, StepApart step, const std::string& request, std::
 
 double SecondsSpentApart() { return SpentApart().load(); }
 
-bool StallingStepsApart() { return Helper::StallingRequested(); }
+bool StallingStepsApart()
+{
+    Helpers& pool = Pool();
+    const std::lock_guard<std::mutex> lock(pool.mutex);
+    return pool.stall;
+}
 
 }  // namespace hxr::engine
 
