@@ -1,11 +1,12 @@
 // Planes moved between walls that lie on B-spline surfaces, as parts from other systems hold them,
-// and a block converted whole (its top a spline too): the tops of the block with spline sides, of
-// the plate of tangent spline walls and of the converted block moved up past the walls' ends
-// (applied, the walls extended, the body valid) and the first block's down; the top of the prism
-// of one periodic spline wall moved up past its wall's end (refused, as the geometry library's own
-// offset of that plane alone makes no valid solid of it). One run interleaves them, each move a
-// fresh call on the fixture as made, and prints the processor time of each (median) and the ratio
-// of the slowest refusal to the goal of 10 ms for a refusal on a part of up to 50 faces.
+// and a block converted whole (its top a spline too): the tops of the block with spline sides and
+// of the converted block moved up past the walls' ends (applied, the walls extended, the body
+// valid) and the first block's down; the tops of the plate of tangent spline walls and of the
+// prism of one periodic spline wall moved up past their walls' ends (refused, as the geometry
+// library's own offset of that plane alone makes no valid solid of them). One run interleaves
+// them, each move a fresh call on the fixture as made, and prints the processor time of each
+// (median) and the ratio of the slowest refusal to the goal of 10 ms for a refusal on a part of up
+// to 50 faces. QEL_SPLINE_WALL_MOVE narrows the run to the moves whose name holds it.
 #include "BenchTiming.h"
 #include "engine/FaceChange.h"
 #include "fixtures/EngineFixtures.h"
@@ -20,6 +21,7 @@
 #include <benchmark/benchmark.h>
 
 #include <algorithm>
+#include <cstdlib>
 #include <functional>
 #include <string>
 #include <vector>
@@ -48,14 +50,20 @@ TopoDS_Face Top(const TopoDS_Shape& shape)
 
 void SplineWallMoves(benchmark::State& state)
 {
-    const std::vector<Move> moves = {
+    const std::vector<Move> all = {
         {"block_up", [] { return brennik::shapes::SplineSidedBlock(10, 20, 30); }, 0.3, true},
         {"block_down", [] { return brennik::shapes::SplineSidedBlock(10, 20, 30); }, -0.3, true},
-        {"plate_up", [] { return brennik::shapes::SplineWalledPlate(); }, 0.3, true},
+        {"plate_up_refused", [] { return brennik::shapes::SplineWalledPlate(); }, 0.3, false},
         {"spline_block_up",
          [] { return BRepBuilderAPI_NurbsConvert(fixtures::Box(10, 20, 30)).Shape(); }, 0.3, true},
         {"prism_up_refused", [] { return brennik::shapes::SplineWalledPrism(); }, 0.1, false},
     };
+    // QEL_SPLINE_WALL_MOVE narrows the run to the moves whose name holds it (for a profile).
+    const char* only = std::getenv("QEL_SPLINE_WALL_MOVE");
+    std::vector<Move> moves;
+    for (const Move& move : all)
+        if (only == nullptr || std::string(move.name).find(only) != std::string::npos)
+            moves.push_back(move);
     std::vector<TopoDS_Shape> shapes;
     std::vector<TopoDS_Face> tops;
     for (const Move& move : moves) {

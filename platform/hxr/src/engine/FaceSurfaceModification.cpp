@@ -2172,7 +2172,34 @@ void FaceSurfaceModification::ExtendSplineNeighbours()
         // Well past where the edge goes: its ends may go further than its middle.
         reach->lengths[side] = std::max(reach->lengths[side], 4.0 * away.Magnitude());
     }
+    // A face that runs on smoothly into another that stays, along an edge with an end on a
+    // changed face, is not extended: that edge would have to run on past its end where the two
+    // touch, which no intersection finds, and the change is refused as soon as without it.
+    const auto touchesAStayingSpline = [this](const TopoDS_Shape& face) {
+        for (TopExp_Explorer it(face, TopAbs_EDGE); it.More(); it.Next()) {
+            const TopoDS_Edge& edge = TopoDS::Edge(it.Current());
+            const TopTools_ListOfShape* around = m_reach->edgeFaces.Seek(edge);
+            if (around == nullptr || around->Extent() != 2 ||
+                std::any_of(around->cbegin(), around->cend(),
+                            [this](const TopoDS_Shape& f) { return m_faces.IsBound(f); }))
+                continue;
+            bool endOnChanged = false;
+            for (TopoDS_Iterator v(edge); v.More() && !endOnChanged; v.Next()) {
+                const TopTools_ListOfShape* faces = m_reach->vertexFaces.Seek(v.Value());
+                endOnChanged = faces != nullptr && std::any_of(faces->cbegin(), faces->cend(),
+                                                               [this](const TopoDS_Shape& f) {
+                                                                   return m_faces.IsBound(f);
+                                                               });
+            }
+            if (endOnChanged && SplinesTouchAlong(edge, *around))
+                return true;
+        }
+        return false;
+    };
     for (const Reach& reach : reaches) {
+        if (std::none_of(reach.lengths, reach.lengths + 4, [](double l) { return l > 0.0; }) ||
+            touchesAStayingSpline(reach.face))
+            continue;
         const Handle(Geom_Surface) extended = ExtendedToReach(
             reach.spline, reach.box[0], reach.box[1], reach.box[2], reach.box[3], reach.lengths);
         if (extended.IsNull())
@@ -2370,6 +2397,38 @@ Handle(Geom_Curve) FaceSurfaceModification::MeetingAsBefore(const TopTools_ListO
     return curve.IsNull() ? curve : RunningAs(curve, middle, tangent);
 }
 
+bool FaceSurfaceModification::SplinesTouchAlong(const TopoDS_Edge& edge,
+                                                const TopTools_ListOfShape& faces) const
+{
+    if (faces.Extent() != 2)
+        return false;
+    gp_Vec normals[2];
+    int i = 0;
+    for (const TopoDS_Shape& face : faces) {
+        const Handle(Geom_Surface)& surface = SurfaceOf(face);
+        if (surface->DynamicType() != STANDARD_TYPE(Geom_BSplineSurface))
+            return false;
+        const FaceData* changed = m_faces.Seek(face);
+        if (changed != nullptr && !changed->sameParameters)
+            return false;
+        double first = 0.0, last = 0.0;
+        const Handle(Geom2d_Curve) pcurve =
+            BRep_Tool::CurveOnSurface(edge, TopoDS::Face(face), first, last);
+        if (pcurve.IsNull())
+            return false;
+        const gp_Pnt2d uv = pcurve->Value(0.5 * (first + last));
+        gp_Pnt point;
+        gp_Vec du, dv;
+        surface->D1(uv.X(), uv.Y(), point, du, dv);
+        normals[i] = du.Crossed(dv);
+        if (normals[i].Magnitude() < gp::Resolution())
+            return false;
+        ++i;
+    }
+    const double angle = normals[0].Angle(normals[1]);
+    return std::min(angle, M_PI - angle) < kSmoothAngle;
+}
+
 bool FaceSurfaceModification::IntersectFollowed(const TopTools_ListOfShape& edges)
 {
     bool intersected = false;
@@ -2382,7 +2441,9 @@ bool FaceSurfaceModification::IntersectFollowed(const TopTools_ListOfShape& edge
         for (const TopoDS_Shape& face : faces)
             onSpline =
                 onSpline || SurfaceOf(face)->DynamicType() == STANDARD_TYPE(Geom_BSplineSurface);
-        if (!onSpline)
+        // Spline faces that touch along the edge meet there tangentially, where the intersector
+        // traces no line however long it searches: the followed meeting is kept.
+        if (!onSpline || SplinesTouchAlong(TopoDS::Edge(shape), faces))
             continue;
         double first = 0.0, last = 0.0;
         const Handle(Geom_Curve) old = BRep_Tool::Curve(TopoDS::Edge(shape), first, last);
@@ -2427,7 +2488,9 @@ bool FaceSurfaceModification::ExtendStayingEdges(const TopTools_ListOfShape& edg
         const Handle(Geom_Curve) old = BRep_Tool::Curve(edge, first, last);
         if (faces.Extent() != 2 || old.IsNull())
             continue;
-        if (LineOrConic(old))
+        // Spline faces that touch along the edge (walls running on smoothly into each other) meet
+        // tangentially: no intersection of their surfaces extended is sought.
+        if (LineOrConic(old) || SplinesTouchAlong(edge, faces))
             continue;
         const bool extendedFaces = IsExtended(faces.First()) || IsExtended(faces.Last());
         const StayingMeeting& meeting = StayingMeetings().Of(
@@ -2779,11 +2842,32 @@ int FaceSurfaceModification::PrepareVertex(const TopoDS_Vertex& vertex, std::str
         // library's own offset extends the faces around the one it moves.
         // An edge followed from its old curve may end short of the vertex's new place: it gets
         // the intersector's curve, as it would have without following.
-        if ((!found || off > allowed || !onFaces(point)) && IntersectFollowed(edges)) {
+        // An edge between spline faces that stay and touch along it keeps its curve, which
+        // neither retry below gives anew: a vertex that moved off it cannot be placed by them, and
+        // their intersections of spline surfaces are the dearest searches of the change.
+        const auto offTouchingEdge = [&]() {
+            for (const TopoDS_Shape& edge : edges) {
+                if (m_edges.IsBound(edge) || BRep_Tool::Degenerated(TopoDS::Edge(edge)))
+                    continue;
+                const TopTools_ListOfShape& around = m_reach->edgeFaces.FindFromKey(edge);
+                if (std::any_of(
+                        around.cbegin(), around.cend(),
+                        [this](const TopoDS_Shape& face) { return m_faces.IsBound(face); }) ||
+                    !SplinesTouchAlong(TopoDS::Edge(edge), around))
+                    continue;
+                double parameter = 0.0, distance = 0.0;
+                if (!found || !ProjectedOnCurve(point, CurveOf(edge), parameter, distance) ||
+                    distance > EndAllowance(TopoDS::Edge(edge), vertex))
+                    return true;
+            }
+            return false;
+        };
+        const bool stuck = (!found || off > allowed || !onFaces(point)) && offTouchingEdge();
+        if (!stuck && (!found || off > allowed || !onFaces(point)) && IntersectFollowed(edges)) {
             off = nearestMeeting(point);
             found = off < std::numeric_limits<double>::max();
         }
-        if ((!found || off > allowed || !onFaces(point)) && ExtendStayingEdges(edges)) {
+        if (!stuck && (!found || off > allowed || !onFaces(point)) && ExtendStayingEdges(edges)) {
             off = nearestMeeting(point);
             found = off < std::numeric_limits<double>::max();
         }

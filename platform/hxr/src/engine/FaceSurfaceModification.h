@@ -302,6 +302,9 @@ private:
         const bool* extended = m_extended.Seek(face);
         return extended != nullptr && *extended;
     }
+    // Whether the edge's two faces lie on spline surfaces that touch along it (their normals
+    // parallel at its middle, each read where the face's parameter curve puts it).
+    bool SplinesTouchAlong(const TopoDS_Edge& edge, const TopTools_ListOfShape& faces) const;
     // The edge's new curve, from `faces`, the faces the reach lists around it.
     int PrepareEdge(const TopoDS_Edge& edge, const TopTools_ListOfShape& faces,
                     std::string& detail);
