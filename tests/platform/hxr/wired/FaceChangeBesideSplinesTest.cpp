@@ -100,3 +100,40 @@ INSTANTIATE_TEST_SUITE_P(
     [](const ::testing::TestParamInfo<SplineWallDrag>& info) { return info.param.name; });
 
 }  // namespace
+
+namespace {
+
+// Planes moved out past the ends of spline walls that the geometry library's offset cannot follow
+// either: walls that run on smoothly into one another, whose edges would have to run on past their
+// ends where they touch, and one periodic wall. Each move is refused and the body kept.
+class FaceChangePastSplinesTest : public WiredTest {};
+
+TEST_F(FaceChangePastSplinesTest, WallsThatCannotFollowRefuseTheMoveAndTheBodyIsKept)
+{
+    const struct {
+        const char* name;
+        int (*make)();
+        gp_Pnt top;
+        double lift;
+    } cases[] = {{"plate", Plate, gp_Pnt(0, 0, 4), 0.3}, {"prism", Prism, gp_Pnt(0, 0, 10), 0.1}};
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        const int body = c.make();
+        ASSERT_NE(body, 0);
+        int face = FaceAt(body, gp_Dir(0, 0, 1), c.top);
+        ASSERT_NE(face, 0);
+        ASSERT_FALSE(hxr::reference::OffsetFace(body, face, c.lift).valid);
+        const Snapshot before = Snap(body);
+        HXR_FACE_change_s change{};
+        change.change = HXR_CHANGE_transform;
+        change.transform = Translation(0.0, 0.0, c.lift);
+        const int index = 0;
+        HXR_FACE_change_o_s options{};
+        options.version = 1;
+        EXPECT_NE(HXR_FACE_change(1, &face, &index, 1, &change, 1e-6, &options, &m_tracking),
+                  HXR_ERROR_none);
+        ExpectUnchanged(body, before);
+    }
+}
+
+}  // namespace
