@@ -26,6 +26,15 @@ int BlockWithBlendedCorner(double radius = 2.0);
 // a rolling-ball blend it has not made analytic: its geometry is a B-spline surface, a general
 // surface to the geometry library.
 int BlockWithBlendSurface(double radius = 2.0);
+// Block(dx, dy, dz) whose four upright sides lie on B-spline surfaces ending where the sides do,
+// as parts from other systems hold a prism's walls; its top and bottom planes.
+int SplineSidedBlock(double dx = 10.0, double dy = 20.0, double dz = 30.0);
+// A 40 x 30 x 4 plate with upright corners rounded by 5 whose eight walls lie on B-spline surfaces
+// meeting tangentially; its top and bottom planes.
+int SplineWalledPlate();
+// A prism of height 10 of a smooth closed outline whose one wall is a periodic B-spline surface
+// with a seam; its caps planes.
+int SplineWalledPrism();
 // A block whose first vertex has no point, as the kernel leaves a vertex no point was given.
 int BlockWithPointlessVertex();
 // A hollow box with walls of the given thickness.

@@ -116,6 +116,19 @@ int PlanarSheet(double x, double y, double z, double nx, double ny, double nz, d
     return Wrap([&] { return shapes::PlanarSheet(gp_Pnt(x, y, z), gp_Dir(nx, ny, nz), half); });
 }
 
+int SplineSidedBlock(double dx, double dy, double dz)
+{
+    return Wrap([&] { return shapes::SplineSidedBlock(dx, dy, dz); });
+}
+int SplineWalledPlate()
+{
+    return Wrap([] { return shapes::SplineWalledPlate(); });
+}
+int SplineWalledPrism()
+{
+    return Wrap([] { return shapes::SplineWalledPrism(); });
+}
+
 int BlockWithBlendSurface(double radius)
 {
     const int body = Wrap([&] { return shapes::BlockWithSplineBlend(radius); });

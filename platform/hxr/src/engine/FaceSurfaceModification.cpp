@@ -1487,7 +1487,8 @@ FaceSurfaceModification::FaceSurfaceModification(const TopoDS_Shape& body)
       m_middles(1, m_allocator),
       m_tolerances(1, m_allocator),
       m_bounded(1, m_allocator),
-      m_placed(1, m_allocator)
+      m_placed(1, m_allocator),
+      m_extended(1, m_allocator)
 {
     ++Projections().users;
 }
@@ -2060,9 +2061,159 @@ bool FaceSurfaceModification::CostlyToPlace(const TopoDS_Vertex& vertex, int ind
     return told == 2;
 }
 
+namespace {
+
+// The spline surface extended by `lengths[side]` beyond each of its ends that the box of
+// parameters [u1, u2] x [v1, v2] reaches, in a direction it does not close in, for each side with
+// a length (u1, u2, v1, v2 in turn); null where none is extended or the extension would not keep
+// the surface as it was within the box.
+Handle(Geom_Surface) ExtendedToReach(const Handle(Geom_BSplineSurface) & spline, double u1,
+                                     double u2, double v1, double v2, const double lengths[4])
+{
+    double b1 = 0.0, b2 = 0.0, c1 = 0.0, c2 = 0.0;
+    spline->Bounds(b1, b2, c1, c2);
+    const double marginU = 1e-6 * std::max(b2 - b1, 1e-9);
+    const double marginV = 1e-6 * std::max(c2 - c1, 1e-9);
+    const bool ends[4] = {
+        !spline->IsUPeriodic() && u1 <= b1 + marginU, !spline->IsUPeriodic() && u2 >= b2 - marginU,
+        !spline->IsVPeriodic() && v1 <= c1 + marginV, !spline->IsVPeriodic() && v2 >= c2 - marginV};
+    Handle(Geom_BoundedSurface) extended;
+    try {
+        for (int side = 0; side < 4; ++side) {
+            if (!ends[side] || !(lengths[side] > 0.0))
+                continue;
+            if (extended.IsNull())
+                extended = Handle(Geom_BoundedSurface)::DownCast(spline->Copy());
+            GeomLib::ExtendSurfByLength(extended, lengths[side], 1, side < 2, side % 2 == 1);
+        }
+    } catch (const Standard_Failure&) {
+        return nullptr;
+    }
+    // The face keeps its parameter curves on it: the old part must lie where it did, to the
+    // last rounding, at the corners and the middle of the box.
+    const Handle(Geom_BSplineSurface) made = Handle(Geom_BSplineSurface)::DownCast(extended);
+    if (made.IsNull())
+        return nullptr;
+    for (double u : {u1, 0.5 * (u1 + u2), u2})
+        for (double v : {v1, 0.5 * (v1 + v2), v2})
+            if (made->Value(u, v).Distance(spline->Value(u, v)) > Precision::Confusion())
+                return nullptr;
+    return Handle(Geom_Surface)(made);
+}
+
+}  // namespace
+
+void FaceSurfaceModification::ExtendSplineNeighbours()
+{
+    // Per face that stays on a spline, how far beyond each end of its box of parameters a
+    // changed neighbour moves out from it (u1, u2, v1, v2).
+    struct Reach {
+        TopoDS_Shape face;
+        Handle(Geom_BSplineSurface) spline;
+        double box[4] = {0.0, 0.0, 0.0, 0.0};
+        double lengths[4] = {0.0, 0.0, 0.0, 0.0};
+    };
+    std::vector<Reach> reaches;
+    for (int i = 1; i <= m_reach->edgeFaces.Extent(); ++i) {
+        const TopTools_ListOfShape& faces = m_reach->edgeFaces(i);
+        if (faces.Extent() != 2)
+            continue;
+        const FaceData* first = m_faces.Seek(faces.First());
+        const FaceData* last = m_faces.Seek(faces.Last());
+        if ((first == nullptr) == (last == nullptr))
+            continue;
+        const TopoDS_Face& still = TopoDS::Face(first != nullptr ? faces.Last() : faces.First());
+        const FaceData& moving = first != nullptr ? *first : *last;
+        const Handle(Geom_BSplineSurface) spline =
+            Handle(Geom_BSplineSurface)::DownCast(UnplacedSurfaceOf(still));
+        if (spline.IsNull() || (spline->IsUPeriodic() && spline->IsVPeriodic()))
+            continue;
+        const TopoDS_Edge& edge = TopoDS::Edge(m_reach->edgeFaces.FindKey(i));
+        double pf = 0.0, pl = 0.0;
+        const Handle(Geom2d_Curve) pcurve = BRep_Tool::CurveOnSurface(edge, still, pf, pl);
+        double cf = 0.0, cl = 0.0;
+        const Handle(Geom_Curve) curve = BRep_Tool::Curve(edge, cf, cl);
+        if (pcurve.IsNull() || curve.IsNull())
+            continue;
+        auto reach = std::find_if(reaches.begin(), reaches.end(),
+                                  [&](const Reach& r) { return r.face.IsSame(still); });
+        if (reach == reaches.end()) {
+            Reach made;
+            made.face = still;
+            made.spline = Handle(Geom_BSplineSurface)::DownCast(StayingSurfaceOf(still));
+            if (made.spline.IsNull())
+                continue;
+            BRepTools::UVBounds(still, made.box[0], made.box[1], made.box[2], made.box[3]);
+            reaches.push_back(made);
+            reach = std::prev(reaches.end());
+        }
+        // Where the edge's middle goes: onto the changed face's new surface, nearest where it was.
+        const gp_Pnt middle = curve->Value(0.5 * (cf + cl));
+        const gp_Pnt2d uv = pcurve->Value(0.5 * (pf + pl));
+        GeomAPI_ProjectPointOnSurf& onto = ProjectionOnto(moving.surface, middle);
+        if (onto.NbPoints() == 0)
+            continue;
+        const gp_Vec away(middle, onto.NearestPoint());
+        // The end of the box the edge lies along, and the surface's way out of it there.
+        const double* box = reach->box;
+        const double spans[2] = {std::max(box[1] - box[0], 1e-12),
+                                 std::max(box[3] - box[2], 1e-12)};
+        const double gaps[4] = {(uv.X() - box[0]) / spans[0], (box[1] - uv.X()) / spans[0],
+                                (uv.Y() - box[2]) / spans[1], (box[3] - uv.Y()) / spans[1]};
+        const int side = static_cast<int>(std::min_element(gaps, gaps + 4) - gaps);
+        gp_Pnt point;
+        gp_Vec du, dv;
+        reach->spline->D1(uv.X(), uv.Y(), point, du, dv);
+        gp_Vec out = side < 2 ? du : dv;
+        if (side % 2 == 0)
+            out.Reverse();
+        if (out.Magnitude() < gp::Resolution() || away.Dot(out) <= Precision::Confusion())
+            continue;
+        // Well past where the edge goes: its ends may go further than its middle.
+        reach->lengths[side] = std::max(reach->lengths[side], 4.0 * away.Magnitude());
+    }
+    // A face that runs on smoothly into another that stays, along an edge with an end on a
+    // changed face, is not extended: that edge would have to run on past its end where the two
+    // touch, which no intersection finds, and the change is refused as soon as without it.
+    const auto touchesAStayingSpline = [this](const TopoDS_Shape& face) {
+        for (TopExp_Explorer it(face, TopAbs_EDGE); it.More(); it.Next()) {
+            const TopoDS_Edge& edge = TopoDS::Edge(it.Current());
+            const TopTools_ListOfShape* around = m_reach->edgeFaces.Seek(edge);
+            if (around == nullptr || around->Extent() != 2 ||
+                std::any_of(around->cbegin(), around->cend(),
+                            [this](const TopoDS_Shape& f) { return m_faces.IsBound(f); }))
+                continue;
+            bool endOnChanged = false;
+            for (TopoDS_Iterator v(edge); v.More() && !endOnChanged; v.Next()) {
+                const TopTools_ListOfShape* faces = m_reach->vertexFaces.Seek(v.Value());
+                endOnChanged = faces != nullptr && std::any_of(faces->cbegin(), faces->cend(),
+                                                               [this](const TopoDS_Shape& f) {
+                                                                   return m_faces.IsBound(f);
+                                                               });
+            }
+            if (endOnChanged && SplinesTouchAlong(edge, *around))
+                return true;
+        }
+        return false;
+    };
+    for (const Reach& reach : reaches) {
+        if (std::none_of(reach.lengths, reach.lengths + 4, [](double l) { return l > 0.0; }) ||
+            touchesAStayingSpline(reach.face))
+            continue;
+        const Handle(Geom_Surface) extended = ExtendedToReach(
+            reach.spline, reach.box[0], reach.box[1], reach.box[2], reach.box[3], reach.lengths);
+        if (extended.IsNull())
+            continue;
+        m_placed.Bind(reach.face, extended);
+        m_extended.Bind(reach.face, true);
+        m_bounded.UnBind(reach.face);
+    }
+}
+
 int FaceSurfaceModification::Prepare(std::string& detail)
 {
     MapAround();
+    ExtendSplineNeighbours();
     // Each vertex is placed as soon as its edges have their curves, so that a vertex that finds
     // no place ends the change before the searches for the curves of edges far from it. A vertex
     // whose place needs a long search of its own (CostlyToPlace) is put off until every edge has
@@ -2248,6 +2399,38 @@ Handle(Geom_Curve) FaceSurfaceModification::MeetingAsBefore(const TopTools_ListO
     return curve.IsNull() ? curve : RunningAs(curve, middle, tangent);
 }
 
+bool FaceSurfaceModification::SplinesTouchAlong(const TopoDS_Edge& edge,
+                                                const TopTools_ListOfShape& faces) const
+{
+    if (faces.Extent() != 2)
+        return false;
+    gp_Vec normals[2];
+    int i = 0;
+    for (const TopoDS_Shape& face : faces) {
+        const Handle(Geom_Surface)& surface = SurfaceOf(face);
+        if (surface->DynamicType() != STANDARD_TYPE(Geom_BSplineSurface))
+            return false;
+        const FaceData* changed = m_faces.Seek(face);
+        if (changed != nullptr && !changed->sameParameters)
+            return false;
+        double first = 0.0, last = 0.0;
+        const Handle(Geom2d_Curve) pcurve =
+            BRep_Tool::CurveOnSurface(edge, TopoDS::Face(face), first, last);
+        if (pcurve.IsNull())
+            return false;
+        const gp_Pnt2d uv = pcurve->Value(0.5 * (first + last));
+        gp_Pnt point;
+        gp_Vec du, dv;
+        surface->D1(uv.X(), uv.Y(), point, du, dv);
+        normals[i] = du.Crossed(dv);
+        if (normals[i].Magnitude() < gp::Resolution())
+            return false;
+        ++i;
+    }
+    const double angle = normals[0].Angle(normals[1]);
+    return std::min(angle, M_PI - angle) < kSmoothAngle;
+}
+
 bool FaceSurfaceModification::IntersectFollowed(const TopTools_ListOfShape& edges)
 {
     bool intersected = false;
@@ -2260,7 +2443,9 @@ bool FaceSurfaceModification::IntersectFollowed(const TopTools_ListOfShape& edge
         for (const TopoDS_Shape& face : faces)
             onSpline =
                 onSpline || SurfaceOf(face)->DynamicType() == STANDARD_TYPE(Geom_BSplineSurface);
-        if (!onSpline)
+        // Spline faces that touch along the edge meet there tangentially, where the intersector
+        // traces no line however long it searches: the followed meeting is kept.
+        if (!onSpline || SplinesTouchAlong(TopoDS::Edge(shape), faces))
             continue;
         double first = 0.0, last = 0.0;
         const Handle(Geom_Curve) old = BRep_Tool::Curve(TopoDS::Edge(shape), first, last);
@@ -2282,6 +2467,7 @@ namespace {
 struct StayingMeeting {
     TopoDS_Shape first, last;  // the edge's faces, in the order the meeting was sought
     Handle(Geom_Curve) curve;  // null where they were found not to meet
+    bool extended = false;     // sought over a surface extended beyond its ends
 };
 
 KeptByShape<StayingMeeting, 16>& StayingMeetings()
@@ -2304,16 +2490,20 @@ bool FaceSurfaceModification::ExtendStayingEdges(const TopTools_ListOfShape& edg
         const Handle(Geom_Curve) old = BRep_Tool::Curve(edge, first, last);
         if (faces.Extent() != 2 || old.IsNull())
             continue;
-        if (LineOrConic(old))
+        // Spline faces that touch along the edge (walls running on smoothly into each other) meet
+        // tangentially: no intersection of their surfaces extended is sought.
+        if (LineOrConic(old) || SplinesTouchAlong(edge, faces))
             continue;
+        const bool extendedFaces = IsExtended(faces.First()) || IsExtended(faces.Last());
         const StayingMeeting& meeting = StayingMeetings().Of(
             edge.Oriented(TopAbs_FORWARD),
             [&](const TopoDS_Shape&) {
                 return StayingMeeting{faces.First(), faces.Last(),
-                                      MeetingAsBefore(faces, old, first, last)};
+                                      MeetingAsBefore(faces, old, first, last), extendedFaces};
             },
             [&](const StayingMeeting& kept) {
-                return kept.first.IsEqual(faces.First()) && kept.last.IsEqual(faces.Last());
+                return kept.first.IsEqual(faces.First()) && kept.last.IsEqual(faces.Last()) &&
+                       kept.extended == extendedFaces;
             });
         if (meeting.curve.IsNull())
             continue;
@@ -2654,11 +2844,32 @@ int FaceSurfaceModification::PrepareVertex(const TopoDS_Vertex& vertex, std::str
         // library's own offset extends the faces around the one it moves.
         // An edge followed from its old curve may end short of the vertex's new place: it gets
         // the intersector's curve, as it would have without following.
-        if ((!found || off > allowed || !onFaces(point)) && IntersectFollowed(edges)) {
+        // An edge between spline faces that stay and touch along it keeps its curve, which
+        // neither retry below gives anew: a vertex that moved off it cannot be placed by them, and
+        // their intersections of spline surfaces are the dearest searches of the change.
+        const auto offTouchingEdge = [&]() {
+            for (const TopoDS_Shape& edge : edges) {
+                if (m_edges.IsBound(edge) || BRep_Tool::Degenerated(TopoDS::Edge(edge)))
+                    continue;
+                const TopTools_ListOfShape& around = m_reach->edgeFaces.FindFromKey(edge);
+                if (std::any_of(
+                        around.cbegin(), around.cend(),
+                        [this](const TopoDS_Shape& face) { return m_faces.IsBound(face); }) ||
+                    !SplinesTouchAlong(TopoDS::Edge(edge), around))
+                    continue;
+                double parameter = 0.0, distance = 0.0;
+                if (!found || !ProjectedOnCurve(point, CurveOf(edge), parameter, distance) ||
+                    distance > EndAllowance(TopoDS::Edge(edge), vertex))
+                    return true;
+            }
+            return false;
+        };
+        const bool stuck = (!found || off > allowed || !onFaces(point)) && offTouchingEdge();
+        if (!stuck && (!found || off > allowed || !onFaces(point)) && IntersectFollowed(edges)) {
             off = nearestMeeting(point);
             found = off < std::numeric_limits<double>::max();
         }
-        if ((!found || off > allowed || !onFaces(point)) && ExtendStayingEdges(edges)) {
+        if (!stuck && (!found || off > allowed || !onFaces(point)) && ExtendStayingEdges(edges)) {
             off = nearestMeeting(point);
             found = off < std::numeric_limits<double>::max();
         }
@@ -2876,9 +3087,9 @@ Standard_Boolean FaceSurfaceModification::NewSurface(const TopoDS_Face& F, Handl
                                                      Standard_Boolean& RevFace)
 {
     const FaceData* data = m_faces.Seek(F);
-    if (data == nullptr)
+    if (data == nullptr && !IsExtended(F))
         return Standard_False;
-    S = data->surface;
+    S = data != nullptr ? data->surface : StayingSurfaceOf(F);
     L = TopLoc_Location();
     Tol = BRep_Tool::Tolerance(F);
     RevWires = Standard_False;
@@ -2937,7 +3148,8 @@ bool FaceSurfaceModification::CurveOnFace(const TopoDS_Edge& E, const TopoDS_Fac
 {
     const EdgeData* data = m_edges.Seek(E);
     const FaceData* face = m_faces.Seek(F);
-    if (data == nullptr && face == nullptr)
+    const bool extended = face == nullptr && IsExtended(F);
+    if (data == nullptr && face == nullptr && !extended)
         return Standard_False;
     Tol = BRep_Tool::Tolerance(E);
     double pf, pl;
@@ -2951,6 +3163,16 @@ bool FaceSurfaceModification::CurveOnFace(const TopoDS_Edge& E, const TopoDS_Fac
         shared = share;
         return share ? curve : AsCurve<Geom2d_Curve>(curve->Copy());
     };
+    if (data == nullptr && extended) {
+        // An edge that stays on a face whose surface was extended: the extension keeps the
+        // surface's parameters where the face was, and the edge its parameter curve.
+        if (old.IsNull()) {
+            m_failed = true;
+            return Standard_False;
+        }
+        C = kept(old);
+        return Standard_True;
+    }
     if (data == nullptr) {
         // A degenerated edge (a pole) of a face whose surface keeps its parametrisation
         // keeps its parameter curve; on any other new surface it cannot be placed.

@@ -292,6 +292,19 @@ private:
     // The face's surface (its new one, when it has one) as the face holds it, not placed: for
     // telling its kind without the copy that placing it makes.
     const Handle(Geom_Surface) & UnplacedSurfaceOf(const TopoDS_Shape& face) const;
+    // Each face that stays beside a changed one on a spline surface that ends where the face
+    // does gets that surface extended beyond its ends (the old part kept to its parameters), so
+    // that a neighbour moved out past them still meets it, as a plane or a cylinder, which has no
+    // ends, is met.
+    void ExtendSplineNeighbours();
+    bool IsExtended(const TopoDS_Shape& face) const
+    {
+        const bool* extended = m_extended.Seek(face);
+        return extended != nullptr && *extended;
+    }
+    // Whether the edge's two faces lie on spline surfaces that touch along it (their normals
+    // parallel at its middle, each read where the face's parameter curve puts it).
+    bool SplinesTouchAlong(const TopoDS_Edge& edge, const TopTools_ListOfShape& faces) const;
     // The edge's new curve, from `faces`, the faces the reach lists around it.
     int PrepareEdge(const TopoDS_Edge& edge, const TopTools_ListOfShape& faces,
                     std::string& detail);
@@ -335,6 +348,9 @@ private:
     // Each face's surface that stays, placed as the body places the face, once told: placing
     // it copies it, and a projection onto the copy could not use what one onto it laid out.
     mutable EntityMap<Handle(Geom_Surface)> m_placed;
+    // The faces that stay whose surface in m_placed is their own extended (ExtendSplineNeighbours):
+    // each goes onto it, keeping its parameter curves.
+    EntityMap<bool> m_extended;
     // Projections of points onto curves made for the change (ProjectedOnCurve); each holds its
     // curve, so that no other curve made later can be taken for it.
     struct Projected {
