@@ -2,6 +2,7 @@
 #include "EntityOps.h"
 
 #include "BodyStore.h"
+#include "GeomDefinitions.h"
 
 #include <Geom_Circle.hxx>
 #include <Geom_ConicalSurface.hxx>
@@ -275,18 +276,28 @@ Handle(Geom_Curve) Basis(Handle(Geom_Curve) c)
     return c;
 }
 
+// Parameter bounds agree: both unbounded alike, or both bounded and within 1e-9.
+bool SameBound(double a, double b)
+{
+    const double big = 1e50;
+    if (std::abs(a) > big || std::abs(b) > big)
+        return (a > big && b > big) || (a < -big && b < -big);
+    return std::abs(a - b) <= 1e-9;
+}
+
 // Free-form geometry: the same parameter range and the same points across it (what a copy or a
-// transmitted copy of the geometry gives).
+// transmitted copy of the geometry gives). Geometry unbounded in its parameters (an extrusion,
+// a parabola, an offset of a plane) has no range to sample: it is the same when its definition
+// is, number by number.
 bool SameSamples(const GeomData& a, const GeomData& b, double tol)
 {
     const double big = 1e50;
     if (!a.curve.IsNull() && !b.curve.IsNull()) {
         double f = a.curve->FirstParameter(), l = a.curve->LastParameter();
+        if (!SameBound(f, b.curve->FirstParameter()) || !SameBound(l, b.curve->LastParameter()))
+            return false;
         if (std::abs(f) > big || std::abs(l) > big)
-            return false;
-        if (std::abs(f - b.curve->FirstParameter()) > 1e-9 ||
-            std::abs(l - b.curve->LastParameter()) > 1e-9)
-            return false;
+            return SameDefinition(a.curve, b.curve, tol);
         for (int i = 0; i <= 8; ++i) {
             double t = f + (l - f) * i / 8.0;
             if (a.curve->Value(t).Distance(b.curve->Value(t)) > tol)
@@ -298,12 +309,11 @@ bool SameSamples(const GeomData& a, const GeomData& b, double tol)
         double u1, u2, v1, v2, p1, p2, q1, q2;
         a.surface->Bounds(u1, u2, v1, v2);
         b.surface->Bounds(p1, p2, q1, q2);
+        if (!SameBound(u1, p1) || !SameBound(u2, p2) || !SameBound(v1, q1) || !SameBound(v2, q2))
+            return false;
         for (double x : {u1, u2, v1, v2})
             if (std::abs(x) > big)
-                return false;
-        if (std::abs(u1 - p1) > 1e-9 || std::abs(u2 - p2) > 1e-9 || std::abs(v1 - q1) > 1e-9 ||
-            std::abs(v2 - q2) > 1e-9)
-            return false;
+                return SameDefinition(a.surface, b.surface, tol);
         for (int i = 0; i <= 4; ++i)
             for (int j = 0; j <= 4; ++j) {
                 double u = u1 + (u2 - u1) * i / 4.0, v = v1 + (v2 - v1) * j / 4.0;
