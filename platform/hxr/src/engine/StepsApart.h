@@ -26,6 +26,7 @@ enum class StepApart : int64_t {
     Blending = 1,
     JoiningFaces = 2,
     Healing = 3,
+    Hollowing = 4,
 };
 
 enum class Trial {
