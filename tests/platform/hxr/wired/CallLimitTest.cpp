@@ -9,6 +9,7 @@
 #include "engine/BlendOps.h"
 #include "engine/BodyHollow.h"
 #include "engine/CallLimit.h"
+#include "engine/FaceChange.h"
 #include "engine/FaceDelete.h"
 #include "engine/HistoryRecorder.h"
 #include "engine/ShapeChecks.h"
@@ -211,36 +212,41 @@ TEST_F(CallLimitTest, AStepStoppedShortOfTheCallsLimitLeavesTheCallItsTime)
 
 // Deleting a block's blend with the face across from it, which the neighbours, all parallel to
 // it, cannot close over: the healing leaves that face and stops there. The delete is refused with
-// that reason and changes nothing, whether the healing runs in the call or, beside a blend on a
-// general surface (a B-spline), is tried apart first, whose answer then stands without a second
-// run.
+// that reason and changes nothing, whether the healing runs in the call (where no helper can be
+// started) or apart, as a one-shot's healing is, beside plain surfaces or beside a blend on a
+// general surface (a B-spline), whose answer then stands without a second run.
 TEST_F(CallLimitTest, AHealingThatLeavesAFaceStopsThereAndIsRefused)
 {
     const std::string report = "/tmp/qel-call-limit-" + std::to_string(getpid()) + ".xml";
     struct Case {
         const char* name;
         int (*make)();
+        bool general;
         bool apart;
     };
-    for (const Case& c :
-         {Case{"in the call", [] { return brennik::build::BlockWithBlend(2.0); }, false},
-          Case{"tried apart first", [] { return brennik::build::BlockWithBlendSurface(2.0); },
-               true}}) {
+    const auto plain = [] { return brennik::build::BlockWithBlend(2.0); };
+    const auto general = [] { return brennik::build::BlockWithBlendSurface(2.0); };
+    for (const Case& c : {Case{"in the call", plain, false, false},
+                          Case{"apart beside plain surfaces", plain, false, true},
+                          Case{"apart beside a general surface", general, true, true}}) {
         SCOPED_TRACE(c.name);
         const int body = c.make();
         ASSERT_NE(body, 0);
         const int blend = NonPlanarFaces(body).front();
-        EXPECT_EQ(hxr::engine::OnGeneralSurface(brennik::store::ShapeOf(blend)), c.apart);
+        EXPECT_EQ(hxr::engine::OnGeneralSurface(brennik::store::ShapeOf(blend)), c.general);
         const int faces[2] = {FaceApartFrom(body, blend), blend};
         ASSERT_NE(faces[0], 0);
         const Snapshot before = Snap(body);
         const int madeHere = hxr::test::HealingsMadeHere();
+        if (!c.apart)
+            hxr::test::SetStepsHelper("");
         const HXR_DEBUG_report_start_o_s start{1, true};
         HXR_DEBUG_report_start(report.c_str(), &start);
         const HXR_FACE_delete_o_s options{1};
         EXPECT_EQ(HXR_FACE_delete(2, faces, &options, &m_tracking), HXR_ERROR_unsupported);
         const HXR_DEBUG_report_stop_o_s stop{1};
         HXR_DEBUG_report_stop(&stop);
+        hxr::test::SetStepsHelper(nullptr);
         EXPECT_EQ(hxr::testing::ReportedReason(report), "a face could not be removed by healing");
         EXPECT_EQ(m_tracking.n_track_records, 0);
         ExpectUnchanged(body, before);
@@ -695,6 +701,42 @@ TEST_F(CallLimitTest, AHollowWhoseOffsetFaultsEndsTheCallWithItsCode)
     EXPECT_EQ(HXR_BODY_hollow(block, 0.0, 1.0, 1e-6, &options, &m_tracking), HXR_ERROR_none);
     EXPECT_NEAR(brennik::build::Volume(block), 6000.0 - 8.0 * 18.0 * 28.0, 1e-6);
     HXR_ENTITY_track_r_f(&m_tracking);
+}
+
+}  // namespace
+
+namespace {
+
+// An offset of the largest plane of a real part of 1,181 faces, most of them on extrusions and
+// B-splines: the change's own searches (the curves its edges get, the faces it passes), which the
+// library's intersectors never ask to stop, ran 4 s past a limit of 0.5 s. They ask the call's
+// limit between their steps: the change ends there, refused, with the body as it was.
+TEST_F(CallLimitTest, AFaceChangesOwnSearchesEndAtTheCallsLimit)
+{
+    const std::string name = "analysissitus_0078_isolated_blends_test_29_0";
+    const std::vector<brennik::testing::SharedPart> parts = brennik::testing::SharedParts();
+    const auto part =
+        std::find_if(parts.begin(), parts.end(), [&](const auto& p) { return p.name == name; });
+    if (part == parts.end())
+        GTEST_SKIP() << "the real parts are absent";
+    const int body = brennik::testing::LoadSharedPart(*part);
+    ASSERT_NE(body, 0);
+    const TopoDS_Shape shape = brennik::store::ShapeOf(body);
+    hxr::engine::FaceChange change;
+    for (TopExp_Explorer f(shape, TopAbs_FACE); f.More(); f.Next()) {
+        if (BRepAdaptor_Surface(TopoDS::Face(f.Current()), false).GetType() == GeomAbs_Plane &&
+            (change.face.IsNull() ||
+             hxr::engine::AreaOf(f.Current()) > hxr::engine::AreaOf(change.face)))
+            change.face = f.Current();
+    }
+    change.distance = -0.02 * hxr::engine::SmallestExtent(shape);
+    hxr::test::SetCallLimit(0.5);
+    const hxr::engine::CallLimit call;
+    const hxr::engine::Result result = hxr::engine::ChangeFaces(shape, {change});
+    EXPECT_FALSE(result.ok);
+    EXPECT_EQ(result.error, hxr::engine::ErrorAlgorithmFailed);
+    EXPECT_NE(result.detail.find("ran past the call's limit"), std::string::npos) << result.detail;
+    EXPECT_TRUE(hxr::engine::PastLimit());
 }
 
 }  // namespace
