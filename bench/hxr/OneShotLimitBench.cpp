@@ -228,7 +228,9 @@ void OneShotsPastTheLimit(benchmark::State& state)
                 }
                 const double usedCpu = ThreadSeconds() - cpu, usedWall = WallSeconds() - wall;
                 hxr::test::Reset();
-                const double past = std::max(usedCpu, usedWall) - limit;
+                // The limit counts processor time (the helpers' with it); the wall time is shown
+                // beside it, and differs by what else the machine runs.
+                const double past = usedCpu - limit;
                 std::printf("%-48s %-14s %5d %-6s %9.3f %9.3f %9.3f\n", part.name.c_str(),
                             c.operation.c_str(), faces, result.ok ? "ok" : "failed", usedCpu,
                             usedWall, past);
