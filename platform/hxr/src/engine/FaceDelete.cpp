@@ -250,7 +250,13 @@ void WriteHealing(const TopoDS_Shape& body, const std::vector<TopoDS_Shape>& fac
     TopoDS_Shape healed;
     BRepTools_History history;
     std::string detail;
-    const int error = HealHere(body, faces, healed, history, detail, 0.0);
+    // As a call, so that the healing stops once a feature it could not remove refuses it, as it
+    // does in the caller's process; the caller stops it at the caller's limit.
+    int error = ErrorNone;
+    {
+        const CallLimit call;
+        error = HealHere(body, faces, healed, history, detail, 0.0);
+    }
     PutInt(out, error);
     PutInt(out, static_cast<int64_t>(detail.size()));
     out += detail;
