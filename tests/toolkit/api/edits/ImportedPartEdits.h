@@ -123,13 +123,22 @@ private:
 
 class ImportedPart {
 public:
-    // Loads the part into the current partition and references every face in the interaction.
-    ImportedPart(int interaction, const brennik::testing::SamplePart& part)
+    // Loads the part into the current partition, scaled about the origin by `scale` (parts come
+    // in drawn in any unit), and references every face in the interaction.
+    ImportedPart(int interaction, const brennik::testing::SamplePart& part, double scale = 1.0)
         : m_interaction(interaction)
     {
         body = brennik::testing::LoadSamplePart(part);
         if (!body)
             return;
+        if (scale != 1.0) {
+            int transf = 0;
+            if (BQ_TRANSF_create_equal_scale(scale, BQ_VECTOR_t{{0, 0, 0}}, &transf) != 0 ||
+                BQ_BODY_transform_2(body, transf, 1e-8, nullptr, nullptr, nullptr) != 0) {
+                body = 0;
+                return;
+            }
+        }
         std::set<int> all;
         GetBodyFaces(body, all);
         faces.assign(all.begin(), all.end());
