@@ -11,6 +11,11 @@ void FailNextCall(const char* function, int code);
 // hands back is taken as empty, as the library gives when it cannot make one (n >= 1; 0
 // forgets it). The operation that meets it must fail cleanly.
 void EmptyNthShape(int n);
+// The n-th long step of the geometry library from now (one handed a range: an offset, Boolean,
+// healing or sewing) raises the library's failure as it starts, as the library does inside a step
+// it cannot make (n >= 1; 0 forgets it). The call that meets it must end with an add-on error and
+// change nothing.
+void RaiseInNthStep(int n);
 // Every call from now on may keep the geometry library's long algorithms running for `seconds`
 // of processor time in all (0 gives back the limit the add-on sets from the body's size). A
 // call stopped at its limit fails with HXR_ERROR_algorithm_failed and changes nothing.
@@ -40,8 +45,8 @@ int KeptShellPairs();
 // How many faces the volume checks of changes have integrated so far (those without a closed
 // form).
 int FacesIntegratedByChecks();
-// Forgets a failure or an empty shape that has not happened yet, a limit set above, stalling
-// steps and a helper program named.
+// Forgets a failure, a raised failure or an empty shape that has not happened yet, a limit set
+// above, stalling steps and a helper program named.
 void Reset();
 
 }  // namespace test

@@ -44,6 +44,7 @@ void Reset()
     Injected() = {};
     hxr::engine::ForgetEmptyShape();
     SetCallLimit(0.0);
+    RaiseInNthStep(0);
     StallStepsApart(false);
     SetStepsHelper(nullptr);
 }

@@ -1,12 +1,18 @@
 #include "engine/BodyHollow.h"
 
+#include "DebugReport.h"
 #include "engine/BooleanStep.h"
 #include "engine/CallLimit.h"
+#include "engine/CarriedResult.h"
+#include "engine/CarriedShape.h"
 #include "engine/CrowdedFaces.h"
 #include "engine/FaceChange.h"
 #include "engine/HistoryRecorder.h"
 #include "engine/InnerClearance.h"
 #include "engine/ShapeChecks.h"
+#include "engine/StepsApart.h"
+#include "engine/StepsServed.h"
+#include "engine/UnstoppableSteps.h"
 
 #include <BRepAdaptor_Surface.hxx>
 #include <BRepAlgo_Image.hxx>
@@ -39,7 +45,9 @@
 
 #include <algorithm>
 #include <cmath>
+#include <cstdint>
 #include <memory>
+#include <string>
 
 namespace hxr::engine {
 namespace {
@@ -421,7 +429,7 @@ std::unique_ptr<BRepOffset_MakeOffset> Shrink(const TopoDS_Shape& shape,
         for (const TopoDS_Shape& piece : ImagesOf(split, face))
             maker->SetOffsetOnFace(TopoDS::Face(piece), total);
     }
-    maker->MakeOffsetShape();
+    maker->MakeOffsetShape(LongStep(shape));
     if (!OffsetMade(*maker))
         return nullptr;
     cavity = AsSolid(maker->Shape());
@@ -866,7 +874,112 @@ bool JoinOpenWalls(const TopoDS_Shape& body, const Bnd_Box& bodyBox, const Hollo
     return true;
 }
 
+// The hollow as a helper reads it: the body, then its options, with faces by their places in it.
+std::string HollowRequest(const TopoDS_Shape& body, const HollowOptions& options)
+{
+    const TopTools_IndexedMapOfShape faces = FacesOf(body);
+    std::string request;
+    PutShape(request, body);
+    PutReal(request, options.outward);
+    PutReal(request, options.inward);
+    PutReal(request, options.tolerance);
+    PutInt(request, static_cast<int64_t>(options.localType));
+    PutInt(request, options.splitCrowdedFaces ? 1 : 0);
+    PutInt(request, options.joinClearCavity ? 1 : 0);
+    for (const auto* list : {&options.pierceFaces, &options.localFaces}) {
+        PutInt(request, static_cast<int64_t>(list->size()));
+        for (const TopoDS_Shape& face : *list)
+            PutInt(request, faces.FindIndex(face));
+    }
+    for (const auto* list : {&options.offsetOutFaces, &options.offsetInFaces}) {
+        PutInt(request, static_cast<int64_t>(list->size()));
+        for (const auto& [face, value] : *list) {
+            PutInt(request, faces.FindIndex(face));
+            PutReal(request, value);
+        }
+    }
+    return request;
+}
+
+// Inside a call the hollow is made apart, in a helper process (StepsApart.h), stopped there at the
+// call's limit: the library's offset looks at its range only between its stages, one of which can
+// run for minutes on a large or curved body, and its shrinking of the body for a cavity takes no
+// range at all; a fault of the library there ends the call with its code, the body as it was.
+// What the helper made is carried back (CarriedResult.h). False, with nothing made, where no
+// helper could be started, or where its result could not be carried back and the call still has
+// the time it took, which the same hollow takes here.
+bool HollowApart(const TopoDS_Shape& body, const HollowOptions& options, Result& result)
+{
+    const double left = SecondsLeftFor(body);
+    if (left <= 0.0) {
+        result = Result::Failure(ErrorAlgorithmFailed,
+                                 "the hollow was not started: the call is past its limit");
+        return true;
+    }
+    std::string product;
+    const Trial trial = RunApart(std::max(0.0, left - ReadBackSeconds(body)), StepApart::Hollowing,
+                                 HollowRequest(body, options), product);
+    switch (trial) {
+        case Trial::NotRun:
+            return false;
+        case Trial::PastLimit:
+            StopCall();
+            result = Result::Failure(ErrorAlgorithmFailed, "the hollow ran past the call's limit");
+            return true;
+        case Trial::Faulted:
+            result = Result::Failure(ErrorAlgorithmFailed, "the hollow faulted in the library");
+            return true;
+        case Trial::Ended:
+            break;
+    }
+    if (!product.empty() && ReadCarriedResult(body, product, result))
+        return true;
+    DebugReportNote("the hollow made apart could not be carried back");
+    const double took = left - SecondsLeftFor(body);
+    if (took > SecondsLeftFor(body)) {
+        StopCall();
+        result = Result::Failure(ErrorAlgorithmFailed, "the hollow ran past the call's limit");
+        return true;
+    }
+    return false;
+}
+
 }  // namespace
+
+bool ServeHollowing(const std::string& request, std::string& product)
+{
+    TextReader reader(request, 0);
+    TopoDS_Shape body;
+    HollowOptions options;
+    int64_t local = 0, split = 0, join = 0;
+    if (!reader.Get(body) || !reader.Get(options.outward) || !reader.Get(options.inward) ||
+        !reader.Get(options.tolerance) || !reader.Get(local) || !reader.Get(split) ||
+        !reader.Get(join) || local < 0 || local > static_cast<int64_t>(LocalFaces::Add))
+        return false;
+    options.localType = static_cast<LocalFaces>(local);
+    options.splitCrowdedFaces = split != 0;
+    options.joinClearCavity = join != 0;
+    const TopTools_IndexedMapOfShape faces = FacesOf(body);
+    for (auto* list : {&options.pierceFaces, &options.localFaces}) {
+        int64_t count = 0;
+        if (!reader.Get(count) || count < 0 || count > faces.Extent())
+            return false;
+        list->resize(static_cast<size_t>(count));
+        for (TopoDS_Shape& face : *list)
+            if (!reader.Get(faces, face))
+                return false;
+    }
+    for (auto* list : {&options.offsetOutFaces, &options.offsetInFaces}) {
+        int64_t count = 0;
+        if (!reader.Get(count) || count < 0 || count > faces.Extent())
+            return false;
+        list->resize(static_cast<size_t>(count));
+        for (auto& [face, value] : *list)
+            if (!reader.Get(faces, face) || !reader.Get(value))
+                return false;
+    }
+    return WriteCarriedResult(body, HollowBody(body, options), product);
+}
 
 Result HollowBody(const TopoDS_Shape& body, const HollowOptions& options)
 {
@@ -907,6 +1020,12 @@ Result HollowBody(const TopoDS_Shape& body, const HollowOptions& options)
     BRepBndLib::Add(body, bodyBox);
     if ((cavity ? walls.MostTotal() : walls.MostIn()) >= 0.5 * SmallestExtent(bodyBox)) {
         return Result::Failure(ErrorBadArgument, "the wall does not fit inside the body");
+    }
+    // A test waiting for a step's empty shape or raised failure has the steps made here.
+    if (CallRunning() && !EmptyShapeAwaited() && !RaiseAwaited()) {
+        Result apart;
+        if (HollowApart(body, options, apart))
+            return apart;
     }
     return GuardOperation([&]() -> Result {
         // A void whose walls all run inwards is joined to the body as an inner shell where it

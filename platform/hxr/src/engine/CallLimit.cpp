@@ -3,6 +3,7 @@
 #include "hxr_test.h"
 
 #include <Message_ProgressIndicator.hxx>
+#include <Standard_Failure.hxx>
 #include <TopExp_Explorer.hxx>
 
 #include <algorithm>
@@ -51,6 +52,21 @@ double& TestLimit()
 {
     static double s_seconds = 0.0;
     return s_seconds;
+}
+
+// How many long steps from now the test's raised failure comes at (0: none asked).
+int& RaiseCountdown()
+{
+    static int s_countdown = 0;
+    return s_countdown;
+}
+
+// A test's failure, raised as the library raises one from inside a step it cannot make.
+void RaiseWhereAsked()
+{
+    int& countdown = RaiseCountdown();
+    if (countdown > 0 && --countdown == 0)
+        throw Standard_Failure("a failure raised by a test inside a step of the library");
 }
 
 // The library asks UserBreak from inside its loops; past the limit it answers true for the rest
@@ -197,6 +213,7 @@ double LimitForFaces(int faces)
 
 Message_ProgressRange LongStep(const TopoDS_Shape& shape)
 {
+    RaiseWhereAsked();
     if (!CallRunning())
         return Message_ProgressRange();
     t_call.Indicator().SetLimit(LimitForFaces(FaceCount(shape)));
@@ -241,6 +258,8 @@ void ChargeCall(double seconds)
         t_call.Indicator().Charge(seconds);
 }
 
+bool RaiseAwaited() { return RaiseCountdown() > 0; }
+
 bool PastLimit() { return !t_call.indicator.IsNull() && t_call.indicator->Past(); }
 
 }  // namespace hxr::engine
@@ -248,5 +267,7 @@ bool PastLimit() { return !t_call.indicator.IsNull() && t_call.indicator->Past()
 namespace hxr::test {
 
 void SetCallLimit(double seconds) { hxr::engine::TestLimit() = seconds > 0.0 ? seconds : 0.0; }
+
+void RaiseInNthStep(int n) { hxr::engine::RaiseCountdown() = n > 0 ? n : 0; }
 
 }  // namespace hxr::test

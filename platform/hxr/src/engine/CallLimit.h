@@ -81,6 +81,10 @@ void ChargeCall(double seconds);
 // True when the running call has used up its limit: a step was stopped or would be.
 bool PastLimit();
 
+// Whether a test waits for a step to raise a failure (hxr::test::RaiseInNthStep): the steps it
+// counts are made in this process then, where it can raise one.
+bool RaiseAwaited();
+
 // How many times slower than a plain build this build runs the library: an instrumented build
 // (the sanitizers) gives its steps that much more time.
 double BuildSlowness();

@@ -1489,6 +1489,11 @@ Result ChangeFaces(const TopoDS_Shape& body, const std::vector<FaceChange>& aske
     const int invalid = CheckRequests(body, asked, detail);
     if (invalid != ErrorNone)
         return Result::Failure(invalid, detail);
+    // The call's limit runs from here: the change's own searches (the curves its edges get, the
+    // faces it passes) ask it between their steps, as the library's long steps do.
+    if (PastLimitFor(body))
+        return Result::Failure(ErrorAlgorithmFailed,
+                               "the change was not started: the call is past its limit");
     std::vector<FaceChange> changes;
     size_t named = asked.size();  // the changes asked for, before the faces they carry
     const Result found = GuardOperation([&] {

@@ -250,7 +250,13 @@ void WriteHealing(const TopoDS_Shape& body, const std::vector<TopoDS_Shape>& fac
     TopoDS_Shape healed;
     BRepTools_History history;
     std::string detail;
-    const int error = HealHere(body, faces, healed, history, detail, 0.0);
+    // As a call, so that the healing stops once a feature it could not remove refuses it, as it
+    // does in the caller's process; the caller stops it at the caller's limit.
+    int error = ErrorNone;
+    {
+        const CallLimit call;
+        error = HealHere(body, faces, healed, history, detail, 0.0);
+    }
     PutInt(out, error);
     PutInt(out, static_cast<int64_t>(detail.size()));
     out += detail;
@@ -314,16 +320,19 @@ int RemoveFacesByHealing(const TopoDS_Shape& body, const std::vector<TopoDS_Shap
                          double seconds)
 {
     // The healing's own Booleans take no range, and the library answers a stop only between
-    // them: one may run on long past a limit, and beside a general surface an intersection among
-    // them may not end at all. Inside a call a healing of a large body that has seconds of its
-    // own, or one beside a general surface, is made apart, in a helper process (StepsApart.h),
-    // where it is stopped at its limit; what it made there is carried back (CarriedShape.h), so
-    // that it is not made twice, and only a healing whose shape cannot be carried back, or one no
-    // helper could be started for, is made here. A healing that fails apart fails here too (the
-    // library is deterministic): it is refused with the reason it gave there. Any other healing
-    // is stopped through its range.
-    if (CallRunning() && ((seconds > 0.0 && CountOf(body, TopAbs_FACE) >= kFacesHealedApart) ||
-                          NearGeneralSurfaces(body, faces) || StallingStepsApart())) {
+    // them: one may run on long past a limit (one of a 144-face part's ran 4 s unasked), and
+    // beside a general surface an intersection among them may not end at all. Inside a call a
+    // healing beside a general surface is made apart, in a helper process (StepsApart.h), and so
+    // is a one-shot's healing (one with no seconds of its own; a test waiting for one of its steps
+    // to fail has it made here) and a drag's healing of a large body; there it is stopped at its
+    // limit; what it made there is carried back (CarriedShape.h), so that it is not made twice,
+    // and only a healing whose shape cannot be carried back, or one no helper could be started
+    // for, is made here. A healing that fails apart fails here too (the library is
+    // deterministic): it is refused with the reason it gave there. Any other healing is stopped
+    // through its range.
+    if (CallRunning() && (StallingStepsApart() || NearGeneralSurfaces(body, faces) ||
+                          (seconds > 0.0 && CountOf(body, TopAbs_FACE) >= kFacesHealedApart) ||
+                          (seconds <= 0.0 && !EmptyShapeAwaited() && !RaiseAwaited()))) {
         const double callLeft = SecondsLeftFor(body);
         const bool ownEndsFirst = seconds > 0.0 && seconds < callLeft;
         std::string product;

@@ -1,6 +1,7 @@
 #include "engine/FaceSurfaceModification.h"
 
 #include "SessionStores.h"
+#include "engine/CallLimit.h"
 #include "engine/ChildWalk.h"
 #include "engine/EngineResult.h"
 #include "engine/KeptByShape.h"
@@ -2235,9 +2236,19 @@ int FaceSurfaceModification::Prepare(std::string& detail)
     // The spline edges of the vertices put off, by index.
     std::vector<bool> heldBack(static_cast<size_t>(edgeCount) + 1, false);
     std::vector<int> putOff;
+    // An edge's curve may take a long intersection of spline surfaces: the call's limit is asked
+    // between them, which the intersector itself never asks.
+    const auto pastLimit = [&detail] {
+        if (!PastLimit())
+            return false;
+        detail = "the change ran past the call's limit";
+        return true;
+    };
     const auto prepareEdge = [&](int i) {
         if (edgeDone[static_cast<size_t>(i)])
             return static_cast<int>(ErrorNone);
+        if (pastLimit())
+            return static_cast<int>(ErrorAlgorithmFailed);
         edgeDone[static_cast<size_t>(i)] = true;
         // The reach maps edges alone: told so without reading one whose faces all stay.
         return PrepareEdge(static_cast<const TopoDS_Edge&>(m_reach->edgeFaces.FindKey(i)),
@@ -2282,6 +2293,8 @@ int FaceSurfaceModification::Prepare(std::string& detail)
             return error;
     }
     for (const int i : putOff) {
+        if (pastLimit())
+            return ErrorAlgorithmFailed;
         const int error = PrepareVertex(TopoDS::Vertex(m_reach->vertexFaces.FindKey(i)), detail);
         if (error != ErrorNone)
             return error;

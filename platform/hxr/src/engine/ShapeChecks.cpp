@@ -1752,6 +1752,8 @@ bool Made(const TopoDS_Shape& shape)
 
 void ForgetEmptyShape() { EmptyShapeCountdown() = 0; }
 
+bool EmptyShapeAwaited() { return EmptyShapeCountdown() > 0; }
+
 bool ShellClosed(const TopoDS_Shell& shell)
 {
     return PlainlyClosed(shell) || BRepCheck_Shell(shell).Closed() == BRepCheck_NoError;

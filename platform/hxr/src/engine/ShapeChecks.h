@@ -161,6 +161,9 @@ Result FinishReshape(const TopoDS_Shape& input, const TopoDS_Shape& output,
 bool Made(const TopoDS_Shape& shape);
 // Forgets an empty shape asked for by a test that has not come yet.
 void ForgetEmptyShape();
+// Whether a test waits for an empty shape (hxr::test::EmptyNthShape): the steps it counts are
+// made in this process then, where it can give one.
+bool EmptyShapeAwaited();
 
 // Runs an operation body so that an OCCT exception becomes an add-on error; a failure of a call
 // that ran past its limit says so.

@@ -40,6 +40,13 @@ constexpr const char* kHelperName = "brennik-steps";
 // second one a step made while another thread waits on the first.
 constexpr size_t kHelpersKept = 2;
 
+// A step's seconds are the helper's processor time, as the call's limit counts the caller's: a
+// loaded machine that slows the helper down does not stop it early. A helper that holds the caller
+// waiting this many times its seconds, and this long besides, is stopped however little it ran
+// (blocked on anything, or starved).
+constexpr double kWaitPerSecond = 4.0;
+constexpr double kWaitBesides = 1.0;
+
 // How long a helper that was told to go, or killed, is given to end before it is left to the
 // system (it is then no zombie of ours: a process that has not ended is not one yet).
 constexpr int kEndWaitMilliseconds = 2000;
@@ -176,9 +183,10 @@ public:
     bool Serves() const { return !m_busy && !m_gone; }
 
     // Sends the step (asked to stall once its work is done, for a test) and waits for what it
-    // made, `seconds` at most.
+    // made, `seconds` of the helper's processor time at most; `used` is set to the processor time
+    // the helper used in the step.
     Trial Run(double seconds, StepApart step, bool stall, const std::string& request,
-              std::string& product)
+              std::string& product, double& used)
     {
         const auto start = std::chrono::steady_clock::now();
         m_usedBefore = ProcessorSeconds();
@@ -192,28 +200,34 @@ public:
         for (;;) {
             if (FrameComplete(in, head)) {
                 m_busy = false;
-                AddSpent(static_cast<double>(head.second) * 1e-6);
+                used = static_cast<double>(head.second) * 1e-6;
+                AddSpent(used);
                 product = head.first == kServed ? in.substr(kFrameHeadBytes) : std::string();
                 return Trial::Ended;
             }
-            const double left = seconds - Since(start);
-            if (left <= 0.0) {
-                AddSpent(SecondsUsed(Since(start)));
+            const double waited = Since(start);
+            const double spent = SecondsUsed(waited);
+            const double waitLeft = kWaitPerSecond * seconds + kWaitBesides - waited;
+            if (spent >= seconds || waitLeft <= 0.0) {
+                used = spent;
+                AddSpent(spent);
                 return Trial::PastLimit;
             }
+            // The helper runs on one thread, so its processor time grows no faster than the wait.
+            const double left = std::min(seconds - spent, waitLeft);
             pollfd ready{m_socket, static_cast<short>(POLLIN | (sent < out.size() ? POLLOUT : 0)),
                          0};
             const int ms = std::max(1, static_cast<int>(std::min(left, 1.0) * 1000.0));
             const int polled = poll(&ready, 1, ms);
             if (polled < 0 && errno != EINTR)
-                return Gone(start);
+                return Gone(start, used);
             if (polled <= 0)
                 continue;
             if ((ready.revents & POLLOUT) && sent < out.size()) {
                 const ssize_t put =
                     send(m_socket, out.data() + sent, out.size() - sent, MSG_NOSIGNAL);
                 if (put < 0 && errno != EAGAIN && errno != EINTR)
-                    return Gone(start);
+                    return Gone(start, used);
                 if (put > 0)
                     sent += static_cast<size_t>(put);
             }
@@ -229,7 +243,7 @@ public:
                     break;
                 }
                 if (closed && !FrameComplete(in, head))
-                    return Gone(start);
+                    return Gone(start, used);
             }
         }
     }
@@ -237,10 +251,11 @@ public:
 private:
     Helper(pid_t pid, int socket, int process) : m_pid(pid), m_socket(socket), m_process(process) {}
 
-    Trial Gone(std::chrono::steady_clock::time_point start)
+    Trial Gone(std::chrono::steady_clock::time_point start, double& used)
     {
         m_gone = true;
-        AddSpent(SecondsUsed(Since(start)));
+        used = SecondsUsed(Since(start));
+        AddSpent(used);
         return Trial::Faulted;
     }
 
@@ -371,16 +386,15 @@ void GiveBack(std::unique_ptr<Helper> helper)
 Trial RunApart(double seconds, StepApart step, const std::string& request, std::string& product)
 {
     product.clear();
-    const auto start = std::chrono::steady_clock::now();
     std::unique_ptr<Helper> helper = Take();
     if (!helper)
         return Trial::NotRun;
-    // Starting a helper is waited for as its step is.
-    const Trial trial = helper->Run(std::max(0.0, seconds - Since(start)), step,
-                                    StallingStepsApart(), request, product);
+    // Starting a helper is the caller's own work, counted by its own clock.
+    double used = 0.0;
+    const Trial trial = helper->Run(seconds, step, StallingStepsApart(), request, product, used);
     GiveBack(std::move(helper));
-    // The time the call waited here was the call's.
-    ChargeCall(Since(start));
+    // The processor time the helper used was the call's.
+    ChargeCall(used);
     return trial;
 }
 

@@ -8,8 +8,9 @@
 // the steps that follow. It is handed the shape and the step in the library's binary form and
 // sends back what it made, which the caller carries back onto its own entities (CarriedShape.h).
 //
-// A step is given seconds, counted in the time the caller waits for it: a helper that passes them,
-// busy or blocked on anything, is killed, and the next step starts another. Waiting depends on
+// A step is given seconds of the helper's processor time, as the call's limit counts the caller's:
+// a helper that passes them is killed, and so is one that holds the caller waiting several times
+// as long (blocked on anything); the next step starts another. Waiting depends on
 // nothing the host may have set: the helper is watched through a process descriptor and its
 // socket, never through SIGCHLD or a process id that may have been reused, and no zombie is left.
 // Where no helper can be started (no program found, a limit on processes, a sandbox), the caller
@@ -26,6 +27,7 @@ enum class StepApart : int64_t {
     Blending = 1,
     JoiningFaces = 2,
     Healing = 3,
+    Hollowing = 4,
 };
 
 enum class Trial {
@@ -35,9 +37,10 @@ enum class Trial {
     NotRun,     // no helper could be started: the caller makes the step itself
 };
 
-// Makes `step` as `request` describes it in a helper within `seconds` of waiting; what it made is
-// put into `product` (empty when the helper could not make it: the step threw there, or did not
-// read the request). The seconds the caller waited count against the running call's limit.
+// Makes `step` as `request` describes it in a helper within `seconds` of its processor time; what
+// it made is put into `product` (empty when the helper could not make it: the step threw there, or
+// did not read the request). The processor time the helper used counts against the running call's
+// limit.
 Trial RunApart(double seconds, StepApart step, const std::string& request, std::string& product);
 
 // Whether a test asks every step made apart to stall there once it has done its work

@@ -61,6 +61,8 @@ bool Serve(int64_t step, const std::string& request, std::string& product)
             return ServeJoiningFaces(request, product);
         case StepApart::Healing:
             return ServeHealing(request, product);
+        case StepApart::Hollowing:
+            return ServeHollowing(request, product);
     }
     return false;
 }

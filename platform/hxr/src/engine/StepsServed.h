@@ -14,5 +14,6 @@ int ServeStepsApart(int socket);
 bool ServeBlending(const std::string& request, std::string& product);
 bool ServeJoiningFaces(const std::string& request, std::string& product);
 bool ServeHealing(const std::string& request, std::string& product);
+bool ServeHollowing(const std::string& request, std::string& product);
 
 }  // namespace hxr::engine

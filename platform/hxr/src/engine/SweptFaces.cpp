@@ -433,6 +433,12 @@ int CheckSweptFaces(const TopoDS_Shape& body, const std::vector<SweptFace>& swep
         for (int i = 1; i <= boxes.Count(); ++i) {
             if (i == index || !kept(boxes.Face(i)))
                 continue;
+            // The boxes of spline faces are made as they are first asked for, each over its
+            // surface's poles: on a large part of them the call's limit is asked between faces.
+            if (PastLimit()) {
+                detail = "the check of the faces passed ran past the call's limit";
+                return ErrorAlgorithmFailed;
+            }
             const Bnd_Box& box = boxes.Box(i, neighbours);
             if (box.IsOut(reach) || holes.Holds(box))
                 continue;

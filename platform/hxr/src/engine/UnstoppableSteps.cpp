@@ -161,15 +161,6 @@ bool ReadProduct(const TopoDS_Shape& shape, const std::string& in, UnstoppablePr
 constexpr double kReadBackBaseSeconds = 0.005;
 constexpr double kReadBackSecondsPerFace = 0.0002;
 
-// The processor time the call keeps for reading a product of a step on `shape` back.
-double ReadBackSeconds(const TopoDS_Shape& shape)
-{
-    int faces = 0;
-    for (TopExp_Explorer face(shape, TopAbs_FACE); face.More(); face.Next())
-        ++faces;
-    return BuildSlowness() * (kReadBackBaseSeconds + kReadBackSecondsPerFace * faces);
-}
-
 // Makes `step` on `shape` within the call's limit. It is made apart where it may not end, where
 // the most it is expected to take (from `parts`, the faces and edges it works on) does not fit
 // well within what the call has left, or where a test asks it to stall there; what it made there
@@ -226,6 +217,14 @@ bool RunWithinLimit(const TopoDS_Shape& shape, bool mayNotEnd, int parts, const 
 }
 
 }  // namespace
+
+double ReadBackSeconds(const TopoDS_Shape& shape)
+{
+    int faces = 0;
+    for (TopExp_Explorer face(shape, TopAbs_FACE); face.More(); face.Next())
+        ++faces;
+    return BuildSlowness() * (kReadBackBaseSeconds + kReadBackSecondsPerFace * faces);
+}
 
 int UnstoppableStepsMadeHere() { return MadeHere().load(); }
 

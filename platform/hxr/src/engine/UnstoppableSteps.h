@@ -38,6 +38,9 @@ int UnstoppableStepsMadeHere();
 // only while the call has several times that left.
 double ExpectedSecondsOnPlainSurfaces(int parts);
 
+// The processor time a call keeps for reading back what a step made apart on `shape` made.
+double ReadBackSeconds(const TopoDS_Shape& shape);
+
 // Whether the face lies on a general surface: one other than a plane, cylinder, cone, sphere or
 // torus, where the library's intersections may subdivide without end.
 bool OnGeneralSurface(const TopoDS_Shape& face);

@@ -6,13 +6,17 @@
 // (a healing that could not remove one of its features): it fails with its reason, and the call's
 // later steps still run.
 #include "WiredTestBase.h"
+#include "engine/BlendOps.h"
+#include "engine/BodyHollow.h"
 #include "engine/CallLimit.h"
+#include "engine/FaceChange.h"
 #include "engine/FaceDelete.h"
 #include "engine/HistoryRecorder.h"
 #include "engine/ShapeChecks.h"
 #include "engine/UnstoppableSteps.h"
 #include "hxr_test.h"
 #include "tests/platform/brennik/fixtures/SampleParts.h"
+#include "tests/platform/brennik/fixtures/SharedParts.h"
 #include "tests/platform/hxr/ReportedReason.h"
 
 #include <BRepAlgoAPI_Fuse.hxx>
@@ -27,6 +31,7 @@
 #include <gp_Trsf.hxx>
 #include <gp_Vec.hxx>
 
+#include <algorithm>
 #include <cstdio>
 #include <functional>
 #include <string>
@@ -207,36 +212,41 @@ TEST_F(CallLimitTest, AStepStoppedShortOfTheCallsLimitLeavesTheCallItsTime)
 
 // Deleting a block's blend with the face across from it, which the neighbours, all parallel to
 // it, cannot close over: the healing leaves that face and stops there. The delete is refused with
-// that reason and changes nothing, whether the healing runs in the call or, beside a blend on a
-// general surface (a B-spline), is tried apart first, whose answer then stands without a second
-// run.
+// that reason and changes nothing, whether the healing runs in the call (where no helper can be
+// started) or apart, as a one-shot's healing is, beside plain surfaces or beside a blend on a
+// general surface (a B-spline), whose answer then stands without a second run.
 TEST_F(CallLimitTest, AHealingThatLeavesAFaceStopsThereAndIsRefused)
 {
     const std::string report = "/tmp/qel-call-limit-" + std::to_string(getpid()) + ".xml";
     struct Case {
         const char* name;
         int (*make)();
+        bool general;
         bool apart;
     };
-    for (const Case& c :
-         {Case{"in the call", [] { return brennik::build::BlockWithBlend(2.0); }, false},
-          Case{"tried apart first", [] { return brennik::build::BlockWithBlendSurface(2.0); },
-               true}}) {
+    const auto plain = [] { return brennik::build::BlockWithBlend(2.0); };
+    const auto general = [] { return brennik::build::BlockWithBlendSurface(2.0); };
+    for (const Case& c : {Case{"in the call", plain, false, false},
+                          Case{"apart beside plain surfaces", plain, false, true},
+                          Case{"apart beside a general surface", general, true, true}}) {
         SCOPED_TRACE(c.name);
         const int body = c.make();
         ASSERT_NE(body, 0);
         const int blend = NonPlanarFaces(body).front();
-        EXPECT_EQ(hxr::engine::OnGeneralSurface(brennik::store::ShapeOf(blend)), c.apart);
+        EXPECT_EQ(hxr::engine::OnGeneralSurface(brennik::store::ShapeOf(blend)), c.general);
         const int faces[2] = {FaceApartFrom(body, blend), blend};
         ASSERT_NE(faces[0], 0);
         const Snapshot before = Snap(body);
         const int madeHere = hxr::test::HealingsMadeHere();
+        if (!c.apart)
+            hxr::test::SetStepsHelper("");
         const HXR_DEBUG_report_start_o_s start{1, true};
         HXR_DEBUG_report_start(report.c_str(), &start);
         const HXR_FACE_delete_o_s options{1};
         EXPECT_EQ(HXR_FACE_delete(2, faces, &options, &m_tracking), HXR_ERROR_unsupported);
         const HXR_DEBUG_report_stop_o_s stop{1};
         HXR_DEBUG_report_stop(&stop);
+        hxr::test::SetStepsHelper(nullptr);
         EXPECT_EQ(hxr::testing::ReportedReason(report), "a face could not be removed by healing");
         EXPECT_EQ(m_tracking.n_track_records, 0);
         ExpectUnchanged(body, before);
@@ -531,6 +541,202 @@ TEST_F(CallLimitTest, APlainSurfaceStepTheCallsTimeLeftCannotHoldIsStoppedApart)
         EXPECT_TRUE(made.shape.IsNull());
         EXPECT_EQ(hxr::test::UnstoppableStepsMadeHere(), madeHere);
     }
+}
+
+}  // namespace
+
+namespace {
+
+// The hollows a call makes, each by another of its paths: a void joined as an inner shell, a
+// wall that grows outwards as well (the body offset and a cavity cut from it), walls open at two
+// faces that share an edge (the library's thick solid), and a local hollow refused (both ends
+// kept solid, which leaves nothing to hollow).
+struct HollowCase {
+    const char* name;
+    TopoDS_Shape shape;
+    hxr::engine::HollowOptions options;
+};
+
+std::vector<HollowCase> HollowCases()
+{
+    using hxr::engine::HollowOptions;
+    using hxr::engine::LocalFaces;
+    const TopoDS_Shape box = hxr::engine::fixtures::Box(10, 20, 30);
+    const TopoDS_Shape prism = hxr::engine::fixtures::LPrism();
+    const auto faceAlong = [](const TopoDS_Shape& shape, const gp_Dir& normal) {
+        for (TopExp_Explorer f(shape, TopAbs_FACE); f.More(); f.Next()) {
+            gp_Pnt point;
+            gp_Dir outward;
+            if (hxr::engine::MiddleOfFace(TopoDS::Face(f.Current()), point, outward) &&
+                outward.IsEqual(normal, 1e-9))
+                return f.Current();
+        }
+        return TopoDS_Shape();
+    };
+    HollowOptions closed;
+    closed.inward = 1.0;
+    HollowOptions grown = closed;
+    grown.outward = 0.5;
+    HollowOptions open = closed;
+    open.pierceFaces = {faceAlong(box, gp_Dir(0, 0, 1)), faceAlong(box, gp_Dir(1, 0, 0))};
+    HollowOptions excluded = closed;
+    excluded.localType = LocalFaces::Exclude;
+    excluded.localFaces = {faceAlong(box, gp_Dir(1, 0, 0)), faceAlong(box, gp_Dir(-1, 0, 0))};
+    return {{"a void joined inside", prism, closed},
+            {"a wall grown outwards too", box, grown},
+            {"walls open at two faces", box, open},
+            {"a local hollow refused", box, excluded}};
+}
+
+// A hollow made in a call is made apart, in a helper process, and carried back: the same outcome
+// as made outside any call (the same refusal, or a valid body of the same volume and faces with
+// the same fates of the body's faces and the same walls), its unchanged faces the body's own.
+TEST_F(CallLimitTest, AHollowMadeApartIsCarriedBackAsMadeHere)
+{
+    for (const HollowCase& c : HollowCases()) {
+        SCOPED_TRACE(c.name);
+        const hxr::engine::Result here = hxr::engine::HollowBody(c.shape, c.options);
+        const double apart = hxr::test::SecondsSpentApart();
+        hxr::engine::Result inCall;
+        {
+            const hxr::engine::CallLimit call;
+            inCall = hxr::engine::HollowBody(c.shape, c.options);
+        }
+        EXPECT_GT(hxr::test::SecondsSpentApart(), apart);
+        ASSERT_EQ(inCall.ok, here.ok) << inCall.detail;
+        EXPECT_EQ(inCall.error, here.error);
+        EXPECT_EQ(inCall.detail, here.detail);
+        if (!here.ok)
+            continue;
+        EXPECT_TRUE(BRepCheck_Analyzer(inCall.shape).IsValid());
+        EXPECT_NEAR(hxr::engine::VolumeOf(inCall.shape), hxr::engine::VolumeOf(here.shape), 1e-6);
+        EXPECT_EQ(hxr::engine::CountOf(inCall.shape, TopAbs_FACE),
+                  hxr::engine::CountOf(here.shape, TopAbs_FACE));
+        using hxr::engine::Fate;
+        for (Fate fate : {Fate::FateUnchanged, Fate::FateModified, Fate::FateSplit,
+                          Fate::FateMerged, Fate::FateDeleted})
+            EXPECT_EQ(inCall.history.CountFaces(fate), here.history.CountFaces(fate));
+        ASSERT_EQ(inCall.shellPartners.size(), here.shellPartners.size());
+        ASSERT_FALSE(inCall.shellPartners.empty());
+        TopTools_IndexedMapOfShape made;
+        TopExp::MapShapes(inCall.shape, TopAbs_FACE, made);
+        for (size_t i = 0; i < here.shellPartners.size(); ++i) {
+            EXPECT_TRUE(made.Contains(inCall.shellPartners[i].side));
+            EXPECT_TRUE(made.Contains(inCall.shellPartners[i].partner));
+            EXPECT_NEAR(hxr::engine::AreaOf(inCall.shellPartners[i].partner),
+                        hxr::engine::AreaOf(here.shellPartners[i].partner), 1e-6);
+            EXPECT_EQ(inCall.shellPartners[i].thickness, here.shellPartners[i].thickness);
+        }
+        for (const hxr::engine::EntityOutcome& outcome : inCall.history.faces) {
+            if (outcome.fate == Fate::FateUnchanged && !outcome.products.empty()) {
+                EXPECT_TRUE(made.Contains(outcome.products.front()));
+            }
+        }
+    }
+}
+
+// A hollow that stalls apart, as one the library would not end, is stopped there at the call's
+// limit: it fails with that reason and the call is past its limit. Without a helper it is made in
+// the call, with the same result as outside one.
+TEST_F(CallLimitTest, AHollowStoppedApartAtTheLimitOrMadeHereWithoutAHelper)
+{
+    const HollowCase c = HollowCases()[1];
+    {
+        hxr::test::SetCallLimit(0.3);
+        hxr::test::StallStepsApart(true);
+        const hxr::engine::CallLimit call;
+        const hxr::engine::Result stopped = hxr::engine::HollowBody(c.shape, c.options);
+        EXPECT_FALSE(stopped.ok);
+        EXPECT_EQ(stopped.error, hxr::engine::ErrorAlgorithmFailed);
+        EXPECT_EQ(stopped.detail, "the hollow ran past the call's limit");
+        EXPECT_TRUE(hxr::engine::PastLimit());
+    }
+    hxr::test::Reset();
+    const hxr::engine::Result here = hxr::engine::HollowBody(c.shape, c.options);
+    ASSERT_TRUE(here.ok);
+    hxr::test::SetStepsHelper("/nonexistent/brennik-steps");
+    const double apart = hxr::test::SecondsSpentApart();
+    const hxr::engine::CallLimit call;
+    const hxr::engine::Result inCall = hxr::engine::HollowBody(c.shape, c.options);
+    hxr::test::SetStepsHelper(nullptr);
+    ASSERT_TRUE(inCall.ok) << inCall.detail;
+    EXPECT_EQ(hxr::test::SecondsSpentApart(), apart);
+    EXPECT_NEAR(hxr::engine::VolumeOf(inCall.shape), hxr::engine::VolumeOf(here.shape), 1e-9);
+}
+
+}  // namespace
+
+namespace {
+
+// The closed hollow of a real part (an 84-face solid exported by another system) on which the
+// library's offset faults, shrinking the body for its cavity: made apart, the fault ends the call
+// with its code and the body as it was, and the next call is made.
+TEST_F(CallLimitTest, AHollowWhoseOffsetFaultsEndsTheCallWithItsCode)
+{
+    const std::string name = "analysissitus_0051_flipping_joystick_assembly_1";
+    const std::vector<brennik::testing::SharedPart> parts = brennik::testing::SharedParts();
+    const auto part =
+        std::find_if(parts.begin(), parts.end(), [&](const auto& p) { return p.name == name; });
+    if (part == parts.end())
+        GTEST_SKIP() << "the real parts are absent";
+    const int body = brennik::testing::LoadSharedPart(*part);
+    ASSERT_NE(body, 0);
+    const double wall = 0.02 * hxr::engine::SmallestExtent(brennik::store::ShapeOf(body));
+    const Snapshot before = Snap(body);
+    const std::string report = "/tmp/qel-hollow-fault-" + std::to_string(getpid()) + ".xml";
+    const HXR_DEBUG_report_start_o_s start{1, true};
+    HXR_DEBUG_report_start(report.c_str(), &start);
+    HXR_BODY_hollow_o_s options{};
+    options.version = 1;
+    EXPECT_EQ(HXR_BODY_hollow(body, 0.0, wall, 1e-6, &options, &m_tracking),
+              HXR_ERROR_algorithm_failed);
+    const HXR_DEBUG_report_stop_o_s stop{1};
+    HXR_DEBUG_report_stop(&stop);
+    EXPECT_EQ(hxr::testing::ReportedReason(report), "the hollow faulted in the library");
+    std::remove(report.c_str());
+    EXPECT_EQ(m_tracking.n_track_records, 0);
+    ExpectUnchanged(body, before);
+
+    const int block = brennik::build::Block();
+    EXPECT_EQ(HXR_BODY_hollow(block, 0.0, 1.0, 1e-6, &options, &m_tracking), HXR_ERROR_none);
+    EXPECT_NEAR(brennik::build::Volume(block), 6000.0 - 8.0 * 18.0 * 28.0, 1e-6);
+    HXR_ENTITY_track_r_f(&m_tracking);
+}
+
+}  // namespace
+
+namespace {
+
+// An offset of the largest plane of a real part of 1,181 faces, most of them on extrusions and
+// B-splines: the change's own searches (the curves its edges get, the faces it passes), which the
+// library's intersectors never ask to stop, ran 4 s past a limit of 0.5 s. They ask the call's
+// limit between their steps: the change ends there, refused, with the body as it was.
+TEST_F(CallLimitTest, AFaceChangesOwnSearchesEndAtTheCallsLimit)
+{
+    const std::string name = "analysissitus_0078_isolated_blends_test_29_0";
+    const std::vector<brennik::testing::SharedPart> parts = brennik::testing::SharedParts();
+    const auto part =
+        std::find_if(parts.begin(), parts.end(), [&](const auto& p) { return p.name == name; });
+    if (part == parts.end())
+        GTEST_SKIP() << "the real parts are absent";
+    const int body = brennik::testing::LoadSharedPart(*part);
+    ASSERT_NE(body, 0);
+    const TopoDS_Shape shape = brennik::store::ShapeOf(body);
+    hxr::engine::FaceChange change;
+    for (TopExp_Explorer f(shape, TopAbs_FACE); f.More(); f.Next()) {
+        if (BRepAdaptor_Surface(TopoDS::Face(f.Current()), false).GetType() == GeomAbs_Plane &&
+            (change.face.IsNull() ||
+             hxr::engine::AreaOf(f.Current()) > hxr::engine::AreaOf(change.face)))
+            change.face = f.Current();
+    }
+    change.distance = -0.02 * hxr::engine::SmallestExtent(shape);
+    hxr::test::SetCallLimit(0.5);
+    const hxr::engine::CallLimit call;
+    const hxr::engine::Result result = hxr::engine::ChangeFaces(shape, {change});
+    EXPECT_FALSE(result.ok);
+    EXPECT_EQ(result.error, hxr::engine::ErrorAlgorithmFailed);
+    EXPECT_NE(result.detail.find("ran past the call's limit"), std::string::npos) << result.detail;
+    EXPECT_TRUE(hxr::engine::PastLimit());
 }
 
 }  // namespace

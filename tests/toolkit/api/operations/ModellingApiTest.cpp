@@ -23,12 +23,16 @@
 
 #include <brennik.h>
 #include <hxr.h>
+#include <unistd.h>
+
 #include <algorithm>
 #include <cmath>
+#include <csignal>
 #include <cstdio>
 #include <functional>
 #include <iterator>
 #include <string>
+#include <thread>
 #include <vector>
 
 namespace QEL {
@@ -673,6 +677,93 @@ TEST_F(ModellingApiTest, AnEmptyShapeAtAnyStepOfTheAddOnFailsTheCallAndKeepsTheM
                 break;
             }
             EXPECT_EQ(result, ResultTypeFail);
+            EXPECT_TRUE(BodiesEqual(body, witness));
+        }
+    }
+}
+
+// A failure of the geometry library inside a one-shot ends the call with its code, not as a
+// fault of the call: a failure raised in a step made in the call, and a fault of the library in a
+// step made apart (its helper process killed in the step). The body stays as it was, the
+// interaction answers and saves, a roll-back to a mark made before it works, and the same call
+// made again applies and rolls back in turn.
+TEST_F(ModellingApiTest, ALibraryFailureInsideAOneShotEndsTheCallAndLeavesItsMarks)
+{
+    struct Case {
+        const char* name;
+        int (*make)();
+        std::function<void(int body, ResultType*)> run;
+        bool apart;  // made in a helper process
+    };
+    const auto shell = [this](ShellType type, bool open) {
+        return [this, type, open](int body, ResultType* r) {
+            const int options = Create(CreateShellOptions);
+            ShellOptionsSetType(m_tag, options, type, r);
+            // Openings that share an edge are made by the library's thick solid.
+            if (open)
+                ShellOptionsSetPierceFaces(
+                    m_tag, options, Tags({FaceAt(body, 0, 0, 1, 30), FaceAt(body, 1, 0, 0, 10)}),
+                    r);
+            Shell(m_tag, 1.0, body, options, r);
+        };
+    };
+    const std::vector<Case> cases = {
+        {"closed shell growing outwards", [] { return brennik::build::Block(); },
+         shell(ShellTypeSymmetric, false), true},
+        {"open shell", [] { return brennik::build::Block(); }, shell(ShellTypeInwards, true), true},
+        // One blend of a chain comes out by the library's defeaturing.
+        {"delete a blend of a chain", [] { return brennik::build::BlockWithBlendChain(2.0); },
+         [this](int body, ResultType* r) {
+             DeleteFaces(m_tag, Tags({FacesOfClass(body, KernelClassCylinder).front()}),
+                         Create(CreateDeleteFacesOptions), r);
+         },
+         false},
+    };
+    for (const bool faultApart : {false, true}) {
+        for (const Case& c : cases) {
+            if (faultApart && !c.apart)
+                continue;
+            SCOPED_TRACE(std::string(c.name) + (faultApart ? ", faulted apart" : ", raised"));
+            const int body = c.make();
+            int witness = 0;
+            ASSERT_EQ(BQ_ENTITY_copy(body, &witness), BQ_ERROR_no_errors);
+            ResultType result = ResultTypeFail;
+            const int mark = CreateMark(m_tag, &result);
+            ASSERT_EQ(result, ResultTypeOk);
+            int killed = 0;
+            std::thread killer;
+            if (faultApart) {
+                hxr::test::StallStepsApart(true);
+                killer = std::thread([&killed] {
+                    for (int wait = 0; wait < 120000 && killed == 0; ++wait) {
+                        killed = hxr::test::BusyStepsHelper();
+                        usleep(1000);
+                    }
+                    if (killed != 0)
+                        kill(killed, SIGKILL);
+                });
+            } else {
+                hxr::test::RaiseInNthStep(1);
+            }
+            c.run(body, &result);
+            if (killer.joinable())
+                killer.join();
+            hxr::test::Reset();
+            EXPECT_EQ(killed != 0, faultApart);
+            EXPECT_EQ(result, ResultTypeFail);
+            EXPECT_TRUE(BodiesEqual(body, witness));
+            EXPECT_EQ(CountTrackingData(), 0u);
+            ExpectAlive(m_tag, m_path);
+            RollToMark(m_tag, mark, &result);
+            EXPECT_EQ(result, ResultTypeOk);
+            EXPECT_TRUE(BodiesEqual(body, witness));
+
+            c.run(body, &result);
+            EXPECT_EQ(result, ResultTypeOk);
+            EXPECT_FALSE(BodiesEqual(body, witness));
+            ExpectAlive(m_tag, m_path);
+            RollToMark(m_tag, mark, &result);
+            EXPECT_EQ(result, ResultTypeOk);
             EXPECT_TRUE(BodiesEqual(body, witness));
         }
     }
