@@ -5,6 +5,7 @@
 #include "engine/ExactType.h"
 #include "engine/HistoryRecorder.h"
 #include "engine/ReshapedFaceCheck.h"
+#include "engine/TouchedCheck.h"
 #include "hxr_test.h"
 
 #include <BRepAdaptor_Curve.hxx>
@@ -1696,9 +1697,13 @@ Result Finish(const TopoDS_Shape& input, History history, const TopoDS_Shape& ou
               const RebuiltWires* rebuilt = nullptr)
 {
     std::string detail;
-    const int error = reshape && !output.IsNull() && KeepsTopology(history)
-                          ? CheckReshapedFaces(history, detail, rebuilt)
-                          : CheckChangedShape(output, history, detail, rebuilt, &input);
+    int error = reshape && !output.IsNull() && KeepsTopology(history)
+                    ? CheckReshapedFaces(history, detail, rebuilt)
+                    : CheckChangedShape(output, history, detail, rebuilt, &input);
+    // The quick checks above refuse most faults at their cost; what passes them is held to the
+    // library's full check wherever it changed before it may count as made.
+    if (error == ErrorNone)
+        error = CheckTouched(output, history, detail);
     if (error != ErrorNone)
         return Result::Failure(error, detail);
     Result result;
