@@ -42,6 +42,18 @@ PassedFaces& LastPassed()
     return t_passed.Get();
 }
 
+// Whether a face has so many wires that the library's search of them, pair by pair, costs more
+// than the step that made it: a plate's face of many holes. A face of a few wires is searched by
+// the library whatever judged it before, the search costing little there.
+bool ManyWires(const TopoDS_Shape& face)
+{
+    constexpr int kFewWires = 8;
+    int wires = 0;
+    for (TopoDS_Iterator wire(face); wire.More() && wires <= kFewWires; wire.Next())
+        ++wires;
+    return wires > kFewWires;
+}
+
 // The senses in which faces use one edge: forward and reversed uses, the first face of each.
 struct EdgeUses {
     int forward = 0;
@@ -247,7 +259,8 @@ int CheckShellsApart(const TopoDS_Shape& result, const TopTools_MapOfShape& touc
 
 }  // namespace
 
-int CheckTouched(const TopoDS_Shape& result, const History& history, std::string& detail)
+int CheckTouched(const TopoDS_Shape& result, const History& history, std::string& detail,
+                 bool wiresJudged)
 {
     if (result.IsNull())
         return ErrorNone;
@@ -276,7 +289,7 @@ int CheckTouched(const TopoDS_Shape& result, const History& history, std::string
         const TopoDS_Shape& face = it.Key();
         if (!last.Contains(face)) {
             ++CheckedCount();
-            if (!BRepCheck_Analyzer(face, true).IsValid()) {
+            if (!BRepCheck_Analyzer(face, !wiresJudged || !ManyWires(face)).IsValid()) {
                 detail = "a face the change touched fails the geometry library's full check";
                 return ErrorInvalidResult;
             }

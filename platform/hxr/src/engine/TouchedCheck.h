@@ -24,8 +24,15 @@ namespace hxr::engine {
 // - where the topology changed, each shell holds one connected set of faces, and the shells of
 //   a solid lie apart as the library's check of a solid finds them (none overlapping another,
 //   none enclosing another but as its hole).
-// Returns ErrorNone, or ErrorInvalidResult with the reason in `detail`.
-int CheckTouched(const TopoDS_Shape& result, const History& history, std::string& detail);
+// `wiresJudged` says that the faces' wires were already judged against one another (none
+// crossing another or itself, holes inside the outer boundary and outside each other), as the
+// check of a reshape judges every face it lists: on a face of many wires (a plate's face of many
+// holes) the library's check then leaves out its own search of them, pair by pair, which costs
+// more than the step, and checks the rest in full; a face of a few wires is searched anyway. A face
+// passed either way is not checked again by the checks after it. Returns ErrorNone, or
+// ErrorInvalidResult with the reason in `detail`.
+int CheckTouched(const TopoDS_Shape& result, const History& history, std::string& detail,
+                 bool wiresJudged = false);
 
 }  // namespace hxr::engine
 
