@@ -6,6 +6,7 @@
 #include "engine/CallLimit.h"
 #include "engine/FaceReuse.h"
 #include "engine/ShapeChecks.h"
+#include "engine/TouchedCheck.h"
 #include "engine/TrackEvents.h"
 #include "hxr_test.h"
 
@@ -384,6 +385,15 @@ int ApplyResult(const Apply& apply, const engine::Result& result, HXR_ENTITY_tra
     if (engine::PastLimit()) {
         DebugReportFailure(HXR_ERROR_algorithm_failed, "the call was stopped at its limit");
         return HXR_ERROR_algorithm_failed;
+    }
+    // Whatever way an operation made its shape, the body takes it only where the library's full
+    // check passes everything the operation touched.
+    if (apply.replaceShape) {
+        std::string detail;
+        if (const int error = engine::CheckTouched(result.shape, result.history, detail)) {
+            DebugReportFailure(error, detail, 0);
+            return error;
+        }
     }
     const brennik::BodyRecord* record = FindBody(apply.body);
     if (record == nullptr)

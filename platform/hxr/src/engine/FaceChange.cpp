@@ -1,6 +1,7 @@
 #include "engine/FaceChange.h"
 
 #include "SessionStores.h"
+#include "engine/AskedChange.h"
 #include "engine/BlendOps.h"
 #include "engine/CallLimit.h"
 #include "engine/ChangedSurfaces.h"
@@ -1474,7 +1475,9 @@ std::vector<FaceChange> WithoutReblends(const std::vector<FaceChange>& asked, bo
 
 }  // namespace
 
-Result ChangeFaces(const TopoDS_Shape& body, const std::vector<FaceChange>& asked,
+namespace {
+
+Result MakeChanges(const TopoDS_Shape& body, const std::vector<FaceChange>& asked,
                    const FaceNeighbours* neighbours)
 {
     // Taking blends off and making them again runs the library's blending and healing over the
@@ -1780,6 +1783,27 @@ Result ChangeFaces(const TopoDS_Shape& body, const std::vector<FaceChange>& aske
         if (!carrying.empty())
             result.detail += "; carried with the face instead, " + carrying;
     }
+    return result;
+}
+
+}  // namespace
+
+Result ChangeFaces(const TopoDS_Shape& body, const std::vector<FaceChange>& asked,
+                   const FaceNeighbours* neighbours)
+{
+    Result result = MakeChanges(body, asked, neighbours);
+    if (!result.ok)
+        return result;
+    // Whichever way the change was made (as asked, with blends carried), it counts as made only
+    // where the result measures as asked.
+    std::string detail;
+    const Result measured = GuardOperation([&] {
+        Result ok;
+        ok.ok = CheckAskedChanges(body, asked, result, detail) == ErrorNone;
+        return ok;
+    });
+    if (!measured.ok)
+        return detail.empty() ? measured : Result::Failure(ErrorInvalidResult, detail);
     return result;
 }
 

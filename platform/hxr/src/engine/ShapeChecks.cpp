@@ -5,6 +5,7 @@
 #include "engine/ExactType.h"
 #include "engine/HistoryRecorder.h"
 #include "engine/ReshapedFaceCheck.h"
+#include "engine/TouchedCheck.h"
 #include "hxr_test.h"
 
 #include <BRepAdaptor_Curve.hxx>
@@ -1696,9 +1697,14 @@ Result Finish(const TopoDS_Shape& input, History history, const TopoDS_Shape& ou
               const RebuiltWires* rebuilt = nullptr)
 {
     std::string detail;
-    const int error = reshape && !output.IsNull() && KeepsTopology(history)
-                          ? CheckReshapedFaces(history, detail, rebuilt)
-                          : CheckChangedShape(output, history, detail, rebuilt, &input);
+    const bool reshaped = reshape && !output.IsNull() && KeepsTopology(history);
+    int error = reshaped ? CheckReshapedFaces(history, detail, rebuilt)
+                         : CheckChangedShape(output, history, detail, rebuilt, &input);
+    // The quick checks above refuse most faults at their cost; what passes them is held to the
+    // library's full check wherever it changed before it may count as made (the reshape check
+    // having judged the faces' wires against one another).
+    if (error == ErrorNone)
+        error = CheckTouched(output, history, detail, reshaped);
     if (error != ErrorNone)
         return Result::Failure(error, detail);
     Result result;

@@ -1,6 +1,8 @@
 // Shell partners of kernel bodies: recorded by a hollow, found by geometry on a thin-walled
 // body, forgotten on request, rolled back with partition marks.
 #include "WiredTestBase.h"
+#include "engine/ShapeChecks.h"
+#include "tests/platform/brennik/fixtures/SampleParts.h"
 
 #include <BRepBndLib.hxx>
 #include <BRepBuilderAPI_Copy.hxx>
@@ -8,6 +10,8 @@
 #include <BRep_Tool.hxx>
 #include <Bnd_Box.hxx>
 #include <Poly_Triangulation.hxx>
+#include <TopExp.hxx>
+#include <TopTools_IndexedMapOfShape.hxx>
 #include <TopoDS_Vertex.hxx>
 
 #include <cstdio>
@@ -299,6 +303,34 @@ std::map<std::string, std::string> ShellCallsTest::AllPartners(int body)
 // hole through it 3.5 apart, and where a pocket comes within 4 of the plate's side (the limit
 // of a quarter of the part's height of 16), the pocket's wall and that side. Asked twice, from
 // what the body keeps, the answers stay.
+// A housing of the sample data opened at its first face: the library's offset makes walls whose
+// solid the library's check refuses (its shells enclose one another). The call answers the
+// refusal and the body stays the very body it was, so nothing needs rolling back.
+TEST_F(ShellCallsTest, AnOpenHollowTheLibrarysCheckRefusesLeavesTheBody)
+{
+    const int body = brennik::testing::LoadSamplePart({"Motor-c.brep", 14, 27});
+    if (body == 0)
+        GTEST_SKIP() << "no sample data";
+    TopTools_IndexedMapOfShape shapes;
+    TopExp::MapShapes(brennik::store::ShapeOf(body), TopAbs_FACE, shapes);
+    int pierce = 0;
+    for (int face : Faces(body))
+        if (brennik::store::ShapeOf(face).IsSame(shapes(1)))
+            pierce = face;
+    ASSERT_NE(pierce, 0);
+    const Snapshot before = Snap(body);
+    HXR_BODY_hollow_o_s options{};
+    options.version = 1;
+    options.n_pierce_faces = 1;
+    options.pierce_faces = &pierce;
+    options.local_face_type = HXR_LOCAL_FACES_none;
+    const double wall = 0.05 * hxr::engine::SmallestExtent(brennik::store::ShapeOf(body));
+    EXPECT_EQ(HXR_BODY_hollow(body, 0.0, wall, 1e-6, &options, &m_tracking),
+              HXR_ERROR_invalid_result);
+    EXPECT_EQ(m_tracking.n_track_records, 0);
+    ExpectUnchanged(body, before);
+}
+
 TEST_F(ShellCallsTest, RealPartWallsAreFoundAmongManyParallelPlanes)
 {
     const int body = brennik::build::RealPart(5);
