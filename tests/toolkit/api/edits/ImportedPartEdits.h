@@ -125,9 +125,13 @@ class ImportedPart {
 public:
     // Loads the part into the current partition and references every face in the interaction.
     ImportedPart(int interaction, const brennik::testing::SamplePart& part)
-        : m_interaction(interaction)
+        : ImportedPart(interaction, brennik::testing::LoadSamplePart(part))
     {
-        body = brennik::testing::LoadSamplePart(part);
+    }
+    // The part already a body of the current partition (0: none), every face referenced.
+    ImportedPart(int interaction, int part) : m_interaction(interaction)
+    {
+        body = part;
         if (!body)
             return;
         std::set<int> all;
@@ -331,7 +335,10 @@ private:
             drag.volume = Volume();
             drag.valid = !check || check(body);
             drag.whole = !fullCheck || fullCheck(body);
-            drag.movedAsAsked = std::fabs(drag.movedBy - by) <= 1e-6 * std::max(1.0, by);
+            // Held to a share of the move as well (down to the kernel's resolution), so that a
+            // part of small size is held as closely as a large one.
+            const double off = std::fabs(drag.movedBy - by);
+            drag.movedAsAsked = off <= 1e-6 * std::max(1.0, by) && off <= std::max(1e-4 * by, 1e-8);
             drag.relationsHeld =
                 !heldBefore || DebugCheckInteractionRelations(m_interaction, &result);
         }
