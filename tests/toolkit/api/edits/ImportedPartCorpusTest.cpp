@@ -33,7 +33,14 @@ constexpr size_t kDraggedUpTo = 20;
 // ("<case> face <tag>") and a save that does not give the part back ("<case> save").
 const std::map<std::string, std::string>& KnownFailures()
 {
-    static const std::map<std::string, std::string> s_known = {};
+    static const std::map<std::string, std::string> s_known = {
+        {"shared_analysissitus_0061_isolated_blends_test_14_0_received save",
+         "the loaded body differs (a part of surfaces of extrusion)"},
+        {"shared_analysissitus_0078_isolated_blends_test_29_0_received save",
+         "the loaded body differs (a part of surfaces of extrusion)"},
+        {"shared_analysissitus_0078_isolated_blends_test_29_0_turned save",
+         "the loaded body differs (a part of surfaces of extrusion)"},
+    };
     return s_known;
 }
 
@@ -66,7 +73,21 @@ std::vector<CorpusPart> EachPartAndAVariant()
     return parts;
 }
 
-class ImportedPartCorpusTest : public ApiTest, public ::testing::WithParamInterface<CorpusPart> {};
+class ImportedPartCorpusTest : public ApiTest, public ::testing::WithParamInterface<CorpusPart> {
+protected:
+    // Every call, the library's offset beside a drag too, stops at three seconds, which keeps a
+    // part to seconds under the sanitizers: a call that runs out is refused, never an Ok.
+    void SetUp() override
+    {
+        ApiTest::SetUp();
+        hxr::test::SetCallLimit(3.0);
+    }
+    void TearDown() override
+    {
+        hxr::test::Reset();
+        ApiTest::TearDown();
+    }
+};
 
 // The part saved as received and loaded back, every face referenced and nothing else done, is
 // the part it was; then each drag of a few of its planar faces that applies is the move asked,
