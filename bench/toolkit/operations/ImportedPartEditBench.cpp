@@ -17,7 +17,8 @@
 // kept over each drag and each refusal counted with the reason the report's last failure gives (=2:
 // printed with its part and face, and the face the report names as having stopped it);
 // QEL_IMPORTED_STEPS=1 prints each drag's step times with its part and face (and an applied
-// drag's volume after it).
+// drag's volume after it); QEL_IMPORTED_SCALE scales every part about the origin by its factor
+// before it is edited (a part drawn in another unit is the same part).
 // Beside each drag, the geometry library's offset of that face alone by each distance the drag
 // reaches from the start (the first step's, the later steps'): where it makes a valid solid at
 // every one, the drag is one the geometry can follow. Per part and overall the share of those
@@ -259,6 +260,8 @@ void ImportedPartDrags(benchmark::State& state)
     const char* fullFaces = std::getenv("QEL_IMPORTED_FULL_FACES");
     const size_t fullUpTo = fullFaces ? static_cast<size_t>(std::atoi(fullFaces)) : 350;
     Interaction::SetAllowMultipleInteractions(true);
+    const char* scaled = std::getenv("QEL_IMPORTED_SCALE");
+    const double scale = scaled && std::atof(scaled) > 0.0 ? std::atof(scaled) : 1.0;
     for (auto _ : state) {
         Tally total[kVariants];
         std::map<std::string, SetTally> bySet;
@@ -277,7 +280,8 @@ void ImportedPartDrags(benchmark::State& state)
             {
                 ResultType result = ResultTypeOk;
                 const int tag = CreateInteraction(&result);
-                ImportedPart part(tag, QEL::testing::LoadCorpusPart(corpus));
+                ImportedPart part(
+                    tag, ImportedPart::Scaled(QEL::testing::LoadCorpusPart(corpus), scale));
                 if (!part.body) {
                     std::printf("%s: not made\n", name.c_str());
                     ++set.notMade;

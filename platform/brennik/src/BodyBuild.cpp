@@ -58,14 +58,21 @@ namespace {
 
 // The geometry object under a face (its surface) or an edge (its curve, none when degenerated),
 // with its placement: what the record's geometry is keyed by.
-Handle(Standard_Transient) GeomKeyOf(const SubEntity& entity, TopLoc_Location& loc)
+// Read where the entity holds it and not held here: a key looked up is told by its address alone,
+// and the thousands of kept surfaces a drag's step looks up are not read for that.
+const Standard_Transient* GeomKeyAt(const SubEntity& entity, TopLoc_Location& loc)
 {
     if (entity.cls == BQ_CLASS_face)
-        return Handle(Standard_Transient)(BRep_Tool::Surface(TopoDS::Face(entity.shape), loc));
+        return BRep_Tool::Surface(TopoDS::Face(entity.shape), loc).get();
     if (entity.cls != BQ_CLASS_edge || BRep_Tool::Degenerated(TopoDS::Edge(entity.shape)))
         return nullptr;
     double f, l;
-    return Handle(Standard_Transient)(BRep_Tool::Curve(TopoDS::Edge(entity.shape), loc, f, l));
+    return BRep_Tool::Curve(TopoDS::Edge(entity.shape), loc, f, l).get();
+}
+
+Handle(Standard_Transient) GeomKeyOf(const SubEntity& entity, TopLoc_Location& loc)
+{
+    return Handle(Standard_Transient)(GeomKeyAt(entity, loc));
 }
 
 // The tag the keys give the geometry object at the placement, 0 when they give none.
@@ -930,11 +937,13 @@ public:
     {
         entity.geom = 0;
         TopLoc_Location loc;
-        const Handle(Standard_Transient) object = GeomKeyOf(entity, loc);
-        if (object.IsNull())
+        const Standard_Transient* key = GeomKeyAt(entity, loc);
+        if (key == nullptr)
             return;
-        int geom = GeomTagOf(*m_keys, object, loc);
+        const int* known = m_keys->Seek(key, loc);
+        int geom = known ? *known : 0;
         if (geom == 0) {
+            const Handle(Standard_Transient) object(key);
             geom = session.NewTag();
             m_made.emplace_back(geom,
                                 BodyGeom{GeomDataOf(entity, object, loc), body.nextIdentifier++});

@@ -172,6 +172,8 @@ struct Evaluation {
     Eigen::VectorXd x;
     std::vector<double> fdStep;
     double modelScale = 1.0;
+    // Planes are read through their points nearest it (NearAnchor).
+    Vec3 anchor = Vec3::Zero();
     // The mean of the geometries' locations: loose planes turn about their points nearest it.
     Vec3 middle = Vec3::Zero();
     std::vector<char> componentFailed;  // per unit: its component was reverted
@@ -458,6 +460,10 @@ struct Evaluation {
             e.unit = ui;
             units[static_cast<size_t>(ui)].members.push_back(static_cast<int>(gi));
         }
+        anchor = NearestToAll();
+        for (EvalGeom& e : geoms)
+            if (!e.bad)
+                e.start = NearAnchor(e.start);
         int counted = 0;
         for (const EvalGeom& e : geoms) {
             if (e.bad)
@@ -469,6 +475,61 @@ struct Evaluation {
         }
         if (counted > 0)
             middle /= counted;
+    }
+
+    // A plane may be told by any point of it, and parts designed elsewhere often tell their faces
+    // by points thousands of the part's sizes away (the origin of the surface a face was cut
+    // from). Every equation, weight and check would read the plane there: the rounding of its
+    // residuals would grow with that distance, and a turn of its set would cost as though the set
+    // were that large. A plane is read through its point nearest the anchor instead, a point among
+    // the geometry that a few far points do not move. (An axis keeps its point: a distance to an
+    // axis that is not parallel to its partner is measured there.)
+    Geom NearAnchor(Geom g) const
+    {
+        if (g.type == ZMR3_G_PLANE)
+            g.p = anchor - g.d * g.d.dot(anchor - g.p);
+        return g;
+    }
+
+    // The point the least squares put nearest every plane, axis and centre of the usable
+    // geometry, each told by where it lies only (a plane along its normal, an axis across it);
+    // along a direction nothing tells, the median of their locations, which a few far points do
+    // not move.
+    Vec3 NearestToAll() const
+    {
+        Vec3 median = Vec3::Zero();
+        std::vector<double> values;
+        values.reserve(geoms.size());
+        for (int axis = 0; axis < 3; ++axis) {
+            values.clear();
+            for (const EvalGeom& e : geoms)
+                if (!e.bad)
+                    values.push_back(e.start.p[axis]);
+            if (values.empty())
+                return median;
+            const auto mid = values.begin() + static_cast<std::ptrdiff_t>(values.size() / 2);
+            std::nth_element(values.begin(), mid, values.end());
+            median[axis] = *mid;
+        }
+        Mat3 a = Mat3::Zero();
+        Vec3 b = Vec3::Zero();
+        for (const EvalGeom& e : geoms) {
+            if (e.bad)
+                continue;
+            const Geom& g = e.start;
+            Mat3 tells = Mat3::Identity();
+            if (g.type == ZMR3_G_PLANE)
+                tells = g.d * g.d.transpose();
+            else if (g.type == ZMR3_G_LINE || g.type == ZMR3_G_CYLINDER)
+                tells -= g.d * g.d.transpose();
+            a += tells;
+            b += tells * (g.p - median);
+        }
+        // Directions told by less than a millionth of the geometry lean on the median.
+        const double lean = 1e-6 * std::max(1.0, a.trace());
+        a += lean * Mat3::Identity();
+        const Vec3 off = a.ldlt().solve(b);
+        return off.allFinite() ? Vec3(median + off) : median;
     }
 
     void LayOutUnknowns()
@@ -2070,7 +2131,8 @@ struct Evaluation {
             if (e.bad || failed)
                 continue;
             const Geom& before = e.start;
-            const Geom again = ReadGeometry(engine.TableOf(e.node), e.node->app, e.start.type);
+            const Geom again =
+                NearAnchor(ReadGeometry(engine.TableOf(e.node), e.node->app, e.start.type));
             if (!IsUsable(again)) {
                 failed = true;
                 continue;

@@ -549,3 +549,53 @@ TEST(Drag, LaterDragsKeepTheMemoryOfTheComponentsTheyDoNotReach)
               ZMR3_DRAG_OK);
     EXPECT_EQ(tessik_test::LiveComponentMemories(), steady);
 }
+
+// A plane may be told by any point of it, and parts designed elsewhere often tell their faces by
+// points far along them. A block's faces held to one another (opposite ones parallel, the walls
+// upright to the fixed bottom) take a drag of the top alike however far along each face its
+// point lies and at a thousandth, one and a thousand times the size; with the walls in one set
+// as well as each face alone.
+TEST(Drag, PlanesToldThroughFarPointsTakeADragAsTheSamePlanesAtAnySize)
+{
+    for (double size : {1e-3, 1.0, 1e3})
+        for (double far : {0.0, 1e5})
+            for (bool walledSet : {false, true}) {
+                SCOPED_TRACE("size " + std::to_string(size) + ", points " + std::to_string(far) +
+                             " sizes away" + (walledSet ? ", walls in a set" : ""));
+                Host h;
+                const double side = 10 * size;
+                const auto face = [&](V centre, V normal) {
+                    const V along = Unit(Cross(normal, Unit(V{1, 2, 3})));
+                    return h.Plane(centre + (far * side) * along, normal);
+                };
+                const double half = side / 2;
+                Geometry* bottom = face({half, half, 0}, {0, 0, -1});
+                Geometry* top = face({half, half, side}, {0, 0, 1});
+                Geometry* walls[4] = {
+                    face({0, half, half}, {-1, 0, 0}), face({side, half, half}, {1, 0, 0}),
+                    face({half, 0, half}, {0, -1, 0}), face({half, side, half}, {0, 1, 0})};
+                Fix(h, bottom);
+                h.Dim(ZMR3_PARALLEL, bottom, top);
+                h.Dim(ZMR3_PARALLEL, walls[0], walls[1]);
+                h.Dim(ZMR3_PARALLEL, walls[2], walls[3]);
+                for (Geometry* wall : walls) {
+                    h.Dim(ZMR3_PERPENDICULAR, bottom, wall);
+                    h.Dim(ZMR3_PERPENDICULAR, top, wall);
+                }
+                if (walledSet)
+                    h.Set({walls[0], walls[1], walls[2], walls[3]});
+                const V before = top->p;
+                double offsets[4];
+                for (int i = 0; i < 4; ++i)
+                    offsets[i] = Dot(walls[i]->p, walls[i]->d);
+                ASSERT_EQ(
+                    Drag(h, {top}, Translation({0, 0, 0.01 * side}), ZMR3_DT_TRANSLATION, true),
+                    ZMR3_DRAG_OK);
+                h.Apply();
+                EXPECT_NEAR(Dot(top->p - before, {0, 0, 1}), 0.01 * side, 1e-9 * side);
+                EXPECT_NEAR(Angle(top->d, {0, 0, 1}), 0.0, 1e-9);
+                // Nothing asks the walls to move.
+                for (int i = 0; i < 4; ++i)
+                    EXPECT_NEAR(Dot(walls[i]->p, walls[i]->d), offsets[i], 1e-9 * side);
+            }
+}

@@ -3,6 +3,7 @@
 #include "solver/configure/ConfigureFoundData.h"
 
 #include <cstddef>
+#include <utility>
 
 namespace QEL {
 
@@ -57,11 +58,17 @@ ConfigureFoundData ConfigureFoundData::MakeAddOnFeature(int featureTag, bool app
 
 int ConfigureFoundDataArray::Add(const ConfigureFoundData& record)
 {
-    if (record.GetKind() == ConfigureFoundDataFacePattern &&
-        !m_patterns.insert(record.GetObject()).second)
+    return Add(ConfigureFoundData(record));
+}
+
+int ConfigureFoundDataArray::Add(ConfigureFoundData&& taken)
+{
+    if (taken.GetKind() == ConfigureFoundDataFacePattern &&
+        !m_patterns.insert(taken.GetObject()).second)
         return -1;
     const int index = static_cast<int>(m_records.size());
-    m_records.push_back(record);
+    m_records.push_back(std::move(taken));
+    const ConfigureFoundData& record = m_records.back();
     if (record.GetKind() == ConfigureFoundDataShellCluster && record.IsRelaxed()) {
         for (int face : record.GetCluster().GetSide1())
             m_shellFaces[face] = index;

@@ -8,6 +8,7 @@
 #include "model/operations/ShellClusterData.h"
 #include "solver/configure/TippingPointData.h"
 
+#include <cstddef>
 #include <map>
 #include <set>
 #include <vector>
@@ -100,6 +101,11 @@ public:
 
     // The record's index, or -1 for a face pattern already recorded (at any level).
     int Add(const ConfigureFoundData& record);
+    // As above, taking the record over: an edit of a part held by thousands of relations adds a
+    // record for each, and copying them would cost as much as all else the records take.
+    int Add(ConfigureFoundData&& record);
+    // Room for this many records more, so that adding them moves none of those already in.
+    void ReserveMore(std::size_t count) { m_records.reserve(m_records.size() + count); }
     // The shell record that maps the face, null when none does; only relaxed shell records
     // map their faces.
     ConfigureFoundData* FindShellRecordOfFace(int face);

@@ -289,6 +289,7 @@ bool ConfigureManager::AddAllRelations(int level, ConfigureKeyList& keys)
     // their places whether the solve holds them or not, so only the connected part is solved.
     std::vector<Relation*> relations;
     GetRelationsReachedFromSeeds(keys, relations);
+    m_foundData.ReserveMore(relations.size());
     for (Relation* relation : relations) {
         m_foundData.Add(ConfigureFoundData(ConfigureFoundDataRelation, relation, false, level));
         for (Reference* reference : relation->GetReferences()) {

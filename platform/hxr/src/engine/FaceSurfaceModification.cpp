@@ -2088,8 +2088,9 @@ int FaceSurfaceModification::Prepare(std::string& detail)
         if (edgeDone[static_cast<size_t>(i)])
             return static_cast<int>(ErrorNone);
         edgeDone[static_cast<size_t>(i)] = true;
-        return PrepareEdge(TopoDS::Edge(m_reach->edgeFaces.FindKey(i)), m_reach->edgeFaces(i),
-                           detail);
+        // The reach maps edges alone: told so without reading one whose faces all stay.
+        return PrepareEdge(static_cast<const TopoDS_Edge&>(m_reach->edgeFaces.FindKey(i)),
+                           m_reach->edgeFaces(i), detail);
     };
     const auto isSpline = [&](int i) {
         TopLoc_Location location;
@@ -2169,10 +2170,11 @@ int FaceSurfaceModification::Prepare(std::string& detail)
     }
     // Every edge that gets a new curve or has a vertex that moves needs its new range.
     for (int i = 1; i <= m_reach->edgeFaces.Extent(); ++i) {
-        const TopoDS_Edge& edge = TopoDS::Edge(m_reach->edgeFaces.FindKey(i));
+        const TopoDS_Edge& edge = static_cast<const TopoDS_Edge&>(m_reach->edgeFaces.FindKey(i));
         const bool curved = m_edges.IsBound(edge);
         bool touched = curved;
-        for (ChildWalk it(edge); it.More() && !touched; it.Next()) {
+        // Whichever way the edge is held, its ends are the same vertices: walked as it holds them.
+        for (ChildWalk it(edge, false); it.More() && !touched; it.Next()) {
             touched = m_points.IsBound(it.Value());
         }
         if (!touched)

@@ -121,15 +121,6 @@ public:
              ReshapeProducts& products);
 
 private:
-    // The vertex's replacement, null when it stays; held by the rebuild's map.
-    const TopoDS_Shape& VertexImage(const TopoDS_Shape& vertex);
-    // The edge's replacement (forward), null when it stays; false when it cannot be made here.
-    bool EdgeImage(const TopoDS_Shape& edge, TopoDS_Shape& image);
-    // True when a wire holds an edge that the change replaces; false in `ok` when one of its
-    // edges cannot be judged here, and in `everyEdge` when it holds an edge the change keeps.
-    bool WireChanges(const TopoDS_Shape& wire, bool& ok, bool& everyEdge);
-    bool MakeWire(const TopoDS_Shape& wire, TopoDS_Shape& made);
-
     // What the rebuild knows of an edge, asked of the modification once: whether the change gives
     // it a new curve or range (and which curve), and its replacement once made.
     struct EdgeImageData {
@@ -140,6 +131,17 @@ private:
         double tolerance = 0.0;
         TopoDS_Shape image;  // forward, null when the edge stays
     };
+
+    // The vertex's replacement, null when it stays; held by the rebuild's map.
+    const TopoDS_Shape& VertexImage(const TopoDS_Shape& vertex);
+    // The edge's replacement (forward), null when it stays; false when it cannot be made here.
+    // `data` is what the rebuild knows of it, null when it has not seen it yet.
+    bool EdgeImage(const TopoDS_Shape& edge, EdgeImageData* data, TopoDS_Shape& image);
+    // True when a wire holds an edge that the change replaces; false in `ok` when one of its
+    // edges cannot be judged here, and in `everyEdge` when it holds an edge the change keeps.
+    bool WireChanges(const TopoDS_Shape& wire, bool& ok, bool& everyEdge);
+    // `known` holds what the rebuild knows of each of the wire's edges, in the wire's order.
+    bool MakeWire(const TopoDS_Shape& wire, EdgeImageData* const* known, TopoDS_Shape& made);
 
     FaceSurfaceModification& m_modification;
     BRep_Builder m_builder;
@@ -159,6 +161,10 @@ private:
     // counts of its entity and place: the lists are sized for the edges the change touches first.
     std::vector<Replacement> m_edgeReplacements, m_vertexReplacements;
     size_t m_touchedEdges = 0;
+    // What the rebuild knows of each edge of the wires judged, in the order the judging walked
+    // them (the map's entries stay where they are as it grows): a wire rebuilt walks its edges
+    // again in that order, and thousands of them would each be looked up again.
+    std::vector<EdgeImageData*> m_walked;
 };
 
 const TopoDS_Shape& Rebuild::VertexImage(const TopoDS_Shape& vertex)
@@ -182,9 +188,10 @@ bool Rebuild::WireChanges(const TopoDS_Shape& wire, bool& ok, bool& everyEdge)
     bool changes = false;
     for (ChildWalk e(wire, false); e.More(); e.Next()) {
         const TopoDS_Shape& edge = e.Value();
-        if (const EdgeImageData* known = m_edges.Seek(edge)) {
+        if (EdgeImageData* known = m_edges.ChangeSeek(edge)) {
             changes = changes || known->touched;
             everyEdge = everyEdge && known->touched;
+            m_walked.push_back(known);
             continue;
         }
         EdgeImageData data;
@@ -201,7 +208,7 @@ bool Rebuild::WireChanges(const TopoDS_Shape& wire, bool& ok, bool& everyEdge)
                 }
             }
         }
-        m_edges.Bind(edge, std::move(data));
+        m_walked.push_back(m_edges.Bound(edge, std::move(data)));
         m_touchedEdges += touched ? 1 : 0;
         changes = changes || touched;
         everyEdge = everyEdge && touched;
@@ -209,11 +216,10 @@ bool Rebuild::WireChanges(const TopoDS_Shape& wire, bool& ok, bool& everyEdge)
     return changes;
 }
 
-bool Rebuild::EdgeImage(const TopoDS_Shape& shape, TopoDS_Shape& image)
+bool Rebuild::EdgeImage(const TopoDS_Shape& shape, EdgeImageData* data, TopoDS_Shape& image)
 {
     // Every edge of a wire that is remade was seen when its wire was judged; most are asked again
     // by each face around them, once made or kept, and need no copy of their own for that.
-    EdgeImageData* data = m_edges.ChangeSeek(shape);
     if (data != nullptr && (data->made || !data->touched)) {
         image = data->image;
         return true;
@@ -276,7 +282,8 @@ bool Rebuild::EdgeImage(const TopoDS_Shape& shape, TopoDS_Shape& image)
     std::array<std::pair<const TopoDS_Face*, const TopoDS_Face*>, 2> sides{};
     size_t sideCount = 0;
     for (TopTools_ListOfShape::Iterator it(*around); it.More(); it.Next(), ++place.position) {
-        const TopoDS_Face& face = TopoDS::Face(it.Value());
+        // The modification lists faces alone around an edge: told so without reading the face.
+        const TopoDS_Face& face = static_cast<const TopoDS_Face&>(it.Value());
         const size_t* index = m_faceIndex.Seek(face);
         if (index == nullptr || m_made[*index].IsNull())
             return false;
@@ -336,14 +343,14 @@ bool Rebuild::EdgeImage(const TopoDS_Shape& shape, TopoDS_Shape& image)
     return true;
 }
 
-bool Rebuild::MakeWire(const TopoDS_Shape& wire, TopoDS_Shape& made)
+bool Rebuild::MakeWire(const TopoDS_Shape& wire, EdgeImageData* const* known, TopoDS_Shape& made)
 {
     TopoDS_Wire rebuilt;
     m_builder.MakeWire(rebuilt);
     brennik::ChildrenOf(rebuilt.TShape()).Clear(m_lists);
-    for (ChildWalk e(wire, false); e.More(); e.Next()) {
+    for (ChildWalk e(wire, false); e.More(); e.Next(), ++known) {
         TopoDS_Shape image;
-        if (!EdgeImage(e.Value(), image))
+        if (!EdgeImage(e.Value(), *known, image))
             return false;
         if (image.IsNull()) {
             m_builder.Add(rebuilt, e.Value());
@@ -369,12 +376,16 @@ bool Rebuild::Run(const TopoDS_Shape& body,
     // An entry for each edge and vertex the change reaches at least, sized for them at once.
     m_edges.ReSize(std::max(m_modification.ReachedEdges(), 1));
     m_vertices.ReSize(std::max(m_modification.ReachedVertices(), 1));
+    // An edge mostly lies in two of the wires judged.
+    m_walked.reserve(2 * static_cast<size_t>(std::max(m_modification.ReachedEdges(), 1)));
     for (size_t i = 0; i < faces.size(); ++i)
         m_faceIndex.Bind(faces[i].second, i);
     // Which faces change, each made empty on its new surface before any edge needs it. Whether
     // each wire changes, face after face: those of face i from firstWire[i] on.
     std::vector<bool> changedWires;
     std::vector<size_t> firstWire(faces.size() + 1, 0);
+    // Where each wire's edges start among those walked.
+    std::vector<size_t> wireEdges;
     for (size_t i = 0; i < faces.size(); ++i) {
         const TopoDS_Face& part = faces[i].second;
         Handle(Geom_Surface) surface;
@@ -389,6 +400,7 @@ bool Rebuild::Run(const TopoDS_Shape& body,
         for (ChildWalk w(part, false); w.More(); w.Next()) {
             if (w.Value().ShapeType() != TopAbs_WIRE)
                 return false;
+            wireEdges.push_back(m_walked.size());
             changedWires.push_back(WireChanges(w.Value(), ok, everyEdge));
             if (!ok)
                 return false;
@@ -433,7 +445,7 @@ bool Rebuild::Run(const TopoDS_Shape& body,
             if (!changedWires[w])
                 continue;
             TopoDS_Shape wire;
-            if (!MakeWire(it.Value(), wire))
+            if (!MakeWire(it.Value(), m_walked.data() + wireEdges[w], wire))
                 return false;
             oldWires.push_back(it.Value());
             newWires.push_back(wire.Oriented(it.Value().Orientation()));

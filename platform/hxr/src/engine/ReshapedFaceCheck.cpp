@@ -910,7 +910,43 @@ struct EndedEdge {
     int samples = 0;
     gp_Pnt points[kCurveSamples];
 };
-using EndedEdges = NCollection_DataMap<TopoDS_Shape, EndedEdge, EntityHasher>;
+
+// The edges found to end on their vertices, each by what was read of it. Most edges are looked up
+// before they are found, by the first face that holds one: the index holds only where each one's
+// reading lies, so that a look along a bucket passes over a few small nodes, not over whole
+// readings of other edges.
+class EndedEdges {
+public:
+    // Sized for about `count` edges.
+    explicit EndedEdges(int count)
+        : m_index(count, new NCollection_IncAllocator(static_cast<size_t>(std::max(count, 4)) *
+                                                      kNodeBytes))
+    {
+        m_read.reserve(static_cast<size_t>(count));
+    }
+    // What was read of the edge, null when it is not found yet; good until the next one is found.
+    const EndedEdge* Seek(const TopoDS_Shape& edge) const
+    {
+        const size_t* at = m_index.Seek(edge);
+        return at != nullptr ? &m_read[*at] : nullptr;
+    }
+    // The edge found, what was read of it to be filled in (empty).
+    EndedEdge& Bound(const TopoDS_Shape& edge)
+    {
+        if (const size_t* at = m_index.Seek(edge))
+            return m_read[*at] = EndedEdge();
+        m_index.Bind(edge, m_read.size());
+        return m_read.emplace_back();
+    }
+
+private:
+    // The index's pool is of about its nodes' size: a drag's later step that changes a few edges
+    // would pay more for a larger block than for its nodes.
+    static constexpr size_t kNodeBytes =
+        sizeof(NCollection_ListNode) + sizeof(TopoDS_Shape) + sizeof(size_t);
+    NCollection_DataMap<TopoDS_Shape, size_t, EntityHasher> m_index;
+    std::vector<EndedEdge> m_read;
+};
 
 // The point of `curve` at `t`, the `i`th of `samples`: the point read there before where `known`
 // took as many samples (the very same parameters), else one of its `ends` (its points at `first`
@@ -1049,7 +1085,7 @@ Verdict CheckEdgeOnFace(const Trace& trace, const Handle(Geom_Surface) & surface
         }
     }
     if (ended != nullptr) {
-        EndedEdge& bound = *ended->Bound(edge, EndedEdge());
+        EndedEdge& bound = ended->Bound(edge);
         bound.curve = curve;
         bound.first = first;
         bound.last = last;
@@ -1692,10 +1728,10 @@ Verdict ShiftedLayoutVerdict(const TopoDS_Face& source, const TopoDS_Face& face,
             return apart();
         ChildWalk was(before.Value());
         for (ChildWalk e(w.Value()); e.More(); e.Next(), was.Next()) {
-            if (e.Value().ShapeType() != TopAbs_EDGE || was.Value().ShapeType() != TopAbs_EDGE ||
-                e.Value().Orientation() != was.Value().Orientation())
+            if (e.Value().Orientation() != was.Value().Orientation())
                 return apart();
-            // Both told edges just above.
+            // A wire holds edges alone (the builder adds nothing else to one): told so without
+            // reading the old edge, which a replaced one is told by its address alone.
             const TopoDS_Edge& edge = static_cast<const TopoDS_Edge&>(e.Value());
             const TopoDS_Edge& old = static_cast<const TopoDS_Edge&>(was.Value());
             vertexTolerance = std::max(vertexTolerance, EndTolerance(edge));
@@ -1790,8 +1826,15 @@ Verdict CheckFace(const TopoDS_Face& source, const TopoDS_Face& product,
                   const EdgeSources* sources, EndedEdges& ended, FaceScratch& scratch,
                   std::string& detail)
 {
-    const TopoDS_Face face = TopoDS::Face(product.Oriented(TopAbs_FORWARD));
-    const TopoDS_Face before = TopoDS::Face(source.Oriented(TopAbs_FORWARD));
+    // Each face as it is where it is forward already (a step's faces mostly are), not copied.
+    TopoDS_Face turned[2];
+    const auto forward = [&turned](const TopoDS_Face& given, int i) -> const TopoDS_Face& {
+        if (given.Orientation() == TopAbs_FORWARD)
+            return given;
+        return turned[i] = TopoDS::Face(given.Oriented(TopAbs_FORWARD));
+    };
+    const TopoDS_Face& face = forward(product, 0);
+    const TopoDS_Face& before = forward(source, 1);
     const Handle(Geom_Surface) surface = BRep_Tool::Surface(face);
     // A face whose boundary keeps its place in the face's parameters (a face moved with its
     // edges, which keep their parameter curves) is laid out as it was: its changed edges are
@@ -1867,7 +1910,7 @@ int CheckFaces(const std::vector<std::pair<TopoDS_Face, TopoDS_Face>>& faces,
                std::string& detail, const EdgeSources* sources = nullptr)
 {
     const int changed = sources != nullptr ? sources->Extent() : changedEdges.Extent();
-    EndedEdges ended(std::max(changed, 1), new NCollection_IncAllocator());
+    EndedEdges ended(std::max(changed, 1));
     FaceScratch scratch;
     for (const auto& [source, product] : faces) {
         const TopoDS_Shape* part = rebuilt != nullptr ? rebuilt->Seek(product) : nullptr;

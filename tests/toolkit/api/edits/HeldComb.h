@@ -5,6 +5,7 @@
 // families, so the relations grow as the square of the faces while what they say (three rigid
 // directions, the teeth's tops in one plane, the floors in another) does not: 50 teeth, 202
 // faces, hold about 20,000. A drag moves one face along its normal through the exported calls.
+// The comb may be built scaled about the origin, as parts come in drawn in any unit.
 #pragma once
 
 #include "api/edits/QelDragApi.h"
@@ -17,6 +18,7 @@
 #include "core/kernel/KernelFacade.h"
 #include "tests/toolkit/api/finding/WholeBodyFind.h"
 
+#include <brennik.h>
 #include <brennik_build.h>
 
 #include <cmath>
@@ -30,10 +32,16 @@ namespace testing {
 
 class HeldComb {
 public:
-    // hold: whether the find's relations are made and kept.
-    HeldComb(int interaction, int teeth, bool hold) : m_interaction(interaction)
+    // hold: whether the find's relations are made and kept; scale: the factor every length of
+    // the comb is multiplied by (its teeth's tops then lie at y = 15 scale).
+    HeldComb(int interaction, int teeth, bool hold, double scale = 1.0) : m_interaction(interaction)
     {
         body = brennik::build::Comb(teeth);
+        if (scale != 1.0) {
+            int transf = 0;
+            m_ok = BQ_TRANSF_create_equal_scale(scale, BQ_VECTOR_t{{0, 0, 0}}, &transf) == 0 &&
+                   BQ_BODY_transform_2(body, transf, 1e-8, nullptr, nullptr, nullptr) == 0;
+        }
         std::set<int> all;
         GetBodyFaces(body, all);
         faces.assign(all.begin(), all.end());
@@ -43,7 +51,7 @@ public:
             Position point;
             Dir normal;
             EvaluateFaceMidpoint(face, &point, &normal);
-            if (normal.y > 0.5 && std::fabs(point.y - 15) < 1e-9)
+            if (normal.y > 0.5 && std::fabs(point.y - 15 * scale) < 1e-9 * scale)
                 tops.push_back(face);
         }
         if (hold)

@@ -60,6 +60,30 @@ TEST_F(HeldCombTest, ADragOfATopAppliesAsTheHeldRelationsSayAndIsRefusedWhereThe
     }
 }
 
+// A part drawn a thousand times larger or smaller is the same part: with the found relations held,
+// a drag of a tooth's top by the same share of the part applies alike and carries every top along.
+TEST_F(HeldCombTest, ADragOfATopWithTheFoundRelationsHeldAppliesAlikeAtEveryScale)
+{
+    constexpr int kTeeth = 12;
+    const std::vector<double> distances = {0.15, 0.3, 0.45};
+    for (double scale : {1e-3, 1.0, 1e3}) {
+        SCOPED_TRACE("scale " + std::to_string(scale));
+        const int tag = NewInteraction();
+        HeldComb comb(tag, kTeeth, true, scale);
+        ASSERT_TRUE(comb.Complete());
+        ASSERT_EQ(static_cast<int>(comb.tops.size()), kTeeth);
+        EXPECT_GT(comb.held, 1000);
+        std::vector<double> scaled;
+        for (double distance : distances)
+            scaled.push_back(distance * scale);
+        const int dragged = comb.tops[kTeeth / 2];
+        for (UpdateStatus status : comb.DragUp(dragged, scaled))
+            EXPECT_EQ(status, UpdateApplied);
+        for (int top : comb.tops)
+            EXPECT_NEAR(HeldComb::Height(top) / scale, 15 + distances.back(), 1e-6);
+    }
+}
+
 }  // namespace
 }  // namespace testing
 }  // namespace QEL

@@ -123,9 +123,10 @@ private:
 
 class ImportedPart {
 public:
-    // Loads the part into the current partition and references every face in the interaction.
-    ImportedPart(int interaction, const brennik::testing::SamplePart& part)
-        : ImportedPart(interaction, brennik::testing::LoadSamplePart(part))
+    // Loads the part into the current partition, scaled about the origin by `scale` (parts come
+    // in drawn in any unit), and references every face in the interaction.
+    ImportedPart(int interaction, const brennik::testing::SamplePart& part, double scale = 1.0)
+        : ImportedPart(interaction, Scaled(brennik::testing::LoadSamplePart(part), scale))
     {
     }
     // The part already a body of the current partition (0: none), every face referenced.
@@ -267,6 +268,18 @@ public:
         steps.end = [&](ResultType& result) { DragRelationValueEnd(m_interaction, &result); };
         steps.moved = [&] { return apart() - before; };
         return Run(face, by, steps);
+    }
+
+    // The body scaled about the origin (0 when it cannot be, or for no body).
+    static int Scaled(int body, double scale)
+    {
+        if (!body || scale == 1.0)
+            return body;
+        int transf = 0;
+        if (BQ_TRANSF_create_equal_scale(scale, BQ_VECTOR_t{{0, 0, 0}}, &transf) != 0 ||
+            BQ_BODY_transform_2(body, transf, 1e-8, nullptr, nullptr, nullptr) != 0)
+            return 0;
+        return body;
     }
 
     int body = 0;
