@@ -81,12 +81,22 @@ inline std::vector<CorpusPart> CorpusParts(const std::string& sets = "all",
 }
 
 // The part in its variant as a body in the current partition of a running session, the only
-// body made (0 when it cannot be read or its variant cannot be made).
-inline int LoadCorpusPart(const CorpusPart& part)
+// body made (0 when it cannot be read, its variant cannot be made, or it has more faces than
+// `variantUpTo` and a variant is asked).
+inline int LoadCorpusPart(const CorpusPart& part, int variantUpTo = 0)
 {
     const int received = brennik::build::SolidFromFile(part.file.c_str(), part.solid);
     if (received == 0 || part.variant.kind == 0)
         return received;
+    int faces = 0;
+    int* tags = nullptr;
+    BQ_BODY_ask_faces(received, &faces, &tags);
+    if (tags)
+        BQ_MEMORY_free(tags);
+    if (variantUpTo > 0 && faces > variantUpTo) {
+        BQ_ENTITY_delete(1, &received);
+        return 0;
+    }
     const int made = brennik::build::VariantOfBody(received, part.variant.kind);
     BQ_ENTITY_delete(1, &received);
     return made;

@@ -28,17 +28,31 @@ namespace {
 // every run of the suite pays for them under the sanitizers.
 constexpr size_t kFacesPerPart = 1;
 constexpr size_t kDraggedUpTo = 20;
+// The most faces a part has for a variant of it to be made here (the benchmark makes them all).
+constexpr int kVariantsUpTo = 300;
 
 // What today's code gets wrong, each with its reason: an applied drag that is no Ok
 // ("<case> face <tag>") and a save that does not give the part back ("<case> save").
 const std::map<std::string, std::string>& KnownFailures()
 {
     static const std::map<std::string, std::string> s_known = {
+        {"shared_analysissitus_ANC101_0_received save",
+         "the loaded body differs (a part of surfaces of extrusion)"},
+        {"shared_analysissitus_ANC101_0_large save",
+         "the loaded body differs (a part of surfaces of extrusion)"},
+        {"shared_analysissitus_gehause_rohteil_0_received save",
+         "the loaded body differs (a part of surfaces of extrusion)"},
+        {"shared_analysissitus_gehause_rohteil_0_small save",
+         "the loaded body differs (a part of surfaces of extrusion)"},
+        {"shared_analysissitus_repatch_hpdc_0_received save",
+         "the loaded body differs (a part of many B-spline faces)"},
+        {"shared_build123d_M6_1x12_countersunk_screw_0_received save",
+         "the loaded body differs (a part of surfaces of revolution)"},
+        {"shared_build123d_M6_1x12_countersunk_screw_0_small save",
+         "the loaded body differs (a part of surfaces of revolution)"},
         {"shared_analysissitus_0061_isolated_blends_test_14_0_received save",
          "the loaded body differs (a part of surfaces of extrusion)"},
         {"shared_analysissitus_0078_isolated_blends_test_29_0_received save",
-         "the loaded body differs (a part of surfaces of extrusion)"},
-        {"shared_analysissitus_0078_isolated_blends_test_29_0_turned save",
          "the loaded body differs (a part of surfaces of extrusion)"},
     };
     return s_known;
@@ -95,8 +109,9 @@ protected:
 TEST_P(ImportedPartCorpusTest, SavedBackEqualAndAnAppliedDragIsTheMoveAsked)
 {
     const CorpusPart& corpus = GetParam();
-    const int body = LoadCorpusPart(corpus);
-    // A variant is not made of a part the library's check finds invalid as it comes.
+    const int body = LoadCorpusPart(corpus, kVariantsUpTo);
+    // A variant is not made of a part the library's check finds invalid as it comes, nor here of
+    // a part larger than that.
     if (body == 0)
         GTEST_SKIP() << "not made";
     const int tag = NewInteraction();
