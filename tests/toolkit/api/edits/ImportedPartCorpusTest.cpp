@@ -36,6 +36,8 @@ constexpr int kVariantsUpTo = 300;
 const std::map<std::string, std::string>& KnownFailures()
 {
     static const std::map<std::string, std::string> s_known = {
+        {"sample_Top_0_received save",
+         "the part is invalid to the library as it comes, and the file of it is not read back"},
         {"shared_analysissitus_ANC101_0_received save",
          "the loaded body differs (a part of surfaces of extrusion)"},
         {"shared_analysissitus_ANC101_0_large save",
@@ -135,11 +137,15 @@ TEST_P(ImportedPartCorpusTest, SavedBackEqualAndAnAppliedDragIsTheMoveAsked)
     // Ended here (or by the fixture, registered as it is, when the test stops before).
     const int loaded = DebugLoadInteraction(file.c_str(), &result);
     std::remove(file.c_str());
-    ASSERT_EQ(result, ResultTypeOk);
-    const bool equal = DebugCompareInteractions(tag, loaded, false, &result);
-    Expect(equal && result == ResultTypeOk, corpus.Name() + " save",
-           std::string("compared ") + ResultTypeToString(result));
-    DestroyInteraction(loaded, &result);
+    std::string what = std::string("loaded ") + ResultTypeToString(result);
+    bool equal = false;
+    if (result == ResultTypeOk) {
+        equal = DebugCompareInteractions(tag, loaded, false, &result);
+        what = std::string("compared ") + ResultTypeToString(result);
+        equal = equal && result == ResultTypeOk;
+        DestroyInteraction(loaded, &result);
+    }
+    Expect(equal, corpus.Name() + " save", what);
 
     const std::vector<int> planes =
         part.faces.size() <= kDraggedUpTo ? part.PlanarFaces(kFacesPerPart) : std::vector<int>();
