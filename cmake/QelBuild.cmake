@@ -90,12 +90,13 @@ function(qel_reuse_gtest_pch target)
   target_compile_options(${target} PRIVATE -fPIC)
 endfunction()
 
-# qel_add_test(name SOURCES a.cpp ... LIBS lib ... [WINDOW])
+# qel_add_test(name SOURCES a.cpp ... LIBS lib ... [WINDOW] [SHARDS n])
 # A GoogleTest program, registered with CTest in shards of its cases (or case by case with
 # QEL_TEST_CASES=1 in ctest's environment). WINDOW marks suites that open windows: they need
-# the X display that the test script starts.
+# the X display that the test script starts. SHARDS sets the number of shards of a program whose
+# few written cases each run over many parameters.
 function(qel_add_test name)
-  cmake_parse_arguments(ARG "WINDOW" "" "SOURCES;LIBS" ${ARGN})
+  cmake_parse_arguments(ARG "WINDOW" "SHARDS" "SOURCES;LIBS" ${ARGN})
   add_executable(${name} ${ARG_SOURCES})
   qel_warnings(${name})
   target_link_libraries(${name} PRIVATE ${ARG_LIBS} GTest::gtest GTest::gmock GTest::gtest_main)
@@ -122,7 +123,15 @@ function(qel_add_test name)
   if(_shards LESS 1)
     set(_shards 1)
   endif()
+  # A program of few cases written, each run over many parameters, says how many shards it takes.
+  if(ARG_SHARDS)
+    set(_shards ${ARG_SHARDS})
+  endif()
   math(EXPR _per_shard "(${_cases} + ${_shards} - 1) / ${_shards}")
+  # ...and each of its shards weighs as a full one, so that CTest starts them early.
+  if(ARG_SHARDS)
+    set(_per_shard ${QEL_TEST_CASES_PER_SHARD})
+  endif()
 
   set(_extra "")
   if(ARG_WINDOW)

@@ -29,9 +29,24 @@
 // its plain check passes, and counts the drags applied among those it passes; and every applied
 // drag's body, on a part that passes the full check, through it too (slow: about a minute an
 // offset on the largest parts).
+// The parts: QEL_IMPORTED_SETS names the sets (a list of "sample", the library's sample parts, and
+// "shared", the exports of other systems beside the project; or "all"; "sample" unless set), and
+// QEL_IMPORTED_VARIANTS the variants of each part ("received", "splines", "turned", "large",
+// "small", or "all"; "received" unless set). QEL_IMPORTED_KINDS narrows the edits to a list of
+// "free", "value" and "held". Every applied edit is held to the library's check, and on a part
+// of up to QEL_IMPORTED_FULL_FACES faces (350) that passes the library's full check as it came,
+// to that check too: an applied edit whose body fails either or that moved the face by other
+// than asked is a wrong Ok. Each part is also saved and loaded back, nothing else done, and the
+// two interactions compared. At the end, per set and variant and edit kind, the outcome table
+// with the wrong Oks, the times of refusals on parts up to 50 faces and the round trips that gave
+// the part back; and for each kind of failure the part of fewest faces that shows it.
 #include "BenchTiming.h"
 #include "tests/platform/hxr/LibraryReference.h"
+#include "tests/toolkit/api/edits/CorpusParts.h"
 #include "tests/toolkit/api/edits/ImportedPartEdits.h"
+
+#include "api/debug/QelDebugApi.h"
+#include "core/objects/Interaction.h"
 
 #include <benchmark/benchmark.h>
 #include <brennik.h>
@@ -64,7 +79,32 @@ struct Tally {
     // With the full check: the drags whose library offset also passes it, those of them applied,
     // and applied drags whose body fails it.
     int libraryWhole = 0, appliedWhole = 0, notWhole = 0;
+    // Applied edits that are no Ok: the body fails a check, or the face moved other than asked.
+    int wrongOk = 0;
+    // The first-step times of refused edits on parts of up to 50 faces.
+    std::vector<double> refusedSmall;
 };
+
+// The parts whose refusals are timed.
+constexpr size_t kSmallPart = 50;
+
+// For each kind of failure, the part of fewest faces that shows it and where.
+std::map<std::string, std::pair<size_t, std::string>> s_smallest;
+void Smallest(const std::string& failure, size_t faces, const std::string& where)
+{
+    const auto at = s_smallest.find(failure);
+    if (at == s_smallest.end() || faces < at->second.first)
+        s_smallest[failure] = {faces, where};
+}
+
+// Whether the comma-separated list (or "all") names the name.
+bool Named(const char* list, const std::string& name)
+{
+    if (list == nullptr || std::string(list) == "all")
+        return true;
+    const std::string text = "," + std::string(list) + ",";
+    return text.find("," + name + ",") != std::string::npos;
+}
 
 // Drags with no relations, value edits, drags with the found relations held: in this order, as
 // the found relations stay in the interaction.
@@ -96,6 +136,17 @@ std::string Print(const Tally& tally, bool full)
     text += line;
     if (tally.notWhole > 0)
         text += "; applied failing the full check " + std::to_string(tally.notWhole);
+    text += "; wrong Ok " + std::to_string(tally.wrongOk);
+    if (!tally.refusedSmall.empty()) {
+        const int over =
+            static_cast<int>(std::count_if(tally.refusedSmall.begin(), tally.refusedSmall.end(),
+                                           [](double ms) { return ms > 10.0; }));
+        std::snprintf(line, sizeof(line),
+                      "; refusals up to %zu faces %zu: median %.1f ms, longest %.1f, over 10 ms %d",
+                      kSmallPart, tally.refusedSmall.size(), Median(tally.refusedSmall),
+                      longest(tally.refusedSmall), over);
+        text += line;
+    }
     if (tally.libraryValid > 0) {
         std::snprintf(line, sizeof(line), "; library valid %d, applied there %d (%.1f%%)",
                       tally.libraryValid, tally.appliedThere,
@@ -125,9 +176,14 @@ std::string Print(const Tally& tally, bool full)
 
 // `libraryMoved`: how many faces the library's offset of the face moved (-1: not told);
 // `libraryWhole`: whether its offsets also passed the library's full check.
+// `faces`: the part's.
 void Add(Tally& tally, const ImportedDrag& drag, const std::string& reason, bool libraryValid,
-         int libraryMoved, bool libraryWhole)
+         int libraryMoved, bool libraryWhole, size_t faces)
 {
+    const bool applied = drag.outcome == "applied";
+    tally.wrongOk += applied && (!drag.movedAsAsked || !drag.valid || !drag.whole);
+    if (!applied && faces <= kSmallPart)
+        tally.refusedSmall.push_back(drag.firstMs);
     if (libraryWhole) {
         ++tally.libraryWhole;
         tally.appliedWhole += drag.outcome == "applied";
@@ -159,6 +215,32 @@ void Add(Tally& tally, const ImportedDrag& drag, const std::string& reason, bool
     tally.later.insert(tally.later.end(), drag.laterStepsMs.begin(), drag.laterStepsMs.end());
 }
 
+// Saves the interaction and loads it back, nothing else done: whether the loaded one compares
+// equal, and the comparison's code when not.
+std::string RoundTrip(int interaction)
+{
+    const std::string file = "/tmp/qel-imported-part-save-" + std::to_string(getpid()) + ".xml";
+    ResultType result = ResultTypeOk;
+    DebugSaveInteraction(interaction, file.c_str(), &result);
+    if (result != ResultTypeOk)
+        return std::string("save ") + ResultTypeToString(result);
+    const int loaded = DebugLoadInteraction(file.c_str(), &result);
+    std::remove(file.c_str());
+    if (result != ResultTypeOk)
+        return std::string("load ") + ResultTypeToString(result);
+    const bool equal = DebugCompareInteractions(interaction, loaded, false, &result);
+    const std::string compared = ResultTypeToString(result);
+    DestroyInteraction(loaded, &result);
+    return equal ? "" : "compared " + compared;
+}
+
+// One set and variant's tallies and round trips.
+struct SetTally {
+    Tally kinds[kVariants];
+    int saved = 0, equal = 0, parts = 0, notMade = 0;
+    std::map<std::string, int> differs;
+};
+
 void ImportedPartDrags(benchmark::State& state)
 {
     const char* only = std::getenv("QEL_IMPORTED_PART");
@@ -172,28 +254,57 @@ void ImportedPartDrags(benchmark::State& state)
     const char* library = std::getenv("QEL_IMPORTED_LIBRARY");
     const bool beside = !library || std::atoi(library) != 0;
     const bool full = library && std::atoi(library) >= 2;
+    const char* sets = std::getenv("QEL_IMPORTED_SETS");
+    const char* variants = std::getenv("QEL_IMPORTED_VARIANTS");
+    const char* kinds = std::getenv("QEL_IMPORTED_KINDS");
+    const char* fullFaces = std::getenv("QEL_IMPORTED_FULL_FACES");
+    const size_t fullUpTo = fullFaces ? static_cast<size_t>(std::atoi(fullFaces)) : 350;
+    Interaction::SetAllowMultipleInteractions(true);
     const char* scaled = std::getenv("QEL_IMPORTED_SCALE");
     const double scale = scaled && std::atof(scaled) > 0.0 ? std::atof(scaled) : 1.0;
     for (auto _ : state) {
         Tally total[kVariants];
-        for (const auto& sample : brennik::testing::SampleParts()) {
-            const std::string name = brennik::testing::SamplePartName(sample);
+        std::map<std::string, SetTally> bySet;
+        std::vector<std::string> order;
+        s_smallest.clear();
+        for (const QEL::testing::CorpusPart& corpus :
+             QEL::testing::CorpusParts(sets ? sets : "sample", variants ? variants : "received")) {
+            const std::string name = corpus.Name();
             if (only && name.find(only) == std::string::npos)
                 continue;
+            const std::string setName = corpus.set + " " + corpus.variant.name;
+            if (bySet.find(setName) == bySet.end())
+                order.push_back(setName);
+            SetTally& set = bySet[setName];
             BQ_SESSION_start(nullptr);
             {
                 ResultType result = ResultTypeOk;
                 const int tag = CreateInteraction(&result);
-                ImportedPart part(tag, sample, scale);
+                ImportedPart part(
+                    tag, ImportedPart::Scaled(QEL::testing::LoadCorpusPart(corpus), scale));
                 if (!part.body) {
-                    std::printf("%s: not read\n", name.c_str());
+                    std::printf("%s: not made\n", name.c_str());
+                    ++set.notMade;
+                    DestroyInteraction(tag, &result);
                     BQ_SESSION_stop();
                     continue;
+                }
+                ++set.parts;
+                // Saved and loaded back as it came, every face referenced and nothing else done.
+                const std::string differs = RoundTrip(tag);
+                ++set.saved;
+                set.equal += differs.empty();
+                if (!differs.empty()) {
+                    ++set.differs[differs];
+                    Smallest("save and load not equal: " + differs, part.faces.size(), name);
+                    std::printf("%s (%zu faces): saved and loaded back, %s\n", name.c_str(),
+                                part.faces.size(), differs.c_str());
                 }
                 // Applied drags of a part the library's check passes are held to it too.
                 if (hxr::reference::ValidSolid(part.body))
                     part.check = [](int body) { return hxr::reference::ValidSolid(body); };
-                if (full && hxr::reference::PassesFullCheck(part.body))
+                if ((full || part.faces.size() <= fullUpTo) &&
+                    hxr::reference::PassesFullCheck(part.body))
                     part.fullCheck = [](int body) { return hxr::reference::PassesFullCheck(body); };
                 std::vector<int> planes = part.PlanarFaces(faces);
                 if (oneFace) {
@@ -223,6 +334,8 @@ void ImportedPartDrags(benchmark::State& state)
                 }
                 Tally tally[kVariants];
                 for (int variant = 0; variant < kVariants; ++variant) {
+                    if (!Named(kinds, kVariantNames[variant]))
+                        continue;
                     const bool held = variant == kHeld;
                     int found = 0;
                     if (held)
@@ -259,8 +372,33 @@ void ImportedPartDrags(benchmark::State& state)
                                             drag.whole ? "" : " (fails the full check)");
                             std::printf("\n");
                         }
-                        Add(tally[variant], drag, reason, follows[face], moves[face], whole[face]);
-                        Add(total[variant], drag, reason, follows[face], moves[face], whole[face]);
+                        const size_t count = part.faces.size();
+                        Add(tally[variant], drag, reason, follows[face], moves[face], whole[face],
+                            count);
+                        Add(total[variant], drag, reason, follows[face], moves[face], whole[face],
+                            count);
+                        Add(set.kinds[variant], drag, reason, follows[face], moves[face],
+                            whole[face], count);
+                        // The smallest part that shows each failure, for a fixture of it.
+                        const std::string kind = kVariantNames[variant];
+                        const std::string where = name + " face " + std::to_string(face);
+                        const bool applied = drag.outcome == "applied";
+                        if (applied && !drag.movedAsAsked)
+                            Smallest(kind + ": wrong Ok, moved other than asked", count, where);
+                        if (applied && !drag.valid)
+                            Smallest(kind + ": wrong Ok, fails the library's check", count, where);
+                        if (applied && !drag.whole)
+                            Smallest(kind + ": wrong Ok, fails the full check", count, where);
+                        if (drag.fault)
+                            Smallest(kind + ": fault", count, where);
+                        if (!drag.restored)
+                            Smallest(kind + ": roll-back not restoring", count, where);
+                        if (!applied && follows[face])
+                            Smallest(kind + ": refused where the library's offset is valid: " +
+                                         drag.outcome + (reason.empty() ? "" : ": " + reason),
+                                     count, where);
+                        if (!applied && count <= kSmallPart && drag.firstMs > 10.0)
+                            Smallest(kind + ": refusal over 10 ms", count, where);
                     }
                     std::printf("%s (%zu faces, %zu planar dragged) %s%s%s:%s\n", name.c_str(),
                                 part.faces.size(), planes.size(), kVariantLabels[variant],
@@ -273,8 +411,26 @@ void ImportedPartDrags(benchmark::State& state)
             }
             BQ_SESSION_stop();
         }
+        for (const std::string& setName : order) {
+            const SetTally& set = bySet[setName];
+            std::printf("== %s: %d parts (%d not made); saved and loaded back equal %d of %d",
+                        setName.c_str(), set.parts, set.notMade, set.equal, set.saved);
+            for (const auto& [differs, count] : set.differs)
+                std::printf(", %d %s", count, differs.c_str());
+            std::printf("\n");
+            for (int variant = 0; variant < kVariants; ++variant)
+                if (Named(kinds, kVariantNames[variant]))
+                    std::printf("%s %s:%s\n", setName.c_str(), kVariantNames[variant],
+                                Print(set.kinds[variant], full).c_str());
+        }
         for (int variant = 0; variant < kVariants; ++variant)
-            std::printf("all %s:%s\n", kVariantNames[variant], Print(total[variant], full).c_str());
+            if (Named(kinds, kVariantNames[variant]))
+                std::printf("all %s:%s\n", kVariantNames[variant],
+                            Print(total[variant], full).c_str());
+        std::printf("The part of fewest faces showing each failure:\n");
+        for (const auto& [failure, smallest] : s_smallest)
+            std::printf("  %s: %s (%zu faces)\n", failure.c_str(), smallest.second.c_str(),
+                        smallest.first);
     }
 }
 BENCHMARK(ImportedPartDrags)->Iterations(1)->Unit(benchmark::kMillisecond);

@@ -4,6 +4,10 @@
 // of the library's volume, and the processor time of both; then, per operation, the share made
 // where the library makes a valid solid and the median ratio of the times (ours over the
 // library's). QEL_SAMPLE_PART=<text> keeps the parts whose printed name holds the text.
+// QEL_SAMPLE_SETS and QEL_SAMPLE_VARIANTS choose the corpus (as the imported-part edit benchmark's
+// QEL_IMPORTED_SETS and QEL_IMPORTED_VARIANTS do: the sample parts as received unless set); with
+// more than that, the totals are given per set and variant too.
+#include "tests/toolkit/api/edits/CorpusParts.h"
 #include "tests/toolkit/api/operations/SamplePartOneShots.h"
 
 #include <benchmark/benchmark.h>
@@ -40,20 +44,31 @@ void SamplePartOneShots(benchmark::State& state)
         std::printf("%-34s %-13s %5s %8s %6s %6s %6s %9s %9s\n", "part", "operation", "cases",
                     "library", "made", "valid", "equal", "lib ms", "ours ms");
         const char* only = std::getenv("QEL_SAMPLE_PART");
-        for (const auto& part : brennik::testing::SampleParts()) {
-            if (only && brennik::testing::SamplePartName(part).find(only) == std::string::npos)
+        const char* sets = std::getenv("QEL_SAMPLE_SETS");
+        const char* variants = std::getenv("QEL_SAMPLE_VARIANTS");
+        const bool bySet = sets || variants;
+        for (const QEL::testing::CorpusPart& part :
+             QEL::testing::CorpusParts(sets ? sets : "sample", variants ? variants : "received")) {
+            const std::string name = bySet ? part.Name() : part.part;
+            if (only && name.find(only) == std::string::npos)
                 continue;
-            const int body = brennik::testing::LoadSamplePart(part);
-            if (body == 0)
+            const int body = QEL::testing::LoadCorpusPart(part);
+            if (body == 0) {
+                std::printf("%s: not made\n", name.c_str());
                 continue;
+            }
             auto* interaction = new Interaction(CreateTypeLive);
             const std::vector<SamplePartEdit> edits =
                 QEL::testing::CompareSamplePartEdits(interaction->GetTag(), body, perOperation);
             interaction->Destroy();
             std::map<std::string, Totals> rows;
             std::map<std::string, std::pair<double, double>> times;
+            const std::string setName = part.set + " " + part.variant.name + " ";
             for (const SamplePartEdit& edit : edits) {
-                for (Totals* t : {&rows[edit.operation], &totals[edit.operation]}) {
+                std::vector<Totals*> kept = {&rows[edit.operation], &totals[edit.operation]};
+                if (bySet)
+                    kept.push_back(&totals[setName + edit.operation]);
+                for (Totals* t : kept) {
                     ++t->cases;
                     t->libraryMade += edit.library.valid;
                     t->madeToo += edit.library.valid && edit.applied;
@@ -67,9 +82,8 @@ void SamplePartOneShots(benchmark::State& state)
                 times[edit.operation].second += edit.seconds;
             }
             for (const auto& [operation, t] : rows) {
-                std::printf("%-34s %-13s %5d %8d %6d %6d %6d %9.1f %9.1f%s\n",
-                            brennik::testing::SamplePartName(part).c_str(), operation.c_str(),
-                            t.cases, t.libraryMade, t.madeToo, t.made, t.equal,
+                std::printf("%-34s %-13s %5d %8d %6d %6d %6d %9.1f %9.1f%s\n", name.c_str(),
+                            operation.c_str(), t.cases, t.libraryMade, t.madeToo, t.made, t.equal,
                             1e3 * times[operation].first, 1e3 * times[operation].second,
                             t.unasked ? "  SUCCESS WITHOUT CHANGE" : "");
             }
@@ -83,6 +97,8 @@ void SamplePartOneShots(benchmark::State& state)
                 "%d, success without change %d, median time ratio %.2f\n",
                 operation.c_str(), t.cases, t.libraryMade, t.madeToo, 100.0 * share, t.equal,
                 t.unasked, Median(t.ratios));
+            if (operation.find(' ') != std::string::npos)
+                continue;
             state.counters[operation + "_share"] = share;
             state.counters[operation + "_time_ratio"] = Median(t.ratios);
         }

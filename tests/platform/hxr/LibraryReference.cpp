@@ -90,9 +90,10 @@ double LimitFor(const TopoDS_Shape& shape)
     return engine::LimitForFaces(faces);
 }
 
-// Whether the library's run on the shape ends within the limit. Its healing can run without end
-// and be stopped by nothing, so it is tried first in a child of this test process, killed at the
-// limit; only the run that follows here is timed as the library's.
+// Whether the library's run on the shape ends within the limit, and ends well. Its healing can
+// run without end and be stopped by nothing, and its offset can crash on a part, so it is tried
+// first in a child of this test process, killed at the limit; only the run that follows here,
+// after a trial that ended well, is timed as the library's.
 bool EndsInTime(const TopoDS_Shape& shape, const std::function<void()>& run)
 {
     const pid_t child = fork();
@@ -112,7 +113,7 @@ bool EndsInTime(const TopoDS_Shape& shape, const std::function<void()>& run)
     for (;;) {
         int status = 0;
         if (waitpid(child, &status, WNOHANG) == child)
-            return true;
+            return WIFEXITED(status);
         timespec used{};
         if (timed && clock_gettime(clock, &used) == 0 &&
             static_cast<double>(used.tv_sec) + 1e-9 * static_cast<double>(used.tv_nsec) >
@@ -379,6 +380,18 @@ LibraryOutcome OffsetFace(int body, int face, double distance)
     const TopoDS_Shape one = brennik::store::ShapeOf(face);
     if (shape.IsNull() || one.IsNull() || one.ShapeType() != TopAbs_FACE)
         return outcome;
+    // Its intersections can run without end on some parts (a scaled copy of one was seen to),
+    // looking at no progress range: what it does not make within the limit it does not make.
+    const auto run = [&] {
+        BRepOffset_MakeOffset offset;
+        offset.Initialize(shape, 0.0, 1e-7, BRepOffset_Skin, false, false, GeomAbs_Intersection);
+        offset.SetOffsetOnFace(TopoDS::Face(one), distance);
+        offset.MakeOffsetShape();
+    };
+    if (!EndsInTime(shape, run)) {
+        outcome.seconds = LimitFor(shape);
+        return outcome;
+    }
     const double start = ThreadSeconds();
     try {
         BRepOffset_MakeOffset offset;

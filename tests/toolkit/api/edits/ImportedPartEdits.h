@@ -126,19 +126,15 @@ public:
     // Loads the part into the current partition, scaled about the origin by `scale` (parts come
     // in drawn in any unit), and references every face in the interaction.
     ImportedPart(int interaction, const brennik::testing::SamplePart& part, double scale = 1.0)
-        : m_interaction(interaction)
+        : ImportedPart(interaction, Scaled(brennik::testing::LoadSamplePart(part), scale))
     {
-        body = brennik::testing::LoadSamplePart(part);
+    }
+    // The part already a body of the current partition (0: none), every face referenced.
+    ImportedPart(int interaction, int part) : m_interaction(interaction)
+    {
+        body = part;
         if (!body)
             return;
-        if (scale != 1.0) {
-            int transf = 0;
-            if (BQ_TRANSF_create_equal_scale(scale, BQ_VECTOR_t{{0, 0, 0}}, &transf) != 0 ||
-                BQ_BODY_transform_2(body, transf, 1e-8, nullptr, nullptr, nullptr) != 0) {
-                body = 0;
-                return;
-            }
-        }
         std::set<int> all;
         GetBodyFaces(body, all);
         faces.assign(all.begin(), all.end());
@@ -274,6 +270,18 @@ public:
         return Run(face, by, steps);
     }
 
+    // The body scaled about the origin (0 when it cannot be, or for no body).
+    static int Scaled(int body, double scale)
+    {
+        if (!body || scale == 1.0)
+            return body;
+        int transf = 0;
+        if (BQ_TRANSF_create_equal_scale(scale, BQ_VECTOR_t{{0, 0, 0}}, &transf) != 0 ||
+            BQ_BODY_transform_2(body, transf, 1e-8, nullptr, nullptr, nullptr) != 0)
+            return 0;
+        return body;
+    }
+
     int body = 0;
     // Whether a body an applied drag left is sound, when given (a benchmark holds it to the
     // geometry library's check).
@@ -340,7 +348,10 @@ private:
             drag.volume = Volume();
             drag.valid = !check || check(body);
             drag.whole = !fullCheck || fullCheck(body);
-            drag.movedAsAsked = std::fabs(drag.movedBy - by) <= 1e-6 * std::max(1.0, by);
+            // Held to a share of the move as well (down to the kernel's resolution), so that a
+            // part of small size is held as closely as a large one.
+            const double off = std::fabs(drag.movedBy - by);
+            drag.movedAsAsked = off <= 1e-6 * std::max(1.0, by) && off <= std::max(1e-4 * by, 1e-8);
             drag.relationsHeld =
                 !heldBefore || DebugCheckInteractionRelations(m_interaction, &result);
         }

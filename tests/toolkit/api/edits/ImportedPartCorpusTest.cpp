@@ -1,0 +1,195 @@
+// The corpus of parts designed elsewhere (the library's sample parts and the exports of other
+// systems beside the project, when there), each as received and in its four variants: a drag that
+// answers Ok made exactly the change asked (the body passes the geometry library's check of the
+// whole body, the face moved by the amount asked along its normal), whatever a drag comes to the
+// call never faults and the roll-back gives the part back, and the part saved and loaded back is
+// the part it was. Beside each drag, the library's offset of that face alone tells whether the
+// geometry allows it; the share of those drags applied is printed per part. Cases today's code gets
+// wrong are listed with their reason in one table: the checks stay whole, a new failure fails, and
+// a mended case fails until it is taken out of the table. Kept cheap for every run: a few faces of
+// each smaller part; the benchmark takes them all.
+#include "CorpusParts.h"
+#include "ImportedPartEdits.h"
+
+#include "tests/platform/hxr/LibraryReference.h"
+#include "tests/toolkit/core/frame/ApiTestFixture.h"
+
+#include "api/debug/QelDebugApi.h"
+
+#include <cstdio>
+#include <map>
+#include <string>
+
+namespace QEL {
+namespace testing {
+namespace {
+
+// Planar faces dragged per part, and the most faces a part has for its drags to be made here:
+// every run of the suite pays for them under the sanitizers.
+constexpr size_t kFacesPerPart = 1;
+constexpr size_t kDraggedUpTo = 20;
+// The most faces a part has for a variant of it to be made here (the benchmark makes them all).
+constexpr int kVariantsUpTo = 300;
+
+// What today's code gets wrong, each with its reason: an applied drag that is no Ok
+// ("<case> face <tag>") and a save that does not give the part back ("<case> save").
+const std::map<std::string, std::string>& KnownFailures()
+{
+    static const std::map<std::string, std::string> s_known = {
+        {"sample_Top_0_received save",
+         "the part is invalid to the library as it comes, and the file of it is not read back"},
+        {"shared_analysissitus_ANC101_0_received save",
+         "the loaded body differs (a part of surfaces of extrusion)"},
+        {"shared_analysissitus_ANC101_0_large save",
+         "the loaded body differs (a part of surfaces of extrusion)"},
+        {"shared_analysissitus_gehause_rohteil_0_received save",
+         "the loaded body differs (a part of surfaces of extrusion)"},
+        {"shared_analysissitus_gehause_rohteil_0_small save",
+         "the loaded body differs (a part of surfaces of extrusion)"},
+        {"shared_analysissitus_repatch_hpdc_0_received save",
+         "the loaded body differs (a part of many B-spline faces)"},
+        {"shared_analysissitus_tail_section_asm_0_received save",
+         "the loaded body differs (a part of many B-spline faces)"},
+        {"shared_analysissitus_tail_section_asm_3_received save",
+         "the loaded body differs (a part of many B-spline faces)"},
+        {"shared_analysissitus_tail_section_asm_4_received save",
+         "the loaded body differs (a part of many B-spline faces)"},
+        {"shared_analysissitus_tail_section_asm_4_turned save",
+         "the loaded body differs (a part of many B-spline faces)"},
+        {"shared_build123d_M6_1x12_countersunk_screw_0_received save",
+         "the loaded body differs (a part of surfaces of revolution)"},
+        {"shared_build123d_M6_1x12_countersunk_screw_0_small save",
+         "the loaded body differs (a part of surfaces of revolution)"},
+        {"shared_analysissitus_0061_isolated_blends_test_14_0_received save",
+         "the loaded body differs (a part of surfaces of extrusion)"},
+        {"shared_analysissitus_0078_isolated_blends_test_29_0_received save",
+         "the loaded body differs (a part of surfaces of extrusion)"},
+    };
+    return s_known;
+}
+
+// Holds a check to what it should be, unless the case is a known failure: then it must still
+// fail, or be taken out of the table.
+void Expect(bool holds, const std::string& key, const std::string& what)
+{
+    const auto known = KnownFailures().find(key);
+    if (known == KnownFailures().end()) {
+        EXPECT_TRUE(holds) << key << ": " << what;
+        return;
+    }
+    std::printf("  %s: %s (known: %s)\n", key.c_str(), holds ? "mended" : "fails",
+                known->second.c_str());
+    EXPECT_FALSE(holds) << key << " is mended: take it out of the known failures";
+}
+
+// Every part as received and each in one of its variants, taken in turn from part to part, so
+// that every variant runs on a quarter of the parts; the benchmark runs them all.
+std::vector<CorpusPart> EachPartAndAVariant()
+{
+    std::vector<CorpusPart> parts;
+    const std::vector<CorpusVariant>& variants = CorpusVariants();
+    const std::vector<CorpusPart> received = CorpusParts("all", "received");
+    for (size_t i = 0; i < received.size(); ++i) {
+        parts.push_back(received[i]);
+        parts.push_back(received[i]);
+        parts.back().variant = variants[1 + i % (variants.size() - 1)];
+    }
+    return parts;
+}
+
+class ImportedPartCorpusTest : public ApiTest, public ::testing::WithParamInterface<CorpusPart> {
+protected:
+    // Every call, the library's offset beside a drag too, stops at three seconds, which keeps a
+    // part to seconds under the sanitizers: a call that runs out is refused, never an Ok.
+    void SetUp() override
+    {
+        ApiTest::SetUp();
+        hxr::test::SetCallLimit(3.0);
+    }
+    void TearDown() override
+    {
+        hxr::test::Reset();
+        ApiTest::TearDown();
+    }
+};
+
+// The part saved as received and loaded back, every face referenced and nothing else done, is
+// the part it was; then each drag of a few of its planar faces that applies is the move asked,
+// on a body that passes the library's check (of a part that passes it as it came).
+TEST_P(ImportedPartCorpusTest, SavedBackEqualAndAnAppliedDragIsTheMoveAsked)
+{
+    const CorpusPart& corpus = GetParam();
+    const int body = LoadCorpusPart(corpus, kVariantsUpTo);
+    // A variant is not made of a part the library's check finds invalid as it comes, nor here of
+    // a part larger than that.
+    if (body == 0)
+        GTEST_SKIP() << "not made";
+    const int tag = NewInteraction();
+    ImportedPart part(tag, body);
+
+    ResultType result = ResultTypeOk;
+    // The case's name holds a slash: the file is named by the process alone.
+    const std::string file =
+        ::testing::TempDir() + "qel_corpus_" + std::to_string(getpid()) + ".save.xml";
+    DebugSaveInteraction(tag, file.c_str(), &result);
+    ASSERT_EQ(result, ResultTypeOk);
+    Interaction::SetAllowMultipleInteractions(true);
+    // Ended here (or by the fixture, registered as it is, when the test stops before).
+    const int loaded = DebugLoadInteraction(file.c_str(), &result);
+    std::remove(file.c_str());
+    std::string what = std::string("loaded ") + ResultTypeToString(result);
+    bool equal = false;
+    if (result == ResultTypeOk) {
+        equal = DebugCompareInteractions(tag, loaded, false, &result);
+        what = std::string("compared ") + ResultTypeToString(result);
+        equal = equal && result == ResultTypeOk;
+        DestroyInteraction(loaded, &result);
+    }
+    Expect(equal, corpus.Name() + " save", what);
+
+    const std::vector<int> planes =
+        part.faces.size() <= kDraggedUpTo ? part.PlanarFaces(kFacesPerPart) : std::vector<int>();
+    if (planes.empty())
+        return;
+    // The library's check of the whole body, every face, edge and shell (its test of faces
+    // running through one another as well is the benchmark's: too slow under the sanitizers).
+    part.check = [](int changed) { return hxr::reference::ValidSolid(changed); };
+    // Whether the part as it came passes that check, asked once a drag's body fails it.
+    int partValid = -1;
+    std::map<std::string, int> outcomes;
+    int follows = 0, appliedThere = 0;
+    for (int face : planes) {
+        const bool library =
+            hxr::reference::OffsetFace(part.body, face, 0.01 * part.smallestSide).valid;
+        const ImportedDrag drag = part.Drag(face);
+        ++outcomes[drag.outcome];
+        follows += library;
+        appliedThere += library && drag.outcome == "applied";
+        bool sound = drag.valid;
+        if (!sound) {
+            if (partValid < 0)
+                partValid = hxr::reference::ValidSolid(part.body) ? 1 : 0;
+            sound = partValid == 0;
+        }
+        std::string what = drag.outcome;
+        if (drag.outcome == "applied") {
+            char moved[100];
+            std::snprintf(moved, sizeof(moved), ", moved by %.9g for %.9g", drag.movedBy,
+                          0.01 * part.smallestSide);
+            what += moved + std::string(sound ? "" : ", failing the library's check");
+        }
+        Expect(!drag.fault && drag.restored && drag.movedAsAsked && sound,
+               corpus.Name() + " face " + std::to_string(face),
+               what + (drag.fault ? ", faulted" : "") + (drag.restored ? "" : ", not restored"));
+    }
+    std::printf("%s (%zu faces):%s; the library's offset valid %d, applied there %d\n",
+                corpus.Name().c_str(), part.faces.size(), OutcomeTable(outcomes).c_str(), follows,
+                appliedThere);
+}
+
+INSTANTIATE_TEST_SUITE_P(Corpus, ImportedPartCorpusTest, ::testing::ValuesIn(EachPartAndAVariant()),
+                         CorpusPartParamName());
+
+}  // namespace
+}  // namespace testing
+}  // namespace QEL
