@@ -201,6 +201,7 @@ function(qel_add_bench name)
   qel_with_steps_helper(${name})
   # The timing helpers every benchmark shares.
   target_include_directories(${name} PRIVATE ${PROJECT_SOURCE_DIR}/bench)
+  target_compile_definitions(${name} PRIVATE QEL_BINARY_DIR="${PROJECT_BINARY_DIR}")
 endfunction()
 
 # qel_add_example(name SOURCES a.cpp ... LIBS lib ...): a program that scripts/run-examples

@@ -62,6 +62,13 @@ int Sheet();
 // file cannot be read or the solid cannot be made a body).
 int SolidCountInFile(const char* path);
 int SolidFromFile(const char* path, int index);
+// The same part as another system could send it: a new body in the current partition made from
+// the body's shape, the body itself left as it is. Every face converted whole to B-spline
+// surfaces (and its edges to B-spline curves), turned by 37.3 degrees about the axis through the
+// origin along (1, 2, 3), or scaled about the origin by 1,000 or by 0.001. 0 for a tag that
+// names no body, a kind not listed, or when what is made is not one valid body.
+enum PartVariant { PartVariantSplines = 1, PartVariantTurned, PartVariantLarge, PartVariantSmall };
+int VariantOfBody(int body, int variant);
 // A sheet body of one planar face: a square of side 2 half centred at the point, on the plane
 // through it with the given normal.
 int PlanarSheet(double x, double y, double z, double nx, double ny, double nz, double half = 50.0);
