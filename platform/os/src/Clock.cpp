@@ -19,7 +19,8 @@ bool HasInvariantTimeStampCounter()
 {
 #ifdef OS_HAS_TIME_STAMP_COUNTER
     unsigned a = 0, b = 0, c = 0, d = 0;
-    if (__get_cpuid_max(0x80000000u, nullptr) < 0x80000007u)
+    // One compiler's header answers the highest leaf as unsigned, another's as int.
+    if (static_cast<unsigned>(__get_cpuid_max(0x80000000u, nullptr)) < 0x80000007u)
         return false;
     if (!__get_cpuid(0x80000007u, &a, &b, &c, &d))
         return false;

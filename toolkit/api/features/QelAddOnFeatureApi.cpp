@@ -6,6 +6,7 @@
 #include "core/kernel/AddOnFacade.h"
 #include "core/kernel/KernelFacade.h"
 #include "core/kernel/KernelResources.h"
+#include "model/transaction/Model.h"
 
 namespace QEL {
 namespace {
@@ -98,7 +99,7 @@ void FeatureSetIdentifier(int interaction, int featureTag, int featureIdentifier
     Call(s_FeatureSetIdentifier, interaction, result, EntityArg(featureTag, "featureTag"),
          IntArg(featureIdentifier, "featureIdentifier"))
         .Run([](Interaction*, ResultType& status, int feature, int identifier) {
-            status = FailUnless(SetFeatureIdentifier(feature, identifier));
+            status = FailUnless(Model::SetFeatureIdentifier(feature, identifier));
         });
 }
 
@@ -118,7 +119,7 @@ void FeatureSetDormant(int interaction, int featureTag, bool isDormant, ResultTy
     Call(s_FeatureSetDormant, interaction, result, EntityArg(featureTag, "featureTag"),
          BoolArg(isDormant, "isDormant"))
         .Run([](Interaction*, ResultType& status, int feature, bool dormant) {
-            status = FailUnless(SetFeatureDormant(feature, dormant));
+            status = FailUnless(Model::SetFeatureDormant(feature, dormant));
         });
 }
 
@@ -190,7 +191,7 @@ void FeatureDelete(int interaction, int featureTag, ResultType* result)
 {
     Call(s_FeatureDelete, interaction, result, EntityArg(featureTag, "featureTag"))
         .Run([](Interaction*, ResultType& status, int feature) {
-            status = FailUnless(DeleteFeature(feature));
+            status = FailUnless(Model::DeleteFeature(feature));
         });
 }
 

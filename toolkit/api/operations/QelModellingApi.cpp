@@ -20,16 +20,13 @@ namespace {
 
 constexpr unsigned s_tracked = ApiCallTracked;
 
-// Runs an add-on call on the option object's block inside the add-on's debug report.
+// Runs an add-on call on the option object's block.
 template <typename Block, typename Options, typename AddOnCall>
-auto WithReportedBlock(const Options* options, const char* report, AddOnCall call)
+auto WithBlock(const Options* options, AddOnCall call)
 {
     KernelRecord<Block> block;
     options->GetOptionBlock(block.Get());
-    Model::StartDebugReport(report);
-    auto answer = call(&block.Get());
-    Model::StopDebugReport();
-    return answer;
+    return call(&block.Get());
 }
 
 // Cut and copy differ only in their names, their option class and their body.
@@ -53,16 +50,15 @@ int MakeSheetCall(const ApiCallProperties& call, int interaction, const Array<in
 // add-on call; stopped before the add-on runs, both answer their start value.
 template <typename Options, typename Status, typename Block>
 Status PersistentDataCall(const ApiCallProperties& call, int interaction, int body, int options,
-                          const char* optionsName, const char* report,
-                          Status (*addOn)(int, const Block*, ResultType*), Status start,
-                          ResultType* result)
+                          const char* optionsName, Status (*addOn)(int, const Block*, ResultType*),
+                          Status start, ResultType* result)
 {
     return Call<Status>(call, interaction, result, BodyArg(body, "body"),
                         OptionsArg<Options>(options, optionsName))
         .StartsWith(start)
-        .Run([report, addOn](Interaction*, ResultType& status, int of, Options* found) {
-            return WithReportedBlock<Block>(
-                found, report, [&](const Block* block) { return addOn(of, block, &status); });
+        .Run([addOn](Interaction*, ResultType& status, int of, Options* found) {
+            return WithBlock<Block>(found,
+                                    [&](const Block* block) { return addOn(of, block, &status); });
         });
 }
 
@@ -200,8 +196,7 @@ ExtractBodyPersistentDataStatus ExtractBodyPersistentData(int interaction, int b
 {
     return PersistentDataCall<ExtractBodyPersistentDataOptions>(
         s_ExtractBodyPersistentData, interaction, body, options, "ExtractBodyPersistentDataOptions",
-        Model::s_extractRelationsReport, ExtractBodyRelations, s_ExtractBodyPersistentDataStart,
-        result);
+        Model::ExtractBodyRelations, s_ExtractBodyPersistentDataStart, result);
 }
 
 QEL_API_REPLAYABLE_CALL_STARTING_AT(RestoreBodyPersistentData, 0,
@@ -211,8 +206,7 @@ RestoreBodyPersistentDataStatus RestoreBodyPersistentData(int interaction, int b
 {
     return PersistentDataCall<RestoreBodyPersistentDataOptions>(
         s_RestoreBodyPersistentData, interaction, body, options, "RestoreBodyPersistentDataOptions",
-        Model::s_restoreRelationsReport, RestoreBodyRelations, s_RestoreBodyPersistentDataStart,
-        result);
+        Model::RestoreBodyRelations, s_RestoreBodyPersistentDataStart, result);
 }
 
 QEL_API_REPLAYABLE_CALL(RemoveFaceShellPersistentData, 0);
@@ -223,10 +217,9 @@ void RemoveFaceShellPersistentData(int interaction, int face, int options, Resul
                                                           "RemoveFaceShellPersistentDataOptions"))
         .Run([](Interaction*, ResultType& status, int from,
                 RemoveFaceShellPersistentDataOptions* found) {
-            if (!WithReportedBlock<RemoveShellRelationsBlock>(
-                    found, Model::s_removeShellRelationsReport,
-                    [&](const RemoveShellRelationsBlock* block) {
-                        return RemoveFaceShellRelations(from, block);
+            if (!WithBlock<RemoveShellRelationsBlock>(
+                    found, [&](const RemoveShellRelationsBlock* block) {
+                        return Model::RemoveFaceShellRelations(from, block);
                     }))
                 status = ResultTypeBadArgument;
         });
@@ -238,9 +231,12 @@ bool BodyIsPasteTool(int interaction, int body, int options, ResultType* result)
     return Call<bool>(s_BodyIsPasteTool, interaction, result, BodyArg(body, "Body"),
                       OptionsArg<BodyIsPasteToolOptions>(options, "BodyIsPasteToolOptions"))
         .Run([](Interaction*, ResultType&, int tool, BodyIsPasteToolOptions* found) {
-            return WithReportedBlock<IsPasteToolBlock>(
-                found, Model::s_isPasteToolReport,
-                [&](const IsPasteToolBlock* block) { return IsBodyPasteTool(tool, block); });
+            return WithBlock<IsPasteToolBlock>(found, [&](const IsPasteToolBlock* block) {
+                Model::StartDebugReport(Model::s_isPasteToolReport);
+                const bool isTool = IsBodyPasteTool(tool, block);
+                Model::StopDebugReport();
+                return isTool;
+            });
         });
 }
 

@@ -42,48 +42,6 @@ int GetAddOnReportChannel()
     return channel;
 }
 
-void EndAddOnSteps() { HXR_SESSION_end_steps(); }
-
-ExtractBodyPersistentDataStatus ExtractBodyRelations(int body,
-                                                     const HXR_BODY_extract_relations_o_s* options,
-                                                     ResultType* result)
-{
-    if (result)
-        *result = ResultTypeOk;
-    const int error = HXR_BODY_extract_relations(body, options);
-    const bool store = options && options->store;
-    if (store && error == 0)
-        return ExtractBodyPersistentDataStored;
-    if (store && error == AddOnStatusNothingToDo)
-        return ExtractBodyPersistentDataAlreadyStored;
-    if (!store && error == 0)
-        return ExtractBodyPersistentDataRemoved;
-    if (result)
-        *result = ResultTypeFail;
-    return ExtractBodyPersistentDataStored;
-}
-
-RestoreBodyPersistentDataStatus RestoreBodyRelations(int body,
-                                                     const HXR_BODY_restore_relations_o_s* options,
-                                                     ResultType* result)
-{
-    if (result)
-        *result = ResultTypeOk;
-    const int error = HXR_BODY_restore_relations(body, options);
-    if (error == 0)
-        return RestoreBodyPersistentDataRestored;
-    if (error == AddOnStatusNothingToDo)
-        return RestoreBodyPersistentDataNothingToRestore;
-    if (result)
-        *result = ResultTypeFail;
-    return RestoreBodyPersistentDataRestored;
-}
-
-bool RemoveFaceShellRelations(int face, const HXR_FACE_remove_shell_relns_o_s* options)
-{
-    return HXR_FACE_remove_shell_relns(face, options) == 0;
-}
-
 bool IsBodyPasteTool(int body, const HXR_BODY_is_paste_tool_o_s* options)
 {
     bool isTool = false;
@@ -94,12 +52,6 @@ int GetFeatureIdentifier(int feature)
 {
     int identifier = 0;
     return HXR_FEAT_ask_identifier(feature, &identifier) == 0 ? identifier : 0;
-}
-
-bool SetFeatureIdentifier(int feature, int identifier)
-{
-    const HXR_FEAT_set_identifier_o_s options{1};
-    return HXR_FEAT_set_identifier(feature, identifier, &options) == 0;
 }
 
 bool IsFeatureDormant(int feature)
@@ -113,13 +65,6 @@ bool IsFeatureComplete(int feature)
     bool complete = false;
     return HXR_FEAT_is_complete(feature, &complete) == 0 && complete;
 }
-
-bool SetFeatureDormant(int feature, bool dormant)
-{
-    return HXR_FEAT_set_dormant(feature, dormant) == 0;
-}
-
-bool DeleteFeature(int feature) { return HXR_FEAT_delete(feature) == 0; }
 
 bool GetFeatureTopologies(int feature, std::vector<int>* topologies, std::vector<int>* second)
 {

@@ -1,9 +1,10 @@
 #pragma once
-// The toolkit's thin wrappers of the add-on's queries and edits of its own objects (features,
-// stored relations, shell partners) and of its debug report. Like the kernel facade they copy
-// add-on arrays into the caller's vectors (appending), free them at once and never report or
-// throw: a failing call gives 0, false, nothing appended or a failed status. The add-on's
-// modelling operations go through the Model transaction instead.
+// The toolkit's thin wrappers of the add-on's queries of its own objects (features, shell
+// partners) and of its debug report. Like the kernel facade they copy add-on arrays into the
+// caller's vectors (appending), free them at once and never report or throw: a failing call
+// gives 0, false or nothing appended. Every change the add-on makes, of bodies or of its own
+// objects (stored relations, features, the steps it keeps), goes through a row of the Model
+// wrappers (model/transaction/ModelWrappers.cpp) instead.
 
 #include "core/enums/Enums.h"
 
@@ -20,17 +21,6 @@ void StartAddOnDebugReport(const char* fileName);
 void StopAddOnDebugReport();
 // -1 when the add-on names no channel.
 int GetAddOnReportChannel();
-// Tells the add-on an edit's steps have ended, so that what it kept for the next step goes
-// with the edit rather than with a later edit's step.
-void EndAddOnSteps();
-
-// Stores or removes the body's relations as the options say; result is set to
-// ResultTypeFail (and the first status returned) for any answer the status cannot express.
-ExtractBodyPersistentDataStatus ExtractBodyRelations(int body, const ExtractRelationsBlock* options,
-                                                     ResultType* result);
-RestoreBodyPersistentDataStatus RestoreBodyRelations(int body, const RestoreRelationsBlock* options,
-                                                     ResultType* result);
-bool RemoveFaceShellRelations(int face, const RemoveShellRelationsBlock* options);
 bool IsBodyPasteTool(int body, const IsPasteToolBlock* options);
 
 // An add-on track record for a scope, freed when the scope ends (or at Free); freeing it again
@@ -50,12 +40,8 @@ private:
 
 // Features.
 int GetFeatureIdentifier(int feature);
-bool SetFeatureIdentifier(int feature, int identifier);
 bool IsFeatureDormant(int feature);
 bool IsFeatureComplete(int feature);
-// The add-on's answer: false when it refused.
-bool SetFeatureDormant(int feature, bool dormant);
-bool DeleteFeature(int feature);
 // The topologies and the add-on's parallel label list.
 bool GetFeatureTopologies(int feature, std::vector<int>* topologies, std::vector<int>* second);
 // True also for a feature without topology.

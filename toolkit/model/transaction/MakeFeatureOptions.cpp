@@ -2,6 +2,7 @@
 
 #include "core/objects/EntityCasts.h"
 #include "core/persist/ObjectReaders.h"
+#include "model/transaction/Model.h"
 
 #include <hxr.h>
 
@@ -82,8 +83,8 @@ int MakeFeatureOptions::MakeAddOnFeature(const std::vector<int>& topols,
         record.under_labels = underLabels.data();
         record.n_canonical_unders = canonicalUnders;
     }
-    return HXR_TOPOL_make_feat(static_cast<int>(topols.size()), topols.data(), labels.data(),
-                               canonical, identifier, &record, feature);
+    return Model::MakeFeature(static_cast<int>(topols.size()), topols.data(), labels.data(),
+                              canonical, identifier, &record, feature);
 }
 
 }  // namespace QEL

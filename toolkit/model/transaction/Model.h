@@ -10,6 +10,7 @@
 
 #include "core/objects/EntityComparison.h"
 
+#include "core/enums/Enums.h"
 #include "core/kernel/KernelRecords.h"
 
 #include <functional>
@@ -111,14 +112,30 @@ public:
     static int BodyDisjoin(Interaction* interaction, int body, const char* options, int* nBodies,
                            int** bodies, bool rollBackOnError, std::vector<int>* marksOut);
 
+    // The add-on's changes of its own objects, which touch no body's topology: no mark, no
+    // tracking, and a failure answered as the add-on gives it. The stored relations of a body
+    // (result set to ResultTypeFail, and the first status returned, for an answer the status
+    // cannot express) and a face's shell relations, each inside its debug report:
+    static ExtractBodyPersistentDataStatus ExtractBodyRelations(
+        int body, const ExtractRelationsBlock* options, ResultType* result);
+    static RestoreBodyPersistentDataStatus RestoreBodyRelations(
+        int body, const RestoreRelationsBlock* options, ResultType* result);
+    static bool RemoveFaceShellRelations(int face, const RemoveShellRelationsBlock* options);
+    // Features (false, or the add-on's error code, when it refused):
+    static int MakeFeature(int nTopologies, const int* topologies, const int* labels, int canonical,
+                           int identifier, const MakeFeatureBlock* options, int* feature);
+    static bool SetFeatureIdentifier(int feature, int identifier);
+    static bool SetFeatureDormant(int feature, bool dormant);
+    static bool DeleteFeature(int feature);
+    // Tells the add-on an edit's steps have ended, so that what it kept for the next step goes
+    // with the edit rather than with a later edit's step.
+    static void EndAddOnSteps();
+
     // The add-on debug report "<directory><operation>_<number>.xml", written only while its
     // switch is on; the add-on queries of other parts of the toolkit use them too.
     static void StartDebugReport(const char* operationName);
     static void StopDebugReport();
-    // The report names of the add-on calls that the exported surface makes without a wrapper.
-    static constexpr const char* s_extractRelationsReport = "HXR_BODY_extract_relations";
-    static constexpr const char* s_restoreRelationsReport = "HXR_BODY_restore_relations";
-    static constexpr const char* s_removeShellRelationsReport = "HXR_FACE_remove_shell_relns";
+    // The report name of the add-on query that the exported surface makes without a wrapper.
     static constexpr const char* s_isPasteToolReport = "HXR_BODY_is_paste_tool";
 
     // Test hooks on a constructed Model.
@@ -185,6 +202,9 @@ private:
     static int RunAddOnCall(const AddOnCallRow& row, Interaction* interaction, bool rollBackOnError,
                             const std::vector<int>& entities, AddOnTrackResults* tracking,
                             std::vector<int>* marksOut, const std::function<int()>& invoke);
+    // The same for a call that changes only the add-on's own objects: the call alone, inside its
+    // debug report where its row asks for one.
+    static int RunAddOnObjectCall(const AddOnCallRow& row, const std::function<int()>& invoke);
     bool RunPasses(const AddOnCallRow& row, const std::vector<int>& entities,
                    AddOnTrackResults* tracking);
     // Without roll-back: the marks of a call that did not succeed in full go to the caller, those

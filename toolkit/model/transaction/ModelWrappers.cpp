@@ -1,5 +1,6 @@
 // The static wrappers: the only road by which the toolkit changes body topology. Each makes
 // one Model for its one kernel or add-on call.
+#include "core/kernel/AddOnFacade.h"
 #include "core/kernel/KernelFacade.h"
 #include "core/kernel/KernelResources.h"
 #include "core/objects/Interaction.h"
@@ -12,7 +13,7 @@
 namespace QEL {
 
 // One row per add-on call a wrapper makes, named after the call; the name is also its debug
-// report's.
+// report's. Every call by which the toolkit changes the add-on's state has its row here.
 struct AddOnCallRow {
     // How the references on the call's entities are followed: collected by entity before the
     // call, tagged on the bodies it changes so that their callbacks report, or not at all.
@@ -22,26 +23,40 @@ struct AddOnCallRow {
     // records, if any, are its caller's.
     enum class Passes { None, Copy, Paste, Change };
 
+    // What stands around the call. Marks: a change of bodies, inside partition marks with its
+    // references followed and its passes run as above. Report and Bare: a change of the add-on's
+    // own objects (stored relations, features, what it keeps between an edit's steps), which
+    // touches no body's topology: the call runs alone, inside its debug report (Report) or with
+    // nothing around it (Bare), and answers the add-on's code.
+    enum class Around { Marks, Report, Bare };
+
     const char* name;
     References references;
     Passes passes;
     // What a failed pass answers; the tracking result is freed with ModelErrorTrackingFailed
     // only, the sheet replacement leaves it to its caller.
     int trackingFailure;
+    Around around;
 };
 
-// The row s_<call> of an add-on call, declared before its wrapper.
-#define QEL_MODEL_ADD_ON_CALL_FAILING_WITH(Call, references, passes, trackingFailure) \
-    constexpr AddOnCallRow s_##Call = {#Call, AddOnCallRow::References::references,   \
-                                       AddOnCallRow::Passes::passes, (trackingFailure)}
+// The row s_<call> of an add-on call that changes bodies, declared before its wrapper.
+#define QEL_MODEL_ADD_ON_CALL_FAILING_WITH(Call, references, passes, trackingFailure)   \
+    constexpr AddOnCallRow s_##Call = {#Call, AddOnCallRow::References::references,     \
+                                       AddOnCallRow::Passes::passes, (trackingFailure), \
+                                       AddOnCallRow::Around::Marks}
 #define QEL_MODEL_ADD_ON_CALL(Call, references, passes) \
     QEL_MODEL_ADD_ON_CALL_FAILING_WITH(Call, references, passes, ModelErrorTrackingFailed)
 // The row s_<call>_<use> of a call that a second wrapper makes for another use; its debug report
 // is still the call's.
-#define QEL_MODEL_ADD_ON_CALL_FOR(Call, use, references, passes)                            \
-    constexpr AddOnCallRow s_##Call##_##use = {#Call, AddOnCallRow::References::references, \
-                                               AddOnCallRow::Passes::passes,                \
-                                               ModelErrorTrackingFailed}
+#define QEL_MODEL_ADD_ON_CALL_FOR(Call, use, references, passes)                   \
+    constexpr AddOnCallRow s_##Call##_##use = {                                    \
+        #Call, AddOnCallRow::References::references, AddOnCallRow::Passes::passes, \
+        ModelErrorTrackingFailed, AddOnCallRow::Around::Marks}
+// The row s_<call> of a call that changes only the add-on's own objects (around: Report or Bare).
+#define QEL_MODEL_ADD_ON_OBJECT_CALL(Call, around)                                           \
+    constexpr AddOnCallRow s_##Call = {#Call, AddOnCallRow::References::None,                \
+                                       AddOnCallRow::Passes::None, ModelErrorTrackingFailed, \
+                                       AddOnCallRow::Around::around}
 
 namespace {
 
@@ -345,6 +360,104 @@ int Model::BodyDisjoin(Interaction* interaction, int body, const char* options, 
 {
     return RunAddOnCall(s_HXR_BODY_disjoin, interaction, rollBackOnError, {body}, nullptr, marksOut,
                         [&] { return HXR_BODY_disjoin(body, options, nBodies, bodies); });
+}
+
+// A change of the add-on's own objects touches no body's topology: it makes no Model, so it
+// never takes the place of the current one, and marks no partition.
+
+int Model::RunAddOnObjectCall(const AddOnCallRow& row, const std::function<int()>& invoke)
+{
+    const bool reported = row.around == AddOnCallRow::Around::Report;
+    if (reported)
+        StartDebugReport(row.name);
+    const int error = invoke();
+    if (reported)
+        StopDebugReport();
+    return error;
+}
+
+QEL_MODEL_ADD_ON_OBJECT_CALL(HXR_BODY_extract_relations, Report);
+ExtractBodyPersistentDataStatus Model::ExtractBodyRelations(int body,
+                                                            const ExtractRelationsBlock* options,
+                                                            ResultType* result)
+{
+    if (result)
+        *result = ResultTypeOk;
+    const int error = RunAddOnObjectCall(s_HXR_BODY_extract_relations,
+                                         [&] { return HXR_BODY_extract_relations(body, options); });
+    const bool store = options && options->store;
+    if (store && error == 0)
+        return ExtractBodyPersistentDataStored;
+    if (store && error == AddOnStatusNothingToDo)
+        return ExtractBodyPersistentDataAlreadyStored;
+    if (!store && error == 0)
+        return ExtractBodyPersistentDataRemoved;
+    if (result)
+        *result = ResultTypeFail;
+    return ExtractBodyPersistentDataStored;
+}
+
+QEL_MODEL_ADD_ON_OBJECT_CALL(HXR_BODY_restore_relations, Report);
+RestoreBodyPersistentDataStatus Model::RestoreBodyRelations(int body,
+                                                            const RestoreRelationsBlock* options,
+                                                            ResultType* result)
+{
+    if (result)
+        *result = ResultTypeOk;
+    const int error = RunAddOnObjectCall(s_HXR_BODY_restore_relations,
+                                         [&] { return HXR_BODY_restore_relations(body, options); });
+    if (error == 0)
+        return RestoreBodyPersistentDataRestored;
+    if (error == AddOnStatusNothingToDo)
+        return RestoreBodyPersistentDataNothingToRestore;
+    if (result)
+        *result = ResultTypeFail;
+    return RestoreBodyPersistentDataRestored;
+}
+
+QEL_MODEL_ADD_ON_OBJECT_CALL(HXR_FACE_remove_shell_relns, Report);
+bool Model::RemoveFaceShellRelations(int face, const RemoveShellRelationsBlock* options)
+{
+    return RunAddOnObjectCall(s_HXR_FACE_remove_shell_relns,
+                              [&] { return HXR_FACE_remove_shell_relns(face, options); }) == 0;
+}
+
+QEL_MODEL_ADD_ON_OBJECT_CALL(HXR_TOPOL_make_feat, Bare);
+int Model::MakeFeature(int nTopologies, const int* topologies, const int* labels, int canonical,
+                       int identifier, const MakeFeatureBlock* options, int* feature)
+{
+    return RunAddOnObjectCall(s_HXR_TOPOL_make_feat, [&] {
+        return HXR_TOPOL_make_feat(nTopologies, topologies, labels, canonical, identifier, options,
+                                   feature);
+    });
+}
+
+QEL_MODEL_ADD_ON_OBJECT_CALL(HXR_FEAT_set_identifier, Bare);
+bool Model::SetFeatureIdentifier(int feature, int identifier)
+{
+    const HXR_FEAT_set_identifier_o_s options{1};
+    return RunAddOnObjectCall(s_HXR_FEAT_set_identifier, [&] {
+               return HXR_FEAT_set_identifier(feature, identifier, &options);
+           }) == 0;
+}
+
+QEL_MODEL_ADD_ON_OBJECT_CALL(HXR_FEAT_set_dormant, Bare);
+bool Model::SetFeatureDormant(int feature, bool dormant)
+{
+    return RunAddOnObjectCall(s_HXR_FEAT_set_dormant,
+                              [&] { return HXR_FEAT_set_dormant(feature, dormant); }) == 0;
+}
+
+QEL_MODEL_ADD_ON_OBJECT_CALL(HXR_FEAT_delete, Bare);
+bool Model::DeleteFeature(int feature)
+{
+    return RunAddOnObjectCall(s_HXR_FEAT_delete, [&] { return HXR_FEAT_delete(feature); }) == 0;
+}
+
+QEL_MODEL_ADD_ON_OBJECT_CALL(HXR_SESSION_end_steps, Bare);
+void Model::EndAddOnSteps()
+{
+    RunAddOnObjectCall(s_HXR_SESSION_end_steps, [] { return HXR_SESSION_end_steps(); });
 }
 
 }  // namespace QEL

@@ -11,6 +11,7 @@
 #include "model/features/Feature.h"
 #include "model/patterns/Section.h"
 #include "model/transaction/MappingData.h"
+#include "model/transaction/Model.h"
 #include "solver/Solver.h"
 #include "solver/autoconstraint/YSKManager.h"
 #include "solver/operations/SolverOperation.h"
@@ -290,7 +291,7 @@ void UpdateManager::ClearSolver()
 void UpdateManager::Clear()
 {
     ClearSolver();
-    EndAddOnSteps();
+    Model::EndAddOnSteps();
     CloseSolverJournalFile(&m_solverJournal);
     for (Feature* feature : m_interaction->GetFeatures())
         if (feature->IsTreatedAsSimple())

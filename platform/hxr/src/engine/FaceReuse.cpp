@@ -183,12 +183,8 @@ void KeepRebuiltFace(const TopoDS_Face& source, const TopoDS_Face& made)
     KeptFace now;
     now.source = source.TShape();
     now.result = made.TShape();
-    ChildPlaces places;
-    std::vector<std::size_t> positions;
-    if (!DifferingChildren(now.source, now.result, places, &positions))
+    if (!DifferingSlots(now.source, now.result, now.slots))
         return;
-    for (std::size_t i = 0; i < places.size(); ++i)
-        now.slots.push_back(KeptSlot{places[i].first, places[i].second, positions[i]});
     // The next rebuild of `source` finds `made` still held by the body (the state a step rolls
     // back from keeps it) and would fill a face with every wire then. A spare filled now with the
     // same wires, which the shell kept beside the body's takes in place of `made`, is held by
@@ -197,12 +193,8 @@ void KeepRebuiltFace(const TopoDS_Face& source, const TopoDS_Face& made)
     spare.source = now.source;
     const TopoDS_Face copy = TopoDS::Face(made.EmptyCopied());
     spare.result = copy.TShape();
-    std::vector<const TopoDS_Shape*> values;
-    values.reserve(now.slots.size());
-    for (const KeptSlot& slot : now.slots)
-        values.push_back(&slot.result.Value());
     TopoDS_Shape inside = copy;
-    const bool spared = FillAtSlots(now.source, now.slots, values, inside, spare.slots);
+    const bool spared = FillSpare(now.source, now.slots, nullptr, inside, spare.slots);
     const std::uint64_t mark = Keep(std::move(now));
     if (spared && mark != 0) {
         spare.spareOf = mark;

@@ -192,12 +192,8 @@ void KeepReplacedShell(const TopoDS_Shape& shape, const TopoDS_Shape& made)
     KeptShells now;
     now.source = shape.TShape();
     now.result = made.TShape();
-    ChildPlaces places;
-    std::vector<std::size_t> positions;
-    if (!DifferingChildren(now.source, now.result, places, &positions))
+    if (!DifferingSlots(now.source, now.result, now.slots))
         return;
-    for (std::size_t i = 0; i < places.size(); ++i)
-        now.slots.push_back(KeptSlot{places[i].first, places[i].second, positions[i]});
     // The next replacement from `shape` finds `made` still held by the body it went into (the
     // state a step rolls back from keeps it), so it would have to copy the whole shell then. A
     // spare made now, with the same faces at the same places and held by nothing but the keeping,
@@ -206,14 +202,7 @@ void KeepReplacedShell(const TopoDS_Shape& shape, const TopoDS_Shape& made)
     TopoDS_Shape inside;
     const Handle(TopoDS_TShape) spare = EmptyLike(shape, inside).TShape();
     // A face kept with a spare goes in as that spare, so that both are refilled together.
-    std::vector<TopoDS_Shape> spares(now.slots.size());
-    std::vector<const TopoDS_Shape*> values;
-    values.reserve(now.slots.size());
-    for (std::size_t i = 0; i < now.slots.size(); ++i) {
-        const TopoDS_Shape& face = now.slots[i].result.Value();
-        values.push_back(SpareOfKeptFace(face, spares[i]) ? &spares[i] : &face);
-    }
-    if (FillAtSlots(now.source, now.slots, values, inside, now.spareSlots))
+    if (FillSpare(now.source, now.slots, SpareOfKeptFace, inside, now.spareSlots))
         now.spare = spare;
     else
         now.spareSlots.clear();
@@ -271,6 +260,20 @@ bool FillAtSlots(const Handle(TopoDS_TShape) & source, const std::vector<KeptSlo
     return true;
 }
 
+bool FillSpare(const Handle(TopoDS_TShape) & source, const std::vector<KeptSlot>& slots,
+               bool (*spareOf)(const TopoDS_Shape&, TopoDS_Shape&), TopoDS_Shape& inside,
+               std::vector<KeptSlot>& spareSlots)
+{
+    std::vector<TopoDS_Shape> spares(slots.size());
+    std::vector<const TopoDS_Shape*> values;
+    values.reserve(slots.size());
+    for (std::size_t i = 0; i < slots.size(); ++i) {
+        const TopoDS_Shape& child = slots[i].result.Value();
+        values.push_back(spareOf != nullptr && spareOf(child, spares[i]) ? &spares[i] : &child);
+    }
+    return FillAtSlots(source, slots, values, inside, spareSlots);
+}
+
 void ForgetKeptShells() { Kept().clear(); }
 
 bool DifferingChildren(const Handle(TopoDS_TShape) & source, const Handle(TopoDS_TShape) & result,
@@ -288,6 +291,18 @@ bool DifferingChildren(const Handle(TopoDS_TShape) & source, const Handle(TopoDS
         if (positions != nullptr)
             positions->push_back(at);
     }
+    return true;
+}
+
+bool DifferingSlots(const Handle(TopoDS_TShape) & source, const Handle(TopoDS_TShape) & result,
+                    std::vector<KeptSlot>& slots)
+{
+    ChildPlaces places;
+    std::vector<std::size_t> positions;
+    if (!DifferingChildren(source, result, places, &positions))
+        return false;
+    for (std::size_t i = 0; i < places.size(); ++i)
+        slots.push_back(KeptSlot{places[i].first, places[i].second, positions[i]});
     return true;
 }
 

@@ -64,6 +64,18 @@ bool FillAtSlots(const Handle(TopoDS_TShape) & source, const std::vector<KeptSlo
                  const std::vector<const TopoDS_Shape*>& values, TopoDS_Shape& inside,
                  std::vector<KeptSlot>& slots);
 
+// The places of `result`, made from `source`, where the two differ, appended to `slots` as
+// DifferingChildren finds them: false when the two hold different numbers of children.
+bool DifferingSlots(const Handle(TopoDS_TShape) & source, const Handle(TopoDS_TShape) & result,
+                    std::vector<KeptSlot>& slots);
+
+// Fills `inside` as FillAtSlots does into a spare of the container kept with `source` and its
+// `slots`: at each slot the child the kept one holds there, or that child's own spare where
+// `spareOf` (which may be null) gives one, so that both are refilled together.
+bool FillSpare(const Handle(TopoDS_TShape) & source, const std::vector<KeptSlot>& slots,
+               bool (*spareOf)(const TopoDS_Shape&, TopoDS_Shape&), TopoDS_Shape& inside,
+               std::vector<KeptSlot>& spareSlots);
+
 // The places `slots` where `result`, kept with the `source` it was made from, may differ from it,
 // as a KnownChildSlots tells them of the two asked either way: false when they are not `was` and
 // `now`.

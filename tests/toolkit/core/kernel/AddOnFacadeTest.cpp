@@ -1,5 +1,4 @@
-// The add-on facade on fixture bodies: answers as the add-on gives them, statuses of the
-// stored relations, and shell clusters.
+// The add-on facade on fixture bodies: answers as the add-on gives them, and shell clusters.
 #include "core/kernel/AddOnFacade.h"
 #include "core/kernel/KernelFacade.h"
 
@@ -28,14 +27,14 @@ protected:
     }
 };
 
-TEST_F(AddOnFacadeTest, FeatureEditsAnswerWhatTheAddOnAnswered)
+TEST_F(AddOnFacadeTest, FeatureQueriesAnswerWhatTheAddOnAnswered)
 {
     const int block = brennik::build::Block();
     const std::vector<int> faces = Faces(block);
     int feature = 0;
     ASSERT_EQ(HXR_TOPOL_make_feat(2, faces.data(), faces.data(), 0, 7, nullptr, &feature), 0);
-    EXPECT_FALSE(SetFeatureDormant(block, true)) << "a body is no feature";
-    EXPECT_TRUE(SetFeatureDormant(feature, true));
+    EXPECT_FALSE(IsFeatureDormant(feature));
+    ASSERT_EQ(HXR_FEAT_set_dormant(feature, true), 0);
     EXPECT_TRUE(IsFeatureDormant(feature));
     EXPECT_EQ(GetFeatureIdentifier(feature), 7);
     EXPECT_TRUE(IsFeatureAllFaces(feature));
@@ -48,22 +47,6 @@ TEST_F(AddOnFacadeTest, FeatureEditsAnswerWhatTheAddOnAnswered)
     EXPECT_TRUE(held.empty());
     EXPECT_TRUE(HasTopologyFeatures(faces[0]));
     EXPECT_FALSE(HasTopologyFeatures(faces[2]));
-}
-
-TEST_F(AddOnFacadeTest, StoredRelationsReportTheirStatus)
-{
-    const int block = brennik::build::Block();
-    ResultType result = ResultTypeFail;
-    const HXR_BODY_restore_relations_o_s restore{1};
-    EXPECT_EQ(RestoreBodyRelations(block, &restore, &result),
-              RestoreBodyPersistentDataNothingToRestore);
-    EXPECT_EQ(result, ResultTypeOk);
-    const HXR_BODY_extract_relations_o_s store{2, true};
-    EXPECT_EQ(ExtractBodyRelations(block, &store, &result), ExtractBodyPersistentDataStored);
-    EXPECT_EQ(ExtractBodyRelations(block, &store, &result), ExtractBodyPersistentDataAlreadyStored);
-    EXPECT_EQ(result, ResultTypeOk);
-    EXPECT_EQ(ExtractBodyRelations(0, &store, &result), ExtractBodyPersistentDataStored);
-    EXPECT_EQ(result, ResultTypeFail);
 }
 
 TEST_F(AddOnFacadeTest, ShellClusterOfAWallAndOfAPlainFace)

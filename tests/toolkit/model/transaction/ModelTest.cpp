@@ -3,6 +3,7 @@
 #include "ModelFixture.h"
 
 #include "core/journal/DebugJournalSwitches.h"
+#include "core/kernel/AddOnFacade.h"
 #include "core/maths/Xform.h"
 #include "model/transaction/FeatureFaceChanges.h"
 
@@ -14,6 +15,8 @@
 #include <cstdlib>
 #include <filesystem>
 #include <functional>
+#include <set>
+#include <string>
 
 namespace QEL {
 namespace testing {
@@ -389,14 +392,49 @@ TEST_F(ModelTest, MergeWithTwoSurvivorsFailsTrackingOnceAndFreesTheResultOnce)
     EXPECT_NE(sheet, 0) << "the add-on's change stays";
 }
 
+// A folder of its own as the temporary directory that debug reports go to, for the test's
+// scope: the names of the files written there, and on the way out the folder gone and the
+// directory as it was.
+class ReportFolder {
+public:
+    explicit ReportFolder(const std::string& name)
+        : m_folder(std::filesystem::temp_directory_path() /
+                   (name + "_" + std::to_string(::getpid())))
+    {
+        std::filesystem::create_directories(m_folder);
+        const char* previous = std::getenv("QEL_TEMP");
+        m_hadPrevious = previous != nullptr;
+        m_previous = previous ? previous : "";
+        setenv("QEL_TEMP", m_folder.c_str(), 1);
+    }
+    ~ReportFolder()
+    {
+        if (m_hadPrevious)
+            setenv("QEL_TEMP", m_previous.c_str(), 1);
+        else
+            unsetenv("QEL_TEMP");
+        std::filesystem::remove_all(m_folder);
+    }
+    ReportFolder(const ReportFolder&) = delete;
+    ReportFolder& operator=(const ReportFolder&) = delete;
+
+    std::set<std::string> Names() const
+    {
+        std::set<std::string> names;
+        for (const auto& entry : std::filesystem::directory_iterator(m_folder))
+            names.insert(entry.path().filename().string());
+        return names;
+    }
+
+private:
+    std::filesystem::path m_folder;
+    bool m_hadPrevious = false;
+    std::string m_previous;
+};
+
 TEST_F(ModelTest, DebugReportsAreNumberedFilesInTheTemporaryDirectory)
 {
-    const std::filesystem::path folder = std::filesystem::temp_directory_path() /
-                                         ("qel_model_reports_" + std::to_string(::getpid()));
-    std::filesystem::create_directories(folder);
-    const char* previous = std::getenv("QEL_TEMP");
-    const std::string saved = previous ? previous : "";
-    setenv("QEL_TEMP", folder.c_str(), 1);
+    const ReportFolder folder("qel_model_reports");
 
     DebugJournalSwitch& reports = GetAddOnReportSwitch();
     reports.Start("run_");
@@ -416,21 +454,51 @@ TEST_F(ModelTest, DebugReportsAreNumberedFilesInTheTemporaryDirectory)
               0);
     HXR_ENTITY_track_r_f(&tracking);
 
-    EXPECT_TRUE(std::filesystem::exists(folder / "run_HXR_FACE_cut_0001.xml"));
-    EXPECT_TRUE(std::filesystem::exists(folder / "run_HXR_FACE_copy_0002.xml"));
-    size_t files = 0;
-    for (const auto& entry : std::filesystem::directory_iterator(folder)) {
-        (void)entry;
-        ++files;
-    }
-    EXPECT_EQ(files, 2u) << "no report while the switch is off";
+    EXPECT_EQ(folder.Names(),
+              (std::set<std::string>{"run_HXR_FACE_cut_0001.xml", "run_HXR_FACE_copy_0002.xml"}))
+        << "no report while the switch is off";
     EXPECT_EQ(reports.GetNumber(), 1);
+}
 
-    if (previous)
-        setenv("QEL_TEMP", saved.c_str(), 1);
-    else
-        unsetenv("QEL_TEMP");
-    std::filesystem::remove_all(folder);
+TEST_F(ModelTest, TheAddOnsOwnObjectsChangeWithoutMarksInsideTheirReportsAlone)
+{
+    const ReportFolder folder("qel_model_object_reports");
+    DebugJournalSwitch& reports = GetAddOnReportSwitch();
+    reports.Start("own_");
+    const int marks = CountPartitionMarks(m_block);
+
+    int faces[] = {FaceAt(m_block, -1, 0, 0, 0), FaceAt(m_block, 1, 0, 0, 10)};
+    int feature = 0;
+    ASSERT_EQ(Model::MakeFeature(2, faces, faces, 0, 7, nullptr, &feature), 0);
+    EXPECT_FALSE(Model::SetFeatureDormant(m_block, true)) << "a body is no feature";
+    EXPECT_TRUE(Model::SetFeatureDormant(feature, true));
+    EXPECT_TRUE(IsFeatureDormant(feature));
+    EXPECT_TRUE(Model::SetFeatureIdentifier(feature, 9));
+    EXPECT_EQ(GetFeatureIdentifier(feature), 9);
+    EXPECT_TRUE(Model::DeleteFeature(feature));
+    EXPECT_FALSE(Model::DeleteFeature(feature));
+
+    ResultType result = ResultTypeFail;
+    const HXR_BODY_restore_relations_o_s restore{1};
+    EXPECT_EQ(Model::RestoreBodyRelations(m_block, &restore, &result),
+              RestoreBodyPersistentDataNothingToRestore);
+    EXPECT_EQ(result, ResultTypeOk);
+    const HXR_BODY_extract_relations_o_s store{2, true};
+    EXPECT_EQ(Model::ExtractBodyRelations(m_block, &store, &result),
+              ExtractBodyPersistentDataStored);
+    EXPECT_EQ(Model::ExtractBodyRelations(m_block, &store, &result),
+              ExtractBodyPersistentDataAlreadyStored);
+    EXPECT_EQ(result, ResultTypeOk);
+    EXPECT_EQ(Model::ExtractBodyRelations(0, &store, &result), ExtractBodyPersistentDataStored);
+    EXPECT_EQ(result, ResultTypeFail);
+    reports.Stop();
+
+    EXPECT_EQ(CountPartitionMarks(m_block), marks);
+    // Only the stored relations' calls are reported; the feature calls run bare.
+    EXPECT_EQ(folder.Names(), (std::set<std::string>{"own_HXR_BODY_restore_relations_0001.xml",
+                                                     "own_HXR_BODY_extract_relations_0002.xml",
+                                                     "own_HXR_BODY_extract_relations_0003.xml",
+                                                     "own_HXR_BODY_extract_relations_0004.xml"}));
 }
 
 }  // namespace
