@@ -9,7 +9,9 @@
 # under tests/ the test framework's too (QelClangTestPrelude.h), in place of the precompiled
 # header the build may force into tests. Flags that change only the code made (optimisation,
 # debug information, position independence, symbol visibility, frame pointers) are left out, so
-# that the sources share few such headers.
+# that the sources share few such headers. With -DSHIPPED=ON only the libraries' sources and the
+# fuzz programs' are taken (what the libFuzzer build compiles with clang), not the suites,
+# benchmarks and examples, which only g++ builds.
 cmake_minimum_required(VERSION 3.20)
 file(READ "${COMMANDS}" database)
 string(JSON count LENGTH "${database}")
@@ -28,6 +30,12 @@ if(count GREATER 0)
     cmake_path(IS_PREFIX BINARY_DIR "${source}" NORMALIZE generated)
     if(NOT ours OR generated OR source IN_LIST seen)
       continue()
+    endif()
+    if(SHIPPED)
+      file(RELATIVE_PATH relative "${SOURCE_DIR}" "${source}")
+      if(relative MATCHES "^(tests|bench|examples)/" AND NOT relative MATCHES "^tests/fuzz/")
+        continue()
+      endif()
     endif()
     list(APPEND seen "${source}")
     # The compiler is the first word, after a compiler cache's when the build runs one.

@@ -249,13 +249,14 @@ bool GuardedRead(const std::string& data, bool binary, Read read)
     return false;
 }
 
-// A real a body's data can hold: beyond 1e7 a double no longer resolves the session's 1e-8, so
-// no coordinate, parameter or tolerance of a body is larger; the one exception is the value
-// OCCT writes for an unbounded parameter. Larger finite values (up to 1e308) make OCCT's checks
-// overflow midway, which leaks what they had made.
+// A real a body's data can hold. Parts received from other systems place a plane or an axis by a
+// point far along it, and a part scaled to other units takes such points tens of millions of
+// units out, so the bound leaves room for them; the one larger value is the one OCCT writes for
+// an unbounded parameter. Far larger finite values (up to 1e308) make OCCT's checks overflow
+// midway, which leaks what they had made.
 bool Representable(double v)
 {
-    const double kLargest = 1e7;
+    const double kLargest = 1e10;
     return std::isfinite(v) && (std::fabs(v) <= kLargest || std::fabs(v) == Precision::Infinite());
 }
 

@@ -36,10 +36,12 @@ bool OnLine(const gp_Ax1& axis, const gp_Pnt& point)
     return gp_Lin(axis).Distance(point) <= kPlaceTolerance;
 }
 
-// Whether `made` is the surface `expected` to the tolerances above; true where either is of a
-// kind not measured here.
+// Whether `made` is the surface `expected` to the tolerances above where the face lies (`at`, a
+// point of it): a part placed far from its origin tells a plane or an axis by a point far along
+// it, where a turn within the angle's tolerance moves the surface further than the face itself
+// moves. True where either is of a kind not measured here.
 bool SameElementary(const Handle(Geom_Surface) & expected, const Handle(Geom_Surface) & made,
-                    const char*& why)
+                    const gp_Pnt& at, const char*& why)
 {
     const GeomAdaptor_Surface want(expected), got(made);
     switch (want.GetType()) {
@@ -58,13 +60,19 @@ bool SameElementary(const Handle(Geom_Surface) & expected, const Handle(Geom_Sur
     switch (want.GetType()) {
         case GeomAbs_Plane: {
             const gp_Pln a = want.Plane(), b = got.Plane();
+            const gp_Vec off(b.Location(), at);
+            const gp_Pnt onMade = at.Translated(-off.Dot(gp_Vec(b.Axis().Direction())) *
+                                                gp_Vec(b.Axis().Direction()));
             return Parallel(a.Axis().Direction(), b.Axis().Direction()) &&
-                   a.Distance(b.Location()) <= kPlaceTolerance;
+                   a.Distance(onMade) <= kPlaceTolerance;
         }
         case GeomAbs_Cylinder: {
             const gp_Cylinder a = want.Cylinder(), b = got.Cylinder();
+            const gp_Vec along(b.Axis().Direction());
+            const gp_Pnt onAxis =
+                b.Location().Translated(gp_Vec(b.Location(), at).Dot(along) * along);
             if (!Parallel(a.Axis().Direction(), b.Axis().Direction()) ||
-                !OnLine(a.Axis(), b.Location())) {
+                !OnLine(a.Axis(), onAxis)) {
                 why = "a cylinder asked to move had its axis moved otherwise";
                 return false;
             }
@@ -136,8 +144,8 @@ bool BlendIn(const TopoDS_Shape& shape, const TopoDS_Shape& face, BlendInfo& inf
     return blend;
 }
 
-// A face that was a blend and was asked to be made again is a blend of the radius asked (its own
-// where none was asked). A face named with its blends that was none (a corner patch between them)
+// A face that was a blend and was asked to be made again is still a blend, of the radius asked
+// where one was. A face named with its blends that was none (a corner patch between them)
 // is made again with them and measured by them.
 int CheckReblend(const TopoDS_Shape& body, const FaceChange& change, const TopoDS_Shape& made,
                  const TopoDS_Shape& result, std::string& detail)
@@ -146,13 +154,16 @@ int CheckReblend(const TopoDS_Shape& body, const FaceChange& change, const TopoD
     std::string why;
     if (!BlendIn(body, change.face, before, why))
         return ErrorNone;
-    const double asked = change.radius > 0.0 ? change.radius : before.radius;
     BlendInfo after;
     if (!BlendIn(result, made, after, why)) {
         detail = "a blend made again is no longer a blend (" + why + ")";
         return ErrorInvalidResult;
     }
-    if (std::fabs(after.radius - asked) > kRadiusTolerance * std::max(1.0, asked)) {
+    // Where no radius was asked the blend is made again to fit its supports as they moved (a
+    // rounded end between two walls takes half their new distance), so only an asked radius is
+    // measured.
+    const double asked = change.radius;
+    if (asked > 0.0 && std::fabs(after.radius - asked) > kRadiusTolerance * std::max(1.0, asked)) {
         detail = "a blend made again did not take the radius asked";
         return ErrorInvalidResult;
     }
@@ -195,7 +206,10 @@ int CheckAskedChanges(const TopoDS_Shape& body, const std::vector<FaceChange>& a
                 continue;
         }
         const char* why = "";
-        if (!SameElementary(expected, BRep_Tool::Surface(TopoDS::Face(made)), why)) {
+        TopExp_Explorer vertex(made, TopAbs_VERTEX);
+        const gp_Pnt at = vertex.More() ? BRep_Tool::Pnt(TopoDS::Vertex(vertex.Current()))
+                                        : gp_Pnt(0.0, 0.0, 0.0);
+        if (!SameElementary(expected, BRep_Tool::Surface(TopoDS::Face(made)), at, why)) {
             detail = why;
             return ErrorInvalidResult;
         }

@@ -36,34 +36,10 @@ constexpr int kVariantsUpTo = 300;
 const std::map<std::string, std::string>& KnownFailures()
 {
     static const std::map<std::string, std::string> s_known = {
+        // A body the kernel's receive refuses (the library's own check calls it invalid), made
+        // here by the fixture alone: an application never holds it to save.
         {"sample_Top_0_received save",
          "the part is invalid to the library as it comes, and the file of it is not read back"},
-        {"shared_analysissitus_ANC101_0_received save",
-         "the loaded body differs (a part of surfaces of extrusion)"},
-        {"shared_analysissitus_ANC101_0_large save",
-         "the loaded body differs (a part of surfaces of extrusion)"},
-        {"shared_analysissitus_gehause_rohteil_0_received save",
-         "the loaded body differs (a part of surfaces of extrusion)"},
-        {"shared_analysissitus_gehause_rohteil_0_small save",
-         "the loaded body differs (a part of surfaces of extrusion)"},
-        {"shared_analysissitus_repatch_hpdc_0_received save",
-         "the loaded body differs (a part of many B-spline faces)"},
-        {"shared_analysissitus_tail_section_asm_0_received save",
-         "the loaded body differs (a part of many B-spline faces)"},
-        {"shared_analysissitus_tail_section_asm_3_received save",
-         "the loaded body differs (a part of many B-spline faces)"},
-        {"shared_analysissitus_tail_section_asm_4_received save",
-         "the loaded body differs (a part of many B-spline faces)"},
-        {"shared_analysissitus_tail_section_asm_4_turned save",
-         "the loaded body differs (a part of many B-spline faces)"},
-        {"shared_build123d_M6_1x12_countersunk_screw_0_received save",
-         "the loaded body differs (a part of surfaces of revolution)"},
-        {"shared_build123d_M6_1x12_countersunk_screw_0_small save",
-         "the loaded body differs (a part of surfaces of revolution)"},
-        {"shared_analysissitus_0061_isolated_blends_test_14_0_received save",
-         "the loaded body differs (a part of surfaces of extrusion)"},
-        {"shared_analysissitus_0078_isolated_blends_test_29_0_received save",
-         "the loaded body differs (a part of surfaces of extrusion)"},
     };
     return s_known;
 }
