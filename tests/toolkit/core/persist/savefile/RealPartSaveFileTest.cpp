@@ -67,6 +67,22 @@ TEST_F(RealPartSaveFileTest, SharedPartsLoadBackEqual)
         brennik::testing::LoadSharedPart);
 }
 
+// A part that tells its planes by points far along them, scaled to other units: those points lie
+// tens of millions of units out, and the file of it still reads back.
+TEST_F(RealPartSaveFileTest, APartScaledFarOutLoadsBackEqual)
+{
+    const std::vector<brennik::testing::SamplePart> parts = {{"CrankArm.brep", 1, 49}};
+    RoundTripEach(
+        parts,
+        [](const brennik::testing::SamplePart& part) {
+            return brennik::testing::SamplePartName(part) + "_large";
+        },
+        [](const brennik::testing::SamplePart& part) {
+            return brennik::build::VariantOfBody(brennik::testing::LoadSamplePart(part),
+                                                 brennik::build::PartVariantLarge);
+        });
+}
+
 }  // namespace
 }  // namespace testing
 }  // namespace QEL
