@@ -92,6 +92,16 @@ std::vector<TopoDS_Shape> FacesOf(const TopoDS_Shape& shape)
     return faces;
 }
 
+// At most kPerOperation of `all`, spread evenly over it.
+template <class T>
+std::vector<T> Spread(const std::vector<T>& all)
+{
+    std::vector<T> spread;
+    for (size_t i = 0; i < kPerOperation && i < all.size(); ++i)
+        spread.push_back(all[i * all.size() / std::min(kPerOperation, all.size())]);
+    return spread;
+}
+
 // The blends of the part, spread over it: every n-th of them.
 std::vector<BlendInfo> Blends(const TopoDS_Shape& shape)
 {
@@ -103,10 +113,7 @@ std::vector<BlendInfo> Blends(const TopoDS_Shape& shape)
         if (IdentifyBlend(edgeFaces, face, {}, info, why))
             all.push_back(info);
     }
-    std::vector<BlendInfo> spread;
-    for (size_t i = 0; i < kPerOperation && i < all.size(); ++i)
-        spread.push_back(all[i * all.size() / std::min(kPerOperation, all.size())]);
-    return spread;
+    return Spread(all);
 }
 
 // The part's planar faces, largest first.
@@ -136,10 +143,7 @@ std::vector<TopoDS_Shape> Cylinders(const TopoDS_Shape& shape)
             !IdentifyBlend(edgeFaces, face, {}, info, why))
             all.push_back(face);
     }
-    std::vector<TopoDS_Shape> spread;
-    for (size_t i = 0; i < kPerOperation && i < all.size(); ++i)
-        spread.push_back(all[i * all.size() / std::min(kPerOperation, all.size())]);
-    return spread;
+    return Spread(all);
 }
 
 struct Case {

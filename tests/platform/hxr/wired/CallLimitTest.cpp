@@ -673,14 +673,11 @@ namespace {
 // with its code and the body as it was, and the next call is made.
 TEST_F(CallLimitTest, AHollowWhoseOffsetFaultsEndsTheCallWithItsCode)
 {
-    const std::string name = "analysissitus_0051_flipping_joystick_assembly_1";
-    const std::vector<brennik::testing::SharedPart> parts = brennik::testing::SharedParts();
-    const auto part =
-        std::find_if(parts.begin(), parts.end(), [&](const auto& p) { return p.name == name; });
-    if (part == parts.end())
+    const int body =
+        brennik::testing::LoadSharedPartNamed("analysissitus_0051_flipping_joystick_assembly_1");
+    if (body == 0)
         GTEST_SKIP() << "the real parts are absent";
-    const int body = brennik::testing::LoadSharedPart(*part);
-    ASSERT_NE(body, 0);
+    ASSERT_GT(body, 0);
     const double wall = 0.02 * hxr::engine::SmallestExtent(brennik::store::ShapeOf(body));
     const Snapshot before = Snap(body);
     const std::string report = "/tmp/qel-hollow-fault-" + std::to_string(getpid()) + ".xml";
@@ -713,14 +710,11 @@ namespace {
 // limit between their steps: the change ends there, refused, with the body as it was.
 TEST_F(CallLimitTest, AFaceChangesOwnSearchesEndAtTheCallsLimit)
 {
-    const std::string name = "analysissitus_0078_isolated_blends_test_29_0";
-    const std::vector<brennik::testing::SharedPart> parts = brennik::testing::SharedParts();
-    const auto part =
-        std::find_if(parts.begin(), parts.end(), [&](const auto& p) { return p.name == name; });
-    if (part == parts.end())
+    const int body =
+        brennik::testing::LoadSharedPartNamed("analysissitus_0078_isolated_blends_test_29_0");
+    if (body == 0)
         GTEST_SKIP() << "the real parts are absent";
-    const int body = brennik::testing::LoadSharedPart(*part);
-    ASSERT_NE(body, 0);
+    ASSERT_GT(body, 0);
     const TopoDS_Shape shape = brennik::store::ShapeOf(body);
     hxr::engine::FaceChange change;
     for (TopExp_Explorer f(shape, TopAbs_FACE); f.More(); f.Next()) {
