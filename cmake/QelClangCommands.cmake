@@ -2,7 +2,8 @@
 #   -DPCH_DIR=<folder> -DOUT=<file> -P QelClangCommands.cmake
 # Writes one shell line a source of ours (a file under SOURCE_DIR and not under BINARY_DIR, each
 # once) into OUT: its compile command from the database with CLANG in place of the compiler (and
-# of a compiler cache before it) and -fsyntax-only, run in its own folder. Into OUT.pch it writes
+# of a compiler cache before it), -fsyntax-only and -Werror (our code compiles without a
+# warning from either compiler), run in its own folder. Into OUT.pch it writes
 # the lines that make the precompiled headers those commands read first, one for each set of
 # language flags (what parsing depends on: -std, -f, -W, NDEBUG and the test framework's
 # settings): the standard headers most sources include (QelClangPrelude.h), and for a source
@@ -39,7 +40,8 @@ if(count GREATER 0)
     endif()
     list(APPEND seen "${source}")
     # The compiler is the first word, after a compiler cache's when the build runs one.
-    string(REGEX REPLACE "^([^ ]*ccache +)?[^ ]+ (.*)$" "\\2" command "${command}")
+    # A space before the flags, so that the first is matched as every other is.
+    string(REGEX REPLACE "^([^ ]*ccache +)?[^ ]+ (.*)$" " \\2" command "${command}")
     foreach(codeOnly " -o [^ ]+" " -M[TF] [^ ]+" " -MD" " -O[^ ]*" " -g[^ ]*" " -fPI[CE]"
                      " -fvisibility[^ ]*" " -fno-omit-frame-pointer")
       # Twice: a match takes the space after it, which the same flag just after it needs.
@@ -62,7 +64,7 @@ if(count GREATER 0)
       string(APPEND pchLines "${CLANG}${language} -x c++-header "
                              "'${CMAKE_CURRENT_LIST_DIR}/${prelude}' -o '${pch}'\n")
     endif()
-    string(APPEND lines "cd '${directory}' && ${CLANG} -fsyntax-only -include-pch '${pch}' "
+    string(APPEND lines "cd '${directory}' && ${CLANG} -fsyntax-only -Werror -include-pch '${pch}' "
                         "${command}\n")
   endforeach()
 endif()

@@ -259,6 +259,7 @@ public:
     // bodies with bodyCompareOnly). result, when not null, receives ResultTypeOk, Fail,
     // ObjectDiffers or BodyDiffers, or BadArgument for a null other.
     bool Compare(Interaction* other, bool bodyCompareOnly, ResultType* result);
+    using TaggedEntity::Compare;
     // Every container, map and reference attribute: each broken pointer, object or attribute
     // is reported with its code; true when none is.
     bool CheckValidity(std::vector<TaggedEntity*>& badObjects,

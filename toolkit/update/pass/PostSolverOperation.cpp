@@ -34,7 +34,6 @@ namespace QEL {
 namespace {
 
 constexpr double s_linearTolerance = 1e-8;
-constexpr double s_rotationTolerance = 1e-11;
 
 // The dimension system's change of a node; the kind is 0 for a node not in the system.
 ChangeRecord ReadChange(Solver* solver, g_node* node, bool bothValues, Geometry* geometry)
