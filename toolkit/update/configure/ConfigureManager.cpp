@@ -12,6 +12,7 @@
 #include "model/references/VirtualVertex.h"
 #include "model/relations/Relation.h"
 #include "solver/autoconstraint/YSKManager.h"
+#include "solver/configure/RelationFamilies.h"
 #include "solver/operations/BlendRadiusOp.h"
 #include "solver/operations/OffsetFacesOp.h"
 #include "solver/operations/SolverOperation.h"
@@ -289,8 +290,16 @@ bool ConfigureManager::AddAllRelations(int level, ConfigureKeyList& keys)
     // their places whether the solve holds them or not, so only the connected part is solved.
     std::vector<Relation*> relations;
     GetRelationsReachedFromSeeds(keys, relations);
-    m_foundData.ReserveMore(relations.size());
-    for (Relation* relation : relations) {
+    // A relation its family's others imply (see RelationFamilies.h) is held by them: it gets no
+    // record, nor the keys its faces already have through the family's tree.
+    const std::vector<char> implied = FindImpliedRelations(relations);
+    const size_t solved =
+        relations.size() - static_cast<size_t>(std::count(implied.begin(), implied.end(), 1));
+    m_foundData.ReserveMore(solved);
+    for (size_t i = 0; i < relations.size(); ++i) {
+        if (implied[i])
+            continue;
+        Relation* relation = relations[i];
         m_foundData.Add(ConfigureFoundData(ConfigureFoundDataRelation, relation, false, level));
         for (Reference* reference : relation->GetReferences()) {
             if (!reference)
