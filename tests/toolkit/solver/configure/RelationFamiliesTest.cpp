@@ -6,6 +6,7 @@
 
 #include "model/references/Reference.h"
 #include "model/relations/Relation.h"
+#include "solver/configure/ConfigureFoundData.h"
 #include "solver/configure/RelationFamilies.h"
 
 #include <algorithm>
@@ -80,6 +81,24 @@ TEST_F(RelationFamiliesTest, APartsParallelsAndPerpendicularsAreKeptAsTreesAndOn
                                           relations[i]->GetReference(1)->GetEntityTag() == face));
         EXPECT_TRUE(named) << face;
     }
+}
+
+// Handed to the Solver as a configure's records, the implied relations make no bond: the block's
+// family goes in as its 3 parallels and 3 perpendiculars, and every record is marked applied.
+TEST_F(RelationFamiliesTest, TheSolverMakesBondsForTheKeptRelationsOnly)
+{
+    const std::vector<Relation*> relations = BlockFamily();
+    ConfigureFoundDataArray records(m_interaction);
+    for (Relation* relation : relations)
+        records.Add(ConfigureFoundData(ConfigureFoundDataRelation, relation, false, 0));
+    UpdateStatus status = UpdateUnknown;
+    ASSERT_TRUE(m_solver->AddConfigureFoundData(records, status, nullptr, true));
+    const std::vector<char> implied = FindImpliedRelations(relations);
+    for (size_t i = 0; i < relations.size(); ++i) {
+        EXPECT_EQ(m_solver->GetRelationBonds(relations[i]) != nullptr, implied[i] == 0) << i;
+        EXPECT_TRUE(records.GetRecords()[i].GetApplied()) << i;
+    }
+    EXPECT_EQ(static_cast<int>(m_solver->GetBondList()->size()), 6);
 }
 
 // A relation added to the family is implied only when the family says it and it holds; else it
