@@ -221,13 +221,13 @@ private:
         for (; at != m_references.end() && at->first.first == entity; ++at) {
             if (!at->second)
                 continue;
-            std::vector<Relation*> relations;
-            at->second->GetRelations(relations);
-            for (Relation* relation : relations)
+            m_relations.clear();
+            at->second->GetRelations(m_relations);
+            for (Relation* relation : m_relations)
                 if (relation && m_asked.insert(relation).second &&
                     IsConfigurable(relation, m_facts)) {
                     m_followed.insert(relation);
-                    Join(relation->GetReferences(), pending);
+                    Join(relation->GetReferences(), pending, node);
                 }
             std::vector<FacePattern*> patterns;
             at->second->GetFacePatterns(patterns);
@@ -241,11 +241,16 @@ private:
                     Join(LinkedReferences(vertex), pending);
         }
     }
-    void Join(const std::vector<Reference*>& references, std::vector<int>& pending)
+    // The nodes of the references go on the walk, but for the one being followed, from which a
+    // part's own relations, thousands of them, lead nowhere else.
+    void Join(const std::vector<Reference*>& references, std::vector<int>& pending, int from = 0)
     {
         for (const Reference* reference : references)
-            if (reference && reference->GetEntityTag() != 0)
-                pending.push_back(Node(reference->GetEntityTag()));
+            if (reference && reference->GetEntityTag() != 0) {
+                const int node = Node(reference->GetEntityTag());
+                if (node != from)
+                    pending.push_back(node);
+            }
     }
 
     Interaction* m_interaction;
@@ -253,6 +258,7 @@ private:
     const ReferenceMultimap& m_references;
     std::unordered_set<const void*> m_asked;
     std::unordered_set<const Relation*> m_followed;
+    std::vector<Relation*> m_relations;  // room for the relations of one reference at a time
     std::unordered_set<int> m_reached;
 };
 
