@@ -264,6 +264,10 @@ bool PolygonClassified(const TopoDS_Wire& wire, const TopoDS_Face& forward, doub
     if (edges != 0 || points <= 3 || bounds.IsVoid())
         return false;
     bounds.Get(reach[0], reach[1], reach[2], reach[3]);
+    // A wire flat along either direction leaves the polygon's bounds empty there.
+    if (reach[2] - reach[0] <= 10. * Precision::Confusion() ||
+        reach[3] - reach[1] <= 10. * Precision::Confusion())
+        return false;
     const double widen = std::hypot(reach[2] - reach[0], reach[3] - reach[1]) + 1.e-6;
     reach[0] -= widen, reach[1] -= widen, reach[2] += widen, reach[3] += widen;
     return true;
@@ -392,16 +396,23 @@ bool LayoutOfManyWires(const TopoDS_Face& face, bool& known)
 }
 
 // The face's own verdict: its surface, and its wires' layout, which the analyzer asks last.
+// A failure raised by the layout's shortcut leaves the verdict to the library's own check.
 bool LayoutPasses(const TopoDS_Face& face, bool geometricControls)
 {
+    bool known = false;
+    bool passes = false;
+    try {
+        OCC_CATCH_SIGNALS
+        passes = LayoutOfManyWires(face, known);
+    } catch (const Standard_Failure&) {
+        known = false;
+    }
     try {
         OCC_CATCH_SIGNALS
         BRepCheck_Face check(face);
         check.GeometricControls(geometricControls);
         if (!Clean(check.Status()))
             return false;
-        bool known = false;
-        const bool passes = LayoutOfManyWires(face, known);
         if (known)
             return passes;
         return check.OrientationOfWires() == BRepCheck_NoError;
