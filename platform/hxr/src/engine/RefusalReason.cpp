@@ -16,12 +16,13 @@ constexpr ReasonRow kReasons[] = {
     HXR_ENGINE_REASONS(HXR_ENGINE_REASON_ROW)
 #undef HXR_ENGINE_REASON_ROW
 };
-static_assert(sizeof(kReasons) / sizeof(kReasons[0]) == ReasonCount, "a reason has no row");
+static_assert(sizeof(kReasons) / sizeof(kReasons[0]) == static_cast<size_t>(Reason::ReasonCount),
+              "a reason has no row");
 
 const ReasonRow& RowOf(Reason reason)
 {
-    const int at = reason >= 0 && reason < ReasonCount ? reason : ReasonNone;
-    return kReasons[at];
+    const int at = static_cast<int>(reason);
+    return kReasons[at >= 0 && at < static_cast<int>(Reason::ReasonCount) ? at : 0];
 }
 
 }  // namespace
@@ -30,7 +31,7 @@ const char* ReasonName(Reason reason) { return RowOf(reason).name; }
 
 const char* ReasonDescription(Reason reason) { return RowOf(reason).description; }
 
-Why Why::FromText(std::string text) { return Why(ReasonText, {std::move(text)}); }
+Why Why::FromText(std::string text) { return Why(Reason::ReasonText, {std::move(text)}); }
 
 Why& Why::At(const TopoDS_Shape& shape)
 {
