@@ -65,23 +65,31 @@ void DebugReportCall(const char* name, const std::string& arguments)
     std::fflush(s_report.get());
 }
 
-void DebugReportFailure(int code, const std::string& reason, int face)
+void DebugReportFailure(int code, const engine::Why& why, int face)
 {
     if (!s_report)
         return;
     const std::string at = face != 0 ? " face=\"" + std::to_string(face) + "\"" : "";
-    std::fprintf(s_report.get(), "  <Failure code=\"%d\"%s reason=\"%s\"/>\n", code, at.c_str(),
-                 Escaped(reason).c_str());
+    std::fprintf(s_report.get(), "  <Failure code=\"%d\"%s why=\"%s\" reason=\"%s\"/>\n", code,
+                 at.c_str(), Escaped(why.Names()).c_str(), Escaped(why.Text()).c_str());
     std::fflush(s_report.get());
 }
 
-void DebugReportNote(const std::string& reason)
+void DebugReportFailure(int code, const std::string& reason, int face)
+{
+    DebugReportFailure(code, engine::Why::FromText(reason), face);
+}
+
+void DebugReportNote(const engine::Why& why)
 {
     if (!s_report)
         return;
-    std::fprintf(s_report.get(), "  <Note reason=\"%s\"/>\n", Escaped(reason).c_str());
+    std::fprintf(s_report.get(), "  <Note why=\"%s\" reason=\"%s\"/>\n",
+                 Escaped(why.Names()).c_str(), Escaped(why.Text()).c_str());
     std::fflush(s_report.get());
 }
+
+void DebugReportNote(const std::string& reason) { DebugReportNote(engine::Why::FromText(reason)); }
 
 }  // namespace hxr
 

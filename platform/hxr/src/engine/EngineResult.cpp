@@ -113,13 +113,19 @@ int History::CountEdges(Fate fate) const
     return CountListed(edges, fate) + implied;
 }
 
-Result Result::Failure(int error, std::string detail)
+Result Result::Failure(int error, Why why)
 {
     Result result;
     result.ok = false;
     result.error = error;
-    result.detail = std::move(detail);
+    result.detail = why.Text();
+    result.why = std::move(why);
     return result;
+}
+
+Result Result::Failure(int error, std::string detail)
+{
+    return Failure(error, Why::FromText(std::move(detail)));
 }
 
 }  // namespace hxr::engine

@@ -2,6 +2,8 @@
 // shape and what became of each face, edge and vertex of the input.
 #pragma once
 
+#include "engine/RefusalReason.h"
+
 #include <TopoDS_Shape.hxx>
 
 #include <cstddef>
@@ -166,7 +168,8 @@ private:
 struct Result {
     bool ok = false;
     int error = ErrorNone;
-    std::string detail;                // why it failed, for reports and tests
+    Why why;                           // why it failed
+    std::string detail;                // the text of `why`, for reports and tests
     TopoDS_Shape shape;                // the changed body (null on failure)
     std::vector<TopoDS_Shape> pieces;  // extra bodies: a cut or copied sheet, disjoined lumps
     History history;
@@ -181,6 +184,8 @@ struct Result {
     // names it, so that a refusal on a part of many faces can be found on it.
     TopoDS_Shape stoppedAt;
 
+    static Result Failure(int error, Why why);
+    // A refusal whose reason is known only as text.
     static Result Failure(int error, std::string detail);
 };
 
