@@ -370,17 +370,3 @@ private:
 };
 
 }  // namespace hxr::engine
-
-namespace hxr::test {
-
-// Whether the stray of a parameter curve from its edge's curve is told from their ends where both
-// run affinely and that settles it (as by default), or from all the samples.
-void MeasureAffineStraysAtEnds(bool atEnds);
-// How many strays the ends told.
-int AffineStrayCount();
-// The stray as the face change measures it, where a stray up to `settled` changes nothing.
-double SampledStray(const Handle(Geom_Curve) & curve, const Handle(Geom2d_Curve) & pcurve,
-                    const Handle(Geom_Surface) & surface, double first, double last,
-                    double settled);
-
-}  // namespace hxr::test

@@ -5,6 +5,7 @@
 #include "engine/ChildWalk.h"
 #include "engine/FaceChange.h"
 #include "engine/FaceSurfaceModification.h"
+#include "engine/ParameterCurves.h"
 #include "engine/ReshapeRebuild.h"
 #include "engine/ShapeChecks.h"
 #include "fixtures/EngineFixtures.h"
