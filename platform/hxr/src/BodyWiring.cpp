@@ -396,17 +396,14 @@ int ApplyResult(const Apply& apply, const engine::Result& result, HXR_ENTITY_tra
     }
     // A call that ran past its limit ends as stopped even where a fall-back after the stopped
     // step still made a shape: the limit holds for the call, not for one step.
-    if (engine::PastLimit()) {
+    if (engine::PastLimit())
         return Refuse(HXR_ERROR_algorithm_failed, engine::Reason::ReasonCallPastLimit);
-    }
     // Whatever way an operation made its shape, the body takes it only where the library's full
     // check passes everything the operation touched.
     if (apply.replaceShape) {
-        std::string detail;
-        if (const int error = engine::CheckTouched(result.shape, result.history, detail)) {
-            DebugReportFailure(error, detail, 0);
-            return error;
-        }
+        engine::Why detail;
+        if (const int error = engine::CheckTouched(result.shape, result.history, detail))
+            return Refuse(error, detail);
     }
     const brennik::BodyRecord* record = FindBody(apply.body);
     if (record == nullptr)

@@ -804,7 +804,7 @@ void FaceSurfaceModification::ExtendSplineNeighbours()
     }
 }
 
-int FaceSurfaceModification::Prepare(std::string& detail)
+int FaceSurfaceModification::Prepare(Why& detail)
 {
     MapAround();
     ExtendSplineNeighbours();
@@ -834,7 +834,7 @@ int FaceSurfaceModification::Prepare(std::string& detail)
     const auto pastLimit = [&detail] {
         if (!PastLimit())
             return false;
-        detail = "the change ran past the call's limit";
+        detail = Reason::ReasonChangePastLimit;
         return true;
     };
     const auto prepareEdge = [&](int i) {
@@ -1122,17 +1122,17 @@ bool FaceSurfaceModification::ExtendStayingEdges(const TopTools_ListOfShape& edg
     return extended;
 }
 
-int FaceSurfaceModification::Unmet(const TopoDS_Edge& edge, std::string& detail)
+int FaceSurfaceModification::Unmet(const TopoDS_Edge& edge, Why& detail)
 {
     m_unmetEdge = {edge};
     const TopTools_ListOfShape& faces = m_reach->edgeFaces.FindFromKey(edge);
     m_unmetEdge.insert(m_unmetEdge.end(), faces.cbegin(), faces.cend());
-    detail = "two neighbouring faces would no longer meet";
+    detail = Reason::ReasonNeighboursPartWays;
     return ErrorTopologyChangeNeeded;
 }
 
 int FaceSurfaceModification::PrepareEdge(const TopoDS_Edge& edge, const TopTools_ListOfShape& faces,
-                                         std::string& detail)
+                                         Why& detail)
 {
     bool changed = false;
     for (TopTools_ListOfShape::Iterator it(faces); it.More() && !changed; it.Next())
@@ -1143,7 +1143,7 @@ int FaceSurfaceModification::PrepareEdge(const TopoDS_Edge& edge, const TopTools
     double first, last;
     Handle(Geom_Curve) old = BRep_Tool::Curve(edge, first, last);
     if (old.IsNull()) {
-        detail = "an edge of a changed face has no curve";
+        detail = Reason::ReasonEdgeWithoutCurve;
         return ErrorUnsupported;
     }
     const double middle = 0.5 * (first + last);
@@ -1163,7 +1163,7 @@ int FaceSurfaceModification::PrepareEdge(const TopoDS_Edge& edge, const TopTools
     if (faces.Extent() == 1) {
         const TopoDS_Face& face = TopoDS::Face(faces.First());
         if (!BRep_Tool::IsClosed(edge, face)) {
-            detail = "a free edge of a changed face";
+            detail = Reason::ReasonFreeEdge;
             return ErrorUnsupported;
         }
         // A seam: the new surface's iso-curve through the same parameter.
@@ -1176,7 +1176,7 @@ int FaceSurfaceModification::PrepareEdge(const TopoDS_Edge& edge, const TopTools
         } else if (std::abs(a.Y() - b.Y()) < 1e-9) {
             data.curve = Untrimmed(surface->VIso(a.Y()));
         } else {
-            detail = "a seam that is no iso-curve";
+            detail = Reason::ReasonSeamNotIso;
             return ErrorUnsupported;
         }
     } else if (faces.Extent() == 2) {
@@ -1220,7 +1220,7 @@ int FaceSurfaceModification::PrepareEdge(const TopoDS_Edge& edge, const TopTools
         if (data.curve.IsNull())
             return Unmet(edge, detail);
     } else {
-        detail = "an edge with more than two faces";
+        detail = Reason::ReasonEdgeWithManyFaces;
         return ErrorUnsupported;
     }
     data.curve = RunningAs(data.curve, oldMiddle, oldTangent);
@@ -1272,7 +1272,7 @@ bool FaceSurfaceModification::SlidWith(const TopTools_ListOfShape& faces,
     return true;
 }
 
-int FaceSurfaceModification::PrepareVertex(const TopoDS_Vertex& vertex, std::string& detail)
+int FaceSurfaceModification::PrepareVertex(const TopoDS_Vertex& vertex, Why& detail)
 {
     const TopTools_ListOfShape& faces = m_reach->vertexFaces.FindFromKey(vertex);
     bool changed = false;
@@ -1522,12 +1522,12 @@ int FaceSurfaceModification::PrepareVertex(const TopoDS_Vertex& vertex, std::str
     };
     const bool held = (found && holds(point)) || TouchingMeeting(faces, edges, old, holds, point);
     if (!found && !held) {
-        detail = "a vertex has no new position";
+        detail = Reason::ReasonVertexWithoutPosition;
         m_refusedVertex = vertex;
         return ErrorTopologyChangeNeeded;
     }
     if (!held && !onFaces(point)) {
-        detail = "the faces around a vertex would no longer meet in one point";
+        detail = Reason::ReasonVertexCornerSplits;
         m_refusedVertex = vertex;
         return ErrorTopologyChangeNeeded;
     }
@@ -1584,7 +1584,7 @@ bool FaceSurfaceModification::ProjectedOnCurve(const gp_Pnt& point,
     return made.found;
 }
 
-int FaceSurfaceModification::PrepareRange(const TopoDS_Edge& edge, std::string& detail)
+int FaceSurfaceModification::PrepareRange(const TopoDS_Edge& edge, Why& detail)
 {
     if (BRep_Tool::Degenerated(edge))
         return ErrorNone;
@@ -1592,7 +1592,7 @@ int FaceSurfaceModification::PrepareRange(const TopoDS_Edge& edge, std::string& 
     const TopoDS_Vertex& v1 = ends.First();
     const TopoDS_Vertex& v2 = ends.Last();
     if (v1.IsNull() || v2.IsNull()) {
-        detail = "an edge without vertices";
+        detail = Reason::ReasonEdgeWithoutVertices;
         return ErrorUnsupported;
     }
     // What the change made of the edge, asked once for all below (the maps are not changed
@@ -1603,7 +1603,7 @@ int FaceSurfaceModification::PrepareRange(const TopoDS_Edge& edge, std::string& 
     if (!ProjectedOnCurve(PointOf(v1), curve, t1, d1) ||
         !ProjectedOnCurve(PointOf(v2), curve, t2, d2) || d1 > EndAllowance(made, v1) ||
         d2 > EndAllowance(made, v2)) {
-        detail = "a vertex would leave its edge";
+        detail = Reason::ReasonVertexLeavesEdge;
         return ErrorTopologyChangeNeeded;
     }
     // A vertex that ends off the curve by more than its tolerance (within what is allowed above)
@@ -1639,7 +1639,7 @@ int FaceSurfaceModification::PrepareRange(const TopoDS_Edge& edge, std::string& 
                 Precision::IsInfinite(curve->LastParameter()) ||
                 curve->Value(curve->FirstParameter()).Distance(PointOf(v1)) > allowed ||
                 curve->Value(curve->LastParameter()).Distance(PointOf(v1)) > allowed) {
-                detail = "a closed edge on an open curve";
+                detail = Reason::ReasonClosedEdgeOpenCurve;
                 return ErrorUnsupported;
             }
             range.first = curve->FirstParameter();
@@ -1666,21 +1666,21 @@ int FaceSurfaceModification::PrepareRange(const TopoDS_Edge& edge, std::string& 
             while (tm >= t1 + period)
                 tm -= period;
             if (tm > t2) {
-                detail = "an arc would turn round";
+                detail = Reason::ReasonArcTurns;
                 return ErrorTopologyChangeNeeded;
             }
         }
         range.last = t2;
     } else {
         if (t2 - t1 <= kLengthTolerance) {
-            detail = "an edge would vanish or turn round";
+            detail = Reason::ReasonEdgeVanishesOrTurns;
             return ErrorTopologyChangeNeeded;
         }
         range.last = t2;
     }
     if (curve->Value(range.first).Distance(curve->Value(0.5 * (range.first + range.last))) <=
         kLengthTolerance) {
-        detail = "an edge would vanish";
+        detail = Reason::ReasonEdgeVanishes;
         return ErrorTopologyChangeNeeded;
     }
     m_ranges.Bind(edge, range);

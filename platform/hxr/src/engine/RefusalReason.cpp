@@ -31,6 +31,15 @@ const char* ReasonName(Reason reason) { return RowOf(reason).name; }
 
 const char* ReasonDescription(Reason reason) { return RowOf(reason).description; }
 
+Reason ReasonNamed(const std::string& name)
+{
+    for (int at = 0; at < static_cast<int>(Reason::ReasonCount); ++at) {
+        if (name == kReasons[at].name)
+            return static_cast<Reason>(at);
+    }
+    return Reason::ReasonNone;
+}
+
 Why Why::FromText(std::string text) { return Why(Reason::ReasonText, {std::move(text)}); }
 
 Why& Why::At(const TopoDS_Shape& shape)
@@ -87,6 +96,13 @@ bool Holds(const Why& why, Reason reason)
     return false;
 }
 
+bool operator==(const Why& one, const Why& other)
+{
+    return one.reason == other.reason && one.figures == other.figures && one.causes == other.causes;
+}
+
 std::ostream& operator<<(std::ostream& out, const Why& why) { return out << why.Text(); }
+
+std::ostream& operator<<(std::ostream& out, Reason reason) { return out << ReasonName(reason); }
 
 }  // namespace hxr::engine

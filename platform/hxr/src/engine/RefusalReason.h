@@ -253,7 +253,8 @@ namespace hxr::engine {
     X(CallDataNotCarried, "the body's data could not be carried onto the result")                  \
     X(CallFailureInjected, "a failure a test asked for")                                           \
     X(CallBadArgument, "an argument is missing or out of range")                                   \
-    X(CallBodyNotReplaced, "the body could not take the result's shape")
+    X(CallBodyNotReplaced, "the body could not take the result's shape")                           \
+    X(ExceptionInStep, "{}")
 
 enum class Reason : int {
 #define HXR_ENGINE_REASON_VALUE(name, text) Reason##name,
@@ -265,6 +266,8 @@ enum class Reason : int {
 // The reason's name without its prefix ("FaceNotHealedOver"), and its description.
 const char* ReasonName(Reason reason);
 const char* ReasonDescription(Reason reason);
+// The reason of a name ReasonName gives, as a report writes it; ReasonNone for any other.
+Reason ReasonNamed(const std::string& name);
 
 // One refusal: its reason, the numbers and names that complete its description, the shapes that
 // caused it, and the refusals it stands on (the step it wraps, each way that was tried).
@@ -296,9 +299,26 @@ struct Why {
     std::string Names() const;
 };
 
+// Runs `step` on a reason and, when it gave one, leaves the text in `text`: for callers that
+// still keep a reason as text.
+template <class Step>
+auto WithReasonText(std::string& text, Step&& step)
+{
+    Why why;
+    auto answer = step(why);
+    if (!why.empty())
+        text = why.Text();
+    return answer;
+}
+
 // Whether any refusal in the tree (this one or a cause) is of the reason.
 bool Holds(const Why& why, Reason reason);
 
+// Two refusals are alike when their reasons, figures and causes are: the shapes are not compared.
+bool operator==(const Why& one, const Why& other);
+inline bool operator!=(const Why& one, const Why& other) { return !(one == other); }
+
 std::ostream& operator<<(std::ostream& out, const Why& why);
+std::ostream& operator<<(std::ostream& out, Reason reason);
 
 }  // namespace hxr::engine

@@ -39,7 +39,7 @@ std::vector<FaceChange> OffsetBesideBlends(const TopoDS_Shape& body, const TopoD
         for (TopTools_ListOfShape::Iterator n(edgeFaces.FindFromKey(e.Current())); n.More();
              n.Next()) {
             BlendInfo info;
-            std::string why;
+            Why why;
             const bool listed = std::any_of(changes.begin(), changes.end(), [&](const auto& c) {
                 return c.face.IsSame(n.Value());
             });
@@ -73,9 +73,7 @@ TEST(FaceChangeRetry, AHealingThatWouldJoinFacesIsStillMadeAndRefusesTheMove)
         const Result result = ChangeFaces(body, changes);
         ASSERT_FALSE(result.ok);
         EXPECT_EQ(result.error, ErrorTopologyChangeNeeded);
-        EXPECT_EQ(result.detail.rfind("faces beside the blends made again were joined into one", 0),
-                  0u)
-            << result.detail;
+        EXPECT_TRUE(Holds(result.why, Reason::ReasonJoinedBesideBlends)) << result.why;
         EXPECT_EQ(hxr::test::HealingsMadeHere() - healings, 1);
         ++refused;
     }
@@ -137,8 +135,7 @@ TEST(FaceChangeRetry, ABlendMadeAgainInPiecesBesideALocalRemovalRefusesWithoutHe
         const Result result = ChangeFaces(body, changes);
         ASSERT_FALSE(result.ok);
         EXPECT_EQ(result.error, ErrorTopologyChangeNeeded);
-        EXPECT_EQ(result.detail.rfind("a changed face did not stay one face", 0), 0u)
-            << result.detail;
+        EXPECT_TRUE(Holds(result.why, Reason::ReasonChangedFaceNotOneFace)) << result.why;
         EXPECT_EQ(hxr::test::HealingsMadeHere() - healings, 0);
     }
 }
