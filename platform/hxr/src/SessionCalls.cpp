@@ -1,6 +1,7 @@
 // The add-on session's version and report channel.
 #include "hxr.h"
 
+#include "DragRecords.h"
 #include "engine/ShellReuse.h"
 
 int HXR_SESSION_ask_version(int* major, int* minor, int* build)
@@ -16,6 +17,7 @@ int HXR_SESSION_ask_version(int* major, int* minor, int* build)
 int HXR_SESSION_end_steps()
 {
     hxr::engine::ForgetKeptShells();
+    hxr::wired::EndDrags();
     return HXR_ERROR_none;
 }
 
