@@ -391,7 +391,7 @@ int ApplyResult(const Apply& apply, const engine::Result& result, HXR_ENTITY_tra
             finder.Add(apply.body);
             face = finder.Find(result.stoppedAt);
         }
-        DebugReportFailure(code, result.why, face);
+        DebugReportFailure(code, result.why, face, result.replayed);
         return code;
     }
     // A call that ran past its limit ends as stopped even where a fall-back after the stopped

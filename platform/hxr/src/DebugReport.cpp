@@ -66,11 +66,13 @@ void DebugReportCall(const char* name, const std::string& arguments)
     std::fflush(s_report.get());
 }
 
-void DebugReportFailure(int code, const engine::Why& why, int face)
+void DebugReportFailure(int code, const engine::Why& why, int face, bool replayed)
 {
     if (!s_report)
         return;
-    const std::string at = face != 0 ? " face=\"" + std::to_string(face) + "\"" : "";
+    std::string at = face != 0 ? " face=\"" + std::to_string(face) + "\"" : "";
+    if (replayed)
+        at += " replayed=\"true\"";
     std::fprintf(s_report.get(), "  <Failure code=\"%d\"%s why=\"%s\" reason=\"%s\"/>\n", code,
                  at.c_str(), Escaped(why.Names()).c_str(), Escaped(why.Text()).c_str());
     std::fflush(s_report.get());

@@ -2,6 +2,7 @@
 // reordering and replacement by a sheet's surface.
 #include "BodyStore.h"
 #include "BodyWiring.h"
+#include "DragRecords.h"
 #include "RecordNeighbours.h"
 #include "engine/BlendOps.h"
 #include "engine/FaceChange.h"
@@ -330,7 +331,11 @@ int HXR_FACE_change(int n_faces, const int* faces, const int* change_indices, in
             return hxr::wired::Refuse(HXR_ERROR_bad_argument,
                                       hxr::engine::Reason::ReasonCallNotABody);
         const hxr::wired::RecordNeighbours neighbours(*record);
-        return ApplyResult(apply, hxr::engine::ChangeFaces(body, engineChanges, &neighbours),
+        // Each step of a drag is a change of the body's faces; what it hands on to the next step is
+        // the drag's.
+        const std::shared_ptr<hxr::engine::DragSteps> drag = hxr::wired::DragOf(set.body);
+        return ApplyResult(apply,
+                           hxr::engine::ChangeFaces(body, engineChanges, &neighbours, drag.get()),
                            tracking);
     });
 }

@@ -1,5 +1,6 @@
 // The add-on session's version and report channel.
 #include "BodyWiring.h"
+#include "DragRecords.h"
 #include "engine/ShellReuse.h"
 #include "hxr.h"
 
@@ -17,6 +18,7 @@ int HXR_SESSION_ask_version(int* major, int* minor, int* build)
 int HXR_SESSION_end_steps()
 {
     hxr::engine::ForgetKeptShells();
+    hxr::wired::EndDrags();
     return HXR_ERROR_none;
 }
 

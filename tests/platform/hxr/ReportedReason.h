@@ -83,4 +83,17 @@ inline int ReportedFace(const std::string& file)
     return face;
 }
 
+// Whether the report marks the last call that failed as handing back an earlier step's refusal.
+inline bool ReportedReplayed(const std::string& file)
+{
+    std::ifstream in(file);
+    std::string line;
+    bool replayed = false;
+    while (std::getline(in, line)) {
+        if (line.find("<Failure") != std::string::npos)
+            replayed = line.find(" replayed=\"true\"") != std::string::npos;
+    }
+    return replayed;
+}
+
 }  // namespace hxr::testing

@@ -183,6 +183,9 @@ struct Result {
     // On a refusal, the face of the input that stopped the change, when one face did: the report
     // names it, so that a refusal on a part of many faces can be found on it.
     TopoDS_Shape stoppedAt;
+    // On a refusal, whether it is an earlier step's handed back: a drag's later step that would
+    // fail as an earlier one did, whatever its distance, is not made again.
+    bool replayed = false;
 
     static Result Failure(int error, Why why);
     // A refusal whose reason is known only as text.

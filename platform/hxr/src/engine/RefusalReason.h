@@ -124,6 +124,14 @@ namespace hxr::engine {
     X(FaceAroundCarriedInvalid, "a face around the faces carried along is not valid")              \
     X(CarriesTooMany, "they would take more faces with them than a change of one face moves")      \
     X(CarriedInstead, "{}; carried with the face instead, {}")                                     \
+    X(WaysTried, "{}; ways tried: {}")                                                             \
+    X(TriedAsAsked, "as asked: {}")                                                                \
+    X(TriedAsAskedEarlier, "as asked, in an earlier step of the drag: {}")                         \
+    X(TriedHealed, "healed: {}")                                                                   \
+    X(TriedCarriedByMotion, "carried by motion: {}")                                               \
+    X(TriedCarriedByOffset, "carried by offset: {}")                                               \
+    X(TriedPartnersByMotion, "partners carried by motion: {}")                                     \
+    X(TriedPartnersByOffset, "partners carried by offset: {}")                                     \
     X(JoinedBesideBlends, "faces beside the blends made again were joined into one")               \
     X(BlendLostRadius, "a blend made again did not take the radius asked")                         \
     X(BlendNoLongerBlend, "a blend made again is no longer a blend ({})")                          \
