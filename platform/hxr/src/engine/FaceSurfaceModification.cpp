@@ -101,6 +101,14 @@ double SmoothSlack(double tolerance, double distance)
     return std::max({kMeetTolerance, tolerance, 2.0 * std::abs(distance) * kSmoothAngle});
 }
 
+// A parameter curve an edge keeps: shared with the rebuild's new edge where `share` says so (and
+// `shared` set), else a copy of its own.
+Handle(Geom2d_Curve) KeptCurve(const Handle(Geom2d_Curve) & curve, bool share, bool& shared)
+{
+    shared = share;
+    return share ? curve : AsCurve<Geom2d_Curve>(curve->Copy());
+}
+
 // How many placements PrepareVertex tries for a vertex at most.
 constexpr size_t kVertexPlacements = 7;
 
@@ -1868,8 +1876,7 @@ bool FaceSurfaceModification::CurveOnFace(const TopoDS_Edge& E, const TopoDS_Fac
     const bool share = closed != nullptr;
     bool shared = false;
     const auto kept = [share, &shared](const Handle(Geom2d_Curve) & curve) {
-        shared = share;
-        return share ? curve : AsCurve<Geom2d_Curve>(curve->Copy());
+        return KeptCurve(curve, share, shared);
     };
     if (data == nullptr && extended) {
         // An edge that stays on a face whose surface was extended: the extension keeps the
@@ -1903,76 +1910,120 @@ bool FaceSurfaceModification::CurveOnFace(const TopoDS_Edge& E, const TopoDS_Fac
     }
     // The face's new surface is the one found above; a face that stays is asked for its own.
     const Handle(Geom_Surface)& surface = face != nullptr ? face->surface : StayingSurfaceOf(F);
-    if ((closed != nullptr ? *closed : ClosedOn(E, F)) && !old.IsNull()) {
-        // A seam keeps its side of the parameter rectangle: a straight line in the
-        // direction of the iso-curve that is now its 3D curve.
-        const gp_Pnt2d a = old->Value(pf), b = old->Value(pl);
-        const gp_Pnt start = data->curve->Value(range->first);
-        double u, v;
-        // On a spline surface the start is settled from where the old parameter curve had it: a
-        // search of the whole surface for it is needed only where it does not settle there.
-        gp_Pnt2d settled = old->Value(std::clamp(range->first, std::min(pf, pl), std::max(pf, pl)));
-        if (surface->DynamicType() == STANDARD_TYPE(Geom_BSplineSurface) &&
-            SettleOn(surface, start, settled) &&
-            surface->Value(settled.X(), settled.Y()).Distance(start) <= kMeetTolerance) {
-            u = settled.X();
-            v = settled.Y();
-        } else if (!ParametersOn(surface, start, u, v)) {
-            m_failed = true;
-            return Standard_False;
-        }
-        // The seam's own side of the rectangle is where the surface is measured: at a pole every
-        // u names the one point, but the surface runs along v there as the u it is taken at says.
-        const bool alongV = std::abs(a.X() - b.X()) < 1e-9;
-        // Along the seam the start is named in the period the old parameter curve started in: a
-        // start a rounding below the surface's own first period would otherwise be named a whole
-        // period on, away from the face's other boundaries.
-        const auto near = [](double value, double target, bool periodic, double period) {
-            return periodic ? value + std::round((target - value) / period) * period : value;
-        };
-        if (alongV) {
-            u = a.X();
-            v = near(v, a.Y(), surface->IsVPeriodic(),
-                     surface->IsVPeriodic() ? surface->VPeriod() : 0.0);
-        } else {
-            v = a.Y();
-            u = near(u, a.X(), surface->IsUPeriodic(),
-                     surface->IsUPeriodic() ? surface->UPeriod() : 0.0);
-        }
-        gp_Vec derivU, derivV;
-        gp_Pnt p;
-        surface->D1(u, v, p, derivU, derivV);
-        gp_Vec tangent;
-        data->curve->D1(range->first, p, tangent);
-        // A seam whose wall stays, of which a step moves one end, mostly lies on the line it had:
-        // that one, to the last bit, is given again for the rebuild to share.
-        const auto line = [&](const gp_Pnt2d& origin, const gp_Dir2d& direction) {
-            if (share && old->DynamicType() == STANDARD_TYPE(Geom2d_Line)) {
-                const gp_Ax2d& held = static_cast<const Geom2d_Line*>(old.get())->Position();
-                if (SameBits(held.Location().XY(), origin.XY()) &&
-                    SameBits(held.Direction().XY(), direction.XY()))
-                    return old;
-            }
-            return Handle(Geom2d_Curve)(new Geom2d_Line(origin, direction));
-        };
-        if (alongV) {
-            const double sign = tangent.Dot(derivV) >= 0.0 ? 1.0 : -1.0;
-            C = line(gp_Pnt2d(a.X(), v - sign * range->first), gp_Dir2d(0.0, sign));
-        } else {
-            const double sign = tangent.Dot(derivU) >= 0.0 ? 1.0 : -1.0;
-            C = line(gp_Pnt2d(u - sign * range->first, a.Y()), gp_Dir2d(sign, 0.0));
-        }
-        return Standard_True;
-    }
+    if ((closed != nullptr ? *closed : ClosedOn(E, F)) && !old.IsNull())
+        return SeamCurveOnFace(data, range, surface, old, pf, pl, share, C);
     double reached = 0.0;
+    bool shifted = false;
+    C = MadeCurveOnFace(E, data, face, range, surface, old, pf, pl, Tol, share, shared, reached,
+                        shifted);
+    if (C.IsNull()) {
+        m_failed = true;
+        return Standard_False;
+    }
+    // The projection's own measure of how far it strays can miss a curve that lies on the surface
+    // only within the part's tolerance (a circle all but an iso-curve of a torus, as a part from
+    // another system holds it): the edge's tolerance must hold what the parameter curve really
+    // strays, so it is measured at the parameters the two curves share. More than the edge may
+    // be allowed to stray is a parameter curve the change cannot make.
+    // A shifted curve strays as little as the old one did, and takes what a projection of its
+    // line or circle would have reached.
+    const double allowed =
+        std::max({kMeetTolerance, Tol, reached, 2.0 * data->tolerance, data->slack});
+    const double strays = shifted ? 0.0
+                                  : SampledStray(data->curve, C, surface, range->first, range->last,
+                                                 std::min(allowed, 0.5 * std::max(Tol, reached)));
+    if (strays > allowed) {
+        m_failed = true;
+        return Standard_False;
+    }
+    if (shifted)
+        reached = Precision::Confusion();
+    // Twice what the samples give, as for a point carried off its surfaces: between them the
+    // curves may stray a little further, even where the samples stay within the tolerance.
+    Tol = std::max({Tol, reached, 2.0 * strays});
+    IntoFacePeriod(F, face, range, surface, old, pf, shared, C);
+    return Standard_True;
+}
+
+bool FaceSurfaceModification::SeamCurveOnFace(const EdgeData* data, const EdgeRange* range,
+                                              const Handle(Geom_Surface) & surface,
+                                              const Handle(Geom2d_Curve) & old, double pf,
+                                              double pl, bool share, Handle(Geom2d_Curve) & C)
+{
+    // A seam keeps its side of the parameter rectangle: a straight line in the
+    // direction of the iso-curve that is now its 3D curve.
+    const gp_Pnt2d a = old->Value(pf), b = old->Value(pl);
+    const gp_Pnt start = data->curve->Value(range->first);
+    double u, v;
+    // On a spline surface the start is settled from where the old parameter curve had it: a
+    // search of the whole surface for it is needed only where it does not settle there.
+    gp_Pnt2d settled = old->Value(std::clamp(range->first, std::min(pf, pl), std::max(pf, pl)));
+    if (surface->DynamicType() == STANDARD_TYPE(Geom_BSplineSurface) &&
+        SettleOn(surface, start, settled) &&
+        surface->Value(settled.X(), settled.Y()).Distance(start) <= kMeetTolerance) {
+        u = settled.X();
+        v = settled.Y();
+    } else if (!ParametersOn(surface, start, u, v)) {
+        m_failed = true;
+        return Standard_False;
+    }
+    // The seam's own side of the rectangle is where the surface is measured: at a pole every
+    // u names the one point, but the surface runs along v there as the u it is taken at says.
+    const bool alongV = std::abs(a.X() - b.X()) < 1e-9;
+    // Along the seam the start is named in the period the old parameter curve started in: a
+    // start a rounding below the surface's own first period would otherwise be named a whole
+    // period on, away from the face's other boundaries.
+    const auto near = [](double value, double target, bool periodic, double period) {
+        return periodic ? value + std::round((target - value) / period) * period : value;
+    };
+    if (alongV) {
+        u = a.X();
+        v = near(v, a.Y(), surface->IsVPeriodic(),
+                 surface->IsVPeriodic() ? surface->VPeriod() : 0.0);
+    } else {
+        v = a.Y();
+        u = near(u, a.X(), surface->IsUPeriodic(),
+                 surface->IsUPeriodic() ? surface->UPeriod() : 0.0);
+    }
+    gp_Vec derivU, derivV;
+    gp_Pnt p;
+    surface->D1(u, v, p, derivU, derivV);
+    gp_Vec tangent;
+    data->curve->D1(range->first, p, tangent);
+    // A seam whose wall stays, of which a step moves one end, mostly lies on the line it had:
+    // that one, to the last bit, is given again for the rebuild to share.
+    const auto line = [&](const gp_Pnt2d& origin, const gp_Dir2d& direction) {
+        if (share && old->DynamicType() == STANDARD_TYPE(Geom2d_Line)) {
+            const gp_Ax2d& held = static_cast<const Geom2d_Line*>(old.get())->Position();
+            if (SameBits(held.Location().XY(), origin.XY()) &&
+                SameBits(held.Direction().XY(), direction.XY()))
+                return old;
+        }
+        return Handle(Geom2d_Curve)(new Geom2d_Line(origin, direction));
+    };
+    if (alongV) {
+        const double sign = tangent.Dot(derivV) >= 0.0 ? 1.0 : -1.0;
+        C = line(gp_Pnt2d(a.X(), v - sign * range->first), gp_Dir2d(0.0, sign));
+    } else {
+        const double sign = tangent.Dot(derivU) >= 0.0 ? 1.0 : -1.0;
+        C = line(gp_Pnt2d(u - sign * range->first, a.Y()), gp_Dir2d(sign, 0.0));
+    }
+    return Standard_True;
+}
+
+Handle(Geom2d_Curve) FaceSurfaceModification::MadeCurveOnFace(
+    const TopoDS_Edge& E, const EdgeData* data, const FaceData* face, const EdgeRange* range,
+    const Handle(Geom_Surface) & surface, const Handle(Geom2d_Curve) & old, double pf, double pl,
+    double Tol, bool share, bool& shared, double& reached, bool& shifted) const
+{
     // On a spline surface that keeps its parameters and has no period, the parameter curve of a
     // spline edge with two ends is settled from its old one, within what the edge's tolerance
-    // holds. The handle may come in filled.
-    C.Nullify();
+    // holds.
+    Handle(Geom2d_Curve) C;
     // Carried by its other face's translation onto this face, which stays and which the
     // translation slides within itself: the old parameter curve, shifted as the surface's
     // parameters are, lies on the surface exactly where the old one did.
-    bool shifted = false;
+    shifted = false;
     if (!data->carrier.IsNull() && face == nullptr && !old.IsNull()) {
         const FaceData* carrier = m_faces.Seek(data->carrier);
         gp_Vec2d shift;
@@ -1987,7 +2038,7 @@ bool FaceSurfaceModification::CurveOnFace(const TopoDS_Edge& E, const TopoDS_Fac
     if (C.IsNull() && data->ownCurve && face == nullptr && !old.IsNull()) {
         const Handle(Geom2d_Curve) whole = BasisOf(old);
         if (whole->FirstParameter() <= range->first && range->last <= whole->LastParameter())
-            C = kept(whole);
+            C = KeptCurve(whole, share, shared);
     }
     if (C.IsNull())
         C = LineOnPlane(data->curve, surface, reached);
@@ -2032,31 +2083,15 @@ bool FaceSurfaceModification::CurveOnFace(const TopoDS_Edge& E, const TopoDS_Fac
         reached = 0.0;
         C = GeomProjLib::Curve2d(data->curve, range->first, range->last, surface, reached);
     }
-    if (C.IsNull()) {
-        m_failed = true;
-        return Standard_False;
-    }
-    // The projection's own measure of how far it strays can miss a curve that lies on the surface
-    // only within the part's tolerance (a circle all but an iso-curve of a torus, as a part from
-    // another system holds it): the edge's tolerance must hold what the parameter curve really
-    // strays, so it is measured at the parameters the two curves share. More than the edge may
-    // be allowed to stray is a parameter curve the change cannot make.
-    // A shifted curve strays as little as the old one did, and takes what a projection of its
-    // line or circle would have reached.
-    const double allowed =
-        std::max({kMeetTolerance, Tol, reached, 2.0 * data->tolerance, data->slack});
-    const double strays = shifted ? 0.0
-                                  : SampledStray(data->curve, C, surface, range->first, range->last,
-                                                 std::min(allowed, 0.5 * std::max(Tol, reached)));
-    if (strays > allowed) {
-        m_failed = true;
-        return Standard_False;
-    }
-    if (shifted)
-        reached = Precision::Confusion();
-    // Twice what the samples give, as for a point carried off its surfaces: between them the
-    // curves may stray a little further, even where the samples stay within the tolerance.
-    Tol = std::max({Tol, reached, 2.0 * strays});
+    return C;
+}
+
+void FaceSurfaceModification::IntoFacePeriod(const TopoDS_Face& F, const FaceData* face,
+                                             const EdgeRange* range,
+                                             const Handle(Geom_Surface) & surface,
+                                             const Handle(Geom2d_Curve) & old, double pf,
+                                             bool shared, Handle(Geom2d_Curve) & C)
+{
     // On a periodic surface the projection may land one period away from the face's other
     // boundaries. A face that keeps its surface keeps the edge next to where its old
     // parameter curve started; a face on a new surface keeps all its edges within half a
@@ -2090,7 +2125,6 @@ bool FaceSurfaceModification::CurveOnFace(const TopoDS_Edge& E, const TopoDS_Fac
             C->Translate(shift);
         }
     }
-    return Standard_True;
 }
 
 bool FaceSurfaceModification::MiddleOnNewSurface(const TopoDS_Face& face, gp_Pnt2d& uv)

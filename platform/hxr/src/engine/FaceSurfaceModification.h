@@ -382,6 +382,25 @@ private:
     // `place`, when given, where the face stands around the edge.
     bool CurveOnFace(const TopoDS_Edge& E, const TopoDS_Face& F, const bool* closed,
                      const AroundPlace* place, Handle(Geom2d_Curve) & C, double& Tol);
+    // CurveOnFace's ways for an edge the change made something of (`data`, with its new `range`) on
+    // a face whose surface is `surface`, the edge having held `old` there over [pf, pl]. A seam
+    // keeps its side of the face's parameters: a line along the surface's iso-curve.
+    bool SeamCurveOnFace(const EdgeData* data, const EdgeRange* range,
+                         const Handle(Geom_Surface) & surface, const Handle(Geom2d_Curve) & old,
+                         double pf, double pl, bool share, Handle(Geom2d_Curve) & C);
+    // Any other edge: the first way that makes a parameter curve (the old one shifted by a
+    // translation or kept with the edge's own curve, a line on a plane, one settled on a spline
+    // surface, else the library's projection); null where none does. `reached` gets how near the
+    // way made it, `shifted` whether it is the old one shifted, `shared` whether it is shared.
+    Handle(Geom2d_Curve)
+        MadeCurveOnFace(const TopoDS_Edge& E, const EdgeData* data, const FaceData* face,
+                        const EdgeRange* range, const Handle(Geom_Surface) & surface,
+                        const Handle(Geom2d_Curve) & old, double pf, double pl, double Tol,
+                        bool share, bool& shared, double& reached, bool& shifted) const;
+    // The curve made, moved by whole periods into the period of the face's other boundaries.
+    void IntoFacePeriod(const TopoDS_Face& F, const FaceData* face, const EdgeRange* range,
+                        const Handle(Geom_Surface) & surface, const Handle(Geom2d_Curve) & old,
+                        double pf, bool shared, Handle(Geom2d_Curve) & C);
     // The parameter curve the edge holds on the face and its range (BRep_Tool::CurveOnSurface),
     // kept with the reach for a face at `place` when the edge holds it.
     Handle(Geom2d_Curve)
