@@ -49,6 +49,7 @@
 #include <gp_Vec2d.hxx>
 
 #include <algorithm>
+#include <array>
 #include <cmath>
 #include <cstring>
 #include <limits>
@@ -99,6 +100,17 @@ double SmoothSlack(double tolerance, double distance)
 {
     return std::max({kMeetTolerance, tolerance, 2.0 * std::abs(distance) * kSmoothAngle});
 }
+
+// A parameter curve an edge keeps: shared with the rebuild's new edge where `share` says so (and
+// `shared` set), else a copy of its own.
+Handle(Geom2d_Curve) KeptCurve(const Handle(Geom2d_Curve) & curve, bool share, bool& shared)
+{
+    shared = share;
+    return share ? curve : AsCurve<Geom2d_Curve>(curve->Copy());
+}
+
+// How many placements PrepareVertex tries for a vertex at most.
+constexpr size_t kVertexPlacements = 7;
 
 }  // namespace
 
@@ -804,10 +816,28 @@ void FaceSurfaceModification::ExtendSplineNeighbours()
     }
 }
 
-int FaceSurfaceModification::Prepare(Why& detail)
+int FaceSurfaceModification::Prepare(std::string& detail)
 {
     MapAround();
     ExtendSplineNeighbours();
+    const int edgeCount = m_reach->edgeFaces.Extent();
+    const int vertexCount = m_reach->vertexFaces.Extent();
+    // Each edge mapped may get a curve and a range, each vertex a point: the maps are sized for
+    // them once, not doubled as they fill (none is walked, so their size changes nothing made).
+    m_edges.ReSize(std::max(edgeCount, 1));
+    m_ranges.ReSize(std::max(edgeCount, 1));
+    m_points.ReSize(std::max(vertexCount, 1));
+    KeepCostlyKinds();
+    int error = PlaceEdgesAndVertices(detail);
+    if (error == ErrorNone)
+        error = RemakeFollowedEdges(detail);
+    if (error == ErrorNone)
+        error = PrepareRanges(detail);
+    return error;
+}
+
+int FaceSurfaceModification::PlaceEdgesAndVertices(std::string& detail)
+{
     // Each vertex is placed as soon as its edges have their curves, so that a vertex that finds
     // no place ends the change before the searches for the curves of edges far from it. A vertex
     // whose place needs a long search of its own (CostlyToPlace) is put off until every edge has
@@ -819,22 +849,16 @@ int FaceSurfaceModification::Prepare(Why& detail)
     // are those of making all the edges first.
     const int edgeCount = m_reach->edgeFaces.Extent();
     const int vertexCount = m_reach->vertexFaces.Extent();
-    // Each edge mapped may get a curve and a range, each vertex a point: the maps are sized for
-    // them once, not doubled as they fill (none is walked, so their size changes nothing made).
-    m_edges.ReSize(std::max(edgeCount, 1));
-    m_ranges.ReSize(std::max(edgeCount, 1));
-    m_points.ReSize(std::max(vertexCount, 1));
-    KeepCostlyKinds();
     std::vector<bool> edgeDone(static_cast<size_t>(edgeCount) + 1, false);
     // The spline edges of the vertices put off, by index.
     std::vector<bool> heldBack(static_cast<size_t>(edgeCount) + 1, false);
     std::vector<int> putOff;
     // An edge's curve may take a long intersection of spline surfaces: the call's limit is asked
     // between them, which the intersector itself never asks.
-    const auto pastLimit = [&detail] {
+    const auto pastLimit = [this, &detail] {
         if (!PastLimit())
             return false;
-        detail = Reason::ReasonChangePastLimit;
+        Refuse(ErrorAlgorithmFailed, ReasonChangePastLimit, detail);
         return true;
     };
     const auto prepareEdge = [&](int i) {
@@ -892,6 +916,11 @@ int FaceSurfaceModification::Prepare(Why& detail)
         if (error != ErrorNone)
             return error;
     }
+    return ErrorNone;
+}
+
+int FaceSurfaceModification::RemakeFollowedEdges(std::string& detail)
+{
     // An edge that followed its surfaces' meeting from its old curve may end short of where a
     // vertex went: it is made again by the intersector, and its vertices found again with it.
     // Where no edge followed one (faces carried or moved within themselves), none is looked up.
@@ -925,6 +954,11 @@ int FaceSurfaceModification::Prepare(Why& detail)
                 return error;
         }
     }
+    return ErrorNone;
+}
+
+int FaceSurfaceModification::PrepareRanges(std::string& detail)
+{
     // Every edge that gets a new curve or has a vertex that moves needs its new range.
     for (int i = 1; i <= m_reach->edgeFaces.Extent(); ++i) {
         const TopoDS_Edge& edge = static_cast<const TopoDS_Edge&>(m_reach->edgeFaces.FindKey(i));
@@ -951,6 +985,13 @@ int FaceSurfaceModification::Prepare(Why& detail)
             return error;
     }
     return ErrorNone;
+}
+
+int FaceSurfaceModification::Refuse(int error, Why why, std::string& detail)
+{
+    detail = why.Text();
+    m_refusal = std::move(why);
+    return error;
 }
 
 Handle(Geom_Curve) FaceSurfaceModification::Intersected(const TopTools_ListOfShape& faces,
@@ -1122,17 +1163,19 @@ bool FaceSurfaceModification::ExtendStayingEdges(const TopTools_ListOfShape& edg
     return extended;
 }
 
-int FaceSurfaceModification::Unmet(const TopoDS_Edge& edge, Why& detail)
+int FaceSurfaceModification::Unmet(const TopoDS_Edge& edge, std::string& detail)
 {
     m_unmetEdge = {edge};
     const TopTools_ListOfShape& faces = m_reach->edgeFaces.FindFromKey(edge);
     m_unmetEdge.insert(m_unmetEdge.end(), faces.cbegin(), faces.cend());
-    detail = Reason::ReasonNeighboursPartWays;
-    return ErrorTopologyChangeNeeded;
+    Why why(ReasonNeighboursPartWays);
+    for (const TopoDS_Shape& shape : m_unmetEdge)
+        why.At(shape);
+    return Refuse(ErrorTopologyChangeNeeded, std::move(why), detail);
 }
 
 int FaceSurfaceModification::PrepareEdge(const TopoDS_Edge& edge, const TopTools_ListOfShape& faces,
-                                         Why& detail)
+                                         std::string& detail)
 {
     bool changed = false;
     for (TopTools_ListOfShape::Iterator it(faces); it.More() && !changed; it.Next())
@@ -1143,8 +1186,7 @@ int FaceSurfaceModification::PrepareEdge(const TopoDS_Edge& edge, const TopTools
     double first, last;
     Handle(Geom_Curve) old = BRep_Tool::Curve(edge, first, last);
     if (old.IsNull()) {
-        detail = Reason::ReasonEdgeWithoutCurve;
-        return ErrorUnsupported;
+        return Refuse(ErrorUnsupported, Why(ReasonEdgeWithoutCurve).At(edge), detail);
     }
     const double middle = 0.5 * (first + last);
     gp_Pnt oldMiddle;
@@ -1163,8 +1205,7 @@ int FaceSurfaceModification::PrepareEdge(const TopoDS_Edge& edge, const TopTools
     if (faces.Extent() == 1) {
         const TopoDS_Face& face = TopoDS::Face(faces.First());
         if (!BRep_Tool::IsClosed(edge, face)) {
-            detail = Reason::ReasonFreeEdge;
-            return ErrorUnsupported;
+            return Refuse(ErrorUnsupported, Why(ReasonFreeEdge).At(edge), detail);
         }
         // A seam: the new surface's iso-curve through the same parameter.
         double pf, pl;
@@ -1176,8 +1217,7 @@ int FaceSurfaceModification::PrepareEdge(const TopoDS_Edge& edge, const TopTools
         } else if (std::abs(a.Y() - b.Y()) < 1e-9) {
             data.curve = Untrimmed(surface->VIso(a.Y()));
         } else {
-            detail = Reason::ReasonSeamNotIso;
-            return ErrorUnsupported;
+            return Refuse(ErrorUnsupported, Why(ReasonSeamNotIso).At(edge), detail);
         }
     } else if (faces.Extent() == 2) {
         // A face moved along a neighbour that stays (a plate's top along its holes) meets it
@@ -1220,8 +1260,7 @@ int FaceSurfaceModification::PrepareEdge(const TopoDS_Edge& edge, const TopTools
         if (data.curve.IsNull())
             return Unmet(edge, detail);
     } else {
-        detail = Reason::ReasonEdgeWithManyFaces;
-        return ErrorUnsupported;
+        return Refuse(ErrorUnsupported, Why(ReasonEdgeWithManyFaces).At(edge), detail);
     }
     data.curve = RunningAs(data.curve, oldMiddle, oldTangent);
     m_edges.Bind(edge, data);
@@ -1272,61 +1311,17 @@ bool FaceSurfaceModification::SlidWith(const TopTools_ListOfShape& faces,
     return true;
 }
 
-int FaceSurfaceModification::PrepareVertex(const TopoDS_Vertex& vertex, Why& detail)
-{
-    const TopTools_ListOfShape& faces = m_reach->vertexFaces.FindFromKey(vertex);
-    bool changed = false;
-    for (TopTools_ListOfShape::Iterator it(faces); it.More() && !changed; it.Next())
-        changed = m_faces.IsBound(it.Value());
-    if (!changed)
-        return ErrorNone;
-
-    const gp_Pnt old = BRep_Tool::Pnt(vertex);
-    gp_Trsf motion;
-    if (CommonMotion(faces, motion)) {
-        m_points.Bind(vertex, old.Transformed(motion));
-        return ErrorNone;
-    }
-
-    const TopTools_ListOfShape& edges = m_reach->vertexEdges.FindFromKey(vertex);
-    if (SlidWith(faces, edges, motion)) {
-        m_points.Bind(vertex, old.Transformed(motion));
-        return ErrorNone;
-    }
-    bool found = false;
-    gp_Pnt point;
-    // Faces offset by one distance that touch smoothly at the vertex touch at its offset: the
-    // point nearest to it on any of their new surfaces, which lies on all of them.
+// What the placements of one vertex share: the vertex with its faces and edges, its old place, how
+// far off its faces a point may lie, the place found, and the crossings of curves with surfaces
+// searched for it so far.
+struct FaceSurfaceModification::VertexAt {
+    const TopoDS_Vertex& vertex;
+    const TopTools_ListOfShape& faces;
+    const TopTools_ListOfShape& edges;
+    gp_Pnt old;
     // A part from another system may hold its vertices off its surfaces by up to their tolerance.
-    double allowed = std::max(kMeetTolerance, BRep_Tool::Tolerance(vertex));
-    double distance = 0.0, off = 0.0;
-    if (CommonOffset(faces, distance)) {
-        GeomAPI_ProjectPointOnSurf projection(old, SurfaceOf(faces.First()));
-        if (projection.NbPoints() > 0) {
-            const gp_Pnt moved = projection.NearestPoint();
-            const double slack = SmoothSlack(BRep_Tool::Tolerance(vertex), distance);
-            bool onAll = true;
-            for (const TopoDS_Shape& face : faces) {
-                const double away = DistanceToSurface(moved, SurfaceOf(face));
-                onAll = onAll && away <= slack;
-                off = std::max(off, away);
-            }
-            if (onAll) {
-                point = moved;
-                found = true;
-                allowed = slack;
-                m_tolerances.Bind(vertex, off);
-            }
-        }
-    }
-    // The new point is where an edge through the vertex meets a face it does not bound: each edge
-    // gives the meeting nearest the old place. Where two faces at the vertex meet tangentially (a
-    // plane running on smoothly into a cylinder) an edge may cross a face at a glancing angle, and
-    // a point off that face by a rounding lies far along it, off the other edges. The first edge's
-    // point is kept when it lies on every edge through the vertex; else each edge's point is held
-    // against all the edges, and the one nearest to them all is taken.
-    // An edge whose meeting needs a search dearer than `most` (SearchCost) is put off
-    // (`deferred`) rather than met.
+    double allowed = 0.0;
+    gp_Pnt point;
     // The meetings are looked for again after edges get new curves (IntersectFollowed,
     // ExtendStayingEdges), most of them with the curves they had: the crossings of a curve and a
     // surface, which a search over a whole closed curve and a torus takes a tenth of a second
@@ -1341,221 +1336,341 @@ int FaceSurfaceModification::PrepareVertex(const TopoDS_Vertex& vertex, Why& det
         std::vector<gp_Pnt> crossings;
     };
     std::vector<Searched> searched;
-    const auto crossingsOf = [&](const Handle(Geom_Curve) & curve,
-                                 const Handle(Geom_Surface) & surface,
-                                 double within) -> const std::vector<gp_Pnt>& {
-        for (const Searched& done : searched)
-            if (done.curve == curve && done.surface == surface && done.within >= within)
-                return done.crossings;
-        searched.push_back({curve, surface, within, CrossingsNear(curve, surface, old, within)});
-        return searched.back().crossings;
+};
+
+int FaceSurfaceModification::PrepareVertex(const TopoDS_Vertex& vertex, std::string& detail)
+{
+    const TopTools_ListOfShape& faces = m_reach->vertexFaces.FindFromKey(vertex);
+    bool changed = false;
+    for (TopTools_ListOfShape::Iterator it(faces); it.More() && !changed; it.Next())
+        changed = m_faces.IsBound(it.Value());
+    if (!changed)
+        return ErrorNone;
+
+    VertexAt at{vertex,
+                faces,
+                m_reach->vertexEdges.FindFromKey(vertex),
+                BRep_Tool::Pnt(vertex),
+                std::max(kMeetTolerance, BRep_Tool::Tolerance(vertex)),
+                gp_Pnt(),
+                {}};
+    // The placements are tried in turn, the first that finds a place taking it; each that declines
+    // says why, and a refusal stands on those reasons.
+    std::array<Reason, kVertexPlacements> declined{};
+    size_t tried = 0;
+    const auto placed = [&](Reason why) {
+        if (why == ReasonNone)
+            return true;
+        declined[tried++] = why;
+        return false;
     };
-    const auto meetingOf = [&](const TopoDS_Shape& edge, gp_Pnt& meeting, int most,
-                               bool& deferred) {
-        deferred = false;
-        if (BRep_Tool::Degenerated(TopoDS::Edge(edge)))
-            return false;
-        const Handle(Geom_Curve) curve = CurveOf(edge);
-        const TopTools_ListOfShape& edgeFaces = m_reach->edgeFaces.FindFromKey(edge);
-        double best = std::numeric_limits<double>::max();
-        for (const TopoDS_Shape& face : faces) {
-            if (Holds(edgeFaces, face))
-                continue;
-            const Handle(Geom_Surface) surface = SurfaceOf(face);
-            gp_Pnt crossing;
-            if (NearCrossing(curve, face, vertex, old, crossing)) {
-                const double distance = crossing.Distance(old);
-                if (distance < best) {
-                    best = distance;
-                    meeting = crossing;
-                }
-                continue;
-            }
-            if (SearchCost(curve, surface) > most) {
-                deferred = true;
-                return false;
-            }
-            for (const gp_Pnt& candidate : crossingsOf(curve, surface, best)) {
-                const double distance = candidate.Distance(old);
-                if (distance < best) {
-                    best = distance;
-                    meeting = candidate;
-                }
-            }
-        }
-        return best < std::numeric_limits<double>::max();
-    };
-    const auto offEdges = [&](const gp_Pnt& candidate) {
-        double worst = 0.0;
-        for (const TopoDS_Shape& edge : edges) {
-            if (BRep_Tool::Degenerated(TopoDS::Edge(edge)))
-                continue;
-            double parameter = 0.0, distance = 0.0;
-            if (!ProjectedOnCurve(candidate, CurveOf(edge), parameter, distance))
-                return std::numeric_limits<double>::max();
-            worst = std::max(worst, distance);
-        }
-        return worst;
-    };
-    // How far the point found lies off the edges at most. The edges are met in turn, each meeting
-    // held against all the edges, and the first that lies on them all is taken (else the one
-    // nearest to them). The edges are met cheapest search first: where one of them lies on all
-    // the edges, the point is found (any other such lies as near them); only else are the edges
-    // put off met, a dearer search at a time, and the nearest taken over all.
-    const auto nearestMeeting = [&](gp_Pnt& at) {
-        const size_t count = static_cast<size_t>(edges.Extent());
-        std::vector<bool> told(count, false);  // each edge's meeting once told
-        std::vector<gp_Pnt> met(count);
-        std::vector<double> offs(count, std::numeric_limits<double>::max());
-        for (int most = 0; most <= kDearestSearch; ++most) {
-            size_t i = 0;
-            for (const TopoDS_Shape& edge : edges) {
-                const size_t k = i++;
-                if (told[k])
-                    continue;
-                bool deferred = false;
-                const bool meets = meetingOf(edge, met[k], most, deferred);
-                if (deferred)
-                    continue;
-                told[k] = true;
-                offs[k] = meets ? offEdges(met[k]) : std::numeric_limits<double>::max();
-                if (offs[k] <= kLengthTolerance) {
-                    at = met[k];
-                    return offs[k];
-                }
-            }
-        }
-        double nearest = std::numeric_limits<double>::max();
-        for (size_t k = 0; k < count; ++k) {
-            if (offs[k] < nearest) {
-                nearest = offs[k];
-                at = met[k];
-            }
-        }
-        return nearest;
-    };
-    // Whether a point lies on every face at the vertex.
-    const auto onFaces = [&](const gp_Pnt& candidate) {
-        for (const TopoDS_Shape& face : faces)
-            if (!Within(candidate, face, vertex, allowed))
-                return false;
-        return true;
-    };
-    if (!found) {
-        double off = nearestMeeting(point);
-        found = off < std::numeric_limits<double>::max();
-        // An edge between two faces that stay keeps its curve, and a spline ends where the edge
-        // did: a vertex that moves past that end meets no face on it, or lies off it. Such an
-        // edge gets the curve where its faces meet over their surfaces extended, as the geometry
-        // library's own offset extends the faces around the one it moves.
-        // An edge followed from its old curve may end short of the vertex's new place: it gets
-        // the intersector's curve, as it would have without following.
-        // An edge between spline faces that stay and touch along it keeps its curve, which
-        // neither retry below gives anew: a vertex that moved off it cannot be placed by them, and
-        // their intersections of spline surfaces are the dearest searches of the change.
-        const auto offTouchingEdge = [&]() {
-            for (const TopoDS_Shape& edge : edges) {
-                if (m_edges.IsBound(edge) || BRep_Tool::Degenerated(TopoDS::Edge(edge)))
-                    continue;
-                const TopTools_ListOfShape& around = m_reach->edgeFaces.FindFromKey(edge);
-                if (std::any_of(
-                        around.cbegin(), around.cend(),
-                        [this](const TopoDS_Shape& face) { return m_faces.IsBound(face); }) ||
-                    !SplinesTouchAlong(TopoDS::Edge(edge), around))
-                    continue;
-                double parameter = 0.0, distance = 0.0;
-                if (!found || !ProjectedOnCurve(point, CurveOf(edge), parameter, distance) ||
-                    distance > EndAllowance(TopoDS::Edge(edge), vertex))
-                    return true;
-            }
-            return false;
-        };
-        const bool stuck = (!found || off > allowed || !onFaces(point)) && offTouchingEdge();
-        if (!stuck && (!found || off > allowed || !onFaces(point)) && IntersectFollowed(edges)) {
-            off = nearestMeeting(point);
-            found = off < std::numeric_limits<double>::max();
-        }
-        if (!stuck && (!found || off > allowed || !onFaces(point)) && ExtendStayingEdges(edges)) {
-            off = nearestMeeting(point);
-            found = off < std::numeric_limits<double>::max();
-        }
+    // Where the faces take the vertex with them, it goes there.
+    if (placed(MovedWithFaces(at)) || placed(SlidWithFaces(at))) {
+        m_points.Bind(vertex, at.point);
+        return ErrorNone;
     }
-    // A vertex between two faces only (on a closed edge, or at a seam) slides along a
-    // changed edge to the point nearest its old place.
-    for (const TopoDS_Shape& edge : edges) {
-        if (found)
-            break;
-        const EdgeData* data = m_edges.Seek(edge);
-        if (data == nullptr ||
-            BRep_Tool::IsClosed(TopoDS::Edge(edge), TopoDS::Face(faces.First()))) {
-            continue;
-        }
-        double parameter, distance;
-        if (ProjectOnCurve(old, data->curve, parameter, distance)) {
-            point = data->curve->Value(parameter);
-            found = true;
-        }
-    }
-    // A vertex inside one changed face only (the pole of a sphere) goes to the nearest point
-    // of its new surface.
-    if (!found && faces.Extent() == 1) {
-        GeomAPI_ProjectPointOnSurf projection(old, SurfaceOf(faces.First()));
-        if (projection.NbPoints() > 0) {
-            point = projection.NearestPoint();
-            found = true;
-        }
-    }
-    // Faces that all touch at the vertex (blends tangent to the wall they end on) cross there in
-    // double points, which the intersector finds or misses by a rounding, or finds off along the
-    // edges: a point that would not hold is sought where an edge touches a face instead.
-    const auto holds = [&](const gp_Pnt& candidate) {
-        if (!onFaces(candidate))
-            return false;
-        for (const TopoDS_Shape& edge : edges) {
-            double parameter = 0.0, distance = 0.0;
-            if (!BRep_Tool::Degenerated(TopoDS::Edge(edge)) &&
-                (!ProjectedOnCurve(candidate, CurveOf(edge), parameter, distance) ||
-                 distance > EndAllowance(TopoDS::Edge(edge), vertex)))
-                return false;
-        }
-        return true;
-    };
-    const bool held = (found && holds(point)) || TouchingMeeting(faces, edges, old, holds, point);
-    if (!found && !held) {
-        detail = Reason::ReasonVertexWithoutPosition;
-        m_refusedVertex = vertex;
-        return ErrorTopologyChangeNeeded;
-    }
-    if (!held && !onFaces(point)) {
-        detail = Reason::ReasonVertexCornerSplits;
-        m_refusedVertex = vertex;
-        return ErrorTopologyChangeNeeded;
-    }
-    m_points.Bind(vertex, point);
+    // Else a point is found for it, and held against its faces and edges: faces that all touch at
+    // the vertex (blends tangent to the wall they end on) cross there in double points, which the
+    // intersector finds or misses by a rounding, or finds off along the edges, so a point that
+    // would not hold is sought where an edge touches a face instead.
+    const bool found = placed(OnCommonOffset(at)) || placed(AtEdgeMeeting(at)) ||
+                       placed(AlongChangedEdge(at)) || placed(OnLoneFace(at));
+    const bool held = (found && HoldsAt(at, at.point)) || placed(WhereEdgeTouches(at));
+    if (!found && !held)
+        return RefuseVertex(at, ReasonVertexWithoutPosition, declined.data(), tried, detail);
+    if (!held && !OnFacesAt(at, at.point))
+        return RefuseVertex(at, ReasonVertexCornerSplits, declined.data(), tried, detail);
+    m_points.Bind(vertex, at.point);
     return ErrorNone;
 }
 
-bool FaceSurfaceModification::TouchingMeeting(const TopTools_ListOfShape& faces,
-                                              const TopTools_ListOfShape& edges, const gp_Pnt& old,
-                                              const std::function<bool(const gp_Pnt&)>& holds,
-                                              gp_Pnt& point) const
+int FaceSurfaceModification::RefuseVertex(const VertexAt& at, Reason reason, const Reason* declined,
+                                          size_t tried, std::string& detail)
+{
+    Why why(reason);
+    why.At(at.vertex);
+    for (size_t i = 0; i < tried; ++i)
+        why.Because(Why(declined[i]));
+    // The text gives the refusal alone, as a report has always read; the value holds the rest.
+    detail = ReasonDescription(reason);
+    m_refusedVertex = at.vertex;
+    m_refusal = std::move(why);
+    return ErrorTopologyChangeNeeded;
+}
+
+Reason FaceSurfaceModification::MovedWithFaces(VertexAt& at) const
+{
+    gp_Trsf motion;
+    if (!CommonMotion(at.faces, motion))
+        return ReasonVertexFacesMoveApart;
+    at.point = at.old.Transformed(motion);
+    return ReasonNone;
+}
+
+Reason FaceSurfaceModification::SlidWithFaces(VertexAt& at) const
+{
+    gp_Trsf motion;
+    if (!SlidWith(at.faces, at.edges, motion))
+        return ReasonVertexFacesNotSlid;
+    at.point = at.old.Transformed(motion);
+    return ReasonNone;
+}
+
+Reason FaceSurfaceModification::OnCommonOffset(VertexAt& at)
+{
+    // Faces offset by one distance that touch smoothly at the vertex touch at its offset: the
+    // point nearest to it on any of their new surfaces, which lies on all of them.
+    double distance = 0.0, off = 0.0;
+    if (!CommonOffset(at.faces, distance))
+        return ReasonVertexFacesNotOffsetAlike;
+    GeomAPI_ProjectPointOnSurf projection(at.old, SurfaceOf(at.faces.First()));
+    if (projection.NbPoints() == 0)
+        return ReasonVertexOffsetOffFaces;
+    const gp_Pnt moved = projection.NearestPoint();
+    const double slack = SmoothSlack(BRep_Tool::Tolerance(at.vertex), distance);
+    bool onAll = true;
+    for (const TopoDS_Shape& face : at.faces) {
+        const double away = DistanceToSurface(moved, SurfaceOf(face));
+        onAll = onAll && away <= slack;
+        off = std::max(off, away);
+    }
+    if (!onAll)
+        return ReasonVertexOffsetOffFaces;
+    at.point = moved;
+    at.allowed = slack;
+    m_tolerances.Bind(at.vertex, off);
+    return ReasonNone;
+}
+
+const std::vector<gp_Pnt>& FaceSurfaceModification::CrossingsAt(VertexAt& at,
+                                                                const Handle(Geom_Curve) & curve,
+                                                                const Handle(Geom_Surface) &
+                                                                    surface,
+                                                                double within) const
+{
+    for (const VertexAt::Searched& done : at.searched)
+        if (done.curve == curve && done.surface == surface && done.within >= within)
+            return done.crossings;
+    at.searched.push_back({curve, surface, within, CrossingsNear(curve, surface, at.old, within)});
+    return at.searched.back().crossings;
+}
+
+bool FaceSurfaceModification::EdgeMeetingAt(VertexAt& at, const TopoDS_Shape& edge, gp_Pnt& meeting,
+                                            int most, bool& deferred) const
+{
+    deferred = false;
+    if (BRep_Tool::Degenerated(TopoDS::Edge(edge)))
+        return false;
+    const Handle(Geom_Curve) curve = CurveOf(edge);
+    const TopTools_ListOfShape& edgeFaces = m_reach->edgeFaces.FindFromKey(edge);
+    double best = std::numeric_limits<double>::max();
+    for (const TopoDS_Shape& face : at.faces) {
+        if (Holds(edgeFaces, face))
+            continue;
+        const Handle(Geom_Surface) surface = SurfaceOf(face);
+        gp_Pnt crossing;
+        if (NearCrossing(curve, face, at.vertex, at.old, crossing)) {
+            const double distance = crossing.Distance(at.old);
+            if (distance < best) {
+                best = distance;
+                meeting = crossing;
+            }
+            continue;
+        }
+        if (SearchCost(curve, surface) > most) {
+            deferred = true;
+            return false;
+        }
+        for (const gp_Pnt& candidate : CrossingsAt(at, curve, surface, best)) {
+            const double distance = candidate.Distance(at.old);
+            if (distance < best) {
+                best = distance;
+                meeting = candidate;
+            }
+        }
+    }
+    return best < std::numeric_limits<double>::max();
+}
+
+double FaceSurfaceModification::OffEdgesAt(const VertexAt& at, const gp_Pnt& candidate) const
+{
+    double worst = 0.0;
+    for (const TopoDS_Shape& edge : at.edges) {
+        if (BRep_Tool::Degenerated(TopoDS::Edge(edge)))
+            continue;
+        double parameter = 0.0, distance = 0.0;
+        if (!ProjectedOnCurve(candidate, CurveOf(edge), parameter, distance))
+            return std::numeric_limits<double>::max();
+        worst = std::max(worst, distance);
+    }
+    return worst;
+}
+
+double FaceSurfaceModification::NearestMeetingAt(VertexAt& at, gp_Pnt& point) const
+{
+    // The edges are met in turn, each meeting held against all the edges, and the first that lies
+    // on them all is taken (else the one nearest to them). The edges are met cheapest search
+    // first: where one of them lies on all the edges, the point is found (any other such lies as
+    // near them); only else are the edges put off met, a dearer search at a time, and the nearest
+    // taken over all.
+    const size_t count = static_cast<size_t>(at.edges.Extent());
+    std::vector<bool> told(count, false);  // each edge's meeting once told
+    std::vector<gp_Pnt> met(count);
+    std::vector<double> offs(count, std::numeric_limits<double>::max());
+    for (int most = 0; most <= kDearestSearch; ++most) {
+        size_t i = 0;
+        for (const TopoDS_Shape& edge : at.edges) {
+            const size_t k = i++;
+            if (told[k])
+                continue;
+            bool deferred = false;
+            const bool meets = EdgeMeetingAt(at, edge, met[k], most, deferred);
+            if (deferred)
+                continue;
+            told[k] = true;
+            offs[k] = meets ? OffEdgesAt(at, met[k]) : std::numeric_limits<double>::max();
+            if (offs[k] <= kLengthTolerance) {
+                point = met[k];
+                return offs[k];
+            }
+        }
+    }
+    double nearest = std::numeric_limits<double>::max();
+    for (size_t k = 0; k < count; ++k) {
+        if (offs[k] < nearest) {
+            nearest = offs[k];
+            point = met[k];
+        }
+    }
+    return nearest;
+}
+
+bool FaceSurfaceModification::OnFacesAt(const VertexAt& at, const gp_Pnt& candidate) const
+{
+    for (const TopoDS_Shape& face : at.faces)
+        if (!Within(candidate, face, at.vertex, at.allowed))
+            return false;
+    return true;
+}
+
+bool FaceSurfaceModification::HoldsAt(const VertexAt& at, const gp_Pnt& candidate) const
+{
+    if (!OnFacesAt(at, candidate))
+        return false;
+    for (const TopoDS_Shape& edge : at.edges) {
+        double parameter = 0.0, distance = 0.0;
+        if (!BRep_Tool::Degenerated(TopoDS::Edge(edge)) &&
+            (!ProjectedOnCurve(candidate, CurveOf(edge), parameter, distance) ||
+             distance > EndAllowance(TopoDS::Edge(edge), at.vertex)))
+            return false;
+    }
+    return true;
+}
+
+bool FaceSurfaceModification::OffTouchingEdge(const VertexAt& at, bool found) const
+{
+    for (const TopoDS_Shape& edge : at.edges) {
+        if (m_edges.IsBound(edge) || BRep_Tool::Degenerated(TopoDS::Edge(edge)))
+            continue;
+        const TopTools_ListOfShape& around = m_reach->edgeFaces.FindFromKey(edge);
+        if (std::any_of(around.cbegin(), around.cend(),
+                        [this](const TopoDS_Shape& face) { return m_faces.IsBound(face); }) ||
+            !SplinesTouchAlong(TopoDS::Edge(edge), around))
+            continue;
+        double parameter = 0.0, distance = 0.0;
+        if (!found || !ProjectedOnCurve(at.point, CurveOf(edge), parameter, distance) ||
+            distance > EndAllowance(TopoDS::Edge(edge), at.vertex))
+            return true;
+    }
+    return false;
+}
+
+Reason FaceSurfaceModification::AtEdgeMeeting(VertexAt& at)
+{
+    // The new point is where an edge through the vertex meets a face it does not bound: each edge
+    // gives the meeting nearest the old place. Where two faces at the vertex meet tangentially (a
+    // plane running on smoothly into a cylinder) an edge may cross a face at a glancing angle, and
+    // a point off that face by a rounding lies far along it, off the other edges. The first edge's
+    // point is kept when it lies on every edge through the vertex; else each edge's point is held
+    // against all the edges, and the one nearest to them all is taken (NearestMeetingAt). An edge
+    // whose meeting needs a search dearer than the one made so far (SearchCost) is put off rather
+    // than met.
+    double off = NearestMeetingAt(at, at.point);
+    bool found = off < std::numeric_limits<double>::max();
+    // An edge between two faces that stay keeps its curve, and a spline ends where the edge
+    // did: a vertex that moves past that end meets no face on it, or lies off it. Such an
+    // edge gets the curve where its faces meet over their surfaces extended, as the geometry
+    // library's own offset extends the faces around the one it moves.
+    // An edge followed from its old curve may end short of the vertex's new place: it gets
+    // the intersector's curve, as it would have without following.
+    // An edge between spline faces that stay and touch along it keeps its curve, which
+    // neither retry below gives anew: a vertex that moved off it cannot be placed by them, and
+    // their intersections of spline surfaces are the dearest searches of the change.
+    const bool stuck =
+        (!found || off > at.allowed || !OnFacesAt(at, at.point)) && OffTouchingEdge(at, found);
+    if (!stuck && (!found || off > at.allowed || !OnFacesAt(at, at.point)) &&
+        IntersectFollowed(at.edges)) {
+        off = NearestMeetingAt(at, at.point);
+        found = off < std::numeric_limits<double>::max();
+    }
+    if (!stuck && (!found || off > at.allowed || !OnFacesAt(at, at.point)) &&
+        ExtendStayingEdges(at.edges)) {
+        off = NearestMeetingAt(at, at.point);
+        found = off < std::numeric_limits<double>::max();
+    }
+    return found ? ReasonNone : ReasonVertexEdgesMeetNoFace;
+}
+
+Reason FaceSurfaceModification::AlongChangedEdge(VertexAt& at) const
+{
+    // A vertex between two faces only (on a closed edge, or at a seam) slides along a
+    // changed edge to the point nearest its old place.
+    for (const TopoDS_Shape& edge : at.edges) {
+        const EdgeData* data = m_edges.Seek(edge);
+        if (data == nullptr ||
+            BRep_Tool::IsClosed(TopoDS::Edge(edge), TopoDS::Face(at.faces.First()))) {
+            continue;
+        }
+        double parameter, distance;
+        if (ProjectOnCurve(at.old, data->curve, parameter, distance)) {
+            at.point = data->curve->Value(parameter);
+            return ReasonNone;
+        }
+    }
+    return ReasonVertexNoChangedEdge;
+}
+
+Reason FaceSurfaceModification::OnLoneFace(VertexAt& at) const
+{
+    // A vertex inside one changed face only (the pole of a sphere) goes to the nearest point
+    // of its new surface.
+    if (at.faces.Extent() != 1)
+        return ReasonVertexNotInsideOneFace;
+    GeomAPI_ProjectPointOnSurf projection(at.old, SurfaceOf(at.faces.First()));
+    if (projection.NbPoints() == 0)
+        return ReasonVertexOffNewSurface;
+    at.point = projection.NearestPoint();
+    return ReasonNone;
+}
+
+Reason FaceSurfaceModification::WhereEdgeTouches(VertexAt& at) const
 {
     double nearest = std::numeric_limits<double>::max();
-    for (const TopoDS_Shape& edge : edges) {
+    for (const TopoDS_Shape& edge : at.edges) {
         if (BRep_Tool::Degenerated(TopoDS::Edge(edge)))
             continue;
         const Handle(Geom_Curve) curve = CurveOf(edge);
         const TopTools_ListOfShape& edgeFaces = m_reach->edgeFaces.FindFromKey(edge);
-        for (const TopoDS_Shape& face : faces) {
+        for (const TopoDS_Shape& face : at.faces) {
             gp_Pnt touch;
-            if (Holds(edgeFaces, face) || !TouchNear(curve, SurfaceOf(face), old, touch) ||
-                touch.Distance(old) >= nearest || !holds(touch))
+            if (Holds(edgeFaces, face) || !TouchNear(curve, SurfaceOf(face), at.old, touch) ||
+                touch.Distance(at.old) >= nearest || !HoldsAt(at, touch))
                 continue;
-            nearest = touch.Distance(old);
-            point = touch;
+            nearest = touch.Distance(at.old);
+            at.point = touch;
         }
     }
-    return nearest < std::numeric_limits<double>::max();
+    return nearest < std::numeric_limits<double>::max() ? ReasonNone : ReasonVertexTouchesNoFace;
 }
 
 bool FaceSurfaceModification::ProjectedOnCurve(const gp_Pnt& point,
@@ -1584,7 +1699,7 @@ bool FaceSurfaceModification::ProjectedOnCurve(const gp_Pnt& point,
     return made.found;
 }
 
-int FaceSurfaceModification::PrepareRange(const TopoDS_Edge& edge, Why& detail)
+int FaceSurfaceModification::PrepareRange(const TopoDS_Edge& edge, std::string& detail)
 {
     if (BRep_Tool::Degenerated(edge))
         return ErrorNone;
@@ -1592,8 +1707,7 @@ int FaceSurfaceModification::PrepareRange(const TopoDS_Edge& edge, Why& detail)
     const TopoDS_Vertex& v1 = ends.First();
     const TopoDS_Vertex& v2 = ends.Last();
     if (v1.IsNull() || v2.IsNull()) {
-        detail = Reason::ReasonEdgeWithoutVertices;
-        return ErrorUnsupported;
+        return Refuse(ErrorUnsupported, Why(ReasonEdgeWithoutVertices).At(edge), detail);
     }
     // What the change made of the edge, asked once for all below (the maps are not changed
     // here but for the range).
@@ -1603,8 +1717,7 @@ int FaceSurfaceModification::PrepareRange(const TopoDS_Edge& edge, Why& detail)
     if (!ProjectedOnCurve(PointOf(v1), curve, t1, d1) ||
         !ProjectedOnCurve(PointOf(v2), curve, t2, d2) || d1 > EndAllowance(made, v1) ||
         d2 > EndAllowance(made, v2)) {
-        detail = Reason::ReasonVertexLeavesEdge;
-        return ErrorTopologyChangeNeeded;
+        return Refuse(ErrorTopologyChangeNeeded, Why(ReasonVertexLeavesEdge).At(edge), detail);
     }
     // A vertex that ends off the curve by more than its tolerance (within what is allowed above)
     // grows its tolerance to reach it.
@@ -1639,8 +1752,7 @@ int FaceSurfaceModification::PrepareRange(const TopoDS_Edge& edge, Why& detail)
                 Precision::IsInfinite(curve->LastParameter()) ||
                 curve->Value(curve->FirstParameter()).Distance(PointOf(v1)) > allowed ||
                 curve->Value(curve->LastParameter()).Distance(PointOf(v1)) > allowed) {
-                detail = Reason::ReasonClosedEdgeOpenCurve;
-                return ErrorUnsupported;
+                return Refuse(ErrorUnsupported, Why(ReasonClosedEdgeOpenCurve).At(edge), detail);
             }
             range.first = curve->FirstParameter();
             range.last = curve->LastParameter();
@@ -1666,22 +1778,20 @@ int FaceSurfaceModification::PrepareRange(const TopoDS_Edge& edge, Why& detail)
             while (tm >= t1 + period)
                 tm -= period;
             if (tm > t2) {
-                detail = Reason::ReasonArcTurns;
-                return ErrorTopologyChangeNeeded;
+                return Refuse(ErrorTopologyChangeNeeded, Why(ReasonArcTurns).At(edge), detail);
             }
         }
         range.last = t2;
     } else {
         if (t2 - t1 <= kLengthTolerance) {
-            detail = Reason::ReasonEdgeVanishesOrTurns;
-            return ErrorTopologyChangeNeeded;
+            return Refuse(ErrorTopologyChangeNeeded, Why(ReasonEdgeVanishesOrTurns).At(edge),
+                          detail);
         }
         range.last = t2;
     }
     if (curve->Value(range.first).Distance(curve->Value(0.5 * (range.first + range.last))) <=
         kLengthTolerance) {
-        detail = Reason::ReasonEdgeVanishes;
-        return ErrorTopologyChangeNeeded;
+        return Refuse(ErrorTopologyChangeNeeded, Why(ReasonEdgeVanishes).At(edge), detail);
     }
     m_ranges.Bind(edge, range);
     return ErrorNone;
@@ -1766,8 +1876,7 @@ bool FaceSurfaceModification::CurveOnFace(const TopoDS_Edge& E, const TopoDS_Fac
     const bool share = closed != nullptr;
     bool shared = false;
     const auto kept = [share, &shared](const Handle(Geom2d_Curve) & curve) {
-        shared = share;
-        return share ? curve : AsCurve<Geom2d_Curve>(curve->Copy());
+        return KeptCurve(curve, share, shared);
     };
     if (data == nullptr && extended) {
         // An edge that stays on a face whose surface was extended: the extension keeps the
@@ -1801,76 +1910,120 @@ bool FaceSurfaceModification::CurveOnFace(const TopoDS_Edge& E, const TopoDS_Fac
     }
     // The face's new surface is the one found above; a face that stays is asked for its own.
     const Handle(Geom_Surface)& surface = face != nullptr ? face->surface : StayingSurfaceOf(F);
-    if ((closed != nullptr ? *closed : ClosedOn(E, F)) && !old.IsNull()) {
-        // A seam keeps its side of the parameter rectangle: a straight line in the
-        // direction of the iso-curve that is now its 3D curve.
-        const gp_Pnt2d a = old->Value(pf), b = old->Value(pl);
-        const gp_Pnt start = data->curve->Value(range->first);
-        double u, v;
-        // On a spline surface the start is settled from where the old parameter curve had it: a
-        // search of the whole surface for it is needed only where it does not settle there.
-        gp_Pnt2d settled = old->Value(std::clamp(range->first, std::min(pf, pl), std::max(pf, pl)));
-        if (surface->DynamicType() == STANDARD_TYPE(Geom_BSplineSurface) &&
-            SettleOn(surface, start, settled) &&
-            surface->Value(settled.X(), settled.Y()).Distance(start) <= kMeetTolerance) {
-            u = settled.X();
-            v = settled.Y();
-        } else if (!ParametersOn(surface, start, u, v)) {
-            m_failed = true;
-            return Standard_False;
-        }
-        // The seam's own side of the rectangle is where the surface is measured: at a pole every
-        // u names the one point, but the surface runs along v there as the u it is taken at says.
-        const bool alongV = std::abs(a.X() - b.X()) < 1e-9;
-        // Along the seam the start is named in the period the old parameter curve started in: a
-        // start a rounding below the surface's own first period would otherwise be named a whole
-        // period on, away from the face's other boundaries.
-        const auto near = [](double value, double target, bool periodic, double period) {
-            return periodic ? value + std::round((target - value) / period) * period : value;
-        };
-        if (alongV) {
-            u = a.X();
-            v = near(v, a.Y(), surface->IsVPeriodic(),
-                     surface->IsVPeriodic() ? surface->VPeriod() : 0.0);
-        } else {
-            v = a.Y();
-            u = near(u, a.X(), surface->IsUPeriodic(),
-                     surface->IsUPeriodic() ? surface->UPeriod() : 0.0);
-        }
-        gp_Vec derivU, derivV;
-        gp_Pnt p;
-        surface->D1(u, v, p, derivU, derivV);
-        gp_Vec tangent;
-        data->curve->D1(range->first, p, tangent);
-        // A seam whose wall stays, of which a step moves one end, mostly lies on the line it had:
-        // that one, to the last bit, is given again for the rebuild to share.
-        const auto line = [&](const gp_Pnt2d& origin, const gp_Dir2d& direction) {
-            if (share && old->DynamicType() == STANDARD_TYPE(Geom2d_Line)) {
-                const gp_Ax2d& held = static_cast<const Geom2d_Line*>(old.get())->Position();
-                if (SameBits(held.Location().XY(), origin.XY()) &&
-                    SameBits(held.Direction().XY(), direction.XY()))
-                    return old;
-            }
-            return Handle(Geom2d_Curve)(new Geom2d_Line(origin, direction));
-        };
-        if (alongV) {
-            const double sign = tangent.Dot(derivV) >= 0.0 ? 1.0 : -1.0;
-            C = line(gp_Pnt2d(a.X(), v - sign * range->first), gp_Dir2d(0.0, sign));
-        } else {
-            const double sign = tangent.Dot(derivU) >= 0.0 ? 1.0 : -1.0;
-            C = line(gp_Pnt2d(u - sign * range->first, a.Y()), gp_Dir2d(sign, 0.0));
-        }
-        return Standard_True;
-    }
+    if ((closed != nullptr ? *closed : ClosedOn(E, F)) && !old.IsNull())
+        return SeamCurveOnFace(data, range, surface, old, pf, pl, share, C);
     double reached = 0.0;
+    bool shifted = false;
+    C = MadeCurveOnFace(E, data, face, range, surface, old, pf, pl, Tol, share, shared, reached,
+                        shifted);
+    if (C.IsNull()) {
+        m_failed = true;
+        return Standard_False;
+    }
+    // The projection's own measure of how far it strays can miss a curve that lies on the surface
+    // only within the part's tolerance (a circle all but an iso-curve of a torus, as a part from
+    // another system holds it): the edge's tolerance must hold what the parameter curve really
+    // strays, so it is measured at the parameters the two curves share. More than the edge may
+    // be allowed to stray is a parameter curve the change cannot make.
+    // A shifted curve strays as little as the old one did, and takes what a projection of its
+    // line or circle would have reached.
+    const double allowed =
+        std::max({kMeetTolerance, Tol, reached, 2.0 * data->tolerance, data->slack});
+    const double strays = shifted ? 0.0
+                                  : SampledStray(data->curve, C, surface, range->first, range->last,
+                                                 std::min(allowed, 0.5 * std::max(Tol, reached)));
+    if (strays > allowed) {
+        m_failed = true;
+        return Standard_False;
+    }
+    if (shifted)
+        reached = Precision::Confusion();
+    // Twice what the samples give, as for a point carried off its surfaces: between them the
+    // curves may stray a little further, even where the samples stay within the tolerance.
+    Tol = std::max({Tol, reached, 2.0 * strays});
+    IntoFacePeriod(F, face, range, surface, old, pf, shared, C);
+    return Standard_True;
+}
+
+bool FaceSurfaceModification::SeamCurveOnFace(const EdgeData* data, const EdgeRange* range,
+                                              const Handle(Geom_Surface) & surface,
+                                              const Handle(Geom2d_Curve) & old, double pf,
+                                              double pl, bool share, Handle(Geom2d_Curve) & C)
+{
+    // A seam keeps its side of the parameter rectangle: a straight line in the
+    // direction of the iso-curve that is now its 3D curve.
+    const gp_Pnt2d a = old->Value(pf), b = old->Value(pl);
+    const gp_Pnt start = data->curve->Value(range->first);
+    double u, v;
+    // On a spline surface the start is settled from where the old parameter curve had it: a
+    // search of the whole surface for it is needed only where it does not settle there.
+    gp_Pnt2d settled = old->Value(std::clamp(range->first, std::min(pf, pl), std::max(pf, pl)));
+    if (surface->DynamicType() == STANDARD_TYPE(Geom_BSplineSurface) &&
+        SettleOn(surface, start, settled) &&
+        surface->Value(settled.X(), settled.Y()).Distance(start) <= kMeetTolerance) {
+        u = settled.X();
+        v = settled.Y();
+    } else if (!ParametersOn(surface, start, u, v)) {
+        m_failed = true;
+        return Standard_False;
+    }
+    // The seam's own side of the rectangle is where the surface is measured: at a pole every
+    // u names the one point, but the surface runs along v there as the u it is taken at says.
+    const bool alongV = std::abs(a.X() - b.X()) < 1e-9;
+    // Along the seam the start is named in the period the old parameter curve started in: a
+    // start a rounding below the surface's own first period would otherwise be named a whole
+    // period on, away from the face's other boundaries.
+    const auto near = [](double value, double target, bool periodic, double period) {
+        return periodic ? value + std::round((target - value) / period) * period : value;
+    };
+    if (alongV) {
+        u = a.X();
+        v = near(v, a.Y(), surface->IsVPeriodic(),
+                 surface->IsVPeriodic() ? surface->VPeriod() : 0.0);
+    } else {
+        v = a.Y();
+        u = near(u, a.X(), surface->IsUPeriodic(),
+                 surface->IsUPeriodic() ? surface->UPeriod() : 0.0);
+    }
+    gp_Vec derivU, derivV;
+    gp_Pnt p;
+    surface->D1(u, v, p, derivU, derivV);
+    gp_Vec tangent;
+    data->curve->D1(range->first, p, tangent);
+    // A seam whose wall stays, of which a step moves one end, mostly lies on the line it had:
+    // that one, to the last bit, is given again for the rebuild to share.
+    const auto line = [&](const gp_Pnt2d& origin, const gp_Dir2d& direction) {
+        if (share && old->DynamicType() == STANDARD_TYPE(Geom2d_Line)) {
+            const gp_Ax2d& held = static_cast<const Geom2d_Line*>(old.get())->Position();
+            if (SameBits(held.Location().XY(), origin.XY()) &&
+                SameBits(held.Direction().XY(), direction.XY()))
+                return old;
+        }
+        return Handle(Geom2d_Curve)(new Geom2d_Line(origin, direction));
+    };
+    if (alongV) {
+        const double sign = tangent.Dot(derivV) >= 0.0 ? 1.0 : -1.0;
+        C = line(gp_Pnt2d(a.X(), v - sign * range->first), gp_Dir2d(0.0, sign));
+    } else {
+        const double sign = tangent.Dot(derivU) >= 0.0 ? 1.0 : -1.0;
+        C = line(gp_Pnt2d(u - sign * range->first, a.Y()), gp_Dir2d(sign, 0.0));
+    }
+    return Standard_True;
+}
+
+Handle(Geom2d_Curve) FaceSurfaceModification::MadeCurveOnFace(
+    const TopoDS_Edge& E, const EdgeData* data, const FaceData* face, const EdgeRange* range,
+    const Handle(Geom_Surface) & surface, const Handle(Geom2d_Curve) & old, double pf, double pl,
+    double Tol, bool share, bool& shared, double& reached, bool& shifted) const
+{
     // On a spline surface that keeps its parameters and has no period, the parameter curve of a
     // spline edge with two ends is settled from its old one, within what the edge's tolerance
-    // holds. The handle may come in filled.
-    C.Nullify();
+    // holds.
+    Handle(Geom2d_Curve) C;
     // Carried by its other face's translation onto this face, which stays and which the
     // translation slides within itself: the old parameter curve, shifted as the surface's
     // parameters are, lies on the surface exactly where the old one did.
-    bool shifted = false;
+    shifted = false;
     if (!data->carrier.IsNull() && face == nullptr && !old.IsNull()) {
         const FaceData* carrier = m_faces.Seek(data->carrier);
         gp_Vec2d shift;
@@ -1885,7 +2038,7 @@ bool FaceSurfaceModification::CurveOnFace(const TopoDS_Edge& E, const TopoDS_Fac
     if (C.IsNull() && data->ownCurve && face == nullptr && !old.IsNull()) {
         const Handle(Geom2d_Curve) whole = BasisOf(old);
         if (whole->FirstParameter() <= range->first && range->last <= whole->LastParameter())
-            C = kept(whole);
+            C = KeptCurve(whole, share, shared);
     }
     if (C.IsNull())
         C = LineOnPlane(data->curve, surface, reached);
@@ -1930,31 +2083,15 @@ bool FaceSurfaceModification::CurveOnFace(const TopoDS_Edge& E, const TopoDS_Fac
         reached = 0.0;
         C = GeomProjLib::Curve2d(data->curve, range->first, range->last, surface, reached);
     }
-    if (C.IsNull()) {
-        m_failed = true;
-        return Standard_False;
-    }
-    // The projection's own measure of how far it strays can miss a curve that lies on the surface
-    // only within the part's tolerance (a circle all but an iso-curve of a torus, as a part from
-    // another system holds it): the edge's tolerance must hold what the parameter curve really
-    // strays, so it is measured at the parameters the two curves share. More than the edge may
-    // be allowed to stray is a parameter curve the change cannot make.
-    // A shifted curve strays as little as the old one did, and takes what a projection of its
-    // line or circle would have reached.
-    const double allowed =
-        std::max({kMeetTolerance, Tol, reached, 2.0 * data->tolerance, data->slack});
-    const double strays = shifted ? 0.0
-                                  : SampledStray(data->curve, C, surface, range->first, range->last,
-                                                 std::min(allowed, 0.5 * std::max(Tol, reached)));
-    if (strays > allowed) {
-        m_failed = true;
-        return Standard_False;
-    }
-    if (shifted)
-        reached = Precision::Confusion();
-    // Twice what the samples give, as for a point carried off its surfaces: between them the
-    // curves may stray a little further, even where the samples stay within the tolerance.
-    Tol = std::max({Tol, reached, 2.0 * strays});
+    return C;
+}
+
+void FaceSurfaceModification::IntoFacePeriod(const TopoDS_Face& F, const FaceData* face,
+                                             const EdgeRange* range,
+                                             const Handle(Geom_Surface) & surface,
+                                             const Handle(Geom2d_Curve) & old, double pf,
+                                             bool shared, Handle(Geom2d_Curve) & C)
+{
     // On a periodic surface the projection may land one period away from the face's other
     // boundaries. A face that keeps its surface keeps the edge next to where its old
     // parameter curve started; a face on a new surface keeps all its edges within half a
@@ -1988,7 +2125,6 @@ bool FaceSurfaceModification::CurveOnFace(const TopoDS_Edge& E, const TopoDS_Fac
             C->Translate(shift);
         }
     }
-    return Standard_True;
 }
 
 bool FaceSurfaceModification::MiddleOnNewSurface(const TopoDS_Face& face, gp_Pnt2d& uv)

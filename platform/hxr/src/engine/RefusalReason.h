@@ -198,6 +198,18 @@ namespace hxr::engine {
     X(EdgeFaceMeetingUnknown, "an edge's meeting with a face's surface cannot be worked out")      \
     X(VertexCornerSplits, "the faces around a vertex would no longer meet in one point")           \
     X(VertexWithoutPosition, "a vertex has no new position")                                       \
+    X(VertexFacesMoveApart, "the faces at the vertex do not all move by one motion")               \
+    X(VertexFacesNotSlid,                                                                          \
+      "the faces at the vertex are not all slid along its edges by one translation")               \
+    X(VertexFacesNotOffsetAlike, "the faces at the vertex are not all offset by one distance")     \
+    X(VertexOffsetOffFaces, "the vertex's offset does not lie on every face at it")                \
+    X(VertexEdgesMeetNoFace,                                                                       \
+      "no edge through the vertex meets a face at it that the edge does not bound")                \
+    X(VertexNoChangedEdge, "no changed edge through the vertex has a point nearest its old place") \
+    X(VertexNotInsideOneFace, "the vertex is not inside one face alone")                           \
+    X(VertexOffNewSurface, "the vertex has no nearest point on its face's new surface")            \
+    X(VertexTouchesNoFace,                                                                         \
+      "no edge through the vertex touches a face at it where its faces and edges hold")            \
     X(VertexLeavesEdge, "a vertex would leave its edge")                                           \
     X(PoleLeavesVertex, "a changed pole leaves its vertex")                                        \
     X(EdgeWithoutCurve, "an edge of a changed face has no curve")                                  \
