@@ -43,6 +43,11 @@ void Walk(int body)
 
 }  // namespace
 
+// Each allocation's stack is traced in full rather than by frame pointers, which the geometry
+// library is built without: a leak made inside the library then shows the library's function that
+// made it, which is what scripts/lsan.supp names, rather than only its allocator.
+extern "C" const char* __asan_default_options() { return "fast_unwind_on_malloc=0"; }
+
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
 {
     static const bool s_started = [] {
