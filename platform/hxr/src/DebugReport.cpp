@@ -78,11 +78,6 @@ void DebugReportFailure(int code, const engine::Why& why, int face, bool replaye
     std::fflush(s_report.get());
 }
 
-void DebugReportFailure(int code, const std::string& reason, int face)
-{
-    DebugReportFailure(code, engine::Why::FromText(reason), face);
-}
-
 void DebugReportNote(const engine::Why& why)
 {
     if (!s_report)
@@ -91,8 +86,6 @@ void DebugReportNote(const engine::Why& why)
                  Escaped(why.Names()).c_str(), Escaped(why.Text()).c_str());
     std::fflush(s_report.get());
 }
-
-void DebugReportNote(const std::string& reason) { DebugReportNote(engine::Why::FromText(reason)); }
 
 }  // namespace hxr
 

@@ -18,10 +18,8 @@ void DebugReportCall(const char* name, const std::string& arguments);
 // text, the tag of the face that stopped it when one did (0: none), and whether it is an earlier
 // step's refusal handed back; nothing when no report runs.
 void DebugReportFailure(int code, const engine::Why& why, int face = 0, bool replayed = false);
-void DebugReportFailure(int code, const std::string& reason, int face = 0);
 // Appends why the running call left a way of doing its work for another (a local path given up
 // for the whole-body one); nothing when no report runs.
 void DebugReportNote(const engine::Why& why);
-void DebugReportNote(const std::string& reason);
 
 }  // namespace hxr

@@ -10,7 +10,7 @@
 
 namespace hxr::testing {
 
-// The reason of the last call that failed (ReasonNone when none failed).
+// The reason of the last call that failed (Reason::ReasonNone when none failed).
 inline engine::Reason ReportedReasonOf(const std::string& report)
 {
     const std::vector<std::string> names = ReasonNames(ReportedWhy(report));

@@ -49,17 +49,6 @@ bool IdentifyBlend(const TopTools_IndexedDataMapOfShapeListOfShape& edgeFaces,
                    const TopoDS_Shape& face, const std::vector<TopoDS_Shape>& alsoRemoved,
                    BlendInfo& info, Why& detail,
                    const std::vector<TopoDS_Shape>* madeFirst = nullptr);
-// The same with the reason as text ("" for a blend).
-inline bool IdentifyBlend(const TopTools_IndexedDataMapOfShapeListOfShape& edgeFaces,
-                          const TopoDS_Shape& face, const std::vector<TopoDS_Shape>& alsoRemoved,
-                          BlendInfo& info, std::string& detail,
-                          const std::vector<TopoDS_Shape>* madeFirst = nullptr)
-{
-    Why why;
-    const bool blend = IdentifyBlend(edgeFaces, face, alsoRemoved, info, why, madeFirst);
-    detail = why.Text();
-    return blend;
-}
 // The faces meeting each edge of the body, as IdentifyBlend asks for them.
 TopTools_IndexedDataMapOfShapeListOfShape EdgeFacesOf(const TopoDS_Shape& body);
 
@@ -181,17 +170,6 @@ int BlendSupportsInTurn(const TopoDS_Shape& original, TopoDS_Shape& shape,
                         const std::vector<double>& radii,
                         std::vector<std::vector<TopoDS_Shape>>& newFaces, Why& detail,
                         const FaceNeighbours* neighbours = nullptr);
-inline int BlendSupportsInTurn(const TopoDS_Shape& original, TopoDS_Shape& shape,
-                               BRepTools_History& history, const std::vector<BlendInfo>& blends,
-                               const std::vector<double>& radii,
-                               std::vector<std::vector<TopoDS_Shape>>& newFaces,
-                               std::string& detail, const FaceNeighbours* neighbours = nullptr)
-{
-    return WithReasonText(detail, [&](Why& why) {
-        return BlendSupportsInTurn(original, shape, history, blends, radii, newFaces, why,
-                                   neighbours);
-    });
-}
 
 // Records in the history that each blend face became the faces made for it (instead of
 // being deleted while new faces appeared).

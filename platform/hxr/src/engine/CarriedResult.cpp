@@ -102,7 +102,6 @@ bool ReadCarriedResult(const TopoDS_Shape& body, const std::string& in, Result& 
         return false;
     read.ok = ok != 0;
     read.error = static_cast<int>(error);
-    read.detail = read.why.Text();
     if (!GetPlace(reader, sources, read.stoppedAt))
         return false;
     if (!read.ok) {

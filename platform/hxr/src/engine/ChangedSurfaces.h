@@ -18,12 +18,6 @@ namespace hxr::engine {
 // C1), with the reason in `detail`.
 int OffsetSurface(const TopoDS_Face& face, double distance, Handle(Geom_Surface) & surface,
                   Why& detail);
-inline int OffsetSurface(const TopoDS_Face& face, double distance, Handle(Geom_Surface) & surface,
-                         std::string& detail)
-{
-    return WithReasonText(detail,
-                          [&](Why& why) { return OffsetSurface(face, distance, surface, why); });
-}
 
 // The face's surface moved by the motion.
 Handle(Geom_Surface) MovedSurface(const TopoDS_Face& face, const gp_Trsf& motion);

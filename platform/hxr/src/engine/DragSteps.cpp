@@ -28,7 +28,6 @@ void DragSteps::KeepRefusal(const TopoDS_Shape& body, const std::vector<FaceChan
     kept.body = body;
     // The refusal alone, without what a failed result may still hold.
     kept.refusal = Result::Failure(refusal.error, refusal.why);
-    kept.refusal.detail = refusal.detail;
     kept.refusal.stoppedAt = refusal.stoppedAt;
     for (const FaceChange& change : changes)
         if (change.kind == FaceChangeKind::FaceChangeReblend)

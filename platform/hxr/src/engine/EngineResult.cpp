@@ -118,14 +118,8 @@ Result Result::Failure(int error, Why why)
     Result result;
     result.ok = false;
     result.error = error;
-    result.detail = why.Text();
     result.why = std::move(why);
     return result;
-}
-
-Result Result::Failure(int error, std::string detail)
-{
-    return Failure(error, Why::FromText(std::move(detail)));
 }
 
 }  // namespace hxr::engine

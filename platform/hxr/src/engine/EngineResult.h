@@ -169,7 +169,6 @@ struct Result {
     bool ok = false;
     int error = ErrorNone;
     Why why;                           // why it failed
-    std::string detail;                // the text of `why`, for reports and tests
     TopoDS_Shape shape;                // the changed body (null on failure)
     std::vector<TopoDS_Shape> pieces;  // extra bodies: a cut or copied sheet, disjoined lumps
     History history;
@@ -188,8 +187,6 @@ struct Result {
     bool replayed = false;
 
     static Result Failure(int error, Why why);
-    // A refusal whose reason is known only as text.
-    static Result Failure(int error, std::string detail);
 };
 
 }  // namespace hxr::engine

@@ -104,29 +104,28 @@ bool CurrentFace(const BRepTools_History& history, const TopoDS_Shape& shape,
     return true;
 }
 
-int CheckRequests(const TopoDS_Shape& body, const std::vector<FaceChange>& changes,
-                  std::string& detail)
+int CheckRequests(const TopoDS_Shape& body, const std::vector<FaceChange>& changes, Why& detail)
 {
     std::vector<TopoDS_Shape> faces;
     for (const FaceChange& change : changes) {
         for (const TopoDS_Shape& face : faces) {
             if (face.IsSame(change.face)) {
-                detail = "a face is named twice";
+                detail = Reason::ReasonFaceNamedTwice;
                 return ErrorBadArgument;
             }
         }
         faces.push_back(change.face);
         if (change.kind == Kind::FaceChangeSurface && change.surface.IsNull()) {
-            detail = "a surface change without a surface";
+            detail = Reason::ReasonSurfaceChangeWithoutSurface;
             return ErrorBadArgument;
         }
         if (change.kind == Kind::FaceChangeTaper &&
             (std::abs(change.taperAngle) >= M_PI / 2 || std::abs(change.taperAngle) < 1e-12)) {
-            detail = "a taper angle must lie strictly between -90 and 90 degrees and not be 0";
+            detail = Reason::ReasonBadTaperAngle;
             return ErrorBadArgument;
         }
         if (change.kind == Kind::FaceChangeReblend && change.radius < 0.0) {
-            detail = "a negative blend radius";
+            detail = Reason::ReasonNegativeBlendRadius;
             return ErrorBadArgument;
         }
         if (!change.referenceFace.IsNull()) {
@@ -134,13 +133,13 @@ int CheckRequests(const TopoDS_Shape& body, const std::vector<FaceChange>& chang
                 change.referenceFace.ShapeType() != TopAbs_FACE ||
                 !ContainsSubShape(body, change.referenceFace) ||
                 change.referenceFace.IsSame(change.face)) {
-                detail = "a reference face must be another face of the body, given with an offset";
+                detail = Reason::ReasonBadReferenceFace;
                 return ErrorBadArgument;
             }
         }
         for (const TopoDS_Shape& edge : change.taperEdges) {
             if (!ContainsSubShape(body, edge) || edge.ShapeType() != TopAbs_EDGE) {
-                detail = "a hinge edge is not an edge of the body";
+                detail = Reason::ReasonHingeNotEdgeOfBody;
                 return ErrorBadArgument;
             }
         }
@@ -153,7 +152,7 @@ int CheckRequests(const TopoDS_Shape& body, const std::vector<FaceChange>& chang
     if (surfacesOnly && !faces.empty()) {
         for (const TopoDS_Shape& face : faces) {
             if (face.IsNull() || face.ShapeType() != TopAbs_FACE) {
-                detail = "a given entity is not a face of the body";
+                detail = Reason::ReasonNotAFaceOfBody;
                 return ErrorBadArgument;
             }
         }
@@ -183,7 +182,7 @@ bool NormalNear(const Handle(Geom_Surface) & surface, const gp_Pnt& near, gp_Vec
 // the body where the face's does.
 int SurfaceFromReference(const TopoDS_Face& face, const TopoDS_Face& reference,
                          const Handle(Geom_Surface) & referenceSurface, double distance,
-                         Handle(Geom_Surface) & surface, std::string& detail)
+                         Handle(Geom_Surface) & surface, Why& detail)
 {
     // A face without bounds on the reference's new surface, facing as the reference does.
     TopoDS_Face moved;
@@ -203,7 +202,7 @@ int SurfaceFromReference(const TopoDS_Face& face, const TopoDS_Face& reference,
     present->D1(0.5 * (u1 + u2), 0.5 * (v1 + v2), onFace, du, dv);
     gp_Vec outward = du.Crossed(dv);
     if (outward.Magnitude() < 1e-12 || !NormalNear(target, onFace, targetNormal)) {
-        detail = "the face cannot be placed on its reference's offset";
+        detail = Reason::ReasonFaceNotOnReferenceOffset;
         return ErrorAlgorithmFailed;
     }
     if (face.Orientation() == TopAbs_REVERSED)
@@ -271,8 +270,8 @@ private:
 int ChangeSurfaces(const TopoDS_Shape& body, const std::vector<FaceChange>& changes,
                    TopoDS_Shape& shape, BRepTools_History& history, bool keepHistory,
                    std::vector<Handle(Geom_Surface)>& requested, std::vector<Replacement>& replaced,
-                   RebuiltWires& rebuiltWires, const FaceNeighbours* neighbours,
-                   std::string& detail, TopoDS_Shape& refusedAt, std::vector<TopoDS_Shape>& unmet)
+                   RebuiltWires& rebuiltWires, const FaceNeighbours* neighbours, Why& detail,
+                   TopoDS_Shape& refusedAt, std::vector<TopoDS_Shape>& unmet)
 {
     // The faces to change as they are in the shape, before their region is known.
     std::vector<std::pair<TopoDS_Face, size_t>> targets;
@@ -292,14 +291,14 @@ int ChangeSurfaces(const TopoDS_Shape& body, const std::vector<FaceChange>& chan
             continue;
         TopoDS_Face face;
         if (!CurrentFace(history, shape, change.face, face)) {
-            detail = "a face to change did not survive the removal of the blends";
+            detail = Reason::ReasonFaceToChangeLostToBlends;
             return ErrorTopologyChangeNeeded;
         }
         Handle(Geom_Surface) surface;
         if (!change.referenceFace.IsNull()) {
             TopoDS_Face reference;
             if (!CurrentFace(history, shape, change.referenceFace, reference)) {
-                detail = "a reference face did not survive the removal of the blends";
+                detail = Reason::ReasonReferenceFaceLostToBlends;
                 return ErrorTopologyChangeNeeded;
             }
             Handle(Geom_Surface) referenceSurface = BRep_Tool::Surface(reference);
@@ -307,9 +306,7 @@ int ChangeSurfaces(const TopoDS_Shape& body, const std::vector<FaceChange>& chan
                 if (!changes[j].face.IsSame(change.referenceFace))
                     continue;
                 if (!IsSurfaceChange(changes[j].kind) || !changes[j].referenceFace.IsNull()) {
-                    detail =
-                        "a reference face is tapered, re-blended or offset from another face "
-                        "itself";
+                    detail = Reason::ReasonReferenceFaceChangedItself;
                     return ErrorUnsupported;
                 }
                 referenceSurface = requested[j];
@@ -347,7 +344,7 @@ int ChangeSurfaces(const TopoDS_Shape& body, const std::vector<FaceChange>& chan
         KeptRegionAround(shape, changed, first ? neighbours : nullptr);
     const Region& region = *found;
     if (region.strangers) {
-        detail = "a given entity is not a face of the body";
+        detail = Reason::ReasonNotAFaceOfBody;
         return ErrorBadArgument;
     }
     auto prepared = [&](const TopoDS_Shape& input, Handle(FaceSurfaceModification) & modification) {
@@ -361,7 +358,11 @@ int ChangeSurfaces(const TopoDS_Shape& body, const std::vector<FaceChange>& chan
                 modification->SetOffset(TopoDS::Face(face.Oriented(TopAbs_FORWARD)),
                                         changes[i].distance);
         }
-        const int error = modification->Prepare(detail);
+        std::string text;
+        const int error = modification->Prepare(text);
+        if (error != ErrorNone)
+            detail =
+                modification->Refusal().empty() ? Why::FromText(text) : modification->Refusal();
         refusedAt = modification->RefusedVertex();
         unmet = modification->UnmetEdge();
         return error;
@@ -390,7 +391,7 @@ int ChangeSurfaces(const TopoDS_Shape& body, const std::vector<FaceChange>& chan
     const KeptMarks marks(input);
     BRepTools_Modifier modifier(input, modification);
     if (!modifier.IsDone() || modification->HasFailed()) {
-        detail = "the changed faces could not be rebuilt";
+        detail = Reason::ReasonChangedFacesNotRebuilt;
         return ErrorAlgorithmFailed;
     }
     // With nothing done before, the step names only entities of the body and is the whole
@@ -493,7 +494,7 @@ gp_Pln NeutralPlane(const TopoDS_Face& face, const FaceChange& change)
 }
 
 int TaperFaces(const TopoDS_Shape& body, const std::vector<FaceChange>& changes,
-               TopoDS_Shape& shape, BRepTools_History& history, std::string& detail)
+               TopoDS_Shape& shape, BRepTools_History& history, Why& detail)
 {
     if (std::none_of(changes.begin(), changes.end(), [](const FaceChange& change) {
             return change.kind == Kind::FaceChangeTaper;
@@ -507,18 +508,18 @@ int TaperFaces(const TopoDS_Shape& body, const std::vector<FaceChange>& changes,
             continue;
         TopoDS_Face face;
         if (!CurrentFace(history, shape, change.face, face)) {
-            detail = "a face to taper did not survive the earlier changes";
+            detail = Reason::ReasonFaceToTaperLost;
             return ErrorTopologyChangeNeeded;
         }
         draft.Add(face, change.taperDirection, change.taperAngle, NeutralPlane(face, change));
         if (!draft.AddDone()) {
-            detail = "the face cannot be tapered";
+            detail = Reason::ReasonFaceCannotTaper;
             return ErrorUnsupported;
         }
     }
     draft.Build();
     if (!draft.IsDone() || !Made(draft.Shape())) {
-        detail = "the taper could not be made";
+        detail = Reason::ReasonTaperNotMade;
         return ErrorAlgorithmFailed;
     }
     // The taper rebuilds faces through its own modification: what each entity became is
@@ -1005,9 +1006,6 @@ bool LostSmoothSpline(const std::vector<TopoDS_Shape>& unmet,
     return false;
 }
 
-constexpr const char* kJoinedBesideBlends =
-    "faces beside the blends made again were joined into one";
-
 // Whether the blends' removal left the neighbourhood of a vertex of its shape as the body had
 // it: the vertex and every edge of the shape at it are the body's own, and the faces of the shape
 // around it lie on the surfaces of the body's faces around it, one for one (a face the removal
@@ -1250,7 +1248,7 @@ struct ReblendsFound {
     std::vector<TopoDS_Shape> patches;
     std::vector<TopoDS_Shape> blendFaces;  // the blend faces without the patches among them
     std::vector<BlendInfo> blends;         // one per blend face of the changes that is no patch
-    std::string why;
+    Why why;
     bool refused = false;
     TopoDS_Shape stoppedAt;
 };
@@ -1343,9 +1341,6 @@ std::vector<SweptFace> TranslatedFaces(const std::vector<FaceChange>& changes)
 // that run on from them smoothly is no drag of the face, and it would take the time of a change
 // of the whole body.
 constexpr size_t kMostCarried = 32;
-constexpr const char* kCarriesTooMany =
-    "they would take more faces with them than a change of one face moves";
-
 // A motion that moves a planar face along its own normal alone puts it where an offset by the
 // distance moved outwards does; `distance` gets that distance.
 bool MotionAlongNormal(const FaceChange& change, double& distance)
@@ -1474,7 +1469,7 @@ Result Attempt(const TopoDS_Shape& body, const std::vector<FaceChange>& changes,
                const FaceNeighbours* neighbours, bool mayBeLocal, AttemptFindings& found)
 {
     const ReblendsFound& reblends = ReblendsOf(body, changes, neighbours);
-    std::string why = reblends.why;
+    Why why = reblends.why;
     if (reblends.refused) {
         Result refused = Result::Failure(ErrorNotABlend, why);
         refused.stoppedAt = reblends.stoppedAt;
@@ -1499,10 +1494,10 @@ Result Attempt(const TopoDS_Shape& body, const std::vector<FaceChange>& changes,
     int error = ErrorNone;
     // A healing that would give two faces that stay one image is refused before it is made:
     // it is the longest step of the change, and what it makes would be refused once it ends.
-    const auto refusesJoining = [&](std::string& reason) {
+    const auto refusesJoining = [&](Why& reason) {
         if (!HealingJoinsFaces(beside, removed))
             return static_cast<int>(ErrorNone);
-        reason = kJoinedBesideBlends;
+        reason = Reason::ReasonJoinedBesideBlends;
         return static_cast<int>(ErrorTopologyChangeNeeded);
     };
     std::vector<TopoDS_Shape> changing;
@@ -1513,7 +1508,7 @@ Result Attempt(const TopoDS_Shape& body, const std::vector<FaceChange>& changes,
                             refusesJoining, BlendSurroundings{beside, neighbours, changing});
     if (error == ErrorNone && !removed.empty() && !found.local &&
         HealingJoinedFaces(body, shape, history))
-        return Result::Failure(ErrorTopologyChangeNeeded, kJoinedBesideBlends);
+        return Result::Failure(ErrorTopologyChangeNeeded, Reason::ReasonJoinedBesideBlends);
     found.removalFailed = error != ErrorNone;
     if (error == ErrorNone && !removed.empty())
         MarkSmoothEdges(body, shape, history, blends, neighbours);
@@ -1556,7 +1551,7 @@ Result Attempt(const TopoDS_Shape& body, const std::vector<FaceChange>& changes,
     // A changed face in pieces fails the change whatever else its result holds.
     const auto cameApart = [&] {
         found.failsHealedToo = found.local && !splitByRemoval;
-        return Result::Failure(ErrorTopologyChangeNeeded, "a changed face did not stay one face");
+        return Result::Failure(ErrorTopologyChangeNeeded, Reason::ReasonChangedFaceNotOneFace);
     };
     // A blend made again in pieces (a face beside it that stays running across it, as a post
     // overhanging it does) is refused before the result is recorded and checked, the longest
@@ -1579,15 +1574,14 @@ Result Attempt(const TopoDS_Shape& body, const std::vector<FaceChange>& changes,
     if (changes.size() > named) {
         for (const auto& [source, image] : replaced) {
             if (source.ShapeType() == TopAbs_FACE && !BRepCheck_Analyzer(image).IsValid())
-                return Result::Failure(ErrorInvalidResult,
-                                       "a face around the faces carried along is not valid");
+                return Result::Failure(ErrorInvalidResult, Reason::ReasonFaceAroundCarriedInvalid);
         }
     }
     // Taking blends off by healing joins faces left on one surface; the blends made again
     // do not part them. Faces the change was not asked to remove stay the faces they were,
     // or whatever refers to one of them would lose it.
     if (!removed.empty() && JoinsKeptFaces(removed, result.history))
-        return Result::Failure(ErrorTopologyChangeNeeded, kJoinedBesideBlends);
+        return Result::Failure(ErrorTopologyChangeNeeded, Reason::ReasonJoinedBesideBlends);
     RelinkBlends(result.history, blends, newBlendFaces);
     RelinkCornerPatches(result.history, result.shape, patches);
     for (size_t i = 0; i < changes.size(); ++i) {
@@ -1595,7 +1589,7 @@ Result Attempt(const TopoDS_Shape& body, const std::vector<FaceChange>& changes,
         if (outcome == nullptr || outcome->products.size() != 1)
             return cameApart();
         if (!requested[i].IsNull() && !LiesOn(outcome->products.front(), requested[i])) {
-            return Result::Failure(ErrorAlgorithmFailed, "a face did not reach its new surface");
+            return Result::Failure(ErrorAlgorithmFailed, Reason::ReasonFaceMissedNewSurface);
         }
     }
     // The faces the change did not keep as they were, gathered once a face is asked about:
@@ -1645,19 +1639,19 @@ Reason TriedReason(Way way)
 {
     switch (way) {
         case Way::AsAsked:
-            return ReasonTriedAsAsked;
+            return Reason::ReasonTriedAsAsked;
         case Way::Healed:
-            return ReasonTriedHealed;
+            return Reason::ReasonTriedHealed;
         case Way::CarriedByMotion:
-            return ReasonTriedCarriedByMotion;
+            return Reason::ReasonTriedCarriedByMotion;
         case Way::CarriedByOffset:
-            return ReasonTriedCarriedByOffset;
+            return Reason::ReasonTriedCarriedByOffset;
         case Way::PartnersByMotion:
-            return ReasonTriedPartnersByMotion;
+            return Reason::ReasonTriedPartnersByMotion;
         case Way::PartnersByOffset:
-            return ReasonTriedPartnersByOffset;
+            return Reason::ReasonTriedPartnersByOffset;
     }
-    return ReasonNone;
+    return Reason::ReasonNone;
 }
 
 // What a way came to: the change made, refused (an attempt failed), declined (the way would not
@@ -1775,7 +1769,7 @@ private:
         if (!made.ok || PastLimit() || carriesNone) {
             if (!made.ok && !carried.empty() && m_reblends) {
                 outcome.came = WayOutcome::Came::Declined;
-                outcome.why = Why(ReasonCarriesTooMany);
+                outcome.why = Why(Reason::ReasonCarriesTooMany);
             }
             return outcome;
         }
@@ -1852,7 +1846,7 @@ private:
     // The refusal that stands, with each way tried and why it failed where more than one was.
     Result Refusal(Result standing) const
     {
-        Why ways(ReasonWaysTried);
+        Why ways(Reason::ReasonWaysTried);
         ways.Because(standing.why);
         size_t listed = 0;
         for (const WayOutcome& outcome : m_tried) {
@@ -1860,14 +1854,13 @@ private:
                 outcome.came != WayOutcome::Came::Declined)
                 continue;
             const Reason tried = outcome.way == Way::AsAsked && outcome.result.replayed
-                                     ? ReasonTriedAsAskedEarlier
+                                     ? Reason::ReasonTriedAsAskedEarlier
                                      : TriedReason(outcome.way);
             ways.Because(Why(tried).Because(outcome.why));
             ++listed;
         }
         if (listed > 1) {
             standing.why = std::move(ways);
-            standing.detail = standing.why.Text();
         }
         return standing;
     }
@@ -1901,15 +1894,14 @@ Result MakeChanges(const TopoDS_Shape& body, const std::vector<FaceChange>& aske
     });
     if (reblends)
         marks.emplace(body);
-    std::string detail;
+    Why detail;
     const int invalid = CheckRequests(body, asked, detail);
     if (invalid != ErrorNone)
         return Result::Failure(invalid, detail);
     // The call's limit runs from here: the change's own searches (the curves its edges get, the
     // faces it passes) ask it between their steps, as the library's long steps do.
     if (PastLimitFor(body))
-        return Result::Failure(ErrorAlgorithmFailed,
-                               "the change was not started: the call is past its limit");
+        return Result::Failure(ErrorAlgorithmFailed, Reason::ReasonChangeNotStarted);
     std::vector<FaceChange> changes;
     const Result found = GuardOperation([&] {
         changes = WithSmoothFollowers(body, asked, neighbours);
@@ -1932,7 +1924,7 @@ Result ChangeFaces(const TopoDS_Shape& body, const std::vector<FaceChange>& aske
         return result;
     // Whichever way the change was made (as asked, with blends carried), it counts as made only
     // where the result measures as asked.
-    std::string detail;
+    Why detail;
     const Result measured = GuardOperation([&] {
         Result ok;
         ok.ok = CheckAskedChanges(body, asked, result, detail) == ErrorNone;

@@ -452,28 +452,6 @@ int RemoveFaces(const TopoDS_Shape& body, const std::vector<TopoDS_Shape>& faces
     return error;
 }
 
-int RemoveFaces(const TopoDS_Shape& body, const std::vector<TopoDS_Shape>& faces,
-                TopoDS_Shape& shape, BRepTools_History& history, std::string& detail,
-                bool mayBeLocal, bool* local,
-                const std::function<int(std::string&)>& refusesHealing,
-                const BlendSurroundings& around)
-{
-    Why why;
-    std::function<int(Why&)> refuses;
-    if (refusesHealing) {
-        refuses = [&refusesHealing](Why& refused) {
-            std::string text;
-            const int error = refusesHealing(text);
-            refused = Why::FromText(text);
-            return error;
-        };
-    }
-    const int error =
-        RemoveFaces(body, faces, shape, history, why, mayBeLocal, local, refuses, around);
-    detail = why.Text();
-    return error;
-}
-
 Result DeleteFaces(const TopoDS_Shape& body, const std::vector<TopoDS_Shape>& faces)
 {
     const KeptMarks marks(body);

@@ -33,12 +33,6 @@ int RemoveFaces(const TopoDS_Shape& body, const std::vector<TopoDS_Shape>& faces
                 bool mayBeLocal = true, bool* local = nullptr,
                 const std::function<int(Why&)>& refusesHealing = {},
                 const BlendSurroundings& around = BlendSurroundings());
-// The same with the reason as text.
-int RemoveFaces(const TopoDS_Shape& body, const std::vector<TopoDS_Shape>& faces,
-                TopoDS_Shape& shape, BRepTools_History& history, std::string& detail,
-                bool mayBeLocal, bool* local,
-                const std::function<int(std::string&)>& refusesHealing,
-                const BlendSurroundings& around = BlendSurroundings());
 
 // The healing step alone, for operations that remove faces on their way (re-blending):
 // gives the healed shape and the history, or an error with its reason. Inside a call the healing

@@ -858,7 +858,7 @@ int FaceSurfaceModification::PlaceEdgesAndVertices(std::string& detail)
     const auto pastLimit = [this, &detail] {
         if (!PastLimit())
             return false;
-        Refuse(ErrorAlgorithmFailed, ReasonChangePastLimit, detail);
+        Refuse(ErrorAlgorithmFailed, Reason::ReasonChangePastLimit, detail);
         return true;
     };
     const auto prepareEdge = [&](int i) {
@@ -1168,7 +1168,7 @@ int FaceSurfaceModification::Unmet(const TopoDS_Edge& edge, std::string& detail)
     m_unmetEdge = {edge};
     const TopTools_ListOfShape& faces = m_reach->edgeFaces.FindFromKey(edge);
     m_unmetEdge.insert(m_unmetEdge.end(), faces.cbegin(), faces.cend());
-    Why why(ReasonNeighboursPartWays);
+    Why why(Reason::ReasonNeighboursPartWays);
     for (const TopoDS_Shape& shape : m_unmetEdge)
         why.At(shape);
     return Refuse(ErrorTopologyChangeNeeded, std::move(why), detail);
@@ -1186,7 +1186,7 @@ int FaceSurfaceModification::PrepareEdge(const TopoDS_Edge& edge, const TopTools
     double first, last;
     Handle(Geom_Curve) old = BRep_Tool::Curve(edge, first, last);
     if (old.IsNull()) {
-        return Refuse(ErrorUnsupported, Why(ReasonEdgeWithoutCurve).At(edge), detail);
+        return Refuse(ErrorUnsupported, Why(Reason::ReasonEdgeWithoutCurve).At(edge), detail);
     }
     const double middle = 0.5 * (first + last);
     gp_Pnt oldMiddle;
@@ -1205,7 +1205,7 @@ int FaceSurfaceModification::PrepareEdge(const TopoDS_Edge& edge, const TopTools
     if (faces.Extent() == 1) {
         const TopoDS_Face& face = TopoDS::Face(faces.First());
         if (!BRep_Tool::IsClosed(edge, face)) {
-            return Refuse(ErrorUnsupported, Why(ReasonFreeEdge).At(edge), detail);
+            return Refuse(ErrorUnsupported, Why(Reason::ReasonFreeEdge).At(edge), detail);
         }
         // A seam: the new surface's iso-curve through the same parameter.
         double pf, pl;
@@ -1217,7 +1217,7 @@ int FaceSurfaceModification::PrepareEdge(const TopoDS_Edge& edge, const TopTools
         } else if (std::abs(a.Y() - b.Y()) < 1e-9) {
             data.curve = Untrimmed(surface->VIso(a.Y()));
         } else {
-            return Refuse(ErrorUnsupported, Why(ReasonSeamNotIso).At(edge), detail);
+            return Refuse(ErrorUnsupported, Why(Reason::ReasonSeamNotIso).At(edge), detail);
         }
     } else if (faces.Extent() == 2) {
         // A face moved along a neighbour that stays (a plate's top along its holes) meets it
@@ -1260,7 +1260,7 @@ int FaceSurfaceModification::PrepareEdge(const TopoDS_Edge& edge, const TopTools
         if (data.curve.IsNull())
             return Unmet(edge, detail);
     } else {
-        return Refuse(ErrorUnsupported, Why(ReasonEdgeWithManyFaces).At(edge), detail);
+        return Refuse(ErrorUnsupported, Why(Reason::ReasonEdgeWithManyFaces).At(edge), detail);
     }
     data.curve = RunningAs(data.curve, oldMiddle, oldTangent);
     m_edges.Bind(edge, data);
@@ -1359,7 +1359,7 @@ int FaceSurfaceModification::PrepareVertex(const TopoDS_Vertex& vertex, std::str
     std::array<Reason, kVertexPlacements> declined{};
     size_t tried = 0;
     const auto placed = [&](Reason why) {
-        if (why == ReasonNone)
+        if (why == Reason::ReasonNone)
             return true;
         declined[tried++] = why;
         return false;
@@ -1377,9 +1377,10 @@ int FaceSurfaceModification::PrepareVertex(const TopoDS_Vertex& vertex, std::str
                        placed(AlongChangedEdge(at)) || placed(OnLoneFace(at));
     const bool held = (found && HoldsAt(at, at.point)) || placed(WhereEdgeTouches(at));
     if (!found && !held)
-        return RefuseVertex(at, ReasonVertexWithoutPosition, declined.data(), tried, detail);
+        return RefuseVertex(at, Reason::ReasonVertexWithoutPosition, declined.data(), tried,
+                            detail);
     if (!held && !OnFacesAt(at, at.point))
-        return RefuseVertex(at, ReasonVertexCornerSplits, declined.data(), tried, detail);
+        return RefuseVertex(at, Reason::ReasonVertexCornerSplits, declined.data(), tried, detail);
     m_points.Bind(vertex, at.point);
     return ErrorNone;
 }
@@ -1402,18 +1403,18 @@ Reason FaceSurfaceModification::MovedWithFaces(VertexAt& at) const
 {
     gp_Trsf motion;
     if (!CommonMotion(at.faces, motion))
-        return ReasonVertexFacesMoveApart;
+        return Reason::ReasonVertexFacesMoveApart;
     at.point = at.old.Transformed(motion);
-    return ReasonNone;
+    return Reason::ReasonNone;
 }
 
 Reason FaceSurfaceModification::SlidWithFaces(VertexAt& at) const
 {
     gp_Trsf motion;
     if (!SlidWith(at.faces, at.edges, motion))
-        return ReasonVertexFacesNotSlid;
+        return Reason::ReasonVertexFacesNotSlid;
     at.point = at.old.Transformed(motion);
-    return ReasonNone;
+    return Reason::ReasonNone;
 }
 
 Reason FaceSurfaceModification::OnCommonOffset(VertexAt& at)
@@ -1422,10 +1423,10 @@ Reason FaceSurfaceModification::OnCommonOffset(VertexAt& at)
     // point nearest to it on any of their new surfaces, which lies on all of them.
     double distance = 0.0, off = 0.0;
     if (!CommonOffset(at.faces, distance))
-        return ReasonVertexFacesNotOffsetAlike;
+        return Reason::ReasonVertexFacesNotOffsetAlike;
     GeomAPI_ProjectPointOnSurf projection(at.old, SurfaceOf(at.faces.First()));
     if (projection.NbPoints() == 0)
-        return ReasonVertexOffsetOffFaces;
+        return Reason::ReasonVertexOffsetOffFaces;
     const gp_Pnt moved = projection.NearestPoint();
     const double slack = SmoothSlack(BRep_Tool::Tolerance(at.vertex), distance);
     bool onAll = true;
@@ -1435,11 +1436,11 @@ Reason FaceSurfaceModification::OnCommonOffset(VertexAt& at)
         off = std::max(off, away);
     }
     if (!onAll)
-        return ReasonVertexOffsetOffFaces;
+        return Reason::ReasonVertexOffsetOffFaces;
     at.point = moved;
     at.allowed = slack;
     m_tolerances.Bind(at.vertex, off);
-    return ReasonNone;
+    return Reason::ReasonNone;
 }
 
 const std::vector<gp_Pnt>& FaceSurfaceModification::CrossingsAt(VertexAt& at,
@@ -1618,7 +1619,7 @@ Reason FaceSurfaceModification::AtEdgeMeeting(VertexAt& at)
         off = NearestMeetingAt(at, at.point);
         found = off < std::numeric_limits<double>::max();
     }
-    return found ? ReasonNone : ReasonVertexEdgesMeetNoFace;
+    return found ? Reason::ReasonNone : Reason::ReasonVertexEdgesMeetNoFace;
 }
 
 Reason FaceSurfaceModification::AlongChangedEdge(VertexAt& at) const
@@ -1634,10 +1635,10 @@ Reason FaceSurfaceModification::AlongChangedEdge(VertexAt& at) const
         double parameter, distance;
         if (ProjectOnCurve(at.old, data->curve, parameter, distance)) {
             at.point = data->curve->Value(parameter);
-            return ReasonNone;
+            return Reason::ReasonNone;
         }
     }
-    return ReasonVertexNoChangedEdge;
+    return Reason::ReasonVertexNoChangedEdge;
 }
 
 Reason FaceSurfaceModification::OnLoneFace(VertexAt& at) const
@@ -1645,12 +1646,12 @@ Reason FaceSurfaceModification::OnLoneFace(VertexAt& at) const
     // A vertex inside one changed face only (the pole of a sphere) goes to the nearest point
     // of its new surface.
     if (at.faces.Extent() != 1)
-        return ReasonVertexNotInsideOneFace;
+        return Reason::ReasonVertexNotInsideOneFace;
     GeomAPI_ProjectPointOnSurf projection(at.old, SurfaceOf(at.faces.First()));
     if (projection.NbPoints() == 0)
-        return ReasonVertexOffNewSurface;
+        return Reason::ReasonVertexOffNewSurface;
     at.point = projection.NearestPoint();
-    return ReasonNone;
+    return Reason::ReasonNone;
 }
 
 Reason FaceSurfaceModification::WhereEdgeTouches(VertexAt& at) const
@@ -1670,7 +1671,8 @@ Reason FaceSurfaceModification::WhereEdgeTouches(VertexAt& at) const
             at.point = touch;
         }
     }
-    return nearest < std::numeric_limits<double>::max() ? ReasonNone : ReasonVertexTouchesNoFace;
+    return nearest < std::numeric_limits<double>::max() ? Reason::ReasonNone
+                                                        : Reason::ReasonVertexTouchesNoFace;
 }
 
 bool FaceSurfaceModification::ProjectedOnCurve(const gp_Pnt& point,
@@ -1707,7 +1709,7 @@ int FaceSurfaceModification::PrepareRange(const TopoDS_Edge& edge, std::string& 
     const TopoDS_Vertex& v1 = ends.First();
     const TopoDS_Vertex& v2 = ends.Last();
     if (v1.IsNull() || v2.IsNull()) {
-        return Refuse(ErrorUnsupported, Why(ReasonEdgeWithoutVertices).At(edge), detail);
+        return Refuse(ErrorUnsupported, Why(Reason::ReasonEdgeWithoutVertices).At(edge), detail);
     }
     // What the change made of the edge, asked once for all below (the maps are not changed
     // here but for the range).
@@ -1717,7 +1719,8 @@ int FaceSurfaceModification::PrepareRange(const TopoDS_Edge& edge, std::string& 
     if (!ProjectedOnCurve(PointOf(v1), curve, t1, d1) ||
         !ProjectedOnCurve(PointOf(v2), curve, t2, d2) || d1 > EndAllowance(made, v1) ||
         d2 > EndAllowance(made, v2)) {
-        return Refuse(ErrorTopologyChangeNeeded, Why(ReasonVertexLeavesEdge).At(edge), detail);
+        return Refuse(ErrorTopologyChangeNeeded, Why(Reason::ReasonVertexLeavesEdge).At(edge),
+                      detail);
     }
     // A vertex that ends off the curve by more than its tolerance (within what is allowed above)
     // grows its tolerance to reach it.
@@ -1752,7 +1755,8 @@ int FaceSurfaceModification::PrepareRange(const TopoDS_Edge& edge, std::string& 
                 Precision::IsInfinite(curve->LastParameter()) ||
                 curve->Value(curve->FirstParameter()).Distance(PointOf(v1)) > allowed ||
                 curve->Value(curve->LastParameter()).Distance(PointOf(v1)) > allowed) {
-                return Refuse(ErrorUnsupported, Why(ReasonClosedEdgeOpenCurve).At(edge), detail);
+                return Refuse(ErrorUnsupported, Why(Reason::ReasonClosedEdgeOpenCurve).At(edge),
+                              detail);
             }
             range.first = curve->FirstParameter();
             range.last = curve->LastParameter();
@@ -1778,20 +1782,21 @@ int FaceSurfaceModification::PrepareRange(const TopoDS_Edge& edge, std::string& 
             while (tm >= t1 + period)
                 tm -= period;
             if (tm > t2) {
-                return Refuse(ErrorTopologyChangeNeeded, Why(ReasonArcTurns).At(edge), detail);
+                return Refuse(ErrorTopologyChangeNeeded, Why(Reason::ReasonArcTurns).At(edge),
+                              detail);
             }
         }
         range.last = t2;
     } else {
         if (t2 - t1 <= kLengthTolerance) {
-            return Refuse(ErrorTopologyChangeNeeded, Why(ReasonEdgeVanishesOrTurns).At(edge),
-                          detail);
+            return Refuse(ErrorTopologyChangeNeeded,
+                          Why(Reason::ReasonEdgeVanishesOrTurns).At(edge), detail);
         }
         range.last = t2;
     }
     if (curve->Value(range.first).Distance(curve->Value(0.5 * (range.first + range.last))) <=
         kLengthTolerance) {
-        return Refuse(ErrorTopologyChangeNeeded, Why(ReasonEdgeVanishes).At(edge), detail);
+        return Refuse(ErrorTopologyChangeNeeded, Why(Reason::ReasonEdgeVanishes).At(edge), detail);
     }
     m_ranges.Bind(edge, range);
     return ErrorNone;

@@ -324,10 +324,10 @@ private:
     // What the placements of one vertex share (defined with them).
     struct VertexAt;
     // The placements PrepareVertex tries, in its order. Each puts the vertex (`at.point`) and
-    // answers ReasonNone, or declines with its reason. The first two put it where its faces take
-    // it; a place any other finds is held against the vertex's faces and edges, and where it does
-    // not hold the last is tried.
-    // Its faces all move by one rigid motion: the vertex moves with them.
+    // answers Reason::ReasonNone, or declines with its reason. The first two put it where its faces
+    // take it; a place any other finds is held against the vertex's faces and edges, and where it
+    // does not hold the last is tried. Its faces all move by one rigid motion: the vertex moves
+    // with them.
     Reason MovedWithFaces(VertexAt& at) const;
     // Its faces are slid by one translation, and its edges with them (SlidWith).
     Reason SlidWithFaces(VertexAt& at) const;

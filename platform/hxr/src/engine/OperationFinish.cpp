@@ -65,10 +65,8 @@ Result GuardOperation(const std::function<Result()>& body)
 {
     try {
         Result result = body();
-        if (!result.ok && PastLimit()) {
+        if (!result.ok && PastLimit())
             result.why = Why(Reason::ReasonStoppedAtLimit).Because(std::move(result.why));
-            result.detail = result.why.Text();
-        }
         return result;
     } catch (const Standard_Failure& failure) {
         return Result::Failure(

@@ -319,18 +319,6 @@ struct Why {
     std::string Names() const;
 };
 
-// Runs `step` on a reason and, when it gave one, leaves the text in `text`: for callers that
-// still keep a reason as text.
-template <class Step>
-auto WithReasonText(std::string& text, Step&& step)
-{
-    Why why;
-    auto answer = step(why);
-    if (!why.empty())
-        text = why.Text();
-    return answer;
-}
-
 // Whether any refusal in the tree (this one or a cause) is of the reason.
 bool Holds(const Why& why, Reason reason);
 

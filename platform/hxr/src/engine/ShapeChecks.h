@@ -106,11 +106,6 @@ bool RebuiltAsItWas(const TopoDS_Face& source, const TopoDS_Face& product);
 bool MeasuredAsItWas(const TopoDS_Face& source, const TopoDS_Face& product);
 // Checks that every shape of the list is a face of the body; fills `detail` otherwise.
 bool AllFacesOfBody(const TopoDS_Shape& body, const std::vector<TopoDS_Shape>& faces, Why& detail);
-inline bool AllFacesOfBody(const TopoDS_Shape& body, const std::vector<TopoDS_Shape>& faces,
-                           std::string& detail)
-{
-    return WithReasonText(detail, [&](Why& why) { return AllFacesOfBody(body, faces, why); });
-}
 
 // Checks what an operation changed: the faces it modified, split, merged or created
 // (with their edges and vertices) must be valid, every shell of a solid closed, and every

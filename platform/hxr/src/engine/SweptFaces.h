@@ -39,14 +39,5 @@ struct SweptFace {
 int CheckSweptFaces(const TopoDS_Shape& body, const std::vector<SweptFace>& swept,
                     const std::function<bool(const TopoDS_Shape&)>& kept, Why& detail,
                     TopoDS_Shape& stoppedAt, const FaceNeighbours* neighbours = nullptr);
-inline int CheckSweptFaces(const TopoDS_Shape& body, const std::vector<SweptFace>& swept,
-                           const std::function<bool(const TopoDS_Shape&)>& kept,
-                           std::string& detail, TopoDS_Shape& stoppedAt,
-                           const FaceNeighbours* neighbours = nullptr)
-{
-    return WithReasonText(detail, [&](Why& why) {
-        return CheckSweptFaces(body, swept, kept, why, stoppedAt, neighbours);
-    });
-}
 
 }  // namespace hxr::engine

@@ -80,7 +80,7 @@ TEST_P(MadeOnlyWhole, RefusedOrMadeAsAsked)
         }
     }
     if (!result.ok) {
-        EXPECT_EQ(result.error, ErrorInvalidResult) << result.detail;
+        EXPECT_EQ(result.error, ErrorInvalidResult) << result.why;
         return;
     }
     EXPECT_TRUE(BRepCheck_Analyzer(result.shape, true).IsValid());
@@ -117,7 +117,7 @@ TEST(AskedChange, MeasuresTheChangeAsked)
     const TopoDS_Shape block = BlendedBlock(1.0);
     const TopoDS_Face blend = CurvedFaces(block).front();
     const Result reblent = ChangeFaces(block, {Reblend(blend, 1.5)});
-    ASSERT_TRUE(reblent.ok) << reblent.detail;
+    ASSERT_TRUE(reblent.ok) << reblent.why;
     Why detail;
     EXPECT_EQ(CheckAskedChanges(block, {Reblend(blend, 1.5)}, reblent, detail), ErrorNone)
         << detail;
@@ -128,7 +128,7 @@ TEST(AskedChange, MeasuresTheChangeAsked)
     const TopoDS_Shape box = Box(10, 10, 10);
     const TopoDS_Face top = PlanarFace(box, gp_Dir(0, 0, 1), gp_Pnt(5, 5, 10));
     const Result moved = ChangeFaces(box, {Move(top, Translation(0, 0, 1))});
-    ASSERT_TRUE(moved.ok) << moved.detail;
+    ASSERT_TRUE(moved.ok) << moved.why;
     EXPECT_EQ(CheckAskedChanges(box, {Move(top, Translation(0, 0, 1))}, moved, detail), ErrorNone)
         << detail;
     // Sliding in its own plane leaves a plane where it was: only the move off it is measured.

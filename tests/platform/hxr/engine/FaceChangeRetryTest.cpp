@@ -158,22 +158,20 @@ TEST(FaceChangeRetry, ARefusalNamesEachWayTriedWithItsReason)
     ASSERT_FALSE(result.ok);
     EXPECT_EQ(result.error, ErrorAlgorithmFailed);
     EXPECT_FALSE(result.replayed);
-    ASSERT_EQ(result.why.reason, ReasonWaysTried);
+    ASSERT_EQ(result.why.reason, Reason::ReasonWaysTried);
     std::vector<Reason> ways;
     for (size_t i = 1; i < result.why.causes.size(); ++i) {
         const Why& way = result.why.causes[i];
         ways.push_back(way.reason);
-        ASSERT_EQ(way.causes.size(), 1u) << result.detail;
-        EXPECT_FALSE(way.causes.front().Text().empty()) << result.detail;
+        ASSERT_EQ(way.causes.size(), 1u) << result.why;
+        EXPECT_FALSE(way.causes.front().Text().empty()) << result.why;
     }
-    EXPECT_EQ(ways, (std::vector<Reason>{ReasonTriedAsAsked, ReasonTriedCarriedByMotion,
-                                         ReasonTriedCarriedByOffset}))
-        << result.detail;
+    EXPECT_EQ(ways,
+              (std::vector<Reason>{Reason::ReasonTriedAsAsked, Reason::ReasonTriedCarriedByMotion,
+                                   Reason::ReasonTriedCarriedByOffset}))
+        << result.why;
     // The reason that stands comes first, as the change as asked gave it.
-    EXPECT_EQ(result.detail.rfind(result.why.causes[1].causes.front().Text() + "; ways tried: ", 0),
-              0u)
-        << result.detail;
-    EXPECT_EQ(result.detail, result.why.Text());
+    EXPECT_EQ(result.why.causes.front(), result.why.causes[1].causes.front()) << result.why;
 }
 
 // A drag's step that makes a blend of a body again where the face named is no blend is refused
@@ -194,14 +192,14 @@ TEST(FaceChangeRetry, ARefusalHandedBackFromAnEarlierStepIsMarkedReplayed)
     ASSERT_FALSE(first.ok);
     EXPECT_EQ(first.error, ErrorNotABlend);
     EXPECT_FALSE(first.replayed);
-    ASSERT_TRUE(Holds(first.why, ReasonTriedAsAsked)) << first.detail;
+    ASSERT_TRUE(Holds(first.why, Reason::ReasonTriedAsAsked)) << first.why;
 
     const Result later = ChangeFaces(body, step(-11), nullptr, &drag);
     ASSERT_FALSE(later.ok);
     EXPECT_TRUE(later.replayed);
     EXPECT_EQ(later.error, first.error);
-    EXPECT_TRUE(Holds(later.why, ReasonTriedAsAskedEarlier)) << later.detail;
-    EXPECT_FALSE(Holds(later.why, ReasonTriedAsAsked)) << later.detail;
+    EXPECT_TRUE(Holds(later.why, Reason::ReasonTriedAsAskedEarlier)) << later.why;
+    EXPECT_FALSE(Holds(later.why, Reason::ReasonTriedAsAsked)) << later.why;
     EXPECT_TRUE(later.stoppedAt.IsSame(first.stoppedAt));
 
     DragSteps other;
@@ -209,7 +207,7 @@ TEST(FaceChangeRetry, ARefusalHandedBackFromAnEarlierStepIsMarkedReplayed)
         const Result fresh = ChangeFaces(body, step(-11), nullptr, none);
         EXPECT_FALSE(fresh.replayed);
         EXPECT_EQ(fresh.error, later.error);
-        EXPECT_TRUE(Holds(fresh.why, ReasonTriedAsAsked)) << fresh.detail;
+        EXPECT_TRUE(Holds(fresh.why, Reason::ReasonTriedAsAsked)) << fresh.why;
     }
 }
 

@@ -40,7 +40,7 @@ TopoDS_Shape MovedInwards(const TopoDS_Shape& body, double wall)
     for (int i = 1; i <= faces.Extent(); ++i)
         changes.push_back(Offset(faces(i), -wall));
     const Result moved = ChangeFaces(body, changes);
-    EXPECT_TRUE(moved.ok) << moved.detail;
+    EXPECT_TRUE(moved.ok) << moved.why;
     return moved.ok ? SolidOf(moved.shape) : TopoDS_Shape();
 }
 

@@ -138,7 +138,7 @@ TEST_P(LocalBlendRemovalTest, GivesTheWholeBodyResult)
     }
     // The delete gives the same body whichever way it went.
     const Result deleted = DeleteFaces(body, {blend});
-    ASSERT_TRUE(deleted.ok) << deleted.detail;
+    ASSERT_TRUE(deleted.ok) << deleted.why;
     EXPECT_NEAR(PreciseVolume(deleted.shape), PreciseVolume(healed), 1e-6 * VolumeOf(healed));
     EXPECT_EQ(CountOf(deleted.shape, TopAbs_FACE), CountOf(healed, TopAbs_FACE));
 }
@@ -349,7 +349,7 @@ TEST_P(LocalChainRemovalTest, GivesTheWholeBodyResult)
 
     // The delete takes the chain off the same way.
     const Result deleted = DeleteFaces(body, chain);
-    ASSERT_TRUE(deleted.ok) << deleted.detail;
+    ASSERT_TRUE(deleted.ok) << deleted.why;
     EXPECT_NEAR(PreciseVolume(deleted.shape), PreciseVolume(healed), 1e-9 * VolumeOf(healed));
 }
 

@@ -112,12 +112,12 @@ TEST_P(HoleMove, IsRefusedExactlyWhenTheHoleNoLongerFitsThePlate)
     }
     const Result result = ChangeFaces(plate, changes);
     if (GetParam().refusal == Reason::ReasonNone) {
-        ASSERT_TRUE(result.ok) << result.detail;
+        ASSERT_TRUE(result.ok) << result.why;
         EXPECT_EQ(CountOf(result.shape, TopAbs_FACE), CountOf(plate, TopAbs_FACE));
         return;
     }
     EXPECT_FALSE(result.ok);
-    EXPECT_EQ(result.error, ErrorInvalidResult) << result.detail;
+    EXPECT_EQ(result.error, ErrorInvalidResult) << result.why;
     EXPECT_TRUE(Holds(result.why, GetParam().refusal)) << result.why;
     EXPECT_TRUE(result.shape.IsNull());
     EXPECT_NEAR(VolumeOf(plate), volume, 1e-9);
@@ -159,8 +159,7 @@ TEST(HoleMoveStepByStep, GetsTheVerdictOfAFirstMoveAtEachStep)
         change.kind = FaceChangeKind::FaceChangeTransform;
         change.motion.SetTranslation(gp_Vec(step.dx, 0, 0));
         const Result result = ChangeFaces(plate, {change});
-        EXPECT_EQ(result.ok, step.refusal == Reason::ReasonNone)
-            << step.dx << ": " << result.detail;
+        EXPECT_EQ(result.ok, step.refusal == Reason::ReasonNone) << step.dx << ": " << result.why;
         if (step.refusal != Reason::ReasonNone) {
             EXPECT_TRUE(Holds(result.why, step.refusal)) << result.why;
         }
@@ -186,7 +185,7 @@ TEST(HoleMoveAmidHoles, IsRefusedAtEachStepThatCrossesANeighbour)
         change.kind = FaceChangeKind::FaceChangeTransform;
         change.motion.SetTranslation(gp_Vec(step.dx, step.dy, 0));
         const Result result = ChangeFaces(plate, {change});
-        EXPECT_EQ(result.ok, !step.crosses) << step.dx << ", " << step.dy << ": " << result.detail;
+        EXPECT_EQ(result.ok, !step.crosses) << step.dx << ", " << step.dy << ": " << result.why;
         if (step.crosses) {
             EXPECT_TRUE(Holds(result.why, Reason::ReasonBoundaryCurvesCross)) << result.why;
         }
@@ -217,7 +216,7 @@ TEST(HoleMoveBesideAnOval, IsRefusedExactlyWhenItCrossesTheOval)
         change.kind = FaceChangeKind::FaceChangeTransform;
         change.motion.SetTranslation(gp_Vec(c.dx, 0, 0));
         const Result result = ChangeFaces(plate, {change});
-        EXPECT_EQ(result.ok, !c.refused) << c.dx << ": " << result.detail;
+        EXPECT_EQ(result.ok, !c.refused) << c.dx << ": " << result.why;
         if (c.refused) {
             EXPECT_TRUE(Holds(result.why, Reason::ReasonBoundaryCurvesCross)) << result.why;
         }
@@ -661,7 +660,7 @@ TEST(SolidCheckAlongADrag, IntegratesTheFacesOfTheStepBeforeOnce)
     std::vector<TopoDS_Shape> steps;
     for (const double by : {0.1, 0.2, 0.3, 0.4}) {
         const auto step = ChangeFaces(block, {Offset(dimple, by)});
-        ASSERT_TRUE(step.ok) << step.detail;
+        ASSERT_TRUE(step.ok) << step.why;
         steps.push_back(step.shape);
     }
     Why detail;
@@ -872,7 +871,7 @@ TEST(VolumeChangeOfChangedFaces, IsTheDifferenceOfTheWholeVolumes)
     };
     for (const auto& c : cases) {
         const Result changed = ChangeFaces(c.input, {c.change});
-        ASSERT_TRUE(changed.ok) << c.name << ": " << changed.detail;
+        ASSERT_TRUE(changed.ok) << c.name << ": " << changed.why;
         const double before = VolumeOf(c.input), after = VolumeOf(changed.shape);
         for (const gp_Pnt& apex : {gp_Pnt(0, 0, 0), gp_Pnt(7, -3, 12)}) {
             EXPECT_NEAR(LocalChange(c.input, changed.shape, apex), after - before, 1e-9 * before)
@@ -898,7 +897,7 @@ TEST(RebuiltAsItWas, TellsAFaceCopiedFromOneChanged)
 {
     const TopoDS_Shape plate = HolePlate(3, 30, 2, 2.0);
     const auto grown = ChangeFaces(plate, {Offset(CurvedFaces(plate).front(), -0.5)});
-    ASSERT_TRUE(grown.ok) << grown.detail;
+    ASSERT_TRUE(grown.ok) << grown.why;
     const TopoDS_Face top = PlanarFace(plate, gp_Dir(0, 0, 1), gp_Pnt(1, 1, 2));
     const TopoDS_Face grownTop = PlanarFace(grown.shape, gp_Dir(0, 0, 1), gp_Pnt(1, 1, 2));
     const TopoDS_Face hole = CurvedFaces(plate).back();
@@ -1298,11 +1297,11 @@ TEST(MovedPlateTop, GetsTheVerdictOfItsWallsLaidOutAnew)
         const Result& fast = results[0];
         const Result& full = results[1];
         if (c.expect != Either) {
-            EXPECT_EQ(fast.ok, c.expect == Valid) << c.dz << ": " << fast.detail;
+            EXPECT_EQ(fast.ok, c.expect == Valid) << c.dz << ": " << fast.why;
         }
         EXPECT_EQ(fast.ok, full.ok) << c.dz;
         EXPECT_EQ(fast.error, full.error) << c.dz;
-        EXPECT_EQ(fast.detail, full.detail) << c.dz;
+        EXPECT_EQ(fast.why, full.why) << c.dz;
         EXPECT_EQ(shifted[1], 0);
         if (c.expect != Valid)
             continue;

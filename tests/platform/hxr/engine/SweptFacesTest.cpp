@@ -90,8 +90,8 @@ bool RunsInto(const Result& result)
 // that face named, where `clash`.
 void ExpectOutcome(const Result& result, bool applied, bool clash, const std::string& name)
 {
-    EXPECT_EQ(result.ok, applied) << name << ": " << result.detail;
-    EXPECT_EQ(RunsInto(result), clash) << name << ": " << result.detail;
+    EXPECT_EQ(result.ok, applied) << name << ": " << result.why;
+    EXPECT_EQ(RunsInto(result), clash) << name << ": " << result.why;
     if (clash) {
         EXPECT_FALSE(result.stoppedAt.IsNull()) << name;
     }

@@ -616,7 +616,7 @@ TEST_F(CallLimitTest, AHollowMadeApartIsCarriedBackAsMadeHere)
             inCall = hxr::engine::HollowBody(c.shape, c.options);
         }
         EXPECT_GT(hxr::test::SecondsSpentApart(), apart);
-        ASSERT_EQ(inCall.ok, here.ok) << inCall.detail;
+        ASSERT_EQ(inCall.ok, here.ok) << inCall.why;
         EXPECT_EQ(inCall.error, here.error);
         EXPECT_EQ(inCall.why, here.why);
         if (!here.ok)
@@ -672,7 +672,7 @@ TEST_F(CallLimitTest, AHollowStoppedApartAtTheLimitOrMadeHereWithoutAHelper)
     const hxr::engine::CallLimit call;
     const hxr::engine::Result inCall = hxr::engine::HollowBody(c.shape, c.options);
     hxr::test::SetStepsHelper(nullptr);
-    ASSERT_TRUE(inCall.ok) << inCall.detail;
+    ASSERT_TRUE(inCall.ok) << inCall.why;
     EXPECT_EQ(hxr::test::SecondsSpentApart(), apart);
     EXPECT_NEAR(hxr::engine::VolumeOf(inCall.shape), hxr::engine::VolumeOf(here.shape), 1e-9);
 }
