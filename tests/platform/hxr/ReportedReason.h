@@ -54,7 +54,7 @@ inline std::vector<std::string> ReasonNames(const std::string& why)
     return names;
 }
 
-// Whether a reason the report gives is no value: none given, or one known only as text.
+// Whether a reason the report gives is no value: none given, or one of no name.
 inline bool UntypedReason(const std::string& why)
 {
     const std::vector<std::string> names = ReasonNames(why);

@@ -358,11 +358,7 @@ int ChangeSurfaces(const TopoDS_Shape& body, const std::vector<FaceChange>& chan
                 modification->SetOffset(TopoDS::Face(face.Oriented(TopAbs_FORWARD)),
                                         changes[i].distance);
         }
-        std::string text;
-        const int error = modification->Prepare(text);
-        if (error != ErrorNone)
-            detail =
-                modification->Refusal().empty() ? Why::FromText(text) : modification->Refusal();
+        const int error = modification->Prepare(detail);
         refusedAt = modification->RefusedVertex();
         unmet = modification->UnmetEdge();
         return error;

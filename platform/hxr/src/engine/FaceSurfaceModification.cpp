@@ -816,7 +816,7 @@ void FaceSurfaceModification::ExtendSplineNeighbours()
     }
 }
 
-int FaceSurfaceModification::Prepare(std::string& detail)
+int FaceSurfaceModification::Prepare(Why& detail)
 {
     MapAround();
     ExtendSplineNeighbours();
@@ -836,7 +836,7 @@ int FaceSurfaceModification::Prepare(std::string& detail)
     return error;
 }
 
-int FaceSurfaceModification::PlaceEdgesAndVertices(std::string& detail)
+int FaceSurfaceModification::PlaceEdgesAndVertices(Why& detail)
 {
     // Each vertex is placed as soon as its edges have their curves, so that a vertex that finds
     // no place ends the change before the searches for the curves of edges far from it. A vertex
@@ -919,7 +919,7 @@ int FaceSurfaceModification::PlaceEdgesAndVertices(std::string& detail)
     return ErrorNone;
 }
 
-int FaceSurfaceModification::RemakeFollowedEdges(std::string& detail)
+int FaceSurfaceModification::RemakeFollowedEdges(Why& detail)
 {
     // An edge that followed its surfaces' meeting from its old curve may end short of where a
     // vertex went: it is made again by the intersector, and its vertices found again with it.
@@ -957,7 +957,7 @@ int FaceSurfaceModification::RemakeFollowedEdges(std::string& detail)
     return ErrorNone;
 }
 
-int FaceSurfaceModification::PrepareRanges(std::string& detail)
+int FaceSurfaceModification::PrepareRanges(Why& detail)
 {
     // Every edge that gets a new curve or has a vertex that moves needs its new range.
     for (int i = 1; i <= m_reach->edgeFaces.Extent(); ++i) {
@@ -987,10 +987,10 @@ int FaceSurfaceModification::PrepareRanges(std::string& detail)
     return ErrorNone;
 }
 
-int FaceSurfaceModification::Refuse(int error, Why why, std::string& detail)
+int FaceSurfaceModification::Refuse(int error, Why why, Why& detail)
 {
-    detail = why.Text();
-    m_refusal = std::move(why);
+    m_refusal = why;
+    detail = std::move(why);
     return error;
 }
 
@@ -1163,7 +1163,7 @@ bool FaceSurfaceModification::ExtendStayingEdges(const TopTools_ListOfShape& edg
     return extended;
 }
 
-int FaceSurfaceModification::Unmet(const TopoDS_Edge& edge, std::string& detail)
+int FaceSurfaceModification::Unmet(const TopoDS_Edge& edge, Why& detail)
 {
     m_unmetEdge = {edge};
     const TopTools_ListOfShape& faces = m_reach->edgeFaces.FindFromKey(edge);
@@ -1175,7 +1175,7 @@ int FaceSurfaceModification::Unmet(const TopoDS_Edge& edge, std::string& detail)
 }
 
 int FaceSurfaceModification::PrepareEdge(const TopoDS_Edge& edge, const TopTools_ListOfShape& faces,
-                                         std::string& detail)
+                                         Why& detail)
 {
     bool changed = false;
     for (TopTools_ListOfShape::Iterator it(faces); it.More() && !changed; it.Next())
@@ -1338,7 +1338,7 @@ struct FaceSurfaceModification::VertexAt {
     std::vector<Searched> searched;
 };
 
-int FaceSurfaceModification::PrepareVertex(const TopoDS_Vertex& vertex, std::string& detail)
+int FaceSurfaceModification::PrepareVertex(const TopoDS_Vertex& vertex, Why& detail)
 {
     const TopTools_ListOfShape& faces = m_reach->vertexFaces.FindFromKey(vertex);
     bool changed = false;
@@ -1386,16 +1386,15 @@ int FaceSurfaceModification::PrepareVertex(const TopoDS_Vertex& vertex, std::str
 }
 
 int FaceSurfaceModification::RefuseVertex(const VertexAt& at, Reason reason, const Reason* declined,
-                                          size_t tried, std::string& detail)
+                                          size_t tried, Why& detail)
 {
     Why why(reason);
     why.At(at.vertex);
     for (size_t i = 0; i < tried; ++i)
         why.Because(Why(declined[i]));
-    // The text gives the refusal alone, as a report has always read; the value holds the rest.
-    detail = ReasonDescription(reason);
     m_refusedVertex = at.vertex;
-    m_refusal = std::move(why);
+    m_refusal = why;
+    detail = std::move(why);
     return ErrorTopologyChangeNeeded;
 }
 
@@ -1701,7 +1700,7 @@ bool FaceSurfaceModification::ProjectedOnCurve(const gp_Pnt& point,
     return made.found;
 }
 
-int FaceSurfaceModification::PrepareRange(const TopoDS_Edge& edge, std::string& detail)
+int FaceSurfaceModification::PrepareRange(const TopoDS_Edge& edge, Why& detail)
 {
     if (BRep_Tool::Degenerated(edge))
         return ErrorNone;

@@ -95,7 +95,7 @@ public:
 
     // Computes every new curve, point and vertex parameter. Returns 0, or an add-on error
     // code (a change that needs the topology to change, an unsupported case) with a reason.
-    int Prepare(std::string& detail);
+    int Prepare(Why& detail);
 
     // The vertex Prepare found no place for, when that is why it refused the change; null
     // otherwise.
@@ -306,21 +306,20 @@ private:
     bool SplinesTouchAlong(const TopoDS_Edge& edge, const TopTools_ListOfShape& faces) const;
     // Prepare's phases, in turn. The new curves of the edges the change reaches and the new places
     // of its vertices, each vertex as soon as its edges have their curves (or put off).
-    int PlaceEdgesAndVertices(std::string& detail);
+    int PlaceEdgesAndVertices(Why& detail);
     // The edges whose curves were followed from their old ones and end short of a vertex, made
     // again by the intersector, with their vertices.
-    int RemakeFollowedEdges(std::string& detail);
+    int RemakeFollowedEdges(Why& detail);
     // The new range of every edge that got a new curve or has a vertex that moved.
-    int PrepareRanges(std::string& detail);
-    // Refuses the change for `why`, given as text in `detail` too; answers `error`.
-    int Refuse(int error, Why why, std::string& detail);
+    int PrepareRanges(Why& detail);
+    // Refuses the change for `why`, given in `detail` too; answers `error`.
+    int Refuse(int error, Why why, Why& detail);
     // The edge's new curve, from `faces`, the faces the reach lists around it.
-    int PrepareEdge(const TopoDS_Edge& edge, const TopTools_ListOfShape& faces,
-                    std::string& detail);
+    int PrepareEdge(const TopoDS_Edge& edge, const TopTools_ListOfShape& faces, Why& detail);
     // Refuses the change at the edge, whose faces no longer meet (UnmetEdge).
-    int Unmet(const TopoDS_Edge& edge, std::string& detail);
+    int Unmet(const TopoDS_Edge& edge, Why& detail);
     // The vertex's new place, from the first of the placements below that finds one.
-    int PrepareVertex(const TopoDS_Vertex& vertex, std::string& detail);
+    int PrepareVertex(const TopoDS_Vertex& vertex, Why& detail);
     // What the placements of one vertex share (defined with them).
     struct VertexAt;
     // The placements PrepareVertex tries, in its order. Each puts the vertex (`at.point`) and
@@ -347,7 +346,7 @@ private:
     Reason WhereEdgeTouches(VertexAt& at) const;
     // Refuses the change at the vertex for `reason`, standing on the placements' `tried` declines.
     int RefuseVertex(const VertexAt& at, Reason reason, const Reason* declined, size_t tried,
-                     std::string& detail);
+                     Why& detail);
     // The crossings of the curve with the surface near the vertex's old place (CrossingsNear),
     // each pair searched once for the vertex.
     const std::vector<gp_Pnt>& CrossingsAt(VertexAt& at, const Handle(Geom_Curve) & curve,
@@ -369,7 +368,7 @@ private:
     // Whether an edge at the vertex between spline faces that stay and touch along it misses the
     // place found (`found`), or there is none: no curve made again could place the vertex then.
     bool OffTouchingEdge(const VertexAt& at, bool found) const;
-    int PrepareRange(const TopoDS_Edge& edge, std::string& detail);
+    int PrepareRange(const TopoDS_Edge& edge, Why& detail);
     // The parameter of the point of the curve nearest to `point` and the distance to it, false
     // where there is none, each answer once found kept for the change: a vertex found where an
     // edge meets a face is held against every edge through it, and those edges' new ranges then

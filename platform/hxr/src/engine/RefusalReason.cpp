@@ -40,8 +40,6 @@ Reason ReasonNamed(const std::string& name)
     return Reason::ReasonNone;
 }
 
-Why Why::FromText(std::string text) { return Why(Reason::ReasonText, {std::move(text)}); }
-
 Why& Why::At(const TopoDS_Shape& shape)
 {
     if (!shape.IsNull())

@@ -15,7 +15,6 @@ namespace hxr::engine {
 // in a description stands for one figure or one earlier refusal (see Why::Text).
 #define HXR_ENGINE_REASONS(X)                                                                      \
     X(None, "")                                                                                    \
-    X(Text, "{}")                                                                                  \
     X(AtLeastTwoBodiesNeeded, "at least two bodies are needed")                                    \
     X(NoBody, "no body")                                                                           \
     X(NoShape, "no shape")                                                                         \
@@ -303,8 +302,6 @@ struct Why {
         : reason(given), figures(std::move(givenFigures))
     {
     }
-    // A reason known only as text: what code not yet giving values hands over.
-    static Why FromText(std::string text);
 
     // Adds a shape that caused the refusal, or a refusal it stands on; returns itself.
     Why& At(const TopoDS_Shape& shape);

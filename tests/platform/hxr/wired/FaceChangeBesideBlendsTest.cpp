@@ -11,6 +11,7 @@
 
 #include <BRepCheck_Analyzer.hxx>
 
+#include <algorithm>
 #include <cstdio>
 #include <string>
 
@@ -245,9 +246,11 @@ TEST_F(FaceChangeBesideBlendsTest, ARefusalHandedBackToALaterStepIsReportedAsRep
     EXPECT_EQ(hxr::test::DragsUnderWay(), 1);
     EXPECT_EQ(reported(face, blends, 2.0 * step, replayed), first);
     EXPECT_TRUE(replayed);
-    EXPECT_NE(hxr::testing::ReportedReason(report).find("as asked, in an earlier step of the drag"),
-              std::string::npos)
-        << hxr::testing::ReportedReason(report);
+    const std::vector<std::string> names =
+        hxr::testing::ReasonNames(hxr::testing::ReportedWhy(report));
+    EXPECT_TRUE(std::any_of(names.begin(), names.end(), [](const std::string& name) {
+        return hxr::engine::ReasonNamed(name) == hxr::engine::Reason::ReasonTriedAsAskedEarlier;
+    })) << hxr::testing::ReportedReason(report);
 
     HXR_SESSION_end_steps();
     EXPECT_EQ(hxr::test::DragsUnderWay(), 0);
