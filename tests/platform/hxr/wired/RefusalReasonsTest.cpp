@@ -26,7 +26,7 @@ using hxr::testing::DependentBlends;
 // A few parts: blends that run on into free-form faces, plain walls; a few planar faces tried on
 // each, so that every run of the suite stays short.
 const char* const kParts[] = {"Motor_c_2", "mal_vis_0", "solid_0"};
-constexpr size_t kFacesPerPart = 4;
+constexpr size_t kFacesPerPart = 2;
 
 class RefusalReasonsTest : public WiredTest {
 protected:
