@@ -69,7 +69,7 @@ bool DeleteLocally(const Plate& plate, std::string& why)
 {
     const Result result = DeleteFaces(plate.shape, {plate.hole});
     benchmark::DoNotOptimize(result.shape);
-    why = result.ok ? std::string() : result.detail;
+    why = result.ok ? std::string() : result.why;
     return result.ok;
 }
 
@@ -83,7 +83,7 @@ bool DeleteByDefeaturing(const Plate& plate, std::string& why)
     const Result result = FinishOperation(plate.shape, healed, history);
     benchmark::DoNotOptimize(result.shape);
     if (!result.ok)
-        why = result.detail;
+        why = result.why;
     return result.ok;
 }
 

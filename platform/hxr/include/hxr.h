@@ -313,7 +313,8 @@ struct HXR_PART_find_feats_o_s {
 int HXR_SESSION_ask_version(int* major, int* minor, int* build);
 // Ends the edit whose steps the add-on has been changing faces for: what it kept so that the
 // next step costs only what that step replaces (the shells the last steps made) is let go, and
-// the faces only that held are freed now rather than by a later edit's step. Results never
+// the faces only that held are freed now rather than by a later edit's step; so is what each
+// drag's steps handed on to one another (a refusal a later step would meet again). Results never
 // depend on it; a change after it builds anew what it needs.
 int HXR_SESSION_end_steps();
 // Starts writing the report file (an XML file of one record per add-on call), finishing any

@@ -42,6 +42,8 @@ int HealingsMadeHere();
 int UnstoppableStepsMadeHere();
 // How many pairs of shells the add-on keeps for the next step of a drag.
 int KeptShellPairs();
+// How many drags the add-on holds what their steps hand on to one another for.
+int DragsUnderWay();
 // How many faces the volume checks of changes have integrated so far (those without a closed
 // form).
 int FacesIntegratedByChecks();

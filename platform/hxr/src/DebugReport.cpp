@@ -1,6 +1,7 @@
 // Starting, writing and stopping the debug report file.
 #include "DebugReport.h"
 
+#include "BodyWiring.h"
 #include "hxr.h"
 
 #include <cstdio>
@@ -65,21 +66,24 @@ void DebugReportCall(const char* name, const std::string& arguments)
     std::fflush(s_report.get());
 }
 
-void DebugReportFailure(int code, const std::string& reason, int face)
+void DebugReportFailure(int code, const engine::Why& why, int face, bool replayed)
 {
     if (!s_report)
         return;
-    const std::string at = face != 0 ? " face=\"" + std::to_string(face) + "\"" : "";
-    std::fprintf(s_report.get(), "  <Failure code=\"%d\"%s reason=\"%s\"/>\n", code, at.c_str(),
-                 Escaped(reason).c_str());
+    std::string at = face != 0 ? " face=\"" + std::to_string(face) + "\"" : "";
+    if (replayed)
+        at += " replayed=\"true\"";
+    std::fprintf(s_report.get(), "  <Failure code=\"%d\"%s why=\"%s\" reason=\"%s\"/>\n", code,
+                 at.c_str(), Escaped(why.Names()).c_str(), Escaped(why.Text()).c_str());
     std::fflush(s_report.get());
 }
 
-void DebugReportNote(const std::string& reason)
+void DebugReportNote(const engine::Why& why)
 {
     if (!s_report)
         return;
-    std::fprintf(s_report.get(), "  <Note reason=\"%s\"/>\n", Escaped(reason).c_str());
+    std::fprintf(s_report.get(), "  <Note why=\"%s\" reason=\"%s\"/>\n",
+                 Escaped(why.Names()).c_str(), Escaped(why.Text()).c_str());
     std::fflush(s_report.get());
 }
 
@@ -89,13 +93,15 @@ int HXR_DEBUG_report_start(const char* file_name, const HXR_DEBUG_report_start_o
 {
     if (file_name == nullptr || file_name[0] == '\0' ||
         (options != nullptr && options->version != 1)) {
-        return HXR_ERROR_bad_argument;
+        return hxr::wired::RefuseCall(__func__, HXR_ERROR_bad_argument,
+                                      hxr::engine::Reason::ReasonCallBadArgument);
     }
     // A report still running is finished first: one report file at a time.
     hxr::Close();
     std::FILE* file = std::fopen(file_name, "w");
     if (file == nullptr)
-        return HXR_ERROR_bad_argument;
+        return hxr::wired::RefuseCall(__func__, HXR_ERROR_bad_argument,
+                                      hxr::engine::Reason::ReasonCallReportNotOpened);
     hxr::s_report.reset(file);
     std::fprintf(file, "<?xml version=\"1.0\"?>\n<HXRReport version=\"%d.%d.%d\">\n",
                  hxr_layer_version::kMajor, hxr_layer_version::kMinor, hxr_layer_version::kBuild);
@@ -106,7 +112,8 @@ int HXR_DEBUG_report_start(const char* file_name, const HXR_DEBUG_report_start_o
 int HXR_DEBUG_report_stop(const HXR_DEBUG_report_stop_o_s* options)
 {
     if (options != nullptr && options->version != 1)
-        return HXR_ERROR_bad_argument;
+        return hxr::wired::RefuseCall(__func__, HXR_ERROR_bad_argument,
+                                      hxr::engine::Reason::ReasonCallBadOptions);
     hxr::Close();
     return HXR_ERROR_none;
 }

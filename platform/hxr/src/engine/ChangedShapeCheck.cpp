@@ -81,11 +81,11 @@ bool KeepsWiresOnItsSurface(const TopoDS_Face& source, const TopoDS_Face& produc
 
 }  // namespace
 
-int CheckChangedShape(const TopoDS_Shape& result, const History& history, std::string& detail,
+int CheckChangedShape(const TopoDS_Shape& result, const History& history, Why& detail,
                       const RebuiltWires* rebuilt, const TopoDS_Shape* input)
 {
     if (result.IsNull()) {
-        detail = "no result shape";
+        detail = Reason::ReasonNoResultShape;
         return ErrorAlgorithmFailed;
     }
     TopTools_MapOfShape changed;
@@ -125,7 +125,7 @@ int CheckChangedShape(const TopoDS_Shape& result, const History& history, std::s
         if (side == nullptr || *side != it.Key().Orientation()) {
             BRepCheck_Analyzer analyzer(it.Key(), true);
             if (!analyzer.IsValid()) {
-                detail = "a changed face is not valid";
+                detail = Reason::ReasonChangedFaceInvalid;
                 return ErrorInvalidResult;
             }
         }

@@ -113,12 +113,12 @@ int History::CountEdges(Fate fate) const
     return CountListed(edges, fate) + implied;
 }
 
-Result Result::Failure(int error, std::string detail)
+Result Result::Failure(int error, Why why)
 {
     Result result;
     result.ok = false;
     result.error = error;
-    result.detail = std::move(detail);
+    result.why = std::move(why);
     return result;
 }
 

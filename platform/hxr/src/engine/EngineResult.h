@@ -2,6 +2,8 @@
 // shape and what became of each face, edge and vertex of the input.
 #pragma once
 
+#include "engine/RefusalReason.h"
+
 #include <TopoDS_Shape.hxx>
 
 #include <cstddef>
@@ -166,7 +168,7 @@ private:
 struct Result {
     bool ok = false;
     int error = ErrorNone;
-    std::string detail;                // why it failed, for reports and tests
+    Why why;                           // why it failed
     TopoDS_Shape shape;                // the changed body (null on failure)
     std::vector<TopoDS_Shape> pieces;  // extra bodies: a cut or copied sheet, disjoined lumps
     History history;
@@ -180,8 +182,11 @@ struct Result {
     // On a refusal, the face of the input that stopped the change, when one face did: the report
     // names it, so that a refusal on a part of many faces can be found on it.
     TopoDS_Shape stoppedAt;
+    // On a refusal, whether it is an earlier step's handed back: a drag's later step that would
+    // fail as an earlier one did, whatever its distance, is not made again.
+    bool replayed = false;
 
-    static Result Failure(int error, std::string detail);
+    static Result Failure(int error, Why why);
 };
 
 }  // namespace hxr::engine

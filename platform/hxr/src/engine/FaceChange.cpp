@@ -6,6 +6,7 @@
 #include "engine/CallLimit.h"
 #include "engine/ChangedSurfaces.h"
 #include "engine/ChildWalk.h"
+#include "engine/DragSteps.h"
 #include "engine/FaceDelete.h"
 #include "engine/FaceRegion.h"
 #include "engine/FaceSurfaceModification.h"
@@ -103,29 +104,28 @@ bool CurrentFace(const BRepTools_History& history, const TopoDS_Shape& shape,
     return true;
 }
 
-int CheckRequests(const TopoDS_Shape& body, const std::vector<FaceChange>& changes,
-                  std::string& detail)
+int CheckRequests(const TopoDS_Shape& body, const std::vector<FaceChange>& changes, Why& detail)
 {
     std::vector<TopoDS_Shape> faces;
     for (const FaceChange& change : changes) {
         for (const TopoDS_Shape& face : faces) {
             if (face.IsSame(change.face)) {
-                detail = "a face is named twice";
+                detail = Reason::ReasonFaceNamedTwice;
                 return ErrorBadArgument;
             }
         }
         faces.push_back(change.face);
         if (change.kind == Kind::FaceChangeSurface && change.surface.IsNull()) {
-            detail = "a surface change without a surface";
+            detail = Reason::ReasonSurfaceChangeWithoutSurface;
             return ErrorBadArgument;
         }
         if (change.kind == Kind::FaceChangeTaper &&
             (std::abs(change.taperAngle) >= M_PI / 2 || std::abs(change.taperAngle) < 1e-12)) {
-            detail = "a taper angle must lie strictly between -90 and 90 degrees and not be 0";
+            detail = Reason::ReasonBadTaperAngle;
             return ErrorBadArgument;
         }
         if (change.kind == Kind::FaceChangeReblend && change.radius < 0.0) {
-            detail = "a negative blend radius";
+            detail = Reason::ReasonNegativeBlendRadius;
             return ErrorBadArgument;
         }
         if (!change.referenceFace.IsNull()) {
@@ -133,13 +133,13 @@ int CheckRequests(const TopoDS_Shape& body, const std::vector<FaceChange>& chang
                 change.referenceFace.ShapeType() != TopAbs_FACE ||
                 !ContainsSubShape(body, change.referenceFace) ||
                 change.referenceFace.IsSame(change.face)) {
-                detail = "a reference face must be another face of the body, given with an offset";
+                detail = Reason::ReasonBadReferenceFace;
                 return ErrorBadArgument;
             }
         }
         for (const TopoDS_Shape& edge : change.taperEdges) {
             if (!ContainsSubShape(body, edge) || edge.ShapeType() != TopAbs_EDGE) {
-                detail = "a hinge edge is not an edge of the body";
+                detail = Reason::ReasonHingeNotEdgeOfBody;
                 return ErrorBadArgument;
             }
         }
@@ -152,7 +152,7 @@ int CheckRequests(const TopoDS_Shape& body, const std::vector<FaceChange>& chang
     if (surfacesOnly && !faces.empty()) {
         for (const TopoDS_Shape& face : faces) {
             if (face.IsNull() || face.ShapeType() != TopAbs_FACE) {
-                detail = "a given entity is not a face of the body";
+                detail = Reason::ReasonNotAFaceOfBody;
                 return ErrorBadArgument;
             }
         }
@@ -182,7 +182,7 @@ bool NormalNear(const Handle(Geom_Surface) & surface, const gp_Pnt& near, gp_Vec
 // the body where the face's does.
 int SurfaceFromReference(const TopoDS_Face& face, const TopoDS_Face& reference,
                          const Handle(Geom_Surface) & referenceSurface, double distance,
-                         Handle(Geom_Surface) & surface, std::string& detail)
+                         Handle(Geom_Surface) & surface, Why& detail)
 {
     // A face without bounds on the reference's new surface, facing as the reference does.
     TopoDS_Face moved;
@@ -202,7 +202,7 @@ int SurfaceFromReference(const TopoDS_Face& face, const TopoDS_Face& reference,
     present->D1(0.5 * (u1 + u2), 0.5 * (v1 + v2), onFace, du, dv);
     gp_Vec outward = du.Crossed(dv);
     if (outward.Magnitude() < 1e-12 || !NormalNear(target, onFace, targetNormal)) {
-        detail = "the face cannot be placed on its reference's offset";
+        detail = Reason::ReasonFaceNotOnReferenceOffset;
         return ErrorAlgorithmFailed;
     }
     if (face.Orientation() == TopAbs_REVERSED)
@@ -270,8 +270,8 @@ private:
 int ChangeSurfaces(const TopoDS_Shape& body, const std::vector<FaceChange>& changes,
                    TopoDS_Shape& shape, BRepTools_History& history, bool keepHistory,
                    std::vector<Handle(Geom_Surface)>& requested, std::vector<Replacement>& replaced,
-                   RebuiltWires& rebuiltWires, const FaceNeighbours* neighbours,
-                   std::string& detail, TopoDS_Shape& refusedAt, std::vector<TopoDS_Shape>& unmet)
+                   RebuiltWires& rebuiltWires, const FaceNeighbours* neighbours, Why& detail,
+                   TopoDS_Shape& refusedAt, std::vector<TopoDS_Shape>& unmet)
 {
     // The faces to change as they are in the shape, before their region is known.
     std::vector<std::pair<TopoDS_Face, size_t>> targets;
@@ -291,14 +291,14 @@ int ChangeSurfaces(const TopoDS_Shape& body, const std::vector<FaceChange>& chan
             continue;
         TopoDS_Face face;
         if (!CurrentFace(history, shape, change.face, face)) {
-            detail = "a face to change did not survive the removal of the blends";
+            detail = Reason::ReasonFaceToChangeLostToBlends;
             return ErrorTopologyChangeNeeded;
         }
         Handle(Geom_Surface) surface;
         if (!change.referenceFace.IsNull()) {
             TopoDS_Face reference;
             if (!CurrentFace(history, shape, change.referenceFace, reference)) {
-                detail = "a reference face did not survive the removal of the blends";
+                detail = Reason::ReasonReferenceFaceLostToBlends;
                 return ErrorTopologyChangeNeeded;
             }
             Handle(Geom_Surface) referenceSurface = BRep_Tool::Surface(reference);
@@ -306,9 +306,7 @@ int ChangeSurfaces(const TopoDS_Shape& body, const std::vector<FaceChange>& chan
                 if (!changes[j].face.IsSame(change.referenceFace))
                     continue;
                 if (!IsSurfaceChange(changes[j].kind) || !changes[j].referenceFace.IsNull()) {
-                    detail =
-                        "a reference face is tapered, re-blended or offset from another face "
-                        "itself";
+                    detail = Reason::ReasonReferenceFaceChangedItself;
                     return ErrorUnsupported;
                 }
                 referenceSurface = requested[j];
@@ -346,7 +344,7 @@ int ChangeSurfaces(const TopoDS_Shape& body, const std::vector<FaceChange>& chan
         KeptRegionAround(shape, changed, first ? neighbours : nullptr);
     const Region& region = *found;
     if (region.strangers) {
-        detail = "a given entity is not a face of the body";
+        detail = Reason::ReasonNotAFaceOfBody;
         return ErrorBadArgument;
     }
     auto prepared = [&](const TopoDS_Shape& input, Handle(FaceSurfaceModification) & modification) {
@@ -389,7 +387,7 @@ int ChangeSurfaces(const TopoDS_Shape& body, const std::vector<FaceChange>& chan
     const KeptMarks marks(input);
     BRepTools_Modifier modifier(input, modification);
     if (!modifier.IsDone() || modification->HasFailed()) {
-        detail = "the changed faces could not be rebuilt";
+        detail = Reason::ReasonChangedFacesNotRebuilt;
         return ErrorAlgorithmFailed;
     }
     // With nothing done before, the step names only entities of the body and is the whole
@@ -492,7 +490,7 @@ gp_Pln NeutralPlane(const TopoDS_Face& face, const FaceChange& change)
 }
 
 int TaperFaces(const TopoDS_Shape& body, const std::vector<FaceChange>& changes,
-               TopoDS_Shape& shape, BRepTools_History& history, std::string& detail)
+               TopoDS_Shape& shape, BRepTools_History& history, Why& detail)
 {
     if (std::none_of(changes.begin(), changes.end(), [](const FaceChange& change) {
             return change.kind == Kind::FaceChangeTaper;
@@ -506,18 +504,18 @@ int TaperFaces(const TopoDS_Shape& body, const std::vector<FaceChange>& changes,
             continue;
         TopoDS_Face face;
         if (!CurrentFace(history, shape, change.face, face)) {
-            detail = "a face to taper did not survive the earlier changes";
+            detail = Reason::ReasonFaceToTaperLost;
             return ErrorTopologyChangeNeeded;
         }
         draft.Add(face, change.taperDirection, change.taperAngle, NeutralPlane(face, change));
         if (!draft.AddDone()) {
-            detail = "the face cannot be tapered";
+            detail = Reason::ReasonFaceCannotTaper;
             return ErrorUnsupported;
         }
     }
     draft.Build();
     if (!draft.IsDone() || !Made(draft.Shape())) {
-        detail = "the taper could not be made";
+        detail = Reason::ReasonTaperNotMade;
         return ErrorAlgorithmFailed;
     }
     // The taper rebuilds faces through its own modification: what each entity became is
@@ -1004,9 +1002,6 @@ bool LostSmoothSpline(const std::vector<TopoDS_Shape>& unmet,
     return false;
 }
 
-constexpr const char* kJoinedBesideBlends =
-    "faces beside the blends made again were joined into one";
-
 // Whether the blends' removal left the neighbourhood of a vertex of its shape as the body had
 // it: the vertex and every edge of the shape at it are the body's own, and the faces of the shape
 // around it lie on the surfaces of the body's faces around it, one for one (a face the removal
@@ -1240,40 +1235,6 @@ bool WithMovedFollowers(const TopoDS_Shape& body, std::vector<FaceChange>& chang
     return reached.Extent() < neighbours->FaceCount();
 }
 
-// A body whose blends a change could not take off, with the faces it was to make again and the
-// refusal it gave.
-struct CarriedBlends {
-    CarriedBlends() = default;
-    CarriedBlends(const TopoDS_Shape& body, const std::vector<FaceChange>& changes,
-                  const Result& why)
-        : body(body), refusal(Result::Failure(why.error, why.detail))
-    {
-        refusal.stoppedAt = why.stoppedAt;
-        for (const FaceChange& change : changes)
-            if (change.kind == Kind::FaceChangeReblend)
-                blends.push_back(change.face);
-    }
-    // Whether the change makes the same blends of the same body again.
-    bool Same(const TopoDS_Shape& other, const std::vector<FaceChange>& changes) const
-    {
-        if (body.IsNull() || !body.IsEqual(other))
-            return false;
-        size_t i = 0;
-        for (const FaceChange& change : changes) {
-            if (change.kind != Kind::FaceChangeReblend)
-                continue;
-            if (i == blends.size() || !blends[i].IsEqual(change.face))
-                return false;
-            ++i;
-        }
-        return i == blends.size();
-    }
-
-    TopoDS_Shape body;
-    std::vector<TopoDS_Shape> blends;
-    Result refusal;
-};
-
 // The blends a change makes again, as recognised on the body: the faces beside them, the corner
 // patches that go with them, and each blend's supports and radius, or why a face is no blend.
 struct ReblendsFound {
@@ -1283,7 +1244,7 @@ struct ReblendsFound {
     std::vector<TopoDS_Shape> patches;
     std::vector<TopoDS_Shape> blendFaces;  // the blend faces without the patches among them
     std::vector<BlendInfo> blends;         // one per blend face of the changes that is no patch
-    std::string why;
+    Why why;
     bool refused = false;
     TopoDS_Shape stoppedAt;
 };
@@ -1376,9 +1337,6 @@ std::vector<SweptFace> TranslatedFaces(const std::vector<FaceChange>& changes)
 // that run on from them smoothly is no drag of the face, and it would take the time of a change
 // of the whole body.
 constexpr size_t kMostCarried = 32;
-constexpr const char* kCarriesTooMany =
-    "they would take more faces with them than a change of one face moves";
-
 // A motion that moves a planar face along its own normal alone puts it where an offset by the
 // distance moved outwards does; `distance` gets that distance.
 bool MotionAlongNormal(const FaceChange& change, double& distance)
@@ -1477,8 +1435,452 @@ std::vector<FaceChange> WithoutReblends(const std::vector<FaceChange>& asked, bo
 
 namespace {
 
+// What one attempt at a change found beside its result, which the plan reads to choose its next
+// way.
+struct AttemptFindings {
+    // Whether taking the blends off failed; unset when the attempt ended before it (nothing to take
+    // off counts as taken off).
+    std::optional<bool> removalFailed;
+    // Whether the blends came off locally, and whether a chain of them did (with `mayBeLocal`).
+    bool local = false;
+    bool chainOffLocally = false;
+    // Whether the change failed on the body with its blends taken off locally where it would fail
+    // on the body healed over too, after the longest step of the call: at a vertex that removal
+    // did not reach, where healing the body over joins no faces; or with a face the removal left
+    // whole coming out of the change in pieces. The healing closes the same gap by the same
+    // surfaces, so the faces changed and the blends made again meet what they met here (a blend
+    // made again running under a post that overhangs it is cut by the post alike), or it joins
+    // faces beside the blends, which refuses the change before any face is changed.
+    bool failsHealedToo = false;
+    // Whether the change failed where a changed face no longer meets a face on a general surface
+    // that ran on smoothly from it; unset when the attempt ended before changing the faces.
+    std::optional<bool> lostSmooth;
+};
+
+// One attempt at `changes` (the first `named` of them the changes asked, the rest the faces they
+// carry): the blends they make again taken off (locally where `mayBeLocal` and they can be, else by
+// healing the body over), the faces changed, the tapers made, the blends made again, and the
+// result checked. A shape the geometry library could not make ends it all the same.
+Result Attempt(const TopoDS_Shape& body, const std::vector<FaceChange>& changes, size_t named,
+               const FaceNeighbours* neighbours, bool mayBeLocal, AttemptFindings& found)
+{
+    const ReblendsFound& reblends = ReblendsOf(body, changes, neighbours);
+    Why why = reblends.why;
+    if (reblends.refused) {
+        Result refused = Result::Failure(ErrorNotABlend, why);
+        refused.stoppedAt = reblends.stoppedAt;
+        return refused;
+    }
+    const TopoDS_Shape beside = reblends.beside;
+    const std::vector<TopoDS_Shape> patches = reblends.patches;
+    const std::vector<BlendInfo> blends = reblends.blends;
+    std::vector<TopoDS_Shape> removed = reblends.blendFaces;
+    removed.insert(removed.end(), patches.begin(), patches.end());
+    std::vector<double> radii;
+    for (const FaceChange& change : changes) {
+        const bool isPatch =
+            std::any_of(patches.begin(), patches.end(),
+                        [&](const TopoDS_Shape& p) { return p.IsSame(change.face); });
+        if (change.kind == Kind::FaceChangeReblend && !isPatch)
+            radii.push_back(change.radius);
+    }
+
+    TopoDS_Shape shape = body;
+    BRepTools_History history;
+    int error = ErrorNone;
+    // A healing that would give two faces that stay one image is refused before it is made:
+    // it is the longest step of the change, and what it makes would be refused once it ends.
+    const auto refusesJoining = [&](Why& reason) {
+        if (!HealingJoinsFaces(beside, removed))
+            return static_cast<int>(ErrorNone);
+        reason = Reason::ReasonJoinedBesideBlends;
+        return static_cast<int>(ErrorTopologyChangeNeeded);
+    };
+    std::vector<TopoDS_Shape> changing;
+    for (const FaceChange& change : changes)
+        changing.push_back(change.face);
+    if (!removed.empty())
+        error = RemoveFaces(body, removed, shape, history, why, mayBeLocal, &found.local,
+                            refusesJoining, BlendSurroundings{beside, neighbours, changing});
+    if (error == ErrorNone && !removed.empty() && !found.local &&
+        HealingJoinedFaces(body, shape, history))
+        return Result::Failure(ErrorTopologyChangeNeeded, Reason::ReasonJoinedBesideBlends);
+    found.removalFailed = error != ErrorNone;
+    if (error == ErrorNone && !removed.empty())
+        MarkSmoothEdges(body, shape, history, blends, neighbours);
+    if (mayBeLocal && error == ErrorNone && found.local && removed.size() > 1)
+        found.chainOffLocally = true;
+    // A face the removal itself left in pieces may stay whole on the body healed over.
+    const bool splitByRemoval = std::any_of(
+        changes.begin(), changes.end(),
+        [&](const FaceChange& change) { return ImagesOf(history, change.face).size() > 1; });
+    // Without blends or tapers the one modification makes the whole history, and it names
+    // each entity it replaces: the history lists those alone.
+    bool surfacesOnly = true;
+    for (const FaceChange& change : changes)
+        surfacesOnly = surfacesOnly && IsSurfaceChange(change.kind);
+    std::vector<Handle(Geom_Surface)> requested(changes.size());
+    std::vector<Replacement> replaced;
+    RebuiltWires rebuiltWires;
+    TopoDS_Shape refusedAt;
+    std::vector<TopoDS_Shape> unmet;
+    if (error == ErrorNone) {
+        error = ChangeSurfaces(body, changes, shape, history, !surfacesOnly, requested, replaced,
+                               rebuiltWires, neighbours, why, refusedAt, unmet);
+        found.lostSmooth = LostSmoothSpline(unmet, changes);
+        found.failsHealedToo =
+            error != ErrorNone && found.local && AroundAsInBody(body, shape, refusedAt) &&
+            !HealingJoinsFaces(beside, removed) && !MayJoinWhenHealed(body, shape);
+    }
+    if (error == ErrorNone)
+        error = TaperFaces(body, changes, shape, history, why);
+    std::vector<std::vector<TopoDS_Shape>> newBlendFaces;
+    if (error == ErrorNone) {
+        std::optional<LentPlaneCurves> lent;
+        if (found.local)
+            lent.emplace(body, shape);
+        error = BlendSupportsInTurn(body, shape, history, blends, radii, newBlendFaces, why,
+                                    neighbours);
+    }
+    if (error != ErrorNone)
+        return Result::Failure(error, why);
+    // A changed face in pieces fails the change whatever else its result holds.
+    const auto cameApart = [&] {
+        found.failsHealedToo = found.local && !splitByRemoval;
+        return Result::Failure(ErrorTopologyChangeNeeded, Reason::ReasonChangedFaceNotOneFace);
+    };
+    // A blend made again in pieces (a face beside it that stays running across it, as a post
+    // overhanging it does) is refused before the result is recorded and checked, the longest
+    // step after the blending.
+    if (std::any_of(newBlendFaces.begin(), newBlendFaces.end(),
+                    [](const std::vector<TopoDS_Shape>& made) { return made.size() > 1; }))
+        return cameApart();
+
+    const auto compared = std::make_shared<EdgeVerdicts>();
+    Result result =
+        surfacesOnly ? FinishReshape(body, shape, replaced,
+                                     SurfaceChangeJudge(replaced, rebuiltWires, changes, compared),
+                                     &rebuiltWires, compared.get())
+                     : FinishOperation(body, shape, history, nullptr, &rebuiltWires);
+    if (!result.ok)
+        return result;
+    // Faces carried along smoothly may meet the faces beyond them in ways the check of
+    // reshaped faces does not look for (a wire of a face around them crossing itself): each
+    // face the change rebuilt gets the library's full check then.
+    if (changes.size() > named) {
+        for (const auto& [source, image] : replaced) {
+            if (source.ShapeType() == TopAbs_FACE && !BRepCheck_Analyzer(image).IsValid())
+                return Result::Failure(ErrorInvalidResult, Reason::ReasonFaceAroundCarriedInvalid);
+        }
+    }
+    // Taking blends off by healing joins faces left on one surface; the blends made again
+    // do not part them. Faces the change was not asked to remove stay the faces they were,
+    // or whatever refers to one of them would lose it.
+    if (!removed.empty() && JoinsKeptFaces(removed, result.history))
+        return Result::Failure(ErrorTopologyChangeNeeded, Reason::ReasonJoinedBesideBlends);
+    RelinkBlends(result.history, blends, newBlendFaces);
+    RelinkCornerPatches(result.history, result.shape, patches);
+    for (size_t i = 0; i < changes.size(); ++i) {
+        const EntityOutcome* outcome = result.history.Find(changes[i].face);
+        if (outcome == nullptr || outcome->products.size() != 1)
+            return cameApart();
+        if (!requested[i].IsNull() && !LiesOn(outcome->products.front(), requested[i])) {
+            return Result::Failure(ErrorAlgorithmFailed, Reason::ReasonFaceMissedNewSurface);
+        }
+    }
+    // The faces the change did not keep as they were, gathered once a face is asked about:
+    // asking the history face by face walks every face it lists. Sized for them at once, its
+    // nodes in one pool that goes with it.
+    std::optional<TopTools_MapOfShape> changedFaces;
+    const auto keptAsItWas = [&](const TopoDS_Shape& face) {
+        if (!changedFaces) {
+            changedFaces.emplace(static_cast<int>(result.history.faces.size()),
+                                 new NCollection_IncAllocator());
+            for (const EntityOutcome& outcome : result.history.faces)
+                if (outcome.fate != Fate::FateUnchanged)
+                    changedFaces->Add(outcome.source);
+        }
+        return !changedFaces->Contains(face);
+    };
+    TopoDS_Shape clashed;
+    if (CheckSweptFaces(body, TranslatedFaces(changes), keptAsItWas, why, clashed, neighbours) !=
+        ErrorNone) {
+        Result refused = Result::Failure(ErrorInvalidResult, why);
+        refused.stoppedAt = clashed;
+        return refused;
+    }
+    return result;
+}
+
+// The ways a change is made, in the order the plan tries them.
+enum class Way {
+    // The blends to make again taken off locally where they can be, the faces changed, the blends
+    // made again.
+    AsAsked,
+    // The same on the body healed over as a whole, where the local removal could have come out
+    // otherwise.
+    Healed,
+    // The blends not made again but carried with the faces: each moved face carries the faces it
+    // meets smoothly by its motion; or each face moved along its normal is offset instead and
+    // carries them by the offset.
+    CarriedByMotion,
+    CarriedByOffset,
+    // The same with the other side of each wall offset from a moved face (its partner) moved with
+    // it, carrying its own smooth neighbours.
+    PartnersByMotion,
+    PartnersByOffset,
+};
+
+Reason TriedReason(Way way)
+{
+    switch (way) {
+        case Way::AsAsked:
+            return Reason::ReasonTriedAsAsked;
+        case Way::Healed:
+            return Reason::ReasonTriedHealed;
+        case Way::CarriedByMotion:
+            return Reason::ReasonTriedCarriedByMotion;
+        case Way::CarriedByOffset:
+            return Reason::ReasonTriedCarriedByOffset;
+        case Way::PartnersByMotion:
+            return Reason::ReasonTriedPartnersByMotion;
+        case Way::PartnersByOffset:
+            return Reason::ReasonTriedPartnersByOffset;
+    }
+    return Reason::ReasonNone;
+}
+
+// What a way came to: the change made, refused (an attempt failed), declined (the way would not
+// do), or passed over (it had nothing to try); a refusal lists the ways refused and declined.
+struct WayOutcome {
+    enum class Came { Made, Refused, Declined, Passed };
+    Way way = Way::AsAsked;
+    Came came = Came::Passed;
+    Result result;  // the change made, or the refusal it came to
+    Why why;        // why it was refused or declined
+};
+
+// The plan of a change: the ways it is made, each tried while the ways before it failed, and the
+// refusal that lists each way tried with its reason when none made it. The change as asked (or
+// healed, where that was tried) gives the refusal its code.
+class ChangePlan {
+public:
+    ChangePlan(const TopoDS_Shape& body, const std::vector<FaceChange>& asked,
+               std::vector<FaceChange> changes, const FaceNeighbours* neighbours, DragSteps* drag)
+        : m_body(body),
+          m_asked(asked),
+          m_neighbours(neighbours),
+          m_drag(drag),
+          m_changes(std::move(changes)),
+          m_named(asked.size()),
+          m_reblends(std::any_of(asked.begin(), asked.end(), [](const FaceChange& change) {
+              return change.kind == Kind::FaceChangeReblend;
+          }))
+    {
+    }
+
+    Result Make()
+    {
+        const WayOutcome asAsked = AsAsked();
+        m_tried.push_back(asAsked);
+        Result standing = asAsked.result;
+        if (asAsked.came != WayOutcome::Came::Made && !standing.replayed) {
+            bool removalFailed = m_first.removalFailed.value_or(true);
+            if (m_first.local && standing.error != ErrorAlgorithmFailed &&
+                !m_first.failsHealedToo) {
+                AttemptFindings healing;
+                const WayOutcome healed = Healed(healing);
+                m_tried.push_back(healed);
+                standing = healed.result;
+                removalFailed = removalFailed && healing.removalFailed.value_or(true);
+            }
+            KeepForLaterSteps(standing, removalFailed || m_first.chainOffLocally);
+        } else if (asAsked.came == WayOutcome::Came::Made) {
+            KeepForLaterSteps(standing, false);
+        }
+        if (standing.ok || standing.error == ErrorBadArgument || PastLimit())
+            return standing;
+        for (const Way way : {Way::CarriedByMotion, Way::CarriedByOffset, Way::PartnersByMotion,
+                              Way::PartnersByOffset}) {
+            WayOutcome outcome = Carried(way);
+            if (outcome.came == WayOutcome::Came::Made)
+                return outcome.result;
+            m_tried.push_back(std::move(outcome));
+        }
+        return Refusal(std::move(standing));
+    }
+
+private:
+    // The change as asked. A drag's later steps change the same body with the same blends again:
+    // where taking those blends off failed before anything was changed, it fails so again,
+    // whatever the step's distance, and the earlier step's refusal is handed back, marked as such.
+    WayOutcome AsAsked()
+    {
+        WayOutcome outcome;
+        outcome.way = Way::AsAsked;
+        if (const Result* earlier =
+                m_drag != nullptr ? m_drag->RefusalFor(m_body, m_asked) : nullptr) {
+            outcome.came = WayOutcome::Came::Refused;
+            outcome.result = *earlier;
+            outcome.result.replayed = true;
+            outcome.why = earlier->why;
+            return outcome;
+        }
+        return Tried(Way::AsAsked, true, m_first);
+    }
+
+    // The change on the body healed over as a whole, so that nothing that worked before the blends
+    // came off locally is lost.
+    WayOutcome Healed(AttemptFindings& found) { return Tried(Way::Healed, false, found); }
+
+    // Blends that cannot be taken off and made again (one runs on smoothly into a face that stays,
+    // the healing cannot close their gap, the faces beside them are joined or no longer meet) are
+    // carried with the face instead, as the geometry library's offset of that face carries them:
+    // moved with it where it moves, offset with it where it is offset. A wall a blend runs along
+    // while the face moves along the wall slides and stays, so the blend keeps its radius.
+    WayOutcome Carried(Way way)
+    {
+        const bool partners = way == Way::PartnersByMotion || way == Way::PartnersByOffset;
+        const bool offsets = way == Way::CarriedByOffset || way == Way::PartnersByOffset;
+        WayOutcome outcome;
+        outcome.way = way;
+        std::vector<FaceChange> carried;
+        const Result made = GuardOperation([&] {
+            carried = WithoutReblends(m_asked, offsets, partners);
+            m_named = carried.size();
+            Result ok;
+            ok.ok = !carried.empty() &&
+                    (offsets || WithMovedFollowers(m_body, carried, m_neighbours, kMostCarried));
+            if (ok.ok)
+                m_changes = WithSmoothFollowers(m_body, carried, m_neighbours, kMostCarried);
+            ok.ok = ok.ok && m_changes.size() <= m_named + kMostCarried;
+            return ok;
+        });
+        // Without blends the faces are carried only while the change failed (as asked, then as
+        // last carried) for a face on a general surface it met smoothly (LostSmoothSpline). A way
+        // that carries no face tries the change asked over again, and one that would carry too
+        // many was no way the change had: neither is listed.
+        const bool carriesNone =
+            !m_reblends && (!m_lostSmooth || !made.ok || m_changes.size() == m_named);
+        if (!made.ok || PastLimit() || carriesNone) {
+            if (!made.ok && !carried.empty() && m_reblends) {
+                outcome.came = WayOutcome::Came::Declined;
+                outcome.why = Why(Reason::ReasonCarriesTooMany);
+            }
+            return outcome;
+        }
+        // A wall's other side moved with the face goes onto the plane its offset from the face put
+        // it on; where it carries no face of its own and every other face is changed as it was
+        // without the partners, the change puts the same faces on the same surfaces and fails as
+        // that one did, and the faces' meetings are not searched over again.
+        if (partners && AsTried(m_withoutPartners[offsets], m_changes)) {
+            outcome.came = WayOutcome::Came::Declined;
+            outcome.why = m_withoutPartnersWhy[offsets];
+            return outcome;
+        }
+        AttemptFindings found;
+        outcome = Tried(way, true, found);
+        if (outcome.came == WayOutcome::Came::Refused && !partners) {
+            m_withoutPartners[offsets] = m_changes;
+            m_withoutPartnersWhy[offsets] = outcome.why;
+        }
+        return outcome;
+    }
+
+    // One attempt at the changes as they stand, as the way.
+    WayOutcome Tried(Way way, bool mayBeLocal, AttemptFindings& found)
+    {
+        WayOutcome outcome;
+        outcome.way = way;
+        outcome.result = GuardOperation(
+            [&] { return Attempt(m_body, m_changes, m_named, m_neighbours, mayBeLocal, found); });
+        if (found.lostSmooth)
+            m_lostSmooth = *found.lostSmooth;
+        outcome.came = outcome.result.ok ? WayOutcome::Came::Made : WayOutcome::Came::Refused;
+        outcome.why = outcome.result.why;
+        return outcome;
+    }
+
+    // Whether `now` changes the faces as `before` did, but for partners moved rather than offset
+    // from their reference.
+    static bool AsTried(const std::vector<FaceChange>& before, const std::vector<FaceChange>& now)
+    {
+        if (before.empty() || before.size() != now.size())
+            return false;
+        for (const FaceChange& change : now) {
+            const auto was = std::find_if(before.begin(), before.end(), [&](const FaceChange& c) {
+                return c.face.IsSame(change.face);
+            });
+            if (was == before.end())
+                return false;
+            const bool partner = !was->referenceFace.IsNull() && change.referenceFace.IsNull();
+            if (partner)
+                continue;
+            if (was->kind != change.kind || was->distance != change.distance ||
+                !was->referenceFace.IsSame(change.referenceFace) ||
+                !SameMotion(was->motion, change.motion, 0.0) || !was->surface.IsNull() ||
+                !change.surface.IsNull())
+                return false;
+        }
+        return true;
+    }
+
+    // What the drag keeps of this step's change as asked: its refusal, where a later step making
+    // the same blends again would meet it again. Should the change still fail after a chain of
+    // blends came off locally, a later step would take the chain off locally again and fail there
+    // much as this step did, and healing the body over takes the chain off no better than it did
+    // here.
+    void KeepForLaterSteps(const Result& standing, bool failsAgain)
+    {
+        if (m_drag == nullptr)
+            return;
+        m_drag->ForgetRefusal();
+        if (!standing.ok && failsAgain && !PastLimit())
+            m_drag->KeepRefusal(m_body, m_asked, standing);
+    }
+
+    // The refusal that stands, with each way tried and why it failed where more than one was.
+    Result Refusal(Result standing) const
+    {
+        Why ways(Reason::ReasonWaysTried);
+        ways.Because(standing.why);
+        size_t listed = 0;
+        for (const WayOutcome& outcome : m_tried) {
+            if (outcome.came != WayOutcome::Came::Refused &&
+                outcome.came != WayOutcome::Came::Declined)
+                continue;
+            const Reason tried = outcome.way == Way::AsAsked && outcome.result.replayed
+                                     ? Reason::ReasonTriedAsAskedEarlier
+                                     : TriedReason(outcome.way);
+            ways.Because(Why(tried).Because(outcome.why));
+            ++listed;
+        }
+        if (listed > 1) {
+            standing.why = std::move(ways);
+        }
+        return standing;
+    }
+
+    const TopoDS_Shape& m_body;
+    const std::vector<FaceChange>& m_asked;
+    const FaceNeighbours* m_neighbours;
+    DragSteps* m_drag;
+    // The changes the next attempt makes: those asked (or the ways' own) and the faces they carry,
+    // the first `m_named` of them the changes before the faces they carry.
+    std::vector<FaceChange> m_changes;
+    size_t m_named;
+    const bool m_reblends;      // whether the changes asked make blends again
+    AttemptFindings m_first;    // what the change as asked found
+    bool m_lostSmooth = false;  // what the last attempt to change the faces found
+    std::vector<WayOutcome> m_tried;
+    // Per way of carrying (by the motion, by the offset), the changes without the walls' other
+    // sides and why they failed.
+    std::vector<FaceChange> m_withoutPartners[2];
+    Why m_withoutPartnersWhy[2];
+};
+
 Result MakeChanges(const TopoDS_Shape& body, const std::vector<FaceChange>& asked,
-                   const FaceNeighbours* neighbours)
+                   const FaceNeighbours* neighbours, DragSteps* drag)
 {
     // Taking blends off and making them again runs the library's blending and healing over the
     // body, which mark its entities; a change without blends keeps to its faces.
@@ -1488,17 +1890,15 @@ Result MakeChanges(const TopoDS_Shape& body, const std::vector<FaceChange>& aske
     });
     if (reblends)
         marks.emplace(body);
-    std::string detail;
+    Why detail;
     const int invalid = CheckRequests(body, asked, detail);
     if (invalid != ErrorNone)
         return Result::Failure(invalid, detail);
     // The call's limit runs from here: the change's own searches (the curves its edges get, the
     // faces it passes) ask it between their steps, as the library's long steps do.
     if (PastLimitFor(body))
-        return Result::Failure(ErrorAlgorithmFailed,
-                               "the change was not started: the call is past its limit");
+        return Result::Failure(ErrorAlgorithmFailed, Reason::ReasonChangeNotStarted);
     std::vector<FaceChange> changes;
-    size_t named = asked.size();  // the changes asked for, before the faces they carry
     const Result found = GuardOperation([&] {
         changes = WithSmoothFollowers(body, asked, neighbours);
         Result ok;
@@ -1507,296 +1907,20 @@ Result MakeChanges(const TopoDS_Shape& body, const std::vector<FaceChange>& aske
     });
     if (!found.ok)
         return found;
-    // Whether every attempt failed taking the blends off, before any face was changed.
-    bool removalFailed = true;
-    // Whether a chain of blends came off locally. Should the change still fail, a later step of
-    // the drag would take the chain off locally again and fail there much as this step did, and
-    // healing the body over takes the chain off no better than it did here: it goes straight to
-    // carrying them, as this step ended up doing.
-    bool chainOffLocally = false;
-    // The blends come off locally where they can; should the change fail on that body, it is
-    // tried again on the body healed as a whole, so that nothing that worked before is lost. A
-    // shape the geometry library could not make ends the call all the same.
-    bool local = false;
-    // Whether the change failed on the body with its blends taken off locally where it would fail
-    // on the body healed over too, after the longest step of the call: at a vertex that removal
-    // did not reach, where healing the body over joins no faces; or with a face the removal left
-    // whole coming out of the change in pieces. The healing closes the same gap by the same
-    // surfaces, so the faces changed and the blends made again meet what they met here (a blend
-    // made again running under a post that overhangs it is cut by the post alike), or it joins
-    // faces beside the blends, which refuses the change before any face is changed.
-    bool failsHealedToo = false;
-    // Whether the last attempt failed where a changed face no longer meets a face on a general
-    // surface that ran on smoothly from it: that face is carried with it then.
-    bool lostSmooth = false;
-    const auto attempt = [&](bool mayBeLocal) -> Result {
-        const ReblendsFound& found = ReblendsOf(body, changes, neighbours);
-        std::string why = found.why;
-        if (found.refused) {
-            Result refused = Result::Failure(ErrorNotABlend, why);
-            refused.stoppedAt = found.stoppedAt;
-            return refused;
-        }
-        const TopoDS_Shape beside = found.beside;
-        const std::vector<TopoDS_Shape> patches = found.patches;
-        const std::vector<BlendInfo> blends = found.blends;
-        std::vector<TopoDS_Shape> removed = found.blendFaces;
-        removed.insert(removed.end(), patches.begin(), patches.end());
-        std::vector<double> radii;
-        for (const FaceChange& change : changes) {
-            const bool isPatch =
-                std::any_of(patches.begin(), patches.end(),
-                            [&](const TopoDS_Shape& p) { return p.IsSame(change.face); });
-            if (change.kind == Kind::FaceChangeReblend && !isPatch)
-                radii.push_back(change.radius);
-        }
-
-        TopoDS_Shape shape = body;
-        BRepTools_History history;
-        int error = ErrorNone;
-        // A healing that would give two faces that stay one image is refused before it is made:
-        // it is the longest step of the change, and what it makes would be refused once it ends.
-        const auto refusesJoining = [&](std::string& reason) {
-            if (!HealingJoinsFaces(beside, removed))
-                return static_cast<int>(ErrorNone);
-            reason = kJoinedBesideBlends;
-            return static_cast<int>(ErrorTopologyChangeNeeded);
-        };
-        std::vector<TopoDS_Shape> changing;
-        for (const FaceChange& change : changes)
-            changing.push_back(change.face);
-        if (!removed.empty())
-            error = RemoveFaces(body, removed, shape, history, why, mayBeLocal, &local,
-                                refusesJoining, BlendSurroundings{beside, neighbours, changing});
-        if (error == ErrorNone && !removed.empty() && !local &&
-            HealingJoinedFaces(body, shape, history))
-            return Result::Failure(ErrorTopologyChangeNeeded, kJoinedBesideBlends);
-        removalFailed = removalFailed && error != ErrorNone;
-        if (error == ErrorNone && !removed.empty())
-            MarkSmoothEdges(body, shape, history, blends, neighbours);
-        if (mayBeLocal && error == ErrorNone && local && removed.size() > 1)
-            chainOffLocally = true;
-        // A face the removal itself left in pieces may stay whole on the body healed over.
-        const bool splitByRemoval = std::any_of(
-            changes.begin(), changes.end(),
-            [&](const FaceChange& change) { return ImagesOf(history, change.face).size() > 1; });
-        // Without blends or tapers the one modification makes the whole history, and it names
-        // each entity it replaces: the history lists those alone.
-        bool surfacesOnly = true;
-        for (const FaceChange& change : changes)
-            surfacesOnly = surfacesOnly && IsSurfaceChange(change.kind);
-        std::vector<Handle(Geom_Surface)> requested(changes.size());
-        std::vector<Replacement> replaced;
-        RebuiltWires rebuiltWires;
-        TopoDS_Shape refusedAt;
-        std::vector<TopoDS_Shape> unmet;
-        if (error == ErrorNone) {
-            error = ChangeSurfaces(body, changes, shape, history, !surfacesOnly, requested,
-                                   replaced, rebuiltWires, neighbours, why, refusedAt, unmet);
-            lostSmooth = LostSmoothSpline(unmet, changes);
-            failsHealedToo = error != ErrorNone && local &&
-                             AroundAsInBody(body, shape, refusedAt) &&
-                             !HealingJoinsFaces(beside, removed) && !MayJoinWhenHealed(body, shape);
-        }
-        if (error == ErrorNone)
-            error = TaperFaces(body, changes, shape, history, why);
-        std::vector<std::vector<TopoDS_Shape>> newBlendFaces;
-        if (error == ErrorNone) {
-            std::optional<LentPlaneCurves> lent;
-            if (local)
-                lent.emplace(body, shape);
-            error = BlendSupportsInTurn(body, shape, history, blends, radii, newBlendFaces, why,
-                                        neighbours);
-        }
-        if (error != ErrorNone)
-            return Result::Failure(error, why);
-        // A changed face in pieces fails the change whatever else its result holds.
-        const auto cameApart = [&] {
-            failsHealedToo = local && !splitByRemoval;
-            return Result::Failure(ErrorTopologyChangeNeeded,
-                                   "a changed face did not stay one face");
-        };
-        // A blend made again in pieces (a face beside it that stays running across it, as a post
-        // overhanging it does) is refused before the result is recorded and checked, the longest
-        // step after the blending.
-        if (std::any_of(newBlendFaces.begin(), newBlendFaces.end(),
-                        [](const std::vector<TopoDS_Shape>& made) { return made.size() > 1; }))
-            return cameApart();
-
-        const auto compared = std::make_shared<EdgeVerdicts>();
-        Result result =
-            surfacesOnly
-                ? FinishReshape(body, shape, replaced,
-                                SurfaceChangeJudge(replaced, rebuiltWires, changes, compared),
-                                &rebuiltWires, compared.get())
-                : FinishOperation(body, shape, history, nullptr, &rebuiltWires);
-        if (!result.ok)
-            return result;
-        // Faces carried along smoothly may meet the faces beyond them in ways the check of
-        // reshaped faces does not look for (a wire of a face around them crossing itself): each
-        // face the change rebuilt gets the library's full check then.
-        if (changes.size() > named) {
-            for (const auto& [source, image] : replaced) {
-                if (source.ShapeType() == TopAbs_FACE && !BRepCheck_Analyzer(image).IsValid())
-                    return Result::Failure(ErrorInvalidResult,
-                                           "a face around the faces carried along is not valid");
-            }
-        }
-        // Taking blends off by healing joins faces left on one surface; the blends made again
-        // do not part them. Faces the change was not asked to remove stay the faces they were,
-        // or whatever refers to one of them would lose it.
-        if (!removed.empty() && JoinsKeptFaces(removed, result.history))
-            return Result::Failure(ErrorTopologyChangeNeeded, kJoinedBesideBlends);
-        RelinkBlends(result.history, blends, newBlendFaces);
-        RelinkCornerPatches(result.history, result.shape, patches);
-        for (size_t i = 0; i < changes.size(); ++i) {
-            const EntityOutcome* outcome = result.history.Find(changes[i].face);
-            if (outcome == nullptr || outcome->products.size() != 1)
-                return cameApart();
-            if (!requested[i].IsNull() && !LiesOn(outcome->products.front(), requested[i])) {
-                return Result::Failure(ErrorAlgorithmFailed,
-                                       "a face did not reach its new surface");
-            }
-        }
-        // The faces the change did not keep as they were, gathered once a face is asked about:
-        // asking the history face by face walks every face it lists. Sized for them at once, its
-        // nodes in one pool that goes with it.
-        std::optional<TopTools_MapOfShape> changedFaces;
-        const auto keptAsItWas = [&](const TopoDS_Shape& face) {
-            if (!changedFaces) {
-                changedFaces.emplace(static_cast<int>(result.history.faces.size()),
-                                     new NCollection_IncAllocator());
-                for (const EntityOutcome& outcome : result.history.faces)
-                    if (outcome.fate != Fate::FateUnchanged)
-                        changedFaces->Add(outcome.source);
-            }
-            return !changedFaces->Contains(face);
-        };
-        TopoDS_Shape clashed;
-        if (CheckSweptFaces(body, TranslatedFaces(changes), keptAsItWas, why, clashed,
-                            neighbours) != ErrorNone) {
-            Result refused = Result::Failure(ErrorInvalidResult, why);
-            refused.stoppedAt = clashed;
-            return refused;
-        }
-        return result;
-    };
-    // A drag's later steps change the same body with the same blends again: where taking those
-    // blends off failed before anything was changed, it fails so again, whatever the step's
-    // distance, and the change goes straight to carrying them.
-    thread_local brennik::SessionKept<CarriedBlends> t_carried;
-    CarriedBlends& carried = t_carried.Get();
-    Result result;
-    if (carried.Same(body, asked)) {
-        result = carried.refusal;
-    } else {
-        result = GuardOperation([&] { return attempt(true); });
-        if (!result.ok && local && result.error != ErrorAlgorithmFailed && !failsHealedToo)
-            result = GuardOperation([&] { return attempt(false); });
-        carried = CarriedBlends();
-        if (!result.ok && (removalFailed || chainOffLocally) && !PastLimit())
-            carried = CarriedBlends(body, asked, result);
-    }
-    // Blends that cannot be taken off and made again (one runs on smoothly into a face that
-    // stays, the healing cannot close their gap, the faces beside them are joined or no longer
-    // meet) are carried with the face instead, as the geometry library's offset of that face
-    // carries them: moved with it where it moves, offset with it where it is offset. A wall a
-    // blend runs along while the face moves along the wall slides and stays, so the blend keeps
-    // its radius. The first refusal stands when that fails too, or when the call has no time
-    // left.
-    if (!result.ok && result.error != ErrorBadArgument && !PastLimit()) {
-        // Why carrying them failed too, for the refusal: the last way tried that got as far as
-        // changing faces, else that each would carry too many.
-        std::string carrying;
-        // Per way of carrying (by the motion, by the offset), the change without the walls' other
-        // sides and why it failed. A wall's other side moved with the face goes onto the plane its
-        // offset from the face put it on; where it carries no face of its own and every other
-        // face is changed as it was there, the change puts the same faces on the same surfaces
-        // and fails as that one did, and the faces' meetings are not searched over again.
-        std::vector<FaceChange> tried[2];
-        std::string triedWhy[2];
-        const auto asTried = [&](const std::vector<FaceChange>& before,
-                                 const std::vector<FaceChange>& now) {
-            if (before.empty() || before.size() != now.size())
-                return false;
-            for (const FaceChange& change : now) {
-                const auto was =
-                    std::find_if(before.begin(), before.end(),
-                                 [&](const FaceChange& c) { return c.face.IsSame(change.face); });
-                if (was == before.end())
-                    return false;
-                const bool partner = !was->referenceFace.IsNull() && change.referenceFace.IsNull();
-                if (partner)
-                    continue;
-                if (was->kind != change.kind || was->distance != change.distance ||
-                    !was->referenceFace.IsSame(change.referenceFace) ||
-                    !SameMotion(was->motion, change.motion, 0.0) || !was->surface.IsNull() ||
-                    !change.surface.IsNull())
-                    return false;
-            }
-            return true;
-        };
-        // First each moved face carries the faces it meets smoothly by its motion, then, should
-        // that fail, each face moved along its normal is offset instead and carries them by the
-        // offset. Should both fail, the other side of a wall offset from a moved face is moved
-        // with it and carries its own smooth neighbours, by the motion and then by the offset.
-        for (const auto& ways :
-             {std::pair{false, false}, {false, true}, {true, false}, {true, true}}) {
-            const bool partners = ways.first, offsets = ways.second;
-            std::vector<FaceChange> carried;
-            const Result made = GuardOperation([&] {
-                carried = WithoutReblends(asked, offsets, partners);
-                named = carried.size();
-                Result ok;
-                ok.ok = !carried.empty() &&
-                        (offsets || WithMovedFollowers(body, carried, neighbours, kMostCarried));
-                if (ok.ok)
-                    changes = WithSmoothFollowers(body, carried, neighbours, kMostCarried);
-                ok.ok = ok.ok && changes.size() <= named + kMostCarried;
-                return ok;
-            });
-            // Without blends the faces are carried only while the change failed (as asked, then
-            // as last carried) for a face on a general surface it met smoothly
-            // (LostSmoothSpline). A way that carries no face tries the change asked over again,
-            // and one that would carry too many was no way the change had: neither is told.
-            const bool carriesNone =
-                !reblends && (!lostSmooth || !made.ok || changes.size() == named);
-            if (!made.ok || PastLimit() || carriesNone) {
-                if (!made.ok && !carried.empty() && carrying.empty() && reblends)
-                    carrying = kCarriesTooMany;
-                continue;
-            }
-            if (partners && asTried(tried[offsets], changes)) {
-                carrying = triedWhy[offsets];
-                continue;
-            }
-
-            const Result again = GuardOperation([&] { return attempt(true); });
-            if (again.ok)
-                return again;
-            carrying = again.detail;
-            if (!partners) {
-                tried[offsets] = changes;
-                triedWhy[offsets] = again.detail;
-            }
-        }
-        if (!carrying.empty())
-            result.detail += "; carried with the face instead, " + carrying;
-    }
-    return result;
+    return ChangePlan(body, asked, std::move(changes), neighbours, drag).Make();
 }
 
 }  // namespace
 
 Result ChangeFaces(const TopoDS_Shape& body, const std::vector<FaceChange>& asked,
-                   const FaceNeighbours* neighbours)
+                   const FaceNeighbours* neighbours, DragSteps* drag)
 {
-    Result result = MakeChanges(body, asked, neighbours);
+    Result result = MakeChanges(body, asked, neighbours, drag);
     if (!result.ok)
         return result;
     // Whichever way the change was made (as asked, with blends carried), it counts as made only
     // where the result measures as asked.
-    std::string detail;
+    Why detail;
     const Result measured = GuardOperation([&] {
         Result ok;
         ok.ok = CheckAskedChanges(body, asked, result, detail) == ErrorNone;

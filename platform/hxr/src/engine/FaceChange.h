@@ -13,6 +13,7 @@
 
 namespace hxr::engine {
 
+class DragSteps;
 class FaceNeighbours;
 
 enum class FaceChangeKind {
@@ -48,8 +49,14 @@ struct FaceChange {
 // appear or vanish, or that turns a face inside out, is an error and the body stays as it
 // was; so is a change that did not come out as asked. `neighbours`, when given, is the
 // body's own adjacency: the faces around the changed ones are asked of it rather than found
-// by a pass over the whole body.
+// by a pass over the whole body. `drag`, when the change is a step of a drag, is what its steps
+// hand on to one another: a refusal a later step would meet again is handed back from it, marked
+// as replayed.
+//
+// The change is tried in turn as asked, on the body healed over, and with the blends carried with
+// the faces (by their motion, by their offset, with walls' other sides moved too) instead of made
+// again; a refusal lists each way tried with its reason.
 Result ChangeFaces(const TopoDS_Shape& body, const std::vector<FaceChange>& changes,
-                   const FaceNeighbours* neighbours = nullptr);
+                   const FaceNeighbours* neighbours = nullptr, DragSteps* drag = nullptr);
 
 }  // namespace hxr::engine

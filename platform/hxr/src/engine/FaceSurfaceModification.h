@@ -4,6 +4,7 @@
 #pragma once
 
 #include "engine/EntityHasher.h"
+#include "engine/RefusalReason.h"
 
 #include <BRepTools_Modification.hxx>
 #include <Geom2d_Curve.hxx>
@@ -20,7 +21,6 @@
 #include <gp_Pnt2d.hxx>
 #include <gp_Trsf.hxx>
 
-#include <functional>
 #include <memory>
 #include <string>
 #include <utility>
@@ -95,11 +95,15 @@ public:
 
     // Computes every new curve, point and vertex parameter. Returns 0, or an add-on error
     // code (a change that needs the topology to change, an unsupported case) with a reason.
-    int Prepare(std::string& detail);
+    int Prepare(Why& detail);
 
     // The vertex Prepare found no place for, when that is why it refused the change; null
     // otherwise.
     const TopoDS_Vertex& RefusedVertex() const { return m_refusedVertex; }
+
+    // Why Prepare refused the change, as a value (the reason, the shapes at it and, for a vertex,
+    // each placement's decline); empty when it did not.
+    const Why& Refusal() const { return m_refusal; }
 
     // The edge whose faces Prepare found no longer meet, then those faces, when that is why it
     // refused the change; empty otherwise.
@@ -240,11 +244,6 @@ private:
     // another kind, the face has new parameters, or it is not sure.
     bool NearCrossing(const Handle(Geom_Curve) & curve, const TopoDS_Shape& face,
                       const TopoDS_Vertex& vertex, const gp_Pnt& old, gp_Pnt& crossing) const;
-    // Where an edge through the vertex touches a face at the vertex that it does not bound, nearest
-    // `old`, among the points that `holds` (on every face and edge there).
-    bool TouchingMeeting(const TopTools_ListOfShape& faces, const TopTools_ListOfShape& edges,
-                         const gp_Pnt& old, const std::function<bool(const gp_Pnt&)>& holds,
-                         gp_Pnt& point) const;
     // True when the faces at a vertex that move all move by one translation (given back in
     // `motion`), the faces that stay are slid within themselves by it, and each edge at the vertex
     // moved with a face or is a line the translation runs along: the vertex moves by it too.
@@ -305,13 +304,71 @@ private:
     // Whether the edge's two faces lie on spline surfaces that touch along it (their normals
     // parallel at its middle, each read where the face's parameter curve puts it).
     bool SplinesTouchAlong(const TopoDS_Edge& edge, const TopTools_ListOfShape& faces) const;
+    // Prepare's phases, in turn. The new curves of the edges the change reaches and the new places
+    // of its vertices, each vertex as soon as its edges have their curves (or put off).
+    int PlaceEdgesAndVertices(Why& detail);
+    // The edges whose curves were followed from their old ones and end short of a vertex, made
+    // again by the intersector, with their vertices.
+    int RemakeFollowedEdges(Why& detail);
+    // The new range of every edge that got a new curve or has a vertex that moved.
+    int PrepareRanges(Why& detail);
+    // Refuses the change for `why`, given in `detail` too; answers `error`.
+    int Refuse(int error, Why why, Why& detail);
     // The edge's new curve, from `faces`, the faces the reach lists around it.
-    int PrepareEdge(const TopoDS_Edge& edge, const TopTools_ListOfShape& faces,
-                    std::string& detail);
+    int PrepareEdge(const TopoDS_Edge& edge, const TopTools_ListOfShape& faces, Why& detail);
     // Refuses the change at the edge, whose faces no longer meet (UnmetEdge).
-    int Unmet(const TopoDS_Edge& edge, std::string& detail);
-    int PrepareVertex(const TopoDS_Vertex& vertex, std::string& detail);
-    int PrepareRange(const TopoDS_Edge& edge, std::string& detail);
+    int Unmet(const TopoDS_Edge& edge, Why& detail);
+    // The vertex's new place, from the first of the placements below that finds one.
+    int PrepareVertex(const TopoDS_Vertex& vertex, Why& detail);
+    // What the placements of one vertex share (defined with them).
+    struct VertexAt;
+    // The placements PrepareVertex tries, in its order. Each puts the vertex (`at.point`) and
+    // answers Reason::ReasonNone, or declines with its reason. The first two put it where its faces
+    // take it; a place any other finds is held against the vertex's faces and edges, and where it
+    // does not hold the last is tried. Its faces all move by one rigid motion: the vertex moves
+    // with them.
+    Reason MovedWithFaces(VertexAt& at) const;
+    // Its faces are slid by one translation, and its edges with them (SlidWith).
+    Reason SlidWithFaces(VertexAt& at) const;
+    // Its faces are all offset by one distance and touch smoothly there: it goes to its offset.
+    Reason OnCommonOffset(VertexAt& at);
+    // Where an edge through it meets a face at it that the edge does not bound, nearest its old
+    // place; where none holds, its edges' curves are made again (IntersectFollowed,
+    // ExtendStayingEdges) and they are met once more.
+    Reason AtEdgeMeeting(VertexAt& at);
+    // On a changed edge through it, nearest its old place (a vertex between two faces only).
+    Reason AlongChangedEdge(VertexAt& at) const;
+    // On the new surface of the one face it lies inside (the pole of a sphere), nearest its old
+    // place.
+    Reason OnLoneFace(VertexAt& at) const;
+    // Where an edge through it touches a face at it that the edge does not bound, nearest its old
+    // place, among the points on every face and edge there (HoldsAt).
+    Reason WhereEdgeTouches(VertexAt& at) const;
+    // Refuses the change at the vertex for `reason`, standing on the placements' `tried` declines.
+    int RefuseVertex(const VertexAt& at, Reason reason, const Reason* declined, size_t tried,
+                     Why& detail);
+    // The crossings of the curve with the surface near the vertex's old place (CrossingsNear),
+    // each pair searched once for the vertex.
+    const std::vector<gp_Pnt>& CrossingsAt(VertexAt& at, const Handle(Geom_Curve) & curve,
+                                           const Handle(Geom_Surface) & surface,
+                                           double within) const;
+    // Where the edge meets a face at the vertex that it does not bound, nearest the old place; an
+    // edge whose meeting needs a search dearer than `most` (SearchCost) is put off (`deferred`).
+    bool EdgeMeetingAt(VertexAt& at, const TopoDS_Shape& edge, gp_Pnt& meeting, int most,
+                       bool& deferred) const;
+    // How far the point lies off the vertex's edges at most.
+    double OffEdgesAt(const VertexAt& at, const gp_Pnt& candidate) const;
+    // The edges' meetings (EdgeMeetingAt) held against all the edges: the point put in `point`,
+    // and how far it lies off them (the largest double where none meets).
+    double NearestMeetingAt(VertexAt& at, gp_Pnt& point) const;
+    // Whether the point lies on every face at the vertex.
+    bool OnFacesAt(const VertexAt& at, const gp_Pnt& candidate) const;
+    // Whether the point lies on every face and edge at the vertex.
+    bool HoldsAt(const VertexAt& at, const gp_Pnt& candidate) const;
+    // Whether an edge at the vertex between spline faces that stay and touch along it misses the
+    // place found (`found`), or there is none: no curve made again could place the vertex then.
+    bool OffTouchingEdge(const VertexAt& at, bool found) const;
+    int PrepareRange(const TopoDS_Edge& edge, Why& detail);
     // The parameter of the point of the curve nearest to `point` and the distance to it, false
     // where there is none, each answer once found kept for the change: a vertex found where an
     // edge meets a face is held against every edge through it, and those edges' new ranges then
@@ -324,6 +381,25 @@ private:
     // `place`, when given, where the face stands around the edge.
     bool CurveOnFace(const TopoDS_Edge& E, const TopoDS_Face& F, const bool* closed,
                      const AroundPlace* place, Handle(Geom2d_Curve) & C, double& Tol);
+    // CurveOnFace's ways for an edge the change made something of (`data`, with its new `range`) on
+    // a face whose surface is `surface`, the edge having held `old` there over [pf, pl]. A seam
+    // keeps its side of the face's parameters: a line along the surface's iso-curve.
+    bool SeamCurveOnFace(const EdgeData* data, const EdgeRange* range,
+                         const Handle(Geom_Surface) & surface, const Handle(Geom2d_Curve) & old,
+                         double pf, double pl, bool share, Handle(Geom2d_Curve) & C);
+    // Any other edge: the first way that makes a parameter curve (the old one shifted by a
+    // translation or kept with the edge's own curve, a line on a plane, one settled on a spline
+    // surface, else the library's projection); null where none does. `reached` gets how near the
+    // way made it, `shifted` whether it is the old one shifted, `shared` whether it is shared.
+    Handle(Geom2d_Curve)
+        MadeCurveOnFace(const TopoDS_Edge& E, const EdgeData* data, const FaceData* face,
+                        const EdgeRange* range, const Handle(Geom_Surface) & surface,
+                        const Handle(Geom2d_Curve) & old, double pf, double pl, double Tol,
+                        bool share, bool& shared, double& reached, bool& shifted) const;
+    // The curve made, moved by whole periods into the period of the face's other boundaries.
+    void IntoFacePeriod(const TopoDS_Face& F, const FaceData* face, const EdgeRange* range,
+                        const Handle(Geom_Surface) & surface, const Handle(Geom2d_Curve) & old,
+                        double pf, bool shared, Handle(Geom2d_Curve) & C);
     // The parameter curve the edge holds on the face and its range (BRep_Tool::CurveOnSurface),
     // kept with the reach for a face at `place` when the edge holds it.
     Handle(Geom2d_Curve)
@@ -366,21 +442,8 @@ private:
     bool m_failed = false;
     bool m_followedAny = false;  // whether some edge's curve was ever followed (EdgeData)
     TopoDS_Vertex m_refusedVertex;
+    Why m_refusal;
     std::vector<TopoDS_Shape> m_unmetEdge;
 };
 
 }  // namespace hxr::engine
-
-namespace hxr::test {
-
-// Whether the stray of a parameter curve from its edge's curve is told from their ends where both
-// run affinely and that settles it (as by default), or from all the samples.
-void MeasureAffineStraysAtEnds(bool atEnds);
-// How many strays the ends told.
-int AffineStrayCount();
-// The stray as the face change measures it, where a stray up to `settled` changes nothing.
-double SampledStray(const Handle(Geom_Curve) & curve, const Handle(Geom2d_Curve) & pcurve,
-                    const Handle(Geom_Surface) & surface, double first, double last,
-                    double settled);
-
-}  // namespace hxr::test

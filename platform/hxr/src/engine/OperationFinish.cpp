@@ -20,7 +20,7 @@ namespace {
 Result Finish(const TopoDS_Shape& input, History history, const TopoDS_Shape& output, bool reshape,
               const RebuiltWires* rebuilt = nullptr)
 {
-    std::string detail;
+    Why detail;
     const bool reshaped = reshape && !output.IsNull() && KeepsTopology(history);
     int error = reshaped ? CheckReshapedFaces(history, detail, rebuilt)
                          : CheckChangedShape(output, history, detail, rebuilt, &input);
@@ -66,14 +66,16 @@ Result GuardOperation(const std::function<Result()>& body)
     try {
         Result result = body();
         if (!result.ok && PastLimit())
-            result.detail = "stopped at the call's limit (" + result.detail + ")";
+            result.why = Why(Reason::ReasonStoppedAtLimit).Because(std::move(result.why));
         return result;
     } catch (const Standard_Failure& failure) {
-        return Result::Failure(ErrorAlgorithmFailed, std::string("geometric exception ") +
-                                                         failure.DynamicType()->Name() + ": " +
-                                                         failure.GetMessageString());
+        return Result::Failure(
+            ErrorAlgorithmFailed,
+            Why(Reason::ReasonGeometricException,
+                {std::string(failure.DynamicType()->Name()) + ": " + failure.GetMessageString()}));
     } catch (const std::exception& failure) {
-        return Result::Failure(ErrorAlgorithmFailed, failure.what());
+        return Result::Failure(ErrorAlgorithmFailed,
+                               Why(Reason::ReasonExceptionInStep, {failure.what()}));
     }
 }
 

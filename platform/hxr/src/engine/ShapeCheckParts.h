@@ -2,6 +2,8 @@
 // boundary traced in its surface's parameters, and a solid's shells checked closed.
 #pragma once
 
+#include "engine/RefusalReason.h"
+
 #include <Geom2d_Curve.hxx>
 #include <NCollection_DataMap.hxx>
 #include <TopAbs_Orientation.hxx>
@@ -43,6 +45,6 @@ bool SameSurfaceAlike(const TopoDS_Face& source, const TopoDS_Face& product);
 bool SameTrace(const std::vector<TraceStep>& before, const std::vector<TraceStep>& after);
 
 // Checks that every shell of a solid is closed; fills `detail` otherwise.
-int CheckShellsClosed(const TopoDS_Shape& solid, std::string& detail);
+int CheckShellsClosed(const TopoDS_Shape& solid, Why& detail);
 
 }  // namespace hxr::engine

@@ -198,11 +198,10 @@ bool ContainsSubShape(const TopoDS_Shape& body, const TopoDS_Shape& sub)
     return false;
 }
 
-bool AllFacesOfBody(const TopoDS_Shape& body, const std::vector<TopoDS_Shape>& faces,
-                    std::string& detail)
+bool AllFacesOfBody(const TopoDS_Shape& body, const std::vector<TopoDS_Shape>& faces, Why& detail)
 {
     if (faces.empty()) {
-        detail = "no faces given";
+        detail = Reason::ReasonNoFacesGiven;
         return false;
     }
     if (faces.size() > 16) {
@@ -210,7 +209,7 @@ bool AllFacesOfBody(const TopoDS_Shape& body, const std::vector<TopoDS_Shape>& f
         TopExp::MapShapes(body, TopAbs_FACE, map);
         for (const TopoDS_Shape& face : faces) {
             if (face.IsNull() || face.ShapeType() != TopAbs_FACE || !map.Contains(face)) {
-                detail = "a given entity is not a face of the body";
+                detail = Reason::ReasonNotAFaceOfBody;
                 return false;
             }
         }
@@ -221,7 +220,7 @@ bool AllFacesOfBody(const TopoDS_Shape& body, const std::vector<TopoDS_Shape>& f
     std::vector<TopoDS_Shape> missing;
     for (const TopoDS_Shape& face : faces) {
         if (face.IsNull() || face.ShapeType() != TopAbs_FACE) {
-            detail = "a given entity is not a face of the body";
+            detail = Reason::ReasonNotAFaceOfBody;
             return false;
         }
         missing.push_back(face);
@@ -233,7 +232,7 @@ bool AllFacesOfBody(const TopoDS_Shape& body, const std::vector<TopoDS_Shape>& f
             missing.end());
     }
     if (!missing.empty()) {
-        detail = "a given entity is not a face of the body";
+        detail = Reason::ReasonNotAFaceOfBody;
         return false;
     }
     return true;

@@ -234,11 +234,11 @@ bool PlainlyClosed(const TopoDS_Shape& shell)
 
 }  // namespace
 
-int CheckShellsClosed(const TopoDS_Shape& solid, std::string& detail)
+int CheckShellsClosed(const TopoDS_Shape& solid, Why& detail)
 {
     for (TopExp_Explorer shell(solid, TopAbs_SHELL); shell.More(); shell.Next()) {
         if (!ShellClosed(TopoDS::Shell(shell.Current()))) {
-            detail = "a shell of a solid is open";
+            detail = Reason::ReasonOpenShell;
             return ErrorInvalidResult;
         }
     }

@@ -34,11 +34,11 @@ namespace {
 // The share of the faces' summed shares of a volume that their integration may be off by.
 constexpr double kShareRounding = 1e-9;
 
-int CheckVolume(double volume, std::string& detail)
+int CheckVolume(double volume, Why& detail)
 {
     if (volume > 0.0)
         return ErrorNone;
-    detail = volume < 0.0 ? "a solid turned inside out" : "a solid has no volume";
+    detail = volume < 0.0 ? Reason::ReasonSolidInsideOut : Reason::ReasonSolidWithoutVolume;
     return volume < 0.0 ? ErrorFaceInverted : ErrorInvalidResult;
 }
 
@@ -254,7 +254,7 @@ void AddChange(const std::vector<TopoDS_Shape>& gained, const FaceSides& lost, S
 
 }  // namespace
 
-int CheckSolids(const TopoDS_Shape& shape, std::string& detail)
+int CheckSolids(const TopoDS_Shape& shape, Why& detail)
 {
     for (TopExp_Explorer solid(shape, TopAbs_SOLID); solid.More(); solid.Next()) {
         if (int error = CheckShellsClosed(solid.Current(), detail))
@@ -490,7 +490,7 @@ bool PositiveByChange(const MeasuredSolid& known, const TopoDS_Shape& after, dou
     return true;
 }
 
-int MeasureWhole(const TopoDS_Shape& solid, std::string& detail)
+int MeasureWhole(const TopoDS_Shape& solid, Why& detail)
 {
     const double volume = VolumeByFaces(solid);
     Remember(MeasuredSolid{solid, volume, false, 0.0, nullptr});
@@ -522,7 +522,7 @@ bool PositiveByLastMeasured(const TopoDS_Shape& after, int limit)
 
 }  // namespace
 
-int CheckSolidsAgainst(const TopoDS_Shape& input, const TopoDS_Shape& result, std::string& detail)
+int CheckSolidsAgainst(const TopoDS_Shape& input, const TopoDS_Shape& result, Why& detail)
 {
     const TopoDS_Shape before = OnlySolid(input), after = OnlySolid(result);
     if (before.IsNull() || after.IsNull())

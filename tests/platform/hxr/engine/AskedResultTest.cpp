@@ -56,7 +56,7 @@ TEST_P(MadeOnlyWhole, RefusedOrMadeAsAsked)
     switch (c.asked) {
         case Asked::Reblend: {
             BlendInfo blend;
-            std::string why;
+            Why why;
             ASSERT_TRUE(IdentifyBlend(solid, face, {}, blend, why)) << why;
             radius = 1.1 * blend.radius;
             result = ChangeFaces(solid, {Reblend(face, radius)});
@@ -80,13 +80,13 @@ TEST_P(MadeOnlyWhole, RefusedOrMadeAsAsked)
         }
     }
     if (!result.ok) {
-        EXPECT_EQ(result.error, ErrorInvalidResult) << result.detail;
+        EXPECT_EQ(result.error, ErrorInvalidResult) << result.why;
         return;
     }
     EXPECT_TRUE(BRepCheck_Analyzer(result.shape, true).IsValid());
     if (c.asked == Asked::Reblend) {
         BlendInfo after;
-        std::string why;
+        Why why;
         // The face as the result holds it, turned as it bounds the solid.
         const TopoDS_Face product = ProductFace(result.history, face);
         TopoDS_Shape made;
@@ -117,18 +117,18 @@ TEST(AskedChange, MeasuresTheChangeAsked)
     const TopoDS_Shape block = BlendedBlock(1.0);
     const TopoDS_Face blend = CurvedFaces(block).front();
     const Result reblent = ChangeFaces(block, {Reblend(blend, 1.5)});
-    ASSERT_TRUE(reblent.ok) << reblent.detail;
-    std::string detail;
+    ASSERT_TRUE(reblent.ok) << reblent.why;
+    Why detail;
     EXPECT_EQ(CheckAskedChanges(block, {Reblend(blend, 1.5)}, reblent, detail), ErrorNone)
         << detail;
     // The same result held to another radius, or to a motion it did not make.
     EXPECT_EQ(CheckAskedChanges(block, {Reblend(blend, 1.2)}, reblent, detail), ErrorInvalidResult);
-    EXPECT_NE(detail.find("radius"), std::string::npos) << detail;
+    EXPECT_EQ(detail.reason, Reason::ReasonBlendLostRadius) << detail;
 
     const TopoDS_Shape box = Box(10, 10, 10);
     const TopoDS_Face top = PlanarFace(box, gp_Dir(0, 0, 1), gp_Pnt(5, 5, 10));
     const Result moved = ChangeFaces(box, {Move(top, Translation(0, 0, 1))});
-    ASSERT_TRUE(moved.ok) << moved.detail;
+    ASSERT_TRUE(moved.ok) << moved.why;
     EXPECT_EQ(CheckAskedChanges(box, {Move(top, Translation(0, 0, 1))}, moved, detail), ErrorNone)
         << detail;
     // Sliding in its own plane leaves a plane where it was: only the move off it is measured.

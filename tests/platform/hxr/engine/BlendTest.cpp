@@ -62,7 +62,7 @@ TEST_P(BlendRadiusChange, BlendIsMadeAgainWithTheRadius)
     const TopoDS_Shape blended = BlendedBlock(2.0);
     const TopoDS_Face blend = CurvedFaces(blended).front();
     const Result result = ChangeFaces(blended, {Reblend(blend, c.radius)});
-    ASSERT_TRUE(result.ok) << result.detail;
+    ASSERT_TRUE(result.ok) << result.why;
     EXPECT_NEAR(VolumeOf(result.shape), BlendedVolume(c.expected), 1e-6);
     EXPECT_EQ(CountOf(result.shape, TopAbs_FACE), 7);
     const EntityOutcome* outcome = result.history.Find(blend);
@@ -92,7 +92,7 @@ TEST(BlendRadiusChange, BlendFollowsAMovedSupportFace)
     raise.kind = FaceChangeKind::FaceChangeOffset;
     raise.distance = 2.0;
     const Result result = ChangeFaces(blended, {raise, Reblend(blend, 0.0)});
-    ASSERT_TRUE(result.ok) << result.detail;
+    ASSERT_TRUE(result.ok) << result.why;
     EXPECT_NEAR(VolumeOf(result.shape), BlendedVolume(2.0) + 200.0, 1e-6);
     EXPECT_NEAR(CylinderRadius(ProductFace(result.history, blend)), 2.0, 1e-9);
 }
@@ -160,7 +160,7 @@ TEST(BlendRadiusChange, ABodyWithoutCurvesOnItsPlanesKeepsNoneAndBlendsAsWithThe
                         {Offset(PlanarFace(blended, gp_Dir(0, 0, 1), gp_Pnt(0, 0, 10)), distance),
                          Reblend(blend, 0.0)},
                         neighbours);
-        ASSERT_TRUE(result.ok) << result.detail;
+        ASSERT_TRUE(result.ok) << result.why;
         EXPECT_NEAR(VolumeOf(result.shape), BlendedVolume(2.0) + 100.0 * distance, 1e-6);
         EXPECT_NEAR(CylinderRadius(ProductFace(result.history, blend)), 2.0, 1e-9);
         EXPECT_TRUE(BRepCheck_Analyzer(result.shape).IsValid());
@@ -247,7 +247,7 @@ TEST(BlendReorder, TwoBlendsAreMadeAgainEachWithItsRadius)
     ASSERT_FALSE(first.IsNull());
     ASSERT_FALSE(second.IsNull());
     const Result result = ReorderBlends(body, {first}, {second});
-    ASSERT_TRUE(result.ok) << result.detail;
+    ASSERT_TRUE(result.ok) << result.why;
     EXPECT_NEAR(CylinderRadius(ProductFace(result.history, first)), 2.0, 1e-9);
     EXPECT_NEAR(CylinderRadius(ProductFace(result.history, second)), 1.0, 1e-9);
     EXPECT_EQ(result.history.Find(first)->fate, Fate::FateModified);
@@ -272,7 +272,7 @@ TEST(BlendReorder, MeetingBlendsDifferByOrderOnlyAtTheirCorner)
         SCOPED_TRACE(largeFirst ? "radius 2 first" : "radius 1 first");
         const Result result = largeFirst ? ReorderBlends(body, {large}, {small})
                                          : ReorderBlends(body, {small}, {large});
-        ASSERT_TRUE(result.ok) << result.detail;
+        ASSERT_TRUE(result.ok) << result.why;
         EXPECT_NEAR(CylinderRadius(ProductFace(result.history, large)), 2.0, 1e-9);
         EXPECT_NEAR(CylinderRadius(ProductFace(result.history, small)), 1.0, 1e-9);
         EXPECT_EQ(result.history.CountFaces(Fate::FateDeleted), 0);
@@ -335,7 +335,7 @@ TEST(BlendRadiusChange, EachCornerPatchBecomesTheFacesMadeAtItsCorner)
         ASSERT_EQ(changes.size(), 5u);
         ASSERT_EQ(patches.size(), 2u);
         const Result result = ChangeFaces(blended.body, changes);
-        ASSERT_TRUE(result.ok) << result.detail;
+        ASSERT_TRUE(result.ok) << result.why;
         for (const TopoDS_Face& patch : patches) {
             Bnd_Box box;
             BRepBndLib::AddOptimal(patch, box, false, false);
@@ -475,7 +475,7 @@ TEST(HealingJoinsFaces, KnownBeforeTheHealingFromTheFacesTheChainMeets)
 
         TopoDS_Shape healed;
         BRepTools_History history;
-        std::string detail;
+        Why detail;
         ASSERT_EQ(RemoveFacesByHealing(handle.body, handle.blends, healed, history, detail),
                   ErrorNone)
             << detail;
@@ -550,14 +550,14 @@ TEST_P(HealingLeavesABlendTest, KnownBeforeTheHealingWhereTheSupportsNeverMeet)
 
     TopoDS_Shape healed;
     BRepTools_History history;
-    std::string detail;
+    Why detail;
     const int healing = RemoveFacesByHealing(plate, {round}, healed, history, detail);
     EXPECT_EQ(healing == ErrorNone, !fullRound) << detail;
 
     // The removal a re-blend makes, with the local path declined, as it is for the full round.
     const int healings = hxr::test::HealingsMadeHere();
     TopoDS_Shape shape;
-    std::string why;
+    Why why;
     const int removal = RemoveFaces(plate, {round}, shape, history, why, false);
     EXPECT_EQ(removal, healing);
     EXPECT_EQ(why, detail);

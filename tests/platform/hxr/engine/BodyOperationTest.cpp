@@ -54,7 +54,7 @@ TEST_P(PasteBox, ToolIsUnitedOrRemovedAndItsFacesAreDerived)
     placement.SetTranslation(gp_Vec(c.toolCorner.XYZ()));
     const TopoDS_Shape tool = c.placeByTransform ? Box(2, 2, 2) : Box(2, 2, 2, c.toolCorner);
     const Result result = PasteBody(block, tool, c.type, c.placeByTransform ? &placement : nullptr);
-    ASSERT_TRUE(result.ok) << result.detail;
+    ASSERT_TRUE(result.ok) << result.why;
     EXPECT_NEAR(VolumeOf(result.shape), c.volume, 1e-9);
     EXPECT_EQ(CountOf(result.shape, TopAbs_FACE), c.faces);
     // The top face gets a hole or a boss in it: modified; the bottom is untouched.
@@ -106,7 +106,7 @@ TEST(HollowBody, BlockWithTopRemovedGetsWallsOfTheThickness)
     options.inward = 1.0;
     options.pierceFaces = {PlanarFace(block, gp_Dir(0, 0, 1), gp_Pnt(0, 0, 10))};
     const Result result = HollowBody(block, options);
-    ASSERT_TRUE(result.ok) << result.detail;
+    ASSERT_TRUE(result.ok) << result.why;
     EXPECT_NEAR(VolumeOf(result.shape), 1000.0 - 8.0 * 8.0 * 9.0, 1e-6);
     EXPECT_EQ(CountOf(result.shape, TopAbs_FACE), 11);
     // What is left of the pierced face is the rim around the opening.
@@ -146,11 +146,11 @@ TEST(HollowBody, OpenWallsJoinedThroughTheOpeningMatchTheOffsetWalls)
         options.inward = c.wall;
         options.pierceFaces = {PlanarFace(c.shape, c.normal, c.point)};
         const Result joined = HollowBody(c.shape, options);
-        ASSERT_TRUE(joined.ok) << joined.detail;
+        ASSERT_TRUE(joined.ok) << joined.why;
         EXPECT_TRUE(BRepCheck_Analyzer(joined.shape).IsValid());
         options.joinClearCavity = false;
         const Result offset = HollowBody(c.shape, options);
-        ASSERT_TRUE(offset.ok) << offset.detail;
+        ASSERT_TRUE(offset.ok) << offset.why;
         EXPECT_NEAR(VolumeOf(joined.shape), VolumeOf(offset.shape), 1e-6 * VolumeOf(c.shape));
         EXPECT_EQ(CountOf(joined.shape, TopAbs_FACE), CountOf(offset.shape, TopAbs_FACE));
         // Every face but the opening has its partner one wall away.
@@ -183,7 +183,7 @@ TEST(HollowBody, AFaceWithItsOwnWallGetsThatWallOnItsSide)
         if (c.out >= 0.0)
             options.offsetOutFaces = {{bottom, c.out}};
         const Result result = HollowBody(block, options);
-        ASSERT_TRUE(result.ok) << result.detail;
+        ASSERT_TRUE(result.ok) << result.why;
         EXPECT_NEAR(VolumeOf(result.shape), c.volume, 1e-6) << c.in << " " << c.out;
         const TopoDS_Shape outerBottom = ProductFace(result.history, bottom);
         for (const auto& pair : result.shellPartners)
@@ -199,7 +199,7 @@ TEST(HollowBody, WallAcrossTheOldFacesGrowsOutAndIn)
     options.inward = 0.5;
     options.pierceFaces = {PlanarFace(block, gp_Dir(0, 0, 1), gp_Pnt(0, 0, 10))};
     const Result result = HollowBody(block, options);
-    ASSERT_TRUE(result.ok) << result.detail;
+    ASSERT_TRUE(result.ok) << result.why;
     EXPECT_NEAR(VolumeOf(result.shape), 11.0 * 11.0 * 11.0 - 9.0 * 9.0 * 10.0, 1e-6);
     EXPECT_EQ(result.shellPartners.size(), 5u);
     // The old bottom became the grown outer bottom, half a wall lower.
@@ -260,7 +260,7 @@ TEST_P(CavityHollow, CutsTheCavityAndPairsTheWalls)
     if (c.pierceTop)
         options.pierceFaces = {PlanarFace(body, gp_Dir(0, 0, 1), gp_Pnt(0, 0, std::round(z1)))};
     const Result result = HollowBody(body, options);
-    ASSERT_TRUE(result.ok) << result.detail;
+    ASSERT_TRUE(result.ok) << result.why;
     EXPECT_TRUE(BRepCheck_Analyzer(result.shape).IsValid());
     EXPECT_NEAR(VolumeOf(result.shape), c.volume, 1e-5);
     EXPECT_EQ(CountOf(result.shape, TopAbs_SOLID), 1);
@@ -382,8 +382,8 @@ TEST_P(CrowdedHollow, MatchesTheCavityOfTheWholeFaces)
     const Result split = HollowBody(body, options);
     options.splitCrowdedFaces = false;
     const Result whole = HollowBody(body, options);
-    ASSERT_TRUE(split.ok) << split.detail;
-    ASSERT_TRUE(whole.ok) << whole.detail;
+    ASSERT_TRUE(split.ok) << split.why;
+    ASSERT_TRUE(whole.ok) << whole.why;
     EXPECT_TRUE(BRepCheck_Analyzer(split.shape).IsValid());
     EXPECT_EQ(CountOf(split.shape, TopAbs_FACE), CountOf(whole.shape, TopAbs_FACE));
     EXPECT_EQ(CountOf(split.shape, TopAbs_SHELL), CountOf(whole.shape, TopAbs_SHELL));
@@ -460,8 +460,8 @@ TEST_P(JoinedCavity, MatchesTheCavityCutAsABoolean)
     const Result joined = HollowBody(body, options);
     options.joinClearCavity = false;
     const Result cut = HollowBody(body, options);
-    ASSERT_EQ(joined.ok, cut.ok) << joined.detail << " / " << cut.detail;
-    ASSERT_TRUE(joined.ok) << joined.detail;
+    ASSERT_EQ(joined.ok, cut.ok) << joined.why << " / " << cut.why;
+    ASSERT_TRUE(joined.ok) << joined.why;
     EXPECT_TRUE(BRepCheck_Analyzer(joined.shape).IsValid());
     // The joined body holds the body's own faces; the cut one copies of them.
     int kept = 0;
@@ -516,14 +516,14 @@ TEST(BodyLumps, TwoLumpsDisjoinAndRejoin)
     builder.Add(two, Box(1, 1, 1));
     builder.Add(two, Box(2, 2, 2, gp_Pnt(5, 0, 0)));
     const Result split = DisjoinBody(two);
-    ASSERT_TRUE(split.ok) << split.detail;
+    ASSERT_TRUE(split.ok) << split.why;
     ASSERT_EQ(split.pieces.size(), 2u);
     EXPECT_NEAR(VolumeOf(split.pieces[0]), 1.0, 1e-12);
     EXPECT_NEAR(VolumeOf(split.pieces[1]), 8.0, 1e-12);
     EXPECT_EQ(split.history.CountFaces(Fate::FateUnchanged), 12);
 
     const Result joined = RejoinBodies(split.pieces);
-    ASSERT_TRUE(joined.ok) << joined.detail;
+    ASSERT_TRUE(joined.ok) << joined.why;
     EXPECT_NEAR(VolumeOf(joined.shape), 9.0, 1e-12);
     EXPECT_EQ(CountOf(joined.shape, TopAbs_SOLID), 2);
     EXPECT_EQ(joined.history.CountFaces(Fate::FateUnchanged), 12);
@@ -584,7 +584,7 @@ TEST(BodyLumps, AnOverlapThatCannotBeComputedRefusesTheRejoin)
     hxr::test::EmptyNthShape(1);
     const Result apart = RejoinBodies({Box(1, 1, 1), Box(1, 1, 1, gp_Pnt(5, 0, 0))});
     hxr::test::Reset();
-    EXPECT_TRUE(apart.ok) << apart.detail;
+    EXPECT_TRUE(apart.ok) << apart.why;
 }
 
 TEST(BodyLumps, AOneLumpBodyDisjoinsIntoItself)

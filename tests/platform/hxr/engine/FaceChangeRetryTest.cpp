@@ -3,9 +3,13 @@
 // the local removal left as they were is taken as it stands, with no healing; a healing that would
 // join faces beside the blends is still made there, and the change refused for the join. So is a
 // face the removal left whole coming out of the change in pieces, joins or not.
+// A refusal names each way of the change tried; one handed back from an earlier step of a drag is
+// marked as such.
 #include "engine/BlendOps.h"
+#include "engine/DragSteps.h"
 #include "engine/FaceChange.h"
 #include "engine/ShapeChecks.h"
+#include "fixtures/EngineFixtures.h"
 #include "hxr_test.h"
 #include "tests/platform/hxr/engine/SampleSolids.h"
 
@@ -39,7 +43,7 @@ std::vector<FaceChange> OffsetBesideBlends(const TopoDS_Shape& body, const TopoD
         for (TopTools_ListOfShape::Iterator n(edgeFaces.FindFromKey(e.Current())); n.More();
              n.Next()) {
             BlendInfo info;
-            std::string why;
+            Why why;
             const bool listed = std::any_of(changes.begin(), changes.end(), [&](const auto& c) {
                 return c.face.IsSame(n.Value());
             });
@@ -73,9 +77,7 @@ TEST(FaceChangeRetry, AHealingThatWouldJoinFacesIsStillMadeAndRefusesTheMove)
         const Result result = ChangeFaces(body, changes);
         ASSERT_FALSE(result.ok);
         EXPECT_EQ(result.error, ErrorTopologyChangeNeeded);
-        EXPECT_EQ(result.detail.rfind("faces beside the blends made again were joined into one", 0),
-                  0u)
-            << result.detail;
+        EXPECT_TRUE(Holds(result.why, Reason::ReasonJoinedBesideBlends)) << result.why;
         EXPECT_EQ(hxr::test::HealingsMadeHere() - healings, 1);
         ++refused;
     }
@@ -137,9 +139,75 @@ TEST(FaceChangeRetry, ABlendMadeAgainInPiecesBesideALocalRemovalRefusesWithoutHe
         const Result result = ChangeFaces(body, changes);
         ASSERT_FALSE(result.ok);
         EXPECT_EQ(result.error, ErrorTopologyChangeNeeded);
-        EXPECT_EQ(result.detail.rfind("a changed face did not stay one face", 0), 0u)
-            << result.detail;
+        EXPECT_TRUE(Holds(result.why, Reason::ReasonChangedFaceNotOneFace)) << result.why;
         EXPECT_EQ(hxr::test::HealingsMadeHere() - healings, 0);
+    }
+}
+
+// A block's top moved down nearly through it with its blend made again: the blend cannot be made
+// there, and carrying it with the top by the motion or by the offset fails too. The refusal keeps
+// the code of the change as asked and names each way tried with its own reason, in the plan's
+// order; a way that had nothing to try (no wall's other side to move with the top) is not named.
+TEST(FaceChangeRetry, ARefusalNamesEachWayTriedWithItsReason)
+{
+    const TopoDS_Shape body = fixtures::BlendedBlock(2.0);
+    const TopoDS_Face top = fixtures::PlanarFace(body, gp_Dir(0, 0, 1), gp_Pnt(5, 5, 10));
+    const TopoDS_Shape blend = fixtures::CurvedFaces(body).front();
+    const Result result = ChangeFaces(
+        body, {fixtures::Move(top, fixtures::Translation(0, 0, -9)), fixtures::Reblend(blend, 0)});
+    ASSERT_FALSE(result.ok);
+    EXPECT_EQ(result.error, ErrorAlgorithmFailed);
+    EXPECT_FALSE(result.replayed);
+    ASSERT_EQ(result.why.reason, Reason::ReasonWaysTried);
+    std::vector<Reason> ways;
+    for (size_t i = 1; i < result.why.causes.size(); ++i) {
+        const Why& way = result.why.causes[i];
+        ways.push_back(way.reason);
+        ASSERT_EQ(way.causes.size(), 1u) << result.why;
+        EXPECT_FALSE(way.causes.front().Text().empty()) << result.why;
+    }
+    EXPECT_EQ(ways,
+              (std::vector<Reason>{Reason::ReasonTriedAsAsked, Reason::ReasonTriedCarriedByMotion,
+                                   Reason::ReasonTriedCarriedByOffset}))
+        << result.why;
+    // The reason that stands comes first, as the change as asked gave it.
+    EXPECT_EQ(result.why.causes.front(), result.why.causes[1].causes.front()) << result.why;
+}
+
+// A drag's step that makes a blend of a body again where the face named is no blend is refused
+// before any face is changed; the drag keeps that refusal, and its later steps that make the same
+// blends of the same body hand it back marked as replayed, whatever their distance. A change that
+// is no step of that drag (another drag, none at all) makes the change again.
+TEST(FaceChangeRetry, ARefusalHandedBackFromAnEarlierStepIsMarkedReplayed)
+{
+    const TopoDS_Shape body = fixtures::BlendedBlock(2.0);
+    const TopoDS_Face top = fixtures::PlanarFace(body, gp_Dir(0, 0, 1), gp_Pnt(5, 5, 10));
+    const TopoDS_Face back = fixtures::PlanarFace(body, gp_Dir(0, 1, 0), gp_Pnt(5, 10, 5));
+    const auto step = [&](double dz) {
+        return std::vector<FaceChange>{fixtures::Move(top, fixtures::Translation(0, 0, dz)),
+                                       fixtures::Reblend(back, 0)};
+    };
+    DragSteps drag;
+    const Result first = ChangeFaces(body, step(-12), nullptr, &drag);
+    ASSERT_FALSE(first.ok);
+    EXPECT_EQ(first.error, ErrorNotABlend);
+    EXPECT_FALSE(first.replayed);
+    ASSERT_TRUE(Holds(first.why, Reason::ReasonTriedAsAsked)) << first.why;
+
+    const Result later = ChangeFaces(body, step(-11), nullptr, &drag);
+    ASSERT_FALSE(later.ok);
+    EXPECT_TRUE(later.replayed);
+    EXPECT_EQ(later.error, first.error);
+    EXPECT_TRUE(Holds(later.why, Reason::ReasonTriedAsAskedEarlier)) << later.why;
+    EXPECT_FALSE(Holds(later.why, Reason::ReasonTriedAsAsked)) << later.why;
+    EXPECT_TRUE(later.stoppedAt.IsSame(first.stoppedAt));
+
+    DragSteps other;
+    for (DragSteps* none : {&other, static_cast<DragSteps*>(nullptr)}) {
+        const Result fresh = ChangeFaces(body, step(-11), nullptr, none);
+        EXPECT_FALSE(fresh.replayed);
+        EXPECT_EQ(fresh.error, later.error);
+        EXPECT_TRUE(Holds(fresh.why, Reason::ReasonTriedAsAsked)) << fresh.why;
     }
 }
 

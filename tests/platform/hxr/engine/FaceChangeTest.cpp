@@ -58,7 +58,7 @@ using namespace fixtures;
 void ExpectFailedUntouched(const Result& result, int error, const TopoDS_Shape& body, double volume)
 {
     EXPECT_FALSE(result.ok);
-    EXPECT_EQ(result.error, error) << result.detail;
+    EXPECT_EQ(result.error, error) << result.why;
     EXPECT_TRUE(result.shape.IsNull());
     EXPECT_NEAR(VolumeOf(body), volume, 1e-9);
 }
@@ -82,7 +82,7 @@ TEST_P(PlanarOffsetOfBlock, MovesThePlaneAndKeepsTopology)
     const TopoDS_Face face = PlanarFace(block, c.normal, c.point);
     const double planeBefore = PlaneOffset(face);
     const Result result = ChangeFaces(block, {Offset(face, c.distance)});
-    ASSERT_TRUE(result.ok) << result.detail;
+    ASSERT_TRUE(result.ok) << result.why;
     EXPECT_NEAR(VolumeOf(result.shape), c.volume, 1e-9);
     EXPECT_EQ(CountOf(result.shape, TopAbs_FACE), 6);
     EXPECT_EQ(CountOf(result.shape, TopAbs_EDGE), 12);
@@ -138,7 +138,7 @@ TEST_P(CurvedFaceOffset, StaysOnItsKindOfSurfaceWithTheNewSize)
     }
     ASSERT_FALSE(face.IsNull());
     const Result result = ChangeFaces(body, {Offset(face, c.distance)});
-    ASSERT_TRUE(result.ok) << result.detail;
+    ASSERT_TRUE(result.ok) << result.why;
     EXPECT_NEAR(VolumeOf(result.shape), c.volume, 1e-6);
     EXPECT_EQ(CountOf(result.shape, TopAbs_FACE), CountOf(body, TopAbs_FACE));
     EXPECT_EQ(BRepAdaptor_Surface(ProductFace(result.history, face)).GetType(), c.type);
@@ -165,7 +165,7 @@ TEST(FaceOffset, HoleOffsetAlongItsOutwardNormalShrinksTheHole)
     const TopoDS_Face hole = CurvedFaces(plate).front();
     const double before = VolumeOf(plate);
     const Result result = ChangeFaces(plate, {Offset(hole, 0.5)});
-    ASSERT_TRUE(result.ok) << result.detail;
+    ASSERT_TRUE(result.ok) << result.why;
     EXPECT_NEAR(CylinderRadius(ProductFace(result.history, hole)), 1.5, 1e-12);
     EXPECT_NEAR(VolumeOf(result.shape) - before, M_PI * (4.0 - 2.25) * 2.0, 1e-6);
     EXPECT_EQ(CountOf(result.shape, TopAbs_FACE), CountOf(plate, TopAbs_FACE));
@@ -194,7 +194,7 @@ TEST(FaceOffset, OffsetAllSixFacesGrowsTheBlockEvenly)
     for (TopExp_Explorer it(block, TopAbs_FACE); it.More(); it.Next())
         changes.push_back(Offset(it.Current(), 1.0));
     const Result result = ChangeFaces(block, changes);
-    ASSERT_TRUE(result.ok) << result.detail;
+    ASSERT_TRUE(result.ok) << result.why;
     EXPECT_NEAR(VolumeOf(result.shape), 12.0 * 12.0 * 12.0, 1e-9);
     EXPECT_EQ(result.history.CountFaces(Fate::FateModified), 6);
 }
@@ -292,7 +292,7 @@ TEST(FaceMove, StepFaceOfLPrismMovesUpAndItsNeighboursFollow)
     const TopoDS_Shape prism = LPrism();
     const TopoDS_Face step = PlanarFace(prism, gp_Dir(0, 0, 1), gp_Pnt(10, 0, 4));
     const Result result = ChangeFaces(prism, {Move(step, Translation(0, 0, 2))});
-    ASSERT_TRUE(result.ok) << result.detail;
+    ASSERT_TRUE(result.ok) << result.why;
     EXPECT_NEAR(VolumeOf(result.shape), 320.0 + 6.0 * 5.0 * 2.0, 1e-9);
     EXPECT_EQ(CountOf(result.shape, TopAbs_FACE), 8);
     const TopoDS_Face moved = ProductFace(result.history, step);
@@ -341,7 +341,7 @@ TEST(FaceMove, TopFaceRotatedAboutItsMiddleKeepsTheVolume)
     gp_Trsf rotation;
     rotation.SetRotation(gp_Ax1(gp_Pnt(5, 0, 10), gp_Dir(0, 1, 0)), 10.0 * M_PI / 180.0);
     const Result result = ChangeFaces(block, {Move(top, rotation)});
-    ASSERT_TRUE(result.ok) << result.detail;
+    ASSERT_TRUE(result.ok) << result.why;
     EXPECT_NEAR(VolumeOf(result.shape), 1000.0, 1e-9);
     EXPECT_NEAR(OutwardNormal(ProductFace(result.history, top)).Angle(gp_Dir(0, 0, 1)),
                 10.0 * M_PI / 180.0, 1e-12);
@@ -352,7 +352,7 @@ TEST(FaceMove, PlateTopMovesThroughAllHoles)
     const TopoDS_Shape plate = HolePlate(3, 30, 2, 1.0);
     const TopoDS_Face top = PlanarFace(plate, gp_Dir(0, 0, 1), gp_Pnt(0, 0, 2));
     const Result result = ChangeFaces(plate, {Move(top, Translation(0, 0, 1))});
-    ASSERT_TRUE(result.ok) << result.detail;
+    ASSERT_TRUE(result.ok) << result.why;
     EXPECT_NEAR(VolumeOf(result.shape), (900.0 - 9.0 * M_PI) * 3.0, 1e-6);
     EXPECT_EQ(CountOf(result.shape, TopAbs_FACE), CountOf(plate, TopAbs_FACE));
     // Every hole face and side is re-bounded (modified), the top too; only the bottom stays.
@@ -367,7 +367,7 @@ TEST(FaceMove, PlateTopSlidInItsOwnPlaneChangesNothing)
     const TopoDS_Shape plate = HolePlate(2, 20, 2, 1.0);
     const TopoDS_Face top = PlanarFace(plate, gp_Dir(0, 0, 1), gp_Pnt(0, 0, 2));
     const Result result = ChangeFaces(plate, {Move(top, Translation(3, 1, 0))});
-    ASSERT_TRUE(result.ok) << result.detail;
+    ASSERT_TRUE(result.ok) << result.why;
     EXPECT_EQ(result.history.CountFaces(Fate::FateUnchanged), CountOf(plate, TopAbs_FACE));
     EXPECT_NEAR(VolumeOf(result.shape), VolumeOf(plate), 1e-9);
 }
@@ -389,7 +389,7 @@ TEST(FaceMove, AHoleMovedAcrossItsAxisChangesAndSlidAlongItStays)
     for (const auto& row : cases) {
         SCOPED_TRACE(row.motion.TranslationPart().X());
         const Result result = ChangeFaces(plate, {Move(hole, row.motion)});
-        ASSERT_TRUE(result.ok) << result.detail;
+        ASSERT_TRUE(result.ok) << result.why;
         const EntityOutcome* outcome = result.history.Find(hole);
         ASSERT_NE(outcome, nullptr);
         EXPECT_EQ(outcome->fate, row.fate);
@@ -413,8 +413,8 @@ TEST(FaceMove, ASplineTopMovedOffItsSheetChangesAndSlidInItStays)
     // off the sheet beyond their tolerance, the change is refused rather than made broken, and
     // there is no top to move a side across.
     if (!sheeted.ok) {
-        EXPECT_EQ(sheeted.error, ErrorInvalidResult) << sheeted.detail;
-        GTEST_SKIP() << "the sheeted top is refused: " << sheeted.detail;
+        EXPECT_EQ(sheeted.error, ErrorInvalidResult) << sheeted.why;
+        GTEST_SKIP() << "the sheeted top is refused: " << sheeted.why;
     }
     const TopoDS_Face top = ProductFace(sheeted.history, flat);
     ASSERT_EQ(BRepAdaptor_Surface(top).GetType(), GeomAbs_BSplineSurface);
@@ -429,7 +429,7 @@ TEST(FaceMove, ASplineTopMovedOffItsSheetChangesAndSlidInItStays)
     for (const auto& row : cases) {
         SCOPED_TRACE(row.motion.TranslationPart().Z());
         const Result result = ChangeFaces(sheeted.shape, {Move(top, row.motion)});
-        ASSERT_TRUE(result.ok) << result.detail;
+        ASSERT_TRUE(result.ok) << result.why;
         const EntityOutcome* outcome = result.history.Find(top);
         ASSERT_NE(outcome, nullptr);
         EXPECT_EQ(outcome->fate, row.fate);
@@ -465,13 +465,13 @@ TEST(FaceMove, ASideMovedAcrossARippledTopKeepsItsEdgeTight)
     // off the sheet beyond their tolerance, the change is refused rather than made broken, and
     // there is no top to move a side across.
     if (!sheeted.ok) {
-        EXPECT_EQ(sheeted.error, ErrorInvalidResult) << sheeted.detail;
-        GTEST_SKIP() << "the sheeted top is refused: " << sheeted.detail;
+        EXPECT_EQ(sheeted.error, ErrorInvalidResult) << sheeted.why;
+        GTEST_SKIP() << "the sheeted top is refused: " << sheeted.why;
     }
     const TopoDS_Face top = ProductFace(sheeted.history, flat);
     const TopoDS_Face wall = ProductFace(sheeted.history, side);
     const Result result = ChangeFaces(sheeted.shape, {Move(wall, Translation(0.3, 0, 0))});
-    ASSERT_TRUE(result.ok) << result.detail;
+    ASSERT_TRUE(result.ok) << result.why;
     const TopoDS_Face moved = ProductFace(result.history, wall);
     const TopoDS_Face kept = ProductFace(result.history, top);
     int shared = 0;
@@ -495,7 +495,7 @@ TEST(FaceMove, TiltedPlateTopMeetsTheHoleInAnEllipse)
     gp_Trsf tilt;
     tilt.SetRotation(gp_Ax1(gp_Pnt(5, 5, 2), gp_Dir(0, 1, 0)), 5.0 * M_PI / 180.0);
     const Result result = ChangeFaces(plate, {Move(top, tilt)});
-    ASSERT_TRUE(result.ok) << result.detail;
+    ASSERT_TRUE(result.ok) << result.why;
     // Tilted about the middle line, the top takes as much as it gives.
     EXPECT_NEAR(VolumeOf(result.shape), VolumeOf(plate), 1e-6);
     const TopoDS_Face hole = CurvedFaces(plate).front();
@@ -564,7 +564,7 @@ TEST(FaceMove, ATopMovedAlongItsHoleCarriesTheirEdge)
 
         const gp_Vec step(0, 0, row.step);
         const Result result = ChangeFaces(row.start, {Move(top, Translation(0, 0, row.step))});
-        ASSERT_TRUE(result.ok) << result.detail;
+        ASSERT_TRUE(result.ok) << result.why;
         EXPECT_TRUE(BRepCheck_Analyzer(result.shape).IsValid());
         EXPECT_NEAR(VolumeOf(result.shape) - VolumeOf(row.start), (100.0 - 4.0 * M_PI) * row.step,
                     row.volumeTolerance);
@@ -624,7 +624,7 @@ TEST(FaceMove, ATiltedPlaneMovedAcrossARingMeetsTheTubeWhereItShould)
             }
             ASSERT_FALSE(changes.empty());
             const Result result = ChangeFaces(ring, changes);
-            ASSERT_TRUE(result.ok) << result.detail;
+            ASSERT_TRUE(result.ok) << result.why;
             EXPECT_TRUE(BRepCheck_Analyzer(result.shape).IsValid());
             // Every edge of the moved plane on the tube lies on both, all along it, and ends on
             // the tube.
@@ -680,7 +680,7 @@ TEST(FaceMove, APlaneSquareToARingMeetsTheTubeInExactCircles)
     for (double lift : {0.5, 1.5}) {
         SCOPED_TRACE(lift);
         const Result result = ChangeFaces(ring, {Move(top, Translation(0.0, 0.0, lift))});
-        ASSERT_TRUE(result.ok) << result.detail;
+        ASSERT_TRUE(result.ok) << result.why;
         EXPECT_TRUE(BRepCheck_Analyzer(result.shape).IsValid());
         const double z = kHeight + lift;
         EXPECT_NEAR(VolumeOf(result.shape), ringVolumeBelow(z), 1e-6);
@@ -721,7 +721,7 @@ TEST(FaceMove, ASplineBlockTopMovedDownKeepsTheBlock)
     for (double lift : {-0.5, -3.0}) {
         SCOPED_TRACE(lift);
         const Result result = ChangeFaces(block, {Move(top, Translation(0.0, 0.0, lift))});
-        ASSERT_TRUE(result.ok) << result.detail;
+        ASSERT_TRUE(result.ok) << result.why;
         EXPECT_TRUE(BRepCheck_Analyzer(result.shape).IsValid());
         EXPECT_NEAR(VolumeOf(result.shape), 100.0 * (10.0 + lift), 1e-7);
         for (TopExp_Explorer it(result.shape, TopAbs_VERTEX); it.More(); it.Next()) {
@@ -759,7 +759,7 @@ TEST_P(FaceMoveRegion, AHoleMovedOnAPlateListsOnlyWhatItReplaced)
     const TopoDS_Shape plate = HolePlate(3, 15, 2, 1.0);
     const std::vector<TopoDS_Face> holes = CurvedFaces(plate);
     const Result result = Change(plate, {Move(holes[4], Translation(0.5, 0, 0))});
-    ASSERT_TRUE(result.ok) << result.detail;
+    ASSERT_TRUE(result.ok) << result.why;
     EXPECT_EQ(result.history.faces.size(), 3u);
     for (const EntityOutcome& outcome : result.history.faces)
         EXPECT_EQ(outcome.fate, Fate::FateModified);
@@ -789,7 +789,7 @@ TEST_P(FaceMoveRegion, TwoHolesMovedTogetherAreRebuiltInTheTopAndBottom)
     const std::vector<TopoDS_Face> holes = CurvedFaces(plate);
     const Result result = Change(
         plate, {Move(holes[0], Translation(0.5, 0, 0)), Move(holes[8], Translation(0, -0.5, 0))});
-    ASSERT_TRUE(result.ok) << result.detail;
+    ASSERT_TRUE(result.ok) << result.why;
     EXPECT_EQ(result.history.CountFaces(Fate::FateModified), 4);
     EXPECT_EQ(result.history.edges.size(), 6u);
     EXPECT_EQ(CountOf(result.shape, TopAbs_EDGE), CountOf(plate, TopAbs_EDGE));
@@ -809,7 +809,7 @@ TEST_P(FaceMoveRegion, AVertexWhereTwoSolidsTouchStaysOneVertex)
     gp_Trsf tilt;
     tilt.SetRotation(gp_Ax1(gp_Pnt(1, 1, 1), gp_Dir(1, 0, 0)), 5.0 * M_PI / 180.0);
     const Result result = Change(blocks, {Move(top, tilt)});
-    ASSERT_TRUE(result.ok) << result.detail;
+    ASSERT_TRUE(result.ok) << result.why;
     EXPECT_EQ(CountOf(result.shape, TopAbs_VERTEX), 15);
     TopTools_IndexedDataMapOfShapeListOfShape around;
     TopExp::MapShapesAndUniqueAncestors(result.shape, TopAbs_VERTEX, TopAbs_FACE, around);
@@ -846,7 +846,7 @@ TEST(FaceMove, ABossMovesWithAllItsFacesAndItsFootprintFollows)
     }
     ASSERT_EQ(changes.size(), 5u);
     const Result result = ChangeFaces(block, changes);
-    ASSERT_TRUE(result.ok) << result.detail;
+    ASSERT_TRUE(result.ok) << result.why;
     EXPECT_NEAR(VolumeOf(result.shape), 1008.0, 1e-9);
     EXPECT_EQ(CountOf(result.shape, TopAbs_FACE), 11);
     // The block's top, with the boss's footprint in it, is modified; the boss moved by (2, 1).
@@ -893,7 +893,7 @@ TEST(FaceMove, AHoleOffsetFromItsBossSideMovesWithTheBoss)
     changes.push_back(offset);
     ASSERT_EQ(changes.size(), 4u);
     const Result result = ChangeFaces(part, changes);
-    ASSERT_TRUE(result.ok) << result.detail;
+    ASSERT_TRUE(result.ok) << result.why;
     EXPECT_NEAR(VolumeOf(result.shape), VolumeOf(part), 1e-6 * VolumeOf(part));
     const TopoDS_Face moved = ProductFace(result.history, hole);
     ASSERT_FALSE(moved.IsNull());
@@ -929,7 +929,7 @@ TEST(FaceTaper, SideFaceTiltsAboutItsBottomEdge)
     change.taperDirection = gp_Dir(0, 0, 1);
     change.taperAngle = 5.0 * M_PI / 180.0;
     const Result result = ChangeFaces(block, {change});
-    ASSERT_TRUE(result.ok) << result.detail;
+    ASSERT_TRUE(result.ok) << result.why;
     EXPECT_NEAR(std::abs(VolumeOf(result.shape) - 1000.0), 500.0 * std::tan(change.taperAngle),
                 1e-6);
     EXPECT_NEAR(OutwardNormal(ProductFace(result.history, side)).Angle(gp_Dir(1, 0, 0)),
@@ -954,7 +954,7 @@ TEST(FaceReplace, TopFaceGoesOntoACylinderAndTheSidesFollowAsArcs)
     change.outwardSense =
         true;  // the cylinder's normal points away from its axis: up, out of the block
     const Result result = ChangeFaces(block, {change});
-    ASSERT_TRUE(result.ok) << result.detail;
+    ASSERT_TRUE(result.ok) << result.why;
     // Ten long, under the arc z = sqrt(121 - (y - 5)^2) for y from 0 to 10.
     const double section = 5.0 * std::sqrt(96.0) + 121.0 * std::asin(5.0 / 11.0);
     EXPECT_NEAR(VolumeOf(result.shape), 10.0 * section, 1e-6);
@@ -974,7 +974,7 @@ TEST(FaceReplace, TopFaceGoesOntoATiltedSheet)
     const gp_Pln plane(gp_Pnt(0, 0, 10), gp_Dir(0.1, 0, -1));
     const TopoDS_Shape sheet = BRepBuilderAPI_MakeFace(plane, -30, 30, -30, 30).Shape();
     const Result result = ReplaceFacesWithSheet(block, {top}, sheet);
-    ASSERT_TRUE(result.ok) << result.detail;
+    ASSERT_TRUE(result.ok) << result.why;
     EXPECT_NEAR(VolumeOf(result.shape), 1050.0, 1e-9);
     const TopoDS_Face replaced = ProductFace(result.history, top);
     EXPECT_LT(OutwardNormal(replaced).Angle(gp_Dir(-0.1, 0, 1)), 1e-12);
@@ -1018,7 +1018,7 @@ TEST(FaceReplace, ADiscOfASplineFrustumPutOnAPlaneFurtherInMeetsTheSideAllRound)
         further.surface =
             new Geom_Plane(gp_Pnt(0, 0, row.z - 0.5 * row.outwards), gp_Dir(0, 0, row.outwards));
         const Result result = ChangeFaces(frustum, {further});
-        ASSERT_TRUE(result.ok) << result.detail;
+        ASSERT_TRUE(result.ok) << result.why;
         EXPECT_TRUE(BRepCheck_Analyzer(result.shape).IsValid());
         // Integrated to a relative error of 1e-9: the plain measure strays on rational faces.
         GProp_GProps props;

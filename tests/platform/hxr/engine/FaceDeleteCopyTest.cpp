@@ -34,7 +34,7 @@ TEST(FaceDelete, DeletingTheBlendGivesTheSharpBlockBack)
     const TopoDS_Shape blended = BlendedBlock(2.0);
     const TopoDS_Face blend = CurvedFaces(blended).front();
     const Result result = DeleteFaces(blended, {blend});
-    ASSERT_TRUE(result.ok) << result.detail;
+    ASSERT_TRUE(result.ok) << result.why;
     EXPECT_NEAR(VolumeOf(result.shape), 1000.0, 1e-9);
     EXPECT_EQ(CountOf(result.shape, TopAbs_FACE), 6);
     EXPECT_EQ(CountOf(result.shape, TopAbs_EDGE), 12);
@@ -98,7 +98,7 @@ Result HealedAndMeasured(const TopoDS_Shape& body, const std::vector<TopoDS_Shap
 {
     TopoDS_Shape healed;
     BRepTools_History healing;
-    std::string why;
+    Why why;
     if (const int error = RemoveFacesByHealing(body, faces, healed, healing, why))
         return Result::Failure(error, why);
     return FinishOperation(body, healed, healing);
@@ -133,9 +133,9 @@ TEST(FaceDelete, AFeatureClosedOffByLoopsComesOutLocallyAsHealingWouldTakeIt)
         EXPECT_EQ(local.rebuilt.size(), static_cast<size_t>(c.neighbours));
 
         const Result result = DeleteFaces(body, feature);
-        ASSERT_TRUE(result.ok) << result.detail;
+        ASSERT_TRUE(result.ok) << result.why;
         const Result reference = HealedAndMeasured(body, feature);
-        ASSERT_TRUE(reference.ok) << reference.detail;
+        ASSERT_TRUE(reference.ok) << reference.why;
 
         EXPECT_TRUE(BRepCheck_Analyzer(result.shape).IsValid());
         EXPECT_NEAR(VolumeOf(result.shape), VolumeOf(reference.shape),
@@ -176,10 +176,10 @@ TEST(FaceDelete, HealingJudgesTheFacesItRebuiltAsMeasuringWould)
     ASSERT_FALSE(hole.empty());
     const int healings = hxr::test::HealingsMadeHere();
     const Result result = DeleteFaces(holed, hole);
-    ASSERT_TRUE(result.ok) << result.detail;
+    ASSERT_TRUE(result.ok) << result.why;
     EXPECT_GT(hxr::test::HealingsMadeHere(), healings);
     const Result measured = HealedAndMeasured(holed, hole);
-    ASSERT_TRUE(measured.ok) << measured.detail;
+    ASSERT_TRUE(measured.ok) << measured.why;
     EXPECT_NEAR(VolumeOf(result.shape), 30.0 * 20.0 * 4.0, 1e-6);
     ASSERT_EQ(result.history.faces.size(), measured.history.faces.size());
     for (size_t i = 0; i < result.history.faces.size(); ++i)
@@ -232,7 +232,7 @@ TEST(FaceCopy, CopiedFacesFormOneSheetPairedWithTheirSources)
     const TopoDS_Face top = PlanarFace(block, gp_Dir(0, 0, 1), gp_Pnt(0, 0, 10));
     const TopoDS_Face side = PlanarFace(block, gp_Dir(1, 0, 0), gp_Pnt(10, 0, 0));
     const Result result = CopyFaces(block, {side, top});
-    ASSERT_TRUE(result.ok) << result.detail;
+    ASSERT_TRUE(result.ok) << result.why;
     EXPECT_TRUE(result.shape.IsSame(block));
     EXPECT_EQ(result.history.CountFaces(Fate::FateUnchanged), 6);
     ASSERT_EQ(result.pieces.size(), 1u);
@@ -253,7 +253,7 @@ TEST(FaceCopy, FacesApartGiveOneShellEach)
     const TopoDS_Shape block = Box(10, 10, 10);
     const Result result = CopyFaces(block, {PlanarFace(block, gp_Dir(0, 0, 1), gp_Pnt(0, 0, 10)),
                                             PlanarFace(block, gp_Dir(0, 0, -1), gp_Pnt(0, 0, 0))});
-    ASSERT_TRUE(result.ok) << result.detail;
+    ASSERT_TRUE(result.ok) << result.why;
     EXPECT_EQ(result.pieces[0].ShapeType(), TopAbs_COMPOUND);
     EXPECT_EQ(CountOf(result.pieces[0], TopAbs_SHELL), 2);
 }
@@ -263,7 +263,7 @@ TEST(FaceCut, CutBlendGoesIntoASheetAndTheBlockHeals)
     const TopoDS_Shape blended = BlendedBlock(2.0);
     const TopoDS_Face blend = CurvedFaces(blended).front();
     const Result result = CutFaces(blended, {blend});
-    ASSERT_TRUE(result.ok) << result.detail;
+    ASSERT_TRUE(result.ok) << result.why;
     EXPECT_NEAR(VolumeOf(result.shape), 1000.0, 1e-9);
     ASSERT_EQ(result.pieces.size(), 1u);
     EXPECT_NEAR(AreaOf(result.pieces[0]), M_PI * 2.0 / 2.0 * 10.0, 1e-6);

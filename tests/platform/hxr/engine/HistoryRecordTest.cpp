@@ -330,7 +330,7 @@ TEST(HistoryRecord, AFaceRebuiltAroundSomeOfItsWiresIsJudgedByTheWholeFace)
     for (const auto& c : cases) {
         SCOPED_TRACE(c.name);
         const Result changed = ChangeFaces(plate, {c.change});
-        ASSERT_TRUE(changed.ok) << changed.detail;
+        ASSERT_TRUE(changed.ok) << changed.why;
         const TopoDS_Face rebuilt = ProductFace(changed.history, top);
         ASSERT_FALSE(rebuilt.IsNull());
         GProp_GProps before, after;

@@ -5,6 +5,7 @@
 #include "engine/ChildWalk.h"
 #include "engine/FaceChange.h"
 #include "engine/FaceSurfaceModification.h"
+#include "engine/ParameterCurves.h"
 #include "engine/ReshapeRebuild.h"
 #include "engine/ShapeChecks.h"
 #include "fixtures/EngineFixtures.h"
@@ -84,7 +85,7 @@ TEST_P(ReshapeRebuild, MakesAValidBodyAndSharesWhatDidNotMove)
     const TopoDS_Shape body = c.make();
     const std::string before = Fingerprint(body);
     const Result result = ChangeFaces(body, {c.change(body)});
-    ASSERT_TRUE(result.ok) << result.detail;
+    ASSERT_TRUE(result.ok) << result.why;
     EXPECT_TRUE(BRepCheck_Analyzer(result.shape).IsValid());
     EXPECT_NEAR(VolumeOf(result.shape), c.volume, 1e-6);
     EXPECT_EQ(Fingerprint(body), before);
@@ -142,7 +143,7 @@ TEST(ReshapeRebuildSeams, AnEdgeClosesOnTheFacesTheLibrarySaysItDoesFromAKeptMap
             TopoDS::Face(top.Oriented(TopAbs_FORWARD)),
             Handle(Geom_Surface)::DownCast(BRep_Tool::Surface(top)->Transformed(motion)), &motion,
             true);
-        std::string detail;
+        Why detail;
         ASSERT_EQ(modification->Prepare(detail), ErrorNone) << detail;
         ASSERT_NE(kept, nullptr);
         seams = told = 0;
@@ -203,7 +204,7 @@ TEST(ReshapeRebuildWalls, ALineBetweenWallsThatStayLiesOnEachAsTheLibraryProject
         for (TopExp_Explorer f(body, TopAbs_FACE); f.More(); f.Next())
             kept.insert(BRep_Tool::Surface(TopoDS::Face(f.Current())).get());
         const Result result = ChangeFaces(body, {change});
-        ASSERT_TRUE(result.ok) << result.detail;
+        ASSERT_TRUE(result.ok) << result.why;
         TopTools_IndexedDataMapOfShapeListOfShape faces;
         TopExp::MapShapesAndAncestors(result.shape, TopAbs_EDGE, TopAbs_FACE, faces);
         int compared = 0;
@@ -283,7 +284,7 @@ TEST(ReshapeRebuildShared, KeptParameterCurvesAreSharedAndTheBodyTheyCameFromSta
     for (const auto& c : cases) {
         const TopoDS_Shape body = c.make();
         const Result first = ChangeFaces(body, {Move(Top(body, c.top), Translation(0, 0, 1))});
-        ASSERT_TRUE(first.ok) << c.name << ": " << first.detail;
+        ASSERT_TRUE(first.ok) << c.name << ": " << first.why;
         const std::string before = Described(first.shape);
         std::set<const Geom2d_Curve*> held;
         for (TopExp_Explorer f(first.shape, TopAbs_FACE); f.More(); f.Next()) {
@@ -296,7 +297,7 @@ TEST(ReshapeRebuildShared, KeptParameterCurvesAreSharedAndTheBodyTheyCameFromSta
         }
         const Result second =
             ChangeFaces(first.shape, {Move(Top(first.shape, c.top + 1), Translation(0, 0, 0.5))});
-        ASSERT_TRUE(second.ok) << c.name << ": " << second.detail;
+        ASSERT_TRUE(second.ok) << c.name << ": " << second.why;
         EXPECT_EQ(Described(first.shape), before) << c.name;
         const TopoDS_Face top = Top(second.shape, c.top + 1.5);
         int shared = 0;
@@ -331,7 +332,7 @@ TEST(ReshapeRebuildLists, OnlyAChangeOfManyFacesLaysItsListsInBlocks)
     };
     for (const auto& c : cases) {
         const Result result = ChangeFaces(c.body, {c.change(c.body)});
-        ASSERT_TRUE(result.ok) << c.name << ": " << result.detail;
+        ASSERT_TRUE(result.ok) << c.name << ": " << result.why;
         int made = 0, blocked = 0;
         for (const EntityOutcome& outcome : result.history.edges) {
             const auto* edge =
@@ -398,7 +399,7 @@ TEST(ReshapeRebuildStrays, TheEndsOfAffineEdgesGiveWhatAllTheSamplesGive)
         const Result& all = results[1];
         EXPECT_EQ(ends.ok, all.ok) << c.name;
         EXPECT_EQ(ends.error, all.error) << c.name;
-        EXPECT_EQ(ends.detail, all.detail) << c.name;
+        EXPECT_EQ(ends.why, all.why) << c.name;
         if (c.ends) {
             EXPECT_GT(told, 0) << c.name;
         }
@@ -774,7 +775,7 @@ TEST(ReshapeRebuildReach, AVertexIsPutOffAsAChangeMappedAfreshPutsItOff)
             if (searched)
                 surface = new Geom_RectangularTrimmedSurface(surface, -100.0, 100.0, -100.0, 100.0);
             modification->SetSurface(side, surface, searched ? nullptr : &motion, true);
-            std::string detail;
+            Why detail;
             EXPECT_EQ(modification->Prepare(detail), ErrorNone) << detail;
             return modification;
         };

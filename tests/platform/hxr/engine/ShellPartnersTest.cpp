@@ -48,7 +48,7 @@ TEST(ShellPartners, EachWallOfAHollowedBlockFindsTheFaceTheHollowRecorded)
     options.inward = 1.0;
     options.pierceFaces = {PlanarFace(block, gp_Dir(0, 0, 1), gp_Pnt(0, 0, 10))};
     const Result hollow = HollowBody(block, options);
-    ASSERT_TRUE(hollow.ok) << hollow.detail;
+    ASSERT_TRUE(hollow.ok) << hollow.why;
     ASSERT_EQ(hollow.shellPartners.size(), 5u);
     for (const auto& [outer, inner, wall] : hollow.shellPartners) {
         EXPECT_EQ(wall, 1.0);
@@ -117,7 +117,7 @@ TEST(ShellPartners, WallsFarFromTheOriginAndTurnedFindTheirPartners)
     const TopoDS_Shape block = Box(10, 10, 10);
     options.pierceFaces = {PlanarFace(block, gp_Dir(0, 0, 1), gp_Pnt(0, 0, 10))};
     const Result hollow = HollowBody(block, options);
-    ASSERT_TRUE(hollow.ok) << hollow.detail;
+    ASSERT_TRUE(hollow.ok) << hollow.why;
     gp_Trsf far, turned;
     far.SetTranslation(gp_Vec(2.5e4, -1.3e4, 7e3));
     turned.SetRotation(gp_Ax1(gp_Pnt(1, 2, 3), gp_Dir(1, 1, 0.3)), 0.7);

@@ -83,16 +83,15 @@ TopoDS_Shape DrilledPlate()
 
 bool RunsInto(const Result& result)
 {
-    return result.error == ErrorInvalidResult &&
-           result.detail.find("run into a face it does not meet") != std::string::npos;
+    return result.error == ErrorInvalidResult && Holds(result.why, Reason::ReasonMovedFaceRunsInto);
 }
 
 // A move applied with a valid body, or refused: as running into a face it does not meet, with
 // that face named, where `clash`.
 void ExpectOutcome(const Result& result, bool applied, bool clash, const std::string& name)
 {
-    EXPECT_EQ(result.ok, applied) << name << ": " << result.detail;
-    EXPECT_EQ(RunsInto(result), clash) << name << ": " << result.detail;
+    EXPECT_EQ(result.ok, applied) << name << ": " << result.why;
+    EXPECT_EQ(RunsInto(result), clash) << name << ": " << result.why;
     if (clash) {
         EXPECT_FALSE(result.stoppedAt.IsNull()) << name;
     }

@@ -35,7 +35,7 @@ TEST(TrackEvents, OffsetGivesOneModifyPerChangedEntityAndNothingForTheRest)
     change.face = PlanarFace(block, gp_Dir(0, 0, 1), gp_Pnt(0, 0, 10));
     change.distance = 1.0;
     const Result result = ChangeFaces(block, {change});
-    ASSERT_TRUE(result.ok) << result.detail;
+    ASSERT_TRUE(result.ok) << result.why;
     const TrackEvents events = TrackEventsOf(result.history);
     EXPECT_EQ(Count(events, TrackKind::TrackKindModify, TopAbs_FACE), 5);
     EXPECT_EQ(Count(events, TrackKind::TrackKindModify, TopAbs_EDGE), 8);
@@ -85,7 +85,7 @@ TEST(TrackEvents, CopiedFacesPairProductJWithSourceJ)
     const TopoDS_Face top = PlanarFace(block, gp_Dir(0, 0, 1), gp_Pnt(0, 0, 10));
     const TopoDS_Face bottom = PlanarFace(block, gp_Dir(0, 0, -1), gp_Pnt(0, 0, 0));
     const Result result = CopyFaces(block, {top, bottom});
-    ASSERT_TRUE(result.ok) << result.detail;
+    ASSERT_TRUE(result.ok) << result.why;
     const TrackEvents events = TrackEventsOf(result.history);
     const auto derive = std::find_if(events.begin(), events.end(), [](const TrackEvent& e) {
         return e.kind == TrackKind::TrackKindDerive && e.before.front().ShapeType() == TopAbs_FACE;

@@ -6,11 +6,12 @@
 #include "WiredTestBase.h"
 #include "hxr_test.h"
 #include "tests/platform/brennik/fixtures/SampleParts.h"
-#include "tests/platform/hxr/ReportedReason.h"
+#include "tests/platform/hxr/ReportedReasonValue.h"
 #include "tests/platform/hxr/wired/DependentBlends.h"
 
 #include <BRepCheck_Analyzer.hxx>
 
+#include <algorithm>
 #include <cstdio>
 #include <string>
 
@@ -23,8 +24,9 @@ struct BlendLayout {
     const char* why;              // what its blends show
     int code;                     // what moving each of its planes beside blends comes to
     std::vector<int> faces = {};  // only these planes, by tag, when given
-    const char* reason = "";      // the reason a refusal gives, when it matters which
-    bool heals = true;            // whether a move may heal the blends' gap over the body
+    // The reason a refusal gives, when it matters which.
+    hxr::engine::Reason reason = hxr::engine::Reason::ReasonNone;
+    bool heals = true;  // whether a move may heal the blends' gap over the body
 };
 
 using hxr::testing::DependentBlends;
@@ -83,7 +85,7 @@ TEST_F(FaceChangeBesideBlendsTest, FaceMovesAndItsBlendsAreMadeAgain)
          "healing, so they are offset with the face instead",
          HXR_ERROR_none,
          {3, 10, 12},
-         "",
+         hxr::engine::Reason::ReasonNone,
          false},
     };
     const std::string report = "/tmp/qel-beside-blends-" + std::to_string(getpid()) + ".xml";
@@ -121,8 +123,8 @@ TEST_F(FaceChangeBesideBlendsTest, FaceMovesAndItsBlendsAreMadeAgain)
             const HXR_DEBUG_report_stop_o_s stop{1};
             HXR_DEBUG_report_stop(&stop);
             EXPECT_EQ(code, layout.code);
-            if (*layout.reason != '\0') {
-                EXPECT_EQ(hxr::testing::ReportedReason(report), layout.reason);
+            if (layout.reason != hxr::engine::Reason::ReasonNone) {
+                EXPECT_EQ(hxr::testing::ReportedReasonOf(report), layout.reason);
             }
             if (code != HXR_ERROR_none)
                 continue;
@@ -137,9 +139,9 @@ TEST_F(FaceChangeBesideBlendsTest, FaceMovesAndItsBlendsAreMadeAgain)
 }
 
 // A move refused because a blend named for making again runs on smoothly, across its end, into a
-// free-form face that stays names that face in the report: its tag, and what it lies on; then why
-// carrying the blends with the face instead failed too. On a part of many faces the face is what
-// finds the refusal's place.
+// free-form face that stays names that face in the report: its tag, and what it lies on; then each
+// way tried, carrying the blends with the face instead among them, with why it failed too. On a
+// part of many faces the face is what finds the refusal's place.
 TEST_F(FaceChangeBesideBlendsTest, ARefusalNamesTheFaceThatStoppedIt)
 {
     int body = 0;
@@ -166,12 +168,19 @@ TEST_F(FaceChangeBesideBlendsTest, ARefusalNamesTheFaceThatStoppedIt)
             continue;
         ++refused;
         EXPECT_EQ(code, HXR_ERROR_not_a_blend);
-        // Why the blends could not be made again, then why they could not be carried instead.
+        // Why the blends could not be made again, then each way tried with why it failed, the
+        // change as asked first.
         const std::string reason = hxr::testing::ReportedReason(report);
-        EXPECT_EQ(reason.rfind("the blend runs on smoothly into a spline face that is not made "
-                               "again; carried with the face instead, ",
-                               0),
-                  0u)
+        std::vector<hxr::engine::Reason> reasons;
+        for (const std::string& name : hxr::testing::ReasonNames(hxr::testing::ReportedWhy(report)))
+            reasons.push_back(hxr::engine::ReasonNamed(name));
+        ASSERT_GE(reasons.size(), 3u) << reason;
+        EXPECT_EQ(reasons[0], hxr::engine::Reason::ReasonWaysTried) << reason;
+        EXPECT_EQ(reasons[1], hxr::engine::Reason::ReasonBlendRunsOnInto) << reason;
+        EXPECT_EQ(reasons[2], hxr::engine::Reason::ReasonTriedAsAsked) << reason;
+        EXPECT_NE(std::find(reasons.begin(), reasons.end(),
+                            hxr::engine::Reason::ReasonTriedCarriedByMotion),
+                  reasons.end())
             << reason;
         // The face named is one of the body's, none of those the move named, a spline face
         // that meets one of the blends along an edge.
@@ -190,6 +199,64 @@ TEST_F(FaceChangeBesideBlendsTest, ARefusalNamesTheFaceThatStoppedIt)
         EXPECT_TRUE(meets);
     }
     EXPECT_GT(refused, 0);
+    std::remove(report.c_str());
+}
+
+// A drag's later step that makes the same blends of the same body again as a step refused before
+// any face was changed fails so again, whatever its distance: the report marks its refusal as the
+// earlier step's handed back, with the same code. Once the edit's steps end, the drag is let go,
+// and a step after that makes the change again.
+TEST_F(FaceChangeBesideBlendsTest, ARefusalHandedBackToALaterStepIsReportedAsReplayed)
+{
+    int body = 0;
+    for (const auto& sample : brennik::testing::SampleParts())
+        if (brennik::testing::SamplePartName(sample) == "Motor_c_2")
+            body = brennik::testing::LoadSamplePart(sample);
+    ASSERT_NE(body, 0);
+    const double step = 1e-2 * hxr::engine::SmallestExtent(brennik::store::ShapeOf(body));
+    const std::string report = "/tmp/qel-replayed-" + std::to_string(getpid()) + ".xml";
+    const auto reported = [&](int face, const std::vector<int>& blends, double distance,
+                              bool& replayed) {
+        const HXR_DEBUG_report_start_o_s start{1, true};
+        HXR_DEBUG_report_start(report.c_str(), &start);
+        const int code = MoveBesideBlends(face, blends, distance);
+        const HXR_DEBUG_report_stop_o_s stop{1};
+        HXR_DEBUG_report_stop(&stop);
+        replayed = hxr::testing::ReportedReplayed(report);
+        return code;
+    };
+    HXR_SESSION_end_steps();
+    int face = 0, first = HXR_ERROR_none;
+    std::vector<int> blends;
+    bool replayed = false;
+    for (int candidate : Faces(body)) {
+        blends = DependentBlends(candidate);
+        if (BRepAdaptor_Surface(TopoDS::Face(brennik::store::ShapeOf(candidate))).GetType() !=
+                GeomAbs_Plane ||
+            blends.empty())
+            continue;
+        first = reported(candidate, blends, step, replayed);
+        if (first != HXR_ERROR_none) {
+            face = candidate;
+            break;
+        }
+    }
+    ASSERT_NE(face, 0) << "no move beside blends is refused";
+    EXPECT_FALSE(replayed);
+    EXPECT_EQ(hxr::test::DragsUnderWay(), 1);
+    EXPECT_EQ(reported(face, blends, 2.0 * step, replayed), first);
+    EXPECT_TRUE(replayed);
+    const std::vector<std::string> names =
+        hxr::testing::ReasonNames(hxr::testing::ReportedWhy(report));
+    EXPECT_TRUE(std::any_of(names.begin(), names.end(), [](const std::string& name) {
+        return hxr::engine::ReasonNamed(name) == hxr::engine::Reason::ReasonTriedAsAskedEarlier;
+    })) << hxr::testing::ReportedReason(report);
+
+    HXR_SESSION_end_steps();
+    EXPECT_EQ(hxr::test::DragsUnderWay(), 0);
+    EXPECT_EQ(reported(face, blends, 2.0 * step, replayed), first);
+    EXPECT_FALSE(replayed);
+    HXR_SESSION_end_steps();
     std::remove(report.c_str());
 }
 

@@ -269,10 +269,10 @@ TEST_F(FaceNeighboursTest, AChangeFromTheKeptRegionMakesWhatAFreshChangeMakes)
     for (double distance : {0.1, 0.2, -0.15}) {
         const hxr::engine::Result kept =
             hxr::engine::ChangeFaces(shape, offset(distance), &neighbours);
-        ASSERT_TRUE(kept.ok) << kept.detail;
+        ASSERT_TRUE(kept.ok) << kept.why;
         EXPECT_NE(hxr::engine::KeptRegionAround(shape, changed, &neighbours)->reach, nullptr);
         const hxr::engine::Result fresh = hxr::engine::ChangeFaces(shape, offset(distance));
-        ASSERT_TRUE(fresh.ok) << fresh.detail;
+        ASSERT_TRUE(fresh.ok) << fresh.why;
         const std::vector<gp_Pnt> a = points(kept.shape), b = points(fresh.shape);
         ASSERT_EQ(a.size(), b.size());
         for (size_t i = 0; i < a.size(); ++i)

@@ -22,12 +22,15 @@ namespace {
 
 constexpr size_t kFacesPerPart = 6;
 
-// A refusal of the face change names its reason in the add-on's debug report; the solver's and
-// the call's own refusals are their codes.
-void ExpectAReason(const ImportedDrag& edit, const std::string& reason, const std::string& what)
+// A refusal of the face change names its reason in the add-on's debug report, an enumerated one;
+// the solver's and the call's own refusals are their codes.
+void ExpectAReason(const ImportedDrag& edit, KeptReport& report, const std::string& what)
 {
+    const std::string reason = report.Stop();
     if (edit.outcome == "UpdateChangeFailed") {
         EXPECT_FALSE(reason.empty()) << what << " gives no reason";
+        EXPECT_FALSE(hxr::testing::UntypedReason(report.Why()))
+            << what << " gives no reason as a value: " << reason << " (" << report.Why() << ")";
     }
 }
 
@@ -140,7 +143,7 @@ TEST_P(ImportedPartEditTest, DragsApplyOrAreRefusedAndNeverFault)
             EXPECT_TRUE(drag.movedAsAsked) << what << ", moved by " << drag.movedBy;
             EXPECT_TRUE(drag.relationsHeld) << what;
             EXPECT_NE(drag.outcome, "ResultTypeUnhandledException") << what;
-            ExpectAReason(drag, report.Stop(), what);
+            ExpectAReason(drag, report, what);
         }
         std::printf("%s (%zu faces) %s%s:%s\n", name.c_str(), part.faces.size(),
                     held ? "held " : "free", held ? std::to_string(found).c_str() : "",
@@ -170,7 +173,7 @@ TEST_P(ImportedPartEditTest, ValueEditsApplyOrAreRefusedAndNeverFault)
         EXPECT_TRUE(edit.restored) << what;
         EXPECT_TRUE(edit.movedAsAsked) << what << ", the wall thickened by " << edit.movedBy;
         EXPECT_NE(edit.outcome, "ResultTypeUnhandledException") << what;
-        ExpectAReason(edit, report.Stop(), what);
+        ExpectAReason(edit, report, what);
     }
     std::printf("%s (%zu faces) value:%s\n", name.c_str(), part.faces.size(),
                 OutcomeTable(outcomes).c_str());

@@ -85,7 +85,7 @@ inline std::string OutcomeTable(const std::map<std::string, int>& outcomes)
 
 // The add-on's debug report kept over the edits made while it lives, in a file of the process's
 // own; `Stop` ends it and tells what the last call that failed gave as its reason ("" when none
-// failed) and the face it names as having stopped it (0 when none).
+// failed), that reason by name (`Why`) and the face it names as having stopped it (0 when none).
 class KeptReport {
 public:
     KeptReport() : m_file("/tmp/qel-imported-part-edit-" + std::to_string(getpid()) + ".xml")
@@ -108,16 +108,20 @@ public:
             HXR_DEBUG_report_stop(&stop);
             m_running = false;
             m_reason = hxr::testing::ReportedReason(m_file);
+            m_why = hxr::testing::ReportedWhy(m_file);
             m_face = hxr::testing::ReportedFace(m_file);
         }
         return m_reason;
     }
     int Face() const { return m_face; }
+    // The reason by name (and the reasons it stands on), as the report writes it.
+    const std::string& Why() const { return m_why; }
 
 private:
     std::string m_file;
     bool m_running = true;
     std::string m_reason;
+    std::string m_why;
     int m_face = 0;
 };
 
