@@ -128,68 +128,71 @@ Handle(Geom2d_Curve)
     return nullptr;
 }
 
-Handle(Geom2d_Curve)
-    SettledRim(const Handle(Geom_Curve) & curve, double first, double last,
-               const Handle(Geom_BSplineSurface) & surface, const Handle(Geom2d_Curve) & old,
-               double oldFirst, double oldLast, double allowed, double& strays)
+namespace {
+
+// A point of a rim's parameter curve: the curve's parameter, the surface's parameters of its point
+// and their tangent there.
+struct Settled {
+    double t = 0.0;
+    gp_Pnt2d uv;
+    gp_Vec2d tangent;
+};
+
+// The surface's point of `t` on the curve settled from `seed` by Newton's method, with the tangent
+// of its parameters there. Both are evaluated through adaptors, which keep the span last met laid
+// out: the points come in order along the curve, many to a span.
+bool SettleWithTangent(const GeomAdaptor_Curve& onCurve, const GeomAdaptor_Surface& onSurface,
+                       double t, const gp_Pnt2d& seed, Settled& settled)
 {
-    struct Settled {
-        double t = 0.0;
-        gp_Pnt2d uv;
-        gp_Vec2d tangent;
-    };
-    // Evaluated through adaptors, which keep the span last met laid out: the points come in order
-    // along the curve, many to a span.
-    const GeomAdaptor_Curve onCurve(curve);
-    const GeomAdaptor_Surface onSurface(surface);
-    // The surface's point of `t` settled from `seed` by Newton's method, with the tangent of its
-    // parameters there.
-    const auto settle = [&](double t, const gp_Pnt2d& seed, Settled& settled) {
-        gp_Pnt point;
-        gp_Vec along;
-        onCurve.D1(t, point, along);
-        gp_Pnt2d uv = seed;
-        // At a corner where the surface's parameter directions run together Newton's method has
-        // no step to take: a seed already on the point within a rounding stays.
-        if (!SettleOn(onSurface, point, uv)) {
-            uv = seed;
-            if (onSurface.Value(uv.X(), uv.Y()).Distance(point) > 1e-10)
-                return false;
-        }
-        gp_Pnt at;
-        gp_Vec du, dv;
-        onSurface.D1(uv.X(), uv.Y(), at, du, dv);
-        double tangentU = 0.0, tangentV = 0.0;
-        if (!InParameters(du, dv, along, tangentU, tangentV))
+    gp_Pnt point;
+    gp_Vec along;
+    onCurve.D1(t, point, along);
+    gp_Pnt2d uv = seed;
+    // At a corner where the surface's parameter directions run together Newton's method has
+    // no step to take: a seed already on the point within a rounding stays.
+    if (!SettleOn(onSurface, point, uv)) {
+        uv = seed;
+        if (onSurface.Value(uv.X(), uv.Y()).Distance(point) > 1e-10)
             return false;
-        settled.t = t;
-        settled.uv = uv;
-        settled.tangent.SetCoord(tangentU, tangentV);
-        return true;
-    };
-    // The cubic piece between two settled points at a share of the way between them.
-    const auto between = [](const Settled& a, const Settled& b, double share) {
-        const double h = b.t - a.t, s2 = share * share, s3 = s2 * share;
-        return gp_Pnt2d((2.0 * s3 - 3.0 * s2 + 1.0) * a.uv.XY() +
-                        (s3 - 2.0 * s2 + share) * h * a.tangent.XY() +
-                        (3.0 * s2 - 2.0 * s3) * b.uv.XY() + (s3 - s2) * h * b.tangent.XY());
-    };
-    // The knots the surface is not twice differentiable across, inside its bounds, in each
-    // direction.
-    const auto kinks = [](const TColStd_Array1OfReal& knots, const TColStd_Array1OfInteger& mults,
-                          int degree) {
-        std::vector<double> found;
-        for (int i = knots.Lower() + 1; i < knots.Upper(); ++i)
-            if (mults(i) >= degree - 1)
-                found.push_back(knots(i));
-        return found;
-    };
-    const std::vector<double> kinksAlong[2] = {
-        kinks(surface->UKnots(), surface->UMultiplicities(), surface->UDegree()),
-        kinks(surface->VKnots(), surface->VMultiplicities(), surface->VDegree())};
-    // The first points: evenly along the range, and at the curve's own knots in it.
+    }
+    gp_Pnt at;
+    gp_Vec du, dv;
+    onSurface.D1(uv.X(), uv.Y(), at, du, dv);
+    double tangentU = 0.0, tangentV = 0.0;
+    if (!InParameters(du, dv, along, tangentU, tangentV))
+        return false;
+    settled.t = t;
+    settled.uv = uv;
+    settled.tangent.SetCoord(tangentU, tangentV);
+    return true;
+}
+
+// The cubic piece between two settled points at a share of the way between them.
+gp_Pnt2d Between(const Settled& a, const Settled& b, double share)
+{
+    const double h = b.t - a.t, s2 = share * share, s3 = s2 * share;
+    return gp_Pnt2d((2.0 * s3 - 3.0 * s2 + 1.0) * a.uv.XY() +
+                    (s3 - 2.0 * s2 + share) * h * a.tangent.XY() +
+                    (3.0 * s2 - 2.0 * s3) * b.uv.XY() + (s3 - s2) * h * b.tangent.XY());
+}
+
+// The knots the surface is not twice differentiable across, inside its bounds, in one direction.
+std::vector<double> Kinks(const TColStd_Array1OfReal& knots, const TColStd_Array1OfInteger& mults,
+                          int degree)
+{
+    std::vector<double> found;
+    for (int i = knots.Lower() + 1; i < knots.Upper(); ++i)
+        if (mults(i) >= degree - 1)
+            found.push_back(knots(i));
+    return found;
+}
+
+// The parameters a rim is first settled at: evenly along [first, last], and at the curve's own
+// knots in it, none within `apart` of another.
+std::vector<double> FirstRimParameters(const Handle(Geom_Curve) & curve, double first, double last,
+                                       double apart)
+{
     constexpr int kFirstPoints = 33;
-    const double apart = 1e-9 * (last - first);
     std::vector<double> ts;
     for (int i = 0; i < kFirstPoints; ++i)
         ts.push_back(first + (last - first) * i / (kFirstPoints - 1));
@@ -207,77 +210,74 @@ Handle(Geom2d_Curve)
     ts.erase(
         std::unique(ts.begin(), ts.end(), [apart](double a, double b) { return b - a <= apart; }),
         ts.end());
-    std::vector<Settled> points;
-    gp_Vec2d carried(0.0, 0.0);  // how far the last point settled from its seed
-    for (double t : ts) {
-        const double share = (t - first) / (last - first);
-        const gp_Pnt2d seed = old->Value(oldFirst + share * (oldLast - oldFirst));
-        Settled settled;
-        if (!settle(t, seed.Translated(carried), settled))
-            return nullptr;
-        carried = gp_Vec2d(seed, settled.uv);
-        if (!points.empty()) {
-            // Where the parameters between this point and the last cross a kink, the crossing is
-            // found by false position (Illinois), each trial settled from the piece between them.
-            const Settled before = points.back();
-            std::vector<Settled> crossings;
-            for (int along = 0; along < 2; ++along) {
-                for (double kink : kinksAlong[along]) {
-                    const auto offKink = [&](const Settled& at) {
-                        return (along == 0 ? at.uv.X() : at.uv.Y()) - kink;
-                    };
-                    Settled low = before, high = settled;
-                    double fLow = offKink(low), fHigh = offKink(high);
-                    if (!(fLow * fHigh < 0.0))
-                        continue;
-                    int side = 0;
-                    Settled trial;
-                    bool met = false;
-                    for (int iteration = 0; iteration < 60 && !met; ++iteration) {
-                        const double share = fLow / (fLow - fHigh);
-                        if (!settle(low.t + share * (high.t - low.t), between(low, high, share),
-                                    trial))
-                            return nullptr;
-                        const double f = offKink(trial);
-                        met = std::abs(f) <= 1e-12 * (1.0 + std::abs(kink)) ||
-                              high.t - low.t <= apart;
-                        if ((f < 0.0) == (fLow < 0.0)) {
-                            low = trial;
-                            fLow = f;
-                            fHigh *= side == -1 ? 0.5 : 1.0;
-                            side = -1;
-                        } else {
-                            high = trial;
-                            fHigh = f;
-                            fLow *= side == 1 ? 0.5 : 1.0;
-                            side = 1;
-                        }
-                    }
-                    crossings.push_back(trial);
+    return ts;
+}
+
+// Where the parameters between two settled points cross a kink of the surface (`kinksAlong`, in
+// each direction), each crossing found by false position (Illinois), each trial settled from the
+// piece between them; in `crossings`, by the curve's parameter. False where a trial does not
+// settle.
+bool KinkCrossings(const GeomAdaptor_Curve& onCurve, const GeomAdaptor_Surface& onSurface,
+                   const std::vector<double> (&kinksAlong)[2], const Settled& before,
+                   const Settled& settled, double apart, std::vector<Settled>& crossings)
+{
+    for (int along = 0; along < 2; ++along) {
+        for (double kink : kinksAlong[along]) {
+            const auto offKink = [&](const Settled& at) {
+                return (along == 0 ? at.uv.X() : at.uv.Y()) - kink;
+            };
+            Settled low = before, high = settled;
+            double fLow = offKink(low), fHigh = offKink(high);
+            if (!(fLow * fHigh < 0.0))
+                continue;
+            int side = 0;
+            Settled trial;
+            bool met = false;
+            for (int iteration = 0; iteration < 60 && !met; ++iteration) {
+                const double share = fLow / (fLow - fHigh);
+                if (!SettleWithTangent(onCurve, onSurface, low.t + share * (high.t - low.t),
+                                       Between(low, high, share), trial))
+                    return false;
+                const double f = offKink(trial);
+                met = std::abs(f) <= 1e-12 * (1.0 + std::abs(kink)) || high.t - low.t <= apart;
+                if ((f < 0.0) == (fLow < 0.0)) {
+                    low = trial;
+                    fLow = f;
+                    fHigh *= side == -1 ? 0.5 : 1.0;
+                    side = -1;
+                } else {
+                    high = trial;
+                    fHigh = f;
+                    fLow *= side == 1 ? 0.5 : 1.0;
+                    side = 1;
                 }
             }
-            std::sort(crossings.begin(), crossings.end(),
-                      [](const Settled& a, const Settled& b) { return a.t < b.t; });
-            // A crossing all but on a point already taken adds nothing there.
-            for (const Settled& crossing : crossings)
-                if (crossing.t - points.back().t > apart && settled.t - crossing.t > apart)
-                    points.push_back(crossing);
+            crossings.push_back(trial);
         }
-        points.push_back(settled);
     }
+    std::sort(crossings.begin(), crossings.end(),
+              [](const Settled& a, const Settled& b) { return a.t < b.t; });
+    return true;
+}
+
+// Halves each piece between the points that strays from the curve by more than `kIntersection`,
+// and checks only its halves again, till none does; `strays` gets how far the pieces stray at
+// most. False where a point does not settle or too many are needed.
+bool HalvedTillNear(const GeomAdaptor_Curve& onCurve, const GeomAdaptor_Surface& onSurface,
+                    double apart, std::vector<Settled>& points, double& strays)
+{
     // How far a piece strays from the curve at most, between its ends.
     strays = 0.0;
     const auto piecesStray = [&](const Settled& a, const Settled& b) {
         double most = 0.0;
         for (double share : {0.25, 0.5, 0.75}) {
-            const gp_Pnt2d uv = between(a, b, share);
+            const gp_Pnt2d uv = Between(a, b, share);
             most = std::max(
                 most,
                 onCurve.Value(a.t + share * (b.t - a.t)).Distance(onSurface.Value(uv.X(), uv.Y())));
         }
         return most;
     };
-    // Each piece that strays too far is halved, and only its halves are checked again.
     constexpr size_t kMostPoints = 4097;
     std::vector<char> sure(points.size() - 1, 0);
     for (bool halved = true; halved;) {
@@ -294,8 +294,9 @@ Handle(Geom2d_Curve)
                 finerSure.push_back(1);
             } else {
                 Settled middle;
-                if (!settle(0.5 * (a.t + b.t), between(a, b, 0.5), middle))
-                    return nullptr;
+                if (!SettleWithTangent(onCurve, onSurface, 0.5 * (a.t + b.t), Between(a, b, 0.5),
+                                       middle))
+                    return false;
                 finer.push_back(middle);
                 finerSure.insert(finerSure.end(), {0, 0});
                 halved = true;
@@ -305,8 +306,47 @@ Handle(Geom2d_Curve)
         points.swap(finer);
         sure.swap(finerSure);
         if (points.size() > kMostPoints)
-            return nullptr;
+            return false;
     }
+    return true;
+}
+
+}  // namespace
+
+Handle(Geom2d_Curve)
+    SettledRim(const Handle(Geom_Curve) & curve, double first, double last,
+               const Handle(Geom_BSplineSurface) & surface, const Handle(Geom2d_Curve) & old,
+               double oldFirst, double oldLast, double allowed, double& strays)
+{
+    const GeomAdaptor_Curve onCurve(curve);
+    const GeomAdaptor_Surface onSurface(surface);
+    const std::vector<double> kinksAlong[2] = {
+        Kinks(surface->UKnots(), surface->UMultiplicities(), surface->UDegree()),
+        Kinks(surface->VKnots(), surface->VMultiplicities(), surface->VDegree())};
+    const double apart = 1e-9 * (last - first);
+    std::vector<Settled> points;
+    gp_Vec2d carried(0.0, 0.0);  // how far the last point settled from its seed
+    for (double t : FirstRimParameters(curve, first, last, apart)) {
+        const double share = (t - first) / (last - first);
+        const gp_Pnt2d seed = old->Value(oldFirst + share * (oldLast - oldFirst));
+        Settled settled;
+        if (!SettleWithTangent(onCurve, onSurface, t, seed.Translated(carried), settled))
+            return nullptr;
+        carried = gp_Vec2d(seed, settled.uv);
+        if (!points.empty()) {
+            std::vector<Settled> crossings;
+            if (!KinkCrossings(onCurve, onSurface, kinksAlong, points.back(), settled, apart,
+                               crossings))
+                return nullptr;
+            // A crossing all but on a point already taken adds nothing there.
+            for (const Settled& crossing : crossings)
+                if (crossing.t - points.back().t > apart && settled.t - crossing.t > apart)
+                    points.push_back(crossing);
+        }
+        points.push_back(settled);
+    }
+    if (!HalvedTillNear(onCurve, onSurface, apart, points, strays))
+        return nullptr;
     const int count = static_cast<int>(points.size());
     Handle(TColgp_HArray1OfPnt2d) uvs = new TColgp_HArray1OfPnt2d(1, count);
     Handle(TColStd_HArray1OfReal) parameters = new TColStd_HArray1OfReal(1, count);

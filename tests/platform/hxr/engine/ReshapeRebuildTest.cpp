@@ -17,6 +17,7 @@
 #include <BRepBuilderAPI_MakeWire.hxx>
 #include <BRepCheck_Analyzer.hxx>
 #include <BRepPrimAPI_MakePrism.hxx>
+#include <BRepPrimAPI_MakeWedge.hxx>
 #include <BRep_Builder.hxx>
 #include <BRep_CurveOnClosedSurface.hxx>
 #include <BRep_CurveOnSurface.hxx>
@@ -788,6 +789,57 @@ TEST(ReshapeRebuildReach, AVertexIsPutOffAsAChangeMappedAfreshPutsItOff)
         }
     }
     EXPECT_GT(costly, 0);
+}
+
+// A refusal of the modification is a value naming what stopped it. Two neighbouring faces that no
+// longer meet are named with their edge, in the text the refusal has always had. A vertex no
+// placement can put is named with each placement that declined, in the order they were tried: the
+// apex of a pyramid, one of whose sides is tilted about its foot, is met by its edges at points
+// that lie on no one of the other faces, and no edge there touches a face instead.
+TEST(ReshapeRebuildRefusal, NamesTheEdgeOrTheVertexAndEachPlacementThatDeclined)
+{
+    {
+        const TopoDS_Shape box = Box(10, 10, 10);
+        const TopoDS_Face top = TopoDS::Face(
+            PlanarFace(box, gp_Dir(0, 0, 1), gp_Pnt(5, 5, 10)).Oriented(TopAbs_FORWARD));
+        Handle(FaceSurfaceModification) modification = new FaceSurfaceModification(box);
+        // Upright, square to the x axis: it no longer meets the sides across x.
+        modification->SetSurface(top, new Geom_Plane(gp_Pnt(5, 0, 0), gp_Dir(1, 0, 0)), nullptr,
+                                 false);
+        std::string detail;
+        EXPECT_EQ(modification->Prepare(detail), ErrorTopologyChangeNeeded);
+        EXPECT_EQ(detail, "two neighbouring faces would no longer meet");
+        const Why& why = modification->Refusal();
+        EXPECT_EQ(why.Names(), "NeighboursPartWays");
+        EXPECT_EQ(why.Text(), detail);
+        ASSERT_EQ(why.shapes.size(), 3u);
+        ASSERT_EQ(modification->UnmetEdge().size(), 3u);
+        for (size_t i = 0; i < 3; ++i)
+            EXPECT_TRUE(why.shapes[i].IsSame(modification->UnmetEdge()[i])) << i;
+    }
+    {
+        // Its foot 10 by 10 on the plane y = 0, its apex over the middle of it, 10 up; the side
+        // tilted stands on the x axis.
+        const TopoDS_Shape pyramid = BRepPrimAPI_MakeWedge(10, 10, 10, 5, 5, 5, 5).Shape();
+        const TopoDS_Face side = TopoDS::Face(
+            PlanarFace(pyramid, gp_Dir(0, 1, -2), gp_Pnt(5, 0, 0)).Oriented(TopAbs_FORWARD));
+        ASSERT_FALSE(side.IsNull());
+        const gp_Trsf tilt = Rotation(gp_Ax1(gp_Pnt(0, 0, 0), gp_Dir(1, 0, 0)), 5.0);
+        Handle(FaceSurfaceModification) modification = new FaceSurfaceModification(pyramid);
+        modification->SetSurface(
+            side, Handle(Geom_Surface)::DownCast(BRep_Tool::Surface(side)->Transformed(tilt)),
+            &tilt, true);
+        std::string detail;
+        EXPECT_EQ(modification->Prepare(detail), ErrorTopologyChangeNeeded);
+        EXPECT_EQ(detail, "the faces around a vertex would no longer meet in one point");
+        const Why& why = modification->Refusal();
+        EXPECT_EQ(why.Names(),
+                  "VertexCornerSplits(VertexFacesMoveApart,VertexFacesNotSlid,"
+                  "VertexFacesNotOffsetAlike,VertexTouchesNoFace)");
+        ASSERT_EQ(why.shapes.size(), 1u);
+        EXPECT_TRUE(why.shapes[0].IsSame(modification->RefusedVertex()));
+        EXPECT_LT(BRep_Tool::Pnt(modification->RefusedVertex()).Distance(gp_Pnt(5, 10, 5)), 1e-9);
+    }
 }
 
 const double kExtrudedVolume = (300.0 - 3.0 * 4.0 * M_PI) * 4.0;
