@@ -65,16 +65,16 @@ const Plate& PlateOf(int count)
 }
 
 // The engine's delete; false with the reason when it failed or did not go the local way.
-bool DeleteLocally(const Plate& plate, std::string& why)
+bool DeleteLocally(const Plate& plate, Why& why)
 {
     const Result result = DeleteFaces(plate.shape, {plate.hole});
     benchmark::DoNotOptimize(result.shape);
-    why = result.ok ? std::string() : result.why;
+    why = result.ok ? Why() : result.why;
     return result.ok;
 }
 
 // The delete as it was: OCCT's defeaturing rebuilds the body, then the same history and checks.
-bool DeleteByDefeaturing(const Plate& plate, std::string& why)
+bool DeleteByDefeaturing(const Plate& plate, Why& why)
 {
     TopoDS_Shape healed;
     BRepTools_History history;
@@ -100,10 +100,10 @@ void EngineHoleDelete(benchmark::State& state)
         state.SkipWithError("the hole is not taken out locally");
         return;
     }
-    std::string why;
+    Why why;
     for (auto _ : state) {
         if (!DeleteLocally(plate, why)) {
-            state.SkipWithError(why.c_str());
+            state.SkipWithError(why.Text().c_str());
             return;
         }
     }
@@ -112,10 +112,10 @@ void EngineHoleDelete(benchmark::State& state)
 void DefeaturingHoleDelete(benchmark::State& state)
 {
     const Plate& plate = PlateOf(static_cast<int>(state.range(0)));
-    std::string why;
+    Why why;
     for (auto _ : state) {
         if (!DeleteByDefeaturing(plate, why)) {
-            state.SkipWithError(why.c_str());
+            state.SkipWithError(why.Text().c_str());
             return;
         }
     }
@@ -135,7 +135,7 @@ void FaceDeleteGrowth(benchmark::State& state)
         }
     }
     std::map<int, std::vector<double>> local, defeaturing;
-    std::string why;
+    Why why;
     bool ok = true;
     for (auto _ : state) {
         for (int count : counts) {
@@ -147,7 +147,7 @@ void FaceDeleteGrowth(benchmark::State& state)
             }
         }
         if (!ok) {
-            state.SkipWithError(why.c_str());
+            state.SkipWithError(why.Text().c_str());
             return;
         }
     }

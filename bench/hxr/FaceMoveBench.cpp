@@ -80,7 +80,7 @@ bool MoveHole(const Body& b, std::string& why)
     change.motion.SetTranslation(gp_Vec(kStep, 0, 0));
     Result result = ChangeFaces(b.shape, {change}, b.neighbours.get());
     benchmark::DoNotOptimize(result.shape);
-    why = result.why;
+    why = result.why.Text();
     return result.ok;
 }
 
@@ -139,7 +139,7 @@ bool MoveWithEngine(const Body& b, std::string& why)
     change.motion.SetTranslation(gp_Vec(0, 0, kStep));
     Result result = ChangeFaces(b.shape, {change}, b.neighbours.get());
     benchmark::DoNotOptimize(result.shape);
-    why = result.why;
+    why = result.why.Text();
     return result.ok;
 }
 

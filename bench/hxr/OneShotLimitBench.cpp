@@ -109,7 +109,7 @@ std::vector<BlendInfo> Blends(const TopoDS_Shape& shape)
     std::vector<BlendInfo> all;
     for (const TopoDS_Shape& face : FacesOf(shape)) {
         BlendInfo info;
-        std::string why;
+        Why why;
         if (IdentifyBlend(edgeFaces, face, {}, info, why))
             all.push_back(info);
     }
@@ -138,7 +138,7 @@ std::vector<TopoDS_Shape> Cylinders(const TopoDS_Shape& shape)
     std::vector<TopoDS_Shape> all;
     for (const TopoDS_Shape& face : FacesOf(shape)) {
         BlendInfo info;
-        std::string why;
+        Why why;
         if (BRepAdaptor_Surface(TopoDS::Face(face), false).GetType() == GeomAbs_Cylinder &&
             !IdentifyBlend(edgeFaces, face, {}, info, why))
             all.push_back(face);

@@ -80,7 +80,7 @@ void SplineWallMoves(benchmark::State& state)
             if (result.ok != moves[i].applies ||
                 (result.ok && !BRepCheck_Analyzer(result.shape).IsValid())) {
                 state.SkipWithError(
-                    (std::string(moves[i].name) + " did not end as expected: " + result.why)
+                    (std::string(moves[i].name) + " did not end as expected: " + result.why.Text())
                         .c_str());
                 return;
             }

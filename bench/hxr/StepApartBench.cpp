@@ -66,7 +66,7 @@ struct Case {
 void Made(const Case& c)
 {
     UnstoppableProduct made;
-    std::string detail;
+    Why detail;
     if (c.blend) {
         BRepFilletAPI_MakeFillet fillet(c.shape);
         AddBlends(fillet, c.shape);

@@ -806,12 +806,11 @@ TEST(ReshapeRebuildRefusal, NamesTheEdgeOrTheVertexAndEachPlacementThatDeclined)
         // Upright, square to the x axis: it no longer meets the sides across x.
         modification->SetSurface(top, new Geom_Plane(gp_Pnt(5, 0, 0), gp_Dir(1, 0, 0)), nullptr,
                                  false);
-        std::string detail;
+        Why detail;
         EXPECT_EQ(modification->Prepare(detail), ErrorTopologyChangeNeeded);
-        EXPECT_EQ(detail, "two neighbouring faces would no longer meet");
         const Why& why = modification->Refusal();
         EXPECT_EQ(why.Names(), "NeighboursPartWays");
-        EXPECT_EQ(why.Text(), detail);
+        EXPECT_EQ(why, detail);
         ASSERT_EQ(why.shapes.size(), 3u);
         ASSERT_EQ(modification->UnmetEdge().size(), 3u);
         for (size_t i = 0; i < 3; ++i)
@@ -829,10 +828,10 @@ TEST(ReshapeRebuildRefusal, NamesTheEdgeOrTheVertexAndEachPlacementThatDeclined)
         modification->SetSurface(
             side, Handle(Geom_Surface)::DownCast(BRep_Tool::Surface(side)->Transformed(tilt)),
             &tilt, true);
-        std::string detail;
+        Why detail;
         EXPECT_EQ(modification->Prepare(detail), ErrorTopologyChangeNeeded);
-        EXPECT_EQ(detail, "the faces around a vertex would no longer meet in one point");
         const Why& why = modification->Refusal();
+        EXPECT_EQ(why, detail);
         EXPECT_EQ(why.Names(),
                   "VertexCornerSplits(VertexFacesMoveApart,VertexFacesNotSlid,"
                   "VertexFacesNotOffsetAlike,VertexTouchesNoFace)");
