@@ -3,6 +3,7 @@
 #include "SessionStores.h"
 #include "engine/ReshapedFaceCheck.h"
 #include "engine/ShapeChecks.h"
+#include "engine/TouchedInterference.h"
 
 #include <BRepCheck_Analyzer.hxx>
 #include <BRepCheck_ListOfStatus.hxx>
@@ -309,7 +310,11 @@ int CheckTouched(const TopoDS_Shape& result, const History& history, std::string
         if (int error = CheckUsesInShells(result, touchedFaces, touchedEdges, !kept, detail))
             return error;
     }
-    return kept ? ErrorNone : CheckShellsApart(result, touchedFaces, detail);
+    if (!kept) {
+        if (int error = CheckShellsApart(result, touchedFaces, detail))
+            return error;
+    }
+    return CheckTouchedInterference(result, touchedFaces, detail);
 }
 
 }  // namespace hxr::engine

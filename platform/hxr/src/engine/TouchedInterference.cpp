@@ -1,0 +1,381 @@
+#include "engine/TouchedInterference.h"
+
+#include "SessionStores.h"
+#include "engine/CallLimit.h"
+
+#include <BOPAlgo_CheckerSI.hxx>
+#include <BOPDS_DS.hxx>
+#include <BOPDS_Interf.hxx>
+#include <BOPDS_IteratorSI.hxx>
+#include <BOPTools_AlgoTools.hxx>
+#include <BRepAdaptor_Surface.hxx>
+#include <BRepBndLib.hxx>
+#include <BRep_Builder.hxx>
+#include <BRep_CurveRepresentation.hxx>
+#include <BRep_TEdge.hxx>
+#include <BRep_Tool.hxx>
+#include <Bnd_Box.hxx>
+#include <GeomAdaptor_Surface.hxx>
+#include <Geom_Surface.hxx>
+#include <IntTools_Context.hxx>
+#include <NCollection_Map.hxx>
+#include <Standard_ErrorHandler.hxx>
+#include <Standard_Failure.hxx>
+#include <TopExp.hxx>
+#include <TopExp_Explorer.hxx>
+#include <TopTools_IndexedDataMapOfShapeListOfShape.hxx>
+#include <TopTools_IndexedMapOfShape.hxx>
+#include <TopTools_OrientedShapeMapHasher.hxx>
+#include <TopoDS.hxx>
+#include <TopoDS_Compound.hxx>
+#include <TopoDS_Edge.hxx>
+#include <TopoDS_Face.hxx>
+
+#include <atomic>
+#include <vector>
+
+namespace hxr::engine {
+
+namespace {
+
+std::atomic<int>& SearchedCount()
+{
+    static std::atomic<int> s_count{0};
+    return s_count;
+}
+
+// The touched faces the last search passed, the very faces turned alike: an operation checked
+// twice (by its finish and by the call that applies it) meets the same faces again.
+using PassedFaces = NCollection_Map<TopoDS_Shape, TopTools_OrientedShapeMapHasher>;
+PassedFaces& LastPassed()
+{
+    thread_local brennik::SessionKept<PassedFaces> t_passed;
+    return t_passed.Get();
+}
+
+// A result of up to this many faces is searched against every face whose box meets a touched
+// face's; a larger one against the faces around the touched ones, which is where a change runs
+// a face through another (a moved plane passing through faces it does not meet is found before,
+// by the faces it sweeps).
+constexpr int kBoxedFaces = 400;
+
+// Directions taken as one: a part from another system holds its planes square to its holes
+// within what its translation rounded.
+constexpr double kAngle = 1e-9;
+
+// The kinds of surface a face whose edges meet planes only where it means to can be: a plane,
+// or a surface of revolution that a plane square to its axis cuts in one circle.
+bool Plain(const GeomAdaptor_Surface& surface)
+{
+    switch (surface.GetType()) {
+        case GeomAbs_Plane:
+        case GeomAbs_Cylinder:
+        case GeomAbs_Cone:
+        case GeomAbs_Sphere:
+            return true;
+        default:
+            return false;
+    }
+}
+
+// Whether two plain surfaces that share an edge meet on that edge's line or circle alone: two
+// planes that are not parallel meet in one line; a plane square to the axis of a cylinder or a
+// cone, or any plane through a sphere, in one circle. Anything else may meet again, or meet
+// along the edge as the library does not find it.
+bool MeetOnEdgeAlone(const GeomAdaptor_Surface& one, const GeomAdaptor_Surface& other)
+{
+    if (one.GetType() != GeomAbs_Plane)
+        return other.GetType() == GeomAbs_Plane && MeetOnEdgeAlone(other, one);
+    const gp_Dir normal = one.Plane().Axis().Direction();
+    switch (other.GetType()) {
+        case GeomAbs_Plane:
+            return !normal.IsParallel(other.Plane().Axis().Direction(), kAngle);
+        case GeomAbs_Cylinder:
+            return normal.IsParallel(other.Cylinder().Axis().Direction(), kAngle);
+        case GeomAbs_Cone:
+            return normal.IsParallel(other.Cone().Axis().Direction(), kAngle);
+        case GeomAbs_Sphere:
+            return true;
+        default:
+            return false;
+    }
+}
+
+// Whether a touched face meets the faces beside it on its edges alone, told by the surfaces its
+// edges lie on (each edge carries its curve on every face it bounds), so that no face of the
+// shell is walked. An edge that carries no curve on its other face leaves it unknown.
+bool OnEdgesAlone(const TopoDS_Face& face)
+{
+    TopLoc_Location faceAt;
+    const Handle(Geom_Surface)& own = BRep_Tool::Surface(face, faceAt);
+    if (own.IsNull())
+        return false;
+    const GeomAdaptor_Surface surface(
+        Handle(Geom_Surface)::DownCast(own->Transformed(faceAt.Transformation())));
+    if (!Plain(surface))
+        return false;
+    for (TopExp_Explorer it(face, TopAbs_EDGE); it.More(); it.Next()) {
+        const TopoDS_Edge& edge = TopoDS::Edge(it.Current());
+        if (BRep_Tool::Degenerated(edge))
+            continue;
+        const Handle(BRep_TEdge) held = Handle(BRep_TEdge)::DownCast(edge.TShape());
+        bool other = false;
+        for (BRep_ListIteratorOfListOfCurveRepresentation rep(held->Curves()); rep.More();
+             rep.Next()) {
+            const Handle(BRep_CurveRepresentation)& curve = rep.Value();
+            if (!curve->IsCurveOnSurface())
+                continue;
+            const TopLoc_Location at = edge.Location() * curve->Location();
+            if (curve->Surface() == own && at == faceAt)
+                continue;  // its own curve, or a seam's second one
+            const GeomAdaptor_Surface beside(
+                Handle(Geom_Surface)::DownCast(curve->Surface()->Transformed(at.Transformation())));
+            if (!MeetOnEdgeAlone(surface, beside))
+                return false;
+            other = true;
+        }
+        if (!other && !BRep_Tool::IsClosed(edge, face))
+            return false;
+    }
+    return true;
+}
+
+// The library's pairing of sub-shapes whose boxes meet, held to the pairs in which a sub-shape
+// of a searched face takes part: the pairs among the faces around them were as the input had
+// them.
+class SearchedPairs : public BOPDS_IteratorSI {
+public:
+    SearchedPairs(const Handle(NCollection_BaseAllocator) & allocator,
+                  const TopTools_MapOfShape& searched)
+        : BOPDS_IteratorSI(allocator), m_searched(searched)
+    {
+    }
+
+protected:
+    void Intersect(const Handle(IntTools_Context) & context, const Standard_Boolean useBoxes,
+                   const Standard_Real fuzzy) override
+    {
+        BOPDS_IteratorSI::Intersect(context, useBoxes, fuzzy);
+        for (Standard_Integer list = 0; list < myLists.Length(); ++list) {
+            BOPDS_VectorOfPair kept(256, myAllocator);
+            for (BOPDS_VectorOfPair::Iterator pair(myLists(list)); pair.More(); pair.Next()) {
+                Standard_Integer one = 0, other = 0;
+                pair.Value().Indices(one, other);
+                const TopoDS_Shape& first = myDS->Shape(one);
+                const TopoDS_Shape& second = myDS->Shape(other);
+                if (first.ShapeType() == TopAbs_FACE && second.ShapeType() == TopAbs_FACE &&
+                    (m_searched.Contains(first) || m_searched.Contains(second)))
+                    kept.Append(pair.Value());
+            }
+            myLists(list) = kept;
+        }
+    }
+
+private:
+    const TopTools_MapOfShape& m_searched;
+};
+
+// The library's self-interference search over the pairs above. Each face's search for its own
+// folds is left out: it is the costliest part and a face of a plane, a cylinder, a cone or a
+// sphere has none.
+class PairSearch : public BOPAlgo_CheckerSI {
+public:
+    explicit PairSearch(const TopTools_MapOfShape& searched) : m_searched(searched) {}
+
+    void Perform(const Message_ProgressRange& range) override
+    {
+        BOPAlgo_PaveFiller::Perform(range);
+    }
+
+    // Whether two sub-shapes, one of them a searched one's, meet other than where they share a
+    // boundary: the same meetings the library's search counts.
+    bool Found() const
+    {
+        const BOPDS_DS& ds = *myDS;
+        const auto counts = [&](const BOPDS_Interf& interf) {
+            Standard_Integer one = 0, other = 0;
+            interf.Indices(one, other);
+            if (ds.IsNewShape(one) || ds.IsNewShape(other))
+                return false;
+            return m_searched.Contains(ds.Shape(one)) || m_searched.Contains(ds.Shape(other));
+        };
+        for (Standard_Integer i = 0; i < myDS->InterfVV().Length(); ++i)
+            if (counts(myDS->InterfVV()(i)))
+                return true;
+        for (Standard_Integer i = 0; i < myDS->InterfVE().Length(); ++i)
+            if (counts(myDS->InterfVE()(i)))
+                return true;
+        for (Standard_Integer i = 0; i < myDS->InterfEE().Length(); ++i)
+            if (counts(myDS->InterfEE()(i)))
+                return true;
+        for (Standard_Integer i = 0; i < myDS->InterfVF().Length(); ++i)
+            if (counts(myDS->InterfVF()(i)))
+                return true;
+        for (Standard_Integer i = 0; i < myDS->InterfEF().Length(); ++i) {
+            const BOPDS_InterfEF& interf = myDS->InterfEF()(i);
+            if (interf.CommonPart().Type() != TopAbs_SHAPE && counts(interf))
+                return true;
+        }
+        for (Standard_Integer i = 0; i < myDS->InterfFF().Length(); ++i) {
+            const BOPDS_InterfFF& interf = myDS->InterfFF()(i);
+            if (!counts(interf))
+                continue;
+            Standard_Integer one = 0, other = 0;
+            interf.Indices(one, other);
+            if (interf.TangentFaces()) {
+                if (BOPTools_AlgoTools::AreFacesSameDomain(TopoDS::Face(ds.Shape(one)),
+                                                           TopoDS::Face(ds.Shape(other)), myContext,
+                                                           myFuzzyValue))
+                    return true;
+                continue;
+            }
+            // A section the library could not lay on the faces' shared edges.
+            for (Standard_Integer c = 0; c < interf.Curves().Length(); ++c)
+                if (!interf.Curves()(c).PaveBlocks().IsEmpty())
+                    return true;
+        }
+        return false;
+    }
+
+protected:
+    void Init(const Message_ProgressRange&) override
+    {
+        Clear();
+        myDS = new BOPDS_DS(myAllocator);
+        myDS->SetArguments(myArguments);
+        myDS->Init(myFuzzyValue);
+        myContext = new IntTools_Context;
+        SearchedPairs* pairs = new SearchedPairs(myAllocator, m_searched);
+        pairs->SetDS(myDS);
+        pairs->Prepare(myContext, myUseOBB, myFuzzyValue);
+        pairs->UpdateByLevelOfCheck(myLevelOfCheck);
+        myIterator = pairs;
+    }
+
+private:
+    const TopTools_MapOfShape& m_searched;
+};
+
+// Whether the library intersects a face with another at a small cost: a plane or a quadric, or a
+// torus, whose sections it finds in closed form. A face of a B-spline or any other surface costs
+// it a marching search, a tenth of a second and more a pair, beyond any drag step's budget.
+bool Elementary(const TopoDS_Face& face)
+{
+    switch (BRepAdaptor_Surface(face, Standard_False).GetType()) {
+        case GeomAbs_Plane:
+        case GeomAbs_Cylinder:
+        case GeomAbs_Cone:
+        case GeomAbs_Sphere:
+        case GeomAbs_Torus:
+            return true;
+        default:
+            return false;
+    }
+}
+
+Bnd_Box BoxOf(const TopoDS_Shape& face)
+{
+    Bnd_Box box;
+    BRepBndLib::Add(face, box);
+    return box;
+}
+
+}  // namespace
+
+int CheckTouchedInterference(const TopoDS_Shape& result, const TopTools_MapOfShape& touched,
+                             std::string& detail)
+{
+    PassedFaces& last = LastPassed();
+    PassedFaces passed;
+    std::vector<TopoDS_Face> searched;
+    for (TopTools_MapOfShape::Iterator it(touched); it.More(); it.Next()) {
+        passed.Add(it.Key());
+        const TopoDS_Face& face = TopoDS::Face(it.Key());
+        if (!last.Contains(face) && Elementary(face) && !OnEdgesAlone(face))
+            searched.push_back(face);
+    }
+    if (searched.empty()) {
+        last = std::move(passed);
+        return ErrorNone;
+    }
+    SearchedCount() += static_cast<int>(searched.size());
+    // The searched faces with their edges and vertices, and the faces around them.
+    TopTools_MapOfShape mine;
+    for (const TopoDS_Face& face : searched) {
+        mine.Add(face);
+        for (TopExp_Explorer part(face, TopAbs_EDGE); part.More(); part.Next())
+            mine.Add(part.Current());
+        for (TopExp_Explorer part(face, TopAbs_VERTEX); part.More(); part.Next())
+            mine.Add(part.Current());
+    }
+    TopTools_IndexedDataMapOfShapeListOfShape facesAt;
+    TopExp::MapShapesAndAncestors(result, TopAbs_VERTEX, TopAbs_FACE, facesAt);
+    TopTools_IndexedMapOfShape around;
+    for (const TopoDS_Face& face : searched) {
+        around.Add(face);
+        for (TopExp_Explorer vertex(face, TopAbs_VERTEX); vertex.More(); vertex.Next()) {
+            if (const TopTools_ListOfShape* faces = facesAt.Seek(vertex.Current()))
+                for (const TopoDS_Shape& beside : *faces)
+                    if (Elementary(TopoDS::Face(beside)))
+                        around.Add(beside);
+        }
+    }
+    TopTools_IndexedMapOfShape all;
+    TopExp::MapShapes(result, TopAbs_FACE, all);
+    if (all.Extent() <= kBoxedFaces) {
+        std::vector<Bnd_Box> boxes;
+        for (const TopoDS_Face& face : searched)
+            boxes.push_back(BoxOf(face));
+        for (Standard_Integer i = 1; i <= all.Extent(); ++i) {
+            if (around.Contains(all(i)) || !Elementary(TopoDS::Face(all(i))))
+                continue;
+            const Bnd_Box box = BoxOf(all(i));
+            for (const Bnd_Box& near : boxes)
+                if (!near.IsOut(box)) {
+                    around.Add(all(i));
+                    break;
+                }
+        }
+    }
+    TopoDS_Compound faces;
+    BRep_Builder builder;
+    builder.MakeCompound(faces);
+    for (Standard_Integer i = 1; i <= around.Extent(); ++i)
+        builder.Add(faces, around(i));
+    PairSearch search(mine);
+    TopTools_ListOfShape arguments;
+    arguments.Append(faces);
+    search.SetArguments(arguments);
+    search.SetNonDestructive(Standard_True);
+    bool found = false, searchedAll = false;
+    try {
+        OCC_CATCH_SIGNALS
+        search.Perform(LongStep(result));
+        searchedAll = !search.HasErrors();
+        found = searchedAll && search.Found();
+    } catch (const Standard_Failure&) {
+        searchedAll = false;
+    }
+    if (!searchedAll) {
+        detail =
+            "the faces the change touched could not be searched for faces running through one "
+            "another";
+        return ErrorInvalidResult;
+    }
+    if (found) {
+        detail =
+            "a face the change touched runs through another face or meets it off their shared "
+            "edges, as the geometry library's check finds";
+        return ErrorInvalidResult;
+    }
+    last = std::move(passed);
+    return ErrorNone;
+}
+
+}  // namespace hxr::engine
+
+namespace hxr::test {
+
+int InterferenceFacesSearched() { return hxr::engine::SearchedCount().load(); }
+
+}  // namespace hxr::test

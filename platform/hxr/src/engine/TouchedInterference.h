@@ -1,0 +1,37 @@
+// Whether the faces a change touched run through the faces around them: the library's own
+// search for faces, edges and vertices that meet other than where they share a boundary, held to
+// the pairs in which a touched face takes part. The check of each touched face alone and of how
+// its shell holds its edges cannot see two faces crossing, nor a shared edge that the library no
+// longer finds where the two faces meet (its section of the faces then runs apart from the edge).
+#pragma once
+
+#include "engine/EngineResult.h"
+
+#include <TopTools_MapOfShape.hxx>
+#include <TopoDS_Shape.hxx>
+
+#include <string>
+
+namespace hxr::engine {
+
+// Checks the faces of `touched` (faces of `result`) against the faces that share a vertex with
+// them, and, on a result of a few hundred faces, against every face whose box meets theirs:
+// each pair in which a touched face, edge or vertex takes part is intersected as the library's
+// self-interference search intersects it, and any meeting it counts there (vertices or edges
+// coinciding, an edge through a face, a section of two faces off their shared edges) refuses.
+// A touched face whose every edge it shares with a plane, or with a surface of revolution whose
+// axis is the plane's normal, where itself is a plane or one such surface, meets those faces on
+// its edges alone and is left out: a drag step of a plate of many holes checks nothing. Faces
+// already passed by the check before, the very faces, are left out too. Returns ErrorNone, or
+// ErrorInvalidResult with the reason in `detail`, also where the search could not be made.
+int CheckTouchedInterference(const TopoDS_Shape& result, const TopTools_MapOfShape& touched,
+                             std::string& detail);
+
+}  // namespace hxr::engine
+
+namespace hxr::test {
+
+// How many touched faces the search for faces running through one another has taken in.
+int InterferenceFacesSearched();
+
+}  // namespace hxr::test
