@@ -31,7 +31,14 @@
 #include <TopoDS_Edge.hxx>
 #include <TopoDS_Face.hxx>
 
+#include <gp_Lin.hxx>
+#include <gp_Pln.hxx>
+#include <gp_Sphere.hxx>
+#include <gp_Torus.hxx>
+
+#include <algorithm>
 #include <atomic>
+#include <cmath>
 #include <vector>
 
 namespace hxr::engine {
@@ -63,39 +70,99 @@ constexpr int kBoxedFaces = 400;
 // within what its translation rounded.
 constexpr double kAngle = 1e-9;
 
-// The kinds of surface a face whose edges meet planes only where it means to can be: a plane,
-// or a surface of revolution that a plane square to its axis cuts in one circle.
-bool Plain(const GeomAdaptor_Surface& surface)
+// Lengths taken as one, in a share of the larger, so that a part drawn in another unit is judged
+// alike.
+bool Same(double one, double other)
 {
-    switch (surface.GetType()) {
-        case GeomAbs_Plane:
-        case GeomAbs_Cylinder:
-        case GeomAbs_Cone:
-        case GeomAbs_Sphere:
-            return true;
-        default:
-            return false;
-    }
+    return std::abs(one - other) <= 1e-7 * std::max({1e-3, std::abs(one), std::abs(other)});
 }
+
+// Where a point lies from an axis: its distance from the axis line, and how far along it.
+double OffAxis(const gp_Pnt& point, const gp_Ax1& axis) { return gp_Lin(axis).Distance(point); }
+double Along(const gp_Pnt& point, const gp_Ax1& axis)
+{
+    return gp_Vec(axis.Location(), point).Dot(gp_Vec(axis.Direction()));
+}
+
+// The kinds of surface whose meetings with one another are known in closed form.
+bool Plain(const GeomAdaptor_Surface& surface) { return surface.GetType() <= GeomAbs_Torus; }
 
 // Whether two plain surfaces that share an edge meet on that edge's line or circle alone: two
 // planes that are not parallel meet in one line; a plane square to the axis of a cylinder or a
-// cone, or any plane through a sphere, in one circle. Anything else may meet again, or meet
-// along the edge as the library does not find it.
+// cone, or any plane through a sphere, in one circle; and the surfaces a blend joins touch it
+// along one line or circle only (a plane along a cylinder at its radius, or along a ring at its
+// tube's top; a cylinder beside a cylinder, round a ring or round a sphere of its radius; a ring
+// round a sphere of its tube's radius on its middle circle). Anything else may meet again, or
+// meet along the edge as the library does not find it.
 bool MeetOnEdgeAlone(const GeomAdaptor_Surface& one, const GeomAdaptor_Surface& other)
 {
-    if (one.GetType() != GeomAbs_Plane)
-        return other.GetType() == GeomAbs_Plane && MeetOnEdgeAlone(other, one);
-    const gp_Dir normal = one.Plane().Axis().Direction();
-    switch (other.GetType()) {
-        case GeomAbs_Plane:
-            return !normal.IsParallel(other.Plane().Axis().Direction(), kAngle);
-        case GeomAbs_Cylinder:
-            return normal.IsParallel(other.Cylinder().Axis().Direction(), kAngle);
-        case GeomAbs_Cone:
-            return normal.IsParallel(other.Cone().Axis().Direction(), kAngle);
-        case GeomAbs_Sphere:
-            return true;
+    if (one.GetType() > other.GetType())
+        return MeetOnEdgeAlone(other, one);
+    switch (one.GetType()) {
+        case GeomAbs_Plane: {
+            const gp_Pln plane = one.Plane();
+            const gp_Dir normal = plane.Axis().Direction();
+            switch (other.GetType()) {
+                case GeomAbs_Plane:
+                    return !normal.IsParallel(other.Plane().Axis().Direction(), kAngle);
+                case GeomAbs_Cylinder: {
+                    const gp_Cylinder cylinder = other.Cylinder();
+                    if (normal.IsParallel(cylinder.Axis().Direction(), kAngle))
+                        return true;
+                    return normal.IsNormal(cylinder.Axis().Direction(), kAngle) &&
+                           Same(plane.Distance(cylinder.Location()), cylinder.Radius());
+                }
+                case GeomAbs_Cone:
+                    return normal.IsParallel(other.Cone().Axis().Direction(), kAngle);
+                case GeomAbs_Sphere:
+                    return true;
+                case GeomAbs_Torus: {
+                    const gp_Torus ring = other.Torus();
+                    return normal.IsParallel(ring.Axis().Direction(), kAngle) &&
+                           Same(plane.Distance(ring.Location()), ring.MinorRadius());
+                }
+                default:
+                    return false;
+            }
+        }
+        case GeomAbs_Cylinder: {
+            const gp_Cylinder cylinder = one.Cylinder();
+            const gp_Ax1 axis = cylinder.Axis();
+            const double radius = cylinder.Radius();
+            switch (other.GetType()) {
+                case GeomAbs_Cylinder: {
+                    const gp_Cylinder beside = other.Cylinder();
+                    if (!axis.Direction().IsParallel(beside.Axis().Direction(), kAngle))
+                        return false;
+                    const double apart = OffAxis(beside.Location(), axis);
+                    return Same(apart, radius + beside.Radius()) ||
+                           Same(apart, std::abs(radius - beside.Radius()));
+                }
+                case GeomAbs_Sphere: {
+                    const gp_Sphere sphere = other.Sphere();
+                    return Same(OffAxis(sphere.Location(), axis), 0.0) &&
+                           Same(sphere.Radius(), radius);
+                }
+                case GeomAbs_Torus: {
+                    const gp_Torus ring = other.Torus();
+                    return axis.Direction().IsParallel(ring.Axis().Direction(), kAngle) &&
+                           Same(OffAxis(ring.Location(), axis), 0.0) &&
+                           (Same(radius, ring.MajorRadius() + ring.MinorRadius()) ||
+                            Same(radius, ring.MajorRadius() - ring.MinorRadius()));
+                }
+                default:
+                    return false;
+            }
+        }
+        case GeomAbs_Sphere: {
+            if (other.GetType() != GeomAbs_Torus)
+                return false;
+            const gp_Sphere sphere = one.Sphere();
+            const gp_Torus ring = other.Torus();
+            return Same(sphere.Radius(), ring.MinorRadius()) &&
+                   Same(OffAxis(sphere.Location(), ring.Axis()), ring.MajorRadius()) &&
+                   Same(Along(sphere.Location(), ring.Axis()), 0.0);
+        }
         default:
             return false;
     }
@@ -114,6 +181,7 @@ bool OnEdgesAlone(const TopoDS_Face& face)
         Handle(Geom_Surface)::DownCast(own->Transformed(faceAt.Transformation())));
     if (!Plain(surface))
         return false;
+    bool shares = false;
     for (TopExp_Explorer it(face, TopAbs_EDGE); it.More(); it.Next()) {
         const TopoDS_Edge& edge = TopoDS::Edge(it.Current());
         if (BRep_Tool::Degenerated(edge))
@@ -136,8 +204,10 @@ bool OnEdgesAlone(const TopoDS_Face& face)
         }
         if (!other && !BRep_Tool::IsClosed(edge, face))
             return false;
+        shares = shares || other;
     }
-    return true;
+    // A face that shares no edge (a ring closed on itself) is told nothing by its edges.
+    return shares;
 }
 
 // The library's pairing of sub-shapes whose boxes meet, held to the pairs in which a sub-shape

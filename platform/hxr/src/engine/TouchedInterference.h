@@ -16,14 +16,16 @@ namespace hxr::engine {
 
 // Checks the faces of `touched` (faces of `result`) against the faces that share a vertex with
 // them, and, on a result of a few hundred faces, against every face whose box meets theirs:
-// each pair in which a touched face, edge or vertex takes part is intersected as the library's
-// self-interference search intersects it, and any meeting it counts there (vertices or edges
-// coinciding, an edge through a face, a section of two faces off their shared edges) refuses.
-// A touched face whose every edge it shares with a plane, or with a surface of revolution whose
-// axis is the plane's normal, where itself is a plane or one such surface, meets those faces on
-// its edges alone and is left out: a drag step of a plate of many holes checks nothing. Faces
-// already passed by the check before, the very faces, are left out too. Returns ErrorNone, or
-// ErrorInvalidResult with the reason in `detail`, also where the search could not be made.
+// each pair of faces one of which is touched is intersected as the library's self-interference
+// search intersects it, and what it counts there refuses: a section of the two that does not lie
+// on their shared edges (one face running through the other), or the two lying on one another.
+// A touched face of a plane or a quadric or a ring whose every edge it shares with a face it is
+// known to meet there alone (a plane square to the axis of a hole, a blend beside the faces it
+// joins) is left out: a drag step of a plate of many holes and blended bosses searches nothing.
+// Faces of B-spline and other surfaces are left out too: the library's section of them costs a
+// tenth of a second and more a pair, beyond any step's budget. Faces already passed by the
+// check before, the very faces, are left out too. Returns ErrorNone, or ErrorInvalidResult with
+// the reason in `detail`, also where the search could not be made.
 int CheckTouchedInterference(const TopoDS_Shape& result, const TopTools_MapOfShape& touched,
                              std::string& detail);
 
