@@ -9,12 +9,10 @@
 #include <BOPDS_IteratorSI.hxx>
 #include <BOPTools_AlgoTools.hxx>
 #include <BRepAdaptor_Surface.hxx>
-#include <BRepBndLib.hxx>
 #include <BRep_Builder.hxx>
 #include <BRep_CurveRepresentation.hxx>
 #include <BRep_TEdge.hxx>
 #include <BRep_Tool.hxx>
-#include <Bnd_Box.hxx>
 #include <GeomAdaptor_Surface.hxx>
 #include <Geom_Surface.hxx>
 #include <IntTools_Context.hxx>
@@ -59,12 +57,6 @@ PassedFaces& LastPassed()
     thread_local brennik::SessionKept<PassedFaces> t_passed;
     return t_passed.Get();
 }
-
-// A result of up to this many faces is searched against every face whose box meets a touched
-// face's; a larger one against the faces around the touched ones, which is where a change runs
-// a face through another (a moved plane passing through faces it does not meet is found before,
-// by the faces it sweeps).
-constexpr int kBoxedFaces = 400;
 
 // Directions taken as one: a part from another system holds its planes square to its holes
 // within what its translation rounded.
@@ -326,9 +318,9 @@ private:
     const TopTools_MapOfShape& m_searched;
 };
 
-// Whether the library intersects a face with another at a small cost: a plane or a quadric, or a
-// torus, whose sections it finds in closed form. A face of a B-spline or any other surface costs
-// it a marching search, a tenth of a second and more a pair, beyond any drag step's budget.
+// Whether the library intersects a face with another at a small cost: a plane or a quadric, whose
+// sections it finds in closed form. A ring's sections, or a B-spline's or any other surface's,
+// cost it a marching search, up to a tenth of a second and more a pair, beyond a step's budget.
 bool Elementary(const TopoDS_Face& face)
 {
     switch (BRepAdaptor_Surface(face, Standard_False).GetType()) {
@@ -336,18 +328,10 @@ bool Elementary(const TopoDS_Face& face)
         case GeomAbs_Cylinder:
         case GeomAbs_Cone:
         case GeomAbs_Sphere:
-        case GeomAbs_Torus:
             return true;
         default:
             return false;
     }
-}
-
-Bnd_Box BoxOf(const TopoDS_Shape& face)
-{
-    Bnd_Box box;
-    BRepBndLib::Add(face, box);
-    return box;
 }
 
 }  // namespace
@@ -388,23 +372,6 @@ int CheckTouchedInterference(const TopoDS_Shape& result, const TopTools_MapOfSha
                 for (const TopoDS_Shape& beside : *faces)
                     if (Elementary(TopoDS::Face(beside)))
                         around.Add(beside);
-        }
-    }
-    TopTools_IndexedMapOfShape all;
-    TopExp::MapShapes(result, TopAbs_FACE, all);
-    if (all.Extent() <= kBoxedFaces) {
-        std::vector<Bnd_Box> boxes;
-        for (const TopoDS_Face& face : searched)
-            boxes.push_back(BoxOf(face));
-        for (Standard_Integer i = 1; i <= all.Extent(); ++i) {
-            if (around.Contains(all(i)) || !Elementary(TopoDS::Face(all(i))))
-                continue;
-            const Bnd_Box box = BoxOf(all(i));
-            for (const Bnd_Box& near : boxes)
-                if (!near.IsOut(box)) {
-                    around.Add(all(i));
-                    break;
-                }
         }
     }
     TopoDS_Compound faces;

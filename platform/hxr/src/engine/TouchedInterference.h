@@ -15,17 +15,17 @@
 namespace hxr::engine {
 
 // Checks the faces of `touched` (faces of `result`) against the faces that share a vertex with
-// them, and, on a result of a few hundred faces, against every face whose box meets theirs:
-// each pair of faces one of which is touched is intersected as the library's self-interference
-// search intersects it, and what it counts there refuses: a section of the two that does not lie
-// on their shared edges (one face running through the other), or the two lying on one another.
-// A touched face of a plane or a quadric or a ring whose every edge it shares with a face it is
-// known to meet there alone (a plane square to the axis of a hole, a blend beside the faces it
-// joins) is left out: a drag step of a plate of many holes and blended bosses searches nothing.
-// Faces of B-spline and other surfaces are left out too: the library's section of them costs a
-// tenth of a second and more a pair, beyond any step's budget. Faces already passed by the
-// check before, the very faces, are left out too. Returns ErrorNone, or ErrorInvalidResult with
-// the reason in `detail`, also where the search could not be made.
+// them (a face run through one it does not meet is found before, by the faces a moved plane
+// sweeps): each pair whose boxes meet and of faces one of which is touched is intersected as the
+// library's self-interference search intersects it, and what it counts there refuses: a section of
+// the two that does not lie on their shared edges (one face running through the other), or the two
+// lying on one another. A touched face of a plane, a quadric or a ring whose every edge it shares
+// with a face it is known to meet there alone (a plane square to the axis of a hole, a blend beside
+// the faces it joins) is left out: a drag step of a plate of many holes and blended bosses searches
+// nothing. Faces of rings, B-splines and other surfaces are left out too: the library's section of
+// them costs a marching search, up to a tenth of a second and more a pair, beyond a step's budget.
+// Faces already passed by the check before, the very faces, are left out too. Returns ErrorNone, or
+// ErrorInvalidResult with the reason in `detail`, also where the search could not be made.
 int CheckTouchedInterference(const TopoDS_Shape& result, const TopTools_MapOfShape& touched,
                              std::string& detail);
 
