@@ -318,13 +318,15 @@ private:
     const TopTools_MapOfShape& m_searched;
 };
 
-// Whether the library intersects a face with another at a small cost: a plane or a quadric, whose
-// sections it finds in closed form. A ring's sections, or a B-spline's or any other surface's,
-// cost it a marching search, up to a tenth of a second and more a pair, beyond a step's budget.
+// Whether the library intersects a face with another at a small cost, and finds their shared
+// edges where they are: a quadric, whose sections it finds in closed form. A plane is left to the
+// check of the faces it sweeps: the library finds its section with a cylinder it cuts aslant (an
+// ellipse) off the edge they share, where that edge lies on both within a rounding. A ring's
+// sections, or a B-spline's or any other surface's, cost it a marching search, up to a tenth of a
+// second and more a pair, beyond a step's budget.
 bool Elementary(const TopoDS_Face& face)
 {
     switch (BRepAdaptor_Surface(face, Standard_False).GetType()) {
-        case GeomAbs_Plane:
         case GeomAbs_Cylinder:
         case GeomAbs_Cone:
         case GeomAbs_Sphere:
