@@ -4,8 +4,8 @@
 #include "engine/ReshapedFaceCheck.h"
 #include "engine/ShapeChecks.h"
 #include "engine/TouchedInterference.h"
+#include "engine/WholeFaceCheck.h"
 
-#include <BRepCheck_Analyzer.hxx>
 #include <BRepCheck_ListOfStatus.hxx>
 #include <BRepCheck_Solid.hxx>
 #include <BRep_Tool.hxx>
@@ -290,7 +290,7 @@ int CheckTouched(const TopoDS_Shape& result, const History& history, std::string
         const TopoDS_Shape& face = it.Key();
         if (!last.Contains(face)) {
             ++CheckedCount();
-            if (!BRepCheck_Analyzer(face, !wiresJudged || !ManyWires(face)).IsValid()) {
+            if (!FacePassesFullCheck(TopoDS::Face(face), !wiresJudged || !ManyWires(face))) {
                 detail = "a face the change touched fails the geometry library's full check";
                 return ErrorInvalidResult;
             }
