@@ -3,6 +3,7 @@
 #include "SessionStores.h"
 #include "engine/ReshapedFaceCheck.h"
 #include "engine/ShapeChecks.h"
+#include "engine/TouchedInterference.h"
 #include "engine/WholeFaceCheck.h"
 
 #include <BRepCheck_ListOfStatus.hxx>
@@ -301,7 +302,11 @@ int CheckTouched(const TopoDS_Shape& result, const History& history, Why& detail
         if (int error = CheckUsesInShells(result, touchedFaces, touchedEdges, !kept, detail))
             return error;
     }
-    return kept ? ErrorNone : CheckShellsApart(result, touchedFaces, detail);
+    if (!kept) {
+        if (int error = CheckShellsApart(result, touchedFaces, detail))
+            return error;
+    }
+    return CheckTouchedInterference(result, touchedFaces, detail);
 }
 
 }  // namespace hxr::engine

@@ -16,6 +16,7 @@
 
 #include "api/debug/QelDebugApi.h"
 
+#include <algorithm>
 #include <cstdio>
 #include <map>
 #include <string>
@@ -161,6 +162,45 @@ TEST_P(ImportedPartCorpusTest, SavedBackEqualAndAnAppliedDragIsTheMoveAsked)
     std::printf("%s (%zu faces):%s; the library's offset valid %d, applied there %d\n",
                 corpus.Name().c_str(), part.faces.size(), OutcomeTable(outcomes).c_str(), follows,
                 appliedThere);
+}
+
+// Faces run through one another, found by the library's search over the touched faces alone:
+// a drag whose body would have them is refused with its reason and the part kept, and a drag of
+// the same part whose body has none still applies, the body passing the library's whole check.
+// The chair's frame is bent tubes, quarter cylinders meeting in ellipses: dragging the plane at
+// a tube's end (34) moves a quarter across its axis, and the section of it with its neighbour no
+// longer lies on the ellipse they share; the plane of a seat's slat (5) moves nothing of the kind.
+TEST_F(ApiTest, ADragRunningFacesThroughOneAnotherIsRefused)
+{
+    const auto& parts = brennik::testing::SampleParts();
+    const auto chair = std::find_if(parts.begin(), parts.end(), [](const auto& part) {
+        return brennik::testing::SamplePartName(part) == "MODERN_Chair_1_1";
+    });
+    ASSERT_NE(chair, parts.end());
+    ImportedPart part(NewInteraction(), *chair);
+    if (!part.body)
+        GTEST_SKIP() << "no sample data";
+    part.fullCheck = [](int body) { return hxr::reference::PassesFullCheck(body); };
+    {
+        KeptReport report;
+        const ImportedDrag crossing = part.Drag(34);
+        EXPECT_EQ(crossing.outcome, "UpdateChangeFailed");
+        EXPECT_NE(report.Stop().find("runs through another face"), std::string::npos);
+        EXPECT_TRUE(crossing.restored);
+    }
+    // The edit of the wall at a tube's bend moves its sides as far, and runs the tubes through
+    // one another alike.
+    const ImportedDrag wall = part.ValueEdit(26, part.OppositeFace(26));
+    EXPECT_EQ(wall.outcome, "UpdateChangeFailed");
+    EXPECT_TRUE(wall.restored);
+    const ImportedDrag clear = part.Drag(5);
+    EXPECT_EQ(clear.outcome, "applied");
+    EXPECT_TRUE(clear.whole);
+    // The slat's thickness edited moves the face across it too (its own drag, at twice the step,
+    // runs the tubes through one another at the bend beyond it and is refused), and applies.
+    const ImportedDrag slat = part.ValueEdit(5, part.OppositeFace(5));
+    EXPECT_EQ(slat.outcome, "applied");
+    EXPECT_TRUE(slat.movedAsAsked) << "the slat thickened by " << slat.movedBy;
 }
 
 INSTANTIATE_TEST_SUITE_P(Corpus, ImportedPartCorpusTest, ::testing::ValuesIn(EachPartAndAVariant()),
