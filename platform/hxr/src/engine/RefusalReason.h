@@ -243,6 +243,10 @@ namespace hxr::engine {
     X(ShellNotConnected,                                                                           \
       "a shell of the result holds faces that do not meet: it is not one connected boundary")      \
     X(ShellsOverlap, "the shells of a solid the change touched overlap or enclose one another")    \
+    X(TouchedFacesRunThrough,                                                                      \
+      "a face the change touched runs through another face or meets it off their shared edges")    \
+    X(TouchedFacesNotSearched,                                                                     \
+      "the faces the change touched could not be searched for faces running through one another")  \
     X(CallBadOptions, "the options carry a version the call does not read")                        \
     X(CallNoOutput, "a place to hand an answer back through is missing")                           \
     X(CallBadList, "a count or a list is missing or out of range")                                 \

@@ -339,7 +339,7 @@ bool Elementary(const TopoDS_Face& face)
 }  // namespace
 
 int CheckTouchedInterference(const TopoDS_Shape& result, const TopTools_MapOfShape& touched,
-                             std::string& detail)
+                             Why& detail)
 {
     PassedFaces& last = LastPassed();
     PassedFaces passed;
@@ -396,15 +396,11 @@ int CheckTouchedInterference(const TopoDS_Shape& result, const TopTools_MapOfSha
         searchedAll = false;
     }
     if (!searchedAll) {
-        detail =
-            "the faces the change touched could not be searched for faces running through one "
-            "another";
+        detail = Reason::ReasonTouchedFacesNotSearched;
         return ErrorInvalidResult;
     }
     if (found) {
-        detail =
-            "a face the change touched runs through another face or meets it off their shared "
-            "edges, as the geometry library's check finds";
+        detail = Reason::ReasonTouchedFacesRunThrough;
         return ErrorInvalidResult;
     }
     last = std::move(passed);

@@ -27,7 +27,7 @@ namespace hxr::engine {
 // Faces already passed by the check before, the very faces, are left out too. Returns ErrorNone, or
 // ErrorInvalidResult with the reason in `detail`, also where the search could not be made.
 int CheckTouchedInterference(const TopoDS_Shape& result, const TopTools_MapOfShape& touched,
-                             std::string& detail);
+                             Why& detail);
 
 }  // namespace hxr::engine
 

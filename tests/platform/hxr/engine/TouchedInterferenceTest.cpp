@@ -25,7 +25,7 @@ TEST(TouchedInterference, LeavesOutFacesMeetingSquarePlanesOnTheirEdges)
     for (TopExp_Explorer face(plate, TopAbs_FACE); face.More(); face.Next())
         touched.Add(face.Current());
     const int before = hxr::test::InterferenceFacesSearched();
-    std::string detail;
+    Why detail;
     EXPECT_EQ(CheckTouchedInterference(plate, touched, detail), ErrorNone) << detail;
     EXPECT_EQ(hxr::test::InterferenceFacesSearched(), before);
 }

@@ -185,7 +185,8 @@ TEST_F(ApiTest, ADragRunningFacesThroughOneAnotherIsRefused)
         KeptReport report;
         const ImportedDrag crossing = part.Drag(34);
         EXPECT_EQ(crossing.outcome, "UpdateChangeFailed");
-        EXPECT_NE(report.Stop().find("runs through another face"), std::string::npos);
+        report.Stop();
+        EXPECT_NE(report.Why().find("TouchedFacesRunThrough"), std::string::npos) << report.Why();
         EXPECT_TRUE(crossing.restored);
     }
     // The edit of the wall at a tube's bend moves its sides as far, and runs the tubes through
