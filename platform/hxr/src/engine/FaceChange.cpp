@@ -1768,8 +1768,9 @@ private:
         });
         // Without blends the faces are carried only while the change failed (as asked, then as
         // last carried) for a face on a general surface it met smoothly (LostSmoothSpline). A way
-        // that carries no face tries the change asked over again, and one that would carry too
-        // many was no way the change had: neither is listed.
+        // that carries no face tries the change asked over again, and without blends one that
+        // would carry too many was no way the change had: both are passed over. With blends, one
+        // that would carry too many declines for it.
         const bool carriesNone =
             !m_reblends && (!m_lostSmooth || !made.ok || m_changes.size() == m_named);
         if (!made.ok || PastLimit() || carriesNone) {
