@@ -39,13 +39,14 @@ int ResolveFaceValues(int body, int n, const int* faces, const double* values,
                       std::vector<std::pair<TopoDS_Shape, double>>& out)
 {
     if (n > 0 && values == nullptr)
-        return HXR_ERROR_bad_argument;
+        return hxr::wired::Refuse(HXR_ERROR_bad_argument, hxr::engine::Reason::ReasonCallBadList);
     std::vector<TopoDS_Shape> shapes;
     if (int code = hxr::wired::ResolveFacesOfBody(body, n, faces, shapes))
         return code;
     for (int i = 0; i < n; ++i) {
         if (!std::isfinite(values[i]) || values[i] < 0.0)
-            return HXR_ERROR_bad_argument;
+            return hxr::wired::Refuse(HXR_ERROR_bad_argument,
+                                      hxr::engine::Reason::ReasonCallBadValue);
         out.emplace_back(shapes[i], values[i]);
     }
     return HXR_ERROR_none;
@@ -71,22 +72,27 @@ int HXR_BODY_paste(int target, int tool, int transform, const HXR_BODY_paste_o_s
     ClearTracking(tracking);
     return RunCall(__func__, [&]() -> int {
         if (options != nullptr && options->version != 4)
-            return HXR_ERROR_bad_argument;
+            return hxr::wired::Refuse(HXR_ERROR_bad_argument,
+                                      hxr::engine::Reason::ReasonCallBadOptions);
         const int type = options != nullptr ? options->paste_type : HXR_PASTE_default;
         if (type != HXR_PASTE_default && type != HXR_PASTE_add && type != HXR_PASTE_subtract)
-            return HXR_ERROR_bad_argument;
+            return hxr::wired::Refuse(HXR_ERROR_bad_argument,
+                                      hxr::engine::Reason::ReasonCallBadSetting);
         const int reblend = options != nullptr ? options->reblend : HXR_PASTE_reblend;
         if (reblend != HXR_PASTE_reblend && reblend != HXR_PASTE_no_reblend)
-            return HXR_ERROR_bad_argument;
+            return hxr::wired::Refuse(HXR_ERROR_bad_argument,
+                                      hxr::engine::Reason::ReasonCallBadSetting);
         if (target == tool)
-            return HXR_ERROR_bad_argument;
+            return hxr::wired::Refuse(HXR_ERROR_bad_argument,
+                                      hxr::engine::Reason::ReasonCallSelfAsOther);
         TopoDS_Shape targetShape, toolShape;
         if (int code = ResolveBody(target, targetShape))
             return code;
         if (int code = ResolveBody(tool, toolShape))
             return code;
         if (!IsSolidTool(toolShape))
-            return HXR_ERROR_bad_argument;
+            return hxr::wired::Refuse(HXR_ERROR_bad_argument,
+                                      hxr::engine::Reason::ReasonCallToolNotSolid);
         gp_Trsf placement;
         if (transform != 0) {
             if (int code = hxr::wired::ResolveTransform(transform, placement))
@@ -112,10 +118,12 @@ int HXR_BODY_hollow(int body, double outward, double inward, double tolerance,
     ClearTracking(tracking);
     return RunCall(__func__, [&]() -> int {
         if (options != nullptr && options->version != 1)
-            return HXR_ERROR_bad_argument;
+            return hxr::wired::Refuse(HXR_ERROR_bad_argument,
+                                      hxr::engine::Reason::ReasonCallBadOptions);
         if (!std::isfinite(outward) || !std::isfinite(inward) || outward < 0.0 || inward < 0.0 ||
             outward + inward <= 0.0 || !(tolerance >= 0.0))
-            return HXR_ERROR_bad_argument;
+            return hxr::wired::Refuse(HXR_ERROR_bad_argument,
+                                      hxr::engine::Reason::ReasonCallBadValue);
         TopoDS_Shape shape;
         if (int code = ResolveBody(body, shape))
             return code;
@@ -143,11 +151,13 @@ int HXR_BODY_hollow(int body, double outward, double inward, double tolerance,
                 hollow.localType = hxr::engine::LocalFaces::Exclude;
             } else if (options->local_face_type != HXR_LOCAL_FACES_none &&
                        options->local_face_type != 0) {
-                return HXR_ERROR_bad_argument;
+                return hxr::wired::Refuse(HXR_ERROR_bad_argument,
+                                          hxr::engine::Reason::ReasonCallBadSetting);
             }
             if (hollow.localType != hxr::engine::LocalFaces::None) {
                 if (options->n_local_faces <= 0)
-                    return HXR_ERROR_bad_argument;
+                    return hxr::wired::Refuse(HXR_ERROR_bad_argument,
+                                              hxr::engine::Reason::ReasonCallBadList);
                 if (int code = hxr::wired::ResolveFacesOfBody(
                         body, options->n_local_faces, options->local_faces, hollow.localFaces))
                     return code;
@@ -177,7 +187,8 @@ int HXR_BODY_rejoin(int n_bodies, const int* bodies, int* body)
         *body = 0;
     return RunCall(__func__, [&]() -> int {
         if (body == nullptr || n_bodies <= 0 || bodies == nullptr)
-            return HXR_ERROR_bad_argument;
+            return hxr::wired::Refuse(HXR_ERROR_bad_argument,
+                                      hxr::engine::Reason::ReasonCallBadArgument);
         std::vector<TopoDS_Shape> shapes;
         std::set<int> seen;
         const int partition = brennik::Locate(bodies[0]).partition != nullptr
@@ -188,9 +199,11 @@ int HXR_BODY_rejoin(int n_bodies, const int* bodies, int* body)
             if (int code = ResolveBody(bodies[i], shape))
                 return code;
             if (!seen.insert(bodies[i]).second)
-                return HXR_ERROR_bad_argument;
+                return hxr::wired::Refuse(HXR_ERROR_bad_argument,
+                                          hxr::engine::Reason::ReasonCallNamedTwice);
             if (brennik::Locate(bodies[i]).partition->tag != partition)
-                return HXR_ERROR_bad_argument;
+                return hxr::wired::Refuse(HXR_ERROR_bad_argument,
+                                          hxr::engine::Reason::ReasonCallOtherPartition);
             shapes.push_back(shape);
         }
         // The other bodies' entities are their own counterparts in the joined body: their
@@ -223,7 +236,8 @@ int HXR_BODY_disjoin(int body, const char*, int* n_bodies, int** bodies)
         *bodies = nullptr;
     return RunCall(__func__, [&]() -> int {
         if (n_bodies == nullptr || bodies == nullptr)
-            return HXR_ERROR_bad_argument;
+            return hxr::wired::Refuse(HXR_ERROR_bad_argument,
+                                      hxr::engine::Reason::ReasonCallNoOutput);
         TopoDS_Shape shape;
         if (int code = ResolveBody(body, shape))
             return code;
@@ -257,7 +271,8 @@ int HXR_BODY_is_paste_tool(int body, const HXR_BODY_is_paste_tool_o_s* options, 
         *is_tool = false;
     return RunCall(__func__, [&]() -> int {
         if (is_tool == nullptr || (options != nullptr && options->version != 1))
-            return HXR_ERROR_bad_argument;
+            return hxr::wired::Refuse(HXR_ERROR_bad_argument,
+                                      hxr::engine::Reason::ReasonCallBadArgument);
         TopoDS_Shape shape;
         if (int code = ResolveBody(body, shape))
             return code;

@@ -64,22 +64,34 @@ int RunCall(const char* name, const std::function<int()>& call)
     if (!injected.function.empty() && injected.function == name) {
         const int code = injected.code;
         injected = {};
-        return code;
+        return Refuse(code, engine::Reason::ReasonCallFailureInjected);
     }
     const engine::CallLimit limit;
     try {
         return call();
     } catch (const Standard_Failure& failure) {
-        DebugReportFailure(HXR_ERROR_algorithm_failed, std::string("the geometry library raised ") +
-                                                           failure.DynamicType()->Name() + ": " +
-                                                           failure.GetMessageString());
-        return HXR_ERROR_algorithm_failed;
+        return Refuse(HXR_ERROR_algorithm_failed,
+                      engine::Why(engine::Reason::ReasonLibraryRaised,
+                                  {std::string(failure.DynamicType()->Name()) + ": " +
+                                   failure.GetMessageString()}));
     } catch (const std::exception& failure) {
         // Nothing may leave a call as an exception: its callers are plain C callers.
-        DebugReportFailure(HXR_ERROR_algorithm_failed,
-                           std::string("an exception was raised: ") + failure.what());
-        return HXR_ERROR_algorithm_failed;
+        return Refuse(HXR_ERROR_algorithm_failed,
+                      engine::Why(engine::Reason::ReasonExceptionRaised, {failure.what()}));
     }
+}
+
+int Refuse(int code, const engine::Why& why)
+{
+    if (code != HXR_ERROR_none)
+        DebugReportFailure(code, why);
+    return code;
+}
+
+int RefuseCall(const char* name, int code, const engine::Why& why)
+{
+    DebugReportCall(name, "");
+    return Refuse(code, why);
 }
 
 void ClearTracking(HXR_ENTITY_track_r_s* tracking)
@@ -123,10 +135,10 @@ int ResolveFaces(int n, const int* faces, EntitySet& out)
 {
     out = EntitySet{};
     if (n <= 0 || faces == nullptr)
-        return HXR_ERROR_bad_argument;
+        return Refuse(HXR_ERROR_bad_argument, engine::Reason::ReasonCallBadList);
     out.body = OwnerOf(faces[0]);
     if (out.body == 0)
-        return HXR_ERROR_bad_argument;
+        return Refuse(HXR_ERROR_bad_argument, engine::Reason::ReasonCallNotAFace);
     if (int code = ResolveFacesOfBody(out.body, n, faces, out.shapes))
         return code;
     out.tags.assign(faces, faces + n);
@@ -137,13 +149,13 @@ int ResolveFacesOfBody(int body, int n, const int* faces, std::vector<TopoDS_Sha
 {
     out.clear();
     if (n < 0 || (n > 0 && faces == nullptr))
-        return HXR_ERROR_bad_argument;
+        return Refuse(HXR_ERROR_bad_argument, engine::Reason::ReasonCallBadList);
     const brennik::BodyRecord* record = FindBody(body);
     if (record == nullptr)
-        return HXR_ERROR_bad_argument;
+        return Refuse(HXR_ERROR_bad_argument, engine::Reason::ReasonCallNotABody);
     for (int i = 0; i < n; ++i) {
         if (!IsTopologyOf(*record, faces[i], TopAbs_FACE))
-            return HXR_ERROR_bad_argument;
+            return Refuse(HXR_ERROR_bad_argument, engine::Reason::ReasonNotAFaceOfBody);
         out.push_back(record->subs.at(faces[i]).shape);
     }
     return HXR_ERROR_none;
@@ -153,7 +165,7 @@ int ResolveBody(int body, TopoDS_Shape& out)
 {
     const brennik::BodyRecord* record = FindBody(body);
     if (record == nullptr || record->shape.IsNull())
-        return HXR_ERROR_bad_argument;
+        return Refuse(HXR_ERROR_bad_argument, engine::Reason::ReasonCallNotABody);
     out = record->shape;
     return HXR_ERROR_none;
 }
@@ -161,10 +173,10 @@ int ResolveBody(int body, TopoDS_Shape& out)
 int ResolveTransform(int transform, gp_Trsf& out)
 {
     if (transform == 0)
-        return HXR_ERROR_bad_argument;
+        return Refuse(HXR_ERROR_bad_argument, engine::Reason::ReasonCallNotATransform);
     brennik::Located where = brennik::Locate(transform);
     if (where.kind != brennik::Kind::Transf)
-        return HXR_ERROR_bad_argument;
+        return Refuse(HXR_ERROR_bad_argument, engine::Reason::ReasonCallNotATransform);
     out = where.partition->state.transfs.at(transform).trsf;
     return HXR_ERROR_none;
 }
@@ -177,9 +189,11 @@ int ResolveSurface(int surface, Handle(Geom_Surface) & out)
     } else if (where.kind == brennik::Kind::BodyGeom) {
         out = where.body->geoms.at(surface).data.surface;
     } else {
-        return HXR_ERROR_bad_argument;
+        return Refuse(HXR_ERROR_bad_argument, engine::Reason::ReasonCallNotASurface);
     }
-    return out.IsNull() ? HXR_ERROR_bad_argument : HXR_ERROR_none;
+    if (out.IsNull())
+        return Refuse(HXR_ERROR_bad_argument, engine::Reason::ReasonCallNotASurface);
+    return HXR_ERROR_none;
 }
 
 namespace {
@@ -382,22 +396,18 @@ int ApplyResult(const Apply& apply, const engine::Result& result, HXR_ENTITY_tra
     }
     // A call that ran past its limit ends as stopped even where a fall-back after the stopped
     // step still made a shape: the limit holds for the call, not for one step.
-    if (engine::PastLimit()) {
-        DebugReportFailure(HXR_ERROR_algorithm_failed, "the call was stopped at its limit");
-        return HXR_ERROR_algorithm_failed;
-    }
+    if (engine::PastLimit())
+        return Refuse(HXR_ERROR_algorithm_failed, engine::Reason::ReasonCallPastLimit);
     // Whatever way an operation made its shape, the body takes it only where the library's full
     // check passes everything the operation touched.
     if (apply.replaceShape) {
-        std::string detail;
-        if (const int error = engine::CheckTouched(result.shape, result.history, detail)) {
-            DebugReportFailure(error, detail, 0);
-            return error;
-        }
+        engine::Why detail;
+        if (const int error = engine::CheckTouched(result.shape, result.history, detail))
+            return Refuse(error, detail);
     }
     const brennik::BodyRecord* record = FindBody(apply.body);
     if (record == nullptr)
-        return HXR_ERROR_bad_argument;
+        return Refuse(HXR_ERROR_bad_argument, engine::Reason::ReasonCallNotABody);
 
     // The events in shapes, and the tags of their inputs while those still name them.
     const engine::TrackEvents events = engine::TrackEventsOf(result.history);
@@ -438,7 +448,7 @@ int ApplyResult(const Apply& apply, const engine::Result& result, HXR_ENTITY_tra
         if (piece == 0) {
             if (!made.empty())
                 BQ_ENTITY_delete(static_cast<int>(made.size()), made.data());
-            return HXR_ERROR_algorithm_failed;
+            return Refuse(HXR_ERROR_algorithm_failed, engine::Reason::ReasonCallPieceNotMade);
         }
         made.push_back(piece);
     }
@@ -456,7 +466,7 @@ int ApplyResult(const Apply& apply, const engine::Result& result, HXR_ENTITY_tra
             if (brennik::store::CarryEntityData(apply.body, piece, entityMap,
                                                 apply.carryIntoPieces == Apply::Carry::Move) != 0) {
                 BQ_ENTITY_delete(static_cast<int>(made.size()), made.data());
-                return HXR_ERROR_tracking_failed;
+                return Refuse(HXR_ERROR_tracking_failed, engine::Reason::ReasonCallDataNotCarried);
             }
         }
     }
@@ -482,7 +492,7 @@ int ApplyResult(const Apply& apply, const engine::Result& result, HXR_ENTITY_tra
         if (code != 0) {
             if (!made.empty())
                 BQ_ENTITY_delete(static_cast<int>(made.size()), made.data());
-            return HXR_ERROR_algorithm_failed;
+            return Refuse(HXR_ERROR_algorithm_failed, engine::Reason::ReasonCallBodyNotReplaced);
         }
     }
     if (tagsAfter) {
@@ -525,7 +535,7 @@ int ApplyResult(const Apply& apply, const engine::Result& result, HXR_ENTITY_tra
             }
             if (brennik::store::AdoptGroupsAndAttributes(source, apply.body, entityMap,
                                                          apply.sourcesGo) != 0)
-                return HXR_ERROR_tracking_failed;
+                return Refuse(HXR_ERROR_tracking_failed, engine::Reason::ReasonCallDataNotCarried);
         }
     }
 

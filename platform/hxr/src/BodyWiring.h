@@ -21,6 +21,13 @@ namespace hxr::wired {
 // into an add-on error.
 int RunCall(const char* name, const std::function<int()>& call);
 
+// A refusal the call layer makes on its own, before or instead of the engine: its reason goes
+// into a running debug report as an engine refusal's does, and its code is handed back. Inside
+// a call (RunCall) the call's record is there already; a call refused before it runs
+// (RefuseCall) has its record written first, under `name`.
+int Refuse(int code, const engine::Why& why);
+int RefuseCall(const char* name, int code, const engine::Why& why);
+
 // Faces (or other entities) of one body, by tag and by shape.
 struct EntitySet {
     int body = 0;

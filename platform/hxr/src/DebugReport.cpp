@@ -1,6 +1,7 @@
 // Starting, writing and stopping the debug report file.
 #include "DebugReport.h"
 
+#include "BodyWiring.h"
 #include "hxr.h"
 
 #include <cstdio>
@@ -99,13 +100,15 @@ int HXR_DEBUG_report_start(const char* file_name, const HXR_DEBUG_report_start_o
 {
     if (file_name == nullptr || file_name[0] == '\0' ||
         (options != nullptr && options->version != 1)) {
-        return HXR_ERROR_bad_argument;
+        return hxr::wired::RefuseCall(__func__, HXR_ERROR_bad_argument,
+                                      hxr::engine::Reason::ReasonCallBadArgument);
     }
     // A report still running is finished first: one report file at a time.
     hxr::Close();
     std::FILE* file = std::fopen(file_name, "w");
     if (file == nullptr)
-        return HXR_ERROR_bad_argument;
+        return hxr::wired::RefuseCall(__func__, HXR_ERROR_bad_argument,
+                                      hxr::engine::Reason::ReasonCallReportNotOpened);
     hxr::s_report.reset(file);
     std::fprintf(file, "<?xml version=\"1.0\"?>\n<HXRReport version=\"%d.%d.%d\">\n",
                  hxr_layer_version::kMajor, hxr_layer_version::kMinor, hxr_layer_version::kBuild);
@@ -116,7 +119,8 @@ int HXR_DEBUG_report_start(const char* file_name, const HXR_DEBUG_report_start_o
 int HXR_DEBUG_report_stop(const HXR_DEBUG_report_stop_o_s* options)
 {
     if (options != nullptr && options->version != 1)
-        return HXR_ERROR_bad_argument;
+        return hxr::wired::RefuseCall(__func__, HXR_ERROR_bad_argument,
+                                      hxr::engine::Reason::ReasonCallBadOptions);
     hxr::Close();
     return HXR_ERROR_none;
 }

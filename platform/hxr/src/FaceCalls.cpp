@@ -42,13 +42,16 @@ int CopyOrCut(const char* name, bool cut, int n_faces, const int* faces, const O
         *sheet = 0;
     ClearTracking(tracking);
     if (!VersionIs(options, 1))
-        return HXR_ERROR_bad_argument;
+        return hxr::wired::RefuseCall(name, HXR_ERROR_bad_argument,
+                                      hxr::engine::Reason::ReasonCallBadOptions);
     const int partition = options ? options->partition : 0;
     return RunCall(name, [&]() -> int {
         if (sheet == nullptr)
-            return HXR_ERROR_bad_argument;
+            return hxr::wired::Refuse(HXR_ERROR_bad_argument,
+                                      hxr::engine::Reason::ReasonCallNoOutput);
         if (partition != 0 && brennik::FindPartition(partition) == nullptr)
-            return HXR_ERROR_bad_argument;
+            return hxr::wired::Refuse(HXR_ERROR_bad_argument,
+                                      hxr::engine::Reason::ReasonCallNotAPartition);
         EntitySet set;
         if (int code = ResolveFaces(n_faces, faces, set))
             return code;
@@ -65,7 +68,8 @@ int CopyOrCut(const char* name, bool cut, int n_faces, const int* faces, const O
         if (int code = ApplyResult(apply, result, tracking, &pieces))
             return code;
         if (pieces.size() != 1)
-            return HXR_ERROR_invalid_result;
+            return hxr::wired::Refuse(HXR_ERROR_invalid_result,
+                                      hxr::engine::Reason::ReasonCallNotOneSheet);
         *sheet = pieces.front();
         return HXR_ERROR_none;
     });
@@ -85,6 +89,13 @@ int CheckSetting(int value, int honoured, std::initializer_list<int> others)
     return HXR_ERROR_bad_argument;
 }
 
+// The reason for a setting CheckSetting refused.
+hxr::engine::Reason SettingReason(int code)
+{
+    return code == HXR_ERROR_unsupported ? hxr::engine::Reason::ReasonCallSettingNotMade
+                                         : hxr::engine::Reason::ReasonCallBadSetting;
+}
+
 int CheckTaperOptions(const HXR_FACE_change_taper_o_s* options)
 {
     if (options == nullptr)
@@ -92,18 +103,20 @@ int CheckTaperOptions(const HXR_FACE_change_taper_o_s* options)
     if (options->version != 1 || options->n_tapered_edges < 0 || options->n_normal_edges < 0 ||
         (options->n_tapered_edges > 0 && options->tapered_edges == nullptr) ||
         (options->n_normal_edges > 0 && options->normal_edges == nullptr))
-        return HXR_ERROR_bad_argument;
+        return hxr::wired::Refuse(HXR_ERROR_bad_argument,
+                                  hxr::engine::Reason::ReasonCallBadOptions);
     if (int code = CheckSetting(options->method, HXR_TAPER_METHOD_curve,
                                 {HXR_TAPER_METHOD_surface, HXR_TAPER_METHOD_isocline,
                                  HXR_TAPER_METHOD_offset, HXR_TAPER_METHOD_normal}))
-        return code;
+        return hxr::wired::Refuse(code, SettingReason(code));
     if (int code =
             CheckSetting(options->laminar_edge, HXR_LAMINAR_EDGE_normal, {HXR_LAMINAR_EDGE_draw}))
-        return code;
+        return hxr::wired::Refuse(code, SettingReason(code));
     // Edges singled out to be tapered or kept normal would change which edges the taper
     // moves; the engine treats every edge of the face alike.
     if (options->n_tapered_edges > 0 || options->n_normal_edges > 0)
-        return HXR_ERROR_unsupported;
+        return hxr::wired::Refuse(HXR_ERROR_unsupported,
+                                  hxr::engine::Reason::ReasonCallSettingNotMade);
     return HXR_ERROR_none;
 }
 
@@ -116,7 +129,8 @@ int CheckTransformOptions(const HXR_FACE_change_transform_o_s* options)
     if (options == nullptr)
         return HXR_ERROR_none;
     if (options->version != 2)
-        return HXR_ERROR_bad_argument;
+        return hxr::wired::Refuse(HXR_ERROR_bad_argument,
+                                  hxr::engine::Reason::ReasonCallBadOptions);
     switch (options->step_face) {
         case HXR_STEP_FACE_off:
         case HXR_STEP_FACE_smooth_edges:
@@ -124,7 +138,8 @@ int CheckTransformOptions(const HXR_FACE_change_transform_o_s* options)
         case HXR_STEP_FACE_if_not_coincident:
             return HXR_ERROR_none;
         default:
-            return HXR_ERROR_bad_argument;
+            return hxr::wired::Refuse(HXR_ERROR_bad_argument,
+                                      hxr::engine::Reason::ReasonCallBadSetting);
     }
 }
 
@@ -133,8 +148,10 @@ int CheckSurfaceOptions(const HXR_FACE_change_surface_o_s* options)
     if (options == nullptr)
         return HXR_ERROR_none;
     if (options->version != 1)
-        return HXR_ERROR_bad_argument;
-    return CheckSetting(options->merge, HXR_MERGE_no, {HXR_MERGE_in, HXR_MERGE_out});
+        return hxr::wired::Refuse(HXR_ERROR_bad_argument,
+                                  hxr::engine::Reason::ReasonCallBadOptions);
+    const int code = CheckSetting(options->merge, HXR_MERGE_no, {HXR_MERGE_in, HXR_MERGE_out});
+    return hxr::wired::Refuse(code, SettingReason(code));
 }
 
 // One face change record in the engine's terms.
@@ -147,7 +164,8 @@ int EngineChangeOf(int body, const HXR_FACE_change_s& change, const TopoDS_Shape
     switch (change.change) {
         case HXR_CHANGE_offset: {
             if (!std::isfinite(change.offset))
-                return HXR_ERROR_bad_argument;
+                return hxr::wired::Refuse(HXR_ERROR_bad_argument,
+                                          hxr::engine::Reason::ReasonCallBadValue);
             out.kind = FaceChangeKind::FaceChangeOffset;
             out.distance = change.offset;
             // A partner's offset is measured from its reference face, wherever that face goes.
@@ -155,7 +173,8 @@ int EngineChangeOf(int body, const HXR_FACE_change_s& change, const TopoDS_Shape
             if (options == nullptr || options->reference_face == 0)
                 return HXR_ERROR_none;
             if (options->version != 1)
-                return HXR_ERROR_bad_argument;
+                return hxr::wired::Refuse(HXR_ERROR_bad_argument,
+                                          hxr::engine::Reason::ReasonCallBadOptions);
             std::vector<TopoDS_Shape> reference;
             if (int code =
                     hxr::wired::ResolveFacesOfBody(body, 1, &options->reference_face, reference))
@@ -187,15 +206,18 @@ int EngineChangeOf(int body, const HXR_FACE_change_s& change, const TopoDS_Shape
                 return code;
             const double* d = change.direction;
             if (!std::isfinite(change.angle) || std::hypot(d[0], d[1], d[2]) < 1e-12)
-                return HXR_ERROR_bad_argument;
+                return hxr::wired::Refuse(HXR_ERROR_bad_argument,
+                                          hxr::engine::Reason::ReasonCallBadValue);
             out.taperDirection = gp_Dir(d[0], d[1], d[2]);
             out.taperAngle = change.angle;
             if (change.n_edges < 0 || (change.n_edges > 0 && change.edges == nullptr))
-                return HXR_ERROR_bad_argument;
+                return hxr::wired::Refuse(HXR_ERROR_bad_argument,
+                                          hxr::engine::Reason::ReasonCallBadList);
             for (int i = 0; i < change.n_edges; ++i) {
                 TopoDS_Shape edge = brennik::store::ShapeOf(change.edges[i]);
                 if (edge.IsNull() || edge.ShapeType() != TopAbs_EDGE)
-                    return HXR_ERROR_bad_argument;
+                    return hxr::wired::Refuse(HXR_ERROR_bad_argument,
+                                              hxr::engine::Reason::ReasonCallNotAnEdge);
                 out.taperEdges.push_back(edge);
             }
             return HXR_ERROR_none;
@@ -204,14 +226,17 @@ int EngineChangeOf(int body, const HXR_FACE_change_s& change, const TopoDS_Shape
             out.kind = FaceChangeKind::FaceChangeReblend;
             const auto* options = static_cast<const HXR_FACE_change_reblend_o_s*>(change.options);
             if (options != nullptr && options->version != 1)
-                return HXR_ERROR_bad_argument;
+                return hxr::wired::Refuse(HXR_ERROR_bad_argument,
+                                          hxr::engine::Reason::ReasonCallBadOptions);
             out.radius = options != nullptr ? options->radius : 0.0;
             if (!std::isfinite(out.radius) || out.radius < 0.0)
-                return HXR_ERROR_bad_argument;
+                return hxr::wired::Refuse(HXR_ERROR_bad_argument,
+                                          hxr::engine::Reason::ReasonCallBadValue);
             return HXR_ERROR_none;
         }
         default:
-            return HXR_ERROR_bad_argument;
+            return hxr::wired::Refuse(HXR_ERROR_bad_argument,
+                                      hxr::engine::Reason::ReasonCallBadSetting);
     }
 }
 
@@ -226,12 +251,13 @@ int HXR_FACE_cut(int n_faces, const int* faces, const HXR_FACE_cut_o_s* options,
         *sheet = 0;
     ClearTracking(tracking);
     if (options->version != 2 || options->max_sheets < 1)
-        return HXR_ERROR_bad_argument;
+        return hxr::wired::RefuseCall(__func__, HXR_ERROR_bad_argument,
+                                      hxr::engine::Reason::ReasonCallBadOptions);
     if (int code = CheckSetting(options->heal, HXR_CUT_HEAL_default, {HXR_CUT_HEAL_none}))
-        return code;
+        return hxr::wired::RefuseCall(__func__, code, SettingReason(code));
     if (int code =
             CheckSetting(options->sheet_form, HXR_CUT_SHEET_connected, {HXR_CUT_SHEET_each_face}))
-        return code;
+        return hxr::wired::RefuseCall(__func__, code, SettingReason(code));
     // The engine makes one sheet per call, which any accepted number of sheets takes.
     const HXR_FACE_cut_o_s first{1, options->partition, false, false, 0, 0, 0};
     HXR_ENTITY_track_r_s unwanted{};
@@ -254,7 +280,8 @@ int HXR_FACE_delete(int n_faces, const int* faces, const HXR_FACE_delete_o_s* op
     ClearTracking(tracking);
     return RunCall(__func__, [&]() -> int {
         if (!VersionIs(options, 1))
-            return HXR_ERROR_bad_argument;
+            return hxr::wired::Refuse(HXR_ERROR_bad_argument,
+                                      hxr::engine::Reason::ReasonCallBadOptions);
         EntitySet set;
         if (int code = ResolveFaces(n_faces, faces, set))
             return code;
@@ -274,12 +301,14 @@ int HXR_FACE_change(int n_faces, const int* faces, const int* change_indices, in
     return RunCall(__func__, [&]() -> int {
         if (!VersionIs(options, 1) || change_indices == nullptr || changes == nullptr ||
             n_changes <= 0 || !(tolerance >= 0.0))
-            return HXR_ERROR_bad_argument;
+            return hxr::wired::Refuse(HXR_ERROR_bad_argument,
+                                      hxr::engine::Reason::ReasonCallBadArgument);
         // Edges given new curves, vertices given new positions and help points are not made yet:
         // refusing them is better than a change that ignores what was asked.
         if (options != nullptr && (options->n_edges > 0 || options->n_vertices > 0 ||
                                    options->n_help_edges > 0 || options->n_help_vertices > 0))
-            return HXR_ERROR_unsupported;
+            return hxr::wired::Refuse(HXR_ERROR_unsupported,
+                                      hxr::engine::Reason::ReasonCallPartsNotMade);
         EntitySet set;
         if (int code = ResolveFaces(n_faces, faces, set))
             return code;
@@ -289,7 +318,8 @@ int HXR_FACE_change(int n_faces, const int* faces, const int* change_indices, in
         for (size_t i = 0; i < set.shapes.size(); ++i) {
             const int index = change_indices[i];
             if (index < 0 || index >= n_changes)
-                return HXR_ERROR_bad_argument;
+                return hxr::wired::Refuse(HXR_ERROR_bad_argument,
+                                          hxr::engine::Reason::ReasonCallBadList);
             if (int code =
                     EngineChangeOf(set.body, changes[index], set.shapes[i], engineChanges[i]))
                 return code;
@@ -298,7 +328,8 @@ int HXR_FACE_change(int n_faces, const int* faces, const int* change_indices, in
         apply.body = set.body;
         const brennik::BodyRecord* record = brennik::store::FindBody(set.body);
         if (record == nullptr)
-            return HXR_ERROR_bad_argument;
+            return hxr::wired::Refuse(HXR_ERROR_bad_argument,
+                                      hxr::engine::Reason::ReasonCallNotABody);
         const hxr::wired::RecordNeighbours neighbours(*record);
         // Each step of a drag is a change of the body's faces; what it hands on to the next step is
         // the drag's.
@@ -316,13 +347,15 @@ int HXR_FACE_reorder_blends(int n_faces, const int* faces, int n_others, const i
     ClearTracking(tracking);
     return RunCall(__func__, [&]() -> int {
         if (!VersionIs(options, 1))
-            return HXR_ERROR_bad_argument;
+            return hxr::wired::Refuse(HXR_ERROR_bad_argument,
+                                      hxr::engine::Reason::ReasonCallBadOptions);
         EntitySet first;
         if (int code = ResolveFaces(n_faces, faces, first))
             return code;
         std::vector<TopoDS_Shape> second;
         if (n_others <= 0)
-            return HXR_ERROR_bad_argument;
+            return hxr::wired::Refuse(HXR_ERROR_bad_argument,
+                                      hxr::engine::Reason::ReasonCallBadList);
         if (int code = hxr::wired::ResolveFacesOfBody(first.body, n_others, others, second))
             return code;
         TopoDS_Shape body;
@@ -340,14 +373,16 @@ int HXR_FACE_replace_with_sheet(int n_faces, const int* faces, int sheet,
     ClearTracking(tracking);
     return RunCall(__func__, [&]() -> int {
         if (!VersionIs(options, 1))
-            return HXR_ERROR_bad_argument;
+            return hxr::wired::Refuse(HXR_ERROR_bad_argument,
+                                      hxr::engine::Reason::ReasonCallBadOptions);
         EntitySet set;
         if (int code = ResolveFaces(n_faces, faces, set))
             return code;
         TopoDS_Shape body, sheetShape;
         hxr::wired::ResolveBody(set.body, body);
         if (sheet == set.body)
-            return HXR_ERROR_bad_argument;
+            return hxr::wired::Refuse(HXR_ERROR_bad_argument,
+                                      hxr::engine::Reason::ReasonCallSelfAsOther);
         if (int code = hxr::wired::ResolveBody(sheet, sheetShape))
             return code;
         Apply apply;

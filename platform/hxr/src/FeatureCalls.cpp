@@ -148,14 +148,16 @@ int LabelOf(int body, const FeatureRecord& feature, int tag)
 int IdentifiersOf(int& body, int n, const int* tags, std::vector<int>& ids)
 {
     if (n < 0 || (n > 0 && tags == nullptr))
-        return HXR_ERROR_bad_argument;
+        return hxr::wired::Refuse(HXR_ERROR_bad_argument, hxr::engine::Reason::ReasonCallBadList);
     std::set<int> seen;
     for (int i = 0; i < n; ++i) {
         if (!IsTopol(tags[i]) || !seen.insert(tags[i]).second)
-            return HXR_ERROR_bad_argument;
+            return hxr::wired::Refuse(HXR_ERROR_bad_argument,
+                                      hxr::engine::Reason::ReasonCallBadArgument);
         const int owner = brennik::BodyOf(tags[i])->tag;
         if (body != 0 && owner != body)
-            return HXR_ERROR_bad_argument;
+            return hxr::wired::Refuse(HXR_ERROR_bad_argument,
+                                      hxr::engine::Reason::ReasonCallEntityOfOtherBody);
         body = owner;
         ids.push_back(hxr::wired::IdentifierOfEntity(body, tags[i]));
     }
@@ -176,7 +178,8 @@ int WithFeature(const char* name, int tag, const std::function<int(FoundFeature&
     return RunCall(name, [&]() -> int {
         FoundFeature found;
         if (!FindFeature(tag, found))
-            return HXR_ERROR_bad_argument;
+            return hxr::wired::Refuse(HXR_ERROR_bad_argument,
+                                      hxr::engine::Reason::ReasonCallNotAFeature);
         return call(found);
     });
 }
@@ -208,11 +211,14 @@ int HXR_TOPOL_make_feat(int n_topols, const int* topols, const int* labels, int 
         *feature = 0;
     return RunCall(__func__, [&]() -> int {
         if (feature == nullptr || (options != nullptr && options->version != 1))
-            return HXR_ERROR_bad_argument;
+            return hxr::wired::Refuse(HXR_ERROR_bad_argument,
+                                      hxr::engine::Reason::ReasonCallBadArgument);
         if (n_topols > 0 && labels == nullptr)
-            return HXR_ERROR_bad_argument;
+            return hxr::wired::Refuse(HXR_ERROR_bad_argument,
+                                      hxr::engine::Reason::ReasonCallBadList);
         if (n_canonical < 0 || n_canonical > n_topols)
-            return HXR_ERROR_bad_argument;
+            return hxr::wired::Refuse(HXR_ERROR_bad_argument,
+                                      hxr::engine::Reason::ReasonCallBadList);
         FeatureRecord record;
         int body = 0;
         if (int code = IdentifiersOf(body, n_topols, topols, record.topols))
@@ -221,9 +227,11 @@ int HXR_TOPOL_make_feat(int n_topols, const int* topols, const int* labels, int 
             record.labels.assign(labels, labels + n_topols);
         if (options != nullptr) {
             if (options->n_unders > 0 && options->under_labels == nullptr)
-                return HXR_ERROR_bad_argument;
+                return hxr::wired::Refuse(HXR_ERROR_bad_argument,
+                                          hxr::engine::Reason::ReasonCallBadList);
             if (options->n_canonical_unders < 0 || options->n_canonical_unders > options->n_unders)
-                return HXR_ERROR_bad_argument;
+                return hxr::wired::Refuse(HXR_ERROR_bad_argument,
+                                          hxr::engine::Reason::ReasonCallBadList);
             if (int code = IdentifiersOf(body, options->n_unders, options->unders, record.unders))
                 return code;
             if (options->n_unders > 0)
@@ -232,14 +240,18 @@ int HXR_TOPOL_make_feat(int n_topols, const int* topols, const int* labels, int 
             record.canonicalUnders = options->n_canonical_unders;
         }
         if (body == 0)
-            return HXR_ERROR_bad_argument;  // a feature of nothing has no body to live on
+            return hxr::wired::Refuse(
+                HXR_ERROR_bad_argument,
+                hxr::engine::Reason::ReasonCallFeatureWithoutBody);  // a feature of nothing has no
+                                                                     // body to live on
         record.identifier = identifier;
         record.canonical = n_canonical;
         const int attdef = FeatureAttdef();
         int group = 0, attrib = 0;
         if (attdef == 0 ||
             BQ_GROUP_create_from_entities(body, kFeatureGroupClass, n_topols, topols, &group) != 0)
-            return HXR_ERROR_bad_argument;
+            return hxr::wired::Refuse(HXR_ERROR_bad_argument,
+                                      hxr::engine::Reason::ReasonCallFeatureNotStored);
         // The group's first tag is the key: unique in this session, kept by the group for good.
         record.key = group;
         AddonRecord data = hxr::wired::LoadAddonRecord(body);
@@ -248,7 +260,8 @@ int HXR_TOPOL_make_feat(int n_topols, const int* topols, const int* labels, int 
             BQ_ATTRIB_set_ints(attrib, 0, 1, &record.key) != 0 ||
             !hxr::wired::SaveAddonRecord(body, data)) {
             BQ_ENTITY_delete(1, &group);
-            return HXR_ERROR_bad_argument;
+            return hxr::wired::Refuse(HXR_ERROR_bad_argument,
+                                      hxr::engine::Reason::ReasonCallFeatureNotStored);
         }
         *feature = group;
         return HXR_ERROR_none;
@@ -261,7 +274,8 @@ int HXR_FEAT_ask_identifier(int feature, int* identifier)
         *identifier = 0;
     return WithFeature(__func__, feature, [&](FoundFeature& found) -> int {
         if (identifier == nullptr)
-            return HXR_ERROR_bad_argument;
+            return hxr::wired::Refuse(HXR_ERROR_bad_argument,
+                                      hxr::engine::Reason::ReasonCallNoOutput);
         *identifier = found.feature->identifier;
         return HXR_ERROR_none;
     });
@@ -271,7 +285,8 @@ int HXR_FEAT_set_identifier(int feature, int identifier, const HXR_FEAT_set_iden
 {
     return WithFeature(__func__, feature, [&](FoundFeature& found) -> int {
         if (options != nullptr && options->version != 1)
-            return HXR_ERROR_bad_argument;
+            return hxr::wired::Refuse(HXR_ERROR_bad_argument,
+                                      hxr::engine::Reason::ReasonCallBadOptions);
         found.feature->identifier = identifier;
         return hxr::wired::SaveAddonRecord(found.body, found.record) ? HXR_ERROR_none
                                                                      : HXR_ERROR_bad_argument;
@@ -284,7 +299,8 @@ int HXR_FEAT_is_dormant(int feature, bool* dormant)
         *dormant = false;
     return WithFeature(__func__, feature, [&](FoundFeature& found) -> int {
         if (dormant == nullptr)
-            return HXR_ERROR_bad_argument;
+            return hxr::wired::Refuse(HXR_ERROR_bad_argument,
+                                      hxr::engine::Reason::ReasonCallNoOutput);
         *dormant = found.feature->dormant;
         return HXR_ERROR_none;
     });
@@ -306,7 +322,8 @@ int HXR_FEAT_is_complete(int feature, bool* complete)
         *complete = false;
     return WithFeature(__func__, feature, [&](FoundFeature& found) -> int {
         if (complete == nullptr)
-            return HXR_ERROR_bad_argument;
+            return hxr::wired::Refuse(HXR_ERROR_bad_argument,
+                                      hxr::engine::Reason::ReasonCallNoOutput);
         const std::vector<int> members = MembersOf(feature);
         *complete =
             std::all_of(found.feature->topols.begin(), found.feature->topols.end(), [&](int id) {
@@ -326,7 +343,8 @@ int HXR_FEAT_is_pristine(int feature, bool* pristine, int* n_entities, int** ent
     ClearList(n_entities, entities);
     return WithFeature(__func__, feature, [&](FoundFeature& found) -> int {
         if (pristine == nullptr || n_entities == nullptr || entities == nullptr)
-            return HXR_ERROR_bad_argument;
+            return hxr::wired::Refuse(HXR_ERROR_bad_argument,
+                                      hxr::engine::Reason::ReasonCallNoOutput);
         const std::vector<int> members = MembersOf(feature);
         std::vector<int> extra;
         for (int tag : members) {
@@ -353,7 +371,8 @@ int HXR_FEAT_delete(int feature)
                                       [&](const FeatureRecord& f) { return f.key == key; }),
                        features.end());
         if (BQ_ENTITY_delete(1, &feature) != 0)
-            return HXR_ERROR_bad_argument;
+            return hxr::wired::Refuse(HXR_ERROR_bad_argument,
+                                      hxr::engine::Reason::ReasonCallFeatureNotDeleted);
         return hxr::wired::SaveAddonRecord(found.body, found.record) ? HXR_ERROR_none
                                                                      : HXR_ERROR_bad_argument;
     });
@@ -366,7 +385,8 @@ int HXR_FEAT_ask_topols(int feature, int* n_topols, int** topols, int** labels)
         *labels = nullptr;
     return WithFeature(__func__, feature, [&](FoundFeature& found) -> int {
         if (n_topols == nullptr || topols == nullptr || labels == nullptr)
-            return HXR_ERROR_bad_argument;
+            return hxr::wired::Refuse(HXR_ERROR_bad_argument,
+                                      hxr::engine::Reason::ReasonCallNoOutput);
         const std::vector<int> members = MembersOf(feature);
         std::vector<int> memberLabels;
         for (int tag : members)
@@ -385,7 +405,8 @@ int HXR_FEAT_ask_unders(int feature, int* n_unders, int** unders, int** labels)
         *labels = nullptr;
     return WithFeature(__func__, feature, [&](FoundFeature& found) -> int {
         if (n_unders == nullptr || unders == nullptr || labels == nullptr)
-            return HXR_ERROR_bad_argument;
+            return hxr::wired::Refuse(HXR_ERROR_bad_argument,
+                                      hxr::engine::Reason::ReasonCallNoOutput);
         std::vector<int> tags, tagLabels;
         Resolve(found.body, found.feature->unders, found.feature->underLabels, tags, tagLabels);
         *n_unders = static_cast<int>(tags.size());
@@ -400,7 +421,8 @@ int HXR_TOPOL_ask_feats(int topol, int* n_features, int** features)
     ClearList(n_features, features);
     return RunCall(__func__, [&]() -> int {
         if (n_features == nullptr || features == nullptr || !IsTopol(topol))
-            return HXR_ERROR_bad_argument;
+            return hxr::wired::Refuse(HXR_ERROR_bad_argument,
+                                      hxr::engine::Reason::ReasonCallBadArgument);
         const std::vector<int> found =
             FeaturesOfBody(brennik::BodyOf(topol)->tag, [&](int group, const FeatureRecord&) {
                 const std::vector<int> members = MembersOf(group);
@@ -419,7 +441,8 @@ int HXR_ENTITY_ask_dependent_feats(int entity, int* n_features, int** features)
     ClearList(n_features, features);
     return RunCall(__func__, [&]() -> int {
         if (n_features == nullptr || features == nullptr)
-            return HXR_ERROR_bad_argument;
+            return hxr::wired::Refuse(HXR_ERROR_bad_argument,
+                                      hxr::engine::Reason::ReasonCallNoOutput);
         std::vector<int> entities;
         FoundFeature asFeature;
         int body = 0;
@@ -430,7 +453,8 @@ int HXR_ENTITY_ask_dependent_feats(int entity, int* n_features, int** features)
             entities = {entity};
             body = brennik::BodyOf(entity)->tag;
         } else {
-            return HXR_ERROR_bad_argument;
+            return hxr::wired::Refuse(HXR_ERROR_bad_argument,
+                                      hxr::engine::Reason::ReasonCallNotAnEntity);
         }
         const std::vector<int> found = FeaturesOfBody(body, [&](int group,
                                                                 const FeatureRecord& feature) {
@@ -456,7 +480,8 @@ int HXR_PART_find_feats(int part, const HXR_PART_find_feats_o_s* options, int* n
     return RunCall(__func__, [&]() -> int {
         if (n_features == nullptr || features == nullptr || options == nullptr ||
             options->version != 1 || brennik::store::FindBody(part) == nullptr)
-            return HXR_ERROR_bad_argument;
+            return hxr::wired::Refuse(HXR_ERROR_bad_argument,
+                                      hxr::engine::Reason::ReasonCallBadArgument);
         const std::vector<int> found = FeaturesOfBody(part, [&](int, const FeatureRecord& feature) {
             return feature.identifier == options->identifier;
         });

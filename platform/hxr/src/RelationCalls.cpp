@@ -12,7 +12,8 @@ int HXR_BODY_extract_relations(int body, const HXR_BODY_extract_relations_o_s* o
 {
     return RunCall(__func__, [&]() -> int {
         if (options != nullptr && options->version != 2)
-            return HXR_ERROR_bad_argument;
+            return hxr::wired::Refuse(HXR_ERROR_bad_argument,
+                                      hxr::engine::Reason::ReasonCallBadOptions);
         TopoDS_Shape shape;
         if (int code = hxr::wired::ResolveBody(body, shape))
             return code;
@@ -30,7 +31,8 @@ int HXR_BODY_restore_relations(int body, const HXR_BODY_restore_relations_o_s* o
 {
     return RunCall(__func__, [&]() -> int {
         if (options != nullptr && options->version != 1)
-            return HXR_ERROR_bad_argument;
+            return hxr::wired::Refuse(HXR_ERROR_bad_argument,
+                                      hxr::engine::Reason::ReasonCallBadOptions);
         TopoDS_Shape shape;
         if (int code = hxr::wired::ResolveBody(body, shape))
             return code;

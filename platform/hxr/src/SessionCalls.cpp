@@ -1,13 +1,14 @@
 // The add-on session's version and report channel.
-#include "hxr.h"
-
+#include "BodyWiring.h"
 #include "DragRecords.h"
 #include "engine/ShellReuse.h"
+#include "hxr.h"
 
 int HXR_SESSION_ask_version(int* major, int* minor, int* build)
 {
     if (major == nullptr || minor == nullptr || build == nullptr)
-        return HXR_ERROR_bad_argument;
+        return hxr::wired::RefuseCall(__func__, HXR_ERROR_bad_argument,
+                                      hxr::engine::Reason::ReasonCallNoOutput);
     *major = hxr_layer_version::kMajor;
     *minor = hxr_layer_version::kMinor;
     *build = hxr_layer_version::kBuild;
@@ -24,7 +25,8 @@ int HXR_SESSION_end_steps()
 int HXR_REPORT_identify(int* channel)
 {
     if (channel == nullptr)
-        return HXR_ERROR_bad_argument;
+        return hxr::wired::RefuseCall(__func__, HXR_ERROR_bad_argument,
+                                      hxr::engine::Reason::ReasonCallNoOutput);
     *channel = -1;  // reports go to files, not to a channel
     return HXR_ERROR_none;
 }

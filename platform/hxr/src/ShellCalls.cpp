@@ -520,10 +520,12 @@ int HXR_FACE_remove_shell_relns(int face, const HXR_FACE_remove_shell_relns_o_s*
 {
     return RunCall(__func__, [&]() -> int {
         if (options != nullptr && options->version != 1)
-            return HXR_ERROR_bad_argument;
+            return hxr::wired::Refuse(HXR_ERROR_bad_argument,
+                                      hxr::engine::Reason::ReasonCallBadOptions);
         const int body = BodyOfFace(face);
         if (body == 0)
-            return HXR_ERROR_bad_argument;
+            return hxr::wired::Refuse(HXR_ERROR_bad_argument,
+                                      hxr::engine::Reason::ReasonCallNotAFace);
         AddonRecord record = hxr::wired::LoadAddonRecord(body);
         const int faceId = hxr::wired::IdentifierOfEntity(body, face);
         auto& pairs = record.shellPairs;
@@ -549,10 +551,12 @@ int HXR_FACE_find_shell_partners(int face, int* kind, int* n_partners, int** par
         *thickness = 0.0;
     return RunCall(__func__, [&]() -> int {
         if (kind == nullptr || n_partners == nullptr || partners == nullptr || thickness == nullptr)
-            return HXR_ERROR_bad_argument;
+            return hxr::wired::Refuse(HXR_ERROR_bad_argument,
+                                      hxr::engine::Reason::ReasonCallNoOutput);
         const int body = BodyOfFace(face);
         if (body == 0)
-            return HXR_ERROR_bad_argument;
+            return hxr::wired::Refuse(HXR_ERROR_bad_argument,
+                                      hxr::engine::Reason::ReasonCallNotAFace);
         std::vector<int> found;
         double wall = 0.0;
         bool hollowed = false;
@@ -584,10 +588,12 @@ int HXR_FACE_find_shell_sides(int face, int* n_same_side, int** same_side, int* 
     return RunCall(__func__, [&]() -> int {
         if (n_same_side == nullptr || same_side == nullptr || n_opposite_side == nullptr ||
             opposite_side == nullptr || thickness == nullptr)
-            return HXR_ERROR_bad_argument;
+            return hxr::wired::Refuse(HXR_ERROR_bad_argument,
+                                      hxr::engine::Reason::ReasonCallNoOutput);
         const int body = BodyOfFace(face);
         if (body == 0)
-            return HXR_ERROR_bad_argument;
+            return hxr::wired::Refuse(HXR_ERROR_bad_argument,
+                                      hxr::engine::Reason::ReasonCallNotAFace);
         std::vector<int> opposite;
         double wall = 0.0;
         bool hollowed = false;

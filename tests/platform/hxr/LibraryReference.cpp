@@ -186,7 +186,7 @@ LibraryOutcome ReblendHere(const TopoDS_Shape& shape, int blend, double radius)
     const double start = ThreadSeconds();
     try {
         engine::BlendInfo info;
-        std::string why;
+        engine::Why why;
         if (!engine::IdentifyBlend(shape, brennik::store::ShapeOf(blend), {}, info, why))
             return outcome;
         BRepAlgoAPI_Defeaturing algo;
@@ -256,7 +256,7 @@ std::vector<int> BlendFaces(int body, std::vector<double>* radii)
     std::vector<int> blends;
     for (const auto& [tag, face] : TaggedFaces(body, shape)) {
         engine::BlendInfo info;
-        std::string why;
+        engine::Why why;
         if (!engine::IdentifyBlend(shape, face, {}, info, why))
             continue;
         blends.push_back(tag);

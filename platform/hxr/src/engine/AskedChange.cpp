@@ -41,7 +41,7 @@ bool OnLine(const gp_Ax1& axis, const gp_Pnt& point)
 // it, where a turn within the angle's tolerance moves the surface further than the face itself
 // moves. True where either is of a kind not measured here.
 bool SameElementary(const Handle(Geom_Surface) & expected, const Handle(Geom_Surface) & made,
-                    const gp_Pnt& at, const char*& why)
+                    const gp_Pnt& at, Reason& why)
 {
     const GeomAdaptor_Surface want(expected), got(made);
     switch (want.GetType()) {
@@ -54,7 +54,7 @@ bool SameElementary(const Handle(Geom_Surface) & expected, const Handle(Geom_Sur
         default:
             return true;
     }
-    why = "a face asked to move did not come out on its moved surface";
+    why = Reason::ReasonFaceOffMovedSurface;
     if (got.GetType() != want.GetType())
         return false;
     switch (want.GetType()) {
@@ -73,7 +73,7 @@ bool SameElementary(const Handle(Geom_Surface) & expected, const Handle(Geom_Sur
                 b.Location().Translated(gp_Vec(b.Location(), at).Dot(along) * along);
             if (!Parallel(a.Axis().Direction(), b.Axis().Direction()) ||
                 !OnLine(a.Axis(), onAxis)) {
-                why = "a cylinder asked to move had its axis moved otherwise";
+                why = Reason::ReasonCylinderAxisMoved;
                 return false;
             }
             return Near(a.Radius(), b.Radius());
@@ -82,7 +82,7 @@ bool SameElementary(const Handle(Geom_Surface) & expected, const Handle(Geom_Sur
             const gp_Cone a = want.Cone(), b = got.Cone();
             if (!Parallel(a.Axis().Direction(), b.Axis().Direction()) ||
                 a.Apex().Distance(b.Apex()) > kPlaceTolerance) {
-                why = "a cone asked to move had its axis moved otherwise";
+                why = Reason::ReasonConeAxisMoved;
                 return false;
             }
             return std::fabs(a.SemiAngle() - b.SemiAngle()) <= kAngleTolerance;
@@ -131,7 +131,7 @@ TopTools_IndexedDataMapOfShapeListOfShape EdgeFacesAround(const TopoDS_Shape& sh
 // Whether `face` of `shape` is a blend, as IdentifyBlend finds one, with its radius in `info`. A
 // blend that runs on smoothly into a face across its end (a corner patch between blends made
 // together) is still a blend between its two supports: what it runs into is no support of it.
-bool BlendIn(const TopoDS_Shape& shape, const TopoDS_Shape& face, BlendInfo& info, std::string& why)
+bool BlendIn(const TopoDS_Shape& shape, const TopoDS_Shape& face, BlendInfo& info, Why& why)
 {
     TopoDS_Shape held;
     const auto edgeFaces = EdgeFacesAround(shape, face, held);
@@ -148,15 +148,15 @@ bool BlendIn(const TopoDS_Shape& shape, const TopoDS_Shape& face, BlendInfo& inf
 // where one was. A face named with its blends that was none (a corner patch between them)
 // is made again with them and measured by them.
 int CheckReblend(const TopoDS_Shape& body, const FaceChange& change, const TopoDS_Shape& made,
-                 const TopoDS_Shape& result, std::string& detail)
+                 const TopoDS_Shape& result, Why& detail)
 {
     BlendInfo before;
-    std::string why;
+    Why why;
     if (!BlendIn(body, change.face, before, why))
         return ErrorNone;
     BlendInfo after;
     if (!BlendIn(result, made, after, why)) {
-        detail = "a blend made again is no longer a blend (" + why + ")";
+        detail = Why(Reason::ReasonBlendNoLongerBlend).Because(why).At(made);
         return ErrorInvalidResult;
     }
     // Where no radius was asked the blend is made again to fit its supports as they moved (a
@@ -164,7 +164,7 @@ int CheckReblend(const TopoDS_Shape& body, const FaceChange& change, const TopoD
     // measured.
     const double asked = change.radius;
     if (asked > 0.0 && std::fabs(after.radius - asked) > kRadiusTolerance * std::max(1.0, asked)) {
-        detail = "a blend made again did not take the radius asked";
+        detail = Reason::ReasonBlendLostRadius;
         return ErrorInvalidResult;
     }
     return ErrorNone;
@@ -173,7 +173,7 @@ int CheckReblend(const TopoDS_Shape& body, const FaceChange& change, const TopoD
 }  // namespace
 
 int CheckAskedChanges(const TopoDS_Shape& body, const std::vector<FaceChange>& asked,
-                      const Result& result, std::string& detail)
+                      const Result& result, Why& detail)
 {
     for (const FaceChange& change : asked) {
         // A face the history does not name is in the result as it was.
@@ -182,7 +182,7 @@ int CheckAskedChanges(const TopoDS_Shape& body, const std::vector<FaceChange>& a
                                   : outcome->products.size() == 1 ? outcome->products.front()
                                                                   : TopoDS_Shape();
         if (made.IsNull() || (outcome != nullptr && outcome->fate == Fate::FateDeleted)) {
-            detail = "a face asked to change did not stay one face";
+            detail = Reason::ReasonAskedFaceNotOneFace;
             return ErrorInvalidResult;
         }
         const TopoDS_Face& face = TopoDS::Face(change.face);
@@ -196,7 +196,7 @@ int CheckAskedChanges(const TopoDS_Shape& body, const std::vector<FaceChange>& a
                 expected = MovedSurface(face, change.motion);
                 break;
             case FaceChangeKind::FaceChangeOffset: {
-                std::string why;
+                Why why;
                 if (!change.referenceFace.IsNull() ||
                     OffsetSurface(face, change.distance, expected, why) != ErrorNone)
                     continue;
@@ -205,12 +205,12 @@ int CheckAskedChanges(const TopoDS_Shape& body, const std::vector<FaceChange>& a
             default:
                 continue;
         }
-        const char* why = "";
+        Reason why = Reason::ReasonNone;
         TopExp_Explorer vertex(made, TopAbs_VERTEX);
         const gp_Pnt at = vertex.More() ? BRep_Tool::Pnt(TopoDS::Vertex(vertex.Current()))
                                         : gp_Pnt(0.0, 0.0, 0.0);
         if (!SameElementary(expected, BRep_Tool::Surface(TopoDS::Face(made)), at, why)) {
-            detail = why;
+            detail = Why(why).At(made);
             return ErrorInvalidResult;
         }
     }

@@ -24,6 +24,12 @@ namespace hxr::engine {
 // Changes on other surfaces, tapers and offsets from other faces are held to their surfaces by
 // the change itself. Returns ErrorNone, or ErrorInvalidResult with the reason in `detail`.
 int CheckAskedChanges(const TopoDS_Shape& body, const std::vector<FaceChange>& asked,
-                      const Result& result, std::string& detail);
+                      const Result& result, Why& detail);
+inline int CheckAskedChanges(const TopoDS_Shape& body, const std::vector<FaceChange>& asked,
+                             const Result& result, std::string& detail)
+{
+    return WithReasonText(detail,
+                          [&](Why& why) { return CheckAskedChanges(body, asked, result, why); });
+}
 
 }  // namespace hxr::engine

@@ -243,7 +243,7 @@ bool DescribeSpread(const TopoDS_Shape& shape, const TopoDS_Edge& edge, int cont
 // cap onwards, so that those blends end there on a face square to the edge.
 int TakeBackSpread(const TopoDS_Shape& before, const TopoDS_Shape& blended,
                    const std::vector<SpreadEdge>& spread, TopoDS_Shape& out,
-                   BRepTools_History& history, std::string& detail)
+                   BRepTools_History& history, Why& detail)
 {
     TopTools_ListOfShape fillers;
     for (const SpreadEdge& s : spread) {
@@ -258,23 +258,23 @@ int TakeBackSpread(const TopoDS_Shape& before, const TopoDS_Shape& blended,
                                             corner.Translated(into1 * side), true);
         BRepBuilderAPI_MakeFace face(triangle.Wire(), true);
         if (!face.IsDone()) {
-            detail = "the blend's spread could not be bounded";
+            detail = Reason::ReasonBlendSpreadUnbounded;
             return ErrorAlgorithmFailed;
         }
         BRepPrimAPI_MakePrism prism(face.Face(), gp_Vec(s.along) * (s.length - s.cap + margin));
         if (!prism.IsDone() || !Made(prism.Shape())) {
-            detail = "the blend's spread could not be bounded";
+            detail = Reason::ReasonBlendSpreadUnbounded;
             return ErrorAlgorithmFailed;
         }
         BRepAlgoAPI_Common filler(before, prism.Shape(), LongStep(before));
         if (!filler.IsDone() || filler.HasErrors() || !Made(filler.Shape())) {
-            detail = "the blend's spread could not be given back";
+            detail = Reason::ReasonBlendSpreadNotGivenBack;
             return ErrorAlgorithmFailed;
         }
         fillers.Append(filler.Shape());
     }
     if (!UniteOrCut(blended, fillers, true, out, history)) {
-        detail = "the blend's spread could not be given back";
+        detail = Reason::ReasonBlendSpreadNotGivenBack;
         return ErrorAlgorithmFailed;
     }
     return ErrorNone;
@@ -299,17 +299,17 @@ TopTools_IndexedDataMapOfShapeListOfShape EdgeFacesOf(const TopoDS_Shape& body)
 }
 
 bool IdentifyBlend(const TopoDS_Shape& body, const TopoDS_Shape& face,
-                   const std::vector<TopoDS_Shape>& alsoRemoved, BlendInfo& info,
-                   std::string& detail, const std::vector<TopoDS_Shape>* madeFirst)
+                   const std::vector<TopoDS_Shape>& alsoRemoved, BlendInfo& info, Why& detail,
+                   const std::vector<TopoDS_Shape>* madeFirst)
 {
     return IdentifyBlend(EdgeFacesOf(body), face, alsoRemoved, info, detail, madeFirst);
 }
 
 bool IdentifyBlend(const TopTools_IndexedDataMapOfShapeListOfShape& edgeFaces,
                    const TopoDS_Shape& face, const std::vector<TopoDS_Shape>& alsoRemoved,
-                   BlendInfo& info, std::string& detail, const std::vector<TopoDS_Shape>* madeFirst)
+                   BlendInfo& info, Why& detail, const std::vector<TopoDS_Shape>* madeFirst)
 {
-    detail = "the face is no blend";
+    detail = Reason::ReasonFaceNoBlend;
     info.runsInto.Nullify();
     if (face.IsNull() || face.ShapeType() != TopAbs_FACE)
         return false;
@@ -343,8 +343,7 @@ bool IdentifyBlend(const TopTools_IndexedDataMapOfShapeListOfShape& edgeFaces,
             // which stays: the library's blending spreads along such edges.
             if (!along) {
                 info.runsInto = other;
-                detail = "the blend runs on smoothly into " + KindOfFace(other) +
-                         " that is not made again";
+                detail = Why(Reason::ReasonBlendRunsOnInto, {KindOfFace(other)}).At(other);
                 return false;
             }
             supports.push_back(other);
@@ -557,7 +556,7 @@ bool HealingLeavesABlend(const TopoDS_Shape& body, const std::vector<TopoDS_Shap
         std::vector<TopoDS_Shape> others = removed;
         others.erase(others.begin() + static_cast<long>(i));
         BlendInfo info;
-        std::string why;
+        Why why;
         if (!IdentifyBlend(edgeFaces.Get(), removed[i], others, info, why))
             continue;
         if (TurnsPastHalf(info))
@@ -739,7 +738,7 @@ RegionBlend BlendRegionOnly(const TopoDS_Shape& original, TopoDS_Shape& shape,
                             const std::vector<std::vector<TopoDS_Shape>>& edgesOfBlend,
                             const std::vector<double>& radius,
                             const TopTools_IndexedMapOfShape& added,
-                            std::vector<std::vector<TopoDS_Shape>>& newFaces, std::string& detail,
+                            std::vector<std::vector<TopoDS_Shape>>& newFaces, Why& detail,
                             BRepTools_History* blendStep, GivenEdges& given)
 {
     BlendRegion region;
@@ -759,7 +758,7 @@ RegionBlend BlendRegionOnly(const TopoDS_Shape& original, TopoDS_Shape& shape,
     }
     // The limit follows the whole body; the blending walks the region alone (UnstoppableSteps.h).
     if (PastLimitFor(shape)) {
-        detail = "the blends could not be made";
+        detail = Reason::ReasonBlendsNotMade;
         return RegionBlend::Failed;
     }
     UnstoppableProduct blends;
@@ -768,7 +767,7 @@ RegionBlend BlendRegionOnly(const TopoDS_Shape& original, TopoDS_Shape& shape,
     if (blends.shape.IsNull())
         return RegionBlend::NotLocal;
     if (!Made(blends.shape)) {
-        detail = "the blends could not be made";
+        detail = Reason::ReasonBlendsNotMade;
         return RegionBlend::Failed;
     }
     TopTools_IndexedMapOfShape madeEdges;
@@ -887,7 +886,7 @@ void MarkSmoothEdges(const TopoDS_Shape& original, const TopoDS_Shape& removed,
 
 int BlendSupports(const TopoDS_Shape& original, TopoDS_Shape& shape, BRepTools_History& history,
                   const std::vector<BlendInfo>& blends, const std::vector<double>& radii,
-                  std::vector<std::vector<TopoDS_Shape>>& newFaces, std::string& detail,
+                  std::vector<std::vector<TopoDS_Shape>>& newFaces, Why& detail,
                   std::vector<std::vector<TopoDS_Shape>>* earlierFaces,
                   BRepTools_History* blendStep, const TopoDS_Shape* alsoGiven,
                   const FaceNeighbours* neighbours)
@@ -925,7 +924,7 @@ int BlendSupports(const TopoDS_Shape& original, TopoDS_Shape& shape, BRepTools_H
             }
         }
         if (edgesOfBlend[i].empty()) {
-            detail = "the faces a blend ran between no longer meet";
+            detail = Reason::ReasonBlendSupportsApart;
             return ErrorTopologyChangeNeeded;
         }
         radius[i] = radii[i] > 0.0 ? radii[i] : blends[i].radius;
@@ -996,7 +995,7 @@ int BlendSupports(const TopoDS_Shape& original, TopoDS_Shape& shape, BRepTools_H
             if (earlierFaces == nullptr ||
                 !DescribeSpread(shape, edge, contour, fillet.Radius(contour), chained, edgeFaces,
                                 vertexEdges, s)) {
-                detail = "the blend would spread along tangent edges beyond its own";
+                detail = Reason::ReasonBlendSpreadsBeyond;
                 return ErrorUnsupported;
             }
             spread.push_back(s);
@@ -1007,7 +1006,7 @@ int BlendSupports(const TopoDS_Shape& original, TopoDS_Shape& shape, BRepTools_H
     if (!BuildBlendsWithinLimit(fillet, shape, made, detail))
         return ErrorAlgorithmFailed;
     if (made.shape.IsNull() || !Made(made.shape)) {
-        detail = "the blends could not be made";
+        detail = Reason::ReasonBlendsNotMade;
         return ErrorAlgorithmFailed;
     }
     lent.Follow(made.history);
@@ -1031,7 +1030,7 @@ int BlendSupports(const TopoDS_Shape& original, TopoDS_Shape& shape, BRepTools_H
             }
         }
         if (s.cap >= s.length - Precision::Confusion()) {
-            detail = "the blend would spread along tangent edges beyond its own";
+            detail = Reason::ReasonBlendSpreadsBeyond;
             return ErrorUnsupported;
         }
     }
@@ -1077,7 +1076,7 @@ int BlendSupports(const TopoDS_Shape& original, TopoDS_Shape& shape, BRepTools_H
 int BlendSupportsInTurn(const TopoDS_Shape& original, TopoDS_Shape& shape,
                         BRepTools_History& history, const std::vector<BlendInfo>& blends,
                         const std::vector<double>& radii,
-                        std::vector<std::vector<TopoDS_Shape>>& newFaces, std::string& detail,
+                        std::vector<std::vector<TopoDS_Shape>>& newFaces, Why& detail,
                         const FaceNeighbours* neighbours)
 {
     const auto blendOf = [&](const TopoDS_Shape& face) {
@@ -1138,7 +1137,7 @@ int BlendSupportsInTurn(const TopoDS_Shape& original, TopoDS_Shape& shape,
             if (j < 0)
                 continue;
             if (late[static_cast<size_t>(j)]) {
-                detail = "a blend rolls on a blend that rolls on another";
+                detail = Reason::ReasonBlendRollsOnBlendOnBlend;
                 return ErrorUnsupported;
             }
             blend.onEarlier[k] = static_cast<int>(firstAt[static_cast<size_t>(j)]);
@@ -1240,7 +1239,7 @@ void RelinkCornerPatches(History& history, const TopoDS_Shape& result,
 Result ReorderBlends(const TopoDS_Shape& body, const std::vector<TopoDS_Shape>& firstChain,
                      const std::vector<TopoDS_Shape>& secondChain)
 {
-    std::string detail;
+    Why detail;
     if (!AllFacesOfBody(body, firstChain, detail) || !AllFacesOfBody(body, secondChain, detail)) {
         return Result::Failure(ErrorBadArgument, detail);
     }
@@ -1248,7 +1247,7 @@ Result ReorderBlends(const TopoDS_Shape& body, const std::vector<TopoDS_Shape>& 
     all.insert(all.end(), secondChain.begin(), secondChain.end());
     return GuardOperation([&]() -> Result {
         std::vector<BlendInfo> first(firstChain.size()), second(secondChain.size());
-        std::string why;
+        Why why;
         const TopTools_IndexedDataMapOfShapeListOfShape edgeFaces = EdgeFacesOf(body);
         for (size_t i = 0; i < firstChain.size(); ++i) {
             if (!IdentifyBlend(edgeFaces, firstChain[i], all, first[i], why))

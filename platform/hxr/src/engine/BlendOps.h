@@ -40,15 +40,26 @@ struct BlendInfo {
 // Faces of `madeFirst` (blends made again before this one) count as supports along it even when
 // they are removed too.
 bool IdentifyBlend(const TopoDS_Shape& body, const TopoDS_Shape& face,
-                   const std::vector<TopoDS_Shape>& alsoRemoved, BlendInfo& info,
-                   std::string& detail, const std::vector<TopoDS_Shape>* madeFirst = nullptr);
+                   const std::vector<TopoDS_Shape>& alsoRemoved, BlendInfo& info, Why& detail,
+                   const std::vector<TopoDS_Shape>* madeFirst = nullptr);
 // The same, with the faces meeting each edge of the body (TopExp::MapShapesAndAncestors of edges
 // and faces) mapped once by the caller for every face it asks about: the map is the most of a
 // recognition's cost, and it is the same for every face of one body.
 bool IdentifyBlend(const TopTools_IndexedDataMapOfShapeListOfShape& edgeFaces,
                    const TopoDS_Shape& face, const std::vector<TopoDS_Shape>& alsoRemoved,
-                   BlendInfo& info, std::string& detail,
+                   BlendInfo& info, Why& detail,
                    const std::vector<TopoDS_Shape>* madeFirst = nullptr);
+// The same with the reason as text ("" for a blend).
+inline bool IdentifyBlend(const TopTools_IndexedDataMapOfShapeListOfShape& edgeFaces,
+                          const TopoDS_Shape& face, const std::vector<TopoDS_Shape>& alsoRemoved,
+                          BlendInfo& info, std::string& detail,
+                          const std::vector<TopoDS_Shape>* madeFirst = nullptr)
+{
+    Why why;
+    const bool blend = IdentifyBlend(edgeFaces, face, alsoRemoved, info, why, madeFirst);
+    detail = why.Text();
+    return blend;
+}
 // The faces meeting each edge of the body, as IdentifyBlend asks for them.
 TopTools_IndexedDataMapOfShapeListOfShape EdgeFacesOf(const TopoDS_Shape& body);
 
@@ -152,7 +163,7 @@ void MarkSmoothEdges(const TopoDS_Shape& original, const TopoDS_Shape& removed,
 // its reason.
 int BlendSupports(const TopoDS_Shape& original, TopoDS_Shape& shape, BRepTools_History& history,
                   const std::vector<BlendInfo>& blends, const std::vector<double>& radii,
-                  std::vector<std::vector<TopoDS_Shape>>& newFaces, std::string& detail,
+                  std::vector<std::vector<TopoDS_Shape>>& newFaces, Why& detail,
                   std::vector<std::vector<TopoDS_Shape>>* earlierFaces = nullptr,
                   BRepTools_History* blendStep = nullptr, const TopoDS_Shape* alsoGiven = nullptr,
                   const FaceNeighbours* neighbours = nullptr);
@@ -168,8 +179,19 @@ int BlendSupports(const TopoDS_Shape& original, TopoDS_Shape& shape, BRepTools_H
 int BlendSupportsInTurn(const TopoDS_Shape& original, TopoDS_Shape& shape,
                         BRepTools_History& history, const std::vector<BlendInfo>& blends,
                         const std::vector<double>& radii,
-                        std::vector<std::vector<TopoDS_Shape>>& newFaces, std::string& detail,
+                        std::vector<std::vector<TopoDS_Shape>>& newFaces, Why& detail,
                         const FaceNeighbours* neighbours = nullptr);
+inline int BlendSupportsInTurn(const TopoDS_Shape& original, TopoDS_Shape& shape,
+                               BRepTools_History& history, const std::vector<BlendInfo>& blends,
+                               const std::vector<double>& radii,
+                               std::vector<std::vector<TopoDS_Shape>>& newFaces,
+                               std::string& detail, const FaceNeighbours* neighbours = nullptr)
+{
+    return WithReasonText(detail, [&](Why& why) {
+        return BlendSupportsInTurn(original, shape, history, blends, radii, newFaces, why,
+                                   neighbours);
+    });
+}
 
 // Records in the history that each blend face became the faces made for it (instead of
 // being deleted while new faces appeared).

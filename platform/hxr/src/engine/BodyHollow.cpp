@@ -97,7 +97,7 @@ bool OffsetMade(const BRepOffset_MakeOffset& maker)
 // given faces offset by their own amounts and the pierce faces opened.
 int OffsetStep(const TopoDS_Shape& shape, double offset, bool thick,
                const std::vector<TopoDS_Shape>& pierce, const std::vector<FaceOffset>& own,
-               double tolerance, std::unique_ptr<BRepOffset_MakeOffset>& maker, std::string& detail)
+               double tolerance, std::unique_ptr<BRepOffset_MakeOffset>& maker, Why& detail)
 {
     maker = std::make_unique<BRepOffset_MakeOffset>();
     maker->Initialize(shape, offset, tolerance, BRepOffset_Skin, false, false, GeomAbs_Intersection,
@@ -112,7 +112,7 @@ int OffsetStep(const TopoDS_Shape& shape, double offset, bool thick,
         maker->MakeOffsetShape(LongStep(shape));
     }
     if (!OffsetMade(*maker)) {
-        detail = thick ? "the walls could not be made" : "the body could not be grown outwards";
+        detail = thick ? Reason::ReasonWallsNotMade : Reason::ReasonBodyNotGrown;
         return ErrorAlgorithmFailed;
     }
     return ErrorNone;
@@ -212,7 +212,7 @@ Result LocalRegion(const TopoDS_Shape& shape, const std::vector<TopoDS_Shape>& f
     for (const TopoDS_Shape& face : faces) {
         TopoDS_Shape own;
         if (!FaceRegion(shape, TopoDS::Face(face), reach, own)) {
-            return Result::Failure(ErrorUnsupported, "a local hollow takes planar faces only");
+            return Result::Failure(ErrorUnsupported, Reason::ReasonLocalHollowPlanarOnly);
         }
         if (region.IsNull()) {
             region = own;
@@ -223,8 +223,7 @@ Result LocalRegion(const TopoDS_Shape& shape, const std::vector<TopoDS_Shape>& f
         TopoDS_Shape joined;
         BRepTools_History unused;
         if (!RunBoolean(BooleanKind::Unite, region, tools, joined, unused)) {
-            return Result::Failure(ErrorAlgorithmFailed,
-                                   "the local faces' regions could not be joined");
+            return Result::Failure(ErrorAlgorithmFailed, Reason::ReasonLocalRegionsNotJoined);
         }
         region = joined;
     }
@@ -492,7 +491,7 @@ Result CutCavity(const TopoDS_Shape& body, const BRepTools_History& history,
         maker = Shrink(shape, split, pierce, own, total, options.tolerance, cavity);
     }
     if (!maker)
-        return Result::Failure(ErrorAlgorithmFailed, "the cavity could not be made");
+        return Result::Failure(ErrorAlgorithmFailed, Reason::ReasonCavityNotMade);
     const BRepAlgo_Image& offsetImages = maker->OffsetFacesFromShapes();
 
     BRepTools_History regionHistory;
@@ -511,11 +510,10 @@ Result CutCavity(const TopoDS_Shape& body, const BRepTools_History& history,
         const BooleanKind kind =
             options.localType == LocalFaces::Add ? BooleanKind::Common : BooleanKind::Cut;
         if (!RunBoolean(kind, cavity, regionTool, limited, regionHistory)) {
-            return Result::Failure(ErrorAlgorithmFailed,
-                                   "the cavity could not be limited to the local faces");
+            return Result::Failure(ErrorAlgorithmFailed, Reason::ReasonCavityNotLimited);
         }
         if (CountOf(limited, TopAbs_SOLID) == 0 || VolumeOf(limited) <= options.tolerance) {
-            return Result::Failure(ErrorNoChange, "the local faces leave nothing to hollow");
+            return Result::Failure(ErrorNoChange, Reason::ReasonLocalFacesLeaveNothing);
         }
         cavity = limited;
     }
@@ -525,15 +523,15 @@ Result CutCavity(const TopoDS_Shape& body, const BRepTools_History& history,
     TopoDS_Shape out;
     BRepTools_History cutHistory;
     if (!UniteOrCut(shape, tools, false, out, cutHistory)) {
-        return Result::Failure(ErrorAlgorithmFailed, "the cavity could not be cut from the body");
+        return Result::Failure(ErrorAlgorithmFailed, Reason::ReasonCavityNotCut);
     }
     double taken = 0.0;
     if (!TookVolume(shape, out, taken))
-        return Result::Failure(ErrorNoChange, "the cavity left the body as it was");
+        return Result::Failure(ErrorNoChange, Reason::ReasonCavityLeftBodyAsWas);
     // A void lies wholly inside the body: the cut takes all of it, no more and no less.
     const double inside = VolumeOf(cavity);
     if (pierce.empty() && std::abs(taken - inside) > kCavityMismatch * inside) {
-        return Result::Failure(ErrorAlgorithmFailed, "the cavity does not lie inside the body");
+        return Result::Failure(ErrorAlgorithmFailed, Reason::ReasonCavityOutsideBody);
     }
     Result result = FinishOperation(body, out, ComposeHistories(body, history, cutHistory));
     if (!result.ok)
@@ -597,7 +595,7 @@ bool WhollyOnOneSide(const TopoDS_Shape& region, const TopoDS_Shape& solid, bool
 // whose neighbouring surfaces all meet in curves the analytic solvers give.
 bool FacesCanAllMove(const TopoDS_Shape& body)
 {
-    std::string why;
+    Why why;
     return CountOf(body, TopAbs_SOLID) == 1 && CountOf(body, TopAbs_SHELL) == 1 &&
            NeighboursMeetKnown(body, why);
 }
@@ -612,7 +610,7 @@ bool JoinClearCavity(const TopoDS_Shape& body, const Bnd_Box& bodyBox, const Hol
 {
     if (!FacesCanAllMove(body))
         return false;
-    std::string why;
+    Why why;
     const TopTools_IndexedMapOfShape faces = FacesOf(body);
     std::vector<FaceChange> changes(static_cast<size_t>(faces.Extent()));
     for (int i = 1; i <= faces.Extent(); ++i) {
@@ -623,7 +621,7 @@ bool JoinClearCavity(const TopoDS_Shape& body, const Bnd_Box& bodyBox, const Hol
     if (!moved.ok || CountOf(moved.shape, TopAbs_SOLID) != 1)
         return false;
     if (!Made(moved.shape)) {
-        result = Result::Failure(ErrorAlgorithmFailed, "the cavity could not be made");
+        result = Result::Failure(ErrorAlgorithmFailed, Reason::ReasonCavityNotMade);
         return true;
     }
     const TopoDS_Shape inner = TopExp_Explorer(moved.shape, TopAbs_SOLID).Current();
@@ -649,7 +647,7 @@ bool JoinClearCavity(const TopoDS_Shape& body, const Bnd_Box& bodyBox, const Hol
         bool inside = false;
         if (WhollyOnOneSide(region, inner, inside)) {
             if (inside != add) {
-                result = Result::Failure(ErrorNoChange, "the local faces leave nothing to hollow");
+                result = Result::Failure(ErrorNoChange, Reason::ReasonLocalFacesLeaveNothing);
                 return true;
             }
         } else {
@@ -657,12 +655,11 @@ bool JoinClearCavity(const TopoDS_Shape& body, const Bnd_Box& bodyBox, const Hol
             regionTool.Append(region);
             if (!RunBoolean(add ? BooleanKind::Common : BooleanKind::Cut, inner, regionTool, cavity,
                             regionHistory)) {
-                result = Result::Failure(ErrorAlgorithmFailed,
-                                         "the cavity could not be limited to the local faces");
+                result = Result::Failure(ErrorAlgorithmFailed, Reason::ReasonCavityNotLimited);
                 return true;
             }
             if (CountOf(cavity, TopAbs_SOLID) == 0 || VolumeOf(cavity) <= options.tolerance) {
-                result = Result::Failure(ErrorNoChange, "the local faces leave nothing to hollow");
+                result = Result::Failure(ErrorNoChange, Reason::ReasonLocalFacesLeaveNothing);
                 return true;
             }
             // Lumps of the void that may touch are cut as a Boolean.
@@ -681,7 +678,7 @@ bool JoinClearCavity(const TopoDS_Shape& body, const Bnd_Box& bodyBox, const Hol
 
     // A void lying clear inside the body takes its own volume from it.
     if (!TakesVolume(body, bodyBox, VolumeByFaces(cavity))) {
-        result = Result::Failure(ErrorNoChange, "the cavity left the body as it was");
+        result = Result::Failure(ErrorNoChange, Reason::ReasonCavityLeftBodyAsWas);
         return true;
     }
     BRep_Builder builder;
@@ -774,7 +771,7 @@ bool JoinOpenWalls(const TopoDS_Shape& body, const Bnd_Box& bodyBox, const Hollo
 {
     if (!FacesCanAllMove(body))
         return false;
-    std::string why;
+    Why why;
     const TopTools_IndexedMapOfShape faces = FacesOf(body);
     TopTools_IndexedMapOfShape openings;
     for (const TopoDS_Shape& face : options.pierceFaces)
@@ -856,7 +853,7 @@ bool JoinOpenWalls(const TopoDS_Shape& body, const Bnd_Box& bodyBox, const Hollo
     builder.Add(out, solid);
     // The walls take from the body what the moved solid holds.
     if (!TakesVolume(body, bodyBox, VolumeByFaces(moved.shape))) {
-        result = Result::Failure(ErrorNoChange, "the walls left the body as it was");
+        result = Result::Failure(ErrorNoChange, Reason::ReasonWallsLeftBodyAsWas);
         return true;
     }
 
@@ -912,8 +909,7 @@ bool HollowApart(const TopoDS_Shape& body, const HollowOptions& options, Result&
 {
     const double left = SecondsLeftFor(body);
     if (left <= 0.0) {
-        result = Result::Failure(ErrorAlgorithmFailed,
-                                 "the hollow was not started: the call is past its limit");
+        result = Result::Failure(ErrorAlgorithmFailed, Reason::ReasonHollowNotStarted);
         return true;
     }
     std::string product;
@@ -924,21 +920,21 @@ bool HollowApart(const TopoDS_Shape& body, const HollowOptions& options, Result&
             return false;
         case Trial::PastLimit:
             StopCall();
-            result = Result::Failure(ErrorAlgorithmFailed, "the hollow ran past the call's limit");
+            result = Result::Failure(ErrorAlgorithmFailed, Reason::ReasonHollowPastLimit);
             return true;
         case Trial::Faulted:
-            result = Result::Failure(ErrorAlgorithmFailed, "the hollow faulted in the library");
+            result = Result::Failure(ErrorAlgorithmFailed, Reason::ReasonHollowFaulted);
             return true;
         case Trial::Ended:
             break;
     }
     if (!product.empty() && ReadCarriedResult(body, product, result))
         return true;
-    DebugReportNote("the hollow made apart could not be carried back");
+    DebugReportNote(Reason::ReasonHollowNotCarriedBack);
     const double took = left - SecondsLeftFor(body);
     if (took > SecondsLeftFor(body)) {
         StopCall();
-        result = Result::Failure(ErrorAlgorithmFailed, "the hollow ran past the call's limit");
+        result = Result::Failure(ErrorAlgorithmFailed, Reason::ReasonHollowPastLimit);
         return true;
     }
     return false;
@@ -985,13 +981,13 @@ Result HollowBody(const TopoDS_Shape& body, const HollowOptions& options)
 {
     const double outward = options.outward, inward = options.inward;
     if (outward < 0.0 || inward < 0.0 || outward + inward <= 0.0) {
-        return Result::Failure(ErrorBadArgument, "the wall thickness must be above zero");
+        return Result::Failure(ErrorBadArgument, Reason::ReasonWallNotAboveZero);
     }
     const bool local = options.localType != LocalFaces::None;
     if (local && options.localFaces.empty()) {
-        return Result::Failure(ErrorBadArgument, "a local hollow needs its faces");
+        return Result::Failure(ErrorBadArgument, Reason::ReasonLocalHollowNeedsFaces);
     }
-    std::string detail;
+    Why detail;
     if (!options.pierceFaces.empty() && !AllFacesOfBody(body, options.pierceFaces, detail)) {
         return Result::Failure(ErrorBadArgument, detail);
     }
@@ -1001,15 +997,14 @@ Result HollowBody(const TopoDS_Shape& body, const HollowOptions& options)
     for (const auto* list : {&options.offsetOutFaces, &options.offsetInFaces}) {
         for (const auto& [face, value] : *list) {
             if (!AllFacesOfBody(body, {face}, detail) || !(value >= 0.0)) {
-                return Result::Failure(ErrorBadArgument,
-                                       "a face's own wall is not for a face of the body");
+                return Result::Failure(ErrorBadArgument, Reason::ReasonOwnWallNotForBodyFace);
             }
         }
     }
     const Walls walls(options);
     for (const TopoDS_Shape& face : walls.OwnFaces()) {
         if (walls.Thickness(face) <= 0.0)
-            return Result::Failure(ErrorBadArgument, "a face's own wall must be above zero");
+            return Result::Failure(ErrorBadArgument, Reason::ReasonOwnWallNotAboveZero);
     }
     // Walls opened at pierce faces are made directly; a void or a local hollow is a cavity cut
     // from the body.
@@ -1019,7 +1014,7 @@ Result HollowBody(const TopoDS_Shape& body, const HollowOptions& options)
     Bnd_Box bodyBox;
     BRepBndLib::Add(body, bodyBox);
     if ((cavity ? walls.MostTotal() : walls.MostIn()) >= 0.5 * SmallestExtent(bodyBox)) {
-        return Result::Failure(ErrorBadArgument, "the wall does not fit inside the body");
+        return Result::Failure(ErrorBadArgument, Reason::ReasonWallDoesNotFit);
     }
     // A test waiting for a step's empty shape or raised failure has the steps made here.
     if (CallRunning() && !EmptyShapeAwaited() && !RaiseAwaited()) {
@@ -1050,7 +1045,7 @@ Result HollowBody(const TopoDS_Shape& body, const HollowOptions& options)
             }
         }
         const double total = outward + inward;
-        std::string why;
+        Why why;
         // The offset algorithm raises tolerances of the shape it is given in place: it works
         // on a copy so that the caller's body stays as it was.
         BRepBuilderAPI_Copy copy(body, true);
@@ -1080,7 +1075,7 @@ Result HollowBody(const TopoDS_Shape& body, const HollowOptions& options)
         const bool grow = walls.AnyOut() && (walls.AnyIn() || cavity);
         if (grow) {
             if (!ownImages(images))
-                return Result::Failure(ErrorAlgorithmFailed, "a face was lost copying the body");
+                return Result::Failure(ErrorAlgorithmFailed, Reason::ReasonFaceLostCopying);
             std::vector<FaceOffset> own;
             for (size_t i = 0; i < images.size(); ++i)
                 own.push_back({images[i], walls.Out(ownFaces[i])});
@@ -1098,12 +1093,12 @@ Result HollowBody(const TopoDS_Shape& body, const HollowOptions& options)
             TopoDS_Shape image;
             if (!ImageFace(history, shapeFaces, face, image)) {
                 return Result::Failure(ErrorTopologyChangeNeeded,
-                                       "a pierce face did not survive growing");
+                                       Reason::ReasonPierceFaceLostGrowing);
             }
             pierce.push_back(image);
         }
         if (!ownImages(images))
-            return Result::Failure(ErrorTopologyChangeNeeded, "a face did not survive growing");
+            return Result::Failure(ErrorTopologyChangeNeeded, Reason::ReasonFaceLostGrowing);
         // The walls run inwards from the (grown) faces, the whole wall deep; only a wall that
         // lies wholly outside the body runs outwards from its faces.
         const bool outwards = !grow && !cavity && !walls.AnyIn();
@@ -1124,7 +1119,7 @@ Result HollowBody(const TopoDS_Shape& body, const HollowOptions& options)
         history = ComposeHistories(body, history, StepHistory(walled, *maker));
         double taken = 0.0;
         if (!TookVolume(body, maker->Shape(), taken))
-            return Result::Failure(ErrorNoChange, "the walls left the body as it was");
+            return Result::Failure(ErrorNoChange, Reason::ReasonWallsLeftBodyAsWas);
         Result result = FinishOperation(body, maker->Shape(), history);
         if (!result.ok)
             return result;

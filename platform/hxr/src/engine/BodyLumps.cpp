@@ -78,11 +78,11 @@ std::vector<std::pair<size_t, size_t>> PairsSharingBounds(const std::vector<Topo
 Result DisjoinBody(const TopoDS_Shape& body)
 {
     if (body.IsNull())
-        return Result::Failure(ErrorBadArgument, "no body");
+        return Result::Failure(ErrorBadArgument, Reason::ReasonNoBody);
     Result result;
     result.pieces = LumpsOf(body);
     if (result.pieces.empty())
-        return Result::Failure(ErrorBadArgument, "the body has no lumps");
+        return Result::Failure(ErrorBadArgument, Reason::ReasonBodyHasNoLumps);
     result.ok = true;
     result.shape = body;
     result.history = RecordHistory(body, MakeCompound(result.pieces), BRepTools_History());
@@ -94,12 +94,12 @@ Result RejoinBodies(const std::vector<TopoDS_Shape>& bodies)
     std::vector<TopoDS_Shape> lumps;
     for (const TopoDS_Shape& body : bodies) {
         if (body.IsNull())
-            return Result::Failure(ErrorBadArgument, "no body");
+            return Result::Failure(ErrorBadArgument, Reason::ReasonNoBody);
         for (const TopoDS_Shape& lump : LumpsOf(body))
             lumps.push_back(lump);
     }
     if (bodies.size() < 2)
-        return Result::Failure(ErrorBadArgument, "at least two bodies are needed");
+        return Result::Failure(ErrorBadArgument, Reason::ReasonAtLeastTwoBodiesNeeded);
     return GuardOperation([&]() -> Result {
         for (const auto& pair : PairsSharingBounds(lumps)) {
             BRepAlgoAPI_Common common(lumps[pair.first], lumps[pair.second],
@@ -107,10 +107,9 @@ Result RejoinBodies(const std::vector<TopoDS_Shape>& bodies)
             // A common the library could not make says nothing of the overlap: joining
             // then could give a body whose lumps share volume, so the rejoin is refused.
             if (!common.IsDone() || !Made(common.Shape()))
-                return Result::Failure(ErrorAlgorithmFailed,
-                                       "the overlap of the bodies could not be computed");
+                return Result::Failure(ErrorAlgorithmFailed, Reason::ReasonOverlapNotComputed);
             if (VolumeOf(common.Shape()) > 1e-9)
-                return Result::Failure(ErrorBadArgument, "the bodies overlap");
+                return Result::Failure(ErrorBadArgument, Reason::ReasonBodiesOverlap);
         }
         const TopoDS_Compound joined = MakeCompound(lumps);
         Result result;

@@ -22,7 +22,7 @@ namespace {
 // to `out`, `toolHistory` from the tool as given.
 int PasteStep(const TopoDS_Shape& shape, const TopoDS_Shape& tool, PasteType type,
               const gp_Trsf* placement, TopoDS_Shape& out, BRepTools_History& history,
-              BRepTools_History& toolHistory, std::string& detail)
+              BRepTools_History& toolHistory, Why& detail)
 {
     TopTools_ListOfShape toolList;
     toolList.Append(tool);
@@ -37,7 +37,7 @@ int PasteStep(const TopoDS_Shape& shape, const TopoDS_Shape& tool, PasteType typ
     TopTools_ListOfShape tools;
     tools.Append(placed);
     if (!UniteOrCut(shape, tools, type == PasteType::PasteTypeAdd, out, history)) {
-        detail = "the Boolean operation failed";
+        detail = Reason::ReasonBooleanFailed;
         return ErrorAlgorithmFailed;
     }
     if (placement != nullptr) {
@@ -57,7 +57,7 @@ std::vector<BlendInfo> BlendsCutInto(const TopoDS_Shape& target, const History& 
         if (outcome.fate == Fate::FateUnchanged)
             continue;
         BlendInfo info;
-        std::string why;
+        Why why;
         if (IdentifyBlend(target, outcome.source, {}, info, why))
             blends.push_back(info);
     }
@@ -71,7 +71,7 @@ Result PasteReblending(const TopoDS_Shape& target, const TopoDS_Shape& tool, Pas
     std::vector<TopoDS_Shape> faces;
     for (const BlendInfo& blend : blends)
         faces.push_back(blend.face);
-    std::string why;
+    Why why;
     TopoDS_Shape shape;
     BRepTools_History history;
     int error = RemoveFacesByHealing(target, faces, shape, history, why);
@@ -104,9 +104,9 @@ Result PasteBody(const TopoDS_Shape& target, const TopoDS_Shape& tool, PasteType
                  const gp_Trsf* placement, bool reblend)
 {
     if (target.IsNull() || tool.IsNull())
-        return Result::Failure(ErrorBadArgument, "no body");
+        return Result::Failure(ErrorBadArgument, Reason::ReasonNoBody);
     return GuardOperation([&]() -> Result {
-        std::string why;
+        Why why;
         TopoDS_Shape pasted;
         BRepTools_History history, toolHistory;
         if (int error = PasteStep(target, tool, type, placement, pasted, history, toolHistory, why))
@@ -118,7 +118,7 @@ Result PasteBody(const TopoDS_Shape& target, const TopoDS_Shape& tool, PasteType
         if (std::abs(after - before) <= 1e-9 * std::max(1.0, std::abs(before)) &&
             result.history.CountFaces(Fate::FateUnchanged) ==
                 static_cast<int>(result.history.faces.size())) {
-            return Result::Failure(ErrorNoChange, "the tool does not change the target");
+            return Result::Failure(ErrorNoChange, Reason::ReasonToolLeavesTarget);
         }
         if (reblend) {
             const std::vector<BlendInfo> blends = BlendsCutInto(target, result.history);

@@ -46,7 +46,7 @@ bool UniteOrCut(const TopoDS_Shape& shape, const TopTools_ListOfShape& tools, bo
     if (!RunBoolean(unite ? BooleanKind::Unite : BooleanKind::Cut, shape, tools, made, history))
         return false;
     // Unifying faces takes no range (UnstoppableSteps.h).
-    std::string detail;
+    Why detail;
     UnstoppableProduct joined;
     if (!UnifyWithinLimit(made, joined, detail))
         return false;

@@ -1,6 +1,8 @@
 // The Boolean step the engine's operations share: pasting a tool, giving material back.
 #pragma once
 
+#include "engine/RefusalReason.h"
+
 #include <BRepTools_History.hxx>
 #include <TopTools_ListOfShape.hxx>
 #include <TopoDS_Shape.hxx>

@@ -52,8 +52,7 @@ bool WriteCarriedResult(const TopoDS_Shape& body, const Result& result, std::str
         return false;
     PutInt(out, result.ok ? 1 : 0);
     PutInt(out, result.error);
-    PutInt(out, static_cast<int64_t>(result.detail.size()));
-    out += result.detail;
+    PutWhy(out, result.why);
     PutPlace(out, sources, result.stoppedAt);
     if (!result.ok)
         return true;
@@ -98,14 +97,12 @@ bool ReadCarriedResult(const TopoDS_Shape& body, const std::string& in, Result& 
     TopExp::MapShapes(body, sources);
     TextReader reader(in, 0);
     Result read;
-    int64_t ok = 0, error = 0, length = 0;
-    if (!reader.Get(ok) || !reader.Get(error) || !reader.Get(length) || length < 0 ||
-        static_cast<size_t>(length) > in.size() - reader.At())
+    int64_t ok = 0, error = 0;
+    if (!reader.Get(ok) || !reader.Get(error) || !reader.Get(read.why))
         return false;
     read.ok = ok != 0;
     read.error = static_cast<int>(error);
-    read.detail = in.substr(reader.At(), static_cast<size_t>(length));
-    reader.Skip(static_cast<size_t>(length));
+    read.detail = read.why.Text();
     if (!GetPlace(reader, sources, read.stoppedAt))
         return false;
     if (!read.ok) {

@@ -20,6 +20,7 @@
 #include <cstdint>
 #include <cstring>
 #include <sstream>
+#include <utility>
 #include <vector>
 
 namespace hxr::engine {
@@ -29,6 +30,19 @@ void PutInt(std::string& out, int64_t value)
     char bytes[sizeof(value)];
     std::memcpy(bytes, &value, sizeof(value));
     out.append(bytes, sizeof(value));
+}
+
+void PutWhy(std::string& out, const Why& why)
+{
+    PutInt(out, static_cast<int64_t>(why.reason));
+    PutInt(out, static_cast<int64_t>(why.figures.size()));
+    for (const std::string& figure : why.figures) {
+        PutInt(out, static_cast<int64_t>(figure.size()));
+        out += figure;
+    }
+    PutInt(out, static_cast<int64_t>(why.causes.size()));
+    for (const Why& cause : why.causes)
+        PutWhy(out, cause);
 }
 
 void PutReal(std::string& out, double value)
@@ -59,6 +73,32 @@ bool TextReader::GetBytes(void* value, size_t bytes)
 bool TextReader::Get(int64_t& value) { return GetBytes(&value, sizeof(value)); }
 
 bool TextReader::Get(double& value) { return GetBytes(&value, sizeof(value)); }
+
+bool TextReader::Get(Why& why)
+{
+    int64_t reason = 0, figures = 0, causes = 0;
+    if (!Get(reason) || reason < 0 || reason >= static_cast<int64_t>(Reason::ReasonCount) ||
+        !Get(figures) || figures < 0)
+        return false;
+    Why read(static_cast<Reason>(reason));
+    for (int64_t i = 0; i < figures; ++i) {
+        int64_t length = 0;
+        if (!Get(length) || length < 0 || static_cast<size_t>(length) > m_in.size() - m_at)
+            return false;
+        read.figures.push_back(m_in.substr(m_at, static_cast<size_t>(length)));
+        m_at += static_cast<size_t>(length);
+    }
+    if (!Get(causes) || causes < 0)
+        return false;
+    for (int64_t i = 0; i < causes; ++i) {
+        Why cause;
+        if (!Get(cause))
+            return false;
+        read.Because(std::move(cause));
+    }
+    why = std::move(read);
+    return true;
+}
 
 bool TextReader::Get(const TopTools_IndexedMapOfShape& among, TopoDS_Shape& shape)
 {

@@ -13,6 +13,8 @@
 // is made here instead.
 #pragma once
 
+#include "engine/RefusalReason.h"
+
 #include <BRepTools_History.hxx>
 #include <TopTools_IndexedMapOfShape.hxx>
 #include <TopoDS_Shape.hxx>
@@ -30,6 +32,9 @@ void PutReal(std::string& out, double value);
 // bounds a face by its mesh where it has one, and a step made on a copy without them can come
 // out otherwise than the same step made here.
 void PutShape(std::string& out, const TopoDS_Shape& shape, bool withMeshes = true);
+// A refusal's reason, its figures and the refusals it stands on; not its shapes, which belong to
+// the helper's copy of the body.
+void PutWhy(std::string& out, const Why& why);
 
 // Reads what the Put functions wrote, failing once the text ends or does not read.
 class TextReader {
@@ -38,6 +43,7 @@ public:
     bool Get(int64_t& value);
     bool Get(double& value);
     bool Get(TopoDS_Shape& shape);
+    bool Get(Why& why);
     // A shape of `among` by its place there, as PutInt wrote the place.
     bool Get(const TopTools_IndexedMapOfShape& among, TopoDS_Shape& shape);
     size_t At() const { return m_at; }

@@ -30,16 +30,16 @@ Handle(Geom_Surface) BasisOf(const Handle(Geom_Surface) & surface)
 // handed frame), -1 otherwise.
 double FrameSign(const gp_Ax3& frame) { return frame.Direct() ? 1.0 : -1.0; }
 
-int Inverted(std::string& detail)
+int Inverted(Why& detail)
 {
-    detail = "the offset would turn the face inside out";
+    detail = Reason::ReasonOffsetInvertsFace;
     return ErrorFaceInverted;
 }
 
 }  // namespace
 
 int OffsetSurface(const TopoDS_Face& face, double distance, Handle(Geom_Surface) & surface,
-                  std::string& detail)
+                  Why& detail)
 {
     const Handle(Geom_Surface) basis = BasisOf(BRep_Tool::Surface(face));
     // Distance along the surface's own normal.
@@ -88,7 +88,7 @@ int OffsetSurface(const TopoDS_Face& face, double distance, Handle(Geom_Surface)
     // An offset surface needs a normal that turns smoothly; the library refuses to make one over
     // a surface with kinks.
     if (basis->Continuity() < GeomAbs_C1) {
-        detail = "the face's surface has kinks and cannot be offset";
+        detail = Reason::ReasonSurfaceHasKinks;
         return ErrorUnsupported;
     }
     surface = new Geom_OffsetSurface(basis, along);

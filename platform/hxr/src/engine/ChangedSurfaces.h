@@ -1,6 +1,8 @@
 // The new surface of a face under an offset, a rigid motion or a replacement.
 #pragma once
 
+#include "engine/RefusalReason.h"
+
 #include <Geom_Surface.hxx>
 #include <TopoDS_Face.hxx>
 #include <gp_Trsf.hxx>
@@ -15,7 +17,13 @@ namespace hxr::engine {
 // out (a radius at or below zero), or ErrorUnsupported for a surface with kinks (less than
 // C1), with the reason in `detail`.
 int OffsetSurface(const TopoDS_Face& face, double distance, Handle(Geom_Surface) & surface,
-                  std::string& detail);
+                  Why& detail);
+inline int OffsetSurface(const TopoDS_Face& face, double distance, Handle(Geom_Surface) & surface,
+                         std::string& detail)
+{
+    return WithReasonText(detail,
+                          [&](Why& why) { return OffsetSurface(face, distance, surface, why); });
+}
 
 // The face's surface moved by the motion.
 Handle(Geom_Surface) MovedSurface(const TopoDS_Face& face, const gp_Trsf& motion);

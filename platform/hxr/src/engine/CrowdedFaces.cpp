@@ -178,7 +178,7 @@ bool SoundSplit(const TopoDS_Shape& shape, const TopoDS_Shape& split)
         if (!before.Contains(after(i)) && !BRepCheck_Analyzer(after(i)).IsValid())
             return false;
     }
-    std::string detail;
+    Why detail;
     if (CheckSolids(split, detail) != ErrorNone)
         return false;
     const double volume = VolumeOf(shape);

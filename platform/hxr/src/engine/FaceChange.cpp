@@ -1645,19 +1645,19 @@ Reason TriedReason(Way way)
 {
     switch (way) {
         case Way::AsAsked:
-            return ReasonTriedAsAsked;
+            return Reason::ReasonTriedAsAsked;
         case Way::Healed:
-            return ReasonTriedHealed;
+            return Reason::ReasonTriedHealed;
         case Way::CarriedByMotion:
-            return ReasonTriedCarriedByMotion;
+            return Reason::ReasonTriedCarriedByMotion;
         case Way::CarriedByOffset:
-            return ReasonTriedCarriedByOffset;
+            return Reason::ReasonTriedCarriedByOffset;
         case Way::PartnersByMotion:
-            return ReasonTriedPartnersByMotion;
+            return Reason::ReasonTriedPartnersByMotion;
         case Way::PartnersByOffset:
-            return ReasonTriedPartnersByOffset;
+            return Reason::ReasonTriedPartnersByOffset;
     }
-    return ReasonNone;
+    return Reason::ReasonNone;
 }
 
 // What a way came to: the change made, refused (an attempt failed), declined (the way would not
@@ -1776,7 +1776,7 @@ private:
         if (!made.ok || PastLimit() || carriesNone) {
             if (!made.ok && !carried.empty() && m_reblends) {
                 outcome.came = WayOutcome::Came::Declined;
-                outcome.why = Why(ReasonCarriesTooMany);
+                outcome.why = Why(Reason::ReasonCarriesTooMany);
             }
             return outcome;
         }
@@ -1853,7 +1853,7 @@ private:
     // The refusal that stands, with each way tried and why it failed where more than one was.
     Result Refusal(Result standing) const
     {
-        Why ways(ReasonWaysTried);
+        Why ways(Reason::ReasonWaysTried);
         ways.Because(standing.why);
         size_t listed = 0;
         for (const WayOutcome& outcome : m_tried) {
@@ -1861,7 +1861,7 @@ private:
                 outcome.came != WayOutcome::Came::Declined)
                 continue;
             const Reason tried = outcome.way == Way::AsAsked && outcome.result.replayed
-                                     ? ReasonTriedAsAskedEarlier
+                                     ? Reason::ReasonTriedAsAskedEarlier
                                      : TriedReason(outcome.way);
             ways.Because(Why(tried).Because(outcome.why));
             ++listed;

@@ -68,7 +68,7 @@ TopoDS_Shape MakeSheet(const TopoDS_Shape& faces)
 
 Result CopyFaces(const TopoDS_Shape& body, const std::vector<TopoDS_Shape>& faces)
 {
-    std::string detail;
+    Why detail;
     if (!AllFacesOfBody(body, faces, detail))
         return Result::Failure(ErrorBadArgument, detail);
     return GuardOperation([&]() -> Result {
@@ -79,10 +79,10 @@ Result CopyFaces(const TopoDS_Shape& body, const std::vector<TopoDS_Shape>& face
             builder.Add(selection, face);
         BRepBuilderAPI_Copy copy(selection, true);
         if (!copy.IsDone())
-            return Result::Failure(ErrorAlgorithmFailed, "the faces could not be copied");
+            return Result::Failure(ErrorAlgorithmFailed, Reason::ReasonFacesNotCopied);
         const TopoDS_Shape sheet = MakeSheet(copy.Shape());
         if (!BRepCheck_Analyzer(sheet).IsValid()) {
-            return Result::Failure(ErrorInvalidResult, "the copied sheet is not valid");
+            return Result::Failure(ErrorInvalidResult, Reason::ReasonCopiedSheetInvalid);
         }
         Result result;
         result.ok = true;

@@ -32,9 +32,6 @@
 namespace hxr::engine {
 namespace {
 
-constexpr const char* kBlendNotTakenOff = "the blend could not be taken off";
-constexpr const char* kFaceNotHealedOver = "a face could not be removed by healing";
-
 // The library answers a stop of its healing only between the Booleans it heals with, each over
 // the whole body: on a body this large one of them can run on past the healing's seconds for a
 // large share of them (a 324-face part's, 0.3-0.45 s past 0.75 s), so such a healing is made
@@ -54,18 +51,26 @@ public:
     }
 };
 
-// The local removal of a blend, its decline written into the debug report so that the
-// whole-body path taken after it explains itself.
+// A decline of the local path, naming the faces it declined, written into the debug report so
+// that the whole-body path taken after it explains itself.
+void NoteNotLocal(const std::vector<TopoDS_Shape>& faces, const Why& why)
+{
+    Why note(Reason::ReasonBlendNotTakenOffLocally);
+    note.shapes = faces;
+    DebugReportNote(note.Because(why));
+}
+
+// The local removal of blends, its decline noted.
 LocalRemoval RemoveBlendLocallyNoted(const TopoDS_Shape& body,
                                      const std::vector<TopoDS_Shape>& faces, TopoDS_Shape& shape,
-                                     BRepTools_History& history, std::string& why,
+                                     BRepTools_History& history, Why& why,
                                      const BlendSurroundings& around = BlendSurroundings(),
                                      std::vector<bool>* keptBack = nullptr)
 {
     const LocalRemoval outcome =
         RemoveBlendLocallyChecked(body, faces, shape, history, why, around, keptBack);
-    if (outcome == LocalRemoval::NotLocal && faces.size() == 1)
-        DebugReportNote("the blend is not taken off locally: " + why);
+    if (outcome == LocalRemoval::NotLocal)
+        NoteNotLocal(faces, why);
     return outcome;
 }
 
@@ -151,7 +156,7 @@ Result FinishLocalDelete(const TopoDS_Shape& body, const LocalDelete& local)
 {
     Result result;
     result.history = RecordLocalHistory(body, local.shape, local.history);
-    std::string detail;
+    Why detail;
     int error = CheckRebuiltFaces(local.rebuilt, detail);
     if (error == ErrorNone)
         error = CheckSolidsAgainst(body, local.shape, detail);
@@ -191,13 +196,11 @@ bool NearGeneralSurfaces(const TopoDS_Shape& body, const std::vector<TopoDS_Shap
     return false;
 }
 
-int PastItsSeconds(double seconds, std::string& detail)
+int PastItsSeconds(double seconds, Why& detail)
 {
-    char text[96];
-    std::snprintf(text, sizeof(text),
-                  "the healing of the gap ran past the %.2f s set for it from the body's size",
-                  seconds);
-    detail = text;
+    char figure[32];
+    std::snprintf(figure, sizeof(figure), "%.2f", seconds);
+    detail = Why(Reason::ReasonHealingPastItsTime, {figure});
     return ErrorAlgorithmFailed;
 }
 
@@ -205,7 +208,7 @@ int PastItsSeconds(double seconds, std::string& detail)
 // not take one off, the faces it leaves refuse the removal whatever becomes of the others, so it
 // is stopped there rather than healing on over the whole body.
 int HealHere(const TopoDS_Shape& body, const std::vector<TopoDS_Shape>& faces, TopoDS_Shape& healed,
-             BRepTools_History& history, std::string& detail, double seconds)
+             BRepTools_History& history, Why& detail, double seconds)
 {
     ++HealingsRunHere();
     Healing algo;
@@ -221,11 +224,11 @@ int HealHere(const TopoDS_Shape& body, const std::vector<TopoDS_Shape>& faces, T
     if (algo.HasErrors() && stop.PastItsSeconds())
         return PastItsSeconds(seconds, detail);
     if (algo.KeptAFeature() && !PastLimit()) {
-        detail = kFaceNotHealedOver;
+        detail = Reason::ReasonFaceNotHealedOver;
         return ErrorUnsupported;
     }
     if (!algo.IsDone() || algo.HasErrors() || !Made(algo.Shape())) {
-        detail = "the faces could not be removed";
+        detail = Reason::ReasonFacesNotRemoved;
         return ErrorAlgorithmFailed;
     }
     healed = algo.Shape();
@@ -233,7 +236,7 @@ int HealHere(const TopoDS_Shape& body, const std::vector<TopoDS_Shape>& faces, T
     for (const TopoDS_Shape& face : faces) {
         for (const TopoDS_Shape& image : ImagesOf(history, face)) {
             if (ContainsSubShape(healed, image)) {
-                detail = kFaceNotHealedOver;
+                detail = Why(Reason::ReasonFaceNotHealedOver).At(face);
                 return ErrorUnsupported;
             }
         }
@@ -249,7 +252,7 @@ void WriteHealing(const TopoDS_Shape& body, const std::vector<TopoDS_Shape>& fac
 {
     TopoDS_Shape healed;
     BRepTools_History history;
-    std::string detail;
+    Why detail;
     // As a call, so that the healing stops once a feature it could not remove refuses it, as it
     // does in the caller's process; the caller stops it at the caller's limit.
     int error = ErrorNone;
@@ -258,26 +261,22 @@ void WriteHealing(const TopoDS_Shape& body, const std::vector<TopoDS_Shape>& fac
         error = HealHere(body, faces, healed, history, detail, 0.0);
     }
     PutInt(out, error);
-    PutInt(out, static_cast<int64_t>(detail.size()));
-    out += detail;
+    PutWhy(out, detail);
     if (error == ErrorNone)
         WriteCarried(body, healed, history, out);
 }
 
 // Reads what WriteHealing wrote: false when it does not read, or when the healing succeeded but
 // its shape could not be carried back.
-bool ReadHealing(const TopoDS_Shape& body, const std::string& in, int& error, std::string& detail,
+bool ReadHealing(const TopoDS_Shape& body, const std::string& in, int& error, Why& detail,
                  TopoDS_Shape& healed, BRepTools_History& history)
 {
     TextReader reader(in, 0);
-    int64_t code = 0, length = 0;
-    if (!reader.Get(code) || !reader.Get(length) || length < 0 ||
-        static_cast<size_t>(length) > in.size() - reader.At())
+    int64_t code = 0;
+    if (!reader.Get(code) || !reader.Get(detail))
         return false;
     error = static_cast<int>(code);
-    detail = in.substr(reader.At(), static_cast<size_t>(length));
-    return error != ErrorNone ||
-           ReadCarried(body, in, reader.At() + static_cast<size_t>(length), healed, history);
+    return error != ErrorNone || ReadCarried(body, in, reader.At(), healed, history);
 }
 
 // The healing as a helper reads it: the body, then its faces to remove by their places in it.
@@ -316,7 +315,7 @@ bool ServeHealing(const std::string& request, std::string& product)
 }
 
 int RemoveFacesByHealing(const TopoDS_Shape& body, const std::vector<TopoDS_Shape>& faces,
-                         TopoDS_Shape& healed, BRepTools_History& history, std::string& detail,
+                         TopoDS_Shape& healed, BRepTools_History& history, Why& detail,
                          double seconds)
 {
     // The healing's own Booleans take no range, and the library answers a stop only between
@@ -343,16 +342,16 @@ int RemoveFacesByHealing(const TopoDS_Shape& body, const std::vector<TopoDS_Shap
             if (ownEndsFirst)
                 return PastItsSeconds(seconds, detail);
             StopCall();
-            detail = "the healing of the gap ran past the call's limit";
+            detail = Reason::ReasonHealingPastLimit;
             return ErrorAlgorithmFailed;
         }
         if (trial == Trial::Faulted) {
-            detail = "the healing of the gap faulted";
+            detail = Reason::ReasonHealingFaulted;
             return ErrorAlgorithmFailed;
         }
         if (trial == Trial::Ended && !product.empty()) {
             int error = ErrorNone;
-            std::string why;
+            Why why;
             TopoDS_Shape made;
             BRepTools_History madeHistory;
             if (ReadHealing(body, product, error, why, made, madeHistory)) {
@@ -362,23 +361,22 @@ int RemoveFacesByHealing(const TopoDS_Shape& body, const std::vector<TopoDS_Shap
                 }
                 // The shape carried back is the healing's shape handed back here.
                 if (!Made(made)) {
-                    detail = "the faces could not be removed";
+                    detail = Reason::ReasonFacesNotRemoved;
                     return ErrorAlgorithmFailed;
                 }
                 healed = made;
                 history = madeHistory;
                 return ErrorNone;
             }
-            DebugReportNote("the healing made apart could not be carried back");
+            DebugReportNote(Reason::ReasonHealingNotCarriedBack);
         }
     }
     return HealHere(body, faces, healed, history, detail, seconds);
 }
 
 int RemoveFaces(const TopoDS_Shape& body, const std::vector<TopoDS_Shape>& faces,
-                TopoDS_Shape& shape, BRepTools_History& history, std::string& detail,
-                bool mayBeLocal, bool* local,
-                const std::function<int(std::string&)>& refusesHealing,
+                TopoDS_Shape& shape, BRepTools_History& history, Why& detail, bool mayBeLocal,
+                bool* local, const std::function<int(Why&)>& refusesHealing,
                 const BlendSurroundings& around)
 {
     KnownRemovals& known = RemovalsKnown();
@@ -390,7 +388,7 @@ int RemoveFaces(const TopoDS_Shape& body, const std::vector<TopoDS_Shape>& faces
             *local = made->local;
         return ErrorNone;
     }
-    std::string why;
+    Why why;
     std::vector<bool> keptBack;
     const LocalRemoval outcome =
         mayBeLocal ? RemoveBlendLocallyNoted(body, faces, shape, history, why, around, &keptBack)
@@ -398,7 +396,7 @@ int RemoveFaces(const TopoDS_Shape& body, const std::vector<TopoDS_Shape>& faces
     if (local != nullptr)
         *local = outcome == LocalRemoval::Done;
     if (outcome == LocalRemoval::Failed) {
-        detail = std::string(kBlendNotTakenOff) + ": " + why;
+        detail = Why(Reason::ReasonBlendNotTakenOff).Because(why);
         return ErrorAlgorithmFailed;
     }
     if (outcome == LocalRemoval::NotLocal &&
@@ -413,14 +411,14 @@ int RemoveFaces(const TopoDS_Shape& body, const std::vector<TopoDS_Shape>& faces
     // A healing refused before is refused where it was made: after the local path declined and
     // the caller's own refusal, each of which declines again.
     if (made != nullptr) {
-        detail = kFaceNotHealedOver;
+        detail = Reason::ReasonFaceNotHealedOver;
         return ErrorUnsupported;
     }
     // A healing bound to leave a blend in place is refused as the healing would refuse it, without
     // the Booleans over the whole body it would make first; it is kept as such a refusal.
     if (outcome != LocalRemoval::Done &&
         HealingLeavesABlend(around.faces.IsNull() ? body : around.faces, faces)) {
-        detail = kFaceNotHealedOver;
+        detail = Reason::ReasonFaceNotHealedOver;
         known.Keep(body, {faces, mayBeLocal, true, false, TopoDS_Shape(), BRepTools_History()});
         return ErrorUnsupported;
     }
@@ -429,18 +427,24 @@ int RemoveFaces(const TopoDS_Shape& body, const std::vector<TopoDS_Shape>& faces
     // where the rooms are measured against what is there then; only when every group comes off
     // so is the healing left out. What the removal of them all found keeping each group back spares
     // the tries bound to decline again.
-    if (outcome == LocalRemoval::NotLocal && mayBeLocal && DeclinedForRoom(why) &&
-        RemoveBlendGroupsInTurn(body, faces, shape, history, keptBack) == LocalRemoval::Done) {
-        if (local != nullptr)
-            *local = true;
-        known.Keep(body, {faces, mayBeLocal, false, true, shape, history});
-        return ErrorNone;
+    if (outcome == LocalRemoval::NotLocal && mayBeLocal && DeclinedForRoom(why)) {
+        Why inTurn;
+        if (RemoveBlendGroupsInTurn(body, faces, shape, history, keptBack, &inTurn) ==
+            LocalRemoval::Done) {
+            if (local != nullptr)
+                *local = true;
+            known.Keep(body, {faces, mayBeLocal, false, true, shape, history});
+            return ErrorNone;
+        }
+        if (!inTurn.empty())
+            NoteNotLocal(faces, inTurn);
     }
     int error = ErrorNone;
     if (outcome != LocalRemoval::Done)
         error = RemoveFacesByHealing(body, faces, shape, history, detail,
                                      LimitForHealingBesideBlends(CountOf(body, TopAbs_FACE)));
-    const bool leftAFace = error == ErrorUnsupported && detail == kFaceNotHealedOver;
+    const bool leftAFace =
+        error == ErrorUnsupported && detail.reason == Reason::ReasonFaceNotHealedOver;
     if (error == ErrorNone || leftAFace)
         known.Keep(body,
                    {faces, mayBeLocal, leftAFace, outcome == LocalRemoval::Done,
@@ -448,10 +452,32 @@ int RemoveFaces(const TopoDS_Shape& body, const std::vector<TopoDS_Shape>& faces
     return error;
 }
 
+int RemoveFaces(const TopoDS_Shape& body, const std::vector<TopoDS_Shape>& faces,
+                TopoDS_Shape& shape, BRepTools_History& history, std::string& detail,
+                bool mayBeLocal, bool* local,
+                const std::function<int(std::string&)>& refusesHealing,
+                const BlendSurroundings& around)
+{
+    Why why;
+    std::function<int(Why&)> refuses;
+    if (refusesHealing) {
+        refuses = [&refusesHealing](Why& refused) {
+            std::string text;
+            const int error = refusesHealing(text);
+            refused = Why::FromText(text);
+            return error;
+        };
+    }
+    const int error =
+        RemoveFaces(body, faces, shape, history, why, mayBeLocal, local, refuses, around);
+    detail = why.Text();
+    return error;
+}
+
 Result DeleteFaces(const TopoDS_Shape& body, const std::vector<TopoDS_Shape>& faces)
 {
     const KeptMarks marks(body);
-    std::string detail;
+    Why detail;
     if (!AllFacesOfBody(body, faces, detail))
         return Result::Failure(ErrorBadArgument, detail);
     return GuardOperation([&]() -> Result {
@@ -460,11 +486,11 @@ Result DeleteFaces(const TopoDS_Shape& body, const std::vector<TopoDS_Shape>& fa
         // checks, is healed over by the neighbours as before.
         TopoDS_Shape shape;
         BRepTools_History removal;
-        std::string notLocal;
+        Why notLocal;
         const LocalRemoval outcome = RemoveBlendLocallyNoted(body, faces, shape, removal, notLocal);
         if (outcome == LocalRemoval::Failed)
             return Result::Failure(ErrorAlgorithmFailed,
-                                   std::string(kBlendNotTakenOff) + ": " + notLocal);
+                                   Why(Reason::ReasonBlendNotTakenOff).Because(notLocal));
         if (outcome == LocalRemoval::Done) {
             Result result;
             result.history = RecordLocalHistory(body, shape, removal);
@@ -480,7 +506,7 @@ Result DeleteFaces(const TopoDS_Shape& body, const std::vector<TopoDS_Shape>& fa
         }
         TopoDS_Shape healed;
         BRepTools_History history;
-        std::string why;
+        Why why;
         const int error = RemoveFacesByHealing(body, faces, healed, history, why);
         if (error != ErrorNone)
             return Result::Failure(error, why);

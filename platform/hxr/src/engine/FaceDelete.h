@@ -29,9 +29,15 @@ Result DeleteFaces(const TopoDS_Shape& body, const std::vector<TopoDS_Shape>& fa
 // removal of the blends closes up (ClosesAFaceToChange), and a room that runs through faces that
 // stay (CutsAFaceThatStays). `around` as for RemoveBlendLocally.
 int RemoveFaces(const TopoDS_Shape& body, const std::vector<TopoDS_Shape>& faces,
-                TopoDS_Shape& shape, BRepTools_History& history, std::string& detail,
+                TopoDS_Shape& shape, BRepTools_History& history, Why& detail,
                 bool mayBeLocal = true, bool* local = nullptr,
-                const std::function<int(std::string&)>& refusesHealing = {},
+                const std::function<int(Why&)>& refusesHealing = {},
+                const BlendSurroundings& around = BlendSurroundings());
+// The same with the reason as text.
+int RemoveFaces(const TopoDS_Shape& body, const std::vector<TopoDS_Shape>& faces,
+                TopoDS_Shape& shape, BRepTools_History& history, std::string& detail,
+                bool mayBeLocal, bool* local,
+                const std::function<int(std::string&)>& refusesHealing,
                 const BlendSurroundings& around = BlendSurroundings());
 
 // The healing step alone, for operations that remove faces on their way (re-blending):
@@ -39,7 +45,7 @@ int RemoveFaces(const TopoDS_Shape& body, const std::vector<TopoDS_Shape>& faces
 // stops, refused, once it could not remove a feature (the rest of its work would not change
 // that), and once it has used `seconds` of processor time when given (0: the call's limit alone).
 int RemoveFacesByHealing(const TopoDS_Shape& body, const std::vector<TopoDS_Shape>& faces,
-                         TopoDS_Shape& healed, BRepTools_History& history, std::string& detail,
+                         TopoDS_Shape& healed, BRepTools_History& history, Why& detail,
                          double seconds = 0.0);
 
 }  // namespace hxr::engine

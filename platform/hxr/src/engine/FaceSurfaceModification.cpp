@@ -3,32 +3,24 @@
 #include "SessionStores.h"
 #include "engine/CallLimit.h"
 #include "engine/ChildWalk.h"
+#include "engine/CurveCrossings.h"
+#include "engine/CurveKinds.h"
 #include "engine/EngineResult.h"
 #include "engine/KeptByShape.h"
-#include "engine/TestSwitch.h"
+#include "engine/MeetTolerances.h"
+#include "engine/ParameterCurves.h"
+#include "engine/PointProjection.h"
+#include "engine/SurfaceExtension.h"
+#include "engine/SurfaceMeetings.h"
 
-#include <BRepGProp.hxx>
 #include <BRepTools.hxx>
 #include <BRep_Tool.hxx>
-#include <ElCLib.hxx>
-#include <ElSLib.hxx>
 #include <GC_MakeCircle.hxx>
-#include <GProp_GProps.hxx>
-#include <Geom2dAPI_Interpolate.hxx>
-#include <Geom2d_BSplineCurve.hxx>
 #include <Geom2d_Curve.hxx>
 #include <Geom2d_Line.hxx>
-#include <Geom2d_TrimmedCurve.hxx>
-#include <GeomAPI_ExtremaCurveSurface.hxx>
-#include <GeomAPI_IntCS.hxx>
 #include <GeomAPI_IntSS.hxx>
-#include <GeomAPI_Interpolate.hxx>
 #include <GeomAPI_PointsToBSpline.hxx>
-#include <GeomAPI_ProjectPointOnCurve.hxx>
 #include <GeomAPI_ProjectPointOnSurf.hxx>
-#include <GeomAdaptor_Curve.hxx>
-#include <GeomAdaptor_Surface.hxx>
-#include <GeomLib.hxx>
 #include <GeomProjLib.hxx>
 #include <Geom_BSplineCurve.hxx>
 #include <Geom_BSplineSurface.hxx>
@@ -40,22 +32,13 @@
 #include <Geom_Plane.hxx>
 #include <Geom_RectangularTrimmedSurface.hxx>
 #include <Geom_SphericalSurface.hxx>
-#include <Geom_ToroidalSurface.hxx>
-#include <Geom_TrimmedCurve.hxx>
 #include <NCollection_Map.hxx>
 #include <Precision.hxx>
 #include <Standard_Failure.hxx>
-#include <TColStd_Array1OfInteger.hxx>
-#include <TColStd_HArray1OfBoolean.hxx>
-#include <TColStd_HArray1OfReal.hxx>
 #include <TColgp_Array1OfPnt.hxx>
-#include <TColgp_Array1OfVec2d.hxx>
-#include <TColgp_HArray1OfPnt.hxx>
-#include <TColgp_HArray1OfPnt2d.hxx>
 #include <TopAbs.hxx>
 #include <TopExp.hxx>
 #include <TopExp_Explorer.hxx>
-#include <TopTools_MapOfShape.hxx>
 #include <TopoDS.hxx>
 #include <TopoDS_Edge.hxx>
 #include <TopoDS_Face.hxx>
@@ -66,7 +49,6 @@
 #include <gp_Vec2d.hxx>
 
 #include <algorithm>
-#include <array>
 #include <cmath>
 #include <cstring>
 #include <limits>
@@ -76,10 +58,6 @@
 namespace hxr::engine {
 namespace {
 
-constexpr double kMeetTolerance = 1e-6;  // how far a new vertex may lie from its surfaces
-constexpr double kLengthTolerance = 1e-7;
-// How far the intersector lets the curves it finds stray from the surfaces.
-constexpr double kIntersection = 1e-7;
 // Faces whose normals differ by less than this meet smoothly.
 constexpr double kSmoothAngle = 1e-3;
 
@@ -92,1270 +70,12 @@ bool Holds(const TopTools_ListOfShape& shapes, const TopoDS_Shape& shape)
     return false;
 }
 
-// Parameter of the point of the curve nearest to `point`; false when there is none. A line
-// and a circle answer in closed form (a point on a circle's axis has no nearest point on it
-// and is left to the general projection).
-bool ProjectOnCurve(const gp_Pnt& point, const Handle(Geom_Curve) & curve, double& parameter,
-                    double& distance)
-{
-    // Told by exact type: neither kind is derived from.
-    const Handle(Standard_Type)& type = curve->DynamicType();
-    if (type == STANDARD_TYPE(Geom_Line)) {
-        const gp_Lin line = static_cast<const Geom_Line*>(curve.get())->Lin();
-        parameter = ElCLib::Parameter(line, point);
-        distance = point.Distance(ElCLib::Value(parameter, line));
-        return true;
-    }
-    if (type == STANDARD_TYPE(Geom_Circle)) {
-        const gp_Circ circle = static_cast<const Geom_Circle*>(curve.get())->Circ();
-        if (gp_Lin(circle.Axis()).Distance(point) > 1e-9 * circle.Radius()) {
-            parameter = ElCLib::Parameter(circle, point);
-            distance = point.Distance(ElCLib::Value(parameter, circle));
-            return true;
-        }
-    }
-    GeomAPI_ProjectPointOnCurve projection(point, curve);
-    if (projection.NbPoints() == 0)
-        return false;
-    parameter = projection.LowerDistanceParameter();
-    distance = projection.LowerDistance();
-    return true;
-}
-
-// Projections of points onto surfaces that are no elementary ones, each set up once per surface:
-// the vertices of a change ask about the same few surfaces again and again, and on a spline
-// surface laying out the sampling grid a projection starts from is most of its cost. The grid
-// depends on the surface alone, so a projection made with a grid laid out before finds what a
-// fresh one would. The last few surfaces are kept per thread, as the calls are, for as long as a
-// modification lives there: a grid can take megabytes.
-struct KeptProjections {
-    struct Kept {
-        Handle(Geom_Surface) surface;
-        std::unique_ptr<GeomAPI_ProjectPointOnSurf> projection;
-    };
-    std::array<Kept, 4> kept;
-    size_t next = 0;
-    int users = 0;
-};
-
-KeptProjections& Projections()
-{
-    thread_local brennik::SessionKept<KeptProjections> t_projections;
-    return t_projections.Get();
-}
-
-GeomAPI_ProjectPointOnSurf& ProjectionOnto(const Handle(Geom_Surface) & surface,
-                                           const gp_Pnt& point)
-{
-    KeptProjections& projections = Projections();
-    KeptProjections::Kept* found = nullptr;
-    for (KeptProjections::Kept& kept : projections.kept)
-        if (kept.surface == surface)
-            found = &kept;
-    if (found == nullptr) {
-        found = &projections.kept[projections.next++ % projections.kept.size()];
-        double u1, u2, v1, v2;
-        surface->Bounds(u1, u2, v1, v2);
-        found->surface.Nullify();
-        found->projection = std::make_unique<GeomAPI_ProjectPointOnSurf>();
-        found->projection->Init(surface, u1, u2, v1, v2, Precision::Confusion());
-        found->surface = surface;
-    }
-    found->projection->Perform(point);
-    return *found->projection;
-}
-
-// Distance from a point to a surface: planes, cylinders, spheres and tori in closed form.
-double DistanceToSurface(const gp_Pnt& point, const Handle(Geom_Surface) & surface)
-{
-    const Handle(Standard_Type)& type = surface->DynamicType();
-    if (type == STANDARD_TYPE(Geom_Plane))
-        return static_cast<const Geom_Plane*>(surface.get())->Pln().Distance(point);
-    if (type == STANDARD_TYPE(Geom_CylindricalSurface)) {
-        const gp_Cylinder cylinder =
-            static_cast<const Geom_CylindricalSurface*>(surface.get())->Cylinder();
-        return std::abs(gp_Lin(cylinder.Axis()).Distance(point) - cylinder.Radius());
-    }
-    if (type == STANDARD_TYPE(Geom_SphericalSurface)) {
-        const gp_Sphere sphere = static_cast<const Geom_SphericalSurface*>(surface.get())->Sphere();
-        return std::abs(sphere.Location().Distance(point) - sphere.Radius());
-    }
-    if (type == STANDARD_TYPE(Geom_ToroidalSurface)) {
-        // From the circle the tube runs round: a point on the axis is as far from all of it.
-        const gp_Torus torus = static_cast<const Geom_ToroidalSurface*>(surface.get())->Torus();
-        const gp_XYZ offset = point.XYZ() - torus.Location().XYZ();
-        const gp_XYZ axis = torus.Axis().Direction().XYZ();
-        const double along = offset.Dot(axis);
-        const double across = (offset - along * axis).Modulus();
-        return std::abs(std::hypot(across - torus.MajorRadius(), along) - torus.MinorRadius());
-    }
-    const GeomAPI_ProjectPointOnSurf& projection = ProjectionOnto(surface, point);
-    if (projection.NbPoints() == 0)
-        return std::numeric_limits<double>::max();
-    return projection.LowerDistance();
-}
-
-// The parameters of a point that lies on the surface: elementary surfaces in closed form. The
-// kinds here and above are told by exact type (none is derived from), not by a cast.
-bool ParametersOn(const Handle(Geom_Surface) & surface, const gp_Pnt& point, double& u, double& v)
-{
-    const Handle(Standard_Type)& type = surface->DynamicType();
-    if (type == STANDARD_TYPE(Geom_Plane)) {
-        ElSLib::Parameters(static_cast<const Geom_Plane*>(surface.get())->Pln(), point, u, v);
-        return true;
-    }
-    if (type == STANDARD_TYPE(Geom_CylindricalSurface)) {
-        ElSLib::Parameters(static_cast<const Geom_CylindricalSurface*>(surface.get())->Cylinder(),
-                           point, u, v);
-        return true;
-    }
-    if (type == STANDARD_TYPE(Geom_ConicalSurface)) {
-        ElSLib::Parameters(static_cast<const Geom_ConicalSurface*>(surface.get())->Cone(), point, u,
-                           v);
-        return true;
-    }
-    if (type == STANDARD_TYPE(Geom_SphericalSurface)) {
-        ElSLib::Parameters(static_cast<const Geom_SphericalSurface*>(surface.get())->Sphere(),
-                           point, u, v);
-        return true;
-    }
-    if (type == STANDARD_TYPE(Geom_ToroidalSurface)) {
-        ElSLib::Parameters(static_cast<const Geom_ToroidalSurface*>(surface.get())->Torus(), point,
-                           u, v);
-        return true;
-    }
-    GeomAPI_ProjectPointOnSurf projection(point, surface);
-    if (projection.NbPoints() == 0)
-        return false;
-    projection.LowerDistanceParameters(u, v);
-    return true;
-}
-
-// The points where a curve meets a surface: a line and a plane in closed form (none when the
-// line runs along the plane).
-std::vector<gp_Pnt> Intersections(const Handle(Geom_Curve) & curve,
-                                  const Handle(Geom_Surface) & surface)
-{
-    std::vector<gp_Pnt> points;
-    if (curve->DynamicType() == STANDARD_TYPE(Geom_Line) &&
-        surface->DynamicType() == STANDARD_TYPE(Geom_Plane)) {
-        const gp_Lin line = Handle(Geom_Line)::DownCast(curve)->Lin();
-        const gp_Pln plane = Handle(Geom_Plane)::DownCast(surface)->Pln();
-        const gp_XYZ normal = plane.Axis().Direction().XYZ();
-        const double along = normal.Dot(line.Direction().XYZ());
-        if (std::abs(along) > 1e-12) {
-            const double t = normal.Dot(plane.Location().XYZ() - line.Location().XYZ()) / along;
-            points.push_back(ElCLib::Value(t, line));
-        }
-        return points;
-    }
-    GeomAPI_IntCS intersection(curve, surface);
-    if (!intersection.IsDone())
-        return points;
-    for (int i = 1; i <= intersection.NbPoints(); ++i)
-        points.push_back(intersection.Point(i));
-    return points;
-}
-
-// The curve sampled in `kReachSamples` pieces: along a piece it strays from the samples at its
-// ends by about half the chord between them.
-constexpr int kReachSamples = 128;
-
-// Widens [from, to] by a piece [start, end] of a curve that may come within `reach` of `point`:
-// one whose nearer end lies within the reach and the piece's chord. A long flat curve (the ellipse
-// where a plane meets a cylinder nearly along its axis, millions of units long and tens wide) has
-// pieces so long that a bound by their chords takes in its far side too: a piece whose chord is
-// more than `kReachSamples` reaches is split again, up to `depth` times. Not finer: the stretch
-// need only leave out the far parts of the curve, and the intersector refines a crossing for
-// every cell of its grid on the surface that each of its samples of the stretch comes near, so
-// that a stretch far shorter than those cells costs more to search, not less.
-void WidenToReach(const Handle(Geom_Curve) & curve, const gp_Pnt& point, double reach, double start,
-                  double end, double nearest, double chord, int depth, double& from, double& to)
-{
-    if (nearest > reach + chord)
-        return;
-    if (chord <= kReachSamples * reach || depth == 0) {
-        from = std::min(from, start);
-        to = std::max(to, end);
-        return;
-    }
-    double at = start;
-    gp_Pnt before = curve->Value(at);
-    for (int k = 0; k < kReachSamples; ++k) {
-        const double next = start + (end - start) * (k + 1) / kReachSamples;
-        const gp_Pnt after = curve->Value(next);
-        WidenToReach(curve, point, reach, at, next,
-                     std::min(before.Distance(point), after.Distance(point)),
-                     before.Distance(after), depth - 1, from, to);
-        at = next;
-        before = after;
-    }
-}
-
-// The crossings of a curve with a surface among which the one nearest `old` is wanted, and that
-// one only where it lies nearer than `within`. Where the intersector must search for them (a
-// curve other than a line met by a surface other than a plane, cylinder, cone or sphere) it
-// refines every crossing its sampling of the whole curve suggests, far ones too, and a curve that
-// runs along a blend or a spline surface suggests many: the search is made first on the stretch
-// of the curve within reach of `old`, and where the nearest crossing found there lies within that
-// reach, no crossing elsewhere on the curve is nearer. Where none lies within a reach of `within`
-// or more, none elsewhere lies nearer than `within` either: the stretch's crossings are all that
-// need be told. Else, or where the stretch grows past half the curve, the whole curve is searched.
-std::vector<gp_Pnt> CrossingsNear(const Handle(Geom_Curve) & curve,
-                                  const Handle(Geom_Surface) & surface, const gp_Pnt& old,
-                                  double within)
-{
-    const Handle(Standard_Type)& type = surface->DynamicType();
-    double at = 0.0, away = 0.0;
-    if (curve->DynamicType() == STANDARD_TYPE(Geom_Line) || type == STANDARD_TYPE(Geom_Plane) ||
-        type == STANDARD_TYPE(Geom_CylindricalSurface) ||
-        type == STANDARD_TYPE(Geom_ConicalSurface) ||
-        type == STANDARD_TYPE(Geom_SphericalSurface) || !ProjectOnCurve(old, curve, at, away))
-        return Intersections(curve, surface);
-    // The whole curve once: one that runs round a whole period, that period about the point
-    // nearest `old` (a periodic curve trimmed shorter is searched over its trim alone).
-    double first = curve->FirstParameter(), last = curve->LastParameter();
-    if (curve->IsPeriodic() && last - first >= curve->Period() - Precision::PConfusion()) {
-        first = at - 0.5 * curve->Period();
-        last = first + curve->Period();
-    }
-    if (Precision::IsInfinite(first) || Precision::IsInfinite(last) || !(last > first))
-        return Intersections(curve, surface);
-    // A stretch within reach is taken between samples that come within reach and the chord
-    // between them. The reach starts a little past the curve's distance from `old` and grows
-    // while the stretch stays under half the curve. Where the samples put more than half the
-    // curve within reach, the pieces that may come within it are sampled again, finer (down to a
-    // 128th^4 of the curve), and the stretch they give is searched once: a crossing within reach
-    // there is the nearest, else the whole curve is searched.
-    constexpr int kFiner = 3;
-    std::array<double, kReachSamples> nearest{}, chords{};
-    gp_Pnt before = curve->Value(first);
-    for (int k = 0; k < kReachSamples; ++k) {
-        const gp_Pnt point = curve->Value(first + (last - first) * (k + 1) / kReachSamples);
-        nearest[k] = std::min(before.Distance(old), point.Distance(old));
-        chords[k] = before.Distance(point);
-        before = point;
-    }
-    for (double reach = 1.25 * away + 10.0 * kMeetTolerance;; reach *= 2.0) {
-        int from = kReachSamples, to = -1;
-        for (int k = 0; k < kReachSamples; ++k) {
-            if (nearest[k] <= reach + chords[k]) {
-                from = std::min(from, k);
-                to = k + 1;
-            }
-        }
-        if (to <= from)
-            break;
-        double start = first + (last - first) * from / kReachSamples;
-        double end = first + (last - first) * to / kReachSamples;
-        const bool finer = 2 * (to - from) > kReachSamples;
-        if (finer) {
-            start = last;
-            end = first;
-            for (int k = from; k < to; ++k)
-                WidenToReach(curve, old, reach, first + (last - first) * k / kReachSamples,
-                             first + (last - first) * (k + 1) / kReachSamples, nearest[k],
-                             chords[k], kFiner, start, end);
-            if (!(end > start) || 2.0 * (end - start) > last - first)
-                break;
-        }
-        const std::vector<gp_Pnt> near =
-            Intersections(new Geom_TrimmedCurve(curve, start, end), surface);
-        for (const gp_Pnt& point : near)
-            if (point.Distance(old) <= reach)
-                return near;
-        if (reach >= within)
-            return near;
-        if (finer)
-            break;
-    }
-    return Intersections(curve, surface);
-}
-
-// Where a curve touches a surface it does not cross, near `old`: the point of the curve nearest
-// the surface, where it lies on it. An edge between faces that all touch the face it runs into
-// (blends tangent to the wall they end on) meets that face in a double point, which the
-// intersector finds or misses by a rounding; the nearest point is found either way. An open curve
-// is searched over a stretch about its point nearest `old`, a hundred times as long as the curve
-// lies from it: the meeting moves along the curve about as far as the curve moved.
-bool TouchNear(const Handle(Geom_Curve) & curve, const Handle(Geom_Surface) & surface,
-               const gp_Pnt& old, gp_Pnt& touch)
-{
-    double at = 0.0, away = 0.0;
-    if (!ProjectOnCurve(old, curve, at, away))
-        return false;
-    Handle(Geom_Curve) stretch = curve;
-    if (!curve->IsPeriodic()) {
-        const double reach = 100.0 * away + 10.0 * kMeetTolerance;
-        const double first = std::max(curve->FirstParameter(), at - reach);
-        const double last = std::min(curve->LastParameter(), at + reach);
-        if (!(last > first))
-            return false;
-        stretch = new Geom_TrimmedCurve(curve, first, last);
-    }
-    GeomAPI_ExtremaCurveSurface extrema(stretch, surface);
-    if (!extrema.Extrema().IsDone() || extrema.Extrema().IsParallel())
-        return false;
-    double nearest = std::numeric_limits<double>::max();
-    for (int i = 1; i <= extrema.NbExtrema(); ++i) {
-        gp_Pnt onCurve, onSurface;
-        extrema.Points(i, onCurve, onSurface);
-        if (extrema.Distance(i) <= kLengthTolerance && onCurve.Distance(old) < nearest) {
-            nearest = onCurve.Distance(old);
-            touch = onCurve;
-        }
-    }
-    return nearest < std::numeric_limits<double>::max();
-}
-
-// A curve with its trims taken off, in space or on a surface.
-// A copy of a curve, or the curve moved, is a curve of its kind: no cast need tell it so, at the
-// thousands of curves a step of a drag copies or moves.
-template <class Curve, class Made>
-Handle(Curve) AsCurve(const opencascade::handle<Made>& made)
-{
-    return Handle(Curve)(static_cast<Curve*>(made.get()));
-}
-
 // Whether two pairs of coordinates are the same to the last bit, the sign of a zero included.
 bool SameBits(const gp_XY& a, const gp_XY& b)
 {
     const double left[2] = {a.X(), a.Y()}, right[2] = {b.X(), b.Y()};
     return std::memcmp(left, right, sizeof left) == 0;
 }
-
-// The kinds are told by their exact type (none of them is derived from), not by a cast: these
-// are asked for every edge a step remakes.
-Handle(Geom_Curve) BasisOf(const Handle(Geom_Curve) & curve)
-{
-    Handle(Geom_Curve) whole = curve;
-    while (!whole.IsNull() && whole->DynamicType() == STANDARD_TYPE(Geom_TrimmedCurve))
-        whole = static_cast<const Geom_TrimmedCurve*>(whole.get())->BasisCurve();
-    return whole;
-}
-
-Handle(Geom2d_Curve) BasisOf(const Handle(Geom2d_Curve) & curve)
-{
-    Handle(Geom2d_Curve) whole = curve;
-    while (!whole.IsNull() && whole->DynamicType() == STANDARD_TYPE(Geom2d_TrimmedCurve))
-        whole = static_cast<const Geom2d_TrimmedCurve*>(whole.get())->BasisCurve();
-    return whole;
-}
-
-// Whether the curve, its trims taken off, is a line or a conic.
-bool LineOrConic(const Handle(Geom_Curve) & curve)
-{
-    const Handle(Geom_Curve) basis = BasisOf(curve);
-    return basis->IsKind(STANDARD_TYPE(Geom_Line)) || basis->IsKind(STANDARD_TYPE(Geom_Conic));
-}
-
-// How dear finding the crossings of the curve with the surface is: 0 where they are found in
-// closed form or on a few samples, 1 where a torus met by a curve that is no line or conic has the
-// intersector refine every crossing its samples of the torus suggest, 2 where a spline surface
-// must be searched.
-constexpr int kDearestSearch = 2;
-int SearchCost(const Handle(Geom_Curve) & curve, const Handle(Geom_Surface) & surface)
-{
-    const Handle(Standard_Type)& type = surface->DynamicType();
-    if (type == STANDARD_TYPE(Geom_BSplineSurface))
-        return 2;
-    if (type != STANDARD_TYPE(Geom_ToroidalSurface))
-        return 0;
-    return LineOrConic(curve) ? 0 : 1;
-}
-
-// Lines and conics from the intersector may come trimmed; the modifier wants the whole
-// curve so that the vertex parameters can lie anywhere on it.
-Handle(Geom_Curve) Untrimmed(const Handle(Geom_Curve) & curve)
-{
-    if (curve.IsNull() || curve->DynamicType() != STANDARD_TYPE(Geom_TrimmedCurve))
-        return curve;
-    Handle(Geom_Curve) basis = static_cast<const Geom_TrimmedCurve*>(curve.get())->BasisCurve();
-    if (basis->IsKind(STANDARD_TYPE(Geom_Line)) || basis->IsKind(STANDARD_TYPE(Geom_Conic))) {
-        return basis;
-    }
-    return curve;
-}
-
-// A line's parameter curve on a plane, worked out as the library's projection works it out (the
-// same numbers, trimmed alike) without the adaptors a projection sets up: the corners between
-// planar walls that a moved face slides along (a plate's pockets and ribs) are many, each keeps
-// its line with a new end, and each takes one on both its walls at every step. Null for any other
-// curve or surface.
-Handle(Geom2d_Curve) LineOnPlane(const Handle(Geom_Curve) & curve,
-                                 const Handle(Geom_Surface) & surface, double& reached)
-{
-    const Handle(Geom_Plane) plane = Handle(Geom_Plane)::DownCast(surface);
-    const Handle(Geom_Line) line = Handle(Geom_Line)::DownCast(BasisOf(curve));
-    if (plane.IsNull() || line.IsNull())
-        return Handle(Geom2d_Curve)();
-    const gp_Ax3& frame = plane->Position();
-    const gp_Lin in3d = line->Lin();
-    const gp_Vec fromOrigin(frame.Location(), in3d.Location());
-    const gp_Dir& along = in3d.Direction();
-    Handle(Geom2d_Curve) made = new Geom2d_Line(
-        gp_Lin2d(gp_Pnt2d(fromOrigin.Dot(gp_Vec(frame.XDirection())),
-                          fromOrigin.Dot(gp_Vec(frame.YDirection()))),
-                 gp_Dir2d(along.Dot(frame.XDirection()), along.Dot(frame.YDirection()))));
-    if (const auto trimmed = Handle(Geom_TrimmedCurve)::DownCast(curve))
-        made = new Geom2d_TrimmedCurve(made, trimmed->FirstParameter(), trimmed->LastParameter());
-    // What the projection reaches on a plane, whatever it is asked for.
-    reached = Precision::Confusion();
-    return made;
-}
-
-// True when the line or circle lies wholly on the plane or cylinder. Other pairs answer
-// false: the caller then intersects the surfaces.
-bool LiesOnSurface(const Handle(Geom_Curve) & curve, const Handle(Geom_Surface) & surface)
-{
-    constexpr double kAngle = 1e-12;
-    constexpr double kDistance = 1e-9;
-    const Handle(Geom_Line) line = Handle(Geom_Line)::DownCast(curve);
-    const Handle(Geom_Circle) circle = Handle(Geom_Circle)::DownCast(curve);
-    if (const Handle(Geom_Plane) plane = Handle(Geom_Plane)::DownCast(surface)) {
-        const gp_Pln pln = plane->Pln();
-        if (!line.IsNull()) {
-            return pln.Axis().Direction().IsNormal(line->Lin().Direction(), kAngle) &&
-                   pln.Distance(line->Lin().Location()) <= kDistance;
-        }
-        if (!circle.IsNull()) {
-            return circle->Circ().Axis().IsParallel(pln.Axis(), kAngle) &&
-                   pln.Distance(circle->Circ().Location()) <= kDistance;
-        }
-    }
-    if (const Handle(Geom_CylindricalSurface) cylinder =
-            Handle(Geom_CylindricalSurface)::DownCast(surface)) {
-        const gp_Lin axis(cylinder->Cylinder().Axis());
-        const double radius = cylinder->Radius();
-        if (!line.IsNull()) {
-            return line->Lin().Direction().IsParallel(axis.Direction(), kAngle) &&
-                   std::abs(axis.Distance(line->Lin().Location()) - radius) <= kDistance;
-        }
-        if (!circle.IsNull()) {
-            const gp_Circ circ = circle->Circ();
-            return circ.Axis().Direction().IsParallel(axis.Direction(), kAngle) &&
-                   axis.Distance(circ.Location()) <= kDistance &&
-                   std::abs(circ.Radius() - radius) <= kDistance;
-        }
-    }
-    return false;
-}
-
-// The signed distance of a point from a plane, cylinder, sphere or torus, and the unit gradient of
-// that distance there; false for another surface, or on an axis or a centre where it has none.
-bool DistanceAndGradient(const Handle(Geom_Surface) & surface, const gp_XYZ& point,
-                         double& distance, gp_XYZ& gradient)
-{
-    constexpr double kTiny = 1e-12;
-    const Handle(Standard_Type)& type = surface->DynamicType();
-    if (type == STANDARD_TYPE(Geom_Plane)) {
-        const gp_Ax1 axis = Handle(Geom_Plane)::DownCast(surface)->Pln().Axis();
-        gradient = axis.Direction().XYZ();
-        distance = gradient.Dot(point - axis.Location().XYZ());
-        return true;
-    }
-    // The part of the point's offset from an axis across it, and the offset along it.
-    const auto across = [&](const gp_Ax1& axis, double& along) {
-        const gp_XYZ offset = point - axis.Location().XYZ();
-        along = offset.Dot(axis.Direction().XYZ());
-        return offset - along * axis.Direction().XYZ();
-    };
-    double along = 0.0;
-    if (type == STANDARD_TYPE(Geom_CylindricalSurface)) {
-        const gp_Cylinder cylinder = Handle(Geom_CylindricalSurface)::DownCast(surface)->Cylinder();
-        const gp_XYZ radial = across(cylinder.Axis(), along);
-        const double length = radial.Modulus();
-        if (length < kTiny)
-            return false;
-        gradient = radial / length;
-        distance = length - cylinder.Radius();
-        return true;
-    }
-    if (type == STANDARD_TYPE(Geom_SphericalSurface)) {
-        const gp_Sphere sphere = Handle(Geom_SphericalSurface)::DownCast(surface)->Sphere();
-        const gp_XYZ offset = point - sphere.Location().XYZ();
-        const double length = offset.Modulus();
-        if (length < kTiny)
-            return false;
-        gradient = offset / length;
-        distance = length - sphere.Radius();
-        return true;
-    }
-    if (type == STANDARD_TYPE(Geom_ToroidalSurface)) {
-        const gp_Torus torus = Handle(Geom_ToroidalSurface)::DownCast(surface)->Torus();
-        const gp_XYZ radial = across(torus.Axis(), along);
-        const double length = radial.Modulus();
-        if (length < kTiny)
-            return false;
-        // From the nearest point of the circle the tube runs round.
-        const gp_XYZ fromCircle = (length - torus.MajorRadius()) / length * radial +
-                                  along * torus.Axis().Direction().XYZ();
-        const double reach = fromCircle.Modulus();
-        if (reach < kTiny)
-            return false;
-        gradient = fromCircle / reach;
-        distance = reach - torus.MinorRadius();
-        return true;
-    }
-    return false;
-}
-
-// The step in a surface's parameters that its first derivatives `du` and `dv` turn into the part
-// of `v` along the surface. False where the derivatives run together (a pole, a collapsed side).
-bool InParameters(const gp_Vec& du, const gp_Vec& dv, const gp_Vec& v, double& stepU, double& stepV)
-{
-    const double a = du.Dot(du), b = du.Dot(dv), c = dv.Dot(dv);
-    const double determinant = a * c - b * b;
-    if (!(determinant > 1e-12 * a * c))
-        return false;
-    const double ru = v.Dot(du), rv = v.Dot(dv);
-    stepU = (c * ru - b * rv) / determinant;
-    stepV = (a * rv - b * ru) / determinant;
-    return true;
-}
-
-// The parameters of the surface's point nearest `point`, by Newton's method from `uv`: for a point
-// that lies on the surface, near where the seed puts it. False where it does not settle there.
-// `Surface` evaluates as a Geom_Surface does: the surface itself, or an adaptor of it, which keeps
-// the span it last met laid out for points that come in order.
-template <typename Surface>
-bool SettleOn(const Surface& surface, const gp_Pnt& point, gp_Pnt2d& uv)
-{
-    for (int iteration = 0; iteration < 12; ++iteration) {
-        gp_Pnt at;
-        gp_Vec du, dv;
-        surface.D1(uv.X(), uv.Y(), at, du, dv);
-        double stepU = 0.0, stepV = 0.0;
-        if (!InParameters(du, dv, gp_Vec(point, at), stepU, stepV))
-            return false;
-        uv.SetCoord(uv.X() - stepU, uv.Y() - stepV);
-        if ((stepU * du + stepV * dv).Magnitude() <= 1e-12 * (1.0 + point.XYZ().Modulus()))
-            return true;
-    }
-    return false;
-}
-
-bool SettleOn(const Handle(Geom_Surface) & surface, const gp_Pnt& point, gp_Pnt2d& uv)
-{
-    return SettleOn(*surface, point, uv);
-}
-
-// A surface a meeting is followed on: a plane, cylinder, sphere or torus measured in closed form,
-// or a spline surface measured from the parameters of the last point settled on it (`uv`), so that
-// each point is found on the sheet next to the one before, within the surface's bounds.
-struct Probe {
-    Handle(Geom_Surface) surface;
-    bool spline = false;
-    gp_Pnt2d uv;
-    double u1 = 0.0, u2 = 0.0, v1 = 0.0, v2 = 0.0;
-    Handle(Geom2d_Curve) seeds;
-    double seedFirst = 0.0, seedLast = 0.0;
-
-    // A spline surface is evaluated through an adaptor, which keeps the span it last met laid out:
-    // the points of a meeting come in order, each settled in a few steps on the span of the last.
-    std::shared_ptr<GeomAdaptor_Surface> evaluated;
-
-    explicit Probe(const Handle(Geom_Surface) & s) : surface(s)
-    {
-        spline = s->DynamicType() == STANDARD_TYPE(Geom_BSplineSurface);
-        if (spline) {
-            s->Bounds(u1, u2, v1, v2);
-            evaluated = std::make_shared<GeomAdaptor_Surface>(s);
-        }
-    }
-    // Where the edge's parameter curve on the surface puts a share of the edge, when given.
-    void SeedAt(double share)
-    {
-        if (!seeds.IsNull())
-            uv = seeds->Value(seedFirst + share * (seedLast - seedFirst));
-    }
-    // Within the bounds, but for a rounding; or, `reaching`, for a step past them (the surface as
-    // its last pieces carry on), where a meeting is followed up to a vertex on the bounds.
-    bool reaching = false;
-    bool Inside(const gp_Pnt2d& at) const { return Inside(at, reaching ? 0.25 : 1e-4); }
-    bool Inside(const gp_Pnt2d& at, double share) const
-    {
-        if (!spline)
-            return true;
-        const double du = share * (u2 - u1), dv = share * (v2 - v1);
-        return at.X() >= u1 - du && at.X() <= u2 + du && at.Y() >= v1 - dv && at.Y() <= v2 + dv;
-    }
-};
-
-// The signed distance of a point from the probe's surface and the unit gradient of that distance
-// there; on a spline surface the point's foot is settled from the probe's last parameters, which it
-// then keeps. False where either cannot be told, or the foot leaves a spline surface's bounds.
-bool Measure(Probe& probe, const gp_XYZ& point, double& distance, gp_XYZ& gradient)
-{
-    if (!probe.spline)
-        return DistanceAndGradient(probe.surface, point, distance, gradient);
-    gp_Pnt2d uv = probe.uv;
-    if (!SettleOn(*probe.evaluated, gp_Pnt(point), uv) || !probe.Inside(uv))
-        return false;
-    gp_Pnt at;
-    gp_Vec du, dv;
-    probe.evaluated->D1(uv.X(), uv.Y(), at, du, dv);
-    const gp_Vec normal = du.Crossed(dv);
-    const double length = normal.Magnitude();
-    if (length < 1e-12 * du.Magnitude() * dv.Magnitude() || length == 0.0)
-        return false;
-    gradient = normal.XYZ() / length;
-    distance = gradient.Dot(point - at.XYZ());
-    probe.uv = uv;
-    return true;
-}
-
-// Takes a point near where two surfaces cross onto both, by Newton's method on their distances,
-// each step the shortest that meets both to first order. False where either cannot be measured,
-// where they cross at a shallow angle there, or where it does not settle.
-bool OntoBoth(Probe& a, Probe& b, gp_XYZ& x)
-{
-    // Normals closer than about three degrees leave the point loose along the other surface.
-    constexpr double kClearSine = 0.05;
-    constexpr double kOn = 1e-11;
-    for (int iteration = 0; iteration < 12; ++iteration) {
-        double fa = 0.0, fb = 0.0;
-        gp_XYZ ga, gb;
-        if (!Measure(a, x, fa, ga) || !Measure(b, x, fb, gb))
-            return false;
-        const double cosine = ga.Dot(gb);
-        if (1.0 - cosine * cosine < kClearSine * kClearSine)
-            return false;
-        if (std::max(std::abs(fa), std::abs(fb)) <= kOn)
-            return true;
-        const double scale = 1.0 / (1.0 - cosine * cosine);
-        const double la = scale * (fa - cosine * fb), lb = scale * (fb - cosine * fa);
-        x -= la * ga + lb * gb;
-    }
-    return false;
-}
-
-// A point of a meeting, with where it lies on each surface that is a spline.
-struct MetPoint {
-    gp_XYZ x;
-    gp_Pnt2d uv[2];
-};
-
-// The points where two surfaces meet, followed from `count` points along an edge's old curve (each
-// taken onto both surfaces, on a spline surface from where the edge's parameter curve put it) on
-// past either end, by the same spacing: a vertex moves along the meeting. Half the edge's length
-// on, or twice as far as the old points moved, and never more than its length, nor back near the
-// points already found (a meeting that closes round), nor far past a spline surface's bounds. Empty
-// where a point does not settle on both or the points lose their order or spacing (a jump to
-// another branch of the meeting).
-std::vector<MetPoint> MeetingPoints(Probe& a, Probe& b, const Handle(Geom_Curve) & old,
-                                    double first, double last, int count)
-{
-    std::vector<MetPoint> points;
-    const auto met = [&](const gp_XYZ& x) { return MetPoint{x, {a.uv, b.uv}}; };
-    gp_XYZ before;
-    double length = 0.0, shift = 0.0;
-    for (int i = 0; i < count; ++i) {
-        const double share = static_cast<double>(i) / (count - 1);
-        const gp_XYZ start = old->Value(first + (last - first) * share).XYZ();
-        a.SeedAt(share);
-        b.SeedAt(share);
-        gp_XYZ x = start;
-        if (!OntoBoth(a, b, x))
-            return {};
-        shift = std::max(shift, (x - start).Modulus());
-        if (!points.empty()) {
-            const gp_XYZ was = start - before, now = x - points.back().x;
-            if (now.Dot(was) <= 0.0 || now.Modulus() > 2.0 * was.Modulus() ||
-                2.0 * now.Modulus() < was.Modulus())
-                return {};
-            length += now.Modulus();
-        }
-        before = start;
-        points.push_back(met(x));
-    }
-    const double step = length / (count - 1);
-    if (!(step > 0.0))
-        return {};
-    const int beyond =
-        static_cast<int>(std::ceil(std::min(length, std::max(0.5 * length, 2.0 * shift)) / step));
-    std::vector<MetPoint> ahead[2];
-    for (int side = 0; side < 2; ++side) {
-        const MetPoint& end = side == 0 ? points.front() : points.back();
-        gp_XYZ at = end.x;
-        gp_XYZ previous = side == 0 ? points[1].x : points[points.size() - 2].x;
-        a.uv = end.uv[0];
-        b.uv = end.uv[1];
-        for (int i = 0; i < beyond; ++i) {
-            double fa = 0.0, fb = 0.0;
-            gp_XYZ ga, gb;
-            if (!Measure(a, at, fa, ga) || !Measure(b, at, fb, gb))
-                break;
-            gp_XYZ along = ga.Crossed(gb);
-            const double norm = along.Modulus();
-            if (norm < 1e-12)
-                break;
-            along /= norm;
-            if (along.Dot(at - previous) < 0.0)
-                along.Reverse();
-            gp_XYZ next = at + step * along;
-            if (!OntoBoth(a, b, next))
-                break;
-            const gp_XYZ moved = next - at;
-            if (moved.Modulus() < 0.5 * step || moved.Modulus() > 2.0 * step ||
-                moved.Dot(at - previous) <= 0.0)
-                break;
-            const auto near = [&](const MetPoint& point) {
-                return (point.x - next).Modulus() < 0.5 * step;
-            };
-            if (std::any_of(points.begin(), points.end(), near) ||
-                std::any_of(ahead[0].begin(), ahead[0].end(), near))
-                break;
-            ahead[side].push_back(met(next));
-            previous = at;
-            at = next;
-        }
-    }
-    std::vector<MetPoint> all(ahead[0].rbegin(), ahead[0].rend());
-    all.insert(all.end(), points.begin(), points.end());
-    all.insert(all.end(), ahead[1].begin(), ahead[1].end());
-    return all;
-}
-
-// The curve where two surfaces meet along an edge's old spline, when they cross at clear angles all
-// along it: a spline through the meeting's points followed from the old curve, that lies on both
-// surfaces within the intersector's tolerance between them (made denser where it does not). Far
-// cheaper than the intersector's search over the surfaces, which follows the same meeting. Null
-// where that fails.
-Handle(Geom_Curve)
-    FollowedMeeting(Probe& a, Probe& b, const Handle(Geom_Curve) & old, double first, double last)
-{
-    a.reaching = b.reaching = true;
-    for (int count : {17, 65, 257}) {
-        const std::vector<MetPoint> points = MeetingPoints(a, b, old, first, last, count);
-        if (points.empty())
-            return nullptr;
-        const int n = static_cast<int>(points.size());
-        Handle(TColgp_HArray1OfPnt) through = new TColgp_HArray1OfPnt(1, n);
-        Handle(TColStd_HArray1OfReal) parameters = new TColStd_HArray1OfReal(1, n);
-        for (int i = 1; i <= n; ++i) {
-            through->SetValue(i, gp_Pnt(points[i - 1].x));
-            parameters->SetValue(i, i == 1 ? 0.0
-                                           : parameters->Value(i - 1) +
-                                                 (points[i - 2].x - points[i - 1].x).Modulus());
-        }
-        GeomAPI_Interpolate interpolate(through, parameters, false, kIntersection);
-        interpolate.Perform();
-        if (!interpolate.IsDone())
-            return nullptr;
-        const Handle(Geom_BSplineCurve) curve = interpolate.Curve();
-        bool on = true;
-        for (int i = 1; i < n && on; ++i) {
-            for (double share : {0.25, 0.5, 0.75}) {
-                const gp_XYZ x =
-                    curve
-                        ->Value(parameters->Value(i) +
-                                share * (parameters->Value(i + 1) - parameters->Value(i)))
-                        .XYZ();
-                a.uv = points[i - 1].uv[0];
-                b.uv = points[i - 1].uv[1];
-                double fa = 0.0, fb = 0.0;
-                gp_XYZ ga, gb;
-                on = on && Measure(a, x, fa, ga) && Measure(b, x, fb, gb) &&
-                     std::abs(fa) <= kIntersection && std::abs(fb) <= kIntersection;
-            }
-        }
-        if (on)
-            return Handle(Geom_Curve)(curve);
-    }
-    return nullptr;
-}
-
-// Where a curve crosses a spline surface nearest a vertex's old place, found by Newton's method on
-// the curve's parameter and the surface's from where the vertex lay (`uv` on the surface, the
-// point nearest it on the curve), rather than by a search of the whole surface. It is taken only
-// where it is sure to be the crossing nearest that place: the curve crosses at a clear angle, and
-// over a stretch of it either side that runs out of reach (farther from the old place than the
-// crossing) its distance from the surface's sheet there grows steadily away from the crossing, on
-// a sheet that does not turn; any other stretch of the curve (a line or a circle has none) keeps
-// out of reach. False where it is not sure: the caller then searches.
-bool CrossingNear(const Handle(Geom_Curve) & curve, const Handle(Geom_Surface) & surface,
-                  const gp_Pnt& old, gp_Pnt2d uv, gp_Pnt& crossing)
-{
-    constexpr double kClearSine = 0.05;
-    double t = 0.0, distance = 0.0;
-    if (!ProjectOnCurve(old, curve, t, distance))
-        return false;
-    Probe probe(surface);
-    // A vertex at a corner where the surface's parameters pinch (a side drawn into one point)
-    // starts a little inside: there the surface has no tangent plane to step on.
-    const gp_Pnt2d middle(0.5 * (probe.u1 + probe.u2), 0.5 * (probe.v1 + probe.v2));
-    bool settled = false;
-    for (int iteration = 0; iteration < 30 && !settled; ++iteration) {
-        gp_Pnt c, s;
-        gp_Vec dc, du, dv;
-        curve->D1(t, c, dc);
-        surface->D1(uv.X(), uv.Y(), s, du, dv);
-        // C(t) - S(u, v) = 0: columns dc, -du, -dv.
-        const gp_Vec f(s, c);
-        const gp_Mat jacobian(dc.XYZ(), du.Reversed().XYZ(), dv.Reversed().XYZ());
-        const double determinant = jacobian.Determinant();
-        if (!(std::abs(determinant) > 1e-12 * dc.Magnitude() * du.Magnitude() * dv.Magnitude())) {
-            if (iteration > 0)
-                return false;
-            uv.SetXY(uv.XY() + 1e-3 * (middle.XY() - uv.XY()));
-            continue;
-        }
-        const gp_XYZ step = jacobian.Inverted() * f.Reversed().XYZ();
-        t += step.X();
-        uv.SetCoord(uv.X() + step.Y(), uv.Y() + step.Z());
-        settled =
-            std::max((step.X() * dc).Magnitude(), (step.Y() * du + step.Z() * dv).Magnitude()) <=
-            1e-12 * (1.0 + c.XYZ().Modulus());
-    }
-    // Near a pinch the last digits wander: a point on both within a rounding will do.
-    if (!settled && curve->Value(t).Distance(surface->Value(uv.X(), uv.Y())) <= 1e-10)
-        settled = true;
-    if (!settled || !probe.Inside(uv))
-        return false;
-    const bool bounded = !curve->IsPeriodic() && !Precision::IsInfinite(curve->FirstParameter()) &&
-                         !Precision::IsInfinite(curve->LastParameter());
-    if (bounded && (t < curve->FirstParameter() || t > curve->LastParameter()))
-        return false;
-    gp_Pnt at;
-    gp_Vec along;
-    curve->D1(t, at, along);
-    gp_Pnt on;
-    gp_Vec du, dv;
-    surface->D1(uv.X(), uv.Y(), on, du, dv);
-    gp_Vec normal = du.Crossed(dv);
-    if (along.Magnitude() < 1e-12 || normal.Magnitude() < 1e-12 ||
-        std::abs(along.Normalized().Dot(normal.Normalized())) < kClearSine)
-        return false;
-    normal.Normalize();
-    const double reach = at.Distance(old);
-    // The stretch: far enough either side to leave the ball about the old place through the
-    // crossing, by the crossing's speed along the curve.
-    constexpr int kSamples = 8;
-    const double half = (2.0 * reach + 10.0 * kMeetTolerance) / along.Magnitude();
-    const double sense = along.Dot(normal) > 0.0 ? 1.0 : -1.0;
-    for (int side : {-1, 1}) {
-        probe.uv = uv;
-        double last = 0.0;
-        for (int k = 1; k <= kSamples; ++k) {
-            const gp_XYZ x = curve->Value(t + side * half * k / kSamples).XYZ();
-            double signedDistance = 0.0;
-            gp_XYZ gradient;
-            if (!Measure(probe, x, signedDistance, gradient) || gradient.Dot(normal.XYZ()) < 0.5)
-                return false;
-            // Away from the crossing the distance grows, on the side the curve runs to.
-            const double grown = side * sense * signedDistance;
-            if (!(grown > last))
-                return false;
-            last = grown;
-        }
-        if (curve->Value(t + side * half).Distance(old) <= reach)
-            return false;
-    }
-    const Handle(Standard_Type)& type = curve->DynamicType();
-    if (type != STANDARD_TYPE(Geom_Line) && type != STANDARD_TYPE(Geom_Circle)) {
-        if (Precision::IsInfinite(curve->FirstParameter()) ||
-            Precision::IsInfinite(curve->LastParameter()))
-            return false;
-        const double first = curve->FirstParameter(), last = curve->LastParameter();
-        constexpr int kAll = 64;
-        for (int k = 0; k <= kAll; ++k) {
-            const double s = first + (last - first) * k / kAll;
-            if (std::abs(s - t) > half && curve->Value(s).Distance(old) <= reach)
-                return false;
-        }
-    }
-    crossing = at;
-    return true;
-}
-
-// The parameter curve on a face's surface of an edge's new spline, from the edge's old parameter
-// curve on that surface (which the face keeps): points of the new curve settled on the surface
-// from where the old parameter curve was at the same share of the edge, and a curve through them
-// at the new curve's parameters, checked between them against the new curve. `strays` gets how far
-// it strays at most. The projection of the curve onto a spline surface searches the whole surface
-// for each of its points. Null where a point does not settle or the curve strays past `allowed`,
-// and, on a surface that closes on itself, where a point settles past the surface's bounds: there
-// the same place is named on the other side, and the curve would leave the face's parameters.
-Handle(Geom2d_Curve)
-    SettledCurve2d(const Handle(Geom_Curve) & curve, double first, double last,
-                   const Handle(Geom_Surface) & surface, const Handle(Geom2d_Curve) & old,
-                   double oldFirst, double oldLast, double allowed, double& strays)
-{
-    const bool closes = surface->IsUClosed() || surface->IsVClosed();
-    double u1, u2, v1, v2;
-    surface->Bounds(u1, u2, v1, v2);
-    for (int count : {33, 129}) {
-        Handle(TColgp_HArray1OfPnt2d) points = new TColgp_HArray1OfPnt2d(1, count);
-        Handle(TColStd_HArray1OfReal) parameters = new TColStd_HArray1OfReal(1, count);
-        gp_Vec2d carried(0.0, 0.0);  // how far the last point settled from its seed
-        for (int i = 1; i <= count; ++i) {
-            const double share = static_cast<double>(i - 1) / (count - 1);
-            const double t = first + share * (last - first);
-            const gp_Pnt2d seed = old->Value(oldFirst + share * (oldLast - oldFirst));
-            gp_Pnt2d uv = seed.Translated(carried);
-            const gp_Pnt point = curve->Value(t);
-            // At a corner where the surface's parameter directions run together (a side drawn
-            // into a point, or two sides meeting tangentially) Newton's method has no step to
-            // take: a seed already on the point within a rounding stays.
-            if (!SettleOn(surface, point, uv)) {
-                uv = seed.Translated(carried);
-                if (surface->Value(uv.X(), uv.Y()).Distance(point) > 1e-10)
-                    return nullptr;
-            }
-            if (closes &&
-                (uv.X() < u1 - Precision::PConfusion() || uv.X() > u2 + Precision::PConfusion() ||
-                 uv.Y() < v1 - Precision::PConfusion() || uv.Y() > v2 + Precision::PConfusion()))
-                return nullptr;
-            carried = gp_Vec2d(seed, uv);
-            points->SetValue(i, uv);
-            parameters->SetValue(i, t);
-        }
-        Geom2dAPI_Interpolate interpolate(points, parameters, false, Precision::PConfusion());
-        interpolate.Perform();
-        if (!interpolate.IsDone())
-            return nullptr;
-        const Handle(Geom2d_BSplineCurve) made = interpolate.Curve();
-        strays = 0.0;
-        for (int i = 1; i < count; ++i) {
-            for (double share : {0.0, 0.25, 0.5, 0.75}) {
-                const double t = parameters->Value(i) +
-                                 share * (parameters->Value(i + 1) - parameters->Value(i));
-                const gp_Pnt2d uv = made->Value(t);
-                strays = std::max(strays, curve->Value(t).Distance(surface->Value(uv.X(), uv.Y())));
-            }
-        }
-        if (strays <= allowed)
-            return Handle(Geom2d_Curve)(made);
-    }
-    return nullptr;
-}
-
-// The parameter curve on a spline surface of the whole of a closed edge's new periodic curve (a
-// rim running round the surface), settled as above from the edge's old parameter curve: cubic
-// between points settled on the surface, each with its tangent, so that each piece depends on its
-// two ends alone and is checked and halved on its own till it lies within `kIntersection` of the
-// curve, as near as a projection would put it. Across a knot of many multiplicities the surface
-// is only once differentiable, and so is the curve its parameters trace; the curve's own knots
-// join its pieces less smoothly too: points are settled at all of them, or no number of pieces
-// would reach it there. Null where a point does not settle, too many pieces are needed or the
-// curve made strays past `allowed`; `strays` gets how far it strays at most.
-Handle(Geom2d_Curve)
-    SettledRim(const Handle(Geom_Curve) & curve, double first, double last,
-               const Handle(Geom_BSplineSurface) & surface, const Handle(Geom2d_Curve) & old,
-               double oldFirst, double oldLast, double allowed, double& strays)
-{
-    struct Settled {
-        double t = 0.0;
-        gp_Pnt2d uv;
-        gp_Vec2d tangent;
-    };
-    // Evaluated through adaptors, which keep the span last met laid out: the points come in order
-    // along the curve, many to a span.
-    const GeomAdaptor_Curve onCurve(curve);
-    const GeomAdaptor_Surface onSurface(surface);
-    // The surface's point of `t` settled from `seed` by Newton's method, with the tangent of its
-    // parameters there.
-    const auto settle = [&](double t, const gp_Pnt2d& seed, Settled& settled) {
-        gp_Pnt point;
-        gp_Vec along;
-        onCurve.D1(t, point, along);
-        gp_Pnt2d uv = seed;
-        // At a corner where the surface's parameter directions run together Newton's method has
-        // no step to take: a seed already on the point within a rounding stays.
-        if (!SettleOn(onSurface, point, uv)) {
-            uv = seed;
-            if (onSurface.Value(uv.X(), uv.Y()).Distance(point) > 1e-10)
-                return false;
-        }
-        gp_Pnt at;
-        gp_Vec du, dv;
-        onSurface.D1(uv.X(), uv.Y(), at, du, dv);
-        double tangentU = 0.0, tangentV = 0.0;
-        if (!InParameters(du, dv, along, tangentU, tangentV))
-            return false;
-        settled.t = t;
-        settled.uv = uv;
-        settled.tangent.SetCoord(tangentU, tangentV);
-        return true;
-    };
-    // The cubic piece between two settled points at a share of the way between them.
-    const auto between = [](const Settled& a, const Settled& b, double share) {
-        const double h = b.t - a.t, s2 = share * share, s3 = s2 * share;
-        return gp_Pnt2d((2.0 * s3 - 3.0 * s2 + 1.0) * a.uv.XY() +
-                        (s3 - 2.0 * s2 + share) * h * a.tangent.XY() +
-                        (3.0 * s2 - 2.0 * s3) * b.uv.XY() + (s3 - s2) * h * b.tangent.XY());
-    };
-    // The knots the surface is not twice differentiable across, inside its bounds, in each
-    // direction.
-    const auto kinks = [](const TColStd_Array1OfReal& knots, const TColStd_Array1OfInteger& mults,
-                          int degree) {
-        std::vector<double> found;
-        for (int i = knots.Lower() + 1; i < knots.Upper(); ++i)
-            if (mults(i) >= degree - 1)
-                found.push_back(knots(i));
-        return found;
-    };
-    const std::vector<double> kinksAlong[2] = {
-        kinks(surface->UKnots(), surface->UMultiplicities(), surface->UDegree()),
-        kinks(surface->VKnots(), surface->VMultiplicities(), surface->VDegree())};
-    // The first points: evenly along the range, and at the curve's own knots in it.
-    constexpr int kFirstPoints = 33;
-    const double apart = 1e-9 * (last - first);
-    std::vector<double> ts;
-    for (int i = 0; i < kFirstPoints; ++i)
-        ts.push_back(first + (last - first) * i / (kFirstPoints - 1));
-    if (const Handle(Geom_BSplineCurve) spline = Handle(Geom_BSplineCurve)::DownCast(curve)) {
-        const double period = spline->IsPeriodic() ? spline->Period() : 0.0;
-        for (int k = spline->FirstUKnotIndex(); k <= spline->LastUKnotIndex(); ++k) {
-            double knot = spline->Knot(k);
-            if (period > 0.0)
-                knot += std::ceil((first - knot) / period) * period;
-            if (knot > first && knot < last)
-                ts.push_back(knot);
-        }
-    }
-    std::sort(ts.begin(), ts.end());
-    ts.erase(
-        std::unique(ts.begin(), ts.end(), [apart](double a, double b) { return b - a <= apart; }),
-        ts.end());
-    std::vector<Settled> points;
-    gp_Vec2d carried(0.0, 0.0);  // how far the last point settled from its seed
-    for (double t : ts) {
-        const double share = (t - first) / (last - first);
-        const gp_Pnt2d seed = old->Value(oldFirst + share * (oldLast - oldFirst));
-        Settled settled;
-        if (!settle(t, seed.Translated(carried), settled))
-            return nullptr;
-        carried = gp_Vec2d(seed, settled.uv);
-        if (!points.empty()) {
-            // Where the parameters between this point and the last cross a kink, the crossing is
-            // found by false position (Illinois), each trial settled from the piece between them.
-            const Settled before = points.back();
-            std::vector<Settled> crossings;
-            for (int along = 0; along < 2; ++along) {
-                for (double kink : kinksAlong[along]) {
-                    const auto offKink = [&](const Settled& at) {
-                        return (along == 0 ? at.uv.X() : at.uv.Y()) - kink;
-                    };
-                    Settled low = before, high = settled;
-                    double fLow = offKink(low), fHigh = offKink(high);
-                    if (!(fLow * fHigh < 0.0))
-                        continue;
-                    int side = 0;
-                    Settled trial;
-                    bool met = false;
-                    for (int iteration = 0; iteration < 60 && !met; ++iteration) {
-                        const double share = fLow / (fLow - fHigh);
-                        if (!settle(low.t + share * (high.t - low.t), between(low, high, share),
-                                    trial))
-                            return nullptr;
-                        const double f = offKink(trial);
-                        met = std::abs(f) <= 1e-12 * (1.0 + std::abs(kink)) ||
-                              high.t - low.t <= apart;
-                        if ((f < 0.0) == (fLow < 0.0)) {
-                            low = trial;
-                            fLow = f;
-                            fHigh *= side == -1 ? 0.5 : 1.0;
-                            side = -1;
-                        } else {
-                            high = trial;
-                            fHigh = f;
-                            fLow *= side == 1 ? 0.5 : 1.0;
-                            side = 1;
-                        }
-                    }
-                    crossings.push_back(trial);
-                }
-            }
-            std::sort(crossings.begin(), crossings.end(),
-                      [](const Settled& a, const Settled& b) { return a.t < b.t; });
-            // A crossing all but on a point already taken adds nothing there.
-            for (const Settled& crossing : crossings)
-                if (crossing.t - points.back().t > apart && settled.t - crossing.t > apart)
-                    points.push_back(crossing);
-        }
-        points.push_back(settled);
-    }
-    // How far a piece strays from the curve at most, between its ends.
-    strays = 0.0;
-    const auto piecesStray = [&](const Settled& a, const Settled& b) {
-        double most = 0.0;
-        for (double share : {0.25, 0.5, 0.75}) {
-            const gp_Pnt2d uv = between(a, b, share);
-            most = std::max(
-                most,
-                onCurve.Value(a.t + share * (b.t - a.t)).Distance(onSurface.Value(uv.X(), uv.Y())));
-        }
-        return most;
-    };
-    // Each piece that strays too far is halved, and only its halves are checked again.
-    constexpr size_t kMostPoints = 4097;
-    std::vector<char> sure(points.size() - 1, 0);
-    for (bool halved = true; halved;) {
-        halved = false;
-        std::vector<Settled> finer{points.front()};
-        std::vector<char> finerSure;
-        for (size_t i = 1; i < points.size(); ++i) {
-            const Settled& a = points[i - 1];
-            const Settled& b = points[i];
-            double most = 0.0;
-            if (sure[i - 1] || b.t - a.t <= 2.0 * apart ||
-                (most = piecesStray(a, b)) <= kIntersection) {
-                strays = std::max(strays, most);
-                finerSure.push_back(1);
-            } else {
-                Settled middle;
-                if (!settle(0.5 * (a.t + b.t), between(a, b, 0.5), middle))
-                    return nullptr;
-                finer.push_back(middle);
-                finerSure.insert(finerSure.end(), {0, 0});
-                halved = true;
-            }
-            finer.push_back(b);
-        }
-        points.swap(finer);
-        sure.swap(finerSure);
-        if (points.size() > kMostPoints)
-            return nullptr;
-    }
-    const int count = static_cast<int>(points.size());
-    Handle(TColgp_HArray1OfPnt2d) uvs = new TColgp_HArray1OfPnt2d(1, count);
-    Handle(TColStd_HArray1OfReal) parameters = new TColStd_HArray1OfReal(1, count);
-    TColgp_Array1OfVec2d tangents(1, count);
-    Handle(TColStd_HArray1OfBoolean) given = new TColStd_HArray1OfBoolean(1, count);
-    for (int i = 1; i <= count; ++i) {
-        uvs->SetValue(i, points[i - 1].uv);
-        parameters->SetValue(i, points[i - 1].t);
-        tangents.SetValue(i, points[i - 1].tangent);
-        given->SetValue(i, true);
-    }
-    Geom2dAPI_Interpolate interpolate(uvs, parameters, false, Precision::PConfusion());
-    interpolate.Load(tangents, given, false);
-    interpolate.Perform();
-    if (!interpolate.IsDone())
-        return nullptr;
-    // The curve made is those pieces: it is checked once more amid each.
-    const Handle(Geom2d_BSplineCurve) rim = interpolate.Curve();
-    for (int i = 1; i < count; ++i) {
-        const double t = 0.5 * (parameters->Value(i) + parameters->Value(i + 1));
-        const gp_Pnt2d uv = rim->Value(t);
-        strays = std::max(strays, onCurve.Value(t).Distance(onSurface.Value(uv.X(), uv.Y())));
-    }
-    return strays <= allowed ? Handle(Geom2d_Curve)(rim) : nullptr;
-}
-
-// The surface's normal at a point of its parameters, also where its first derivatives give none
-// (the pole of a sphere, which an edge between a cap and its cylinder may pass through): there it
-// is estimated from the second ones. False where it cannot be told at all.
-bool NormalAt(const Handle(Geom_Surface) & surface, const gp_Pnt2d& uv, gp_Dir& normal)
-{
-    gp_Pnt point;
-    gp_Vec du, dv;
-    surface->D1(uv.X(), uv.Y(), point, du, dv);
-    const gp_Vec n = du.Crossed(dv);
-    if (n.Magnitude() >= 1e-12) {
-        normal = gp_Dir(n);
-        return true;
-    }
-    return GeomLib::NormEstim(surface, uv, 1e-9, normal) <= 1;
-}
-
-// The circle or line that an intersection found as a spline is, when the edge was a circle or a
-// line: surfaces of revolution about one axis meet in circles about it, which the intersector may
-// give as splines, and on a spline an edge that went all the way round cannot close. The circle
-// through three of the spline's points (the line through its ends) is taken when the spline lies
-// on it and it lies on both surfaces; the spline otherwise.
-Handle(Geom_Curve) ExactAsBefore(const Handle(Geom_Curve) & found, const Handle(Geom_Curve) & old,
-                                 const Handle(Geom_Surface) & a, const Handle(Geom_Surface) & b)
-{
-    const bool circle = old->IsKind(STANDARD_TYPE(Geom_Circle));
-    if ((!circle && !old->IsKind(STANDARD_TYPE(Geom_Line))) ||
-        found->IsKind(STANDARD_TYPE(Geom_Line)) || found->IsKind(STANDARD_TYPE(Geom_Conic)))
-        return found;
-    const double first = found->FirstParameter(), last = found->LastParameter();
-    if (Precision::IsInfinite(first) || Precision::IsInfinite(last) || !(last > first))
-        return found;
-    const auto at = [&](double share) { return found->Value(first + share * (last - first)); };
-    Handle(Geom_Curve) exact;
-    if (circle) {
-        GC_MakeCircle make(at(0.0), at(1.0 / 3.0), at(2.0 / 3.0));
-        if (!make.IsDone())
-            return found;
-        exact = make.Value();
-    } else {
-        if (at(0.0).Distance(at(1.0)) <= kLengthTolerance)
-            return found;
-        exact = new Geom_Line(at(0.0), gp_Dir(gp_Vec(at(0.0), at(1.0))));
-    }
-    constexpr int kSamples = 9;
-    for (int i = 0; i < kSamples; ++i) {
-        double parameter = 0.0, off = 0.0;
-        if (!ProjectOnCurve(at(static_cast<double>(i) / (kSamples - 1)), exact, parameter, off) ||
-            off > 10.0 * kMeetTolerance)
-            return found;
-        const gp_Pnt on = exact->Value(parameter);
-        if (DistanceToSurface(on, a) > kLengthTolerance ||
-            DistanceToSurface(on, b) > kLengthTolerance)
-            return found;
-    }
-    return exact;
-}
-
-// Where a plane square to a torus's axis crosses its tube: the two circles about the axis at the
-// plane's height h, of radii R + s and |R - s| with s = sqrt(r^2 - h^2). On a torus bounded about
-// its face the intersector walks them as splines, which can take a drag's step most of its time,
-// and a circle edge then gets the circle through three of their points. False where the surfaces
-// are not so placed or a circle would shrink to a point or none (the plane touching the tube or
-// passing beside it): the intersector decides those.
-bool PlaneAcrossTorus(const Handle(Geom_Surface) & a, const Handle(Geom_Surface) & b,
-                      std::vector<Handle(Geom_Curve)>& circles)
-{
-    Handle(Geom_Plane) plane = Handle(Geom_Plane)::DownCast(a);
-    Handle(Geom_ToroidalSurface) torus = Handle(Geom_ToroidalSurface)::DownCast(b);
-    if (plane.IsNull() || torus.IsNull()) {
-        plane = Handle(Geom_Plane)::DownCast(b);
-        torus = Handle(Geom_ToroidalSurface)::DownCast(a);
-    }
-    if (plane.IsNull() || torus.IsNull())
-        return false;
-    const gp_Ax3 axes = torus->Position();
-    const gp_Dir axis = axes.Direction();
-    if (!axis.IsParallel(plane->Position().Direction(), Precision::Angular()))
-        return false;
-    const double height = gp_Vec(axes.Location(), plane->Location()).Dot(gp_Vec(axis));
-    const double major = torus->MajorRadius(), minor = torus->MinorRadius();
-    const double across = minor * minor - height * height;
-    if (across <= kLengthTolerance * minor)
-        return false;
-    const double half = std::sqrt(across);
-    if (std::abs(major - half) <= kLengthTolerance)
-        return false;
-    const gp_Ax2 frame(axes.Location().Translated(height * gp_Vec(axis)), axis, axes.XDirection());
-    circles = {new Geom_Circle(frame, major + half),
-               new Geom_Circle(frame, std::abs(major - half))};
-    return true;
-}
-
-// The curve running the way an edge's old curve ran at its middle, so that the edge's vertices
-// keep their order along it.
-Handle(Geom_Curve)
-    RunningAs(const Handle(Geom_Curve) & curve, const gp_Pnt& middle, const gp_Vec& tangent)
-{
-    double parameter = 0.0, distance = 0.0;
-    if (!ProjectOnCurve(middle, curve, parameter, distance))
-        return curve;
-    gp_Pnt point;
-    gp_Vec along;
-    curve->D1(parameter, point, along);
-    return along.Dot(tangent) < 0.0 ? curve->Reversed() : curve;
-}
-
-// How far a point carried to the offsets of faces that meet all but smoothly may lie off them:
-// the entity's own tolerance, or the distance times the largest angle taken as smooth.
-// How far a direction may lie off a translation, for every unit of its length, and still be
-// taken to run along it.
-constexpr double kInTranslation = 1e-12;
 
 // A motion that turns nothing: a translation, however it was composed.
 bool IsTranslation(const gp_Trsf& motion)
@@ -1373,88 +93,8 @@ bool IsTranslation(const gp_Trsf& motion)
     return true;
 }
 
-// The shift of parameters by which a translation along `along` carries the surface onto itself:
-// a plane slid within itself, a cylinder slid along its axis. False for any other surface or
-// direction.
-bool ParameterShift(const Handle(Geom_Surface) & surface, const gp_Vec& along, gp_Vec2d& shift)
-{
-    if (surface.IsNull())
-        return false;
-    const double length = along.Magnitude();
-    const Handle(Standard_Type)& type = surface->DynamicType();
-    if (type == STANDARD_TYPE(Geom_Plane)) {
-        const gp_Ax3& frame = static_cast<const Geom_Plane*>(surface.get())->Position();
-        if (std::abs(along.Dot(gp_Vec(frame.Direction()))) > kInTranslation * length)
-            return false;
-        shift.SetCoord(along.Dot(gp_Vec(frame.XDirection())),
-                       along.Dot(gp_Vec(frame.YDirection())));
-        return true;
-    }
-    if (type == STANDARD_TYPE(Geom_CylindricalSurface)) {
-        const gp_Vec axis(
-            static_cast<const Geom_CylindricalSurface*>(surface.get())->Position().Direction());
-        if (along.Crossed(axis).Magnitude() > kInTranslation * length)
-            return false;
-        shift.SetCoord(0.0, along.Dot(axis));
-        return true;
-    }
-    return false;
-}
-
-// How far a parameter curve on the surface strays from the edge's curve over [first, last], as
-// told by kStraySamples samples, where a stray up to `settled` changes nothing the caller makes of
-// it. A line in space over a line on a plane, or over a line along a cylinder's axis, runs
-// affinely in the parameter on both sides: the gap between them is convex and largest at an end.
-// When the ends' gap, with room for rounding, stays within `settled`, the inner samples could
-// tell no more, and only the two ends are measured: the edges a step of a drag stretches along
-// the walls it slides on are such lines, thousands of them on a large part.
-constexpr int kStraySamples = 9;
-
-// Whether the ends alone tell an affine stray (a test turns it off to compare with all samples),
-// and how many strays they told.
-struct AffineStrays;
-using AffineStraysAtEnds = TestSwitch<AffineStrays>;
-
-double SampledStray(const Handle(Geom_Curve) & curve, const Handle(Geom2d_Curve) & pcurve,
-                    const Handle(Geom_Surface) & surface, double first, double last, double settled)
-{
-    const auto parameterAt = [first, last](int i) {
-        return first + (last - first) * i / (kStraySamples - 1);
-    };
-    const auto gapAt = [&](double t, gp_Pnt& point) {
-        const gp_Pnt2d uv = pcurve->Value(t);
-        point = curve->Value(t);
-        return point.Distance(surface->Value(uv.X(), uv.Y()));
-    };
-    // Told by the exact kinds, as the curves come here: a trimmed one takes all the samples.
-    const Handle(Standard_Type)& type = surface->DynamicType();
-    const bool plane = type == STANDARD_TYPE(Geom_Plane);
-    const bool cylinder = type == STANDARD_TYPE(Geom_CylindricalSurface);
-    gp_Pnt start, end;
-    if (AffineStraysAtEnds::On() && (plane || cylinder) &&
-        curve->DynamicType() == STANDARD_TYPE(Geom_Line) &&
-        pcurve->DynamicType() == STANDARD_TYPE(Geom2d_Line) &&
-        (plane || static_cast<const Geom2d_Line*>(pcurve.get())->Direction().X() == 0.0)) {
-        const double ends =
-            std::max(gapAt(parameterAt(0), start), gapAt(parameterAt(kStraySamples - 1), end));
-        // What evaluating points at this scale may round by, many times over.
-        const auto* elementary = static_cast<const Geom_ElementarySurface*>(surface.get());
-        const double scale =
-            std::max({std::abs(first), std::abs(last), elementary->Location().XYZ().Modulus()}) +
-            (cylinder ? static_cast<const Geom_CylindricalSurface*>(surface.get())->Radius()
-                      : 0.0) +
-            std::max(start.XYZ().Modulus(), end.XYZ().Modulus());
-        if (ends + 1e-12 * (1.0 + scale) <= settled) {
-            ++AffineStraysAtEnds::Count();
-            return ends;
-        }
-    }
-    double strays = 0.0;
-    for (int i = 0; i < kStraySamples; ++i)
-        strays = std::max(strays, gapAt(parameterAt(i), start));
-    return strays;
-}
-
+// How far a point carried to the offsets of faces that meet all but smoothly may lie off them:
+// the entity's own tolerance, or the distance times the largest angle taken as smooth.
 double SmoothSlack(double tolerance, double distance)
 {
     return std::max({kMeetTolerance, tolerance, 2.0 * std::abs(distance) * kSmoothAngle});
@@ -1491,15 +131,10 @@ FaceSurfaceModification::FaceSurfaceModification(const TopoDS_Shape& body)
       m_placed(1, m_allocator),
       m_extended(1, m_allocator)
 {
-    ++Projections().users;
+    HoldKeptProjections();
 }
 
-FaceSurfaceModification::~FaceSurfaceModification()
-{
-    KeptProjections& projections = Projections();
-    if (projections.users > 0 && --projections.users == 0)
-        projections.kept = {};
-}
+FaceSurfaceModification::~FaceSurfaceModification() { DropKeptProjections(); }
 
 void FaceSurfaceModification::SetSurface(const TopoDS_Face& face,
                                          const Handle(Geom_Surface) & surface, const gp_Trsf* rigid,
@@ -2062,48 +697,6 @@ bool FaceSurfaceModification::CostlyToPlace(const TopoDS_Vertex& vertex, int ind
     return told == 2;
 }
 
-namespace {
-
-// The spline surface extended by `lengths[side]` beyond each of its ends that the box of
-// parameters [u1, u2] x [v1, v2] reaches, in a direction it does not close in, for each side with
-// a length (u1, u2, v1, v2 in turn); null where none is extended or the extension would not keep
-// the surface as it was within the box.
-Handle(Geom_Surface) ExtendedToReach(const Handle(Geom_BSplineSurface) & spline, double u1,
-                                     double u2, double v1, double v2, const double lengths[4])
-{
-    double b1 = 0.0, b2 = 0.0, c1 = 0.0, c2 = 0.0;
-    spline->Bounds(b1, b2, c1, c2);
-    const double marginU = 1e-6 * std::max(b2 - b1, 1e-9);
-    const double marginV = 1e-6 * std::max(c2 - c1, 1e-9);
-    const bool ends[4] = {
-        !spline->IsUPeriodic() && u1 <= b1 + marginU, !spline->IsUPeriodic() && u2 >= b2 - marginU,
-        !spline->IsVPeriodic() && v1 <= c1 + marginV, !spline->IsVPeriodic() && v2 >= c2 - marginV};
-    Handle(Geom_BoundedSurface) extended;
-    try {
-        for (int side = 0; side < 4; ++side) {
-            if (!ends[side] || !(lengths[side] > 0.0))
-                continue;
-            if (extended.IsNull())
-                extended = Handle(Geom_BoundedSurface)::DownCast(spline->Copy());
-            GeomLib::ExtendSurfByLength(extended, lengths[side], 1, side < 2, side % 2 == 1);
-        }
-    } catch (const Standard_Failure&) {
-        return nullptr;
-    }
-    // The face keeps its parameter curves on it: the old part must lie where it did, to the
-    // last rounding, at the corners and the middle of the box.
-    const Handle(Geom_BSplineSurface) made = Handle(Geom_BSplineSurface)::DownCast(extended);
-    if (made.IsNull())
-        return nullptr;
-    for (double u : {u1, 0.5 * (u1 + u2), u2})
-        for (double v : {v1, 0.5 * (v1 + v2), v2})
-            if (made->Value(u, v).Distance(spline->Value(u, v)) > Precision::Confusion())
-                return nullptr;
-    return Handle(Geom_Surface)(made);
-}
-
-}  // namespace
-
 void FaceSurfaceModification::ExtendSplineNeighbours()
 {
     // Per face that stays on a spline, how far beyond each end of its box of parameters a
@@ -2211,7 +804,7 @@ void FaceSurfaceModification::ExtendSplineNeighbours()
     }
 }
 
-int FaceSurfaceModification::Prepare(std::string& detail)
+int FaceSurfaceModification::Prepare(Why& detail)
 {
     MapAround();
     ExtendSplineNeighbours();
@@ -2241,7 +834,7 @@ int FaceSurfaceModification::Prepare(std::string& detail)
     const auto pastLimit = [&detail] {
         if (!PastLimit())
             return false;
-        detail = "the change ran past the call's limit";
+        detail = Reason::ReasonChangePastLimit;
         return true;
     };
     const auto prepareEdge = [&](int i) {
@@ -2529,17 +1122,17 @@ bool FaceSurfaceModification::ExtendStayingEdges(const TopTools_ListOfShape& edg
     return extended;
 }
 
-int FaceSurfaceModification::Unmet(const TopoDS_Edge& edge, std::string& detail)
+int FaceSurfaceModification::Unmet(const TopoDS_Edge& edge, Why& detail)
 {
     m_unmetEdge = {edge};
     const TopTools_ListOfShape& faces = m_reach->edgeFaces.FindFromKey(edge);
     m_unmetEdge.insert(m_unmetEdge.end(), faces.cbegin(), faces.cend());
-    detail = "two neighbouring faces would no longer meet";
+    detail = Reason::ReasonNeighboursPartWays;
     return ErrorTopologyChangeNeeded;
 }
 
 int FaceSurfaceModification::PrepareEdge(const TopoDS_Edge& edge, const TopTools_ListOfShape& faces,
-                                         std::string& detail)
+                                         Why& detail)
 {
     bool changed = false;
     for (TopTools_ListOfShape::Iterator it(faces); it.More() && !changed; it.Next())
@@ -2550,7 +1143,7 @@ int FaceSurfaceModification::PrepareEdge(const TopoDS_Edge& edge, const TopTools
     double first, last;
     Handle(Geom_Curve) old = BRep_Tool::Curve(edge, first, last);
     if (old.IsNull()) {
-        detail = "an edge of a changed face has no curve";
+        detail = Reason::ReasonEdgeWithoutCurve;
         return ErrorUnsupported;
     }
     const double middle = 0.5 * (first + last);
@@ -2570,7 +1163,7 @@ int FaceSurfaceModification::PrepareEdge(const TopoDS_Edge& edge, const TopTools
     if (faces.Extent() == 1) {
         const TopoDS_Face& face = TopoDS::Face(faces.First());
         if (!BRep_Tool::IsClosed(edge, face)) {
-            detail = "a free edge of a changed face";
+            detail = Reason::ReasonFreeEdge;
             return ErrorUnsupported;
         }
         // A seam: the new surface's iso-curve through the same parameter.
@@ -2583,7 +1176,7 @@ int FaceSurfaceModification::PrepareEdge(const TopoDS_Edge& edge, const TopTools
         } else if (std::abs(a.Y() - b.Y()) < 1e-9) {
             data.curve = Untrimmed(surface->VIso(a.Y()));
         } else {
-            detail = "a seam that is no iso-curve";
+            detail = Reason::ReasonSeamNotIso;
             return ErrorUnsupported;
         }
     } else if (faces.Extent() == 2) {
@@ -2627,7 +1220,7 @@ int FaceSurfaceModification::PrepareEdge(const TopoDS_Edge& edge, const TopTools
         if (data.curve.IsNull())
             return Unmet(edge, detail);
     } else {
-        detail = "an edge with more than two faces";
+        detail = Reason::ReasonEdgeWithManyFaces;
         return ErrorUnsupported;
     }
     data.curve = RunningAs(data.curve, oldMiddle, oldTangent);
@@ -2679,7 +1272,7 @@ bool FaceSurfaceModification::SlidWith(const TopTools_ListOfShape& faces,
     return true;
 }
 
-int FaceSurfaceModification::PrepareVertex(const TopoDS_Vertex& vertex, std::string& detail)
+int FaceSurfaceModification::PrepareVertex(const TopoDS_Vertex& vertex, Why& detail)
 {
     const TopTools_ListOfShape& faces = m_reach->vertexFaces.FindFromKey(vertex);
     bool changed = false;
@@ -2929,12 +1522,12 @@ int FaceSurfaceModification::PrepareVertex(const TopoDS_Vertex& vertex, std::str
     };
     const bool held = (found && holds(point)) || TouchingMeeting(faces, edges, old, holds, point);
     if (!found && !held) {
-        detail = "a vertex has no new position";
+        detail = Reason::ReasonVertexWithoutPosition;
         m_refusedVertex = vertex;
         return ErrorTopologyChangeNeeded;
     }
     if (!held && !onFaces(point)) {
-        detail = "the faces around a vertex would no longer meet in one point";
+        detail = Reason::ReasonVertexCornerSplits;
         m_refusedVertex = vertex;
         return ErrorTopologyChangeNeeded;
     }
@@ -2991,7 +1584,7 @@ bool FaceSurfaceModification::ProjectedOnCurve(const gp_Pnt& point,
     return made.found;
 }
 
-int FaceSurfaceModification::PrepareRange(const TopoDS_Edge& edge, std::string& detail)
+int FaceSurfaceModification::PrepareRange(const TopoDS_Edge& edge, Why& detail)
 {
     if (BRep_Tool::Degenerated(edge))
         return ErrorNone;
@@ -2999,7 +1592,7 @@ int FaceSurfaceModification::PrepareRange(const TopoDS_Edge& edge, std::string& 
     const TopoDS_Vertex& v1 = ends.First();
     const TopoDS_Vertex& v2 = ends.Last();
     if (v1.IsNull() || v2.IsNull()) {
-        detail = "an edge without vertices";
+        detail = Reason::ReasonEdgeWithoutVertices;
         return ErrorUnsupported;
     }
     // What the change made of the edge, asked once for all below (the maps are not changed
@@ -3010,7 +1603,7 @@ int FaceSurfaceModification::PrepareRange(const TopoDS_Edge& edge, std::string& 
     if (!ProjectedOnCurve(PointOf(v1), curve, t1, d1) ||
         !ProjectedOnCurve(PointOf(v2), curve, t2, d2) || d1 > EndAllowance(made, v1) ||
         d2 > EndAllowance(made, v2)) {
-        detail = "a vertex would leave its edge";
+        detail = Reason::ReasonVertexLeavesEdge;
         return ErrorTopologyChangeNeeded;
     }
     // A vertex that ends off the curve by more than its tolerance (within what is allowed above)
@@ -3046,7 +1639,7 @@ int FaceSurfaceModification::PrepareRange(const TopoDS_Edge& edge, std::string& 
                 Precision::IsInfinite(curve->LastParameter()) ||
                 curve->Value(curve->FirstParameter()).Distance(PointOf(v1)) > allowed ||
                 curve->Value(curve->LastParameter()).Distance(PointOf(v1)) > allowed) {
-                detail = "a closed edge on an open curve";
+                detail = Reason::ReasonClosedEdgeOpenCurve;
                 return ErrorUnsupported;
             }
             range.first = curve->FirstParameter();
@@ -3073,21 +1666,21 @@ int FaceSurfaceModification::PrepareRange(const TopoDS_Edge& edge, std::string& 
             while (tm >= t1 + period)
                 tm -= period;
             if (tm > t2) {
-                detail = "an arc would turn round";
+                detail = Reason::ReasonArcTurns;
                 return ErrorTopologyChangeNeeded;
             }
         }
         range.last = t2;
     } else {
         if (t2 - t1 <= kLengthTolerance) {
-            detail = "an edge would vanish or turn round";
+            detail = Reason::ReasonEdgeVanishesOrTurns;
             return ErrorTopologyChangeNeeded;
         }
         range.last = t2;
     }
     if (curve->Value(range.first).Distance(curve->Value(0.5 * (range.first + range.last))) <=
         kLengthTolerance) {
-        detail = "an edge would vanish";
+        detail = Reason::ReasonEdgeVanishes;
         return ErrorTopologyChangeNeeded;
     }
     m_ranges.Bind(edge, range);
@@ -3479,17 +2072,3 @@ GeomAbs_Shape FaceSurfaceModification::Continuity(const TopoDS_Edge& E, const To
 }
 
 }  // namespace hxr::engine
-
-namespace hxr::test {
-
-void MeasureAffineStraysAtEnds(bool atEnds) { hxr::engine::AffineStraysAtEnds::On() = atEnds; }
-
-int AffineStrayCount() { return hxr::engine::AffineStraysAtEnds::Count(); }
-
-double SampledStray(const Handle(Geom_Curve) & curve, const Handle(Geom2d_Curve) & pcurve,
-                    const Handle(Geom_Surface) & surface, double first, double last, double settled)
-{
-    return hxr::engine::SampledStray(curve, pcurve, surface, first, last, settled);
-}
-
-}  // namespace hxr::test

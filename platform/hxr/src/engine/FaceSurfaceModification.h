@@ -3,6 +3,8 @@
 // its two faces' surfaces, every vertex the meeting point of its faces.
 #pragma once
 
+#include "engine/RefusalReason.h"
+
 #include "engine/EntityHasher.h"
 
 #include <BRepTools_Modification.hxx>
@@ -95,7 +97,11 @@ public:
 
     // Computes every new curve, point and vertex parameter. Returns 0, or an add-on error
     // code (a change that needs the topology to change, an unsupported case) with a reason.
-    int Prepare(std::string& detail);
+    int Prepare(Why& detail);
+    int Prepare(std::string& detail)
+    {
+        return WithReasonText(detail, [&](Why& why) { return Prepare(why); });
+    }
 
     // The vertex Prepare found no place for, when that is why it refused the change; null
     // otherwise.
@@ -306,12 +312,11 @@ private:
     // parallel at its middle, each read where the face's parameter curve puts it).
     bool SplinesTouchAlong(const TopoDS_Edge& edge, const TopTools_ListOfShape& faces) const;
     // The edge's new curve, from `faces`, the faces the reach lists around it.
-    int PrepareEdge(const TopoDS_Edge& edge, const TopTools_ListOfShape& faces,
-                    std::string& detail);
+    int PrepareEdge(const TopoDS_Edge& edge, const TopTools_ListOfShape& faces, Why& detail);
     // Refuses the change at the edge, whose faces no longer meet (UnmetEdge).
-    int Unmet(const TopoDS_Edge& edge, std::string& detail);
-    int PrepareVertex(const TopoDS_Vertex& vertex, std::string& detail);
-    int PrepareRange(const TopoDS_Edge& edge, std::string& detail);
+    int Unmet(const TopoDS_Edge& edge, Why& detail);
+    int PrepareVertex(const TopoDS_Vertex& vertex, Why& detail);
+    int PrepareRange(const TopoDS_Edge& edge, Why& detail);
     // The parameter of the point of the curve nearest to `point` and the distance to it, false
     // where there is none, each answer once found kept for the change: a vertex found where an
     // edge meets a face is held against every edge through it, and those edges' new ranges then
@@ -370,17 +375,3 @@ private:
 };
 
 }  // namespace hxr::engine
-
-namespace hxr::test {
-
-// Whether the stray of a parameter curve from its edge's curve is told from their ends where both
-// run affinely and that settles it (as by default), or from all the samples.
-void MeasureAffineStraysAtEnds(bool atEnds);
-// How many strays the ends told.
-int AffineStrayCount();
-// The stray as the face change measures it, where a stray up to `settled` changes nothing.
-double SampledStray(const Handle(Geom_Curve) & curve, const Handle(Geom2d_Curve) & pcurve,
-                    const Handle(Geom_Surface) & surface, double first, double last,
-                    double settled);
-
-}  // namespace hxr::test

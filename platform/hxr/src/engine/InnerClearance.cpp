@@ -425,7 +425,7 @@ public:
     {
     }
 
-    bool Run(std::string& detail);
+    bool Run(Why& detail);
 
 private:
     // Gathers the faces, edges and vertices of both shapes; false when they share an entity.
@@ -477,14 +477,14 @@ private:
     std::vector<FaceInfo> m_faces;
     std::vector<FaceInfo> m_openings;  // the open form's: the body's faces the shell leaves out
     gp_Pnt m_innerPoint;               // a vertex of the inner solid
-    std::string m_why;
+    Why m_why;
 };
 
 bool Clearance::Gather()
 {
     for (const TopoDS_Shape* shape : {&m_body, &m_inner}) {
         if (CountOf(*shape, TopAbs_SOLID) != 1 || CountOf(*shape, TopAbs_SHELL) != 1) {
-            m_why = "each shape must be one solid of one shell";
+            m_why = Reason::ReasonNotOneSolidOneShell;
             return false;
         }
     }
@@ -495,7 +495,7 @@ bool Clearance::Gather()
         for (TopExp_Explorer it(*shape, TopAbs_VERTEX); it.More(); it.Next()) {
             const int index = m_vertexMap.FindIndex(it.Current());
             if (index > 0 && index <= known && shape == &m_inner) {
-                m_why = "the inner solid shares a vertex with the body";
+                m_why = Reason::ReasonInnerSolidTouchesBody;
                 return false;
             }
             if (index == 0) {
@@ -509,7 +509,7 @@ bool Clearance::Gather()
         }
     }
     if (m_vertexMap.Extent() == known) {
-        m_why = "the inner solid has no vertex of its own";
+        m_why = Reason::ReasonInnerSolidSharesAllVertices;
         return false;
     }
     m_tol = std::max(kLeastTolerance, kToleranceFactor * largest);
@@ -521,7 +521,7 @@ bool Clearance::Gather()
 bool Clearance::GatherOpen()
 {
     if (CountOf(m_body, TopAbs_SOLID) != 1 || CountOf(m_inner, TopAbs_SHELL) != 1) {
-        m_why = "the walls must be one shell of one solid";
+        m_why = Reason::ReasonWallsNotOneShellOneSolid;
         return false;
     }
     // A vertex of the new faces alone lies off the body's faces: it tells on which side of the
@@ -546,7 +546,7 @@ bool Clearance::GatherOpen()
         }
     }
     if (!found) {
-        m_why = "the new faces have no vertex of their own";
+        m_why = Reason::ReasonNewFacesShareAllVertices;
         return false;
     }
     m_tol = std::max(kLeastTolerance, kToleranceFactor * largest);
@@ -744,7 +744,7 @@ bool Clearance::EdgesClear(FaceInfo& p, FaceInfo& q, const std::vector<int>& sha
                                       ? CurveMeetsSurface(edge.curve, q.surface, m_tol, params)
                                       : Crossing::Unknown;
         if (crossing == Crossing::Unknown) {
-            m_why = "an edge's meeting with a face's surface cannot be worked out";
+            m_why = Reason::ReasonEdgeFaceMeetingUnknown;
             return false;
         }
         // An edge of an opening's rim lies on the rims' plane on their boundary only, and
@@ -753,7 +753,7 @@ bool Clearance::EdgesClear(FaceInfo& p, FaceInfo& q, const std::vector<int>& sha
             m_rimEdges->Contains(m_edgeMap(index + 1)))
             continue;
         if (crossing == Crossing::InSurface) {
-            m_why = "an edge lies on the surface of a face it does not bound";
+            m_why = Reason::ReasonEdgeOnOtherFace;
             return false;
         }
         for (const double t : params) {
@@ -761,7 +761,7 @@ bool Clearance::EdgesClear(FaceInfo& p, FaceInfo& q, const std::vector<int>& sha
             if (DistanceToEdge(edge, point) > m_tol || NearShared(point, sharedVertices))
                 continue;
             if (Classify(q, point) != Side::Out) {
-                m_why = "an edge runs into a face";
+                m_why = Reason::ReasonEdgeRunsIntoFace;
                 return false;
             }
         }
@@ -793,11 +793,11 @@ bool Clearance::CurveClear(const Conic& curve, FaceInfo& p, FaceInfo& q,
             if (side == Side::Out)
                 return true;
             if (side == Side::In) {
-                m_why = "two faces run into each other";
+                m_why = Reason::ReasonFacesRunIntoEachOther;
                 return false;
             }
         }
-        m_why = "a curve where two faces' surfaces meet lies too near their boundaries";
+        m_why = Reason::ReasonMeetingNearBoundaries;
         return false;
     }
     // Each stretch between two anchors (round the end, for a closed curve) that no shared edge
@@ -819,9 +819,8 @@ bool Clearance::CurveClear(const Conic& curve, FaceInfo& p, FaceInfo& q,
             continue;
         const Side side = InBoth(p, q, middle);
         if (side != Side::Out) {
-            m_why = side == Side::In ? "two neighbouring faces meet beyond their common edges"
-                                     : "where two neighbouring faces meet lies too near their "
-                                       "boundaries to tell";
+            m_why = side == Side::In ? Reason::ReasonNeighboursMeetBeyondEdges
+                                     : Reason::ReasonNeighboursMeetTooNear;
             return false;
         }
     }
@@ -881,7 +880,7 @@ bool Clearance::PairClear(FaceInfo& p, FaceInfo& q)
     }
     const Meeting meeting = SurfacesMeet(p.surface, q.surface, m_tol);
     if (!meeting.known) {
-        m_why = "where two faces' surfaces meet cannot be worked out";
+        m_why = Reason::ReasonMeetingUnknown;
         return false;
     }
     if (meeting.curves.empty() && meeting.points.empty())
@@ -895,14 +894,14 @@ bool Clearance::PairClear(FaceInfo& p, FaceInfo& q)
     }
     for (const gp_Pnt& point : meeting.points) {
         if (!NearShared(point, sharedVertices) && InBoth(p, q, point) != Side::Out) {
-            m_why = "two faces touch";
+            m_why = Reason::ReasonFacesTouch;
             return false;
         }
     }
     return true;
 }
 
-bool Clearance::Run(std::string& detail)
+bool Clearance::Run(Why& detail)
 {
     const bool clear = [&] {
         if (!(m_added != nullptr ? GatherOpen() : Gather()))
@@ -910,7 +909,7 @@ bool Clearance::Run(std::string& detail)
         for (const FaceInfo& face : m_faces) {
             if (face.surface.GetType() == GeomAbs_Torus &&
                 face.surface.Torus().MinorRadius() >= face.surface.Torus().MajorRadius()) {
-                m_why = "a torus runs through its own axis";
+                m_why = Reason::ReasonTorusThroughAxis;
                 return false;
             }
         }
@@ -934,7 +933,7 @@ bool Clearance::Run(std::string& detail)
         // Apart everywhere: the inner shell lies wholly inside the body or wholly outside it.
         const bool inside = InsideBody(m_innerPoint);
         if (!inside) {
-            m_why = "the inner solid lies outside the body";
+            m_why = Reason::ReasonInnerSolidOutsideBody;
             return false;
         }
         return true;
@@ -946,16 +945,16 @@ bool Clearance::Run(std::string& detail)
 
 }  // namespace
 
-bool LiesClearInside(const TopoDS_Shape& body, const TopoDS_Shape& inner, std::string& detail)
+bool LiesClearInside(const TopoDS_Shape& body, const TopoDS_Shape& inner, Why& detail)
 {
     if (body.IsNull() || inner.IsNull()) {
-        detail = "no shape";
+        detail = Reason::ReasonNoShape;
         return false;
     }
     return Clearance(body, inner).Run(detail);
 }
 
-bool NeighboursMeetKnown(const TopoDS_Shape& body, std::string& detail)
+bool NeighboursMeetKnown(const TopoDS_Shape& body, Why& detail)
 {
     TopTools_IndexedDataMapOfShapeListOfShape facesOfEdge;
     TopExp::MapShapesAndAncestors(body, TopAbs_EDGE, TopAbs_FACE, facesOfEdge);
@@ -966,7 +965,7 @@ bool NeighboursMeetKnown(const TopoDS_Shape& body, std::string& detail)
         const GeomAdaptor_Surface first(BRep_Tool::Surface(TopoDS::Face(faces.First())));
         const GeomAdaptor_Surface second(BRep_Tool::Surface(TopoDS::Face(faces.Last())));
         if (!SurfacesMeet(first, second, kLeastTolerance).known) {
-            detail = "where two neighbouring faces' surfaces meet cannot be worked out";
+            detail = Reason::ReasonNeighbourMeetingUnknown;
             return false;
         }
     }
@@ -975,10 +974,10 @@ bool NeighboursMeetKnown(const TopoDS_Shape& body, std::string& detail)
 
 bool WallsClearThroughOpenings(const TopoDS_Shape& body, const TopoDS_Shape& walled,
                                const TopTools_IndexedMapOfShape& added,
-                               const TopTools_IndexedMapOfShape& rimEdges, std::string& detail)
+                               const TopTools_IndexedMapOfShape& rimEdges, Why& detail)
 {
     if (body.IsNull() || walled.IsNull() || added.IsEmpty()) {
-        detail = "no shape";
+        detail = Reason::ReasonNoShape;
         return false;
     }
     return Clearance(body, walled, added, rimEdges).Run(detail);

@@ -2,6 +2,8 @@
 // shell without a Boolean.
 #pragma once
 
+#include "engine/RefusalReason.h"
+
 #include <TopTools_IndexedMapOfShape.hxx>
 #include <TopoDS_Shape.hxx>
 
@@ -21,14 +23,14 @@ namespace hxr::engine {
 // another, an edge on the other face's surface, an intersection the analytic solvers do not
 // give, a point too near a face's boundary to tell which side it lies. False, with the reason
 // in `detail`, when the solids meet or it cannot be shown that they do not.
-bool LiesClearInside(const TopoDS_Shape& body, const TopoDS_Shape& inner, std::string& detail);
+bool LiesClearInside(const TopoDS_Shape& body, const TopoDS_Shape& inner, Why& detail);
 
 // Whether every two faces of the body that share an edge lie on surfaces whose meeting the test
 // works out analytically (planes, cylinders, cones, spheres and tori in the cases the analytic
 // solvers take): only then can faces moved off those surfaces be shown clear, and moving them
 // need not ask a general surface intersection, which may take without end. False, with the
 // reason in `detail`, otherwise.
-bool NeighboursMeetKnown(const TopoDS_Shape& body, std::string& detail);
+bool NeighboursMeetKnown(const TopoDS_Shape& body, Why& detail);
 
 // The same test for walls open through the body's faces: `walled` is one shell made of faces of
 // `body`, kept as they were, and the faces `added` (the moved inner faces; faces that lie within
@@ -41,6 +43,6 @@ bool NeighboursMeetKnown(const TopoDS_Shape& body, std::string& detail);
 // when it cannot be shown.
 bool WallsClearThroughOpenings(const TopoDS_Shape& body, const TopoDS_Shape& walled,
                                const TopTools_IndexedMapOfShape& added,
-                               const TopTools_IndexedMapOfShape& rimEdges, std::string& detail);
+                               const TopTools_IndexedMapOfShape& rimEdges, Why& detail);
 
 }  // namespace hxr::engine

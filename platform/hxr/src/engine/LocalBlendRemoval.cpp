@@ -75,16 +75,6 @@
 namespace hxr::engine {
 namespace {
 
-constexpr const char* kFaceNearRoom =
-    "another face of the body comes near the room the blend leaves";
-constexpr const char* kRoomsMayMeet = "the rooms of blends taken off apart could reach one another";
-constexpr const char* kChangedFaceOverhangs =
-    "a face to change overhangs a blend and closes up once the blend is gone";
-constexpr const char* kSharpEdgeBeyondBody =
-    "the sharp edge a blend leaves lies beyond the body's other faces";
-constexpr const char* kFaceStaysNearRoom =
-    "a face no group of blends apart changes comes near the room one of them leaves";
-
 // How much farther than the modelling tolerance every other face of the body keeps from the
 // room a blend leaves, for the blend to be taken off locally.
 constexpr double kClearance = 1e3;
@@ -1190,8 +1180,8 @@ public:
             return false;
         if (RoomIsClear() && RoomsApart())
             return Assemble(out);
-        if (m_why == kFaceStaysNearRoom && SharpEdgeBeyondBody())
-            m_why = kSharpEdgeBeyondBody;
+        if (m_why.reason == Reason::ReasonFaceStaysNearRoom && SharpEdgeBeyondBody())
+            m_why = Reason::ReasonSharpEdgeBeyondBody;
         // Groups apart each of which is kept back only by what another of them takes off or
         // rebuilds may come off together, as one: neither comes off first, for each one's room
         // reaches what the other changes, and what the other leaves there is what counts. Their
@@ -1200,20 +1190,20 @@ public:
         // stands when that fails too, with what it found keeping each back. The rebuilt faces are
         // measured first: there are few of them, where the rooms are measured against every face
         // near them, and a face rebuilt for several groups declines at once.
-        if (m_why != kFaceNearRoom || !m_metOwnOnly)
+        if (m_why.reason != Reason::ReasonFaceNearRoom || !m_metOwnOnly)
             return false;
         m_asOne = true;
         if (RebuiltApart() && RoomIsClear())
             return Assemble(out);
-        m_why = kFaceNearRoom;
+        m_why = Reason::ReasonFaceNearRoom;
         return false;
     }
-    const std::string& Why() const { return m_why; }
+    const engine::Why& Why() const { return m_why; }
     // After a decline for a face near the room, per group whether its room was found met.
     const std::vector<bool>& KeptBack() const { return m_keptBack; }
 
 private:
-    bool GiveUp(const char* why)
+    bool GiveUp(Reason why)
     {
         m_why = why;
         return false;
@@ -1283,7 +1273,7 @@ private:
             if (count == 0)
                 continue;
             if (m_nearness.ComeWithin(rooms[a]->face, reached, kClearance * m_tolerance)) {
-                m_why = kRoomsMayMeet;
+                m_why = Reason::ReasonRoomsMayMeet;
                 return false;
             }
         }
@@ -1296,17 +1286,17 @@ private:
     bool BlendsOfOneShell(const std::vector<TopoDS_Shape>& faces)
     {
         if (faces.empty())
-            return GiveUp("no face is to be taken off");
+            return GiveUp(Reason::ReasonNoFaceToTakeOff);
         if (CountOf(m_body, TopAbs_SOLID) != 1 || CountOf(m_body, TopAbs_SHELL) != 1)
-            return GiveUp("the body is not one solid of one shell");
+            return GiveUp(Reason::ReasonBodyNotOneSolidOneShell);
         const TopTools_IndexedDataMapOfShapeListOfShape edgeFaces = EdgeFacesOf(m_around);
         for (size_t i = 0; i < faces.size(); ++i) {
             std::vector<TopoDS_Shape> others = faces;
             others.erase(others.begin() + static_cast<long>(i));
             ChainBlend blend;
-            std::string why;
+            engine::Why why;
             if (IsRemoved(faces[i]))
-                return GiveUp("a face is named twice");
+                return GiveUp(Reason::ReasonFaceNamedTwice);
             // A face among blends that is none itself may be the patch where they meet at a
             // corner: it closes up to that corner's point, or the removal gives up below.
             if (IdentifyBlend(edgeFaces, faces[i], others, blend.info, why))
@@ -1314,16 +1304,16 @@ private:
             else if (faces.size() > 1 && faces[i].ShapeType() == TopAbs_FACE)
                 m_patches.push_back(TopoDS::Face(faces[i]));
             else
-                return GiveUp("the face is no blend between two supports");
+                return GiveUp(Reason::ReasonFaceNoBlendBetweenSupports);
         }
         if (m_blends.empty())
-            return GiveUp("the face is no blend between two supports");
+            return GiveUp(Reason::ReasonFaceNoBlendBetweenSupports);
         for (ChainBlend& blend : m_blends) {
             for (int k = 0; k < 2; ++k) {
                 blend.supports[k] = RebuiltOf(blend.info.supports[k], true);
                 blend.surfaces[k] = BRep_Tool::Surface(blend.info.supports[k]);
                 if (blend.surfaces[k].IsNull())
-                    return GiveUp("a support has no surface");
+                    return GiveUp(Reason::ReasonSupportHasNoSurface);
             }
             TopExp::MapShapes(blend.info.face, TopAbs_EDGE, m_blendEdges);
             TopExp::MapShapes(blend.info.face, TopAbs_VERTEX, m_blendVertices);
@@ -1350,13 +1340,13 @@ private:
             for (int i = 1; i <= edges.Extent(); ++i) {
                 const TopoDS_Edge& edge = TopoDS::Edge(edges(i));
                 if (BRep_Tool::Degenerated(edge))
-                    return GiveUp("the blend has a degenerate edge");
+                    return GiveUp(Reason::ReasonBlendDegenerateEdge);
                 const TopTools_ListOfShape& around = m_edgeFaces.FindFromKey(edge);
                 if (around.Extent() > 2)
-                    return GiveUp("an edge of the blend bounds more than two faces");
+                    return GiveUp(Reason::ReasonBlendEdgeManyFaces);
                 if (around.Extent() == 1) {
                     if (!BRep_Tool::IsClosed(edge, blend.info.face))
-                        return GiveUp("an edge of the blend bounds no other face");
+                        return GiveUp(Reason::ReasonBlendEdgeOneFace);
                     m_across.push_back(edge);
                     continue;
                 }
@@ -1378,7 +1368,7 @@ private:
                 }
                 const int at = k < 2 ? blend.supports[k] : RebuiltOf(other, false);
                 if (k == 2 && m_rebuilt[at].support)
-                    return GiveUp("a support of one blend is an end face of another");
+                    return GiveUp(Reason::ReasonSupportIsEndFace);
                 m_rebuilt[at].lost.push_back(edge);
                 m_rebuilt[at].lostOf.push_back(static_cast<int>(b));
                 m_rebuilt[at].swapped.push_back(k < 2);
@@ -1389,14 +1379,12 @@ private:
                 }
             }
             if (blend.along[0].IsNull() || blend.along[1].IsNull())
-                return GiveUp("the blend does not run along both its supports");
+                return GiveUp(Reason::ReasonBlendOffSupports);
             // A support meets the blend along one edge, or along pieces parted by overhangs.
             for (int k = 0; k < 2; ++k) {
                 if (pieces[k] != overhangs[k] + 1)
-                    return GiveUp(
-                        m_changedOverhang
-                            ? kChangedFaceOverhangs
-                            : "a face beside the blend meets it along more than one edge");
+                    return GiveUp(m_changedOverhang ? Reason::ReasonFaceToChangeOverhangs
+                                                    : Reason::ReasonSideFaceMeetsAlongMany);
             }
         }
         return SortPatchEdges() && SetOverhangsApart();
@@ -1494,7 +1482,7 @@ private:
         for (const TopoDS_Edge& across : m_across) {
             for (TopExp_Explorer v(across, TopAbs_VERTEX); v.More(); v.Next())
                 if (kept.Contains(v.Current()))
-                    return GiveUp("an overhang beside the blend reaches its end");
+                    return GiveUp(Reason::ReasonOverhangReachesEnd);
         }
         TopTools_IndexedMapOfShape vertices;
         for (int i = 1; i <= m_blendVertices.Extent(); ++i)
@@ -1521,7 +1509,7 @@ private:
                     continue;
                 const TopTools_ListOfShape& around = m_edgeFaces.FindFromKey(edge);
                 if (around.Extent() > 2)
-                    return GiveUp("an edge of a corner patch bounds more than two faces");
+                    return GiveUp(Reason::ReasonCornerPatchEdgeManyFaces);
                 AddAcross(edge);
                 if (around.Extent() == 1)
                     continue;
@@ -1565,11 +1553,11 @@ private:
                     blend.corners.push_back(corner);
             }
             if (blend.corners.empty() || blend.corners.size() > 2)
-                return GiveUp("the blend has more than two corners");
+                return GiveUp(Reason::ReasonBlendMoreThanTwoCorners);
             const bool ring = blend.corners.size() == 1;
             for (const TopoDS_Edge& along : blend.along) {
                 if (ring != TopExp::FirstVertex(along).IsSame(TopExp::LastVertex(along)))
-                    return GiveUp("the blend's edges do not close as its corners do");
+                    return GiveUp(Reason::ReasonBlendEdgesOpen);
             }
             for (const int corner : blend.corners) {
                 for (const int support : blend.supports) {
@@ -1583,7 +1571,7 @@ private:
             const int corner = m_cornerOf(TopExp_Explorer(patch, TopAbs_VERTEX).Current());
             for (TopExp_Explorer v(patch, TopAbs_VERTEX); v.More(); v.Next()) {
                 if (m_cornerOf(v.Current()) != corner)
-                    return GiveUp("a corner patch does not close up to one corner");
+                    return GiveUp(Reason::ReasonCornerPatchOpen);
             }
         }
         // A face that loses edges it leaves out (ends of the blends, edges of a patch) loses
@@ -1595,7 +1583,7 @@ private:
                     continue;
                 const int corner = m_cornerOf(TopExp::FirstVertex(r.lost[i]));
                 if (std::find(at.begin(), at.end(), corner) != at.end())
-                    return GiveUp("a face beside the blend meets it twice at one corner");
+                    return GiveUp(Reason::ReasonSideFaceMeetsTwice);
                 at.push_back(corner);
             }
         }
@@ -1642,9 +1630,9 @@ private:
                 if (!atFirst && !atLast)
                     continue;
                 if (atFirst && atLast && m_cornerOf(first) == m_cornerOf(last))
-                    return GiveUp("an edge beside the blend runs from a corner back to it");
+                    return GiveUp(Reason::ReasonSideEdgeLoops);
                 if (BRepAdaptor_Curve(edge).GetType() != GeomAbs_Line)
-                    return GiveUp("an edge running on from a corner of the blend is not straight");
+                    return GiveUp(Reason::ReasonCornerEdgeRunOnCurved);
                 Flank flank;
                 flank.edge = edge;
                 for (const TopoDS_Vertex& end : {first, last}) {
@@ -1670,7 +1658,7 @@ private:
             auto owner = std::find_if(m_rebuilt.begin(), m_rebuilt.end(),
                                       [&](const Rebuilt& x) { return x.face.IsSame(f.Value()); });
             if (owner == m_rebuilt.end())
-                return GiveUp("a face beside the blend's corner would not follow");
+                return GiveUp(Reason::ReasonSideFaceAtCornerStays);
             on.push_back(static_cast<int>(owner - m_rebuilt.begin()));
         }
         for (FlankEnd& end : flank.ends) {
@@ -1684,13 +1672,13 @@ private:
                     onOne = true;
             }
             if (!onOne)
-                return GiveUp("an edge from a corner of the blend lies on neither support");
+                return GiveUp(Reason::ReasonCornerEdgeOnNeitherSupport);
             if (toward.size() != 1)
-                return GiveUp("an edge from a corner of the blend lies on both supports");
+                return GiveUp(Reason::ReasonCornerEdgeOnBothSupports);
             const Handle(Geom_Surface) surface = BRep_Tool::Surface(m_rebuilt[toward[0]].face);
             if (!LineMeetsSurface(flank.edge, surface, BRep_Tool::Pnt(end.atBlend), end.newPoint,
                                   end.newParameter))
-                return GiveUp("an edge from a corner of the blend does not meet the other support");
+                return GiveUp(Reason::ReasonCornerEdgeMissesSupport);
         }
         return true;
     }
@@ -1702,7 +1690,7 @@ private:
         for (ChainBlend& blend : m_blends) {
             GeomAPI_IntSS meet(blend.surfaces[0], blend.surfaces[1], Precision::Confusion());
             if (!meet.IsDone() || meet.NbLines() == 0)
-                return GiveUp("the supports' surfaces do not meet");
+                return GiveUp(Reason::ReasonSupportsDoNotMeet);
             gp_Pnt probe = BRep_Tool::Pnt(m_corners[blend.corners.front()].vertices.front());
             const auto grown = std::find_if(m_flanks.begin(), m_flanks.end(), [&](const Flank& f) {
                 return std::find(blend.corners.begin(), blend.corners.end(),
@@ -1722,9 +1710,9 @@ private:
             while (!blend.sharp.IsNull() && blend.sharp->IsKind(STANDARD_TYPE(Geom_TrimmedCurve)))
                 blend.sharp = Handle(Geom_TrimmedCurve)::DownCast(blend.sharp)->BasisCurve();
             if (blend.sharp.IsNull())
-                return GiveUp("the supports' surfaces meet in no curve");
+                return GiveUp(Reason::ReasonSupportsMeetInNoCurve);
             if (blend.corners.size() == 1 && !blend.sharp->IsPeriodic())
-                return GiveUp("the supports of a ring blend meet in a curve that does not close");
+                return GiveUp(Reason::ReasonRingCurveOpen);
         }
         return true;
     }
@@ -1745,7 +1733,7 @@ private:
                     corner.point = end.newPoint;
                     corner.placed = true;
                 } else if (corner.point.Distance(end.newPoint) > m_tolerance) {
-                    return GiveUp("the edges from a corner of the blend grow to different points");
+                    return GiveUp(Reason::ReasonCornerEdgesToDifferentPoints);
                 }
             }
         }
@@ -1770,7 +1758,7 @@ private:
                 } else if (!CurveMeetsSurface(blend.sharp,
                                               BRep_Tool::Surface(m_rebuilt[*third].face), middle,
                                               corner.point, parameter)) {
-                    return GiveUp("the sharp curves at a corner do not meet");
+                    return GiveUp(Reason::ReasonSharpCurvesMissAtCorner);
                 }
                 corner.placed = true;
             }
@@ -1781,13 +1769,13 @@ private:
                 blend.parameters[i] =
                     ParameterOn(blend.sharp, m_corners[blend.corners[i]].point, distance);
                 if (distance > m_tolerance)
-                    return GiveUp("a corner of the blend grows to a point off the supports' curve");
+                    return GiveUp(Reason::ReasonCornerOffSupportsCurve);
             }
         }
         BRep_Builder builder;
         for (Corner& corner : m_corners) {
             if (!corner.placed)
-                return GiveUp("a corner patch meets no blend");
+                return GiveUp(Reason::ReasonCornerPatchWithoutBlend);
             builder.MakeVertex(corner.vertex, corner.point, m_tolerance);
         }
         return true;
@@ -1807,7 +1795,7 @@ private:
                 vertices.push_back(m_corners[end.corner].vertex);
             flank.grown = Grown(flank, vertices);
             if (flank.grown.IsNull())
-                return GiveUp("an edge from a corner of the blend would shrink to nothing");
+                return GiveUp(Reason::ReasonCornerEdgeShrinks);
             out.newEdges.Add(flank.grown);
         }
         return true;
@@ -1822,7 +1810,7 @@ private:
             BRepBuilderAPI_MakeEdge make(sharp, corner.vertex, corner.vertex, u,
                                          u + sharp->Period());
             if (!make.IsDone())
-                return GiveUp("the sharp edge round the ring cannot be made");
+                return GiveUp(Reason::ReasonRingSharpEdgeNotMade);
             blend.sharpEdge = make.Edge();
             return true;
         }
@@ -1830,7 +1818,7 @@ private:
         if (blend.parameters[0] > blend.parameters[1])
             std::swap(low, high);
         if (blend.parameters[high] - blend.parameters[low] <= Precision::PConfusion())
-            return GiveUp("the blend's corners grow to one point");
+            return GiveUp(Reason::ReasonBlendCornersToOnePoint);
         double from = blend.parameters[low], to = blend.parameters[high];
         // On a closed curve the edge runs the way round the blend runs, which may pass the
         // curve's start.
@@ -1842,7 +1830,7 @@ private:
         BRepBuilderAPI_MakeEdge make(sharp, m_corners[blend.corners[low]].vertex,
                                      m_corners[blend.corners[high]].vertex, from, to);
         if (!make.IsDone())
-            return GiveUp("the sharp edge cannot be made");
+            return GiveUp(Reason::ReasonSharpEdgeNotMade);
         blend.sharpEdge = make.Edge();
         return true;
     }
@@ -1896,7 +1884,7 @@ private:
     {
         for (Rebuilt& r : m_rebuilt) {
             if (!RebuildFace(r, out.newEdges))
-                return GiveUp("the support does not run round the feature over an overhang");
+                return GiveUp(Reason::ReasonSupportOffOverhang);
         }
         return true;
     }
@@ -2073,7 +2061,7 @@ private:
                     }
                 }
                 if (room.IsNull())
-                    return GiveUp("the room the blend leaves cannot be laid out");
+                    return GiveUp(Reason::ReasonRoomNotLaidOut);
                 Bnd_Box reach;
                 BRepBndLib::Add(room, reach, false);
                 reach.Enlarge(kClearance * m_tolerance);
@@ -2143,7 +2131,7 @@ private:
                     break;
                 continue;
             }
-            m_why = kFaceNearRoom;
+            m_why = Reason::ReasonFaceNearRoom;
             met = true;
             if (m_groups < 2 || m_asOne)
                 return false;
@@ -2158,7 +2146,7 @@ private:
                 break;
         }
         if (met && m_keptForGood)
-            m_why = kFaceStaysNearRoom;
+            m_why = Reason::ReasonFaceStaysNearRoom;
         return !met;
     }
 
@@ -2258,7 +2246,7 @@ private:
                 if (groups[a].size() > 1 || groups[b].size() > 1 ||
                     m_nearness.ComeWithin(m_rebuilt[a].made, m_rebuilt[b].made,
                                           kClearance * m_tolerance)) {
-                    m_why = kRoomsMayMeet;
+                    m_why = Reason::ReasonRoomsMayMeet;
                     return false;
                 }
             }
@@ -2371,7 +2359,7 @@ private:
         out.removed.shape = reshape.Apply(m_body, TopAbs_FACE);
         out.removed.history = history;
         if (out.removed.shape.IsNull())
-            return GiveUp("the faces rebuilt do not make a shape");
+            return GiveUp(Reason::ReasonRebuiltFacesNoShape);
         return true;
     }
 
@@ -2400,7 +2388,7 @@ private:
     std::vector<int> m_groupOf;           // the group of each, by the vertices they share
     int m_groups = 0;
     TopTools_DataMapOfShapeInteger m_edgeGroup;  // the group of each edge of the faces taken off
-    mutable std::string m_why;
+    mutable engine::Why m_why;
     std::vector<bool> m_keptBack;
     bool m_changedOverhang = false;  // a face to change overhangs a blend (see OverhangOf)
     bool m_metOwnOnly = true;    // every face found near a room is taken off or rebuilt by a group
@@ -2412,14 +2400,14 @@ private:
 }  // namespace
 
 bool RemoveBlendLocally(const TopoDS_Shape& body, const std::vector<TopoDS_Shape>& faces,
-                        LocalBlendRemoval& out, std::string& why, const BlendSurroundings& around,
+                        LocalBlendRemoval& out, Why& why, const BlendSurroundings& around,
                         std::vector<bool>* keptBack)
 {
     BlendRemoval removal(body, around);
     if (removal.Run(faces, out))
         return true;
     why = removal.Why();
-    if (keptBack != nullptr && why == kFaceNearRoom)
+    if (keptBack != nullptr && why.reason == Reason::ReasonFaceNearRoom)
         *keptBack = removal.KeptBack();
     out = LocalBlendRemoval();
     return false;
@@ -2430,23 +2418,23 @@ namespace {
 // The checks of a blend taken off locally: the new edges and the rebuilt faces valid, the shell
 // closed, and the volume changed by no more than the room the blend left holds. False, with the
 // reason, when one fails.
-bool Sound(const LocalBlendRemoval& local, std::string& why)
+bool Sound(const LocalBlendRemoval& local, Why& why)
 {
     for (TopTools_MapOfShape::Iterator e(local.newEdges); e.More(); e.Next()) {
         if (!BRepCheck_Analyzer(e.Key(), true).IsValid()) {
-            why = "a new edge is not valid";
+            why = Reason::ReasonNewEdgeInvalid;
             return false;
         }
     }
-    std::string detail;
+    Why detail;
     if (CheckRebuiltFaces(local.removed.rebuilt, local.newEdges, &local.rebuiltWires, detail) !=
         ErrorNone) {
-        why = "a rebuilt face is not valid: " + detail;
+        why = Why(Reason::ReasonRebuiltFaceInvalid).Because(detail);
         return false;
     }
     for (TopExp_Explorer shell(local.removed.shape, TopAbs_SHELL); shell.More(); shell.Next()) {
         if (!ShellClosed(TopoDS::Shell(shell.Current()))) {
-            why = "the shell does not close";
+            why = Reason::ReasonShellDoesNotClose;
             return false;
         }
     }
@@ -2455,7 +2443,7 @@ bool Sound(const LocalBlendRemoval& local, std::string& why)
     // every share measured from one apex (a point of the blend), without which they do not add.
     const TopExp_Explorer vertex(local.blends.front(), TopAbs_VERTEX);
     if (!vertex.More()) {
-        why = "the blend has no vertex";
+        why = Reason::ReasonBlendHasNoVertex;
         return false;
     }
     const gp_Pnt apex = BRep_Tool::Pnt(TopoDS::Vertex(vertex.Current()));
@@ -2465,7 +2453,7 @@ bool Sound(const LocalBlendRemoval& local, std::string& why)
     for (const auto& [before, after] : local.removed.rebuilt)
         change += FaceShare(after, apex) - FaceShare(before, apex);
     if (std::fabs(change) > local.roomVolume) {
-        why = "the volume changes by more than the room the blend leaves";
+        why = Reason::ReasonVolumeBeyondRoom;
         return false;
     }
     return true;
@@ -2475,7 +2463,7 @@ bool Sound(const LocalBlendRemoval& local, std::string& why)
 
 LocalRemoval RemoveBlendLocallyChecked(const TopoDS_Shape& body,
                                        const std::vector<TopoDS_Shape>& faces, TopoDS_Shape& shape,
-                                       BRepTools_History& history, std::string& why,
+                                       BRepTools_History& history, Why& why,
                                        const BlendSurroundings& around, std::vector<bool>* keptBack)
 {
     LocalBlendRemoval local;
@@ -2484,13 +2472,13 @@ LocalRemoval RemoveBlendLocallyChecked(const TopoDS_Shape& body,
         if (!RemoveBlendLocally(body, faces, local, why, around, keptBack))
             return LocalRemoval::NotLocal;
         if (!Made(local.removed.shape)) {
-            why = "the geometry library handed back no shape";
+            why = Reason::ReasonLibraryGaveNoShape;
             return LocalRemoval::Failed;
         }
         if (!Sound(local, why))
             return LocalRemoval::NotLocal;
     } catch (const Standard_Failure& failure) {
-        why = std::string("geometric exception ") + failure.DynamicType()->Name();
+        why = Why(Reason::ReasonGeometricException, {failure.DynamicType()->Name()});
         return LocalRemoval::NotLocal;
     }
     shape = local.removed.shape;
@@ -2498,7 +2486,10 @@ LocalRemoval RemoveBlendLocallyChecked(const TopoDS_Shape& body,
     return LocalRemoval::Done;
 }
 
-bool ClosesAFaceToChange(const std::string& why) { return why == kChangedFaceOverhangs; }
+bool ClosesAFaceToChange(const Why& why)
+{
+    return why.reason == Reason::ReasonFaceToChangeOverhangs;
+}
 
 bool FaceKeepsOffBox(const TopoDS_Face& face, const Bnd_Box& box, double gap)
 {
@@ -2518,16 +2509,29 @@ bool FacesNearOnlyAtEdges(const TopoDS_Face& one, const TopoDS_Face& other)
     return NearOnlyAtEdges(FaceBoundsOf(one), FaceBoundsOf(other));
 }
 
-bool CutsAFaceThatStays(const std::string& why) { return why == kSharpEdgeBeyondBody; }
+bool CutsAFaceThatStays(const Why& why) { return why.reason == Reason::ReasonSharpEdgeBeyondBody; }
 
-bool DeclinedForRoom(const std::string& why)
+namespace {
+
+// The decline of one group of blends apart, naming its faces.
+Why GroupDeclined(const std::vector<TopoDS_Shape>& faces, Why why)
 {
-    return why == kFaceNearRoom || why == kRoomsMayMeet;
+    Why group(Reason::ReasonGroupDeclined);
+    group.shapes = faces;
+    return group.Because(std::move(why));
+}
+
+}  // namespace
+
+bool DeclinedForRoom(const Why& why)
+{
+    return why.reason == Reason::ReasonFaceNearRoom || why.reason == Reason::ReasonRoomsMayMeet;
 }
 
 LocalRemoval RemoveBlendGroupsInTurn(const TopoDS_Shape& body,
                                      const std::vector<TopoDS_Shape>& faces, TopoDS_Shape& shape,
-                                     BRepTools_History& history, const std::vector<bool>& keptBack)
+                                     BRepTools_History& history, const std::vector<bool>& keptBack,
+                                     Why* why)
 {
     int groups = 0;
     const std::vector<int> groupOf = GroupOfEachFace(faces, groups);
@@ -2547,8 +2551,9 @@ LocalRemoval RemoveBlendGroupsInTurn(const TopoDS_Shape& body,
         numbers[static_cast<size_t>(g)] = g;
     TopoDS_Shape current = body;
     BRepTools_History merged;
-    // The body each group last declined on: on the same body it declines again.
+    // The body each group last declined on: on the same body it declines again; and why.
     std::vector<TopoDS_Shape> declinedOn(static_cast<size_t>(groups));
+    std::vector<Why> declinedFor(static_cast<size_t>(groups));
     // A group that does not come off yet may once the others have: each pass tries every group
     // left, on the body the groups taken off before it left, until none comes off.
     for (bool progress = true; progress && !pending.empty();) {
@@ -2563,13 +2568,17 @@ LocalRemoval RemoveBlendGroupsInTurn(const TopoDS_Shape& body,
             }
             TopoDS_Shape made;
             BRepTools_History step;
-            std::string why;
+            Why declined;
             const LocalRemoval outcome =
-                RemoveBlendLocallyChecked(current, *group, made, step, why);
-            if (outcome == LocalRemoval::Failed)
+                RemoveBlendLocallyChecked(current, *group, made, step, declined);
+            if (outcome == LocalRemoval::Failed) {
+                if (why != nullptr)
+                    *why = GroupDeclined(*group, std::move(declined));
                 return LocalRemoval::NotLocal;
+            }
             if (outcome != LocalRemoval::Done) {
                 declinedOn[number] = current;
+                declinedFor[number] = std::move(declined);
                 ++group;
                 continue;
             }
@@ -2580,8 +2589,20 @@ LocalRemoval RemoveBlendGroupsInTurn(const TopoDS_Shape& body,
             progress = true;
         }
     }
-    if (!pending.empty())
+    if (!pending.empty()) {
+        // Each group left, with what it last declined for (groups spared a try decline for what
+        // the removal of them all found).
+        if (why != nullptr) {
+            *why = Reason::ReasonGroupsNotOffInTurn;
+            for (size_t at = 0; at < pending.size(); ++at) {
+                const size_t number = static_cast<size_t>(numbers[at]);
+                why->Because(GroupDeclined(pending[at], declinedFor[number].empty()
+                                                            ? Why(Reason::ReasonFaceNearRoom)
+                                                            : declinedFor[number]));
+            }
+        }
         return LocalRemoval::NotLocal;
+    }
     shape = current;
     history = merged;
     return LocalRemoval::Done;

@@ -5,6 +5,8 @@
 // the same shape at a cost that grows with it.
 #pragma once
 
+#include "engine/RefusalReason.h"
+
 #include "engine/FaceRegion.h"
 #include "engine/LocalFaceDelete.h"
 #include "engine/ReshapedFaceCheck.h"
@@ -59,7 +61,7 @@ struct LocalBlendRemoval {
 // found close enough to its room that the group taken off alone from this body would decline for
 // it too.
 bool RemoveBlendLocally(const TopoDS_Shape& body, const std::vector<TopoDS_Shape>& faces,
-                        LocalBlendRemoval& out, std::string& why,
+                        LocalBlendRemoval& out, Why& why,
                         const BlendSurroundings& around = BlendSurroundings(),
                         std::vector<bool>* keptBack = nullptr);
 
@@ -73,14 +75,14 @@ bool RemoveBlendLocally(const TopoDS_Shape& body, const std::vector<TopoDS_Shape
 enum class LocalRemoval { NotLocal, Done, Failed };
 LocalRemoval RemoveBlendLocallyChecked(const TopoDS_Shape& body,
                                        const std::vector<TopoDS_Shape>& faces, TopoDS_Shape& shape,
-                                       BRepTools_History& history, std::string& why,
+                                       BRepTools_History& history, Why& why,
                                        const BlendSurroundings& around = BlendSurroundings(),
                                        std::vector<bool>* keptBack = nullptr);
 
 // Whether the local path declined for a face the caller goes on to change that overhangs a blend
 // (see BlendSurroundings::changing): the support, grown under it, closes it up, whichever way the
 // blend comes off, so the change is refused without healing the body over.
-bool ClosesAFaceToChange(const std::string& why);
+bool ClosesAFaceToChange(const Why& why);
 
 // Whether a face on a plane, a cylinder, a cone or a torus (by bounds in closed form) or on a
 // spline surface (by the hulls of its pieces' poles) is shown to keep farther than the gap from
@@ -102,14 +104,14 @@ bool FacesNearOnlyAtEdges(const TopoDS_Face& one, const TopoDS_Face& other);
 
 // Whether the local path declined for a room that runs through faces that stay: the sharp edge a
 // blend leaves lies beyond the body's other faces, which any removal of the blend would cut.
-bool CutsAFaceThatStays(const std::string& why);
+bool CutsAFaceThatStays(const Why& why);
 
 // Whether the local path declined for what lies near the room the blends leave (another face of
 // the body, or the room of another group taken off with them), every step before that having
 // gone through, where that may change as groups apart come off one by one: not where a group is
 // kept back by a face that no group takes off or rebuilds, which stays as it is whatever comes off
 // first.
-bool DeclinedForRoom(const std::string& why);
+bool DeclinedForRoom(const Why& why);
 
 // Faces to take off that fall into groups apart (groups meeting through no vertex), taken off
 // group by group, each locally on the body the groups before it left: a group whose room another
@@ -118,10 +120,11 @@ bool DeclinedForRoom(const std::string& why);
 // merged, only when every group came off so; NotLocal otherwise (or for a single group), leaving
 // the shape and history alone. Every step is made and checked as RemoveBlendLocallyChecked does.
 // `keptBack`, as the removal of all the faces together from `body` gave it, spares the tries of the
-// groups it names on `body` itself, and the whole when it names every group.
+// groups it names on `body` itself, and the whole when it names every group. `why`, when given,
+// gets on NotLocal after any try each group left with its faces and what it declined for.
 LocalRemoval RemoveBlendGroupsInTurn(const TopoDS_Shape& body,
                                      const std::vector<TopoDS_Shape>& faces, TopoDS_Shape& shape,
                                      BRepTools_History& history,
-                                     const std::vector<bool>& keptBack = {});
+                                     const std::vector<bool>& keptBack = {}, Why* why = nullptr);
 
 }  // namespace hxr::engine

@@ -16,12 +16,13 @@ constexpr ReasonRow kReasons[] = {
     HXR_ENGINE_REASONS(HXR_ENGINE_REASON_ROW)
 #undef HXR_ENGINE_REASON_ROW
 };
-static_assert(sizeof(kReasons) / sizeof(kReasons[0]) == ReasonCount, "a reason has no row");
+static_assert(sizeof(kReasons) / sizeof(kReasons[0]) == static_cast<size_t>(Reason::ReasonCount),
+              "a reason has no row");
 
 const ReasonRow& RowOf(Reason reason)
 {
-    const int at = reason >= 0 && reason < ReasonCount ? reason : ReasonNone;
-    return kReasons[at];
+    const int at = static_cast<int>(reason);
+    return kReasons[at >= 0 && at < static_cast<int>(Reason::ReasonCount) ? at : 0];
 }
 
 }  // namespace
@@ -30,7 +31,16 @@ const char* ReasonName(Reason reason) { return RowOf(reason).name; }
 
 const char* ReasonDescription(Reason reason) { return RowOf(reason).description; }
 
-Why Why::FromText(std::string text) { return Why(ReasonText, {std::move(text)}); }
+Reason ReasonNamed(const std::string& name)
+{
+    for (int at = 0; at < static_cast<int>(Reason::ReasonCount); ++at) {
+        if (name == kReasons[at].name)
+            return static_cast<Reason>(at);
+    }
+    return Reason::ReasonNone;
+}
+
+Why Why::FromText(std::string text) { return Why(Reason::ReasonText, {std::move(text)}); }
 
 Why& Why::At(const TopoDS_Shape& shape)
 {
@@ -86,6 +96,13 @@ bool Holds(const Why& why, Reason reason)
     return false;
 }
 
+bool operator==(const Why& one, const Why& other)
+{
+    return one.reason == other.reason && one.figures == other.figures && one.causes == other.causes;
+}
+
 std::ostream& operator<<(std::ostream& out, const Why& why) { return out << why.Text(); }
+
+std::ostream& operator<<(std::ostream& out, Reason reason) { return out << ReasonName(reason); }
 
 }  // namespace hxr::engine

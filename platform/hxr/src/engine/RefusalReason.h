@@ -75,8 +75,10 @@ namespace hxr::engine {
     X(CopiedSheetInvalid, "the copied sheet is not valid")                                         \
     X(FacesNotRemoved, "the faces could not be removed")                                           \
     X(FaceNotHealedOver, "a face could not be removed by healing")                                 \
-    X(BlendNotTakenOff, "the blend could not be taken off")                                        \
+    X(BlendNotTakenOff, "the blend could not be taken off: {}")                                    \
     X(BlendNotTakenOffLocally, "the blend is not taken off locally: {}")                           \
+    X(GroupsNotOffInTurn, "the groups of blends apart do not all come off in turn: {}")            \
+    X(GroupDeclined, "a group of blends apart declines: {}")                                       \
     X(SheetLeavesOpening, "the sheet does not close the opening")                                  \
     X(ShellDoesNotClose, "the shell does not close")                                               \
     X(NewFacesShareAllVertices, "the new faces have no vertex of their own")                       \
@@ -229,9 +231,40 @@ namespace hxr::engine {
       "a touched face uses an edge it kept in another sense: the shell cannot be oriented")        \
     X(ShellNotConnected,                                                                           \
       "a shell of the result holds faces that do not meet: it is not one connected boundary")      \
-    X(ShellsOverlap, "the shells of a solid the change touched overlap or enclose one another")
+    X(ShellsOverlap, "the shells of a solid the change touched overlap or enclose one another")    \
+    X(CallBadOptions, "the options carry a version the call does not read")                        \
+    X(CallNoOutput, "a place to hand an answer back through is missing")                           \
+    X(CallBadList, "a count or a list is missing or out of range")                                 \
+    X(CallNotABody, "a tag is no body")                                                            \
+    X(CallNotAFace, "a tag is no face of a body")                                                  \
+    X(CallNotAnEdge, "a tag is no edge")                                                           \
+    X(CallNotAnEntity, "a tag is no face, edge or vertex")                                         \
+    X(CallNotATransform, "a tag is no transform")                                                  \
+    X(CallNotASurface, "a tag is no surface")                                                      \
+    X(CallNotAPartition, "a tag is no partition")                                                  \
+    X(CallNotAFeature, "a tag is no feature")                                                      \
+    X(CallEntityOfOtherBody, "an entity given belongs to another body")                            \
+    X(CallOtherPartition, "a body lies in another partition")                                      \
+    X(CallNamedTwice, "an entity is named twice")                                                  \
+    X(CallBadValue, "a value is not a finite number in its range")                                 \
+    X(CallBadSetting, "a setting is no token of its kind")                                         \
+    X(CallSettingNotMade, "a setting asks for a change unlike the one the engine makes")           \
+    X(CallPartsNotMade, "edges, vertices and help points given new geometry are not made")         \
+    X(CallSelfAsOther, "a body is given as its own tool or sheet")                                 \
+    X(CallToolNotSolid, "the tool is no solid")                                                    \
+    X(CallFeatureWithoutBody, "a feature of no entities has no body to live on")                   \
+    X(CallFeatureNotStored, "the feature could not be stored on its body")                         \
+    X(CallFeatureNotDeleted, "the feature could not be deleted")                                   \
+    X(CallReportNotOpened, "the report file could not be opened")                                  \
+    X(CallNotOneSheet, "the faces did not make one sheet")                                         \
+    X(CallPieceNotMade, "a piece of the result could not be made a body")                          \
+    X(CallDataNotCarried, "the body's data could not be carried onto the result")                  \
+    X(CallFailureInjected, "a failure a test asked for")                                           \
+    X(CallBadArgument, "an argument is missing or out of range")                                   \
+    X(CallBodyNotReplaced, "the body could not take the result's shape")                           \
+    X(ExceptionInStep, "{}")
 
-enum Reason : int {
+enum class Reason : int {
 #define HXR_ENGINE_REASON_VALUE(name, text) Reason##name,
     HXR_ENGINE_REASONS(HXR_ENGINE_REASON_VALUE)
 #undef HXR_ENGINE_REASON_VALUE
@@ -241,11 +274,13 @@ enum Reason : int {
 // The reason's name without its prefix ("FaceNotHealedOver"), and its description.
 const char* ReasonName(Reason reason);
 const char* ReasonDescription(Reason reason);
+// The reason of a name ReasonName gives, as a report writes it; ReasonNone for any other.
+Reason ReasonNamed(const std::string& name);
 
 // One refusal: its reason, the numbers and names that complete its description, the shapes that
 // caused it, and the refusals it stands on (the step it wraps, each way that was tried).
 struct Why {
-    Reason reason = ReasonNone;
+    Reason reason = Reason::ReasonNone;
     std::vector<std::string> figures;
     std::vector<TopoDS_Shape> shapes;
     std::vector<Why> causes;
@@ -263,7 +298,7 @@ struct Why {
     Why& At(const TopoDS_Shape& shape);
     Why& Because(Why cause);
 
-    bool empty() const { return reason == ReasonNone; }
+    bool empty() const { return reason == Reason::ReasonNone; }
     void clear() { *this = Why(); }
     // The description with each "{}" filled by the next figure, then by the next cause's text;
     // causes left over follow after "; ".
@@ -272,9 +307,26 @@ struct Why {
     std::string Names() const;
 };
 
+// Runs `step` on a reason and, when it gave one, leaves the text in `text`: for callers that
+// still keep a reason as text.
+template <class Step>
+auto WithReasonText(std::string& text, Step&& step)
+{
+    Why why;
+    auto answer = step(why);
+    if (!why.empty())
+        text = why.Text();
+    return answer;
+}
+
 // Whether any refusal in the tree (this one or a cause) is of the reason.
 bool Holds(const Why& why, Reason reason);
 
+// Two refusals are alike when their reasons, figures and causes are: the shapes are not compared.
+bool operator==(const Why& one, const Why& other);
+inline bool operator!=(const Why& one, const Why& other) { return !(one == other); }
+
 std::ostream& operator<<(std::ostream& out, const Why& why);
+std::ostream& operator<<(std::ostream& out, Reason reason);
 
 }  // namespace hxr::engine

@@ -132,11 +132,11 @@ Result SewSheetIntoBody(const TopoDS_Shape& body, const std::vector<TopoDS_Shape
     sewing.Perform(LongStep(body));
     const TopoDS_Shape sewn = sewing.SewedShape();
     if (sewn.IsNull() || sewing.NbFreeEdges() != 0 || CountOf(sewn, TopAbs_SHELL) != 1)
-        return Result::Failure(ErrorTopologyChangeNeeded, "the sheet does not close the opening");
+        return Result::Failure(ErrorTopologyChangeNeeded, Reason::ReasonSheetLeavesOpening);
     TopExp_Explorer shells(sewn, TopAbs_SHELL);
     BRepBuilderAPI_MakeSolid makeSolid(TopoDS::Shell(shells.Current()));
     if (!makeSolid.IsDone())
-        return Result::Failure(ErrorAlgorithmFailed, "no solid could be made");
+        return Result::Failure(ErrorAlgorithmFailed, Reason::ReasonNoSolidMade);
     TopoDS_Solid solid = makeSolid.Solid();
     BRepLib::OrientClosedSolid(solid);
 
@@ -157,11 +157,11 @@ Result SewSheetIntoBody(const TopoDS_Shape& body, const std::vector<TopoDS_Shape
 Result ReplaceFacesWithSheet(const TopoDS_Shape& body, const std::vector<TopoDS_Shape>& faces,
                              const TopoDS_Shape& sheet)
 {
-    std::string detail;
+    Why detail;
     if (!AllFacesOfBody(body, faces, detail))
         return Result::Failure(ErrorBadArgument, detail);
     if (sheet.IsNull() || CountOf(sheet, TopAbs_FACE) == 0 || CountOf(sheet, TopAbs_SOLID) != 0) {
-        return Result::Failure(ErrorBadArgument, "the sheet is no sheet body");
+        return Result::Failure(ErrorBadArgument, Reason::ReasonSheetNotASheet);
     }
     return GuardOperation([&]() -> Result {
         const Handle(Geom_Surface) surface = SheetSurface(sheet);

@@ -976,7 +976,7 @@ gp_Pnt2d PointAt(const Trace& trace, double t)
 // Holds a changed edge against its 3D curve, its face's surface and its vertices; an edge in
 // `ended` (when given) is not held against its vertices again, and one found on them goes in.
 Verdict CheckEdgeOnFace(const Trace& trace, const Handle(Geom_Surface) & surface, EndedEdges* ended,
-                        std::string& detail)
+                        Why& detail)
 {
     const TopoDS_Edge& edge = trace.edge;
     // The edge's flags and tolerance as the kernel reads them, from its stored part at once.
@@ -993,7 +993,7 @@ Verdict CheckEdgeOnFace(const Trace& trace, const Handle(Geom_Surface) & surface
             const gp_Pnt2d uv = trace.curve->Value(trace.first + (trace.last - trace.first) * i /
                                                                      (kCurveSamples - 1));
             if (surface->Value(uv.X(), uv.Y()).Distance(BRep_Tool::Pnt(pole)) > allowed) {
-                detail = "a changed pole leaves its vertex";
+                detail = Reason::ReasonPoleLeavesVertex;
                 return Verdict::Invalid;
             }
         }
@@ -1047,7 +1047,7 @@ Verdict CheckEdgeOnFace(const Trace& trace, const Handle(Geom_Surface) & surface
             }
         }
         if (point.Distance(surface->Value(uv.X(), uv.Y())) > tolerance) {
-            detail = "a changed edge leaves the surface of a face it bounds";
+            detail = Reason::ReasonEdgeOffFace;
             return Verdict::Invalid;
         }
     }
@@ -1080,7 +1080,7 @@ Verdict CheckEdgeOnFace(const Trace& trace, const Handle(Geom_Surface) & surface
         const double allowed =
             kToleranceMargin * std::max(BRep_Tool::Tolerance(vertices[i]), edgeTolerance);
         if (ends[i].Distance(BRep_Tool::Pnt(vertices[i])) > allowed) {
-            detail = "a changed edge does not end on its vertex";
+            detail = Reason::ReasonEdgeOffVertex;
             return Verdict::Invalid;
         }
     }
@@ -1099,7 +1099,7 @@ Verdict CheckEdgeOnFace(const Trace& trace, const Handle(Geom_Surface) & surface
 
 // Each trace's edge by the check above: Invalid at the first that is, else Unsure where one is.
 Verdict CheckEdgesOnFace(const std::vector<Trace>& traces, const Handle(Geom_Surface) & surface,
-                         EndedEdges* ended, std::string& detail)
+                         EndedEdges* ended, Why& detail)
 {
     Verdict verdict = Verdict::Valid;
     for (const Trace& trace : traces) {
@@ -1308,7 +1308,7 @@ std::vector<gp_Pnt2d> PointsOf(const WireLayout& wire)
 // Every hole inside the outer boundary and outside the other holes. The wires do not
 // cross, so each lies wholly on one side of another; points near another wire's chords, or
 // that disagree, leave the question open.
-Verdict JudgeNesting(const std::vector<WireLayout>& wires, double gap, std::string& detail)
+Verdict JudgeNesting(const std::vector<WireLayout>& wires, double gap, Why& detail)
 {
     size_t outer = 0;
     while (wires[outer].area <= 0.0)
@@ -1321,7 +1321,7 @@ Verdict JudgeNesting(const std::vector<WireLayout>& wires, double gap, std::stri
         const std::vector<gp_Pnt2d> points = PointsOf(wires[h]);
         const int inOuter = outerChords.CountInside(points);
         if (inOuter == 0) {
-            detail = "a hole of a changed face lies outside its outer boundary";
+            detail = Reason::ReasonHoleOutsideBoundary;
             return Verdict::Invalid;
         }
         if (inOuter != static_cast<int>(points.size()))
@@ -1337,7 +1337,7 @@ Verdict JudgeNesting(const std::vector<WireLayout>& wires, double gap, std::stri
             const std::vector<gp_Pnt2d> points = PointsOf(wires[hole]);
             const int inside = CountInside(points, wires[other], gap);
             if (inside == static_cast<int>(points.size())) {
-                detail = "a hole of a changed face lies inside another hole";
+                detail = Reason::ReasonHoleInsideHole;
                 verdict = Verdict::Invalid;
                 return false;
             }
@@ -1365,7 +1365,7 @@ void Gaps(const Handle(Geom_Surface) & surface, double vertexTolerance, double f
 // run as boundaries and nest as holes. `source` is the face before the change, asked only
 // whether its wires ran as boundaries when these do not.
 Verdict JudgeLayout(const TopoDS_Face& source, const std::vector<WireLayout>& wires, double gap,
-                    double near, std::string& detail)
+                    double near, Why& detail)
 {
     for (const WireLayout& wire : wires) {
         if (!Closes(wire, gap))
@@ -1379,7 +1379,7 @@ Verdict JudgeLayout(const TopoDS_Face& source, const std::vector<WireLayout>& wi
     Verdict verdict = Verdict::Valid;
     const Verdict crossings = JudgeCrossings(traces, gap, near);
     if (crossings == Verdict::Invalid) {
-        detail = "boundary curves of a changed face cross";
+        detail = Reason::ReasonBoundaryCurvesCross;
         return crossings;
     }
     if (crossings == Verdict::Unsure)
@@ -1389,7 +1389,7 @@ Verdict JudgeLayout(const TopoDS_Face& source, const std::vector<WireLayout>& wi
         // Only a change that turned a boundary round is refused here.
         std::vector<WireLayout> before;
         if (!LayOut(source, before) || WiresRunAsBoundaries(before)) {
-            detail = "a boundary of a changed face runs the wrong way round";
+            detail = Reason::ReasonBoundaryWrongWay;
             return Verdict::Invalid;
         }
         return Verdict::Unsure;
@@ -1502,7 +1502,7 @@ struct KeptSource {
     double vertexTolerance = 0.0, faceTolerance = 0.0;
     double gap = 0.0, near = 0.0;
     Verdict verdict = Verdict::Unsure;
-    std::string detail;
+    Why detail;
     // Edge by edge as a walk of the wires meets them, once read. The face is not judged by a shift
     // again (`apart`) once a curve of it, before or after a change, is not a line, or a face made
     // of it does not hold its edges in its order: a drag's steps rebuild it alike.
@@ -1600,7 +1600,7 @@ const KeptSource& KeptLayout(KeptSource& kept, const TopoDS_Face& source, double
 }
 
 Verdict KeptLayoutVerdict(const TopoDS_Face& source, double vertexTolerance, double faceTolerance,
-                          std::string& detail)
+                          Why& detail)
 {
     const KeptSource& kept =
         KeptLayout(KeptSourceOf(source), source, vertexTolerance, faceTolerance);
@@ -1697,7 +1697,7 @@ bool MoveOf(const Segment& segment, gp_XY& shift, bool& known, double slack, Mov
 // way is not clear: the caller then lays it out.
 Verdict ShiftedLayoutVerdict(const TopoDS_Face& source, const TopoDS_Face& face,
                              const Handle(Geom_Surface) & surface, const EdgeSources& sources,
-                             FaceScratch& scratch, EndedEdges* ended, std::string& detail,
+                             FaceScratch& scratch, EndedEdges* ended, Why& detail,
                              KeptSource* found = nullptr)
 {
     TopLoc_Location sourcePlace, place;
@@ -1823,8 +1823,7 @@ Verdict ShiftedLayoutVerdict(const TopoDS_Face& source, const TopoDS_Face& face,
 
 Verdict CheckFace(const TopoDS_Face& source, const TopoDS_Face& product,
                   const TopoDS_Shape& rebuilt, const TopTools_MapOfShape& changedEdges,
-                  const EdgeSources* sources, EndedEdges& ended, FaceScratch& scratch,
-                  std::string& detail)
+                  const EdgeSources* sources, EndedEdges& ended, FaceScratch& scratch, Why& detail)
 {
     // Each face as it is where it is forward already (a step's faces mostly are), not copied.
     TopoDS_Face turned[2];
@@ -1906,8 +1905,8 @@ Verdict CheckFace(const TopoDS_Face& source, const TopoDS_Face& product,
 // check above cannot judge it. `sources`, when given, names the edge each changed edge replaced,
 // and the changed edges are those it names (`changedEdges` is then not asked).
 int CheckFaces(const std::vector<std::pair<TopoDS_Face, TopoDS_Face>>& faces,
-               const TopTools_MapOfShape& changedEdges, const RebuiltWires* rebuilt,
-               std::string& detail, const EdgeSources* sources = nullptr)
+               const TopTools_MapOfShape& changedEdges, const RebuiltWires* rebuilt, Why& detail,
+               const EdgeSources* sources = nullptr)
 {
     const int changed = sources != nullptr ? sources->Extent() : changedEdges.Extent();
     EndedEdges ended(std::max(changed, 1));
@@ -1919,7 +1918,7 @@ int CheckFaces(const std::vector<std::pair<TopoDS_Face, TopoDS_Face>>& faces,
         if (verdict == Verdict::Invalid)
             return ErrorInvalidResult;
         if (verdict == Verdict::Unsure && !BRepCheck_Analyzer(product, true).IsValid()) {
-            detail = "a changed face is not valid";
+            detail = Reason::ReasonChangedFaceInvalid;
             return ErrorInvalidResult;
         }
     }
@@ -1944,7 +1943,7 @@ bool KeepsTopology(const History& history)
     return true;
 }
 
-int CheckReshapedFaces(const History& history, std::string& detail, const RebuiltWires* rebuilt)
+int CheckReshapedFaces(const History& history, Why& detail, const RebuiltWires* rebuilt)
 {
     KeepSourcesOf(history.input);
     // An edge rebuilt with the same 3D curve still got new parameter curves: it is held
@@ -1967,15 +1966,13 @@ int CheckReshapedFaces(const History& history, std::string& detail, const Rebuil
     return CheckFaces(faces, TopTools_MapOfShape(), rebuilt, detail, &sources);
 }
 
-int CheckRebuiltFaces(const std::vector<std::pair<TopoDS_Face, TopoDS_Face>>& faces,
-                      std::string& detail)
+int CheckRebuiltFaces(const std::vector<std::pair<TopoDS_Face, TopoDS_Face>>& faces, Why& detail)
 {
     return CheckFaces(faces, TopTools_MapOfShape(), nullptr, detail);
 }
 
 int CheckRebuiltFaces(const std::vector<std::pair<TopoDS_Face, TopoDS_Face>>& faces,
-                      const TopTools_MapOfShape& newEdges, const RebuiltWires* rebuilt,
-                      std::string& detail)
+                      const TopTools_MapOfShape& newEdges, const RebuiltWires* rebuilt, Why& detail)
 {
     return CheckFaces(faces, newEdges, rebuilt, detail);
 }

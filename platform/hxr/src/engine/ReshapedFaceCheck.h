@@ -34,18 +34,16 @@ bool KeepsTopology(const History& history);
 // result holds it, by a face holding only the wires made anew (the others are wires the face
 // had), so that a face with many holes is not searched for them.
 using RebuiltWires = TopTools_DataMapOfShapeShape;
-int CheckReshapedFaces(const History& history, std::string& detail,
-                       const RebuiltWires* rebuilt = nullptr);
+int CheckReshapedFaces(const History& history, Why& detail, const RebuiltWires* rebuilt = nullptr);
 
 // The same check of faces rebuilt from edges they already had (a face that lost some of its
 // holes): each pair is (face before, face after), and no edge counts as changed.
-int CheckRebuiltFaces(const std::vector<std::pair<TopoDS_Face, TopoDS_Face>>& faces,
-                      std::string& detail);
+int CheckRebuiltFaces(const std::vector<std::pair<TopoDS_Face, TopoDS_Face>>& faces, Why& detail);
 // The same for faces rebuilt with some new edges, held against their faces like any changed
 // edge; `rebuilt` as above.
 int CheckRebuiltFaces(const std::vector<std::pair<TopoDS_Face, TopoDS_Face>>& faces,
                       const TopTools_MapOfShape& newEdges, const RebuiltWires* rebuilt,
-                      std::string& detail);
+                      Why& detail);
 
 }  // namespace hxr::engine
 

@@ -105,8 +105,12 @@ bool RebuiltAsItWas(const TopoDS_Face& source, const TopoDS_Face& product);
 // edge by edge in that order, so such a face measures as the source did to the last bit.
 bool MeasuredAsItWas(const TopoDS_Face& source, const TopoDS_Face& product);
 // Checks that every shape of the list is a face of the body; fills `detail` otherwise.
-bool AllFacesOfBody(const TopoDS_Shape& body, const std::vector<TopoDS_Shape>& faces,
-                    std::string& detail);
+bool AllFacesOfBody(const TopoDS_Shape& body, const std::vector<TopoDS_Shape>& faces, Why& detail);
+inline bool AllFacesOfBody(const TopoDS_Shape& body, const std::vector<TopoDS_Shape>& faces,
+                           std::string& detail)
+{
+    return WithReasonText(detail, [&](Why& why) { return AllFacesOfBody(body, faces, why); });
+}
 
 // Checks what an operation changed: the faces it modified, split, merged or created
 // (with their edges and vertices) must be valid, every shell of a solid closed, and every
@@ -115,7 +119,7 @@ bool AllFacesOfBody(const TopoDS_Shape& body, const std::vector<TopoDS_Shape>& f
 // checked in those wires alone (CheckRebuiltFaces), so that a face with many holes is not
 // searched for all of them.
 // With `input` given, the solids are checked against it (CheckSolidsAgainst).
-int CheckChangedShape(const TopoDS_Shape& result, const History& history, std::string& detail,
+int CheckChangedShape(const TopoDS_Shape& result, const History& history, Why& detail,
                       const RebuiltWires* rebuilt = nullptr, const TopoDS_Shape* input = nullptr);
 
 // Whether the shell is closed as the geometry library's check of a shell finds it, from one walk
@@ -125,7 +129,7 @@ bool ShellClosed(const TopoDS_Shell& shell);
 
 // Checks every solid of a shape: each of its shells closed and its volume positive.
 // Returns ErrorNone, or the error with a reason in `detail`.
-int CheckSolids(const TopoDS_Shape& shape, std::string& detail);
+int CheckSolids(const TopoDS_Shape& shape, Why& detail);
 
 // As CheckSolids for a shape made from `input`, a solid of positive volume: when both are one
 // solid, the volume is not measured over the whole result but found as the input's changed by
@@ -133,7 +137,7 @@ int CheckSolids(const TopoDS_Shape& shape, std::string& detail);
 // both have add the same to both volumes, so that change is exact; one that adds material leaves
 // the volume positive, and one that takes material away is measured in full unless the input's
 // volume is known from an earlier check (measured, or found so from one measured).
-int CheckSolidsAgainst(const TopoDS_Shape& input, const TopoDS_Shape& result, std::string& detail);
+int CheckSolidsAgainst(const TopoDS_Shape& input, const TopoDS_Shape& result, Why& detail);
 
 // The common end of an operation: records the history from `input` to `output` (the faces
 // judged by `sameFace` when given), checks the output and gives the success or failure result.

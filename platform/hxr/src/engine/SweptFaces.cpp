@@ -326,9 +326,9 @@ constexpr double kNearShare = 1e-6;
 // How far, as a share of the step that first meets a kept face, its clearance is looked for.
 constexpr double kReachShare = 2.25;
 
-int Refuse(const char* why, const TopoDS_Shape& at, std::string& detail, TopoDS_Shape& stoppedAt)
+int Refuse(Reason why, const TopoDS_Shape& at, Why& detail, TopoDS_Shape& stoppedAt)
 {
-    detail = why;
+    detail = Why(why).At(at);
     stoppedAt = at;
     return ErrorInvalidResult;
 }
@@ -342,7 +342,7 @@ public:
     }
 
     // ErrorNone where the kept face is clear of the step's path.
-    int Judge(const TopoDS_Shape& face, int index, std::string& detail, TopoDS_Shape& stoppedAt)
+    int Judge(const TopoDS_Shape& face, int index, Why& detail, TopoDS_Shape& stoppedAt)
     {
         const double distance = m_moved.motion.Magnitude();
         if (distance < ParallelClearance(face, m_moved.face, m_record.Plane(), m_moved.motion))
@@ -380,22 +380,18 @@ private:
     }
 
     // Whether the face has an area in the step's own prism.
-    int JudgeStep(const TopoDS_Shape& face, std::string& detail, TopoDS_Shape& stoppedAt)
+    int JudgeStep(const TopoDS_Shape& face, Why& detail, TopoDS_Shape& stoppedAt)
     {
         if (m_prism.IsNull()) {
             m_prism = PrismOf(m_moved.face, m_moved.motion);
             if (m_prism.IsNull())
-                return Refuse("the region a moved face passes through could not be made",
-                              m_moved.face, detail, stoppedAt);
+                return Refuse(Reason::ReasonSweptRegionNotMade, m_moved.face, detail, stoppedAt);
         }
         const TopoDS_Shape common = CommonOf(face, m_prism, m_body);
         if (common.IsNull())
-            return Refuse(
-                "it could not be told whether a moved face runs into a face it does not meet", face,
-                detail, stoppedAt);
+            return Refuse(Reason::ReasonMovedFaceRunUntold, face, detail, stoppedAt);
         if (AreaOf(common) > kLeastArea)
-            return Refuse("a moved face would run into a face it does not meet", face, detail,
-                          stoppedAt);
+            return Refuse(Reason::ReasonMovedFaceRunsInto, face, detail, stoppedAt);
         return ErrorNone;
     }
 
@@ -409,7 +405,7 @@ private:
 }  // namespace
 
 int CheckSweptFaces(const TopoDS_Shape& body, const std::vector<SweptFace>& swept,
-                    const std::function<bool(const TopoDS_Shape&)>& kept, std::string& detail,
+                    const std::function<bool(const TopoDS_Shape&)>& kept, Why& detail,
                     TopoDS_Shape& stoppedAt, const FaceNeighbours* neighbours)
 {
     if (swept.empty())
@@ -436,7 +432,7 @@ int CheckSweptFaces(const TopoDS_Shape& body, const std::vector<SweptFace>& swep
             // The boxes of spline faces are made as they are first asked for, each over its
             // surface's poles: on a large part of them the call's limit is asked between faces.
             if (PastLimit()) {
-                detail = "the check of the faces passed ran past the call's limit";
+                detail = Reason::ReasonCheckPastLimit;
                 return ErrorAlgorithmFailed;
             }
             const Bnd_Box& box = boxes.Box(i, neighbours);

@@ -2,6 +2,8 @@
 // were.
 #pragma once
 
+#include "engine/RefusalReason.h"
+
 #include <TopoDS_Face.hxx>
 #include <TopoDS_Shape.hxx>
 #include <gp_Vec.hxx>
@@ -35,7 +37,16 @@ struct SweptFace {
 // `stoppedAt`, also where the prism or its meeting with a face could not be made. The faces'
 // boxes are taken from `neighbours` where the body keeps them.
 int CheckSweptFaces(const TopoDS_Shape& body, const std::vector<SweptFace>& swept,
-                    const std::function<bool(const TopoDS_Shape&)>& kept, std::string& detail,
+                    const std::function<bool(const TopoDS_Shape&)>& kept, Why& detail,
                     TopoDS_Shape& stoppedAt, const FaceNeighbours* neighbours = nullptr);
+inline int CheckSweptFaces(const TopoDS_Shape& body, const std::vector<SweptFace>& swept,
+                           const std::function<bool(const TopoDS_Shape&)>& kept,
+                           std::string& detail, TopoDS_Shape& stoppedAt,
+                           const FaceNeighbours* neighbours = nullptr)
+{
+    return WithReasonText(detail, [&](Why& why) {
+        return CheckSweptFaces(body, swept, kept, why, stoppedAt, neighbours);
+    });
+}
 
 }  // namespace hxr::engine

@@ -91,21 +91,20 @@ bool TwoOpposite(const EdgeUses& uses)
     return uses.forward == 1 && uses.reversed == 1 && uses.other == 0;
 }
 
-const char* UseFault(const EdgeUses& uses)
+Reason UseFault(const EdgeUses& uses)
 {
     if (uses.forward + uses.reversed + uses.other < 2)
-        return "an edge the change touched bounds one face alone";
+        return Reason::ReasonTouchedEdgeOneFace;
     if (uses.forward + uses.reversed + uses.other > 2)
-        return "an edge the change touched bounds more than two faces";
-    return "two faces use an edge the change touched in the same sense: the shell cannot be "
-           "oriented";
+        return Reason::ReasonTouchedEdgeManyFaces;
+    return Reason::ReasonTouchedEdgeSameSense;
 }
 
 // Where the topology is kept: the touched faces against their sources alone. A kept edge is
 // shared with a face the change left, which uses it as before: its touched face must use it in
 // the sense its source did. An edge made anew bounds touched faces only.
 int CheckUsesKept(const History& history, const TopTools_MapOfShape& touchedEdges, bool& needWalk,
-                  std::string& detail)
+                  Why& detail)
 {
     UseMap fresh;
     for (const EntityOutcome& outcome : history.faces) {
@@ -131,9 +130,7 @@ int CheckUsesKept(const History& history, const TopTools_MapOfShape& touchedEdge
             if (before != nullptr) {
                 if (before->forward != it.Value().forward ||
                     before->reversed != it.Value().reversed) {
-                    detail =
-                        "a touched face uses an edge it kept in another sense: the shell "
-                        "cannot be oriented";
+                    detail = Reason::ReasonTouchedEdgeOtherSense;
                     return ErrorInvalidResult;
                 }
                 continue;
@@ -156,7 +153,7 @@ int CheckUsesKept(const History& history, const TopTools_MapOfShape& touchedEdge
             needWalk = true;
             continue;
         }
-        detail = UseFault(it.Value());
+        detail = Why(UseFault(it.Value())).At(it.Key());
         return ErrorInvalidResult;
     }
     return ErrorNone;
@@ -165,7 +162,7 @@ int CheckUsesKept(const History& history, const TopTools_MapOfShape& touchedEdge
 // Over whole shells: each touched edge used twice in opposite senses, and, where the topology
 // changed, each shell one connected set of faces.
 int CheckUsesInShells(const TopoDS_Shape& result, const TopTools_MapOfShape& touchedFaces,
-                      const TopTools_MapOfShape& touchedEdges, bool connected, std::string& detail)
+                      const TopTools_MapOfShape& touchedEdges, bool connected, Why& detail)
 {
     for (TopExp_Explorer shell(result, TopAbs_SHELL); shell.More(); shell.Next()) {
         TopTools_IndexedMapOfShape faces;
@@ -206,16 +203,14 @@ int CheckUsesInShells(const TopoDS_Shape& result, const TopTools_MapOfShape& tou
         }
         for (UseMap::Iterator it(uses); it.More(); it.Next()) {
             if (touchedEdges.Contains(it.Key()) && !TwoOpposite(it.Value())) {
-                detail = UseFault(it.Value());
+                detail = Why(UseFault(it.Value())).At(it.Key());
                 return ErrorInvalidResult;
             }
         }
         if (connected) {
             for (int i = 2; i <= faces.Extent(); ++i) {
                 if (root(i) != root(1)) {
-                    detail =
-                        "a shell of the result holds faces that do not meet: it is not one "
-                        "connected boundary";
+                    detail = Reason::ReasonShellNotConnected;
                     return ErrorInvalidResult;
                 }
             }
@@ -228,7 +223,7 @@ int CheckUsesInShells(const TopoDS_Shape& result, const TopTools_MapOfShape& tou
 // holds them apart as the library's check of a solid does (none overlapping another, none
 // enclosing another but as a hole of it). A solid of one shell has nothing to hold apart.
 int CheckShellsApart(const TopoDS_Shape& result, const TopTools_MapOfShape& touchedFaces,
-                     std::string& detail)
+                     Why& detail)
 {
     for (TopExp_Explorer solid(result, TopAbs_SOLID); solid.More(); solid.Next()) {
         int shells = 0;
@@ -247,9 +242,7 @@ int CheckShellsApart(const TopoDS_Shape& result, const TopTools_MapOfShape& touc
         check.Minimum();
         for (const BRepCheck_Status status : check.Status()) {
             if (status != BRepCheck_NoError) {
-                detail =
-                    "the shells of a solid the change touched overlap or enclose one "
-                    "another";
+                detail = Reason::ReasonShellsOverlap;
                 return ErrorInvalidResult;
             }
         }
@@ -259,8 +252,7 @@ int CheckShellsApart(const TopoDS_Shape& result, const TopTools_MapOfShape& touc
 
 }  // namespace
 
-int CheckTouched(const TopoDS_Shape& result, const History& history, std::string& detail,
-                 bool wiresJudged)
+int CheckTouched(const TopoDS_Shape& result, const History& history, Why& detail, bool wiresJudged)
 {
     if (result.IsNull())
         return ErrorNone;
@@ -290,7 +282,7 @@ int CheckTouched(const TopoDS_Shape& result, const History& history, std::string
         if (!last.Contains(face)) {
             ++CheckedCount();
             if (!BRepCheck_Analyzer(face, !wiresJudged || !ManyWires(face)).IsValid()) {
-                detail = "a face the change touched fails the geometry library's full check";
+                detail = Reason::ReasonTouchedFaceFailsCheck;
                 return ErrorInvalidResult;
             }
         }

@@ -31,7 +31,7 @@ namespace hxr::engine {
 // more than the step, and checks the rest in full; a face of a few wires is searched anyway. A face
 // passed either way is not checked again by the checks after it. Returns ErrorNone, or
 // ErrorInvalidResult with the reason in `detail`.
-int CheckTouched(const TopoDS_Shape& result, const History& history, std::string& detail,
+int CheckTouched(const TopoDS_Shape& result, const History& history, Why& detail,
                  bool wiresJudged = false);
 
 }  // namespace hxr::engine

@@ -169,12 +169,12 @@ constexpr double kReadBackSecondsPerFace = 0.0002;
 // here again only while the call still has the time the trial took, which the same step takes
 // here (the library is deterministic), and otherwise the call is past its limit.
 bool RunWithinLimit(const TopoDS_Shape& shape, bool mayNotEnd, int parts, const Step& step,
-                    UnstoppableProduct& made, std::string& detail)
+                    UnstoppableProduct& made, Why& detail)
 {
     made = UnstoppableProduct();
     const double left = CallRunning() ? SecondsLeftFor(shape) : 0.0;
     if (CallRunning() && left <= 0.0) {
-        detail = std::string(step.what) + " was not started: the call is past its limit";
+        detail = Why(Reason::ReasonStepNotStarted, {step.what});
         return false;
     }
     const bool apart =
@@ -187,23 +187,23 @@ bool RunWithinLimit(const TopoDS_Shape& shape, bool mayNotEnd, int parts, const 
             RunApart(std::max(0.0, left - ReadBackSeconds(shape)), step.kind, request, product);
         if (trial == Trial::PastLimit) {
             StopCall();
-            detail = std::string(step.what) + " ran past the call's limit";
+            detail = Why(Reason::ReasonStepPastLimit, {step.what});
             return false;
         }
         if (trial == Trial::Faulted) {
-            detail = std::string(step.what) + " faulted";
+            detail = Why(Reason::ReasonStepFaulted, {step.what});
             return false;
         }
         if (trial == Trial::Ended && !product.empty()) {
             if (ReadProduct(shape, product, made))
                 return true;
-            DebugReportNote(std::string(step.what) + " made apart could not be carried back");
+            DebugReportNote(Why(Reason::ReasonStepNotCarriedBack, {step.what}));
             made = UnstoppableProduct();
             // The time waited was charged to the call: the step made here again takes as much.
             const double took = left - SecondsLeftFor(shape);
             if (took > SecondsLeftFor(shape)) {
                 StopCall();
-                detail = std::string(step.what) + " ran past the call's limit";
+                detail = Why(Reason::ReasonStepPastLimit, {step.what});
                 return false;
             }
         }
@@ -249,7 +249,7 @@ bool OnGeneralSurface(const TopoDS_Shape& face)
 }
 
 bool BuildBlendsWithinLimit(BRepFilletAPI_MakeFillet& fillet, const TopoDS_Shape& shape,
-                            UnstoppableProduct& made, std::string& detail)
+                            UnstoppableProduct& made, Why& detail)
 {
     bool mayNotEnd = false;
     int parts = 0;
@@ -282,7 +282,7 @@ bool BuildBlendsWithinLimit(BRepFilletAPI_MakeFillet& fillet, const TopoDS_Shape
     return RunWithinLimit(shape, mayNotEnd, parts, step, made, detail);
 }
 
-bool UnifyWithinLimit(const TopoDS_Shape& shape, UnstoppableProduct& made, std::string& detail)
+bool UnifyWithinLimit(const TopoDS_Shape& shape, UnstoppableProduct& made, Why& detail)
 {
     bool mayNotEnd = false;
     int parts = 0;

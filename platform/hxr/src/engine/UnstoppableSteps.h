@@ -14,6 +14,8 @@
 // made here.
 #pragma once
 
+#include "engine/RefusalReason.h"
+
 #include <BRepFilletAPI_MakeFillet.hxx>
 #include <BRepTools_History.hxx>
 #include <TopoDS_Shape.hxx>
@@ -51,10 +53,10 @@ bool OnGeneralSurface(const TopoDS_Shape& face);
 // then stopped) or faulted there. The fillet itself is built only when the blends were made
 // here: what comes later reads the product, never the fillet's own results.
 bool BuildBlendsWithinLimit(BRepFilletAPI_MakeFillet& fillet, const TopoDS_Shape& shape,
-                            UnstoppableProduct& made, std::string& detail);
+                            UnstoppableProduct& made, Why& detail);
 
 // Joins the faces of `shape` that lie on one surface, and the edges that lie on one curve, within
 // the running call's limit, into `made`; false, as above, when it could not.
-bool UnifyWithinLimit(const TopoDS_Shape& shape, UnstoppableProduct& made, std::string& detail);
+bool UnifyWithinLimit(const TopoDS_Shape& shape, UnstoppableProduct& made, Why& detail);
 
 }  // namespace hxr::engine

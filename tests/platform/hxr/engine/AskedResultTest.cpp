@@ -56,7 +56,7 @@ TEST_P(MadeOnlyWhole, RefusedOrMadeAsAsked)
     switch (c.asked) {
         case Asked::Reblend: {
             BlendInfo blend;
-            std::string why;
+            Why why;
             ASSERT_TRUE(IdentifyBlend(solid, face, {}, blend, why)) << why;
             radius = 1.1 * blend.radius;
             result = ChangeFaces(solid, {Reblend(face, radius)});
@@ -86,7 +86,7 @@ TEST_P(MadeOnlyWhole, RefusedOrMadeAsAsked)
     EXPECT_TRUE(BRepCheck_Analyzer(result.shape, true).IsValid());
     if (c.asked == Asked::Reblend) {
         BlendInfo after;
-        std::string why;
+        Why why;
         // The face as the result holds it, turned as it bounds the solid.
         const TopoDS_Face product = ProductFace(result.history, face);
         TopoDS_Shape made;
@@ -118,12 +118,12 @@ TEST(AskedChange, MeasuresTheChangeAsked)
     const TopoDS_Face blend = CurvedFaces(block).front();
     const Result reblent = ChangeFaces(block, {Reblend(blend, 1.5)});
     ASSERT_TRUE(reblent.ok) << reblent.detail;
-    std::string detail;
+    Why detail;
     EXPECT_EQ(CheckAskedChanges(block, {Reblend(blend, 1.5)}, reblent, detail), ErrorNone)
         << detail;
     // The same result held to another radius, or to a motion it did not make.
     EXPECT_EQ(CheckAskedChanges(block, {Reblend(blend, 1.2)}, reblent, detail), ErrorInvalidResult);
-    EXPECT_NE(detail.find("radius"), std::string::npos) << detail;
+    EXPECT_EQ(detail.reason, Reason::ReasonBlendLostRadius) << detail;
 
     const TopoDS_Shape box = Box(10, 10, 10);
     const TopoDS_Face top = PlanarFace(box, gp_Dir(0, 0, 1), gp_Pnt(5, 5, 10));

@@ -475,7 +475,7 @@ TEST(HealingJoinsFaces, KnownBeforeTheHealingFromTheFacesTheChainMeets)
 
         TopoDS_Shape healed;
         BRepTools_History history;
-        std::string detail;
+        Why detail;
         ASSERT_EQ(RemoveFacesByHealing(handle.body, handle.blends, healed, history, detail),
                   ErrorNone)
             << detail;
@@ -550,14 +550,14 @@ TEST_P(HealingLeavesABlendTest, KnownBeforeTheHealingWhereTheSupportsNeverMeet)
 
     TopoDS_Shape healed;
     BRepTools_History history;
-    std::string detail;
+    Why detail;
     const int healing = RemoveFacesByHealing(plate, {round}, healed, history, detail);
     EXPECT_EQ(healing == ErrorNone, !fullRound) << detail;
 
     // The removal a re-blend makes, with the local path declined, as it is for the full round.
     const int healings = hxr::test::HealingsMadeHere();
     TopoDS_Shape shape;
-    std::string why;
+    Why why;
     const int removal = RemoveFaces(plate, {round}, shape, history, why, false);
     EXPECT_EQ(removal, healing);
     EXPECT_EQ(why, detail);

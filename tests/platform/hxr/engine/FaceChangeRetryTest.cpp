@@ -43,7 +43,7 @@ std::vector<FaceChange> OffsetBesideBlends(const TopoDS_Shape& body, const TopoD
         for (TopTools_ListOfShape::Iterator n(edgeFaces.FindFromKey(e.Current())); n.More();
              n.Next()) {
             BlendInfo info;
-            std::string why;
+            Why why;
             const bool listed = std::any_of(changes.begin(), changes.end(), [&](const auto& c) {
                 return c.face.IsSame(n.Value());
             });
@@ -77,9 +77,7 @@ TEST(FaceChangeRetry, AHealingThatWouldJoinFacesIsStillMadeAndRefusesTheMove)
         const Result result = ChangeFaces(body, changes);
         ASSERT_FALSE(result.ok);
         EXPECT_EQ(result.error, ErrorTopologyChangeNeeded);
-        EXPECT_EQ(result.detail.rfind("faces beside the blends made again were joined into one", 0),
-                  0u)
-            << result.detail;
+        EXPECT_TRUE(Holds(result.why, Reason::ReasonJoinedBesideBlends)) << result.why;
         EXPECT_EQ(hxr::test::HealingsMadeHere() - healings, 1);
         ++refused;
     }
@@ -141,8 +139,7 @@ TEST(FaceChangeRetry, ABlendMadeAgainInPiecesBesideALocalRemovalRefusesWithoutHe
         const Result result = ChangeFaces(body, changes);
         ASSERT_FALSE(result.ok);
         EXPECT_EQ(result.error, ErrorTopologyChangeNeeded);
-        EXPECT_EQ(result.detail.rfind("a changed face did not stay one face", 0), 0u)
-            << result.detail;
+        EXPECT_TRUE(Holds(result.why, Reason::ReasonChangedFaceNotOneFace)) << result.why;
         EXPECT_EQ(hxr::test::HealingsMadeHere() - healings, 0);
     }
 }
@@ -161,7 +158,7 @@ TEST(FaceChangeRetry, ARefusalNamesEachWayTriedWithItsReason)
     ASSERT_FALSE(result.ok);
     EXPECT_EQ(result.error, ErrorAlgorithmFailed);
     EXPECT_FALSE(result.replayed);
-    ASSERT_EQ(result.why.reason, ReasonWaysTried);
+    ASSERT_EQ(result.why.reason, Reason::ReasonWaysTried);
     std::vector<Reason> ways;
     for (size_t i = 1; i < result.why.causes.size(); ++i) {
         const Why& way = result.why.causes[i];
@@ -169,8 +166,9 @@ TEST(FaceChangeRetry, ARefusalNamesEachWayTriedWithItsReason)
         ASSERT_EQ(way.causes.size(), 1u) << result.detail;
         EXPECT_FALSE(way.causes.front().Text().empty()) << result.detail;
     }
-    EXPECT_EQ(ways, (std::vector<Reason>{ReasonTriedAsAsked, ReasonTriedCarriedByMotion,
-                                         ReasonTriedCarriedByOffset}))
+    EXPECT_EQ(ways,
+              (std::vector<Reason>{Reason::ReasonTriedAsAsked, Reason::ReasonTriedCarriedByMotion,
+                                   Reason::ReasonTriedCarriedByOffset}))
         << result.detail;
     // The reason that stands comes first, as the change as asked gave it.
     EXPECT_EQ(result.detail.rfind(result.why.causes[1].causes.front().Text() + "; ways tried: ", 0),
@@ -197,14 +195,14 @@ TEST(FaceChangeRetry, ARefusalHandedBackFromAnEarlierStepIsMarkedReplayed)
     ASSERT_FALSE(first.ok);
     EXPECT_EQ(first.error, ErrorNotABlend);
     EXPECT_FALSE(first.replayed);
-    ASSERT_TRUE(Holds(first.why, ReasonTriedAsAsked)) << first.detail;
+    ASSERT_TRUE(Holds(first.why, Reason::ReasonTriedAsAsked)) << first.detail;
 
     const Result later = ChangeFaces(body, step(-11), nullptr, &drag);
     ASSERT_FALSE(later.ok);
     EXPECT_TRUE(later.replayed);
     EXPECT_EQ(later.error, first.error);
-    EXPECT_TRUE(Holds(later.why, ReasonTriedAsAskedEarlier)) << later.detail;
-    EXPECT_FALSE(Holds(later.why, ReasonTriedAsAsked)) << later.detail;
+    EXPECT_TRUE(Holds(later.why, Reason::ReasonTriedAsAskedEarlier)) << later.detail;
+    EXPECT_FALSE(Holds(later.why, Reason::ReasonTriedAsAsked)) << later.detail;
     EXPECT_TRUE(later.stoppedAt.IsSame(first.stoppedAt));
 
     DragSteps other;
@@ -212,7 +210,7 @@ TEST(FaceChangeRetry, ARefusalHandedBackFromAnEarlierStepIsMarkedReplayed)
         const Result fresh = ChangeFaces(body, step(-11), nullptr, none);
         EXPECT_FALSE(fresh.replayed);
         EXPECT_EQ(fresh.error, later.error);
-        EXPECT_TRUE(Holds(fresh.why, ReasonTriedAsAsked)) << fresh.detail;
+        EXPECT_TRUE(Holds(fresh.why, Reason::ReasonTriedAsAsked)) << fresh.detail;
     }
 }
 

@@ -98,7 +98,7 @@ Result HealedAndMeasured(const TopoDS_Shape& body, const std::vector<TopoDS_Shap
 {
     TopoDS_Shape healed;
     BRepTools_History healing;
-    std::string why;
+    Why why;
     if (const int error = RemoveFacesByHealing(body, faces, healed, healing, why))
         return Result::Failure(error, why);
     return FinishOperation(body, healed, healing);

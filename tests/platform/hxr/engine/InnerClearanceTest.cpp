@@ -70,7 +70,7 @@ TEST_P(InnerClearance, IsShownOnlyForASolidClearInside)
     const TopoDS_Shape body = c.body();
     const TopoDS_Shape inner = c.inner(body);
     ASSERT_FALSE(inner.IsNull());
-    std::string detail;
+    Why detail;
     EXPECT_EQ(LiesClearInside(body, inner, detail), c.clear) << detail;
     EXPECT_EQ(detail.empty(), c.clear);
 }
@@ -159,7 +159,7 @@ TEST(NeighboursMeetKnown, OnlyWhereTheAnalyticSolversTakeEveryNeighbourPair)
         {"free-form block", BRepBuilderAPI_NurbsConvert(Box(8, 8, 8)).Shape(), false},
     };
     for (const auto& c : cases) {
-        std::string why;
+        Why why;
         EXPECT_EQ(NeighboursMeetKnown(c.shape, why), c.known) << c.name;
         EXPECT_EQ(why.empty(), c.known) << c.name;
     }

@@ -116,12 +116,12 @@ TEST_P(LocalBlendRemovalTest, GivesTheWholeBodyResult)
 
     TopoDS_Shape healed;
     BRepTools_History healing;
-    std::string why;
+    Why why;
     ASSERT_EQ(RemoveFacesByHealing(body, {blend}, healed, healing, why), ErrorNone) << why;
 
     TopoDS_Shape local;
     BRepTools_History history;
-    std::string declined;
+    Why declined;
     const int curves = CurvesOnEdges(body);
     ASSERT_EQ(RemoveBlendLocallyChecked(body, {blend}, local, history, declined),
               c.local ? LocalRemoval::Done : LocalRemoval::NotLocal)
@@ -186,7 +186,7 @@ TEST_P(LocalBlendRemovalTest, FacesBesideTheBlendGiveTheWholeBodyRemoval)
 
     TopoDS_Shape whole, near;
     BRepTools_History wholeHistory, nearHistory;
-    std::string wholeWhy, nearWhy;
+    Why wholeWhy, nearWhy;
     const LocalRemoval expected =
         RemoveBlendLocallyChecked(body, {blend}, whole, wholeHistory, wholeWhy);
     const BoxingNeighbours neighbours(body);
@@ -326,7 +326,7 @@ TEST_P(LocalChainRemovalTest, GivesTheWholeBodyResult)
 
     TopoDS_Shape healed;
     BRepTools_History healing;
-    std::string why;
+    Why why;
     ASSERT_EQ(RemoveFacesByHealing(body, chain, healed, healing, why), ErrorNone) << why;
 
     TopoDS_Shape local;
@@ -434,7 +434,7 @@ TEST(LocalChainRemoval, ChainsOfASamplePartComeOffAsTheHealingTakesThem)
             continue;
         TopoDS_Shape local;
         BRepTools_History history;
-        std::string why;
+        Why why;
         if (RemoveBlendLocallyChecked(body, chain, local, history, why) != LocalRemoval::Done)
             continue;
         TopoDS_Shape healed;
@@ -467,7 +467,7 @@ TEST(LocalChainRemoval, PartOfAChainOrAPatchAloneIsLeftToTheWholeBody)
     for (const auto& [body, faces] : cases) {
         TopoDS_Shape shape;
         BRepTools_History history;
-        std::string why;
+        Why why;
         EXPECT_EQ(RemoveBlendLocallyChecked(body, faces, shape, history, why),
                   LocalRemoval::NotLocal);
         EXPECT_FALSE(why.empty());
@@ -488,14 +488,14 @@ TEST(LocalBlendRemovalNearFaces, AFaceNearTheRoomKeepsTheBlendForTheWholeBody)
     int declined = 0, local = 0;
     for (TopExp_Explorer it(body, TopAbs_FACE); it.More(); it.Next()) {
         BlendInfo info;
-        std::string why;
+        Why why;
         if (!IdentifyBlend(body, it.Current(), {}, info, why))
             continue;
         TopoDS_Shape shape;
         BRepTools_History history;
         const LocalRemoval outcome =
             RemoveBlendLocallyChecked(body, {it.Current()}, shape, history, why);
-        declined += why == "another face of the body comes near the room the blend leaves" ? 1 : 0;
+        declined += why.reason == Reason::ReasonFaceNearRoom ? 1 : 0;
         if (outcome != LocalRemoval::Done)
             continue;
         ++local;
@@ -547,11 +547,11 @@ TEST(LocalBlendRemovalNearFaces, AFinUnderARoundCornersRoomKeepsTheChain)
         ASSERT_EQ(chain.size(), 3u);
         TopoDS_Shape shape;
         BRepTools_History history;
-        std::string why;
+        Why why;
         const LocalRemoval outcome = RemoveBlendLocallyChecked(body, chain, shape, history, why);
         if (c.near) {
             EXPECT_EQ(outcome, LocalRemoval::NotLocal);
-            EXPECT_EQ(why, "another face of the body comes near the room the blend leaves");
+            EXPECT_EQ(why.reason, Reason::ReasonFaceNearRoom) << why;
         } else {
             EXPECT_EQ(outcome, LocalRemoval::Done) << why;
         }
@@ -572,7 +572,7 @@ TEST(LocalBlendRemovalNearFaces, BlendsApartWhoseRoomsMayMeetStayForTheWholeBody
     for (const std::vector<int>& bend : {std::vector<int>{2, 8}, std::vector<int>{3, 12}}) {
         TopoDS_Shape shape;
         BRepTools_History history;
-        std::string why;
+        Why why;
         EXPECT_EQ(
             RemoveBlendLocallyChecked(body, {faces[bend[0]], faces[bend[1]]}, shape, history, why),
             LocalRemoval::NotLocal);
@@ -654,10 +654,10 @@ TEST_F(LocalBlendRemovalInTurn, GroupsKeptBackByOneAnotherComeOffInTurn)
 
     TopoDS_Shape together;
     BRepTools_History history;
-    std::string why;
+    Why why;
     ASSERT_EQ(RemoveBlendLocallyChecked(body, faces, together, history, why),
               LocalRemoval::NotLocal);
-    EXPECT_EQ(why, "another face of the body comes near the room the blend leaves");
+    EXPECT_EQ(why.reason, Reason::ReasonFaceNearRoom) << why;
 
     TopoDS_Shape local;
     ASSERT_EQ(RemoveBlendGroupsInTurn(body, faces, local, history), LocalRemoval::Done);
@@ -720,11 +720,11 @@ TEST_F(LocalBlendRemovalInTurn, ChainsKeptBackByEachOtherComeOffTogether)
     for (const std::vector<TopoDS_Shape>& group : groups) {
         TopoDS_Shape shape;
         BRepTools_History history;
-        std::string why;
+        Why why;
         if (RemoveBlendLocallyChecked(body, group, shape, history, why) == LocalRemoval::Done)
             continue;
         ++keptBack;
-        EXPECT_EQ(why, "another face of the body comes near the room the blend leaves");
+        EXPECT_EQ(why.reason, Reason::ReasonFaceNearRoom) << why;
     }
     EXPECT_EQ(keptBack, 1);
     TopoDS_Shape inTurn;
@@ -738,7 +738,7 @@ TEST_F(LocalBlendRemovalInTurn, ChainsKeptBackByEachOtherComeOffTogether)
     for (const std::vector<TopoDS_Shape>& order : {faces, swapped}) {
         TopoDS_Shape local;
         BRepTools_History history;
-        std::string why;
+        Why why;
         ASSERT_EQ(RemoveBlendLocallyChecked(body, order, local, history, why), LocalRemoval::Done)
             << why;
         EXPECT_TRUE(BRepCheck_Analyzer(local).IsValid());
@@ -778,7 +778,7 @@ TEST_F(LocalBlendRemovalOverhang, ARimChainUnderAPostComesOffAsTheHealingTakesIt
 
     TopoDS_Shape local, healed;
     BRepTools_History history, healing;
-    std::string why;
+    Why why;
     ASSERT_EQ(RemoveBlendLocallyChecked(body, faces, local, history, why), LocalRemoval::Done)
         << why;
     ASSERT_EQ(RemoveFacesByHealing(body, faces, healed, healing, why), ErrorNone) << why;
@@ -797,14 +797,14 @@ TEST_F(LocalBlendRemovalOverhang, ARimChainUnderAPostComesOffAsTheHealingTakesIt
     BlendSurroundings changingSliver;
     changingSliver.changing = {sliver};
     TopoDS_Shape whole;
-    const char* closes = "a face to change overhangs a blend and closes up once the blend is gone";
+    const Reason closes = Reason::ReasonFaceToChangeOverhangs;
     EXPECT_EQ(RemoveBlendLocallyChecked(body, faces, whole, history, why, changingSliver),
               LocalRemoval::NotLocal);
-    EXPECT_EQ(why, closes);
+    EXPECT_EQ(why.reason, closes) << why;
     const int healings = hxr::test::HealingsMadeHere();
     EXPECT_EQ(RemoveFaces(body, faces, whole, history, why, true, nullptr, {}, changingSliver),
               ErrorTopologyChangeNeeded);
-    EXPECT_EQ(why, closes);
+    EXPECT_EQ(why.reason, closes) << why;
     EXPECT_EQ(hxr::test::HealingsMadeHere(), healings);
 }
 
@@ -819,9 +819,9 @@ TEST_F(LocalBlendRemovalInTurn, AGroupKeptBackByAFaceNoGroupChangesIsNotTriedInT
                     84, 91, 86, 90, 88, 9,  11, 7,  13, 6,  12, 8,  10, 44});
     TopoDS_Shape shape;
     BRepTools_History history;
-    std::string why;
+    Why why;
     ASSERT_EQ(RemoveBlendLocallyChecked(body, faces, shape, history, why), LocalRemoval::NotLocal);
-    EXPECT_EQ(why, "the sharp edge a blend leaves lies beyond the body's other faces");
+    EXPECT_EQ(why.reason, Reason::ReasonSharpEdgeBeyondBody) << why;
     EXPECT_FALSE(DeclinedForRoom(why));
     const std::vector<std::vector<TopoDS_Shape>> groups = GroupsBySharedVertices(faces);
     ASSERT_EQ(groups.size(), 2u);
@@ -834,7 +834,7 @@ TEST_F(LocalBlendRemovalInTurn, AGroupKeptBackByAFaceNoGroupChangesIsNotTriedInT
     // The removal for a change is refused so, with no healing made; the healing fails there too.
     const int healings = hxr::test::HealingsMadeHere();
     EXPECT_EQ(RemoveFaces(body, faces, shape, history, why), ErrorTopologyChangeNeeded);
-    EXPECT_EQ(why, "the sharp edge a blend leaves lies beyond the body's other faces");
+    EXPECT_EQ(why.reason, Reason::ReasonSharpEdgeBeyondBody) << why;
     EXPECT_EQ(hxr::test::HealingsMadeHere(), healings);
     EXPECT_NE(RemoveFacesByHealing(body, faces, shape, history, why), ErrorNone);
 }
@@ -853,13 +853,13 @@ TEST_F(SinkBlendRemoval, ARibsEndTurningPastHalfATurnIsRefusedWithoutHealing)
     const int healings = hxr::test::HealingsMadeHere();
     TopoDS_Shape shape;
     BRepTools_History history;
-    std::string why;
+    Why why;
     EXPECT_EQ(RemoveFaces(body, faces, shape, history, why), ErrorUnsupported);
-    EXPECT_EQ(why, "a face could not be removed by healing");
+    EXPECT_EQ(why.reason, Reason::ReasonFaceNotHealedOver) << why;
     EXPECT_EQ(hxr::test::HealingsMadeHere(), healings);
     // The healing of the wide end's round alone leaves it in place.
     EXPECT_EQ(RemoveFacesByHealing(body, {wideEnd}, shape, history, why), ErrorUnsupported);
-    EXPECT_EQ(why, "a face could not be removed by healing");
+    EXPECT_EQ(why.reason, Reason::ReasonFaceNotHealedOver) << why;
 }
 
 // What the removal of groups apart together finds keeping each group back holds for the group
@@ -887,12 +887,12 @@ TEST_F(LocalBlendRemovalInTurn, GroupsFoundKeptBackTogetherDeclineAlone)
         const std::vector<TopoDS_Shape> faces = sink.Faces(c.faces);
         TopoDS_Shape shape;
         BRepTools_History history;
-        std::string why;
+        Why why;
         std::vector<bool> keptBack;
         ASSERT_EQ(RemoveBlendLocallyChecked(body, faces, shape, history, why, BlendSurroundings(),
                                             &keptBack),
                   LocalRemoval::NotLocal);
-        EXPECT_EQ(why, "another face of the body comes near the room the blend leaves");
+        EXPECT_EQ(why.reason, Reason::ReasonFaceNearRoom) << why;
         EXPECT_EQ(keptBack, c.keptBack);
 
         const std::vector<std::vector<TopoDS_Shape>> groups = GroupsBySharedVertices(faces);
@@ -904,7 +904,7 @@ TEST_F(LocalBlendRemovalInTurn, GroupsFoundKeptBackTogetherDeclineAlone)
             EXPECT_EQ(RemoveBlendLocallyChecked(body, group, shape, history, why),
                       LocalRemoval::NotLocal)
                 << "group " << g;
-            EXPECT_EQ(why, "another face of the body comes near the room the blend leaves");
+            EXPECT_EQ(why.reason, Reason::ReasonFaceNearRoom) << why;
         }
 
         TopoDS_Shape told, untold;

@@ -86,7 +86,7 @@ struct HoleChange {
 struct HoleMoveCase {
     const char* name;
     std::vector<HoleChange> changes;
-    const char* refusal;  // what the check finds wrong; null when the move is fine
+    Reason refusal;  // what the check finds wrong; none when the move is fine
 };
 
 void PrintTo(const HoleMoveCase& c, std::ostream* os) { *os << c.name; }
@@ -111,14 +111,14 @@ TEST_P(HoleMove, IsRefusedExactlyWhenTheHoleNoLongerFitsThePlate)
         changes.push_back(change);
     }
     const Result result = ChangeFaces(plate, changes);
-    if (GetParam().refusal == nullptr) {
+    if (GetParam().refusal == Reason::ReasonNone) {
         ASSERT_TRUE(result.ok) << result.detail;
         EXPECT_EQ(CountOf(result.shape, TopAbs_FACE), CountOf(plate, TopAbs_FACE));
         return;
     }
     EXPECT_FALSE(result.ok);
     EXPECT_EQ(result.error, ErrorInvalidResult) << result.detail;
-    EXPECT_NE(result.detail.find(GetParam().refusal), std::string::npos) << result.detail;
+    EXPECT_TRUE(Holds(result.why, GetParam().refusal)) << result.why;
     EXPECT_TRUE(result.shape.IsNull());
     EXPECT_NEAR(VolumeOf(plate), volume, 1e-9);
     EXPECT_EQ(Fingerprint(plate), before);
@@ -126,16 +126,17 @@ TEST_P(HoleMove, IsRefusedExactlyWhenTheHoleNoLongerFitsThePlate)
 
 INSTANTIATE_TEST_SUITE_P(
     Table, HoleMove,
-    testing::Values(HoleMoveCase{"WithinThePlate", {{5, 5, 2.0, 0.0}}, nullptr},
-                    HoleMoveCase{"NearlyTouchingThePlateSide", {{5, 5, -2.99, 0.0}}, nullptr},
-                    HoleMoveCase{"NearlyTouchingItsNeighbour", {{5, 5, 5.99, 0.0}}, nullptr},
-                    HoleMoveCase{"IntoItsNeighbour", {{5, 5, 8.0, 0.0}}, "cross"},
-                    HoleMoveCase{"OntoItsNeighbour", {{5, 5, 10.0, 0.0}}, "cross"},
-                    HoleMoveCase{"AcrossThePlateSide", {{5, 5, -4.0, 0.0}}, "cross"},
-                    HoleMoveCase{"OffThePlate", {{15, 5, 10.0, 0.0}}, "outside its outer boundary"},
-                    HoleMoveCase{"AroundASmallerHole",
-                                 {{15, 5, 0.0, 1.5}, {5, 5, 10.0, 0.0}},
-                                 "inside another hole"}),
+    testing::Values(
+        HoleMoveCase{"WithinThePlate", {{5, 5, 2.0, 0.0}}, Reason::ReasonNone},
+        HoleMoveCase{"NearlyTouchingThePlateSide", {{5, 5, -2.99, 0.0}}, Reason::ReasonNone},
+        HoleMoveCase{"NearlyTouchingItsNeighbour", {{5, 5, 5.99, 0.0}}, Reason::ReasonNone},
+        HoleMoveCase{"IntoItsNeighbour", {{5, 5, 8.0, 0.0}}, Reason::ReasonBoundaryCurvesCross},
+        HoleMoveCase{"OntoItsNeighbour", {{5, 5, 10.0, 0.0}}, Reason::ReasonBoundaryCurvesCross},
+        HoleMoveCase{"AcrossThePlateSide", {{5, 5, -4.0, 0.0}}, Reason::ReasonBoundaryCurvesCross},
+        HoleMoveCase{"OffThePlate", {{15, 5, 10.0, 0.0}}, Reason::ReasonHoleOutsideBoundary},
+        HoleMoveCase{"AroundASmallerHole",
+                     {{15, 5, 0.0, 1.5}, {5, 5, 10.0, 0.0}},
+                     Reason::ReasonHoleInsideHole}),
     [](const testing::TestParamInfo<HoleMoveCase>& info) { return info.param.name; });
 
 // The steps of a drag move the same hole of the same plate again and again, and the check of the
@@ -146,19 +147,22 @@ TEST(HoleMoveStepByStep, GetsTheVerdictOfAFirstMoveAtEachStep)
     const TopoDS_Shape plate = HolePlate(2, 20, 2, 2.0);
     struct Step {
         double dx;
-        const char* refusal;
+        Reason refusal;
     };
     for (const Step& step :
-         {Step{2.0, nullptr}, Step{8.0, "cross"}, Step{5.99, nullptr}, Step{-4.0, "cross"},
-          Step{-2.99, nullptr}, Step{10.0, "cross"}, Step{2.5, nullptr}}) {
+         {Step{2.0, Reason::ReasonNone}, Step{8.0, Reason::ReasonBoundaryCurvesCross},
+          Step{5.99, Reason::ReasonNone}, Step{-4.0, Reason::ReasonBoundaryCurvesCross},
+          Step{-2.99, Reason::ReasonNone}, Step{10.0, Reason::ReasonBoundaryCurvesCross},
+          Step{2.5, Reason::ReasonNone}}) {
         FaceChange change;
         change.face = HoleAt(plate, 5, 5);
         change.kind = FaceChangeKind::FaceChangeTransform;
         change.motion.SetTranslation(gp_Vec(step.dx, 0, 0));
         const Result result = ChangeFaces(plate, {change});
-        EXPECT_EQ(result.ok, step.refusal == nullptr) << step.dx << ": " << result.detail;
-        if (step.refusal != nullptr) {
-            EXPECT_NE(result.detail.find(step.refusal), std::string::npos) << result.detail;
+        EXPECT_EQ(result.ok, step.refusal == Reason::ReasonNone)
+            << step.dx << ": " << result.detail;
+        if (step.refusal != Reason::ReasonNone) {
+            EXPECT_TRUE(Holds(result.why, step.refusal)) << result.why;
         }
     }
 }
@@ -184,7 +188,7 @@ TEST(HoleMoveAmidHoles, IsRefusedAtEachStepThatCrossesANeighbour)
         const Result result = ChangeFaces(plate, {change});
         EXPECT_EQ(result.ok, !step.crosses) << step.dx << ", " << step.dy << ": " << result.detail;
         if (step.crosses) {
-            EXPECT_NE(result.detail.find("cross"), std::string::npos) << result.detail;
+            EXPECT_TRUE(Holds(result.why, Reason::ReasonBoundaryCurvesCross)) << result.why;
         }
     }
 }
@@ -215,7 +219,7 @@ TEST(HoleMoveBesideAnOval, IsRefusedExactlyWhenItCrossesTheOval)
         const Result result = ChangeFaces(plate, {change});
         EXPECT_EQ(result.ok, !c.refused) << c.dx << ": " << result.detail;
         if (c.refused) {
-            EXPECT_NE(result.detail.find("cross"), std::string::npos) << result.detail;
+            EXPECT_TRUE(Holds(result.why, Reason::ReasonBoundaryCurvesCross)) << result.why;
         }
     }
 }
@@ -230,13 +234,13 @@ struct Injected {
     Injected() { history.faces.push_back({top, Fate::FateModified, {copy.ModifiedShape(top)}}); }
     TopoDS_Face Product() const { return TopoDS::Face(history.faces.front().products.front()); }
     // The error, with what was found wrong in `detail`.
-    int Check(std::string& detail) const { return CheckReshapedFaces(history, detail); }
+    int Check(Why& detail) const { return CheckReshapedFaces(history, detail); }
 };
 
 TEST(ReshapeCheck, TheUntouchedCopyPassesAndKeepsItsTopology)
 {
     Injected injected;
-    std::string detail;
+    Why detail;
     EXPECT_EQ(injected.Check(detail), ErrorNone) << detail;
     EXPECT_TRUE(KeepsTopology(injected.history));
     injected.history.created.push_back(injected.Product());
@@ -256,12 +260,12 @@ TEST(ReshapeCheck, AnEdgeOffItsFaceIsRefusedWhetherKnownAsRebuiltOrNot)
     BRep_Builder().UpdateEdge(edge, shifted, face, BRep_Tool::Tolerance(edge));
     // Not known as rebuilt, the edge is not held against its face; but its wire no longer
     // closes, which leaves the face to the full face check.
-    std::string detail;
+    Why detail;
     EXPECT_EQ(injected.Check(detail), ErrorInvalidResult);
-    EXPECT_NE(detail.find("not valid"), std::string::npos) << detail;
+    EXPECT_TRUE(Holds(detail, Reason::ReasonChangedFaceInvalid)) << detail;
     injected.history.edges.push_back({source, Fate::FateUnchanged, {edge}});
     EXPECT_EQ(injected.Check(detail), ErrorInvalidResult);
-    EXPECT_NE(detail.find("leaves the surface"), std::string::npos) << detail;
+    EXPECT_TRUE(Holds(detail, Reason::ReasonEdgeOffFace)) << detail;
 }
 
 TEST(ReshapeCheck, AFaceWhoseBoundaryTurnedRoundIsRefused)
@@ -277,9 +281,9 @@ TEST(ReshapeCheck, AFaceWhoseBoundaryTurnedRoundIsRefused)
         builder.Add(turned, it.Current().Reversed());
     }
     injected.history.faces.front().products = {turned.Oriented(face.Orientation())};
-    std::string detail;
+    Why detail;
     EXPECT_EQ(injected.Check(detail), ErrorInvalidResult);
-    EXPECT_NE(detail.find("wrong way round"), std::string::npos) << detail;
+    EXPECT_TRUE(Holds(detail, Reason::ReasonBoundaryWrongWay)) << detail;
 }
 
 // A face whose rebuilt edges keep their parameter curves lies in its parameters where the face it
@@ -301,10 +305,10 @@ TEST(ReshapeCheck, AFaceLaidOutAsBeforeGetsTheVerdictOfItsLayout)
     };
     struct Case {
         std::vector<double> holes;
-        const char* refusal;  // null for a valid face
+        Reason refusal;  // none for a valid face
     };
-    for (const Case& c :
-         {Case{{5.0}, nullptr}, Case{{3.0, 7.5}, nullptr}, Case{{4.0, 6.0}, "cross"}}) {
+    for (const Case& c : {Case{{5.0}, Reason::ReasonNone}, Case{{3.0, 7.5}, Reason::ReasonNone},
+                          Case{{4.0, 6.0}, Reason::ReasonBoundaryCurvesCross}}) {
         const TopoDS_Face face = holed(c.holes);
         BRepBuilderAPI_Copy copy(face);
         for (bool known : {false, true}) {
@@ -313,16 +317,15 @@ TEST(ReshapeCheck, AFaceLaidOutAsBeforeGetsTheVerdictOfItsLayout)
             for (TopExp_Explorer it(face, TopAbs_EDGE); it.More() && known; it.Next())
                 history.edges.push_back(
                     {it.Current(), Fate::FateModified, {copy.ModifiedShape(it.Current())}});
-            std::string detail;
+            Why detail;
             const int error = CheckReshapedFaces(history, detail);
-            if (c.refusal == nullptr) {
+            if (c.refusal == Reason::ReasonNone) {
                 EXPECT_EQ(error, ErrorNone)
                     << c.holes.size() << " known " << known << ": " << detail;
                 continue;
             }
             EXPECT_EQ(error, ErrorInvalidResult) << "known " << known;
-            EXPECT_NE(detail.find(c.refusal), std::string::npos)
-                << "known " << known << ": " << detail;
+            EXPECT_TRUE(Holds(detail, c.refusal)) << "known " << known << ": " << detail;
         }
     }
 }
@@ -335,7 +338,7 @@ TEST(ReshapeCheck, AnEdgeOfAFaceLaidOutAsBeforeIsHeldAgainstItsFace)
     for (TopExp_Explorer it(injected.top, TopAbs_EDGE); it.More(); it.Next())
         injected.history.edges.push_back(
             {it.Current(), Fate::FateModified, {injected.copy.ModifiedShape(it.Current())}});
-    std::string detail;
+    Why detail;
     EXPECT_EQ(injected.Check(detail), ErrorNone) << detail;
     const TopoDS_Edge edge = TopoDS::Edge(injected.history.edges.front().products.front());
     double first, last;
@@ -344,7 +347,7 @@ TEST(ReshapeCheck, AnEdgeOfAFaceLaidOutAsBeforeIsHeldAgainstItsFace)
     lifted->Translate(gp_Vec(0.0, 0.0, 0.01));
     BRep_Builder().UpdateEdge(edge, lifted, BRep_Tool::Tolerance(edge));
     EXPECT_EQ(injected.Check(detail), ErrorInvalidResult);
-    EXPECT_NE(detail.find("leaves the surface"), std::string::npos) << detail;
+    EXPECT_TRUE(Holds(detail, Reason::ReasonEdgeOffFace)) << detail;
 }
 
 // An edge between two changed faces is held against each of them, though its ends, which both
@@ -355,11 +358,11 @@ TEST(ReshapeCheck, AnEdgeBetweenTwoChangedFacesIsHeldAgainstEach)
     enum class Fault { None, OffTheFirst, OffTheSecond, OffItsEnd };
     const struct {
         Fault fault;
-        const char* refusal;  // null for a valid result
-    } cases[] = {{Fault::None, nullptr},
-                 {Fault::OffTheFirst, "leaves the surface"},
-                 {Fault::OffTheSecond, "leaves the surface"},
-                 {Fault::OffItsEnd, "does not end on its vertex"}};
+        Reason refusal;  // none for a valid result
+    } cases[] = {{Fault::None, Reason::ReasonNone},
+                 {Fault::OffTheFirst, Reason::ReasonEdgeOffFace},
+                 {Fault::OffTheSecond, Reason::ReasonEdgeOffFace},
+                 {Fault::OffItsEnd, Reason::ReasonEdgeOffVertex}};
     for (const auto& c : cases) {
         Injected injected;
         const TopoDS_Face side = PlanarFace(injected.block, gp_Dir(1, 0, 0), gp_Pnt(10, 0, 0));
@@ -391,14 +394,14 @@ TEST(ReshapeCheck, AnEdgeBetweenTwoChangedFacesIsHeldAgainstEach)
             BRep_Tool::Range(shared, first, last);
             BRep_Builder().Range(shared, first, first + 0.5 * (last - first));
         }
-        std::string detail;
+        Why detail;
         const int error = injected.Check(detail);
-        if (c.refusal == nullptr) {
+        if (c.refusal == Reason::ReasonNone) {
             EXPECT_EQ(error, ErrorNone) << detail;
             continue;
         }
         EXPECT_EQ(error, ErrorInvalidResult) << c.refusal;
-        EXPECT_NE(detail.find(c.refusal), std::string::npos) << c.refusal << ": " << detail;
+        EXPECT_TRUE(Holds(detail, c.refusal)) << c.refusal << ": " << detail;
     }
 }
 
@@ -415,15 +418,15 @@ TEST(ReshapeCheck, ARimCircleHeldWholeGetsTheVerdictOfItsSamples)
     enum class Stray { None, Along, Round, Wider };
     const struct {
         Stray stray;
-        double by;            // in the rim's tolerances
-        const char* refusal;  // null for a valid result
-    } cases[] = {{Stray::None, 0.0, nullptr},
-                 {Stray::Along, 0.5, nullptr},
-                 {Stray::Round, 0.5, nullptr},
-                 {Stray::Wider, 0.5, nullptr},
-                 {Stray::Along, 3.0, "leaves the surface"},
-                 {Stray::Round, 3.0, "leaves the surface"},
-                 {Stray::Wider, 3.0, "leaves the surface"}};
+        double by;       // in the rim's tolerances
+        Reason refusal;  // none for a valid result
+    } cases[] = {{Stray::None, 0.0, Reason::ReasonNone},
+                 {Stray::Along, 0.5, Reason::ReasonNone},
+                 {Stray::Round, 0.5, Reason::ReasonNone},
+                 {Stray::Wider, 0.5, Reason::ReasonNone},
+                 {Stray::Along, 3.0, Reason::ReasonEdgeOffFace},
+                 {Stray::Round, 3.0, Reason::ReasonEdgeOffFace},
+                 {Stray::Wider, 3.0, Reason::ReasonEdgeOffFace}};
     for (const auto& c : cases) {
         BRepBuilderAPI_Copy copy(plate);
         History history;
@@ -453,11 +456,11 @@ TEST(ReshapeCheck, ARimCircleHeldWholeGetsTheVerdictOfItsSamples)
             circle->SetRadius(circle->Radius() + by);
         BRep_Builder().UpdateEdge(rim, circle, BRep_Tool::Tolerance(rim));
         std::vector<int> errors, whole;
-        std::vector<std::string> details;
+        std::vector<Why> details;
         for (bool judge : {true, false}) {
             hxr::test::JudgeCirclesWhole(judge);
             const int before = hxr::test::WholeCircleCount();
-            std::string detail;
+            Why detail;
             errors.push_back(CheckReshapedFaces(history, detail));
             details.push_back(detail);
             whole.push_back(hxr::test::WholeCircleCount() - before);
@@ -467,14 +470,14 @@ TEST(ReshapeCheck, ARimCircleHeldWholeGetsTheVerdictOfItsSamples)
         EXPECT_EQ(errors[0], errors[1]) << stray << " by " << c.by;
         EXPECT_EQ(details[0], details[1]) << stray << " by " << c.by;
         EXPECT_EQ(whole[1], 0);
-        if (c.refusal == nullptr) {
+        if (c.refusal == Reason::ReasonNone) {
             EXPECT_EQ(errors[0], ErrorNone) << stray << " by " << c.by << ": " << details[0];
             // On the top and on the wall.
             EXPECT_EQ(whole[0], 2) << stray << " by " << c.by;
             continue;
         }
         EXPECT_EQ(errors[0], ErrorInvalidResult) << stray << " by " << c.by;
-        EXPECT_NE(details[0].find(c.refusal), std::string::npos) << stray << ": " << details[0];
+        EXPECT_TRUE(Holds(details[0], c.refusal)) << stray << ": " << details[0];
     }
 }
 
@@ -544,7 +547,7 @@ void ExpectTheWholeMeasuresVerdicts(const TopoDS_Shape& input,
                                     const std::function<void()>& prepare)
 {
     for (const VerdictCase& c : cases) {
-        std::string whole, against;
+        Why whole, against;
         prepare();
         const int verdict = CheckSolidsAgainst(input, c.result, against);
         EXPECT_EQ(verdict, CheckSolids(c.result, whole))
@@ -605,7 +608,7 @@ TEST(SolidCheckAgainstTheLastMeasured, GivesTheVerdictOfTheWholeMeasure)
     // The plate with its hole grown is measured whole against the plate (material taken away):
     // it is the last solid measured when each case is checked.
     ExpectTheWholeMeasuresVerdicts(plate, cases, [&] {
-        std::string detail;
+        Why detail;
         ASSERT_EQ(CheckSolidsAgainst(plate, grown.shape, detail), ErrorNone);
     });
 }
@@ -636,7 +639,7 @@ TEST(SolidCheckAfterMaterialAdded, GivesTheVerdictOfTheWholeMeasure)
     };
     // Before each case the plate, never measured, gets the material added.
     ExpectTheWholeMeasuresVerdicts(shrunk.shape, cases, [&] {
-        std::string detail;
+        Why detail;
         ASSERT_EQ(CheckSolidsAgainst(plate, shrunk.shape, detail), ErrorNone);
     });
 }
@@ -661,7 +664,7 @@ TEST(SolidCheckAlongADrag, IntegratesTheFacesOfTheStepBeforeOnce)
         ASSERT_TRUE(step.ok) << step.detail;
         steps.push_back(step.shape);
     }
-    std::string detail;
+    Why detail;
     ASSERT_EQ(CheckSolidsAgainst(block, steps[0], detail), ErrorNone);
     for (size_t i = 1; i < steps.size(); ++i) {
         const int before = hxr::test::FacesIntegratedByChecks();
@@ -833,7 +836,7 @@ TEST(IsClearCircularRing, TakesOnlyRingsTheLibraryFindsValid)
 // a box, so that the solid's volume is known but it is not the last solid measured.
 void KnowButNotLast(const TopoDS_Shape& solid)
 {
-    std::string detail;
+    Why detail;
     const TopoDS_Shape box = Box(1, 1, 1);
     ASSERT_EQ(CheckSolidsAgainst(solid.Reversed(), solid, detail), ErrorNone);
     ASSERT_EQ(CheckSolidsAgainst(box.Reversed(), box, detail), ErrorNone);
@@ -875,14 +878,14 @@ TEST(VolumeChangeOfChangedFaces, IsTheDifferenceOfTheWholeVolumes)
             EXPECT_NEAR(LocalChange(c.input, changed.shape, apex), after - before, 1e-9 * before)
                 << c.name;
         }
-        std::string detail, whole;
+        Why detail, whole;
         KnowButNotLast(c.input);
         EXPECT_EQ(CheckSolidsAgainst(c.input, changed.shape, detail),
                   CheckSolids(changed.shape, whole))
             << c.name << ": " << detail << " / " << whole;
     }
     // A known input does not hide a result turned inside out in part.
-    std::string detail;
+    Why detail;
     KnowButNotLast(plate);
     EXPECT_EQ(
         CheckSolidsAgainst(plate, Rebounded(plate, [](const gp_Dir&) { return true; }), detail),
@@ -969,7 +972,7 @@ TEST(ChangedFaceKeepingItsHoles, GetsTheLibrarysVerdict)
         ASSERT_EQ(BRepCheck_Analyzer(c.product).IsValid(), c.valid) << c.name;
         History history;
         history.faces.push_back({top, Fate::FateModified, {c.product}});
-        std::string detail;
+        Why detail;
         EXPECT_EQ(CheckChangedShape(c.product, history, detail),
                   c.valid ? ErrorNone : ErrorInvalidResult)
             << c.name << ": " << detail;
@@ -998,7 +1001,7 @@ TEST(SolidCheckOfRebuiltFaces, GivesTheVerdictOfTheWholeMeasure)
     ExpectTheWholeMeasuresVerdicts(plate, cases, [] {});
     // Against its own copy, a solid whose flat faces turned still is refused: the faces it shares
     // with the copy as they were cancel, the turned ones are measured.
-    std::string detail;
+    Why detail;
     EXPECT_EQ(CheckSolidsAgainst(copied(plate), Rebounded(plate, flats), detail), ErrorFaceInverted)
         << detail;
 }
@@ -1053,12 +1056,12 @@ TEST(ShellClosedCheck, GivesTheLibrarysVerdict)
         for (TopExp_Explorer shell(c.solid, TopAbs_SHELL); shell.More(); shell.Next())
             closed = closed &&
                      BRepCheck_Shell(TopoDS::Shell(shell.Current())).Closed() == BRepCheck_NoError;
-        std::string detail;
+        Why detail;
         const int verdict = CheckSolids(c.solid, detail);
         if (closed) {
             EXPECT_EQ(verdict, ErrorNone) << detail;
         } else {
-            EXPECT_EQ(detail, "a shell of a solid is open");
+            EXPECT_EQ(detail.reason, Reason::ReasonOpenShell) << detail;
         }
     }
 }
@@ -1116,7 +1119,7 @@ TEST(ShellClosedCheck, NearTheLastClosedShellGivesTheLibrarysVerdict)
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.name);
-        std::string detail;
+        Why detail;
         ASSERT_EQ(CheckSolids(SolidOfFaces({dumbbell}), detail), ErrorNone) << detail;
         const TopoDS_Shape solid = SolidOfFaces(c.faces);
         bool closed = true;
@@ -1125,7 +1128,7 @@ TEST(ShellClosedCheck, NearTheLastClosedShellGivesTheLibrarysVerdict)
                      BRepCheck_Shell(TopoDS::Shell(shell.Current())).Closed() == BRepCheck_NoError;
         detail.clear();
         CheckSolids(solid, detail);
-        EXPECT_EQ(detail == "a shell of a solid is open", !closed) << detail;
+        EXPECT_EQ(detail.reason == Reason::ReasonOpenShell, !closed) << detail;
     }
 }
 
@@ -1211,7 +1214,7 @@ TEST(ReshapeCheck, AFaceWithAnEdgeSlidAlongItsSidesGetsTheVerdictOfItsLayout)
         for (bool judge : {true, false}) {
             hxr::test::JudgeShiftedLayouts(judge);
             const int before = hxr::test::ShiftedLayoutCount();
-            std::string detail;
+            Why detail;
             errors.push_back(CheckReshapedFaces(history, detail));
             EXPECT_EQ(hxr::test::ShiftedLayoutCount() - before, judge && c.valid ? 1 : 0)
                 << c.dy << " " << judge;
@@ -1236,7 +1239,7 @@ TEST(ReshapeCheck, StepsFromOneFaceGetTheVerdictsOfTheirLayouts)
     for (const Step& s : {Step{-1.0, true}, Step{-3.0, false}, Step{1.0, true}, Step{-11.0, false},
                           Step{0.0, true}, Step{-0.5, true}}) {
         const History history = SlidTop(source, s.dy);
-        std::string fastDetail, fullDetail;
+        Why fastDetail, fullDetail;
         const int before = hxr::test::ShiftedLayoutCount();
         const int fast = CheckReshapedFaces(history, fastDetail);
         const int judged = hxr::test::ShiftedLayoutCount() - before;

@@ -5,6 +5,7 @@
 #include "engine/ChildWalk.h"
 #include "engine/FaceChange.h"
 #include "engine/FaceSurfaceModification.h"
+#include "engine/ParameterCurves.h"
 #include "engine/ReshapeRebuild.h"
 #include "engine/ShapeChecks.h"
 #include "fixtures/EngineFixtures.h"
@@ -142,7 +143,7 @@ TEST(ReshapeRebuildSeams, AnEdgeClosesOnTheFacesTheLibrarySaysItDoesFromAKeptMap
             TopoDS::Face(top.Oriented(TopAbs_FORWARD)),
             Handle(Geom_Surface)::DownCast(BRep_Tool::Surface(top)->Transformed(motion)), &motion,
             true);
-        std::string detail;
+        Why detail;
         ASSERT_EQ(modification->Prepare(detail), ErrorNone) << detail;
         ASSERT_NE(kept, nullptr);
         seams = told = 0;
@@ -774,7 +775,7 @@ TEST(ReshapeRebuildReach, AVertexIsPutOffAsAChangeMappedAfreshPutsItOff)
             if (searched)
                 surface = new Geom_RectangularTrimmedSurface(surface, -100.0, 100.0, -100.0, 100.0);
             modification->SetSurface(side, surface, searched ? nullptr : &motion, true);
-            std::string detail;
+            Why detail;
             EXPECT_EQ(modification->Prepare(detail), ErrorNone) << detail;
             return modification;
         };

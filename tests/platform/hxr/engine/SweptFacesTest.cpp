@@ -83,8 +83,7 @@ TopoDS_Shape DrilledPlate()
 
 bool RunsInto(const Result& result)
 {
-    return result.error == ErrorInvalidResult &&
-           result.detail.find("run into a face it does not meet") != std::string::npos;
+    return result.error == ErrorInvalidResult && Holds(result.why, Reason::ReasonMovedFaceRunsInto);
 }
 
 // A move applied with a valid body, or refused: as running into a face it does not meet, with

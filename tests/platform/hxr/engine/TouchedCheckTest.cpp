@@ -144,7 +144,7 @@ struct TouchedCase {
     const char* name;
     std::function<Made()> make;
     bool passes;
-    const char* reason;  // a word of the refusal's reason
+    Reason reason;  // the refusal's reason
 };
 
 void PrintTo(const TouchedCase& c, std::ostream* os) { *os << c.name; }
@@ -155,27 +155,29 @@ TEST_P(TouchedCheck, PassesOnlyASoundChange)
 {
     const TouchedCase& c = GetParam();
     const Made made = c.make();
-    std::string detail;
+    Why detail;
     const int error = CheckTouched(made.result, made.history, detail);
     if (c.passes) {
         EXPECT_EQ(error, ErrorNone) << detail;
         return;
     }
     EXPECT_EQ(error, ErrorInvalidResult);
-    EXPECT_NE(detail.find(c.reason), std::string::npos) << detail;
+    EXPECT_TRUE(Holds(detail, c.reason)) << detail;
 }
 
 INSTANTIATE_TEST_SUITE_P(
     Shapes, TouchedCheck,
-    testing::Values(TouchedCase{"sound", TopListed, true, ""},
-                    TouchedCase{"turnedOverTopologyKept", [] { return TopTurnedOver(true); }, false,
-                                "oriented"},
-                    TouchedCase{"turnedOverTopologyChanged", [] { return TopTurnedOver(false); },
-                                false, "oriented"},
-                    TouchedCase{"faceMissing", TopMissing, false, "one face alone"},
-                    TouchedCase{"twoBoxesInOneShell", TwoBoxesInOneShell, false, "connected"},
-                    TouchedCase{"strayVertex", TopWithAStrayVertex, false, "full check"},
-                    TouchedCase{"innerShellNotAHole", InnerShellNotAHole, false, "enclose"}),
+    testing::Values(
+        TouchedCase{"sound", TopListed, true, Reason::ReasonNone},
+        TouchedCase{"turnedOverTopologyKept", [] { return TopTurnedOver(true); }, false,
+                    Reason::ReasonTouchedEdgeOtherSense},
+        TouchedCase{"turnedOverTopologyChanged", [] { return TopTurnedOver(false); }, false,
+                    Reason::ReasonTouchedEdgeSameSense},
+        TouchedCase{"faceMissing", TopMissing, false, Reason::ReasonTouchedEdgeOneFace},
+        TouchedCase{"twoBoxesInOneShell", TwoBoxesInOneShell, false,
+                    Reason::ReasonShellNotConnected},
+        TouchedCase{"strayVertex", TopWithAStrayVertex, false, Reason::ReasonTouchedFaceFailsCheck},
+        TouchedCase{"innerShellNotAHole", InnerShellNotAHole, false, Reason::ReasonShellsOverlap}),
     [](const testing::TestParamInfo<TouchedCase>& info) { return info.param.name; });
 
 // The check reads only what the change touched: a fault in a face it did not touch is not its
@@ -187,7 +189,7 @@ TEST(TouchedCheck, LooksAtTouchedFacesAlone)
     made.history.faces.clear();
     Modified(made.history, bottom, bottom);
     const int before = hxr::test::TouchedFacesChecked();
-    std::string detail;
+    Why detail;
     EXPECT_EQ(CheckTouched(made.result, made.history, detail), ErrorNone) << detail;
     EXPECT_EQ(hxr::test::TouchedFacesChecked() - before, 1);
 }

@@ -17,7 +17,7 @@
 #include "hxr_test.h"
 #include "tests/platform/brennik/fixtures/SampleParts.h"
 #include "tests/platform/brennik/fixtures/SharedParts.h"
-#include "tests/platform/hxr/ReportedReason.h"
+#include "tests/platform/hxr/ReportedReasonValue.h"
 
 #include <BRepAlgoAPI_Fuse.hxx>
 #include <BRepBuilderAPI_NurbsConvert.hxx>
@@ -42,6 +42,19 @@
 
 namespace {
 
+// Whether a refusal, or one it stands on, is a step run past the call's limit.
+bool RanPastLimit(const hxr::engine::Why& why)
+{
+    using hxr::engine::Reason;
+    for (Reason reason : {Reason::ReasonChangePastLimit, Reason::ReasonCheckPastLimit,
+                          Reason::ReasonHollowPastLimit, Reason::ReasonHealingPastLimit,
+                          Reason::ReasonStepPastLimit}) {
+        if (hxr::engine::Holds(why, reason))
+            return true;
+    }
+    return false;
+}
+
 class CallLimitTest : public WiredTest {
 protected:
     void TearDown() override
@@ -54,7 +67,7 @@ protected:
     // shape's first face (or, `allEdges`, of the shape), or joining the faces on one surface.
     // `parts` is what the most such a step is expected to take is counted from.
     static bool MakeStep(const TopoDS_Shape& shape, bool blend, bool allEdges,
-                         hxr::engine::UnstoppableProduct& made, std::string& why, int& parts)
+                         hxr::engine::UnstoppableProduct& made, hxr::engine::Why& why, int& parts)
     {
         parts = hxr::engine::CountOf(shape, TopAbs_FACE);
         if (!blend) {
@@ -247,7 +260,8 @@ TEST_F(CallLimitTest, AHealingThatLeavesAFaceStopsThereAndIsRefused)
         const HXR_DEBUG_report_stop_o_s stop{1};
         HXR_DEBUG_report_stop(&stop);
         hxr::test::SetStepsHelper(nullptr);
-        EXPECT_EQ(hxr::testing::ReportedReason(report), "a face could not be removed by healing");
+        EXPECT_EQ(hxr::testing::ReportedReasonOf(report),
+                  hxr::engine::Reason::ReasonFaceNotHealedOver);
         EXPECT_EQ(m_tracking.n_track_records, 0);
         ExpectUnchanged(body, before);
         EXPECT_EQ(hxr::test::HealingsMadeHere() == madeHere, c.apart);
@@ -266,11 +280,11 @@ TEST_F(CallLimitTest, ARemovalAskedAgainOfItsBodyIsNotHealedAgain)
         const int madeHere = hxr::test::HealingsMadeHere();
         TopoDS_Shape shape;
         BRepTools_History history;
-        std::string why;
+        hxr::engine::Why why;
         const int error = hxr::engine::RemoveFaces(body, faces, shape, history, why, false);
         EXPECT_EQ(hxr::test::HealingsMadeHere() - madeHere, healings);
         EXPECT_EQ(shape.IsNull(), error != hxr::engine::ErrorNone);
-        return error == hxr::engine::ErrorNone ? std::string() : why;
+        return error == hxr::engine::ErrorNone ? hxr::engine::Reason::ReasonNone : why.reason;
     };
     std::vector<TopoDS_Shape> bodies, blends, refused;
     for (int copy = 0; copy < 2; ++copy) {
@@ -281,12 +295,13 @@ TEST_F(CallLimitTest, ARemovalAskedAgainOfItsBodyIsNotHealedAgain)
         blends.push_back(brennik::store::ShapeOf(blend));
         refused.push_back(brennik::store::ShapeOf(FaceApartFrom(body, blend)));
     }
-    const std::string leftInPlace = "a face could not be removed by healing";
+    const hxr::engine::Reason leftInPlace = hxr::engine::Reason::ReasonFaceNotHealedOver;
+    const hxr::engine::Reason healed = hxr::engine::Reason::ReasonNone;
     EXPECT_EQ(removal(bodies[0], {refused[0], blends[0]}, 1), leftInPlace);
     EXPECT_EQ(removal(bodies[0], {refused[0], blends[0]}, 0), leftInPlace);
-    EXPECT_EQ(removal(bodies[0], {blends[0]}, 1), "");
+    EXPECT_EQ(removal(bodies[0], {blends[0]}, 1), healed);
     EXPECT_EQ(removal(bodies[0], {refused[0], blends[0]}, 0), leftInPlace);
-    EXPECT_EQ(removal(bodies[0], {blends[0]}, 0), "");
+    EXPECT_EQ(removal(bodies[0], {blends[0]}, 0), healed);
     EXPECT_EQ(removal(bodies[1], {refused[1], blends[1]}, 1), leftInPlace);
 }
 
@@ -311,7 +326,7 @@ TEST_F(CallLimitTest, AHealingMadeApartIsCarriedBackAndNotMadeAgain)
         if (blend.empty() || hxr::engine::AreaOf(f.Current()) < hxr::engine::AreaOf(blend[0]))
             blend = {f.Current()};
     const int madeHere = hxr::test::HealingsMadeHere();
-    std::string why;
+    hxr::engine::Why why;
     TopoDS_Shape healed;
     BRepTools_History history;
     {
@@ -402,21 +417,19 @@ TEST_F(CallLimitTest, AHealingThatStallsApartIsStoppedAtItsSecondsOrTheCallsLimi
     struct Case {
         const char* name;
         double callLimit, ownSeconds;
-        const char* reason;
+        hxr::engine::Why reason;
         bool callStopped;
     };
-    for (const Case& c : {Case{"its own seconds", 0.0, 0.3,
-                               "the healing of the gap ran past the 0.30 s set for it from the "
-                               "body's size",
-                               false},
-                          Case{"the call's limit", 0.3, 0.0,
-                               "the healing of the gap ran past the call's limit", true}}) {
+    for (const Case& c :
+         {Case{"its own seconds", 0.0, 0.3,
+               hxr::engine::Why(hxr::engine::Reason::ReasonHealingPastItsTime, {"0.30"}), false},
+          Case{"the call's limit", 0.3, 0.0, hxr::engine::Reason::ReasonHealingPastLimit, true}}) {
         SCOPED_TRACE(c.name);
         hxr::test::SetCallLimit(c.callLimit);
         hxr::test::StallStepsApart(true);
         const int madeHere = hxr::test::HealingsMadeHere();
         const hxr::engine::CallLimit call;
-        std::string why;
+        hxr::engine::Why why;
         TopoDS_Shape healed;
         BRepTools_History history;
         EXPECT_EQ(
@@ -459,7 +472,7 @@ TEST_F(CallLimitTest, AStepTakingNoRangeMadeApartIsCarriedBackAsMadeHere)
                           Case{"blends on plain surfaces with time left", box, true, false}}) {
         SCOPED_TRACE(c.name);
         hxr::engine::UnstoppableProduct here, inCall;
-        std::string why;
+        hxr::engine::Why why;
         int parts = 0;
         ASSERT_TRUE(MakeStep(c.shape, c.blend, false, here, why, parts));
         ASSERT_FALSE(here.shape.IsNull());
@@ -526,7 +539,7 @@ TEST_F(CallLimitTest, APlainSurfaceStepTheCallsTimeLeftCannotHoldIsStoppedApart)
         hxr::test::SetCallLimit(1e-3);
         const int madeHere = hxr::test::UnstoppableStepsMadeHere();
         hxr::engine::UnstoppableProduct made;
-        std::string why;
+        hxr::engine::Why why;
         int parts = 0;
         {
             const hxr::engine::CallLimit call;
@@ -534,9 +547,9 @@ TEST_F(CallLimitTest, APlainSurfaceStepTheCallsTimeLeftCannotHoldIsStoppedApart)
             EXPECT_TRUE(hxr::engine::PastLimit());
         }
         hxr::test::Reset();
-        const std::string step(c.step);
-        EXPECT_TRUE(why == step + " ran past the call's limit" ||
-                    why == step + " was not started: the call is past its limit")
+        const std::vector<std::string> step{c.step};
+        EXPECT_TRUE(why == hxr::engine::Why(hxr::engine::Reason::ReasonStepPastLimit, step) ||
+                    why == hxr::engine::Why(hxr::engine::Reason::ReasonStepNotStarted, step))
             << why;
         EXPECT_TRUE(made.shape.IsNull());
         EXPECT_EQ(hxr::test::UnstoppableStepsMadeHere(), madeHere);
@@ -605,7 +618,7 @@ TEST_F(CallLimitTest, AHollowMadeApartIsCarriedBackAsMadeHere)
         EXPECT_GT(hxr::test::SecondsSpentApart(), apart);
         ASSERT_EQ(inCall.ok, here.ok) << inCall.detail;
         EXPECT_EQ(inCall.error, here.error);
-        EXPECT_EQ(inCall.detail, here.detail);
+        EXPECT_EQ(inCall.why, here.why);
         if (!here.ok)
             continue;
         EXPECT_TRUE(BRepCheck_Analyzer(inCall.shape).IsValid());
@@ -648,7 +661,7 @@ TEST_F(CallLimitTest, AHollowStoppedApartAtTheLimitOrMadeHereWithoutAHelper)
         const hxr::engine::Result stopped = hxr::engine::HollowBody(c.shape, c.options);
         EXPECT_FALSE(stopped.ok);
         EXPECT_EQ(stopped.error, hxr::engine::ErrorAlgorithmFailed);
-        EXPECT_EQ(stopped.detail, "the hollow ran past the call's limit");
+        EXPECT_EQ(stopped.why.reason, hxr::engine::Reason::ReasonHollowPastLimit) << stopped.why;
         EXPECT_TRUE(hxr::engine::PastLimit());
     }
     hxr::test::Reset();
@@ -689,7 +702,7 @@ TEST_F(CallLimitTest, AHollowWhoseOffsetFaultsEndsTheCallWithItsCode)
               HXR_ERROR_algorithm_failed);
     const HXR_DEBUG_report_stop_o_s stop{1};
     HXR_DEBUG_report_stop(&stop);
-    EXPECT_EQ(hxr::testing::ReportedReason(report), "the hollow faulted in the library");
+    EXPECT_EQ(hxr::testing::ReportedReasonOf(report), hxr::engine::Reason::ReasonHollowFaulted);
     std::remove(report.c_str());
     EXPECT_EQ(m_tracking.n_track_records, 0);
     ExpectUnchanged(body, before);
@@ -729,7 +742,7 @@ TEST_F(CallLimitTest, AFaceChangesOwnSearchesEndAtTheCallsLimit)
     const hxr::engine::Result result = hxr::engine::ChangeFaces(shape, {change});
     EXPECT_FALSE(result.ok);
     EXPECT_EQ(result.error, hxr::engine::ErrorAlgorithmFailed);
-    EXPECT_NE(result.detail.find("ran past the call's limit"), std::string::npos) << result.detail;
+    EXPECT_TRUE(RanPastLimit(result.why)) << result.why;
     EXPECT_TRUE(hxr::engine::PastLimit());
 }
 

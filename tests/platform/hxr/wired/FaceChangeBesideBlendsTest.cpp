@@ -6,7 +6,7 @@
 #include "WiredTestBase.h"
 #include "hxr_test.h"
 #include "tests/platform/brennik/fixtures/SampleParts.h"
-#include "tests/platform/hxr/ReportedReason.h"
+#include "tests/platform/hxr/ReportedReasonValue.h"
 #include "tests/platform/hxr/wired/DependentBlends.h"
 
 #include <BRepCheck_Analyzer.hxx>
@@ -23,8 +23,9 @@ struct BlendLayout {
     const char* why;              // what its blends show
     int code;                     // what moving each of its planes beside blends comes to
     std::vector<int> faces = {};  // only these planes, by tag, when given
-    const char* reason = "";      // the reason a refusal gives, when it matters which
-    bool heals = true;            // whether a move may heal the blends' gap over the body
+    // The reason a refusal gives, when it matters which.
+    hxr::engine::Reason reason = hxr::engine::Reason::ReasonNone;
+    bool heals = true;  // whether a move may heal the blends' gap over the body
 };
 
 using hxr::testing::DependentBlends;
@@ -83,7 +84,7 @@ TEST_F(FaceChangeBesideBlendsTest, FaceMovesAndItsBlendsAreMadeAgain)
          "healing, so they are offset with the face instead",
          HXR_ERROR_none,
          {3, 10, 12},
-         "",
+         hxr::engine::Reason::ReasonNone,
          false},
     };
     const std::string report = "/tmp/qel-beside-blends-" + std::to_string(getpid()) + ".xml";
@@ -121,8 +122,8 @@ TEST_F(FaceChangeBesideBlendsTest, FaceMovesAndItsBlendsAreMadeAgain)
             const HXR_DEBUG_report_stop_o_s stop{1};
             HXR_DEBUG_report_stop(&stop);
             EXPECT_EQ(code, layout.code);
-            if (*layout.reason != '\0') {
-                EXPECT_EQ(hxr::testing::ReportedReason(report), layout.reason);
+            if (layout.reason != hxr::engine::Reason::ReasonNone) {
+                EXPECT_EQ(hxr::testing::ReportedReasonOf(report), layout.reason);
             }
             if (code != HXR_ERROR_none)
                 continue;
@@ -168,13 +169,15 @@ TEST_F(FaceChangeBesideBlendsTest, ARefusalNamesTheFaceThatStoppedIt)
         EXPECT_EQ(code, HXR_ERROR_not_a_blend);
         // Why the blends could not be made again, then each way tried with why it failed, the
         // change as asked first.
-        const std::string reason = hxr::testing::ReportedReason(report);
-        EXPECT_EQ(reason.rfind("the blend runs on smoothly into a spline face that is not made "
-                               "again; ways tried: as asked",
-                               0),
-                  0u)
-            << reason;
-        EXPECT_NE(reason.find("; carried by motion: "), std::string::npos) << reason;
+        const std::vector<std::string> reasons =
+            hxr::testing::ReasonNames(hxr::testing::ReportedWhy(report));
+        ASSERT_GE(reasons.size(), 3u) << hxr::testing::ReportedReason(report);
+        EXPECT_EQ(hxr::engine::ReasonNamed(reasons[0]), hxr::engine::Reason::ReasonWaysTried)
+            << hxr::testing::ReportedReason(report);
+        EXPECT_EQ(hxr::engine::ReasonNamed(reasons[1]), hxr::engine::Reason::ReasonBlendRunsOnInto)
+            << hxr::testing::ReportedReason(report);
+        EXPECT_NE(std::find(reasons.begin(), reasons.end(), "TriedCarriedByMotion"), reasons.end())
+            << hxr::testing::ReportedReason(report);
         // The face named is one of the body's, none of those the move named, a spline face
         // that meets one of the blends along an edge.
         const int stopped = hxr::testing::ReportedFace(report);

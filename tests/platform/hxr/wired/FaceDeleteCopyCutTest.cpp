@@ -109,7 +109,7 @@ TEST_F(FaceDeleteTest, AHoleABossOrACounterboreComesOutKeepingEveryOtherFace)
             shapes.push_back(brennik::store::ShapeOf(face));
         TopoDS_Shape healed;
         BRepTools_History history;
-        std::string why;
+        hxr::engine::Why why;
         ASSERT_EQ(hxr::engine::RemoveFacesByHealing(brennik::store::ShapeOf(body), shapes, healed,
                                                     history, why),
                   hxr::engine::ErrorNone)

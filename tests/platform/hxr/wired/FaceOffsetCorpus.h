@@ -11,7 +11,7 @@
 #include "engine/ShapeChecks.h"
 #include "hxr.h"
 #include "tests/platform/brennik/fixtures/SampleParts.h"
-#include "tests/platform/hxr/ReportedReason.h"
+#include "tests/platform/hxr/ReportedReasonValue.h"
 
 #include <BRepAdaptor_Surface.hxx>
 #include <BRepCheck_Analyzer.hxx>
@@ -27,6 +27,19 @@
 #include <vector>
 
 namespace hxr::testing {
+
+// Whether a reason the report gives, or one it stands on, is an exception caught in a step.
+inline bool CaughtAnException(const std::string& why)
+{
+    for (const std::string& name : ReasonNames(why)) {
+        const engine::Reason reason = engine::ReasonNamed(name);
+        if (reason == engine::Reason::ReasonGeometricException ||
+            reason == engine::Reason::ReasonExceptionRaised ||
+            reason == engine::Reason::ReasonExceptionInStep)
+            return true;
+    }
+    return false;
+}
 
 // One face offset by one step, both ways of making it.
 struct OffsetCase {
@@ -184,7 +197,7 @@ inline CorpusPart RunOffsetCorpus(int body, const CorpusOptions& options,
                                     nullptr);
                 } else {
                     c.reason = ReportedReason(reportFile);
-                    c.fault = c.reason.find("exception") != std::string::npos;
+                    c.fault = CaughtAnException(ReportedWhy(reportFile));
                 }
                 out.cases.push_back(c);
             }
