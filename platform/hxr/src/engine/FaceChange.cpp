@@ -1250,7 +1250,7 @@ struct ReblendsFound {
     std::vector<TopoDS_Shape> patches;
     std::vector<TopoDS_Shape> blendFaces;  // the blend faces without the patches among them
     std::vector<BlendInfo> blends;         // one per blend face of the changes that is no patch
-    std::string why;
+    Why why;
     bool refused = false;
     TopoDS_Shape stoppedAt;
 };
@@ -1474,12 +1474,12 @@ Result Attempt(const TopoDS_Shape& body, const std::vector<FaceChange>& changes,
                const FaceNeighbours* neighbours, bool mayBeLocal, AttemptFindings& found)
 {
     const ReblendsFound& reblends = ReblendsOf(body, changes, neighbours);
-    std::string why = reblends.why;
     if (reblends.refused) {
-        Result refused = Result::Failure(ErrorNotABlend, why);
+        Result refused = Result::Failure(ErrorNotABlend, reblends.why);
         refused.stoppedAt = reblends.stoppedAt;
         return refused;
     }
+    std::string why;
     const TopoDS_Shape beside = reblends.beside;
     const std::vector<TopoDS_Shape> patches = reblends.patches;
     const std::vector<BlendInfo> blends = reblends.blends;
@@ -1513,7 +1513,7 @@ Result Attempt(const TopoDS_Shape& body, const std::vector<FaceChange>& changes,
                             refusesJoining, BlendSurroundings{beside, neighbours, changing});
     if (error == ErrorNone && !removed.empty() && !found.local &&
         HealingJoinedFaces(body, shape, history))
-        return Result::Failure(ErrorTopologyChangeNeeded, kJoinedBesideBlends);
+        return Result::Failure(ErrorTopologyChangeNeeded, Why(Reason::ReasonJoinedBesideBlends));
     found.removalFailed = error != ErrorNone;
     if (error == ErrorNone && !removed.empty())
         MarkSmoothEdges(body, shape, history, blends, neighbours);
@@ -1556,7 +1556,7 @@ Result Attempt(const TopoDS_Shape& body, const std::vector<FaceChange>& changes,
     // A changed face in pieces fails the change whatever else its result holds.
     const auto cameApart = [&] {
         found.failsHealedToo = found.local && !splitByRemoval;
-        return Result::Failure(ErrorTopologyChangeNeeded, "a changed face did not stay one face");
+        return Result::Failure(ErrorTopologyChangeNeeded, Why(Reason::ReasonChangedFaceNotOneFace));
     };
     // A blend made again in pieces (a face beside it that stays running across it, as a post
     // overhanging it does) is refused before the result is recorded and checked, the longest
@@ -1587,7 +1587,7 @@ Result Attempt(const TopoDS_Shape& body, const std::vector<FaceChange>& changes,
     // do not part them. Faces the change was not asked to remove stay the faces they were,
     // or whatever refers to one of them would lose it.
     if (!removed.empty() && JoinsKeptFaces(removed, result.history))
-        return Result::Failure(ErrorTopologyChangeNeeded, kJoinedBesideBlends);
+        return Result::Failure(ErrorTopologyChangeNeeded, Why(Reason::ReasonJoinedBesideBlends));
     RelinkBlends(result.history, blends, newBlendFaces);
     RelinkCornerPatches(result.history, result.shape, patches);
     for (size_t i = 0; i < changes.size(); ++i) {
