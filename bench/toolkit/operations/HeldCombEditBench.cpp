@@ -4,7 +4,8 @@
 // or the relations a find of parallel, coplanar and perpendicular planes from the whole part into
 // itself makes held (about 20,000 at 202 faces: they grow as the square of the faces). A tooth's
 // top is dragged up a hundredth of the part's depth (its start and first step, then four later
-// steps). Per size, the relations held, the statuses, the processor time of the first step and the
+// steps). Per size, the relations held and those of them a configure solves (the rest their
+// families imply), the statuses, the processor time of the first step and the
 // median of the later ones, with and without the relations, their ratio, and per variant the
 // exponent of the first step's growth over the faces. Goals: with every relation held, a first
 // step within 200 ms and a later step within 33 ms up to 350 faces, the first step growing no
@@ -13,6 +14,9 @@
 #include "tests/toolkit/api/edits/HeldComb.h"
 
 #include "core/calls/QelInteractionApi.h"
+#include "core/objects/Interaction.h"
+#include "core/objects/TagManager.h"
+#include "solver/configure/RelationFamilies.h"
 
 #include <benchmark/benchmark.h>
 #include <brennik.h>
@@ -31,6 +35,7 @@ using QEL::testing::HeldComb;
 struct Figures {
     int faces = 0;
     int held = 0;
+    int solved = 0;
     double firstMs = 0.0;
     double laterMs = 0.0;
     std::string statuses;
@@ -46,6 +51,10 @@ Figures DragATop(int teeth, bool hold)
         HeldComb comb(tag, teeth, hold);
         figures.faces = static_cast<int>(comb.faces.size());
         figures.held = comb.held;
+        if (Interaction* interaction = TagManager::FindInteractionFromTag(tag)) {
+            const std::vector<char> implied = FindImpliedRelations(interaction->GetRelations());
+            figures.solved = static_cast<int>(std::count(implied.begin(), implied.end(), 0));
+        }
         std::vector<double> times;
         const std::vector<UpdateStatus> statuses =
             comb.DragUp(comb.tops[comb.tops.size() / 2], {0.2, 0.25, 0.3, 0.35, 0.4},
@@ -82,14 +91,16 @@ void HeldCombDrag(benchmark::State& state)
             held.push_back(all.firstMs);
             std::printf(
                 "%d faces: nothing held %s, first step %.1f ms, later %.2f ms; %d relations "
-                "held %s, first step %.1f ms, later %.2f ms; held over free %.1f, %.1f\n",
-                all.faces, none.statuses.c_str(), none.firstMs, none.laterMs, all.held,
+                "held (%d solved) %s, first step %.1f ms, later %.2f ms; held over free %.1f, "
+                "%.1f\n",
+                all.faces, none.statuses.c_str(), none.firstMs, none.laterMs, all.held, all.solved,
                 all.statuses.c_str(), all.firstMs, all.laterMs,
                 all.firstMs / std::max(1e-3, none.firstMs),
                 all.laterMs / std::max(1e-3, none.laterMs));
             std::fflush(stdout);
             const std::string n = std::to_string(all.faces);
             state.counters["held_" + n] = all.held;
+            state.counters["solved_" + n] = all.solved;
             state.counters["first_ms_free_" + n] = none.firstMs;
             state.counters["first_ms_held_" + n] = all.firstMs;
             state.counters["later_ms_held_" + n] = all.laterMs;

@@ -786,6 +786,28 @@ bool SolidsClearlyPositive(const TopoDS_Shape& shape)
     });
 }
 
+// Whether every vertex that an edge holds inside or outside it (neither at its start nor at its
+// end) has a parameter on the edge, as data the library writes gives it. The library's check of a
+// wire asks for the parameter of a vertex two of its edges share where they come near, and throws
+// where there is none, past an array it allocated bare and then never frees: such a shape is
+// refused before that check.
+bool InnerVerticesOnTheirEdges(const TopoDS_Shape& shape)
+{
+    return EachOf(shape, TopAbs_EDGE, [](const TopoDS_Shape& e) {
+        const TopoDS_Edge& edge = TopoDS::Edge(e);
+        for (TopoDS_Iterator it(edge); it.More(); it.Next()) {
+            const TopoDS_Shape& vertex = it.Value();
+            if (vertex.ShapeType() != TopAbs_VERTEX || vertex.Orientation() == TopAbs_FORWARD ||
+                vertex.Orientation() == TopAbs_REVERSED)
+                continue;
+            double parameter = 0;
+            if (!BRep_Tool::Parameter(TopoDS::Vertex(vertex), edge, parameter))
+                return false;
+        }
+        return true;
+    });
+}
+
 }  // namespace
 
 bool ShapeChecksAcceptOutright(const TopoDS_Shape& shape, SubShapeMaps* maps)
@@ -803,6 +825,8 @@ bool ShapeChecksHold(const TopoDS_Shape& shape, SubShapeMaps* maps)
 {
     if (ShapeChecksAcceptOutright(shape, maps))
         return true;
+    if (!InnerVerticesOnTheirEdges(shape))
+        return false;
     BRepCheck_Analyzer analyzer(shape, Standard_True, Standard_False);
     if (!analyzer.IsValid())
         return false;

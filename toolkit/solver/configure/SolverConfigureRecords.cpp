@@ -14,6 +14,7 @@
 #include "model/relations/Relation.h"
 #include "solver/autoconstraint/YSKManager.h"
 #include "solver/configure/ConfigureFoundData.h"
+#include "solver/configure/RelationFamilies.h"
 #include "solver/configure/TemporaryTestSwitches.h"
 #include "solver/groups/Stars.h"
 
@@ -47,12 +48,33 @@ bool ConfigureStore::AddConfigureFoundData(ConfigureFoundDataArray& records, Upd
                                            YSKManager* manager, bool defer)
 {
     Interaction* interaction = records.GetInteraction();
+    // The relations of a family that the others of this hand-over imply (see
+    // RelationFamilies.h) are held by them and make no bond of their own; a configure from
+    // relations leaves them out of its records already.
+    std::vector<Relation*> relations;
+    std::vector<size_t> relationRecords;
+    for (size_t i = 0; i < records.GetRecords().size(); ++i) {
+        const ConfigureFoundData& record = records.GetRecords()[i];
+        if (!record.GetApplied() && !record.IsRelaxed() &&
+            record.GetKind() == ConfigureFoundDataRelation) {
+            relations.push_back(static_cast<Relation*>(record.GetObject()));
+            relationRecords.push_back(i);
+        }
+    }
+    std::vector<char> implied(records.GetRecords().size(), 0);
+    const std::vector<char> impliedRelations = FindImpliedRelations(relations);
+    for (size_t r = 0; r < relationRecords.size(); ++r)
+        implied[relationRecords[r]] = impliedRelations[r];
     // Indices, not references: a record's handling never adds records, but keeps the walk
     // safe should it.
     for (size_t i = 0; i < records.GetRecords().size(); ++i) {
         ConfigureFoundData& record = records.GetRecords()[i];
         if (record.GetApplied() || record.IsRelaxed())
             continue;
+        if (i < implied.size() && implied[i]) {
+            record.SetApplied(true);
+            continue;
+        }
         switch (record.GetKind()) {
             case ConfigureFoundDataFeature:
                 if (GetHXRPFBasedAlgorithm())

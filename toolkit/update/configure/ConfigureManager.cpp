@@ -12,6 +12,7 @@
 #include "model/references/VirtualVertex.h"
 #include "model/relations/Relation.h"
 #include "solver/autoconstraint/YSKManager.h"
+#include "solver/configure/RelationFamilies.h"
 #include "solver/operations/BlendRadiusOp.h"
 #include "solver/operations/OffsetFacesOp.h"
 #include "solver/operations/SolverOperation.h"
@@ -134,11 +135,23 @@ public:
     explicit JoinedBodies(Interaction* interaction)
         : m_interaction(interaction), m_references(interaction->GetReferenceMap())
     {
-        // Each relation is met from every reference it names: sized once, the sets are not
-        // grown again and again while a whole part's relations go in.
+        // Each relation is met from every reference it names. The interaction's relations are
+        // marked in a table by their tags, which lie close together: a part held by thousands
+        // of found relations pays no hashed entry for each. A relation outside the table (none
+        // but one met through a reference and not kept by the interaction) goes to the sets.
+        int low = 0, high = 0;
+        for (const Relation* relation : interaction->GetRelations()) {
+            const int tag = relation ? relation->GetTag() : 0;
+            if (tag > 0) {
+                low = low > 0 ? std::min(low, tag) : tag;
+                high = std::max(high, tag);
+            }
+        }
         const size_t relations = interaction->GetRelations().size();
-        m_asked.reserve(relations);
-        m_followed.reserve(relations);
+        if (low > 0 && static_cast<size_t>(high - low) < 8 * relations + 4096) {
+            m_low = low;
+            m_state.assign(static_cast<size_t>(high - low) + 1, 0);
+        }
     }
 
     int Node(int entity)
@@ -159,7 +172,12 @@ public:
         }
     }
     // Whether the relation was met by the walk and found configurable.
-    bool IsReachedRelation(Relation* relation) const { return m_followed.count(relation) != 0; }
+    bool IsReachedRelation(const Relation* relation) const
+    {
+        if (const char* state = StateOf(relation))
+            return *state == kFollowed;
+        return m_followed.count(relation) != 0;
+    }
 
 private:
     // The entities with references that may stand for the node: the node itself and, for a
@@ -220,13 +238,12 @@ private:
         for (; at != m_references.end() && at->first.first == entity; ++at) {
             if (!at->second)
                 continue;
-            std::vector<Relation*> relations;
-            at->second->GetRelations(relations);
-            for (Relation* relation : relations)
-                if (relation && m_asked.insert(relation).second &&
-                    IsConfigurable(relation, m_facts)) {
-                    m_followed.insert(relation);
-                    Join(relation->GetReferences(), pending);
+            m_relations.clear();
+            at->second->GetRelations(m_relations);
+            for (Relation* relation : m_relations)
+                if (relation && Ask(relation) && IsConfigurable(relation, m_facts)) {
+                    Follow(relation);
+                    Join(relation->GetReferences(), pending, node);
                 }
             std::vector<FacePattern*> patterns;
             at->second->GetFacePatterns(patterns);
@@ -240,18 +257,63 @@ private:
                     Join(LinkedReferences(vertex), pending);
         }
     }
-    void Join(const std::vector<Reference*>& references, std::vector<int>& pending)
+    enum : char { kUnasked = 0, kAsked = 1, kFollowed = 2 };
+    // The relation's place in the table; false for one outside it.
+    bool InTable(const Relation* relation, size_t& at) const
+    {
+        const int tag = relation->GetTag();
+        at = static_cast<size_t>(tag - m_low);
+        return m_low > 0 && tag >= m_low && at < m_state.size();
+    }
+    // The relation's mark in the table; null for one outside it.
+    char* StateOf(const Relation* relation)
+    {
+        size_t at = 0;
+        return InTable(relation, at) ? &m_state[at] : nullptr;
+    }
+    const char* StateOf(const Relation* relation) const
+    {
+        size_t at = 0;
+        return InTable(relation, at) ? &m_state[at] : nullptr;
+    }
+    // Whether the relation is met for the first time, which it then no longer is.
+    bool Ask(const Relation* relation)
+    {
+        char* state = StateOf(relation);
+        if (!state)
+            return m_asked.insert(relation).second;
+        if (*state != kUnasked)
+            return false;
+        *state = kAsked;
+        return true;
+    }
+    void Follow(const Relation* relation)
+    {
+        if (char* state = StateOf(relation))
+            *state = kFollowed;
+        else
+            m_followed.insert(relation);
+    }
+    // The nodes of the references go on the walk, but for the one being followed, from which a
+    // part's own relations, thousands of them, lead nowhere else.
+    void Join(const std::vector<Reference*>& references, std::vector<int>& pending, int from = 0)
     {
         for (const Reference* reference : references)
-            if (reference && reference->GetEntityTag() != 0)
-                pending.push_back(Node(reference->GetEntityTag()));
+            if (reference && reference->GetEntityTag() != 0) {
+                const int node = Node(reference->GetEntityTag());
+                if (node != from)
+                    pending.push_back(node);
+            }
     }
 
     Interaction* m_interaction;
     EntityFactsMemo m_facts;
     const ReferenceMultimap& m_references;
+    int m_low = 0;              // the tag of the table's first relation; 0 without a table
+    std::vector<char> m_state;  // per tag from m_low: unasked, asked or followed
     std::unordered_set<const void*> m_asked;
     std::unordered_set<const Relation*> m_followed;
+    std::vector<Relation*> m_relations;  // room for the relations of one reference at a time
     std::unordered_set<int> m_reached;
 };
 
@@ -289,8 +351,16 @@ bool ConfigureManager::AddAllRelations(int level, ConfigureKeyList& keys)
     // their places whether the solve holds them or not, so only the connected part is solved.
     std::vector<Relation*> relations;
     GetRelationsReachedFromSeeds(keys, relations);
-    m_foundData.ReserveMore(relations.size());
-    for (Relation* relation : relations) {
+    // A relation its family's others imply (see RelationFamilies.h) is held by them: it gets no
+    // record, nor the keys its faces already have through the family's tree.
+    const std::vector<char> implied = FindImpliedRelations(relations);
+    const size_t solved =
+        relations.size() - static_cast<size_t>(std::count(implied.begin(), implied.end(), 1));
+    m_foundData.ReserveMore(solved);
+    for (size_t i = 0; i < relations.size(); ++i) {
+        if (implied[i])
+            continue;
+        Relation* relation = relations[i];
         m_foundData.Add(ConfigureFoundData(ConfigureFoundDataRelation, relation, false, level));
         for (Reference* reference : relation->GetReferences()) {
             if (!reference)

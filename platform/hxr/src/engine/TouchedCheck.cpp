@@ -3,8 +3,8 @@
 #include "SessionStores.h"
 #include "engine/ReshapedFaceCheck.h"
 #include "engine/ShapeChecks.h"
+#include "engine/WholeFaceCheck.h"
 
-#include <BRepCheck_Analyzer.hxx>
 #include <BRepCheck_ListOfStatus.hxx>
 #include <BRepCheck_Solid.hxx>
 #include <BRep_Tool.hxx>
@@ -281,7 +281,7 @@ int CheckTouched(const TopoDS_Shape& result, const History& history, Why& detail
         const TopoDS_Shape& face = it.Key();
         if (!last.Contains(face)) {
             ++CheckedCount();
-            if (!BRepCheck_Analyzer(face, !wiresJudged || !ManyWires(face)).IsValid()) {
+            if (!FacePassesFullCheck(TopoDS::Face(face), !wiresJudged || !ManyWires(face))) {
                 detail = Reason::ReasonTouchedFaceFailsCheck;
                 return ErrorInvalidResult;
             }

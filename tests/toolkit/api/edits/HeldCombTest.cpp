@@ -5,6 +5,8 @@
 
 #include "tests/toolkit/core/frame/ApiTestFixture.h"
 
+#include "api/debug/QelDebugApi.h"
+
 #include <string>
 #include <vector>
 
@@ -14,21 +16,24 @@ namespace {
 
 class HeldCombTest : public ApiTest {};
 
-// Held, the teeth's tops stay in one plane: the drag carries every top along, and a fixed top
-// elsewhere forbids it (refused, the part as it was). Without relations the one top moves.
+// Held, the teeth's tops stay in one plane: the drag carries every top along, and every held
+// relation holds after each step. A fixed top elsewhere forbids it, as does a relation that
+// contradicts the tops' family (one top upright to another): refused, the part as it was.
+// Without relations the one top moves.
 TEST_F(HeldCombTest, ADragOfATopAppliesAsTheHeldRelationsSayAndIsRefusedWhereTheyForbidIt)
 {
     constexpr int kTeeth = 50;
     const std::vector<double> distances = {0.15, 0.3, 0.45};
     const struct Case {
         const char* name;
-        bool hold, fixAnotherTop;
+        bool hold, fixAnotherTop, uprightTops;
         UpdateStatus status;
         double othersMove;  // how far the other tops go with the drag, as a share of it
     } cases[] = {
-        {"nothing held", false, false, UpdateApplied, 0.0},
-        {"the found relations held", true, false, UpdateApplied, 1.0},
-        {"held, another top fixed", true, true, UpdateSolveFailed, 0.0},
+        {"nothing held", false, false, false, UpdateApplied, 0.0},
+        {"the found relations held", true, false, false, UpdateApplied, 1.0},
+        {"held, another top fixed", true, true, false, UpdateSolveFailed, 0.0},
+        {"held, two tops made upright", true, false, true, UpdateSolveFailed, 0.0},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
@@ -48,9 +53,20 @@ TEST_F(HeldCombTest, ADragOfATopAppliesAsTheHeldRelationsSayAndIsRefusedWhereThe
             CreateRelation(tag, RelationTypeFixed, Array<int>(1, fixed), &result);
             ASSERT_EQ(result, ResultTypeOk);
         }
+        if (c.uprightTops) {
+            ResultType result = ResultTypeOk;
+            const int tops[] = {comb.reference.at(other), comb.reference.at(comb.tops.back())};
+            CreateRelation(tag, RelationTypePerpendicular, Array<int>(2, tops), &result);
+            ASSERT_EQ(result, ResultTypeOk);
+        }
         const std::vector<UpdateStatus> statuses = comb.DragUp(dragged, distances);
         for (UpdateStatus status : statuses)
             EXPECT_EQ(status, c.status);
+        if (c.status == UpdateApplied) {
+            ResultType result = ResultTypeOk;
+            EXPECT_TRUE(DebugCheckInteractionRelations(tag, &result));
+            EXPECT_EQ(result, ResultTypeOk);
+        }
         const double moved = c.status == UpdateApplied ? distances.back() : 0.0;
         EXPECT_NEAR(HeldComb::Height(dragged), 15 + moved, 1e-6);
         for (int top : comb.tops)
