@@ -1613,9 +1613,10 @@ Result Attempt(const TopoDS_Shape& body, const std::vector<FaceChange>& changes,
         return !changedFaces->Contains(face);
     };
     TopoDS_Shape clashed;
-    if (CheckSweptFaces(body, TranslatedFaces(changes), keptAsItWas, why, clashed, neighbours) !=
+    Why swept;
+    if (CheckSweptFaces(body, TranslatedFaces(changes), keptAsItWas, swept, clashed, neighbours) !=
         ErrorNone) {
-        Result refused = Result::Failure(ErrorInvalidResult, why);
+        Result refused = Result::Failure(ErrorInvalidResult, swept);
         refused.stoppedAt = clashed;
         return refused;
     }
