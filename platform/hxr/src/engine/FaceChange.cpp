@@ -1467,7 +1467,7 @@ Result Attempt(const TopoDS_Shape& body, const std::vector<FaceChange>& changes,
     const ReblendsFound& reblends = ReblendsOf(body, changes, neighbours);
     Why why = reblends.why;
     if (reblends.refused) {
-        Result refused = Result::Failure(ErrorNotABlend, why);
+        Result refused = Result::Failure(ErrorNotABlend, reblends.why);
         refused.stoppedAt = reblends.stoppedAt;
         return refused;
     }
@@ -1603,9 +1603,10 @@ Result Attempt(const TopoDS_Shape& body, const std::vector<FaceChange>& changes,
         return !changedFaces->Contains(face);
     };
     TopoDS_Shape clashed;
-    if (CheckSweptFaces(body, TranslatedFaces(changes), keptAsItWas, why, clashed, neighbours) !=
+    Why swept;
+    if (CheckSweptFaces(body, TranslatedFaces(changes), keptAsItWas, swept, clashed, neighbours) !=
         ErrorNone) {
-        Result refused = Result::Failure(ErrorInvalidResult, why);
+        Result refused = Result::Failure(ErrorInvalidResult, swept);
         refused.stoppedAt = clashed;
         return refused;
     }
@@ -1758,8 +1759,9 @@ private:
         });
         // Without blends the faces are carried only while the change failed (as asked, then as
         // last carried) for a face on a general surface it met smoothly (LostSmoothSpline). A way
-        // that carries no face tries the change asked over again, and one that would carry too
-        // many was no way the change had: neither is listed.
+        // that carries no face tries the change asked over again, and without blends one that
+        // would carry too many was no way the change had: both are passed over. With blends, one
+        // that would carry too many declines for it.
         const bool carriesNone =
             !m_reblends && (!m_lostSmooth || !made.ok || m_changes.size() == m_named);
         if (!made.ok || PastLimit() || carriesNone) {
