@@ -45,27 +45,6 @@ protected:
         }
         return false;
     }
-
-    // Moves the face out by `step` with the blends given made again, as a drag asks the add-on.
-    int MoveBesideBlends(int face, const std::vector<int>& blends, double step)
-    {
-        std::vector<int> faces = {face};
-        std::vector<int> indices = {0};
-        for (int blend : blends) {
-            faces.push_back(blend);
-            indices.push_back(1);
-        }
-        HXR_FACE_change_s changes[2] = {};
-        changes[0].change = HXR_CHANGE_offset;
-        changes[0].offset = step;
-        const HXR_FACE_change_reblend_o_s keep{1, 0.0, HXR_REBLEND_default};
-        changes[1].change = HXR_CHANGE_reblend;
-        changes[1].options = &keep;
-        const int code = HXR_FACE_change(static_cast<int>(faces.size()), faces.data(),
-                                         indices.data(), 2, changes, 1e-6, nullptr, &m_tracking);
-        HXR_ENTITY_track_r_f(&m_tracking);
-        return code;
-    }
 };
 
 TEST_F(FaceChangeBesideBlendsTest, FaceMovesAndItsBlendsAreMadeAgain)
@@ -92,10 +71,7 @@ TEST_F(FaceChangeBesideBlendsTest, FaceMovesAndItsBlendsAreMadeAgain)
     for (const BlendLayout& layout : layouts) {
         SCOPED_TRACE(std::string(layout.part) + ": " + layout.why);
         brennik::test::RestartSession();
-        int body = 0;
-        for (const auto& sample : brennik::testing::SampleParts())
-            if (brennik::testing::SamplePartName(sample) == layout.part)
-                body = brennik::testing::LoadSamplePart(sample);
+        const int body = brennik::testing::LoadSamplePartNamed(layout.part);
         ASSERT_NE(body, 0);
         int partition = 0, mark = 0;
         BQ_ENTITY_ask_partition(body, &partition);
@@ -144,10 +120,7 @@ TEST_F(FaceChangeBesideBlendsTest, FaceMovesAndItsBlendsAreMadeAgain)
 // part of many faces the face is what finds the refusal's place.
 TEST_F(FaceChangeBesideBlendsTest, ARefusalNamesTheFaceThatStoppedIt)
 {
-    int body = 0;
-    for (const auto& sample : brennik::testing::SampleParts())
-        if (brennik::testing::SamplePartName(sample) == "Motor_c_2")
-            body = brennik::testing::LoadSamplePart(sample);
+    const int body = brennik::testing::LoadSamplePartNamed("Motor_c_2");
     ASSERT_NE(body, 0);
     const double step = 1e-2 * hxr::engine::SmallestExtent(brennik::store::ShapeOf(body));
     const std::string report = "/tmp/qel-stopped-at-" + std::to_string(getpid()) + ".xml";
@@ -208,10 +181,7 @@ TEST_F(FaceChangeBesideBlendsTest, ARefusalNamesTheFaceThatStoppedIt)
 // and a step after that makes the change again.
 TEST_F(FaceChangeBesideBlendsTest, ARefusalHandedBackToALaterStepIsReportedAsReplayed)
 {
-    int body = 0;
-    for (const auto& sample : brennik::testing::SampleParts())
-        if (brennik::testing::SamplePartName(sample) == "Motor_c_2")
-            body = brennik::testing::LoadSamplePart(sample);
+    const int body = brennik::testing::LoadSamplePartNamed("Motor_c_2");
     ASSERT_NE(body, 0);
     const double step = 1e-2 * hxr::engine::SmallestExtent(brennik::store::ShapeOf(body));
     const std::string report = "/tmp/qel-replayed-" + std::to_string(getpid()) + ".xml";

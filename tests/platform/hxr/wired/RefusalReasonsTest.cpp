@@ -57,26 +57,7 @@ protected:
     }
 
     // Moves the face by `step`, its dependent blends made again when there are any.
-    int Move(int face, double step)
-    {
-        const std::vector<int> blends = DependentBlends(face);
-        std::vector<int> faces = {face};
-        std::vector<int> indices = {0};
-        for (int blend : blends) {
-            faces.push_back(blend);
-            indices.push_back(1);
-        }
-        HXR_FACE_change_s changes[2] = {};
-        changes[0].change = HXR_CHANGE_offset;
-        changes[0].offset = step;
-        const HXR_FACE_change_reblend_o_s keep{1, 0.0, HXR_REBLEND_default};
-        changes[1].change = HXR_CHANGE_reblend;
-        changes[1].options = &keep;
-        const int code = HXR_FACE_change(static_cast<int>(faces.size()), faces.data(),
-                                         indices.data(), 2, changes, 1e-6, nullptr, &m_tracking);
-        HXR_ENTITY_track_r_f(&m_tracking);
-        return code;
-    }
+    int Move(int face, double step) { return MoveBesideBlends(face, DependentBlends(face), step); }
 
     int Delete(int face)
     {
@@ -96,10 +77,7 @@ TEST_F(RefusalReasonsTest, EveryRefusalOnSamplePartsNamesItsReason)
     for (const char* name : kParts) {
         SCOPED_TRACE(name);
         brennik::test::RestartSession();
-        int body = 0;
-        for (const auto& sample : brennik::testing::SampleParts())
-            if (brennik::testing::SamplePartName(sample) == name)
-                body = brennik::testing::LoadSamplePart(sample);
+        const int body = brennik::testing::LoadSamplePartNamed(name);
         if (body == 0)
             continue;
         int partition = 0, mark = 0;

@@ -212,6 +212,28 @@ protected:
         EXPECT_NEAR(Volume(body), before.volume, 1e-9);
     }
 
+    // An offset of the face by step with the blends beside it made again at their radii, as a
+    // drag's step beside blends asks it; the tracking is read into m_tracking and freed.
+    int MoveBesideBlends(int face, const std::vector<int>& blends, double step)
+    {
+        std::vector<int> faces = {face};
+        std::vector<int> indices = {0};
+        for (int blend : blends) {
+            faces.push_back(blend);
+            indices.push_back(1);
+        }
+        HXR_FACE_change_s changes[2] = {};
+        changes[0].change = HXR_CHANGE_offset;
+        changes[0].offset = step;
+        const HXR_FACE_change_reblend_o_s keep{1, 0.0, HXR_REBLEND_default};
+        changes[1].change = HXR_CHANGE_reblend;
+        changes[1].options = &keep;
+        const int code = HXR_FACE_change(static_cast<int>(faces.size()), faces.data(),
+                                         indices.data(), 2, changes, 1e-6, nullptr, &m_tracking);
+        HXR_ENTITY_track_r_f(&m_tracking);
+        return code;
+    }
+
     static std::vector<int> List(int (*call)(int, int*, int**), int tag)
     {
         int n = 0;
