@@ -102,6 +102,14 @@ std::vector<T> Spread(const std::vector<T>& all)
     return spread;
 }
 
+// Whether the face is a blend, and which, by the engine's own recognition.
+bool IsBlend(const TopTools_IndexedDataMapOfShapeListOfShape& edgeFaces, const TopoDS_Shape& face,
+             BlendInfo& info)
+{
+    Why why;
+    return IdentifyBlend(edgeFaces, face, {}, info, why);
+}
+
 // The blends of the part, spread over it: every n-th of them.
 std::vector<BlendInfo> Blends(const TopoDS_Shape& shape)
 {
@@ -109,8 +117,7 @@ std::vector<BlendInfo> Blends(const TopoDS_Shape& shape)
     std::vector<BlendInfo> all;
     for (const TopoDS_Shape& face : FacesOf(shape)) {
         BlendInfo info;
-        Why why;
-        if (IdentifyBlend(edgeFaces, face, {}, info, why))
+        if (IsBlend(edgeFaces, face, info))
             all.push_back(info);
     }
     return Spread(all);
@@ -138,9 +145,8 @@ std::vector<TopoDS_Shape> Cylinders(const TopoDS_Shape& shape)
     std::vector<TopoDS_Shape> all;
     for (const TopoDS_Shape& face : FacesOf(shape)) {
         BlendInfo info;
-        Why why;
         if (BRepAdaptor_Surface(TopoDS::Face(face), false).GetType() == GeomAbs_Cylinder &&
-            !IdentifyBlend(edgeFaces, face, {}, info, why))
+            !IsBlend(edgeFaces, face, info))
             all.push_back(face);
     }
     return Spread(all);

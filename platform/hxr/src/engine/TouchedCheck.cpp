@@ -1,6 +1,7 @@
 #include "engine/TouchedCheck.h"
 
 #include "SessionStores.h"
+#include "engine/PassedFaces.h"
 #include "engine/ReshapedFaceCheck.h"
 #include "engine/ShapeChecks.h"
 #include "engine/TouchedInterference.h"
@@ -31,16 +32,6 @@ std::atomic<int>& CheckedCount()
 {
     static std::atomic<int> s_count{0};
     return s_count;
-}
-
-// The touched faces the last check passed, the very faces turned alike: a drag's later steps
-// and an operation that finishes in two checks meet the same faces again. The shapes held keep
-// their faces alive, so no later face can be taken for one of them.
-using PassedFaces = NCollection_Map<TopoDS_Shape, TopTools_OrientedShapeMapHasher>;
-PassedFaces& LastPassed()
-{
-    thread_local brennik::SessionKept<PassedFaces> t_passed;
-    return t_passed.Get();
 }
 
 // Whether a face has so many wires that the library's search of them, pair by pair, costs more
@@ -253,6 +244,12 @@ int CheckShellsApart(const TopoDS_Shape& result, const TopTools_MapOfShape& touc
 
 }  // namespace
 
+PassedFaces& LastPassed(PassedCheck check)
+{
+    thread_local brennik::SessionKept<PassedFaces> t_passed[2];
+    return t_passed[check == PassedCheck::PassedFullCheck ? 0 : 1].Get();
+}
+
 int CheckTouched(const TopoDS_Shape& result, const History& history, Why& detail, bool wiresJudged)
 {
     if (result.IsNull())
@@ -275,7 +272,7 @@ int CheckTouched(const TopoDS_Shape& result, const History& history, Why& detail
     if (touchedFaces.IsEmpty())
         return ErrorNone;
     // The library's full check of each touched face, its wires, edges and vertices.
-    PassedFaces& last = LastPassed();
+    PassedFaces& last = LastPassed(PassedCheck::PassedFullCheck);
     PassedFaces passed;
     TopTools_MapOfShape touchedEdges;
     for (TopTools_MapOfShape::Iterator it(touchedFaces); it.More(); it.Next()) {

@@ -1,7 +1,7 @@
 #include "engine/TouchedInterference.h"
 
-#include "SessionStores.h"
 #include "engine/CallLimit.h"
+#include "engine/PassedFaces.h"
 
 #include <BOPAlgo_CheckerSI.hxx>
 #include <BOPDS_DS.hxx>
@@ -47,15 +47,6 @@ std::atomic<int>& SearchedCount()
 {
     static std::atomic<int> s_count{0};
     return s_count;
-}
-
-// The touched faces the last search passed, the very faces turned alike: an operation checked
-// twice (by its finish and by the call that applies it) meets the same faces again.
-using PassedFaces = NCollection_Map<TopoDS_Shape, TopTools_OrientedShapeMapHasher>;
-PassedFaces& LastPassed()
-{
-    thread_local brennik::SessionKept<PassedFaces> t_passed;
-    return t_passed.Get();
 }
 
 // Directions taken as one: a part from another system holds its planes square to its holes
@@ -341,7 +332,7 @@ bool Elementary(const TopoDS_Face& face)
 int CheckTouchedInterference(const TopoDS_Shape& result, const TopTools_MapOfShape& touched,
                              Why& detail)
 {
-    PassedFaces& last = LastPassed();
+    PassedFaces& last = LastPassed(PassedCheck::PassedInterferenceSearch);
     PassedFaces passed;
     std::vector<TopoDS_Face> searched;
     for (TopTools_MapOfShape::Iterator it(touched); it.More(); it.Next()) {
