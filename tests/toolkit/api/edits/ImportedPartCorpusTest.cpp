@@ -12,6 +12,7 @@
 #include "ImportedPartEdits.h"
 
 #include "tests/platform/hxr/LibraryReference.h"
+#include "tests/toolkit/api/CallLimitedTest.h"
 #include "tests/toolkit/core/frame/ApiTestFixture.h"
 
 #include "api/debug/QelDebugApi.h"
@@ -74,21 +75,7 @@ std::vector<CorpusPart> EachPartAndAVariant()
     return parts;
 }
 
-class ImportedPartCorpusTest : public ApiTest, public ::testing::WithParamInterface<CorpusPart> {
-protected:
-    // Every call, the library's offset beside a drag too, stops at three seconds, which keeps a
-    // part to seconds under the sanitizers: a call that runs out is refused, never an Ok.
-    void SetUp() override
-    {
-        ApiTest::SetUp();
-        hxr::test::SetCallLimit(3.0);
-    }
-    void TearDown() override
-    {
-        hxr::test::Reset();
-        ApiTest::TearDown();
-    }
-};
+class ImportedPartCorpusTest : public CallLimitedTest<CorpusPart> {};
 
 // The part saved as received and loaded back, every face referenced and nothing else done, is
 // the part it was; then each drag of a few of its planar faces that applies is the move asked,

@@ -3,6 +3,7 @@
 // what was asked (a valid solid, the faces gone or the new radius) with the library's volume,
 // and the calls succeed wherever the library makes a valid solid. One blend and one hole per
 // part, each part a case of its own; the benchmark takes more of every part.
+#include "tests/toolkit/api/CallLimitedTest.h"
 #include "tests/toolkit/api/operations/SamplePartOneShots.h"
 #include "tests/toolkit/core/frame/ApiTestFixture.h"
 
@@ -15,22 +16,7 @@ namespace {
 
 using brennik::testing::SamplePart;
 
-class SamplePartOneShotTest : public ApiTest, public ::testing::WithParamInterface<SamplePart> {
-protected:
-    // Both sides stop at three seconds a call, which keeps a part to seconds under the
-    // sanitizers, a healing that would run without end included; what either makes in that time
-    // is compared.
-    void SetUp() override
-    {
-        ApiTest::SetUp();
-        hxr::test::SetCallLimit(3.0);
-    }
-    void TearDown() override
-    {
-        hxr::test::Reset();
-        ApiTest::TearDown();
-    }
-};
+class SamplePartOneShotTest : public CallLimitedTest<SamplePart> {};
 
 TEST_P(SamplePartOneShotTest, MadeWhereTheLibraryMakesAValidSolidWithItsVolume)
 {
